@@ -11,4 +11,6 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 cd build/test
-ctest --output-on-failure --parallel "$(nproc 2>/dev/null || echo 2)"
+# The key store tests need a Secret Service: a private session bus and keyring, never the user's.
+bash ../../scripts/with-secret-service.sh \
+  ctest --output-on-failure --parallel "$(nproc 2>/dev/null || echo 2)"

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "Core/Extensions/ZaveloError.h"
+
+#include <QString>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <type_traits>
+
+class QThread;
+
+// The one serial writer of a data root. Every change to a root runs as a job on the
+// root's own worker thread, one at a time, in the order the jobs arrive. The caller
+// blocks until its job has run and gets the job's result, or its exception rethrown.
+// A job that calls write()/exclusive() of the same root again runs that inline, so
+// stores can nest their writes freely.
+//
+// Lock order: the queue is always the outermost; the registry lock and the frozen-flag
+// lock are held for one lookup or flag access only, never while waiting for the queue.
+// A job must never wait for the main thread: the main thread may be blocked on it.
+class DataWriteCoordinator {
+public:
+    class WriteError : public ZaveloError {
+    public:
+        enum class Kind { maintenance, missingMemo, identityChanged, conflict };
+
+        static WriteError maintenance();
+        static WriteError missingMemo();
+        static WriteError identityChanged();
+        static WriteError conflict();
+
+        Kind kind() const { return m_kind; }
+        bool operator==(const WriteError &other) const { return m_kind == other.m_kind; }
+
+    private:
+        WriteError(Kind kind, QString message);
+        Kind m_kind;
+    };
+
+    // The coordinator of the root after "." and "..", and then symbolic links, are
+    // resolved. Made on first request; lives until the process ends.
+    static DataWriteCoordinator &shared(const QString &rootPath);
+
+    // Runs `body` on the queue unless the coordinator is frozen, checked when the job
+    // starts (a job that was waiting when freeze() ran fails too): then it throws
+    // WriteError::maintenance() and the body never runs.
+    template <typename Body>
+    auto write(Body &&body) -> std::invoke_result_t<Body &>
+    {
+        return exclusive([this, &body]() -> std::invoke_result_t<Body &> {
+            if (isFrozen())
+                throw WriteError::maintenance();
+            return body();
+        });
+    }
+
+    // Runs `body` on the queue without the frozen check (listing versions, freezing).
+    template <typename Body>
+    auto exclusive(Body &&body) -> std::invoke_result_t<Body &>
+    {
+        using Result = std::invoke_result_t<Body &>;
+        if constexpr (std::is_void_v<Result>) {
+            run([&body] { body(); });
+        } else {
+            std::optional<Result> result;
+            run([&body, &result] { result.emplace(body()); });
+            return std::move(*result);
+        }
+    }
+
+    bool isFrozen() const;
+    // Every later write() fails with maintenance. Waits for the jobs queued before it;
+    // from a job on the queue it takes effect at once. Nothing unfreezes a coordinator.
+    void freeze();
+
+    // True while the calling thread runs a job of this coordinator.
+    bool isOnQueue() const;
+
+    const QString &canonicalRoot() const { return m_canonicalRoot; }
+    // Jobs submitted from other threads that have not started yet.
+    qsizetype pendingJobs() const;
+
+    DataWriteCoordinator(const DataWriteCoordinator &) = delete;
+    DataWriteCoordinator &operator=(const DataWriteCoordinator &) = delete;
+
+private:
+    struct Job {
+        const std::function<void()> *body = nullptr;
+        std::exception_ptr error;
+        bool done = false;
+    };
+
+    explicit DataWriteCoordinator(QString canonicalRoot);
+    ~DataWriteCoordinator() = delete; // lives for the process: its thread never stops
+
+    void run(const std::function<void()> &body);
+    void serve();
+
+    const QString m_canonicalRoot;
+    QThread *m_thread = nullptr;
+
+    mutable std::mutex m_queueMutex;
+    std::condition_variable m_jobArrived;
+    std::condition_variable m_jobDone;
+    std::deque<Job *> m_jobs;
+
+    mutable std::mutex m_stateLock;
+    bool m_frozen = false;
+};

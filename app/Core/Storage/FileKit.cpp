@@ -1,0 +1,344 @@
+#include "Core/Storage/FileKit.h"
+
+#include "Core/Storage/FileError.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QFile>
+#include <QStringDecoder>
+
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace FileKit {
+
+namespace {
+
+QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+QString parentOf(const QString &path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
+[[noreturn]] void fail(FileError::Kind kind, const QString &path, int code = errno)
+{
+    throw FileError::fromErrno(kind, path, code);
+}
+
+// Closes a descriptor when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return m_fd; }
+    // Closes now and reports the close error, which can be the first sign of a failed write.
+    int close()
+    {
+        const int result = ::close(m_fd);
+        m_fd = -1;
+        return result;
+    }
+
+private:
+    int m_fd;
+};
+
+void syncFolder(const QString &dir)
+{
+    Descriptor fd(::open(native(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0)
+        fail(FileError::Kind::writeFailed, dir);
+    if (::fsync(fd.get()) != 0 && errno != EINVAL)
+        fail(FileError::Kind::writeFailed, dir);
+}
+
+void writeAll(int fd, const char *data, qint64 size, const QString &path)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size_t(size));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(FileError::Kind::writeFailed, path);
+        }
+        data += written;
+        size -= written;
+    }
+}
+
+// A new, empty temporary file beside `target` (hidden, never ending in ".md"); the
+// kernel applies the user's umask to its mode as for any new file.
+QString createTemporaryBeside(const QString &target, int *fdOut)
+{
+    const QString dir = parentOf(target);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString candidate = dir + QStringLiteral("/.zavelo-%1.tmp")
+                                            .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+        const int fd = ::open(native(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            *fdOut = fd;
+            return candidate;
+        }
+        if (errno != EEXIST)
+            fail(FileError::Kind::writeFailed, target);
+    }
+    fail(FileError::Kind::writeFailed, target, EEXIST);
+}
+
+// Fills a temporary file beside `target` through `fill` and flushes it to the disk.
+// Returns its path; on failure the temporary file is gone again.
+template <typename Fill>
+QString writeTemporary(const QString &target, Fill &&fill)
+{
+    int rawFd = -1;
+    const QString temporary = createTemporaryBeside(target, &rawFd);
+    Descriptor fd(rawFd);
+    try {
+        fill(fd.get());
+        if (::fsync(fd.get()) != 0)
+            fail(FileError::Kind::writeFailed, target);
+        if (fd.close() != 0)
+            fail(FileError::Kind::writeFailed, target);
+    } catch (...) {
+        ::unlink(native(temporary).constData());
+        throw;
+    }
+    return temporary;
+}
+
+// rename(2) that refuses to replace. Returns 0, or the errno of the failure
+// (EEXIST when the target is taken).
+int renameNoReplace(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    const int code = errno;
+    if (code != EINVAL && code != ENOSYS && code != ENOTSUP)
+        return code;
+    // The file system has no no-replace rename: a hard link fails on a taken name
+    // just the same, and the old name is dropped afterwards.
+    if (::link(from.constData(), to.constData()) != 0)
+        return errno;
+    if (::unlink(from.constData()) != 0) {
+        const int unlinkCode = errno;
+        ::unlink(to.constData());
+        return unlinkCode;
+    }
+    return 0;
+}
+
+} // namespace
+
+bool exists(const QString &path)
+{
+    struct stat info;
+    return ::lstat(native(path).constData(), &info) == 0;
+}
+
+bool isDirectory(const QString &path)
+{
+    return QFileInfo(path).isDir();
+}
+
+bool isRegularFile(const QString &path)
+{
+    return QFileInfo(path).isFile();
+}
+
+void makePath(const QString &dir)
+{
+    if (isDirectory(dir))
+        return;
+    const QString parent = parentOf(dir);
+    if (parent != dir && !isDirectory(parent))
+        makePath(parent);
+    if (::mkdir(native(dir).constData(), 0777) != 0) {
+        if (errno == EEXIST && isDirectory(dir))
+            return;
+        fail(FileError::Kind::createFolderFailed, dir);
+    }
+    // The new folder's entry must survive a crash as surely as the files put into it.
+    syncFolder(parent);
+}
+
+QByteArray readFile(const QString &path)
+{
+    Descriptor fd(::open(native(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        fail(FileError::Kind::readFailed, path);
+    QByteArray content;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(FileError::Kind::readFailed, path);
+        }
+        if (count == 0)
+            break;
+        content.append(buffer, count);
+    }
+    return content;
+}
+
+QString readUtf8(const QString &path)
+{
+    const QByteArray bytes = readFile(path);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        fail(FileError::Kind::readFailed, path, EILSEQ);
+    return text;
+}
+
+void writeAtomically(const QString &path, const QByteArray &data)
+{
+    const QString temporary = writeTemporary(path, [&](int fd) { writeAll(fd, data.constData(), data.size(), path); });
+    if (::rename(native(temporary).constData(), native(path).constData()) != 0) {
+        const int code = errno;
+        ::unlink(native(temporary).constData());
+        fail(FileError::Kind::writeFailed, path, code);
+    }
+    syncFolder(parentOf(path));
+}
+
+bool moveIfFree(const QString &from, const QString &to)
+{
+    const int code = renameNoReplace(native(from), native(to));
+    if (code == EEXIST)
+        return false;
+    if (code != 0)
+        fail(FileError::Kind::moveFailed, from, code);
+    syncFolder(parentOf(to));
+    if (parentOf(from) != parentOf(to))
+        syncFolder(parentOf(from));
+    return true;
+}
+
+void moveNoReplace(const QString &from, const QString &to)
+{
+    if (!moveIfFree(from, to))
+        fail(FileError::Kind::moveFailed, to, EEXIST);
+}
+
+void copyNoReplace(const QString &from, const QString &to)
+{
+    Descriptor source(::open(native(from).constData(), O_RDONLY | O_CLOEXEC));
+    if (source.get() < 0)
+        fail(FileError::Kind::readFailed, from);
+    if (exists(to))
+        fail(FileError::Kind::writeFailed, to, EEXIST);
+    const QString temporary = writeTemporary(to, [&](int fd) {
+        char buffer[64 * 1024];
+        for (;;) {
+            const ssize_t count = ::read(source.get(), buffer, sizeof buffer);
+            if (count < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail(FileError::Kind::readFailed, from);
+            }
+            if (count == 0)
+                break;
+            writeAll(fd, buffer, count, to);
+        }
+    });
+    const int code = renameNoReplace(native(temporary), native(to));
+    if (code != 0) {
+        ::unlink(native(temporary).constData());
+        fail(FileError::Kind::writeFailed, to, code);
+    }
+    syncFolder(parentOf(to));
+}
+
+bool removeFile(const QString &path)
+{
+    if (::unlink(native(path).constData()) == 0) {
+        syncFolder(parentOf(path));
+        return true;
+    }
+    if (errno == ENOENT)
+        return false;
+    fail(FileError::Kind::removeFailed, path);
+}
+
+bool removeRecursively(const QString &path)
+{
+    struct stat info;
+    if (::lstat(native(path).constData(), &info) != 0) {
+        if (errno == ENOENT)
+            return false;
+        fail(FileError::Kind::removeFailed, path);
+    }
+    if (!S_ISDIR(info.st_mode))
+        return removeFile(path);
+    for (const QString &name : entryNames(path, true))
+        removeRecursively(path + QLatin1Char('/') + name);
+    if (::rmdir(native(path).constData()) != 0)
+        fail(FileError::Kind::removeFailed, path);
+    syncFolder(parentOf(path));
+    return true;
+}
+
+bool sameContent(const QString &a, const QString &b)
+{
+    QFile fileA(a);
+    QFile fileB(b);
+    if (!fileA.open(QIODevice::ReadOnly))
+        fail(FileError::Kind::readFailed, a);
+    if (!fileB.open(QIODevice::ReadOnly))
+        fail(FileError::Kind::readFailed, b);
+    if (fileA.size() != fileB.size())
+        return false;
+    constexpr qint64 chunk = 256 * 1024;
+    while (!fileA.atEnd()) {
+        if (fileA.read(chunk) != fileB.read(chunk))
+            return false;
+    }
+    return fileB.atEnd();
+}
+
+QStringList entryNames(const QString &dir, bool includeHidden)
+{
+    DIR *handle = ::opendir(native(dir).constData());
+    if (!handle)
+        fail(FileError::Kind::readFailed, dir);
+    QStringList names;
+    int code = 0;
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(handle);
+        if (!entry) {
+            code = errno;
+            break;
+        }
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name == QLatin1String(".") || name == QLatin1String(".."))
+            continue;
+        if (!includeHidden && name.startsWith(QLatin1Char('.')))
+            continue;
+        names.append(name);
+    }
+    ::closedir(handle);
+    if (code != 0)
+        fail(FileError::Kind::readFailed, dir, code);
+    return names;
+}
+
+} // namespace FileKit

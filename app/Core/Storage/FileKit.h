@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Durable file steps of the storage layer. Every failure throws FileError.
+//
+// A replaced file is never seen half-written: the new content goes to a temporary file
+// in the same folder (a hidden name that never ends in ".md", so listings skip it), is
+// flushed to the disk, renamed over the target, and the folder entry is flushed too.
+// Moves and copies that must not overwrite use a no-replace rename: a plain rename
+// would silently replace a file that appeared in the meantime.
+namespace FileKit {
+
+bool exists(const QString &path);
+bool isDirectory(const QString &path);
+bool isRegularFile(const QString &path);
+
+// Creates the folder with every missing parent; an existing folder is fine.
+void makePath(const QString &dir);
+
+QByteArray readFile(const QString &path);
+// The file as UTF-8 text; invalid UTF-8 throws (readFailed).
+QString readUtf8(const QString &path);
+
+// Replaces (or creates) `path` with `data` in one step, durably.
+void writeAtomically(const QString &path, const QByteArray &data);
+
+// Moves `from` to `to` unless `to` exists. Returns false (and changes nothing) when
+// the target is taken.
+bool moveIfFree(const QString &from, const QString &to);
+// As moveIfFree, but a taken target throws FileError(fileExists).
+void moveNoReplace(const QString &from, const QString &to);
+// Copies the file `from` to `to`, durably; a taken target throws FileError(fileExists)
+// and leaves it untouched.
+void copyNoReplace(const QString &from, const QString &to);
+
+// Removes a file; returns false when there was none.
+bool removeFile(const QString &path);
+// Removes a file or a folder with everything in it; returns false when there was none.
+bool removeRecursively(const QString &path);
+
+// Byte-for-byte equality of two files (both must be readable).
+bool sameContent(const QString &a, const QString &b);
+
+// Names inside a folder, in the order the file system gives them; names starting with
+// "." are left out unless includeHidden. A missing or unreadable folder throws.
+QStringList entryNames(const QString &dir, bool includeHidden = false);
+
+} // namespace FileKit

@@ -1,0 +1,79 @@
+#include "Core/Storage/DiskPaths.h"
+
+#include "support/TempRoot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DiskPaths, MemoFileNamesAreZeroFilledToThreeDigits)
+{
+    const DiskPaths paths(QStringLiteral("/data"));
+    const QDate day(2024, 3, 5);
+    const struct {
+        int seq;
+        const char *path;
+    } cases[] = {
+        {7, "/data/2024-03-05/007.md"},
+        {42, "/data/2024-03-05/042.md"},
+        {999, "/data/2024-03-05/999.md"},
+        {1000, "/data/2024-03-05/1000.md"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(paths.memoPath(day, c.seq), QString::fromUtf8(c.path)) << c.seq;
+}
+
+TEST(DiskPaths, DayFolderHoldsTheAttachmentsAndHiddenFoldersSitBesideTheDays)
+{
+    const DiskPaths paths(QStringLiteral("/data"));
+    for (const QDate day : {QDate(2024, 3, 5), QDate(2024, 3, 6), QDate(987, 12, 31)}) {
+        EXPECT_EQ(paths.attachmentDir(day), paths.dayDir(day));
+    }
+    EXPECT_EQ(paths.dayDir(QDate(2024, 3, 5)), QStringLiteral("/data/2024-03-05"));
+    EXPECT_EQ(paths.dayDir(QDate(987, 12, 31)), QStringLiteral("/data/0987-12-31"));
+    EXPECT_EQ(paths.configDir(), QStringLiteral("/data/_config"));
+    EXPECT_EQ(paths.trashDir(), QStringLiteral("/data/.trash"));
+    EXPECT_EQ(paths.versionsDir(), QStringLiteral("/data/.versions"));
+    EXPECT_EQ(paths.updatesDir(), QStringLiteral("/data/.updates"));
+    EXPECT_EQ(paths.metaDir(), QStringLiteral("/data/.meta"));
+}
+
+TEST(DiskPaths, RootIsKeptAsGiven)
+{
+    for (const char *root : {"/data/", "/data/../other", "/tmp/link-to-data"}) {
+        const DiskPaths paths(QString::fromUtf8(root));
+        EXPECT_EQ(paths.rootPath(), QString::fromUtf8(root));
+    }
+    EXPECT_EQ(DiskPaths(QStringLiteral("/data/")).trashDir(), QStringLiteral("/data/.trash"));
+}
+
+class HomeOverride {
+public:
+    explicit HomeOverride(const QString &home) : m_previous(qgetenv("HOME")) { qputenv("HOME", home.toUtf8()); }
+    ~HomeOverride() { qputenv("HOME", m_previous); }
+
+private:
+    QByteArray m_previous;
+};
+
+TEST(DiskPaths, DefaultRootIsCreatedInTheHomeFolderAndReturnedEvenWhenItCannotBe)
+{
+    TempRoot home;
+    {
+        HomeOverride override(home.path());
+        const DiskPaths first = DiskPaths::defaultPaths();
+        EXPECT_EQ(first.rootPath(), home.path() + QStringLiteral("/ZaveloData"));
+        EXPECT_TRUE(QFileInfo(first.rootPath()).isDir());
+        home.write(QStringLiteral("ZaveloData/keep.txt"), QByteArray("x"));
+        EXPECT_EQ(DiskPaths::defaultPaths(), first);
+        EXPECT_EQ(home.read(QStringLiteral("ZaveloData/keep.txt")), QByteArray("x"));
+    }
+    home.write(QStringLiteral("blocked"), QByteArray("a file, not a folder"));
+    HomeOverride override(home.filePath(QStringLiteral("blocked")));
+    EXPECT_EQ(DiskPaths::defaultPaths().rootPath(), home.filePath(QStringLiteral("blocked/ZaveloData")));
+}
+
+} // namespace

@@ -1,0 +1,95 @@
+#include "Core/Storage/FileKit.h"
+
+#include "Core/Storage/FileError.h"
+#include "support/TempRoot.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+FileError::Kind kindOf(const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const FileError &error) {
+        return error.kind();
+    }
+    ADD_FAILURE() << "expected a FileError";
+    return FileError::Kind::writeFailed;
+}
+
+TEST(FileKit, AtomicWriteReplacesWholeFilesAndLeavesNoTemporaryBehind)
+{
+    TempRoot temp;
+    const QString path = temp.filePath(QStringLiteral("day/001.md"));
+    FileKit::makePath(temp.filePath(QStringLiteral("day")));
+    FileKit::writeAtomically(path, QByteArray("a long first version of the memo"));
+    FileKit::writeAtomically(path, QByteArray("short"));
+    EXPECT_EQ(temp.read(QStringLiteral("day/001.md")), QByteArray("short"));
+    EXPECT_EQ(temp.files(), QStringList({QStringLiteral("day/001.md")}));
+
+    EXPECT_EQ(kindOf([&] { FileKit::writeAtomically(temp.filePath(QStringLiteral("missing/001.md")), "x"); }),
+              FileError::Kind::writeFailed);
+    EXPECT_FALSE(temp.exists(QStringLiteral("missing")));
+}
+
+TEST(FileKit, NoReplaceMovesAndCopiesNeverTouchATakenTarget)
+{
+    TempRoot temp;
+    temp.write(QStringLiteral("a.png"), QByteArray("new"));
+    temp.write(QStringLiteral("taken.png"), QByteArray("old"));
+
+    EXPECT_FALSE(FileKit::moveIfFree(temp.filePath(QStringLiteral("a.png")), temp.filePath(QStringLiteral("taken.png"))));
+    EXPECT_EQ(kindOf([&] {
+                  FileKit::moveNoReplace(temp.filePath(QStringLiteral("a.png")), temp.filePath(QStringLiteral("taken.png")));
+              }),
+              FileError::Kind::fileExists);
+    EXPECT_EQ(kindOf([&] {
+                  FileKit::copyNoReplace(temp.filePath(QStringLiteral("a.png")), temp.filePath(QStringLiteral("taken.png")));
+              }),
+              FileError::Kind::fileExists);
+    EXPECT_EQ(temp.read(QStringLiteral("taken.png")), QByteArray("old"));
+    EXPECT_EQ(temp.read(QStringLiteral("a.png")), QByteArray("new"));
+
+    FileKit::copyNoReplace(temp.filePath(QStringLiteral("a.png")), temp.filePath(QStringLiteral("copy.png")));
+    EXPECT_TRUE(FileKit::sameContent(temp.filePath(QStringLiteral("a.png")), temp.filePath(QStringLiteral("copy.png"))));
+    EXPECT_FALSE(FileKit::sameContent(temp.filePath(QStringLiteral("a.png")), temp.filePath(QStringLiteral("taken.png"))));
+    EXPECT_TRUE(FileKit::moveIfFree(temp.filePath(QStringLiteral("a.png")), temp.filePath(QStringLiteral("moved.png"))));
+    EXPECT_EQ(temp.files(), QStringList({QStringLiteral("copy.png"), QStringLiteral("moved.png"), QStringLiteral("taken.png")}));
+}
+
+TEST(FileKit, ReadsTellMissingFilesAndBrokenTextApart)
+{
+    TempRoot temp;
+    temp.write(QStringLiteral("good.md"), QStringLiteral("你好"));
+    temp.write(QStringLiteral("bad.md"), QByteArray("\xff\xfe broken"));
+    EXPECT_EQ(FileKit::readUtf8(temp.filePath(QStringLiteral("good.md"))), QStringLiteral("你好"));
+    EXPECT_EQ(kindOf([&] { FileKit::readUtf8(temp.filePath(QStringLiteral("bad.md"))); }), FileError::Kind::readFailed);
+    EXPECT_EQ(kindOf([&] { FileKit::readFile(temp.filePath(QStringLiteral("none.md"))); }), FileError::Kind::noSuchFile);
+    try {
+        FileKit::readFile(temp.filePath(QStringLiteral("none.md")));
+    } catch (const FileError &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("无法读取文件“none.md”：文件不存在"));
+    }
+}
+
+TEST(FileKit, ListingsAndRemovals)
+{
+    TempRoot temp;
+    temp.write(QStringLiteral("d/.hidden"), QByteArray("h"));
+    temp.write(QStringLiteral("d/visible.md"), QByteArray("v"));
+    temp.write(QStringLiteral("d/sub/deep.png"), QByteArray("p"));
+    QStringList names = FileKit::entryNames(temp.filePath(QStringLiteral("d")));
+    names.sort();
+    EXPECT_EQ(names, QStringList({QStringLiteral("sub"), QStringLiteral("visible.md")}));
+    EXPECT_EQ(FileKit::entryNames(temp.filePath(QStringLiteral("d")), true).size(), 3);
+    EXPECT_EQ(kindOf([&] { FileKit::entryNames(temp.filePath(QStringLiteral("nothing"))); }), FileError::Kind::noSuchFile);
+
+    EXPECT_TRUE(FileKit::removeFile(temp.filePath(QStringLiteral("d/visible.md"))));
+    EXPECT_FALSE(FileKit::removeFile(temp.filePath(QStringLiteral("d/visible.md"))));
+    EXPECT_TRUE(FileKit::removeRecursively(temp.filePath(QStringLiteral("d"))));
+    EXPECT_FALSE(FileKit::removeRecursively(temp.filePath(QStringLiteral("d"))));
+    EXPECT_TRUE(temp.files().isEmpty());
+}
+
+} // namespace

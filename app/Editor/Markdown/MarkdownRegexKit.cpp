@@ -1,0 +1,56 @@
+#include "Editor/Markdown/MarkdownRegexKit.h"
+
+#include "Core/Extensions/TextKit.h"
+
+namespace MarkdownRegexKit {
+
+QRegularExpression regex(const QString &pattern, QRegularExpression::PatternOptions options)
+{
+    // "(*ANY)" makes every Unicode line terminator a newline for ".", "^" and "$".
+    return QRegularExpression(QStringLiteral("(*ANY)") + pattern,
+                              options | QRegularExpression::UseUnicodePropertiesOption);
+}
+
+QList<qsizetype> matchStarts(const QRegularExpression &pattern, const QString &text)
+{
+    QList<qsizetype> starts;
+    auto it = pattern.globalMatch(text);
+    while (it.hasNext())
+        starts.append(it.next().capturedStart(0));
+    return starts;
+}
+
+QStringList cutBefore(const QString &text, const QList<qsizetype> &offsets, QString (*finish)(const QString &))
+{
+    QStringList pieces;
+    const auto take = [&](qsizetype from, qsizetype to) {
+        QString piece = text.mid(from, to - from);
+        if (finish)
+            piece = finish(piece);
+        piece = TextKit::trimWhitespaceAndNewlines(piece);
+        if (!piece.isEmpty())
+            pieces.append(piece);
+    };
+    qsizetype start = 0;
+    for (const qsizetype offset : offsets) {
+        if (offset > start) {
+            take(start, offset);
+            start = offset;
+        }
+    }
+    take(start, text.size());
+    return pieces;
+}
+
+qsizetype countMatches(const QRegularExpression &pattern, const QString &text)
+{
+    qsizetype count = 0;
+    auto it = pattern.globalMatch(text);
+    while (it.hasNext()) {
+        it.next();
+        ++count;
+    }
+    return count;
+}
+
+} // namespace MarkdownRegexKit

@@ -1,0 +1,59 @@
+#include "Core/Storage/Backup/ArchiveTool.h"
+
+#include "Core/Storage/Backup/BackupError.h"
+
+#include <QStringDecoder>
+
+namespace {
+// A manifest is a few hundred bytes; anything near this is not one of ours.
+constexpr qint64 maxManifestBytes = 1 << 20;
+// Room for the entry names of a very large journal.
+constexpr qint64 maxListingBytes = qint64(256) << 20;
+} // namespace
+
+ArchiveTool::ArchiveTool(ZipToolKit::Programs programs) : m_programs(std::move(programs)) {}
+
+void ArchiveTool::compress(const QString &zipPath, const QString &sourceFolder, bool includesVersions) const
+{
+    QStringList arguments = {QStringLiteral("-r"), zipPath, QStringLiteral("."), QStringLiteral("-x"),
+                             QStringLiteral(".backups/*"), QStringLiteral(".DS_Store"), QStringLiteral(".updates/*")};
+    if (!includesVersions)
+        arguments.append(QStringLiteral(".versions/*"));
+    const int status = ZipToolKit::run(m_programs.zip, arguments, sourceFolder);
+    if (status != 0)
+        throw BackupError::zipFailed(status);
+}
+
+void ArchiveTool::verify(const QString &archivePath) const
+{
+    const int status = ZipToolKit::run(m_programs.unzip, {QStringLiteral("-t"), archivePath});
+    if (status != 0)
+        throw BackupError::verifyFailed(status);
+}
+
+BackupManifest ArchiveTool::readManifest(const QString &archivePath) const
+{
+    const ZipToolKit::CapturedRun run = ZipToolKit::runCapturingOutput(
+        m_programs.unzip, {QStringLiteral("-p"), archivePath, BackupManifest::fileName}, maxManifestBytes);
+    if (!run.succeeded())
+        throw BackupError::manifestNotFound();
+    return BackupManifest::fromJson(run.output);
+}
+
+QString ArchiveTool::listing(const QStringList &arguments) const
+{
+    const ZipToolKit::CapturedRun run = ZipToolKit::runCapturingOutput(m_programs.unzip, arguments, maxListingBytes);
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(run.output);
+    if (!run.succeeded() || decoder.hasError())
+        throw BackupError::restoreFailed(QStringLiteral("无法检查压缩包目录"));
+    return text;
+}
+
+void ArchiveTool::unpack(const QString &archivePath, const QString &folder) const
+{
+    const int status =
+        ZipToolKit::run(m_programs.unzip, {QStringLiteral("-o"), archivePath, QStringLiteral("-d"), folder});
+    if (status != 0)
+        throw BackupError::restoreFailed(QStringLiteral("解压失败"));
+}

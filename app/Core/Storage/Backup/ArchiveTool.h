@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Core/Storage/Backup/BackupManifest.h"
+#include "Core/Storage/Backup/ZipToolKit.h"
+
+#include <QString>
+#include <QStringList>
+
+// What backup and restore ask of zip and unzip, each with the error the user sees when
+// the tool says no. A tool that cannot be started throws ZipToolKit::StartError.
+class ArchiveTool {
+public:
+    explicit ArchiveTool(ZipToolKit::Programs programs = {});
+
+    // Compresses the contents of `sourceFolder` into `zipPath`. Throws BackupError::zipFailed.
+    void compress(const QString &zipPath, const QString &sourceFolder, bool includesVersions) const;
+    // Tests every entry without unpacking. Throws BackupError::verifyFailed.
+    void verify(const QString &archivePath) const;
+    // Reads the manifest without unpacking the archive. Throws BackupError::manifestNotFound
+    // when the archive has none (or is no ZIP at all) and DecodingError when it is malformed.
+    BackupManifest readManifest(const QString &archivePath) const;
+    // unzip's output for `arguments` (a listing). Throws BackupError::restoreFailed
+    // ("无法检查压缩包目录") on a non-zero exit or output that is not UTF-8.
+    QString listing(const QStringList &arguments) const;
+    // Unpacks the archive into `folder`, overwriting. Throws BackupError::restoreFailed ("解压失败").
+    void unpack(const QString &archivePath, const QString &folder) const;
+
+private:
+    ZipToolKit::Programs m_programs;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Core/Extensions/ZaveloError.h"
+
+// The error of making, reading and restoring backups; message() is what the user sees.
+class BackupError : public ZaveloError {
+public:
+    enum class Kind { snapshotFailed, zipFailed, verifyFailed, restoreFailed, manifestNotFound };
+
+    static BackupError snapshotFailed(const QString &reason);
+    static BackupError zipFailed(int status);
+    static BackupError verifyFailed(int status);
+    static BackupError restoreFailed(const QString &reason);
+    static BackupError manifestNotFound();
+
+    // The one snapshot failure the backup raises itself.
+    static inline const QString symbolicLinkInDataRoot =
+        QStringLiteral("数据目录含符号链接，未生成可能无法恢复的归档");
+
+    Kind kind() const { return m_kind; }
+    // The reason of snapshotFailed and restoreFailed; empty otherwise.
+    const QString &reason() const { return m_reason; }
+    // The tool's exit status of zipFailed and verifyFailed; 0 otherwise.
+    int status() const { return m_status; }
+
+private:
+    BackupError(Kind kind, QString message, QString reason, int status);
+
+    Kind m_kind;
+    QString m_reason;
+    int m_status;
+};

@@ -1,0 +1,161 @@
+#include "Core/Storage/Backup/BackupManager.h"
+
+#include "Core/Extensions/Logger.h"
+#include "Core/Extensions/TextKit.h"
+#include "Core/Storage/Backup/CancellationError.h"
+#include "Core/Storage/Backup/SnapshotCopier.h"
+#include "Core/Storage/DataWriteCoordinator.h"
+#include "Core/Storage/FileError.h"
+#include "Core/Storage/FileKit.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+// Removes the backup's work folder and partial file however the backup ends.
+class WorkFilesRemover {
+public:
+    WorkFilesRemover(QString workFolder, QString partialFile)
+        : m_workFolder(std::move(workFolder)), m_partialFile(std::move(partialFile))
+    {
+    }
+    ~WorkFilesRemover()
+    {
+        for (const QString &path : {m_workFolder, m_partialFile}) {
+            try {
+                FileKit::removeRecursively(path);
+            } catch (...) {
+            }
+        }
+    }
+    WorkFilesRemover(const WorkFilesRemover &) = delete;
+    WorkFilesRemover &operator=(const WorkFilesRemover &) = delete;
+
+private:
+    QString m_workFolder;
+    QString m_partialFile;
+};
+
+} // namespace
+
+BackupManager::BackupManager(QString dataRoot, int maxBackups, BeforeCompression beforeCompression,
+                             ZipToolKit::Programs programs)
+    : m_dataRoot(std::move(dataRoot))
+    , m_maxBackups(maxBackups)
+    , m_beforeCompression(std::move(beforeCompression))
+    , m_tool(std::move(programs))
+{
+}
+
+QString BackupManager::backupsDir() const
+{
+    return QDir(m_dataRoot).filePath(QStringLiteral(".backups"));
+}
+
+void BackupManager::setBeforeRestoreStep(BeforeRestoreStep hook)
+{
+    const std::lock_guard lock(m_restoreSettingsLock);
+    m_beforeRestoreStep = std::move(hook);
+}
+
+void BackupManager::setMaxRestoredBytes(std::optional<qint64> bytes)
+{
+    const std::lock_guard lock(m_restoreSettingsLock);
+    m_maxRestoredBytes = bytes;
+}
+
+QString BackupManager::defaultArchiveName(ArchiveKind kind, const QDateTime &date)
+{
+    return BackupFolder::defaultArchiveName(kind, date);
+}
+
+QList<BackupFile> BackupManager::listBackups() const
+{
+    return BackupFolder(backupsDir()).list();
+}
+
+std::optional<QDateTime> BackupManager::lastBackupDate() const
+{
+    return BackupFolder(backupsDir()).lastBackupDate();
+}
+
+BackupManifest BackupManager::readManifest(const QString &archivePath) const
+{
+    return m_tool.readManifest(archivePath);
+}
+
+void BackupManager::backup()
+{
+    const QString name = BackupFolder::uniqueArchiveName(ArchiveKind::automatic, QDateTime::currentDateTime());
+    const BackupFolder folder(backupsDir());
+    createArchive(QDir(folder.path()).filePath(name), ArchiveKind::automatic, false);
+    DataWriteCoordinator::shared(m_dataRoot).write([&] { folder.prune(m_maxBackups, name); });
+}
+
+bool BackupManager::backupIfNeeded(double minIntervalSeconds)
+{
+    const std::optional<QDateTime> last = lastBackupDate();
+    const QDateTime now = QDateTime::currentDateTime();
+    // A date in the future is a wrong clock or a planted file, not a recent backup.
+    if (last && *last <= now && double(last->msecsTo(now)) < minIntervalSeconds * 1000.0)
+        return false;
+    backup();
+    return true;
+}
+
+void BackupManager::createArchive(const QString &archivePath, ArchiveKind kind, bool includesVersions)
+{
+    const QString parent = QFileInfo(QDir::cleanPath(QDir(m_dataRoot).absolutePath())).absolutePath();
+    const QString workFolder =
+        QDir(parent).filePath(QStringLiteral(".zavelo-backup-work-") + TextKit::newUuidText());
+    const QString snapshotFolder = QDir(workFolder).filePath(QStringLiteral("snapshot"));
+    const QString partialFile = QDir(QFileInfo(archivePath).absolutePath())
+                                    .filePath(QStringLiteral(".zavelo-archive-") + TextKit::newUuidText()
+                                              + QStringLiteral(".partial"));
+    const WorkFilesRemover remover(workFolder, partialFile);
+    DataWriteCoordinator &coordinator = DataWriteCoordinator::shared(m_dataRoot);
+
+    CancellationError::throwIfRequested();
+    coordinator.write([&] { takeSnapshot(snapshotFolder, {archivePath, partialFile}, kind, includesVersions); });
+    CancellationError::throwIfRequested();
+    if (m_beforeCompression)
+        m_beforeCompression();
+    m_tool.compress(partialFile, snapshotFolder, includesVersions);
+    m_tool.verify(partialFile);
+    CancellationError::throwIfRequested();
+    coordinator.write([&] {
+        if (std::rename(QFile::encodeName(partialFile).constData(), QFile::encodeName(archivePath).constData()) != 0)
+            throw FileError::fromErrno(FileError::Kind::moveFailed, archivePath, errno ? errno : EIO);
+    });
+}
+
+void BackupManager::takeSnapshot(const QString &snapshotFolder, const QStringList &excludedPaths, ArchiveKind kind,
+                                 bool includesVersions)
+{
+    QElapsedTimer timer;
+    timer.start();
+    FileKit::makePath(snapshotFolder);
+    FileKit::makePath(backupsDir());
+    SnapshotCopier(m_dataRoot, excludedPaths, includesVersions).copy(snapshotFolder);
+    const BackupManifest manifest =
+        BackupManifest::make(kind, QDateTime::currentDateTime(), m_dataRoot, includesVersions);
+    FileKit::writeAtomically(QDir(snapshotFolder).filePath(manifestFilename), manifest.toJson());
+    qCInfo(Logger::app, "备份副本写入占用：%f ms", double(timer.nsecsElapsed()) / 1.0e6);
+}
+
+void BackupManager::restore(const QString &archivePath)
+{
+    BackupRestorer restorer(m_dataRoot, m_tool);
+    {
+        const std::lock_guard lock(m_restoreSettingsLock);
+        restorer.setBeforeStep(m_beforeRestoreStep);
+        restorer.setMaxRestoredBytes(m_maxRestoredBytes);
+    }
+    restorer.restore(archivePath);
+}

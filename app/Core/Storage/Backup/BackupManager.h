@@ -1,0 +1,81 @@
+#pragma once
+
+#include "Core/Storage/Backup/ArchiveTool.h"
+#include "Core/Storage/Backup/BackupError.h"
+#include "Core/Storage/Backup/BackupFolder.h"
+#include "Core/Storage/Backup/BackupManifest.h"
+#include "Core/Storage/Backup/BackupRestorer.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+// Verified ZIP backups of a data root in its ".backups" folder, and the restore of one.
+//
+// A backup copies a consistent snapshot of the root while holding the root's write queue,
+// compresses and tests it outside the queue under a hidden ".partial" name, renames the
+// tested archive into place and prunes the system's own archives to `maxBackups`. Backup
+// and restore block their caller: call them off the main thread. A caller stops a backup
+// in progress with QThread::requestInterruption() on the thread that runs it.
+class BackupManager {
+public:
+    using ArchiveKind = BackupArchiveKind;
+    using BackupManifest = ::BackupManifest;
+    using BackupFile = ::BackupFile;
+    using BackupError = ::BackupError;
+    using RestoreStep = BackupRestorer::Step;
+    using BeforeCompression = std::function<void()>;
+    using BeforeRestoreStep = BackupRestorer::StepHook;
+
+    // `beforeCompression` runs after the snapshot, before zip starts; what it throws ends
+    // the backup. `programs` names the zip and unzip to run.
+    BackupManager(QString dataRoot, int maxBackups, BeforeCompression beforeCompression = {},
+                  ZipToolKit::Programs programs = {});
+
+    const QString &dataRoot() const { return m_dataRoot; }
+    int maxBackups() const { return m_maxBackups; }
+    QString backupsDir() const;
+    static inline const QString manifestFilename = BackupManifest::fileName;
+
+    // Called just before each swap step of a restore; what it throws fails that step.
+    void setBeforeRestoreStep(BeforeRestoreStep hook);
+    // The most a restored archive may unpack to; by default the free disk space.
+    void setMaxRestoredBytes(std::optional<qint64> bytes);
+
+    static QString defaultArchiveName(ArchiveKind kind, const QDateTime &date);
+
+    // Archives of the backups folder, newest first. Never fails.
+    QList<BackupFile> listBackups() const;
+    // Modification time of the first archive in listing order.
+    std::optional<QDateTime> lastBackupDate() const;
+    // Throws BackupError::manifestNotFound, DecodingError or ZipToolKit::StartError.
+    BackupManifest readManifest(const QString &archivePath) const;
+
+    // Makes one automatic archive and prunes. Throws BackupError, FileError,
+    // DataWriteCoordinator::WriteError (frozen root), ZipToolKit::StartError and
+    // CancellationError; whatever happens, no work folder or partial file stays behind.
+    void backup();
+    // Backs up unless the newest archive is younger than `minIntervalSeconds`; returns
+    // whether it did. An archive dated in the future does not count as recent.
+    bool backupIfNeeded(double minIntervalSeconds);
+
+    // Replaces the data root by the archive's content; see BackupRestorer.
+    void restore(const QString &archivePath);
+
+private:
+    void createArchive(const QString &archivePath, ArchiveKind kind, bool includesVersions);
+    void takeSnapshot(const QString &snapshotFolder, const QStringList &excludedPaths, ArchiveKind kind,
+                      bool includesVersions);
+
+    QString m_dataRoot;
+    int m_maxBackups;
+    BeforeCompression m_beforeCompression;
+    ArchiveTool m_tool;
+
+    mutable std::mutex m_restoreSettingsLock;
+    BeforeRestoreStep m_beforeRestoreStep;
+    std::optional<qint64> m_maxRestoredBytes;
+};

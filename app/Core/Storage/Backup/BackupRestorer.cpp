@@ -1,0 +1,197 @@
+#include "Core/Storage/Backup/BackupRestorer.h"
+
+#include "Core/Extensions/TextKit.h"
+#include "Core/Storage/Backup/ArchiveEntryKit.h"
+#include "Core/Storage/Backup/BackupError.h"
+#include "Core/Storage/Backup/StagedDataValidator.h"
+#include "Core/Storage/DataWriteCoordinator.h"
+#include "Core/Storage/FileKit.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+namespace {
+
+const QString keptOriginalPrefix = QStringLiteral("已保留原数据：");
+
+// The user's text for the exception being handled.
+QString describeCurrentException()
+{
+    try {
+        throw;
+    } catch (const ZaveloError &error) {
+        return error.message();
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("未知错误");
+    }
+}
+
+QString cleanAbsolute(const QString &path)
+{
+    return QDir::cleanPath(QDir(path).absolutePath());
+}
+
+// Removes the staging folder however the restore ends; after a successful swap it has
+// become the data root and the path is free.
+class StagingRemover {
+public:
+    explicit StagingRemover(QString path) : m_path(std::move(path)) {}
+    ~StagingRemover()
+    {
+        try {
+            FileKit::removeRecursively(m_path);
+        } catch (...) {
+        }
+    }
+    StagingRemover(const StagingRemover &) = delete;
+    StagingRemover &operator=(const StagingRemover &) = delete;
+
+private:
+    QString m_path;
+};
+
+} // namespace
+
+BackupRestorer::BackupRestorer(QString dataRoot, ArchiveTool tool)
+    : m_dataRoot(cleanAbsolute(dataRoot)), m_tool(std::move(tool))
+{
+}
+
+void BackupRestorer::restore(const QString &archivePath) const
+{
+    DataWriteCoordinator &coordinator = DataWriteCoordinator::shared(m_dataRoot);
+    coordinator.write([&] { restoreOnQueue(coordinator, archivePath); });
+}
+
+void BackupRestorer::restoreOnQueue(DataWriteCoordinator &coordinator, const QString &archivePath) const
+{
+    const QString parent = QFileInfo(m_dataRoot).absolutePath();
+    const QDir parentDir(parent);
+    Workspace workspace;
+    workspace.staging = parentDir.filePath(QStringLiteral(".zavelo-staging-") + TextKit::newUuidText());
+    workspace.rescue = parentDir.filePath(QStringLiteral(".zavelo-rescue-") + TextKit::newUuidText());
+    workspace.archiveCopy = QDir(workspace.staging)
+                                .filePath(QStringLiteral(".zavelo-archive-") + TextKit::newUuidText()
+                                          + QStringLiteral(".zip"));
+
+    FileKit::makePath(workspace.staging);
+    const StagingRemover stagingRemover(workspace.staging);
+
+    // The chosen file may change while we work; everything below reads our own copy.
+    FileKit::copyNoReplace(archivePath, workspace.archiveCopy);
+    checkArchive(workspace.archiveCopy, parent);
+    m_tool.unpack(workspace.archiveCopy, workspace.staging);
+    FileKit::removeFile(workspace.archiveCopy);
+    StagedDataValidator(workspace.staging).validate();
+    swap(coordinator, workspace);
+}
+
+void BackupRestorer::checkArchive(const QString &archivePath, const QString &stagingParent) const
+{
+    m_tool.verify(archivePath);
+    if (!m_tool.readManifest(archivePath).isRestorable())
+        throw BackupError::restoreFailed(QStringLiteral("备份身份或格式版本不支持"));
+    checkEntries(archivePath, stagingParent);
+}
+
+void BackupRestorer::checkEntries(const QString &archivePath, const QString &stagingParent) const
+{
+    const QStringList names = ArchiveEntryKit::lines(m_tool.listing({QStringLiteral("-Z1"), archivePath}));
+    for (const QString &name : names) {
+        if (ArchiveEntryKit::isUnsafeEntryName(name))
+            throw BackupError::restoreFailed(QStringLiteral("备份含不安全路径或嵌套备份"));
+    }
+
+    const QStringList longListing =
+        ArchiveEntryKit::lines(m_tool.listing({QStringLiteral("-Z"), QStringLiteral("-l"), archivePath}));
+    for (const QString &line : longListing) {
+        if (ArchiveEntryKit::isSymbolicLinkLine(line))
+            throw BackupError::restoreFailed(QStringLiteral("备份包含符号链接，已停止恢复"));
+    }
+
+    const std::optional<qint64> unpackedBytes = ArchiveEntryKit::uncompressedTotal(longListing);
+    if (!unpackedBytes)
+        throw BackupError::restoreFailed(QStringLiteral("无法检查压缩包目录"));
+    const qint64 limit = m_maxRestoredBytes.value_or(QStorageInfo(stagingParent).bytesAvailable());
+    if (limit >= 0 && *unpackedBytes > limit)
+        throw BackupError::restoreFailed(QStringLiteral("备份解压后过大，超出可用磁盘空间"));
+}
+
+void BackupRestorer::runStep(Step step, const std::function<void()> &move) const
+{
+    if (m_beforeStep)
+        m_beforeStep(step);
+    move();
+}
+
+void BackupRestorer::swap(DataWriteCoordinator &coordinator, const Workspace &workspace) const
+{
+    std::optional<QString> failure;
+
+    try {
+        runStep(Step::saveOriginal, [&] { FileKit::moveNoReplace(m_dataRoot, workspace.rescue); });
+    } catch (...) {
+        failure = describeCurrentException();
+    }
+    if (failure)
+        throw BackupError::restoreFailed(keptOriginalPrefix + *failure);
+
+    try {
+        runStep(Step::installRestored, [&] { FileKit::moveNoReplace(workspace.staging, m_dataRoot); });
+    } catch (...) {
+        failure = describeCurrentException();
+    }
+    if (failure)
+        rollBackFromRescue(coordinator, workspace, *failure);
+
+    const QString oldBackups = QDir(workspace.rescue).filePath(QStringLiteral(".backups"));
+    if (FileKit::isDirectory(oldBackups)) {
+        try {
+            runStep(Step::preserveBackups, [&] {
+                FileKit::moveNoReplace(oldBackups, QDir(m_dataRoot).filePath(QStringLiteral(".backups")));
+            });
+        } catch (...) {
+            failure = describeCurrentException();
+        }
+        if (failure) {
+            // Put the restored copy back into staging, where the end of the restore discards it.
+            std::optional<QString> rollbackFailure;
+            try {
+                FileKit::moveNoReplace(m_dataRoot, workspace.staging);
+            } catch (...) {
+                rollbackFailure = describeCurrentException();
+            }
+            if (rollbackFailure)
+                failRollback(coordinator, workspace, *rollbackFailure);
+            rollBackFromRescue(coordinator, workspace, *failure);
+        }
+    }
+
+    coordinator.freeze();
+}
+
+void BackupRestorer::rollBackFromRescue(DataWriteCoordinator &coordinator, const Workspace &workspace,
+                                        const QString &cause) const
+{
+    std::optional<QString> rollbackFailure;
+    try {
+        FileKit::moveNoReplace(workspace.rescue, m_dataRoot);
+    } catch (...) {
+        rollbackFailure = describeCurrentException();
+    }
+    if (rollbackFailure)
+        failRollback(coordinator, workspace, *rollbackFailure);
+    throw BackupError::restoreFailed(keptOriginalPrefix + cause);
+}
+
+void BackupRestorer::failRollback(DataWriteCoordinator &coordinator, const Workspace &workspace,
+                                  const QString &reason) const
+{
+    // Nobody may write into a root that is half gone; the user has to step in.
+    coordinator.freeze();
+    throw BackupError::restoreFailed(QStringLiteral("自动回滚失败。请停止使用并保留救援目录：") + workspace.rescue
+                                     + QStringLiteral("。") + reason);
+}

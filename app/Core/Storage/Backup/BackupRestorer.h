@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Core/Storage/Backup/ArchiveTool.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class DataWriteCoordinator;
+
+// Replaces a data root by the content of a backup archive, on the root's write queue.
+// The archive is copied into a staging folder beside the data root first, so the file
+// that passes the checks is the file that gets unpacked. Checks, in order: integrity,
+// manifest, identity, entry names, symbolic links, unpacked size, then every memo file of
+// the unpacked data. Only then the swap: the data root moves to a rescue folder, the
+// staging folder takes its place, and the old backups move into the restored root. A
+// failed step is rolled back; a rollback that fails freezes writes and names the rescue
+// folder. A successful restore freezes writes until the application restarts.
+class BackupRestorer {
+public:
+    enum class Step { saveOriginal, installRestored, preserveBackups };
+    using StepHook = std::function<void(Step)>;
+
+    BackupRestorer(QString dataRoot, ArchiveTool tool);
+
+    // Called just before each swap step; what it throws counts as that step's failure.
+    void setBeforeStep(StepHook hook) { m_beforeStep = std::move(hook); }
+    // The most the archive may unpack to; by default the free space beside the data root.
+    void setMaxRestoredBytes(std::optional<qint64> bytes) { m_maxRestoredBytes = bytes; }
+
+    // Throws DataWriteCoordinator::WriteError::maintenance when writes are frozen,
+    // BackupError for a refused archive or a failed swap, and the errors of the tools and
+    // the file system unchanged.
+    void restore(const QString &archivePath) const;
+
+private:
+    struct Workspace {
+        QString staging;
+        QString rescue;
+        QString archiveCopy;
+    };
+
+    void restoreOnQueue(DataWriteCoordinator &coordinator, const QString &archivePath) const;
+    void checkArchive(const QString &archivePath, const QString &stagingParent) const;
+    void checkEntries(const QString &archivePath, const QString &stagingParent) const;
+    void swap(DataWriteCoordinator &coordinator, const Workspace &workspace) const;
+    [[noreturn]] void rollBackFromRescue(DataWriteCoordinator &coordinator, const Workspace &workspace,
+                                         const QString &cause) const;
+    [[noreturn]] void failRollback(DataWriteCoordinator &coordinator, const Workspace &workspace,
+                                   const QString &reason) const;
+    void runStep(Step step, const std::function<void()> &move) const;
+
+    QString m_dataRoot;
+    ArchiveTool m_tool;
+    StepHook m_beforeStep;
+    std::optional<qint64> m_maxRestoredBytes;
+};

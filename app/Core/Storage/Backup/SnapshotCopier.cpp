@@ -1,0 +1,162 @@
+#include "Core/Storage/Backup/SnapshotCopier.h"
+
+#include "Core/Storage/Backup/BackupError.h"
+#include "Core/Storage/Backup/BackupManifest.h"
+#include "Core/Storage/Backup/CancellationError.h"
+#include "Core/Storage/FileError.h"
+#include "Core/Storage/FileKit.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString standardized(const QString &path)
+{
+    return QDir::cleanPath(QDir(path).absolutePath());
+}
+
+[[noreturn]] void fail(FileError::Kind kind, const QString &path)
+{
+    throw FileError::fromErrno(kind, path, errno);
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+struct stat lstatOf(const QString &path)
+{
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        fail(FileError::Kind::readFailed, path);
+    return status;
+}
+
+void copyContent(int from, int to, const QString &targetPath)
+{
+    // A copy-on-write clone where the file system offers one, else a plain copy.
+    if (::ioctl(to, FICLONE, from) == 0)
+        return;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t count = ::read(from, buffer, sizeof buffer);
+        if (count == 0)
+            return;
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(FileError::Kind::readFailed, targetPath);
+        }
+        for (ssize_t done = 0; done < count;) {
+            const ssize_t written = ::write(to, buffer + done, size_t(count - done));
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail(FileError::Kind::writeFailed, targetPath);
+            }
+            done += written;
+        }
+    }
+}
+
+void copyFile(const QString &source, const QString &target)
+{
+    // O_NONBLOCK keeps a named pipe from stalling the copy; it is refused just below.
+    Descriptor from(::open(QFile::encodeName(source).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    if (from.get() < 0)
+        fail(FileError::Kind::readFailed, source);
+    struct stat status {};
+    if (::fstat(from.get(), &status) != 0)
+        fail(FileError::Kind::readFailed, source);
+    if (!S_ISREG(status.st_mode)) {
+        errno = EINVAL;
+        fail(FileError::Kind::readFailed, source);
+    }
+    ::fcntl(from.get(), F_SETFL, ::fcntl(from.get(), F_GETFL) & ~O_NONBLOCK);
+
+    Descriptor to(::open(QFile::encodeName(target).constData(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    if (to.get() < 0)
+        fail(FileError::Kind::writeFailed, target);
+    copyContent(from.get(), to.get(), target);
+    const struct timespec times[2] = {status.st_atim, status.st_mtim};
+    if (::fchmod(to.get(), status.st_mode & 07777) != 0 || ::futimens(to.get(), times) != 0)
+        fail(FileError::Kind::writeFailed, target);
+}
+
+void keepFolderAttributes(const QString &target, const struct stat &status)
+{
+    const QByteArray path = QFile::encodeName(target);
+    const struct timespec times[2] = {status.st_atim, status.st_mtim};
+    // The owner keeps full access, so the snapshot can always be compressed and removed.
+    if (::chmod(path.constData(), (status.st_mode & 07777) | S_IRWXU) != 0
+        || ::utimensat(AT_FDCWD, path.constData(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        fail(FileError::Kind::writeFailed, target);
+}
+
+} // namespace
+
+SnapshotCopier::SnapshotCopier(QString sourceRoot, const QStringList &excludedPaths, bool includesVersions)
+    : m_sourceRoot(std::move(sourceRoot))
+{
+    for (const QString &path : excludedPaths)
+        m_excludedPaths.insert(standardized(path));
+    m_excludedRootNames = {QStringLiteral(".backups"), QStringLiteral(".updates"), BackupManifest::fileName};
+    if (!includesVersions)
+        m_excludedRootNames.insert(QStringLiteral(".versions"));
+}
+
+void SnapshotCopier::copy(const QString &destination) const
+{
+    copyFolder(m_sourceRoot, destination, true);
+}
+
+bool SnapshotCopier::isExcluded(const QString &name, const QString &path, bool atRoot) const
+{
+    return name == QLatin1String(".DS_Store") || m_excludedPaths.contains(standardized(path))
+        || name.startsWith(QLatin1String(".zavelo-archive-")) || (atRoot && m_excludedRootNames.contains(name));
+}
+
+void SnapshotCopier::copyFolder(const QString &source, const QString &destination, bool atRoot) const
+{
+    const QDir sourceDir(source);
+    const QDir destinationDir(destination);
+    for (const QString &name : FileKit::entryNames(source, true)) {
+        CancellationError::throwIfRequested();
+        const QString sourcePath = sourceDir.filePath(name);
+        if (isExcluded(name, sourcePath, atRoot))
+            continue;
+        const struct stat status = lstatOf(sourcePath);
+        if (S_ISLNK(status.st_mode))
+            throw BackupError::snapshotFailed(BackupError::symbolicLinkInDataRoot);
+        const QString target = destinationDir.filePath(name);
+        if (S_ISDIR(status.st_mode)) {
+            if (::mkdir(QFile::encodeName(target).constData(), S_IRWXU) != 0)
+                fail(FileError::Kind::createFolderFailed, target);
+            copyFolder(sourcePath, target, false);
+            keepFolderAttributes(target, status);
+        } else {
+            copyFile(sourcePath, target);
+        }
+    }
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+
+// Copies a data root into a snapshot folder for compression: files with their content,
+// permission bits and times, folders recursively, never through a symbolic link. Left
+// out: ".DS_Store" and ".zavelo-archive-*" at any depth, the given paths, and at the root
+// ".backups", ".updates", ".versions" (unless versions are included) and an old manifest.
+class SnapshotCopier {
+public:
+    SnapshotCopier(QString sourceRoot, const QStringList &excludedPaths, bool includesVersions);
+
+    // Fills `destination`, an existing empty folder. Throws BackupError::snapshotFailed at
+    // the first symbolic link (an archive holding one could not be restored safely),
+    // FileError when a file or folder cannot be read or written, and CancellationError.
+    void copy(const QString &destination) const;
+
+private:
+    bool isExcluded(const QString &name, const QString &path, bool atRoot) const;
+    void copyFolder(const QString &source, const QString &destination, bool atRoot) const;
+
+    QString m_sourceRoot;
+    QSet<QString> m_excludedPaths;
+    QSet<QString> m_excludedRootNames;
+};

@@ -1,0 +1,87 @@
+#include "Core/MemoTextUtilities.h"
+
+#include "Core/Extensions/TextKit.h"
+#include "Core/PatternKit.h"
+
+#include <QByteArray>
+#include <QStringDecoder>
+
+namespace MemoTextUtilities {
+namespace {
+
+const QLatin1String currentOpening("<!-- original-base64:");
+const QLatin1String olderOpening("<!-- original:");
+
+// The first capture of group 1, or nothing when the pattern does not compile, does not
+// match or the group took no part.
+std::optional<QString> firstCapture(const QString &pattern, const QString &text)
+{
+    const auto expression = PatternKit::compile(pattern);
+    if (!expression)
+        return std::nullopt;
+    const QRegularExpressionMatch match = expression->match(text);
+    if (!match.hasMatch() || match.capturedStart(1) < 0)
+        return std::nullopt;
+    return match.captured(1);
+}
+
+// Strict Base64: alphabet only, padded to whole groups of four.
+std::optional<QByteArray> decodeBase64(const QString &payload)
+{
+    if (payload.size() % 4 != 0)
+        return std::nullopt;
+    // "=" only as one or two trailing pad characters.
+    const qsizetype firstPad = payload.indexOf(u'=');
+    const qsizetype padding = firstPad < 0 ? 0 : payload.size() - firstPad;
+    if (padding > 2 || payload.count(u'=') != padding)
+        return std::nullopt;
+    const auto result = QByteArray::fromBase64Encoding(payload.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (result.decodingStatus != QByteArray::Base64DecodingStatus::Ok)
+        return std::nullopt;
+    return result.decoded;
+}
+
+std::optional<QString> decodeUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+QString appendOriginal(const QString &original, const QString &text)
+{
+    return text + QLatin1String("\n\n---\n") + currentOpening
+        + QString::fromLatin1(original.toUtf8().toBase64()) + QLatin1String(" -->");
+}
+
+std::optional<QString> extractOriginal(const QString &body)
+{
+    if (const auto payload = firstCapture(QStringLiteral("<!-- original-base64:([A-Za-z0-9+/=]+) -->"), body)) {
+        if (const auto bytes = decodeBase64(*payload)) {
+            if (auto text = decodeUtf8(*bytes))
+                return text;
+        }
+    }
+    if (auto text = firstCapture(QStringLiteral("(?:---\\n)?<!-- original:\\n([\\s\\S]*?)\\n-->"), body))
+        return text;
+    return firstCapture(QStringLiteral("<!-- original:((?:(?!-->).)+) -->"), body);
+}
+
+bool hasOriginalComment(const QString &body)
+{
+    return body.contains(currentOpening) || body.contains(olderOpening);
+}
+
+QString stripOriginalComment(const QString &body)
+{
+    QString stripped = body;
+    if (const auto expression = PatternKit::compile(QStringLiteral("\\n*(?:---\\n)?<!-- original(?:-base64)?:[\\s\\S]*?-->")))
+        stripped.remove(*expression);
+    return TextKit::trimWhitespaceAndNewlines(stripped);
+}
+
+} // namespace MemoTextUtilities

@@ -7,4 +7,40 @@
 class DecodingError : public ZaveloError {
 public:
     using ZaveloError::ZaveloError;
+
+    enum class Expected { text, integer, number, boolean, list, mapping };
+
+    // `path` names the value inside the document, for example "audio_transcripts.a.m4a.text"
+    // or "segments[2]"; empty for the document itself.
+    static DecodingError missingKey(const QString &path)
+    {
+        return DecodingError(QStringLiteral("缺少键“%1”").arg(path));
+    }
+
+    static DecodingError typeMismatch(const QString &path, Expected expected)
+    {
+        if (path.isEmpty())
+            return DecodingError(QStringLiteral("文档的顶层应为%1").arg(name(expected)));
+        return DecodingError(QStringLiteral("“%1”的值应为%2").arg(path, name(expected)));
+    }
+
+private:
+    static QString name(Expected expected)
+    {
+        switch (expected) {
+        case Expected::text:
+            return QStringLiteral("文本");
+        case Expected::integer:
+            return QStringLiteral("整数");
+        case Expected::number:
+            return QStringLiteral("数字");
+        case Expected::boolean:
+            return QStringLiteral("布尔值");
+        case Expected::list:
+            return QStringLiteral("列表");
+        case Expected::mapping:
+            return QStringLiteral("映射");
+        }
+        return QString();
+    }
 };

@@ -1,0 +1,243 @@
+#include "Core/Yaml/YamlScalarKit.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace YamlScalarKit {
+
+namespace {
+
+constexpr const char *nullPattern = R"(^(?:~|null|Null|NULL)?$)";
+constexpr const char *boolPattern =
+    R"(^(?:yes|Yes|YES|no|No|NO|true|True|TRUE|false|False|FALSE|on|On|ON|off|Off|OFF)$)";
+constexpr const char *intPattern = R"(^(?:[-+]?0b[0-1_]+)"
+                                   R"(|[-+]?0[0-7_]+)"
+                                   R"(|[-+]?(?:0|[1-9][0-9_]*))"
+                                   R"(|[-+]?0x[0-9a-fA-F_]+)"
+                                   R"(|[-+]?[1-9][0-9_]*(?::[0-5]?[0-9])+)$)";
+// YAML 1.1 floats, plus the exponent form without a fraction (0e+0) that the writer
+// produces and that later YAML readers also take for a number.
+constexpr const char *floatPattern = R"(^(?:[-+]?[0-9][0-9_]*\.[0-9_]*(?:[eE][-+]?[0-9]+)?)"
+                                     R"(|[-+]?\.[0-9_]+(?:[eE][-+]?[0-9]+)?)"
+                                     R"(|[-+]?[0-9][0-9_]*[eE][-+]?[0-9]+)"
+                                     R"(|[-+]?[0-9][0-9_]*(?::[0-5]?[0-9])+\.[0-9_]*)"
+                                     R"(|[-+]?\.(?:inf|Inf|INF))"
+                                     R"(|\.(?:nan|NaN|NAN))$)";
+constexpr const char *timestampPattern =
+    R"(^(?:[0-9]{4}-[0-9]{2}-[0-9]{2})"
+    R"(|[0-9]{4}-[0-9]{1,2}-[0-9]{1,2}(?:[Tt]|[ \t]+)[0-9]{1,2}:[0-9]{2}:[0-9]{2}(?:\.[0-9]*)?)"
+    R"((?:[ \t]*(?:Z|[-+][0-9]{1,2}(?::[0-9]{2})?))?)$)";
+
+QRegularExpression compiled(const char *source)
+{
+    return QRegularExpression(QString::fromLatin1(source), QRegularExpression::UseUnicodePropertiesOption);
+}
+
+struct Patterns {
+    QRegularExpression null = compiled(nullPattern);
+    QRegularExpression boolean = compiled(boolPattern);
+    QRegularExpression integer = compiled(intPattern);
+    QRegularExpression real = compiled(floatPattern);
+    QRegularExpression timestamp = compiled(timestampPattern);
+};
+
+// One set per thread, so no compiled program is ever shared between threads.
+const Patterns &patterns()
+{
+    thread_local const Patterns instance;
+    return instance;
+}
+
+bool matches(const QRegularExpression &pattern, const QString &text)
+{
+    return pattern.match(text).hasMatch();
+}
+
+// Splits an optional leading sign off `digits`; true for a minus sign.
+bool takeSign(QString &digits)
+{
+    if (digits.startsWith(QLatin1Char('-'))) {
+        digits.remove(0, 1);
+        return true;
+    }
+    if (digits.startsWith(QLatin1Char('+')))
+        digits.remove(0, 1);
+    return false;
+}
+
+// The magnitude of an unsigned numeral in `base`, or nothing on overflow or no digits.
+std::optional<quint64> magnitude(const QString &digits, int base)
+{
+    if (digits.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const quint64 value = digits.toULongLong(&ok, base);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<qint64> signedValue(quint64 magnitude, bool negative)
+{
+    constexpr quint64 maxPositive = static_cast<quint64>(std::numeric_limits<qint64>::max());
+    if (negative) {
+        if (magnitude > maxPositive + 1)
+            return std::nullopt;
+        return magnitude == maxPositive + 1 ? std::numeric_limits<qint64>::min()
+                                            : -static_cast<qint64>(magnitude);
+    }
+    if (magnitude > maxPositive)
+        return std::nullopt;
+    return static_cast<qint64>(magnitude);
+}
+
+// Base 60: "1:30:05" is (1 * 60 + 30) * 60 + 5; the last part may hold a fraction.
+double sexagesimal(const QString &digits)
+{
+    double value = 0;
+    for (const QString &part : digits.split(QLatin1Char(':')))
+        value = value * 60 + part.toDouble();
+    return value;
+}
+
+} // namespace
+
+ScalarType resolvePlain(const QString &text)
+{
+    if (matches(patterns().null, text))
+        return ScalarType::null;
+    if (matches(patterns().boolean, text))
+        return ScalarType::boolean;
+    if (matches(patterns().integer, text))
+        return ScalarType::integer;
+    if (matches(patterns().real, text))
+        return ScalarType::real;
+    if (matches(patterns().timestamp, text))
+        return ScalarType::timestamp;
+    return ScalarType::text;
+}
+
+ScalarType typeOfTag(const QString &tag)
+{
+    if (tag == nullTag)
+        return ScalarType::null;
+    if (tag == boolTag)
+        return ScalarType::boolean;
+    if (tag == intTag)
+        return ScalarType::integer;
+    if (tag == floatTag)
+        return ScalarType::real;
+    if (tag == timestampTag)
+        return ScalarType::timestamp;
+    return ScalarType::text;
+}
+
+std::optional<bool> toBoolean(const QString &text)
+{
+    if (!matches(patterns().boolean, text))
+        return std::nullopt;
+    const QString lower = text.toLower();
+    return lower == QLatin1String("yes") || lower == QLatin1String("true") || lower == QLatin1String("on");
+}
+
+std::optional<qint64> toInteger(const QString &text)
+{
+    if (!matches(patterns().integer, text))
+        return std::nullopt;
+    QString digits = text;
+    digits.remove(QLatin1Char('_'));
+    const bool negative = takeSign(digits);
+
+    std::optional<quint64> value;
+    if (digits.contains(QLatin1Char(':'))) {
+        quint64 total = 0;
+        for (const QString &part : digits.split(QLatin1Char(':'))) {
+            const std::optional<quint64> partValue = magnitude(part, 10);
+            if (!partValue || total > (std::numeric_limits<quint64>::max() - *partValue) / 60)
+                return std::nullopt;
+            total = total * 60 + *partValue;
+        }
+        value = total;
+    } else if (digits.startsWith(QLatin1String("0b"))) {
+        value = magnitude(digits.mid(2), 2);
+    } else if (digits.startsWith(QLatin1String("0x"))) {
+        value = magnitude(digits.mid(2), 16);
+    } else if (digits.size() > 1 && digits.startsWith(QLatin1Char('0'))) {
+        value = magnitude(digits.mid(1), 8);
+    } else {
+        value = magnitude(digits, 10);
+    }
+    if (!value)
+        return std::nullopt;
+    return signedValue(*value, negative);
+}
+
+std::optional<double> toReal(const QString &text)
+{
+    if (const std::optional<qint64> integer = toInteger(text))
+        return static_cast<double>(*integer);
+    if (!matches(patterns().real, text))
+        return std::nullopt;
+    QString digits = text;
+    digits.remove(QLatin1Char('_'));
+    const QString lower = digits.toLower();
+    if (lower == QLatin1String(".nan"))
+        return std::numeric_limits<double>::quiet_NaN();
+    const bool negative = takeSign(digits);
+    const double sign = negative ? -1.0 : 1.0;
+    if (lower.endsWith(QLatin1String(".inf")))
+        return sign * std::numeric_limits<double>::infinity();
+    if (digits.contains(QLatin1Char(':')))
+        return sign * sexagesimal(digits);
+    bool ok = false;
+    const double value = digits.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return sign * value;
+}
+
+QString formatInteger(qint64 value)
+{
+    return QString::number(value);
+}
+
+QString formatBoolean(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+QString formatReal(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral(".nan");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-.inf") : QStringLiteral(".inf");
+
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.17g", value);
+    const QString general = QString::fromLatin1(buffer);
+    if (general.right(5).contains(QLatin1Char('e')))
+        return general;
+
+    std::snprintf(buffer, sizeof buffer, "%.14e", value);
+    const QString scientific = QString::fromLatin1(buffer);
+    const qsizetype e = scientific.indexOf(QLatin1Char('e'));
+    QString mantissa = scientific.left(e);
+    if (mantissa.contains(QLatin1Char('.'))) {
+        while (mantissa.endsWith(QLatin1Char('0')))
+            mantissa.chop(1);
+        if (mantissa.endsWith(QLatin1Char('.')))
+            mantissa.chop(1);
+    }
+    const QChar exponentSign = scientific.at(e + 1);
+    QString exponent = scientific.mid(e + 2);
+    while (exponent.size() > 1 && exponent.startsWith(QLatin1Char('0')))
+        exponent.remove(0, 1);
+    return mantissa + QLatin1Char('e') + exponentSign + exponent;
+}
+
+} // namespace YamlScalarKit

@@ -1,0 +1,77 @@
+#include "Core/Yaml/YamlError.h"
+#include "Core/Yaml/YamlReader.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString readError(const QString &text)
+{
+    try {
+        YamlReader::read(text);
+    } catch (const YamlError &error) {
+        return error.message();
+    }
+    return QString();
+}
+
+} // namespace
+
+TEST(YamlReader, ReadsAnyStyleIntoOneTree)
+{
+    const YamlNode document = YamlReader::read(QStringLiteral("# a comment\n"
+                                                              "flow: {a: 1, b: [x, 'y']}\n"
+                                                              "literal: |\n"
+                                                              "  two\n"
+                                                              "  lines\n"
+                                                              "base: &anchor\n"
+                                                              "  k: v\n"
+                                                              "copy: *anchor\n"
+                                                              "empty:\n"
+                                                              "typed: !!str 12\n"));
+    ASSERT_TRUE(document.isMapping());
+    const YamlNode *flow = document.value(QStringLiteral("flow"));
+    ASSERT_TRUE(flow && flow->isMapping());
+    EXPECT_EQ(flow->value(QStringLiteral("a"))->scalarType(), YamlScalarKit::ScalarType::integer);
+    const YamlNode *list = flow->value(QStringLiteral("b"));
+    ASSERT_TRUE(list && list->isSequence());
+    ASSERT_EQ(list->items().size(), 2u);
+    EXPECT_EQ(list->items()[1].scalarValue(), QStringLiteral("y"));
+    EXPECT_EQ(list->items()[1].style(), YamlNode::ScalarStyle::singleQuoted);
+    EXPECT_EQ(document.value(QStringLiteral("literal"))->scalarValue(), QStringLiteral("two\nlines\n"));
+    EXPECT_EQ(*document.value(QStringLiteral("copy")), *document.value(QStringLiteral("base")));
+    EXPECT_TRUE(document.value(QStringLiteral("empty"))->isNull());
+    EXPECT_EQ(document.value(QStringLiteral("typed"))->scalarType(), YamlScalarKit::ScalarType::text);
+    EXPECT_EQ(document.value(QStringLiteral("missing")), nullptr);
+}
+
+TEST(YamlReader, ReadsNoDocumentAsNull)
+{
+    for (const char *text : {"", "\n\n", "# only a comment\n"})
+        EXPECT_TRUE(YamlReader::read(QString::fromLatin1(text)).isNull()) << text;
+}
+
+TEST(YamlReader, RejectsWhatIsNotOneWellFormedDocument)
+{
+    EXPECT_EQ(readError(QStringLiteral("a: b\n c: d\n")),
+              QStringLiteral("YAML 格式错误（第 2 行，第 3 列）：mapping values are not allowed in this context"));
+    EXPECT_TRUE(readError(QStringLiteral("a: [1, 2\n")).startsWith(QStringLiteral("YAML 格式错误")));
+    EXPECT_EQ(readError(QStringLiteral("a: 1\n---\nb: 2\n")), QStringLiteral("YAML 文本只能包含一个文档"));
+    EXPECT_EQ(readError(QStringLiteral("a: *nowhere\n")), QStringLiteral("YAML 别名“nowhere”没有对应的锚点"));
+}
+
+TEST(YamlReader, RefusesNestingAndAliasExpansionThatWouldExhaustTheProcess)
+{
+    EXPECT_EQ(readError(QStringLiteral("[").repeated(2000) + QStringLiteral("]").repeated(2000)),
+              QStringLiteral("YAML 嵌套层数过多"));
+
+    // Each level refers to the previous one ten times: 10^9 nodes if expanded.
+    QString laughs = QStringLiteral("l0: &l0 [x, x, x, x, x, x, x, x, x, x]\n");
+    for (int level = 1; level <= 9; ++level) {
+        laughs += QStringLiteral("l%1: &l%1 [").arg(level);
+        for (int i = 0; i < 10; ++i)
+            laughs += QStringLiteral("*l%1%2").arg(level - 1).arg(i < 9 ? QStringLiteral(", ") : QString());
+        laughs += QStringLiteral("]\n");
+    }
+    EXPECT_EQ(readError(laughs), QStringLiteral("YAML 文档展开后过大"));
+}

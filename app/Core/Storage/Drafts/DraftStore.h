@@ -1,0 +1,89 @@
+#pragma once
+
+#include "Core/Storage/DiskPaths.h"
+
+#include <QDate>
+#include <QFuture>
+#include <QSet>
+#include <QString>
+#include <optional>
+
+// Unsaved input kept on disk in the data root's ".drafts" folder: the one quick-input
+// draft of the composer ("quick-input.json"), one focus draft per memo being edited, and
+// the "recordings" folder that running voice recordings are written into.
+//
+// Every change of the folder runs on the data root's write queue. Saves and clears report
+// nothing (a failed save is logged and leaves the earlier file whole); loads answer
+// nothing for a draft that is missing or does not read. A store has no state beyond its
+// root: any number of them may work on one root at once.
+//
+// The three draft records nest here and are defined in their own headers
+// (QuickInputDraft.h, FocusMemoDraft.h, AttachmentsSnapshot.h); include those to use them.
+//
+// The main thread should use the *InBackground saves: they return at once, and all of the
+// store's changes (from any instance) still reach the disk in the order they were made.
+class DraftStore {
+public:
+    struct AttachmentsSnapshot;
+    struct QuickInputDraft;
+    struct FocusMemoDraft;
+
+    explicit DraftStore(DiskPaths paths);
+
+    const DiskPaths &paths() const { return m_paths; }
+    QString draftsDir() const;
+    QString recordingsDir() const;
+
+    // Writes "quick-input.json" when the draft has content, else removes it.
+    void saveQuickInputDraft(const QuickInputDraft &draft) const;
+    QFuture<void> saveQuickInputDraftInBackground(const QuickInputDraft &draft) const;
+    std::optional<QuickInputDraft> loadQuickInputDraft() const;
+    void clearQuickInputDraft() const;
+
+    // Writes the memo's focus draft when it holds changes, else removes it. The file is
+    // named by the memo's identity (`memoId`, looked up in the memo file when the draft
+    // has none) or, lacking one, by its day and number.
+    void saveFocusDraft(const FocusMemoDraft &draft, const QDate &date, int seqNumber) const;
+    QFuture<void> saveFocusDraftInBackground(const FocusMemoDraft &draft, const QDate &date, int seqNumber) const;
+    std::optional<FocusMemoDraft> loadFocusDraft(const QDate &date, int seqNumber,
+                                                 const std::optional<QString> &memoId) const;
+    void clearFocusDraft(const QDate &date, int seqNumber, const std::optional<QString> &memoId) const;
+
+    // Creates the recordings folder and returns it. Throws the write queue's maintenance
+    // error or the file system's error.
+    QString ensureRecordingsDir() const;
+
+    // Whether `path` names a file directly inside the recordings folder (symbolic links
+    // resolved, no link itself). A recording path read from a draft is opened or deleted
+    // only after this check: the draft file is outside input.
+    bool isRecordingPath(const QString &path) const;
+
+    // Every stored attachment name the drafts still use; nothing when a draft file cannot
+    // be read (then no attachment may be taken for an orphan).
+    std::optional<QSet<QString>> pendingAttachmentReferences() const;
+
+    // "focus-id-" + the identity's UTF-8 bytes in hex, or "focus-yyyy-MM-dd-NNN", + ".json".
+    static QString focusDraftFileName(const QDate &date, int seqNumber, const std::optional<QString> &memoId);
+
+private:
+    QString quickInputDraftPath() const;
+    std::optional<QString> memoIdOnDisk(const QDate &date, int seqNumber) const;
+    QString focusDraftPath(const QDate &date, int seqNumber, const std::optional<QString> &memoId) const;
+    std::optional<QString> identity(const QDate &date, int seqNumber, const std::optional<QString> &memoId) const;
+
+    // The draft's file content, or nothing (logged) when it cannot be encoded.
+    template <typename Draft>
+    std::optional<QByteArray> encode(const Draft &draft) const;
+    template <typename Draft>
+    std::optional<Draft> read(const QString &path) const;
+    // A draft read from disk keeps its recording path only when it lies in the
+    // recordings folder.
+    template <typename Draft>
+    Draft withSafeRecordingPath(Draft draft) const;
+
+    void writeFile(const QByteArray &content, const QString &path) const;
+    void removeFile(const QString &path) const;
+
+    DiskPaths m_paths;
+};
+

@@ -1,0 +1,74 @@
+#include "Core/Storage/Drafts/FocusMemoDraft.h"
+
+#include "Core/Extensions/TextKit.h"
+#include "Core/Storage/Drafts/DraftJsonKit.h"
+#include "Core/Storage/Drafts/DraftJsonReader.h"
+
+#include <QJsonArray>
+
+namespace {
+const QString memoIdKey = QStringLiteral("memoId");
+const QString baseMemoKey = QStringLiteral("baseMemo");
+const QString bodyTextKey = QStringLiteral("bodyText");
+const QString tagsKey = QStringLiteral("tags");
+const QString moodKey = QStringLiteral("mood");
+const QString attachmentsKey = QStringLiteral("attachments");
+const QString audioTranscriptsKey = QStringLiteral("audioTranscripts");
+const QString originalNamesKey = QStringLiteral("originalNames");
+const QString activeRecordingPathKey = QStringLiteral("activeRecordingPath");
+const QString updatedAtKey = QStringLiteral("updatedAt");
+} // namespace
+
+DraftStore::FocusMemoDraft::FocusMemoDraft(QString bodyText, std::optional<QString> memoId,
+                                           std::optional<Memo> baseMemo, QStringList tags,
+                                           std::optional<qint64> mood, QStringList attachments,
+                                           TranscriptMap audioTranscripts, TextMap originalNames,
+                                           std::optional<QString> activeRecordingPath, QDateTime updatedAt)
+    : memoId(std::move(memoId))
+    , baseMemo(std::move(baseMemo))
+    , bodyText(std::move(bodyText))
+    , tags(std::move(tags))
+    , mood(mood)
+    , attachments(std::move(attachments))
+    , audioTranscripts(std::move(audioTranscripts))
+    , originalNames(std::move(originalNames))
+    , activeRecordingPath(std::move(activeRecordingPath))
+    , updatedAt(std::move(updatedAt))
+{
+}
+
+bool DraftStore::FocusMemoDraft::hasChanges() const
+{
+    return activeRecordingPath.has_value() || !TextKit::isBlank(bodyText) || !tags.isEmpty() || mood.has_value()
+        || !attachments.isEmpty() || !audioTranscripts.isEmpty();
+}
+
+QJsonObject DraftStore::FocusMemoDraft::toJson() const
+{
+    QJsonObject object;
+    if (memoId)
+        object.insert(memoIdKey, *memoId);
+    if (baseMemo)
+        object.insert(baseMemoKey, baseMemo->toJson());
+    object.insert(bodyTextKey, bodyText);
+    object.insert(tagsKey, QJsonArray::fromStringList(tags));
+    if (mood)
+        object.insert(moodKey, *mood);
+    object.insert(attachmentsKey, QJsonArray::fromStringList(attachments));
+    object.insert(audioTranscriptsKey, DraftJsonKit::transcriptMap(audioTranscripts));
+    object.insert(originalNamesKey, DraftJsonKit::textMap(originalNames));
+    if (activeRecordingPath)
+        object.insert(activeRecordingPathKey, *activeRecordingPath);
+    object.insert(updatedAtKey, DraftJsonKit::date(updatedAt));
+    return object;
+}
+
+DraftStore::FocusMemoDraft DraftStore::FocusMemoDraft::fromJson(const QJsonObject &object)
+{
+    const DraftJsonReader reader(object);
+    return FocusMemoDraft(reader.string(bodyTextKey), reader.optionalString(memoIdKey),
+                          reader.optionalMemo(baseMemoKey), reader.stringList(tagsKey),
+                          reader.optionalInteger(moodKey), reader.stringList(attachmentsKey),
+                          reader.transcriptMap(audioTranscriptsKey), reader.textMapOrEmpty(originalNamesKey),
+                          reader.optionalString(activeRecordingPathKey), reader.date(updatedAtKey));
+}

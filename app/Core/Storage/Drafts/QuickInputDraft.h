@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Core/Models/Memo.h"
+#include "Core/Storage/Drafts/AttachmentsSnapshot.h"
+#include "Core/Storage/Drafts/DraftStore.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <optional>
+
+// The whole unsaved state of the day feed's composer: text, pending attachments, mood,
+// the day shown, a running recording and the memo being edited in place.
+struct DraftStore::QuickInputDraft {
+    QString text;
+    std::optional<QString> originalTextBeforeAI;
+    std::optional<AttachmentsSnapshot> attachmentsSnapshotBeforeAI;
+    // The day under which each pending attachment's file was stored.
+    QMap<QString, QDateTime> pendingAttachmentDates;
+    QStringList pendingAttachments;
+    TranscriptMap pendingAudioTranscripts;
+    TextMap pendingOriginalNames;
+    std::optional<qint64> selectedMood;
+    QDateTime selectedDate;
+    // A file in the recordings folder; DraftStore drops any other path when loading.
+    std::optional<QString> activeRecordingPath;
+    std::optional<Memo> editingMemo;
+    std::optional<QDateTime> editingMemoDate;
+    QDateTime updatedAt;
+
+    QuickInputDraft() = default;
+    QuickInputDraft(QString text, std::optional<QString> originalTextBeforeAI,
+                    std::optional<AttachmentsSnapshot> attachmentsSnapshotBeforeAI, QStringList pendingAttachments,
+                    QMap<QString, QDateTime> pendingAttachmentDates, TranscriptMap pendingAudioTranscripts,
+                    TextMap pendingOriginalNames, std::optional<qint64> selectedMood, QDateTime selectedDate,
+                    std::optional<QString> activeRecordingPath, std::optional<Memo> editingMemo,
+                    std::optional<QDateTime> editingMemoDate, QDateTime updatedAt);
+
+    // Something the user would lose: non-blank text, a pre-AI text, pending attachments or
+    // transcripts, a mood or a running recording. The memo being edited, the snapshot and
+    // the dates alone are not worth a draft.
+    bool hasContent() const;
+
+    bool operator==(const QuickInputDraft &other) const = default;
+
+    QJsonObject toJson() const;
+    static QuickInputDraft fromJson(const QJsonObject &object); // throws DecodingError
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// How search compares text: case-insensitively and under canonical equivalence, so "Café"
+// typed in NFC finds "cafe\u0301" stored in NFD. Both sides are turned into a search key
+// (NFC, then simple case folding, which maps each code point to one code point) and the
+// keys are compared exactly.
+namespace SearchTextKit {
+
+QString key(const QString &text);
+
+// Offset of the first occurrence of `needleKey` in `haystackKey`, or -1. An empty needle
+// is never found.
+qsizetype indexOf(QStringView haystackKey, QStringView needleKey);
+inline bool contains(QStringView haystackKey, QStringView needleKey)
+{
+    return indexOf(haystackKey, needleKey) >= 0;
+}
+
+// An excerpt of `text` around the first occurrence of `keyword`: up to 40 characters
+// (grapheme clusters) before and after it, the hit in the text's own letter case between
+// ">>>" and "<<<", and "..." where the excerpt stops short of either end. Never cuts
+// inside a cluster: a hit that starts or ends inside one takes the whole cluster. The
+// whole text, unmarked, when the keyword does not occur.
+QString makeSnippet(const QString &text, const QString &keyword);
+
+} // namespace SearchTextKit

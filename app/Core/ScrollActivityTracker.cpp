@@ -1,0 +1,83 @@
+#include "Core/ScrollActivityTracker.h"
+
+#include "Core/Extensions/NotificationCenter.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+
+ScrollActivityTracker::Scheduler ScrollActivityTracker::mainThreadScheduler()
+{
+    return [](std::chrono::milliseconds delay, std::function<void()> action) -> CancelAction {
+        auto *timer = new QTimer();
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, action = std::move(action)] {
+            timer->deleteLater();
+            action();
+        });
+        timer->start(delay);
+        return [timer = QPointer<QTimer>(timer)] {
+            if (timer) {
+                timer->stop();
+                timer->deleteLater();
+            }
+        };
+    };
+}
+
+ScrollActivityTracker::ScrollActivityTracker(Scheduler scheduler, QObject *parent)
+    : QObject(parent), m_scheduler(std::move(scheduler))
+{
+}
+
+// Destroying the object removes its event filter; a pending reset runs on its own.
+ScrollActivityTracker::~ScrollActivityTracker() = default;
+
+void ScrollActivityTracker::start()
+{
+    if (m_watching || !QCoreApplication::instance())
+        return;
+    QCoreApplication::instance()->installEventFilter(this);
+    m_watching = true;
+}
+
+void ScrollActivityTracker::stop()
+{
+    if (m_watching) {
+        QCoreApplication::instance()->removeEventFilter(this);
+        m_watching = false;
+    }
+    cancelPendingReset();
+    m_isScrolling = false;
+}
+
+void ScrollActivityTracker::markScrolling()
+{
+    m_isScrolling = true;
+    cancelPendingReset();
+    m_cancelReset = m_scheduler(idleInterval, [tracker = QPointer<ScrollActivityTracker>(this)] {
+        if (tracker) {
+            tracker->m_cancelReset = nullptr;
+            tracker->m_isScrolling = false;
+        }
+        // Announced even when the tracker is gone: listeners only re-check their hover.
+        NotificationCenter::shared().post(didStopNotification);
+    });
+}
+
+bool ScrollActivityTracker::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Wheel)
+        markScrolling();
+    return QObject::eventFilter(watched, event);
+}
+
+void ScrollActivityTracker::cancelPendingReset()
+{
+    if (m_cancelReset) {
+        const CancelAction cancel = std::move(m_cancelReset);
+        m_cancelReset = nullptr;
+        cancel();
+    }
+}

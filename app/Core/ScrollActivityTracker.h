@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <chrono>
+#include <functional>
+
+// Tells memo cards whether the user is scrolling, so hover effects do not flicker while
+// cards slide under a still pointer. While started it watches the application's wheel
+// events; the flag is true while they keep coming, and 0.12 s after the last one of a
+// burst it turns false and "ZaveloScrollDidStop" is posted, once per burst.
+//
+// Main thread only. Scrolling itself is never affected: the events pass on unchanged.
+class ScrollActivityTracker : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString didStopNotification = QStringLiteral("ZaveloScrollDidStop");
+    static constexpr std::chrono::milliseconds idleInterval{120};
+
+    // Runs `action` once after `delay` on the main thread; calling the returned function
+    // before then cancels it.
+    using CancelAction = std::function<void()>;
+    using Scheduler = std::function<CancelAction(std::chrono::milliseconds delay, std::function<void()> action)>;
+    static Scheduler mainThreadScheduler();
+
+    explicit ScrollActivityTracker(Scheduler scheduler = mainThreadScheduler(), QObject *parent = nullptr);
+    // The end of a burst still pending is announced all the same.
+    ~ScrollActivityTracker() override;
+
+    bool isScrolling() const { return m_isScrolling; }
+    bool isWatching() const { return m_watching; }
+
+    // Starts watching wheel events; does nothing when already watching.
+    void start();
+    // Stops watching and forgets the pending end of scrolling, without announcing it.
+    void stop();
+    // One wheel event: scrolling now, and the end of it 0.12 s from now.
+    void markScrolling();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void cancelPendingReset();
+
+    Scheduler m_scheduler;
+    bool m_isScrolling = false;
+    bool m_watching = false;
+    CancelAction m_cancelReset;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Core/DetectedLink.h"
+
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <list>
+#include <optional>
+
+// The links of the most recently used texts, keyed by the whole text. Reading a text
+// renews it; storing beyond the capacity drops the least recently used text. Every
+// operation holds the cache's lock for its whole duration and nothing else.
+class LinkResultCache {
+public:
+    static constexpr qsizetype defaultMaxEntries = 200;
+
+    explicit LinkResultCache(qsizetype maxEntries = defaultMaxEntries);
+
+    LinkResultCache(const LinkResultCache &) = delete;
+    LinkResultCache &operator=(const LinkResultCache &) = delete;
+
+    std::optional<QList<DetectedLink>> get(const QString &text);
+    // Replaces any older list for the text.
+    void set(const QList<DetectedLink> &links, const QString &text);
+    qsizetype count() const;
+
+private:
+    struct Entry {
+        QList<DetectedLink> links;
+        std::list<QString>::iterator position; // in m_order
+    };
+
+    void renew(Entry &entry);
+
+    const qsizetype m_maxEntries;
+    mutable QMutex m_lock;
+    QHash<QString, Entry> m_entries;
+    std::list<QString> m_order; // least recently used first
+};

@@ -24,6 +24,12 @@ public:
         return DecodingError(QStringLiteral("“%1”的值应为%2").arg(path, name(expected)));
     }
 
+    // A value of the right kind that is none of the accepted ones (an unknown mode name).
+    static DecodingError invalidValue(const QString &path, const QString &value)
+    {
+        return DecodingError(QStringLiteral("“%1”的值“%2”无效").arg(path, value));
+    }
+
 private:
     static QString name(Expected expected)
     {

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QTimeZone>
 #include <QUuid>
 
 // One memo of one day, as every layer passes it around. A plain value: copies share nothing.
@@ -38,6 +39,8 @@ struct Memo {
     // ISO 8601 with offset and no fractions, in the time zone current when first used
     // ("2024-03-05T09:30:00+08:00"; a zero offset is "Z").
     static QString isoTimestamp(const QDateTime &instant);
+    // The same text in the given time zone.
+    static QString isoTimestamp(const QDateTime &instant, const QTimeZone &zone);
     // "HH:mm" in the current time zone.
     static QString timeString(const QDateTime &instant);
     static QString currentTimeString();
@@ -53,7 +56,9 @@ struct Memo {
     // Compares the 17 stored fields; text under canonical equivalence.
     bool operator==(const Memo &other) const;
 
-    // The keyed form drafts embed (JSON, field names as keys).
+    // The keyed form drafts embed (JSON, field names as keys). The seven optional fields
+    // are written only when present; every other field is always written and required
+    // when reading. Decoding gives a new id.
     QJsonObject toJson() const;
     static Memo fromJson(const QJsonObject &object); // throws DecodingError
 };

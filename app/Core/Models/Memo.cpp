@@ -1,0 +1,268 @@
+#include "Core/Models/Memo.h"
+
+#include "Core/Extensions/DateFormatters.h"
+#include "Core/Extensions/DateKit.h"
+#include "Core/Extensions/TextKit.h"
+#include "Core/Models/JsonDecoder.h"
+#include "Core/Models/RecordEqualityKit.h"
+
+#include <QJsonArray>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+namespace Key {
+const QString memoId = QStringLiteral("memoId");
+const QString schemaVersion = QStringLiteral("schemaVersion");
+const QString createdAt = QStringLiteral("createdAt");
+const QString updatedAt = QStringLiteral("updatedAt");
+const QString source = QStringLiteral("source");
+const QString sourceId = QStringLiteral("sourceId");
+const QString seqNumber = QStringLiteral("seqNumber");
+const QString time = QStringLiteral("time");
+const QString tags = QStringLiteral("tags");
+const QString mood = QStringLiteral("mood");
+const QString pinned = QStringLiteral("pinned");
+const QString lockedOnTop = QStringLiteral("lockedOnTop");
+const QString body = QStringLiteral("body");
+const QString attachments = QStringLiteral("attachments");
+const QString attachmentDescriptions = QStringLiteral("attachmentDescriptions");
+const QString originalNames = QStringLiteral("originalNames");
+const QString audioTranscripts = QStringLiteral("audioTranscripts");
+} // namespace Key
+
+const QString notesImportTag = QStringLiteral("_notes_import");
+const QString hiddenTag = QStringLiteral("_hidden");
+
+// Collections kept apart from the journal: a root tag or any tag below it.
+const QStringList excludedRoots = {QStringLiteral("备忘录"), QStringLiteral("个人专栏"), QStringLiteral("得到大脑")};
+
+// The zone of the first timestamp written by this process; later changes of the system
+// zone do not move the offsets of new timestamps.
+const QTimeZone &timestampZone()
+{
+    static const QTimeZone zone = QTimeZone::systemTimeZone();
+    return zone;
+}
+
+QString offsetText(int offsetSeconds)
+{
+    if (offsetSeconds == 0)
+        return QStringLiteral("Z");
+    const int magnitude = std::abs(offsetSeconds);
+    QString text = QStringLiteral("%1%2:%3")
+                       .arg(offsetSeconds < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                       .arg(magnitude / 3600, 2, 10, QLatin1Char('0'))
+                       .arg(magnitude / 60 % 60, 2, 10, QLatin1Char('0'));
+    if (magnitude % 60 != 0)
+        text += QStringLiteral(":%1").arg(magnitude % 60, 2, 10, QLatin1Char('0'));
+    return text;
+}
+
+void insertOptional(QJsonObject &object, const QString &key, const std::optional<QString> &value)
+{
+    if (value)
+        object.insert(key, *value);
+}
+
+void insertOptional(QJsonObject &object, const QString &key, const std::optional<qint64> &value)
+{
+    if (value)
+        object.insert(key, *value);
+}
+
+QJsonObject textMapJson(const TextMap &map)
+{
+    QJsonObject object;
+    for (auto entry = map.cbegin(); entry != map.cend(); ++entry)
+        object.insert(entry.key(), entry.value());
+    return object;
+}
+
+} // namespace
+
+Memo Memo::empty(int seqNumber)
+{
+    Memo memo;
+    memo.seqNumber = seqNumber;
+    memo.time = currentTimeString();
+    return memo;
+}
+
+QString Memo::makeMemoId()
+{
+    return QStringLiteral("memo_") + TextKit::newUuidText().toLower().remove(QLatin1Char('-'));
+}
+
+QString Memo::isoTimestamp(const QDateTime &instant)
+{
+    return isoTimestamp(instant, timestampZone());
+}
+
+QString Memo::isoTimestamp(const QDateTime &instant, const QTimeZone &zone)
+{
+    const QDateTime local = instant.toTimeZone(zone);
+    return DateKit::dayText(local.date()) + QLatin1Char('T') + local.time().toString(QStringLiteral("HH:mm:ss"))
+        + offsetText(local.offsetFromUtc());
+}
+
+QString Memo::timeString(const QDateTime &instant)
+{
+    return DateFormatters::timeOnly().string(instant);
+}
+
+QString Memo::currentTimeString()
+{
+    return timeString(QDateTime::currentDateTime());
+}
+
+Memo Memo::fromFrontmatter(const MemoFrontmatter &frontmatter, const QString &body, int seqNumber)
+{
+    Memo memo;
+    memo.memoId = frontmatter.memoId;
+    memo.schemaVersion = frontmatter.schemaVersion;
+    memo.createdAt = frontmatter.createdAt;
+    memo.updatedAt = frontmatter.updatedAt;
+    memo.source = frontmatter.source;
+    memo.sourceId = frontmatter.sourceId;
+    memo.seqNumber = seqNumber;
+    memo.time = frontmatter.time;
+    memo.tags = frontmatter.tags;
+    memo.mood = frontmatter.mood;
+    memo.pinned = frontmatter.pinned;
+    memo.lockedOnTop = frontmatter.lockedOnTop;
+    memo.body = body;
+    memo.attachments = frontmatter.attachments;
+    memo.attachmentDescriptions = frontmatter.attachmentDescriptions;
+    memo.originalNames = frontmatter.originalNames;
+    memo.audioTranscripts = frontmatter.audioTranscripts;
+    return memo;
+}
+
+MemoFrontmatter Memo::frontmatter() const
+{
+    MemoFrontmatter header;
+    header.schemaVersion = schemaVersion;
+    header.memoId = memoId;
+    header.createdAt = createdAt;
+    header.updatedAt = updatedAt;
+    header.source = source;
+    header.sourceId = sourceId;
+    header.time = time;
+    header.tags = tags;
+    header.mood = mood;
+    header.pinned = pinned;
+    header.lockedOnTop = lockedOnTop;
+    header.attachments = attachments;
+    header.attachmentDescriptions = attachmentDescriptions;
+    header.originalNames = originalNames;
+    header.audioTranscripts = audioTranscripts;
+    return header;
+}
+
+bool Memo::isExcludedFromTimeline() const
+{
+    for (const QString &tag : tags) {
+        if (tag == notesImportTag)
+            return true;
+        for (const QString &root : excludedRoots) {
+            if (tag == root || tag.startsWith(root + QLatin1Char('/')))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool Memo::isEmpty() const
+{
+    return TextKit::isBlank(body) && attachments.isEmpty();
+}
+
+bool Memo::isHidden() const
+{
+    return tags.contains(hiddenTag);
+}
+
+bool Memo::operator==(const Memo &other) const
+{
+    using RecordEqualityKit::equal;
+    return equal(memoId, other.memoId) && schemaVersion == other.schemaVersion && equal(createdAt, other.createdAt)
+        && equal(updatedAt, other.updatedAt) && equal(source, other.source) && equal(sourceId, other.sourceId)
+        && seqNumber == other.seqNumber && equal(time, other.time) && equal(tags, other.tags)
+        && mood == other.mood && pinned == other.pinned && lockedOnTop == other.lockedOnTop
+        && equal(body, other.body) && equal(attachments, other.attachments)
+        && equal(attachmentDescriptions, other.attachmentDescriptions) && equal(originalNames, other.originalNames)
+        && equal(audioTranscripts, other.audioTranscripts);
+}
+
+size_t qHash(const Memo &memo, size_t seed)
+{
+    using namespace RecordEqualityKit;
+    const size_t fields[] = {
+        hash(memo.memoId),       hash(memo.schemaVersion),          hash(memo.createdAt),
+        hash(memo.updatedAt),    hash(memo.source),                 hash(memo.sourceId),
+        qHash(memo.seqNumber),   hash(memo.time),                   hash(memo.tags),
+        hash(memo.mood),         qHash(memo.pinned),                qHash(memo.lockedOnTop),
+        hash(memo.body),         hash(memo.attachments),            hash(memo.attachmentDescriptions),
+        hash(memo.originalNames), hash(memo.audioTranscripts),
+    };
+    size_t result = seed;
+    for (const size_t field : fields)
+        result = combine(result, field);
+    return result;
+}
+
+QJsonObject Memo::toJson() const
+{
+    QJsonObject object;
+    insertOptional(object, Key::memoId, memoId);
+    insertOptional(object, Key::schemaVersion, schemaVersion);
+    insertOptional(object, Key::createdAt, createdAt);
+    insertOptional(object, Key::updatedAt, updatedAt);
+    insertOptional(object, Key::source, source);
+    insertOptional(object, Key::sourceId, sourceId);
+    object.insert(Key::seqNumber, seqNumber);
+    object.insert(Key::time, time);
+    object.insert(Key::tags, QJsonArray::fromStringList(tags));
+    insertOptional(object, Key::mood, mood);
+    object.insert(Key::pinned, pinned);
+    object.insert(Key::lockedOnTop, lockedOnTop);
+    object.insert(Key::body, body);
+    object.insert(Key::attachments, QJsonArray::fromStringList(attachments));
+    object.insert(Key::attachmentDescriptions, textMapJson(attachmentDescriptions));
+    object.insert(Key::originalNames, textMapJson(originalNames));
+    QJsonObject transcripts;
+    for (auto entry = audioTranscripts.cbegin(); entry != audioTranscripts.cend(); ++entry)
+        transcripts.insert(entry.key(), entry.value().toJson());
+    object.insert(Key::audioTranscripts, transcripts);
+    return object;
+}
+
+Memo Memo::fromJson(const QJsonObject &object)
+{
+    const JsonDecoder decoder(object);
+    Memo memo;
+    memo.memoId = decoder.optionalText(Key::memoId);
+    memo.schemaVersion = decoder.optionalInteger(Key::schemaVersion);
+    memo.createdAt = decoder.optionalText(Key::createdAt);
+    memo.updatedAt = decoder.optionalText(Key::updatedAt);
+    memo.source = decoder.optionalText(Key::source);
+    memo.sourceId = decoder.optionalText(Key::sourceId);
+    const qint64 seqNumber = decoder.integer(Key::seqNumber);
+    if (seqNumber < std::numeric_limits<int>::min() || seqNumber > std::numeric_limits<int>::max())
+        throw DecodingError::typeMismatch(Key::seqNumber, DecodingError::Expected::integer);
+    memo.seqNumber = static_cast<int>(seqNumber);
+    memo.time = decoder.text(Key::time);
+    memo.tags = decoder.textList(Key::tags);
+    memo.mood = decoder.optionalInteger(Key::mood);
+    memo.pinned = decoder.boolean(Key::pinned);
+    memo.lockedOnTop = decoder.boolean(Key::lockedOnTop);
+    memo.body = decoder.text(Key::body);
+    memo.attachments = decoder.textList(Key::attachments);
+    memo.attachmentDescriptions = decoder.textMap(Key::attachmentDescriptions);
+    memo.originalNames = decoder.textMap(Key::originalNames);
+    for (const auto &[name, transcript] : decoder.objectEntries(Key::audioTranscripts))
+        memo.audioTranscripts.insert(name, AudioTranscript::fromJson(transcript));
+    return memo;
+}

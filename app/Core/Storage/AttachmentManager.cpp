@@ -1,0 +1,105 @@
+#include "Core/Storage/AttachmentManager.h"
+
+#include "Core/Extensions/DateFormatters.h"
+#include "Core/Extensions/PathKit.h"
+#include "Core/Extensions/TextKit.h"
+#include "Core/Storage/DataWriteCoordinator.h"
+#include "Core/Storage/FileError.h"
+#include "Core/Storage/FileKit.h"
+#include "Core/Storage/VersionStore.h"
+
+#include <QDir>
+#include <QUuid>
+
+AttachmentManager::ImportError::ImportError(Kind kind, QString message)
+    : ZaveloError(std::move(message))
+    , m_kind(kind)
+{
+}
+
+AttachmentManager::ImportError AttachmentManager::ImportError::copyFailed(const QString &reason)
+{
+    return {Kind::copyFailed, reason};
+}
+
+AttachmentManager::ImportError AttachmentManager::ImportError::fileNotFound()
+{
+    return {Kind::fileNotFound, QStringLiteral("找不到附件文件")};
+}
+
+QString AttachmentManager::differentFileInTargetDayMessage()
+{
+    return QStringLiteral("目标日期有同名的不同附件，已停止保存");
+}
+
+AttachmentManager::AttachmentManager(DiskPaths paths, StorageClock clock)
+    : m_paths(std::move(paths))
+    , m_clock(std::move(clock))
+{
+}
+
+QString AttachmentManager::filePath(const QString &filename, const QDate &day) const
+{
+    return m_paths.attachmentDir(day) + QLatin1Char('/') + filename;
+}
+
+AttachmentManager::ImportResult AttachmentManager::importFile(const QString &sourcePath, const QDate &day) const
+{
+    return DataWriteCoordinator::shared(m_paths.rootPath()).write([&] {
+        if (!FileKit::exists(sourcePath))
+            throw ImportError::fileNotFound();
+        FileKit::makePath(m_paths.attachmentDir(day));
+
+        const QString extension = PathKit::pathExtension(sourcePath);
+        QString storedName = QUuid::createUuid().toString(QUuid::Id128).left(8).toUpper();
+        if (!extension.isEmpty())
+            storedName += QLatin1Char('.') + extension.toLower();
+        try {
+            FileKit::copyNoReplace(sourcePath, filePath(storedName, day));
+        } catch (const FileError &error) {
+            throw ImportError::copyFailed(error.message());
+        }
+        return ImportResult{storedName, PathKit::lastPathComponent(sourcePath)};
+    });
+}
+
+void AttachmentManager::deleteFile(const QString &filename, const QDate &day) const
+{
+    DataWriteCoordinator::shared(m_paths.rootPath()).write([&] {
+        if (!VersionStore::isSafeFilename(filename))
+            return;
+        const QString source = filePath(filename, day);
+        if (!FileKit::exists(source))
+            return;
+        const QString folder = m_paths.trashDir() + QStringLiteral("/_attachments/")
+            + DateFormatters::fileNameTimestamp().string(m_clock());
+        FileKit::makePath(folder);
+        // Two removals of one stored name within a second keep both files.
+        if (!FileKit::moveIfFree(source, folder + QLatin1Char('/') + filename))
+            FileKit::moveNoReplace(source, folder + QLatin1Char('/') + TextKit::newUuidText() + QLatin1Char('_') + filename);
+    });
+}
+
+void AttachmentManager::preparePendingAttachments(const QStringList &filenames, const QHash<QString, QDate> &sourceDays,
+                                                  const QDate &fallbackDay, const QDate &destinationDay) const
+{
+    DataWriteCoordinator::shared(m_paths.rootPath()).write([&] {
+        for (const QString &name : filenames) {
+            if (!VersionStore::isSafeFilename(name))
+                throw ImportError::fileNotFound();
+            const QString source = filePath(name, sourceDays.value(name, fallbackDay));
+            const QString destination = filePath(name, destinationDay);
+            if (!FileKit::isRegularFile(source))
+                throw ImportError::fileNotFound();
+            if (QDir::cleanPath(source) == QDir::cleanPath(destination))
+                continue;
+            FileKit::makePath(m_paths.attachmentDir(destinationDay));
+            if (FileKit::exists(destination)) {
+                if (FileKit::sameContent(source, destination))
+                    continue;
+                throw ImportError::copyFailed(differentFileInTargetDayMessage());
+            }
+            FileKit::copyNoReplace(source, destination);
+        }
+    });
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "Core/Extensions/ZaveloError.h"
+#include "Core/Storage/DiskPaths.h"
+#include "Core/Storage/StorageClock.h"
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+// The attachment files of day folders: imports under fresh stored names, removal into
+// the attachment trash, and making sure the files a new or moved memo names lie in its
+// day. Every change runs on the root's write queue (inline when already there).
+class AttachmentManager {
+public:
+    struct ImportResult {
+        // The stored name in the day folder: what goes into the memo's attachments.
+        QString filename;
+        // The name the file had when the user gave it.
+        QString originalName;
+
+        bool operator==(const ImportResult &other) const = default;
+    };
+
+    class ImportError : public ZaveloError {
+    public:
+        enum class Kind { copyFailed, fileNotFound };
+
+        // `reason` is the file system's text, or a fixed message for the user.
+        static ImportError copyFailed(const QString &reason);
+        static ImportError fileNotFound();
+
+        Kind kind() const { return m_kind; }
+        bool operator==(const ImportError &other) const
+        {
+            return m_kind == other.m_kind && message() == other.message();
+        }
+
+    private:
+        ImportError(Kind kind, QString message);
+        Kind m_kind;
+    };
+
+    // The text a save stops with when the target day holds another file of the same name.
+    static QString differentFileInTargetDayMessage();
+
+    explicit AttachmentManager(DiskPaths paths, StorageClock clock = systemClock());
+
+    // The day folder plus the name; checks nothing.
+    QString filePath(const QString &filename, const QDate &day) const;
+
+    // Copies the file into the day folder under a new stored name: 8 upper-case hex
+    // digits plus the source's extension in lower case.
+    ImportResult importFile(const QString &sourcePath, const QDate &day) const;
+
+    // Moves the day's file of that name into ".trash/_attachments/<yyyy-MM-dd_HHmmss>/",
+    // prefixed with a UUID and "_" when that name is taken there. Nothing happens when the
+    // file is not there or the name is not a stored name (it could lead out of the day).
+    void deleteFile(const QString &filename, const QDate &day) const;
+
+    // Makes every named file present in `destinationDay`, copying it from the day the map
+    // gives for it (or `fallbackDay`). Stops at the first failure: an unsafe name or a
+    // missing source gives fileNotFound, another file of that name in the destination
+    // copyFailed(differentFileInTargetDayMessage()). Files already equal are left alone.
+    void preparePendingAttachments(const QStringList &filenames, const QHash<QString, QDate> &sourceDays,
+                                   const QDate &fallbackDay, const QDate &destinationDay) const;
+
+private:
+    DiskPaths m_paths;
+    StorageClock m_clock;
+};

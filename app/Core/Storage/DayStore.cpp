@@ -1,0 +1,326 @@
+#include "Core/Storage/DayStore.h"
+
+#include "Core/Extensions/DateKit.h"
+#include "Core/Extensions/Logger.h"
+#include "Core/Extensions/PathKit.h"
+#include "Core/Storage/AttachmentManager.h"
+#include "Core/Storage/DataWriteCoordinator.h"
+#include "Core/Storage/FileKit.h"
+#include "Core/Storage/VersionStore.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+using WriteError = DataWriteCoordinator::WriteError;
+
+// The number a memo file name stands for: an optional sign and ASCII digits before
+// ".md", within the range of a memo number (1 up to the largest int). Anything else
+// (0.md, -3.md, abc.md, names beyond that range) is not a memo file of this system.
+std::optional<int> memoNumber(const QString &fileName)
+{
+    if (PathKit::pathExtension(fileName) != QLatin1String("md"))
+        return std::nullopt;
+    const QString stem = PathKit::deletingPathExtension(fileName);
+    qsizetype i = 0;
+    bool negative = false;
+    if (!stem.isEmpty() && (stem.at(0) == QLatin1Char('+') || stem.at(0) == QLatin1Char('-'))) {
+        negative = stem.at(0) == QLatin1Char('-');
+        i = 1;
+    }
+    if (i == stem.size())
+        return std::nullopt;
+    constexpr qint64 limit = std::numeric_limits<int>::max();
+    qint64 value = 0;
+    for (; i < stem.size(); ++i) {
+        const char16_t c = stem.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c - u'0');
+        if (value > limit)
+            return std::nullopt; // stops long before a 64-bit overflow could happen
+    }
+    if (negative || value == 0)
+        return std::nullopt;
+    return int(value);
+}
+
+} // namespace
+
+DayStore::SequenceExhausted::SequenceExhausted()
+    : ZaveloError(QStringLiteral("这一天的笔记编号已用尽，无法再添加笔记。"))
+{
+}
+
+DayStore::DayStore(DiskPaths paths, StorageClock clock)
+    : m_paths(std::move(paths))
+    , m_memoStore(m_paths)
+    , m_clock(std::move(clock))
+{
+}
+
+DataWriteCoordinator &DayStore::writes() const
+{
+    return DataWriteCoordinator::shared(m_paths.rootPath());
+}
+
+QList<QDate> DayStore::listAllDates() const
+{
+    QStringList names;
+    try {
+        names = FileKit::entryNames(m_paths.rootPath());
+    } catch (const std::exception &) {
+        return {};
+    }
+    QList<QDate> dates;
+    for (const QString &name : names) {
+        const std::optional<QDate> day = DateKit::parseDay(name);
+        if (!day)
+            continue;
+        try {
+            const QStringList contents = FileKit::entryNames(m_paths.rootPath() + QLatin1Char('/') + name);
+            const bool holdsMemo = std::any_of(contents.begin(), contents.end(), [](const QString &entry) {
+                return PathKit::pathExtension(entry) == QLatin1String("md");
+            });
+            if (holdsMemo)
+                dates.append(*day);
+        } catch (const std::exception &) {
+            // A file named like a day, or an unreadable folder: not a day.
+        }
+    }
+    std::sort(dates.begin(), dates.end());
+    return dates;
+}
+
+QList<int> DayStore::memoNumbersInFolder(const QDate &day) const
+{
+    QList<int> numbers;
+    QSet<int> seen;
+    for (const QString &name : FileKit::entryNames(m_paths.dayDir(day))) {
+        const std::optional<int> number = memoNumber(name);
+        if (number && !seen.contains(*number)) {
+            seen.insert(*number);
+            numbers.append(*number);
+        }
+    }
+    return numbers;
+}
+
+DayStore::DayListing DayStore::readDay(const QDate &day) const
+{
+    DayListing listing;
+    if (!FileKit::exists(m_paths.dayDir(day)))
+        return listing;
+    for (const int number : memoNumbersInFolder(day)) {
+        try {
+            if (std::optional<Memo> memo = m_memoStore.read(day, number))
+                listing.memos.append(std::move(*memo));
+        } catch (const std::exception &error) {
+            listing.complete = false;
+            qCCritical(Logger::storage).noquote()
+                << QStringLiteral("⚠️ DayStore.listMemos: 跳过无法解析的 memo 文件 %1：%2")
+                       .arg(Logger::privateValue(DiskPaths::memoFileName(number)),
+                            Logger::privateValue(QString::fromUtf8(error.what())));
+        }
+    }
+    return listing;
+}
+
+QList<Memo> DayStore::listMemos(const QDate &day) const
+{
+    QList<Memo> memos = readDay(day).memos;
+    std::stable_sort(memos.begin(), memos.end(),
+                     [](const Memo &a, const Memo &b) { return a.seqNumber > b.seqNumber; });
+    return memos;
+}
+
+int DayStore::nextSeqNumber(const QDate &day) const
+{
+    QList<int> numbers;
+    try {
+        numbers = memoNumbersInFolder(day);
+    } catch (const std::exception &) {
+        return 1;
+    }
+    const int largest = numbers.isEmpty() ? 0 : *std::max_element(numbers.begin(), numbers.end());
+    if (largest == std::numeric_limits<int>::max())
+        throw SequenceExhausted();
+    return largest + 1;
+}
+
+Memo DayStore::createMemo(const QDate &day, const NewMemo &content)
+{
+    return writes().write([&] {
+        const QDateTime now = m_clock();
+        const QString timestamp = Memo::isoTimestamp(now);
+        Memo memo;
+        memo.memoId = Memo::makeMemoId();
+        memo.schemaVersion = Memo::currentSchemaVersion;
+        memo.createdAt = timestamp;
+        memo.updatedAt = timestamp;
+        memo.source = content.source;
+        memo.sourceId = content.sourceId;
+        memo.seqNumber = nextSeqNumber(day);
+        memo.time = content.time.value_or(Memo::timeString(now));
+        memo.tags = content.tags;
+        memo.mood = content.mood;
+        memo.body = content.body;
+        memo.attachments = content.attachments;
+        memo.originalNames = content.originalNames;
+        memo.audioTranscripts = content.audioTranscripts;
+        m_memoStore.write(memo, day);
+        return memo;
+    });
+}
+
+void DayStore::validateUpdate(const Memo &memo, const QDate &day, const std::optional<Memo> &expected) const
+{
+    const std::optional<Memo> stored = m_memoStore.read(day, memo.seqNumber);
+    if (!stored)
+        throw WriteError::missingMemo();
+    if (stored->memoId && memo.memoId != stored->memoId)
+        throw WriteError::identityChanged();
+    if (expected && !(*stored == *expected))
+        throw WriteError::conflict();
+}
+
+void DayStore::updateMemo(const Memo &memo, const QDate &day, const std::optional<Memo> &expected)
+{
+    writes().write([&] {
+        validateUpdate(memo, day, expected);
+        m_memoStore.write(memo, day);
+    });
+}
+
+void DayStore::commitMemo(const Memo &memo, const QDate &day, const std::optional<Memo> &expected)
+{
+    writes().write([&] {
+        validateUpdate(memo, day, expected);
+        VersionStore(m_paths, m_memoStore, VersionStore::defaultMaxVersions, m_clock)
+            .saveIfNeeded(day, memo.seqNumber, memo);
+        m_memoStore.write(memo, day);
+    });
+}
+
+std::optional<QSet<QString>> DayStore::attachmentsListedInDay(const QDate &day) const
+{
+    const DayListing listing = readDay(day);
+    if (!listing.complete)
+        return std::nullopt;
+    QSet<QString> names;
+    for (const Memo &memo : listing.memos) {
+        for (const QString &name : memo.attachments)
+            names.insert(name);
+    }
+    return names;
+}
+
+void DayStore::deleteMemo(const QDate &day, const Memo &memo)
+{
+    writes().write([&] {
+        validateUpdate(memo, day, memo);
+        // The memo goes first: should anything below fail, a file is left over rather than
+        // a memo that names files that are gone.
+        m_memoStore.remove(day, memo.seqNumber);
+
+        std::optional<QSet<QString>> stillListed;
+        try {
+            stillListed = attachmentsListedInDay(day);
+        } catch (const std::exception &) {
+        }
+        if (!stillListed)
+            return; // what the other memos list is unknown: keep every file
+        const QString folder = m_paths.attachmentDir(day);
+        for (const QString &name : memo.attachments) {
+            if (!VersionStore::isSafeFilename(name) || stillListed->contains(name))
+                continue;
+            try {
+                FileKit::removeFile(folder + QLatin1Char('/') + name);
+            } catch (const std::exception &) {
+                // One file that cannot be removed does not stop the others.
+            }
+        }
+    });
+}
+
+Memo DayStore::moveMemo(const Memo &memo, const QDate &from, const QDate &to)
+{
+    return writes().write([&] {
+        validateUpdate(memo, from, memo);
+
+        Memo moved = memo;
+        moved.seqNumber = nextSeqNumber(to);
+
+        AttachmentManager attachments(m_paths, m_clock);
+        attachments.preparePendingAttachments(memo.attachments, {}, from, to);
+
+        m_memoStore.write(moved, to);
+        try {
+            m_memoStore.remove(from, memo.seqNumber);
+        } catch (...) {
+            try {
+                m_memoStore.remove(to, moved.seqNumber);
+            } catch (const std::exception &) {
+            }
+            throw;
+        }
+
+        const std::optional<QSet<QString>> stillListed = attachmentsListedInDay(from);
+        if (stillListed) {
+            for (const QString &name : memo.attachments) {
+                if (stillListed->contains(name))
+                    continue;
+                try {
+                    attachments.deleteFile(name, from);
+                } catch (const std::exception &) {
+                }
+            }
+        }
+        return moved;
+    });
+}
+
+int DayStore::cleanLegacyColorSpans(const std::function<bool()> &isCancelled)
+{
+    static const QRegularExpression colorSpan(
+        QStringLiteral(R"(<span\s+style="color:\s*#[0-9A-Fa-f]{6}">([\s\S]*?)</span>)"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    if (!colorSpan.isValid())
+        return 0;
+
+    int changed = 0;
+    for (const QDate &day : listAllDates()) {
+        if (isCancelled && isCancelled())
+            break;
+        QList<Memo> memos;
+        try {
+            memos = listMemos(day);
+        } catch (const std::exception &) {
+            continue;
+        }
+        for (const Memo &memo : memos) {
+            QString body = memo.body;
+            for (;;) {
+                QString next = body;
+                next.replace(colorSpan, QStringLiteral("\\1"));
+                if (next == body)
+                    break;
+                body = next;
+            }
+            if (body == memo.body)
+                continue;
+            Memo cleaned = memo;
+            cleaned.body = body;
+            try {
+                updateMemo(cleaned, day, memo);
+                ++changed;
+            } catch (const std::exception &) {
+                // A conflict or a frozen root leaves this memo as it is.
+            }
+        }
+    }
+    return changed;
+}

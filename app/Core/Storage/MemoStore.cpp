@@ -1,0 +1,58 @@
+#include "Core/Storage/MemoStore.h"
+
+#include "Core/Markdown/MemoFrontmatterParser.h"
+#include "Core/Storage/DataWriteCoordinator.h"
+#include "Core/Storage/FileError.h"
+#include "Core/Storage/FileKit.h"
+
+#include <QFileInfo>
+
+MemoStore::MemoStore(DiskPaths paths)
+    : m_paths(std::move(paths))
+{
+}
+
+std::optional<Memo> MemoStore::read(const QDate &day, int seqNumber) const
+{
+    QString text;
+    try {
+        text = FileKit::readUtf8(m_paths.memoPath(day, seqNumber));
+    } catch (const FileError &error) {
+        if (error.kind() == FileError::Kind::noSuchFile)
+            return std::nullopt;
+        throw;
+    }
+    const MemoFrontmatterParser::ParsedMemo parsed = MemoFrontmatterParser::parse(text);
+    return Memo::fromFrontmatter(parsed.frontmatter, parsed.body, seqNumber);
+}
+
+void MemoStore::write(const Memo &memo, const QDate &day) const
+{
+    DataWriteCoordinator::shared(m_paths.rootPath()).write([&] {
+        const QString path = m_paths.memoPath(day, memo.seqNumber);
+        FileKit::makePath(QFileInfo(path).absolutePath());
+        FileKit::writeAtomically(path, markdownDocument(memo).toUtf8());
+    });
+}
+
+void MemoStore::remove(const QDate &day, int seqNumber) const
+{
+    DataWriteCoordinator::shared(m_paths.rootPath()).write([&] {
+        FileKit::removeFile(m_paths.memoPath(day, seqNumber));
+    });
+}
+
+Memo MemoStore::parseMemoFile(const QString &content, int seqNumber)
+{
+    try {
+        const MemoFrontmatterParser::ParsedMemo parsed = MemoFrontmatterParser::parse(content);
+        return Memo::fromFrontmatter(parsed.frontmatter, parsed.body, seqNumber);
+    } catch (const MemoFrontmatterParser::ParseError &) {
+        return Memo::empty(seqNumber);
+    }
+}
+
+QString MemoStore::markdownDocument(const Memo &memo)
+{
+    return MemoFrontmatterParser::serialize(memo.frontmatter(), memo.body);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Core/Models/Memo.h"
+#include "Core/Storage/DiskPaths.h"
+
+#include <QDate>
+#include <optional>
+
+// Reads, writes and removes single memo files: the file of a memo's number in the folder
+// of its day. Writes and removals run on the root's write queue (inline when already
+// there); reads take no lock and rely on every memo file being replaced atomically.
+class MemoStore {
+public:
+    explicit MemoStore(DiskPaths paths);
+
+    const DiskPaths &paths() const { return m_paths; }
+
+    // The memo in that file, or nothing when there is no such file. Throws FileError
+    // (unreadable, not UTF-8) or MemoFrontmatterParser::ParseError.
+    std::optional<Memo> read(const QDate &day, int seqNumber) const;
+    // Writes the memo's file under its own seqNumber, replacing any file of that number,
+    // atomically; the day folder is created when missing. Changes no field of the memo.
+    void write(const Memo &memo, const QDate &day) const;
+    // Removes the file of that number when there is one.
+    void remove(const QDate &day, int seqNumber) const;
+
+    // The memo in `content`, or the blank memo of that number when it does not parse.
+    static Memo parseMemoFile(const QString &content, int seqNumber);
+    // The complete file text of the memo. Throws the serialiser's error.
+    static QString markdownDocument(const Memo &memo);
+
+private:
+    DiskPaths m_paths;
+};

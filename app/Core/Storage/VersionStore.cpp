@@ -1,0 +1,278 @@
+#include "Core/Storage/VersionStore.h"
+
+#include "Core/Extensions/PathKit.h"
+#include "Core/Extensions/TextKit.h"
+#include "Core/Markdown/MemoFrontmatterParser.h"
+#include "Core/Storage/DataWriteCoordinator.h"
+#include "Core/Storage/DayStore.h"
+#include "Core/Storage/FileError.h"
+#include "Core/Storage/FileKit.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+
+namespace {
+
+using WriteError = DataWriteCoordinator::WriteError;
+
+const QString byIdFolderName = QStringLiteral("by-id");
+const QString attachmentsFolderName = QStringLiteral("attachments");
+
+// The moment of saving a version file name starts with: the decimal seconds before the
+// first "_". Nothing when the name does not start with a finite decimal number.
+std::optional<double> versionSeconds(const QString &fileName)
+{
+    static const QRegularExpression decimal(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
+    const QStringList pieces = PathKit::deletingPathExtension(fileName).split(QLatin1Char('_'), Qt::SkipEmptyParts);
+    if (pieces.isEmpty() || !decimal.match(pieces.first()).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double seconds = pieces.first().toDouble(&ok);
+    if (!ok || !std::isfinite(seconds))
+        return std::nullopt;
+    return seconds;
+}
+
+// Seconds since 1970 as the shortest decimal text that reads back to the same double;
+// a whole number keeps ".0" ("1709602212.0", "1709602212.25").
+QString secondsText(const QDateTime &moment)
+{
+    const double seconds = double(moment.toMSecsSinceEpoch()) / 1000.0;
+    QString text = QString::number(seconds, 'f', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+bool isMarkdownFile(const QString &name)
+{
+    return PathKit::pathExtension(name) == QLatin1String("md");
+}
+
+QStringList entryNamesOrNone(const QString &dir)
+{
+    try {
+        return FileKit::entryNames(dir, true);
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+struct Candidate {
+    QString path;
+    double seconds;
+};
+
+// Newest first; equal times keep their given order.
+void sortNewestFirst(QList<Candidate> &candidates)
+{
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate &a, const Candidate &b) { return a.seconds > b.seconds; });
+}
+
+} // namespace
+
+VersionStore::VersionStore(DiskPaths paths, MemoStore memoStore, int maxVersions, StorageClock clock)
+    : m_paths(std::move(paths))
+    , m_memoStore(std::move(memoStore))
+    , m_maxVersions(maxVersions)
+    , m_clock(std::move(clock))
+{
+}
+
+QString VersionStore::byIdDirectory() const
+{
+    return m_paths.versionsDir() + QLatin1Char('/') + byIdFolderName;
+}
+
+QString VersionStore::identityDirectory(const QString &memoId) const
+{
+    return byIdDirectory() + QLatin1Char('/') + QString::fromLatin1(memoId.toUtf8().toHex());
+}
+
+void VersionStore::saveIfNeeded(const QDate &day, int seqNumber, const Memo &newMemo) const
+{
+    DataWriteCoordinator::shared(m_paths.rootPath()).write([&] {
+        const std::optional<Memo> stored = m_memoStore.read(day, seqNumber);
+        if (!stored || *stored == newMemo)
+            return;
+        if (!stored->memoId || stored->memoId->isEmpty())
+            return; // without an identity there is nowhere to file the version
+        if (newMemo.memoId != stored->memoId)
+            throw WriteError::identityChanged();
+
+        const QString folder = identityDirectory(*stored->memoId);
+        FileKit::makePath(folder);
+
+        // Attachments the new state drops are kept beside the versions, once, so that a
+        // restore can bring them back.
+        const QString copies = folder + QLatin1Char('/') + attachmentsFolderName;
+        for (const QString &name : stored->attachments) {
+            if (newMemo.attachments.contains(name) || !isSafeFilename(name))
+                continue;
+            const QString source = m_paths.attachmentDir(day) + QLatin1Char('/') + name;
+            const QString target = copies + QLatin1Char('/') + name;
+            if (!FileKit::isRegularFile(source) || FileKit::exists(target))
+                continue;
+            FileKit::makePath(copies);
+            FileKit::copyNoReplace(source, target);
+        }
+
+        const QString fileName = secondsText(m_clock()) + QLatin1Char('_') + TextKit::newUuidText() + QStringLiteral(".md");
+        FileKit::writeAtomically(folder + QLatin1Char('/') + fileName, MemoStore::markdownDocument(*stored).toUtf8());
+
+        // Pruned by the moment in the name read as a number: as text, "…00.1_" would sort
+        // above "…00.15_" and versions saved within one second would fall in the wrong
+        // order. Files whose name carries no moment are not versions and stay.
+        QList<Candidate> versions;
+        for (const QString &name : FileKit::entryNames(folder, true)) {
+            if (!isMarkdownFile(name))
+                continue;
+            if (const std::optional<double> seconds = versionSeconds(name))
+                versions.append({folder + QLatin1Char('/') + name, *seconds});
+        }
+        std::sort(versions.begin(), versions.end(), [](const Candidate &a, const Candidate &b) {
+            return a.seconds != b.seconds ? a.seconds > b.seconds : a.path > b.path;
+        });
+        for (qsizetype i = m_maxVersions; i < versions.size(); ++i)
+            FileKit::removeFile(versions.at(i).path);
+    });
+}
+
+QList<VersionEntry> VersionStore::listVersions(const QDate &day, int seqNumber,
+                                               const std::optional<QString> &memoId) const
+{
+    return DataWriteCoordinator::shared(m_paths.rootPath()).exclusive([&]() -> QList<VersionEntry> {
+        QString identity;
+        if (memoId) {
+            identity = *memoId;
+        } else {
+            try {
+                const std::optional<Memo> stored = m_memoStore.read(day, seqNumber);
+                if (!stored || !stored->memoId)
+                    return {};
+                identity = *stored->memoId;
+            } catch (const std::exception &) {
+                return {};
+            }
+        }
+        if (identity.isEmpty())
+            return {};
+
+        QList<Candidate> candidates;
+        const auto collect = [&](const QString &dir) {
+            for (const QString &name : entryNamesOrNone(dir)) {
+                if (!isMarkdownFile(name))
+                    continue;
+                if (const std::optional<double> seconds = versionSeconds(name))
+                    candidates.append({dir + QLatin1Char('/') + name, *seconds});
+            }
+        };
+        collect(identityDirectory(identity));
+        for (const QString &name : entryNamesOrNone(m_paths.versionsDir())) {
+            if (name != byIdFolderName)
+                collect(m_paths.versionsDir() + QLatin1Char('/') + name);
+        }
+        sortNewestFirst(candidates);
+
+        const QString prefix = m_paths.versionsDir() + QLatin1Char('/');
+        QList<VersionEntry> entries;
+        for (const Candidate &candidate : candidates) {
+            try {
+                const QString text = FileKit::readUtf8(candidate.path);
+                const MemoFrontmatterParser::ParsedMemo parsed = MemoFrontmatterParser::parse(text);
+                if (parsed.frontmatter.memoId != identity)
+                    continue;
+                VersionEntry entry;
+                entry.timestamp = QDateTime::fromMSecsSinceEpoch(qint64(std::llround(candidate.seconds * 1000.0)));
+                entry.memo = Memo::fromFrontmatter(parsed.frontmatter, parsed.body, seqNumber);
+                entry.filename = candidate.path.mid(prefix.size());
+                entries.append(std::move(entry));
+            } catch (const std::exception &) {
+                // Unreadable or unparsable files are not listed.
+            }
+        }
+        return entries;
+    });
+}
+
+void VersionStore::restore(const QDate &day, int seqNumber, const VersionEntry &version,
+                           const std::optional<Memo> &expected) const
+{
+    DataWriteCoordinator::shared(m_paths.rootPath()).write([&] {
+        // The file must be one of this memo's: directly in its identity folder, or directly
+        // in a folder of the older layout. Nothing else under (or beyond) ".versions".
+        const QString relative = QDir::cleanPath(version.filename);
+        const QStringList parts = relative.split(QLatin1Char('/'));
+        const bool inIdentityFolder = version.memo.memoId && !version.memo.memoId->isEmpty() && parts.size() == 3
+            && parts.at(0) == byIdFolderName
+            && parts.at(1) == PathKit::lastPathComponent(identityDirectory(*version.memo.memoId));
+        const bool inOlderFolder = parts.size() == 2 && parts.at(0) != byIdFolderName;
+        const bool safeParts = std::all_of(parts.begin(), parts.end(), [](const QString &part) { return isSafeFilename(part); });
+        if (!safeParts || !(inIdentityFolder || inOlderFolder))
+            throw WriteError::identityChanged();
+
+        QString text;
+        MemoFrontmatterParser::ParsedMemo parsed;
+        try {
+            text = FileKit::readUtf8(m_paths.versionsDir() + QLatin1Char('/') + relative);
+            parsed = MemoFrontmatterParser::parse(text);
+        } catch (const std::exception &) {
+            throw WriteError::identityChanged();
+        }
+        const std::optional<QString> &headerId = parsed.frontmatter.memoId;
+        if (!headerId || !version.memo.memoId || *headerId != *version.memo.memoId)
+            throw WriteError::identityChanged();
+
+        Memo restored = Memo::fromFrontmatter(parsed.frontmatter, parsed.body, seqNumber);
+        DayStore dayStore(m_paths, m_clock);
+        dayStore.validateUpdate(restored, day, expected);
+
+        if (const std::optional<Memo> stored = m_memoStore.read(day, seqNumber); stored && !restored.sourceId)
+            restored.sourceId = stored->sourceId;
+
+        const QString copies = identityDirectory(*headerId) + QLatin1Char('/') + attachmentsFolderName;
+        for (const QString &name : restored.attachments) {
+            const QString target = m_paths.attachmentDir(day) + QLatin1Char('/') + name;
+            if (!isSafeFilename(name) || FileKit::exists(target))
+                continue;
+            const QString source = copies + QLatin1Char('/') + name;
+            if (!FileKit::isRegularFile(source))
+                throw FileError(FileError::Kind::noSuchFile,
+                                QStringLiteral("此历史版本的附件已缺失，未替换当前笔记：") + name, ENOENT);
+            FileKit::makePath(m_paths.attachmentDir(day));
+            FileKit::copyNoReplace(source, target);
+        }
+
+        dayStore.commitMemo(restored, day, expected);
+    });
+}
+
+void VersionStore::deleteAllVersions(const QDate &day, int seqNumber, const std::optional<QString> &memoId) const
+{
+    DataWriteCoordinator::shared(m_paths.rootPath()).write([&] {
+        QString identity;
+        if (memoId) {
+            identity = *memoId;
+        } else {
+            try {
+                const std::optional<Memo> stored = m_memoStore.read(day, seqNumber);
+                if (!stored || !stored->memoId)
+                    return;
+                identity = *stored->memoId;
+            } catch (const std::exception &) {
+                return;
+            }
+        }
+        if (identity.isEmpty())
+            return;
+        for (const VersionEntry &entry : listVersions(day, seqNumber, identity))
+            FileKit::removeFile(m_paths.versionsDir() + QLatin1Char('/') + entry.filename);
+        FileKit::removeRecursively(identityDirectory(identity));
+    });
+}

@@ -9,13 +9,14 @@
 // deliberately different rules; they agree on well-formed codes and differ on odd input.
 namespace ColorCode {
 
-// For the views' colours (design system palettes, tag chips, sidebar, the editors' inline
-// colour preview): forgiving. Punctuation and spaces around the six characters are
+// For colours of the views (design system palettes, tag colours in the sidebar and on
+// memo cards): forgiving. Punctuation and spaces around the six characters are
 // dropped ("##FF8800!" reads), and digits are read up to the first non-hexadecimal one
 // ("12zz34" reads as 0x12).
 std::optional<QColor> fromHexLenient(const QString &text);
 
-// For colours drawn directly by widgets (text attributes in the editors' documents): exact.
+// For colours set as text attributes in the editors' documents (the inline colour preview,
+// tag highlighting): exact.
 // Only white space around one optional "#", then six characters that are a base-16 number
 // with an optional sign; anything else yields nothing.
 std::optional<QColor> fromHexStrict(const QString &text);

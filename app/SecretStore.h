@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// Where the secrets of the configuration records are kept, one text per account. The
+// application uses the Secret Service on the user's data root and a store of its own in
+// memory on a test root, so a test run never reads or changes the user's real secrets.
+class SecretStore {
+public:
+    virtual ~SecretStore() = default;
+
+    // The stored text, or nothing when there is none or it cannot be read.
+    virtual std::optional<QString> string(const QString &account) = 0;
+    // Stores `value`; the empty value removes the account's secret. True on success.
+    virtual bool setString(const QString &value, const QString &account) = 0;
+    // Why the latest call failed, for the log; empty after a success.
+    virtual QString lastFailure() const = 0;
+};

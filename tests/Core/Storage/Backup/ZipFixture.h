@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QString>
 #include <QVariant>
+#include <ostream>
 
 // Writes a ZIP archive by hand (stored entries, Unix modes), so tests can craft archives
 // that zip would never make: absolute or ".." names, backslashes, symbolic links.
@@ -41,3 +42,9 @@ QStringList workFoldersBeside(const QString &root);
 // Writes an executable shell script.
 void writeScript(const QString &path, const QByteArray &body);
 } // namespace BackupFixtures
+
+// Readable QString values in test failure messages.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}

@@ -1,0 +1,305 @@
+#include "Core/Extensions/DecodingError.h"
+#include "Core/Storage/Backup/BackupManager.h"
+#include "Core/Storage/Backup/CancellationError.h"
+#include "Core/Storage/DataWriteCoordinator.h"
+#include "ZipFixture.h"
+#include "support/LogCapture.h"
+#include "support/TempRoot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList unzipLines(const QStringList &arguments)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("/usr/bin/unzip"), arguments);
+    unzip.waitForFinished(-1);
+    return QString::fromUtf8(unzip.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The file entries of an archive, sorted (folder entries left out).
+QStringList fileEntries(const QString &archive)
+{
+    QStringList entries = unzipLines({"-Z1", archive});
+    entries.erase(std::remove_if(entries.begin(), entries.end(), [](const QString &e) { return e.endsWith('/'); }),
+                  entries.end());
+    entries.sort();
+    return entries;
+}
+
+class BackupManagerTest : public ::testing::Test {
+protected:
+    BackupManagerTest() : dataRoot(temp.filePath("ZaveloData")) { QDir().mkpath(dataRoot); }
+
+    void write(const QString &relative, const QByteArray &content) { temp.write("ZaveloData/" + relative, content); }
+    QString backupsDir() const { return dataRoot + "/.backups"; }
+    QStringList backupsFolderEntries() const
+    {
+        return QDir(backupsDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                            QDir::Name);
+    }
+    // The one archive the system made, or nothing when there is not exactly one.
+    QString onlyArchive(const BackupManager &manager) const
+    {
+        QStringList own;
+        for (const auto &file : manager.listBackups()) {
+            if (BackupFolder::isSystemArchiveName(file.name))
+                own.append(backupsDir() + "/" + file.name);
+        }
+        return own.size() == 1 ? own.first() : QString();
+    }
+    void placeArchive(const QString &name, const QDateTime &modified) const
+    {
+        QDir().mkpath(backupsDir());
+        QFile file(backupsDir() + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("PK");
+        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+
+    TempRoot temp;
+    const QString dataRoot;
+};
+
+} // namespace
+
+TEST_F(BackupManagerTest, AnEmptyRootGivesAnArchiveHoldingOnlyAFreshManifest)
+{
+    LogCapture log;
+    BackupManager manager(dataRoot, 3);
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+    manager.backup();
+
+    const QString archive = onlyArchive(manager);
+    ASSERT_FALSE(archive.isEmpty());
+    EXPECT_TRUE(BackupFolder::isSystemArchiveName(QFileInfo(archive).fileName()));
+    EXPECT_EQ(fileEntries(archive), QStringList{"ZaveloBackupManifest.json"});
+    const BackupManifest manifest = manager.readManifest(archive);
+    EXPECT_EQ(manifest.sourcePath, dataRoot);
+    EXPECT_TRUE(manifest.isRestorable());
+    EXPECT_GE(manifest.createdAt, before);
+    EXPECT_LE(manifest.createdAt, QDateTime::currentDateTimeUtc());
+    EXPECT_TRUE(BackupFixtures::workFoldersBeside(dataRoot).isEmpty());
+    EXPECT_EQ(backupsFolderEntries().size(), 1);
+
+    bool logged = false;
+    for (const QString &line : log.lines(QtInfoMsg))
+        logged |= line.startsWith("com.corvane.Zavelo.app: 备份副本写入占用：") && line.endsWith(" ms");
+    EXPECT_TRUE(logged);
+}
+
+TEST_F(BackupManagerTest, TheArchiveHoldsTheRootWithItsModesAndTimesButNotWhatIsLeftOut)
+{
+    write("2024-03-05/001.md", "memo");
+    write("2024-03-05/语音 1.m4a", "audio");
+    write("2024-03-05/.DS_Store", "x");
+    write("2024-03-05/.zavelo-archive-0A.partial", "x");
+    write(".DS_Store", "x");
+    write(".trash/2024-03-05-001/memo.md", "trashed");
+    write(".drafts/quick-input.json", "{}");
+    write("_config/tags.yaml", "tags: []");
+    write("_config/old/.versions/kept.txt", "deeper folders of that name stay");
+    write(".versions/by-id/AB/1.md", "version");
+    write(".updates/request.json", "{}");
+    write(".backups/zzz-by-hand.zip", "PK");
+    write("ZaveloBackupManifest.json", "old manifest");
+    const QString photo = dataRoot + "/2024-03-05/photo.png";
+    write("2024-03-05/photo.png", "png");
+    QFile::setPermissions(photo, QFile::ReadOwner | QFile::WriteOwner);
+    const QDateTime photoTime(QDate(2023, 7, 1), QTime(8, 15, 30));
+    {
+        QFile file(photo);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(photoTime, QFileDevice::FileModificationTime));
+    }
+
+    BackupManager manager(dataRoot, 3);
+    manager.backup();
+    const QString archive = onlyArchive(manager);
+    ASSERT_FALSE(archive.isEmpty());
+    EXPECT_EQ(fileEntries(archive),
+              (QStringList{".drafts/quick-input.json", ".trash/2024-03-05-001/memo.md", "2024-03-05/001.md",
+                           "2024-03-05/photo.png", "2024-03-05/语音 1.m4a", "ZaveloBackupManifest.json",
+                           "_config/old/.versions/kept.txt", "_config/tags.yaml"}));
+
+    const QString unpacked = temp.filePath("unpacked");
+    QProcess::execute("/usr/bin/unzip", {"-q", archive, "-d", unpacked});
+    const QFileInfo restoredPhoto(unpacked + "/2024-03-05/photo.png");
+    EXPECT_EQ(restoredPhoto.permissions() & (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther),
+              QFile::ReadOwner | QFile::WriteOwner);
+    // zip keeps times to two seconds.
+    EXPECT_LE(std::abs(restoredPhoto.lastModified().secsTo(photoTime)), 2);
+    EXPECT_NE(temp.read("unpacked/ZaveloBackupManifest.json"), "old manifest");
+}
+
+TEST_F(BackupManagerTest, ASymbolicLinkInTheRootRefusesTheBackupAndLeavesNothingBehind)
+{
+    write("2024-03-05/001.md", "memo");
+    ASSERT_TRUE(QFile::link(dataRoot + "/2024-03-05/001.md", dataRoot + "/2024-03-05/link.md"));
+    BackupManager manager(dataRoot, 3);
+    try {
+        manager.backup();
+        FAIL() << "backup must refuse a root holding a symbolic link";
+    } catch (const BackupError &error) {
+        EXPECT_EQ(error.kind(), BackupError::Kind::snapshotFailed);
+        EXPECT_EQ(error.message(), "备份副本创建失败：数据目录含符号链接，未生成可能无法恢复的归档");
+    }
+    EXPECT_TRUE(backupsFolderEntries().isEmpty());
+    EXPECT_TRUE(BackupFixtures::workFoldersBeside(dataRoot).isEmpty());
+}
+
+TEST_F(BackupManagerTest, KeepsItsNewestThreeArchivesAndLeavesHandPlacedOnesAlone)
+{
+    write("2024-03-05/001.md", "memo");
+    QStringList older;
+    for (int day = 1; day <= 3; ++day) {
+        const QDateTime made(QDate(2024, 1, day), QTime(9, 0));
+        older.prepend(BackupFolder::uniqueArchiveName(BackupArchiveKind::automatic, made));
+        placeArchive(older.first(), made);
+    }
+    const QString handPlaced = "zavelo-manual-2099-01-01_000000.zip";
+    placeArchive(handPlaced, QDateTime::currentDateTime());
+
+    BackupManager manager(dataRoot, 3);
+    manager.backup();
+    QStringList listed;
+    for (const auto &file : manager.listBackups())
+        listed.append(file.name);
+    ASSERT_EQ(listed.size(), 4);
+    EXPECT_EQ(listed[0], handPlaced);
+    EXPECT_TRUE(BackupFolder::isSystemArchiveName(listed[1]));
+    EXPECT_EQ(listed.mid(2), older.mid(0, 2));
+
+    // Backups made in a row, within one second, still leave three, the last one among them.
+    for (int i = 0; i < 3; ++i)
+        manager.backup();
+    listed.clear();
+    for (const auto &file : manager.listBackups())
+        listed.append(file.name);
+    EXPECT_EQ(listed.size(), 4);
+    EXPECT_EQ(listed[0], handPlaced);
+    EXPECT_FALSE(listed.contains(older[0]));
+}
+
+TEST_F(BackupManagerTest, BacksUpOnlyWhenTheNewestArchiveIsOldEnoughOrDatedInTheFuture)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const struct {
+        const char *what;
+        std::optional<qint64> newestAgeSeconds;
+        bool backsUp;
+    } cases[] = {
+        {"no archive", std::nullopt, true},
+        {"11 hours old", 11 * 3600, false},
+        {"13 hours old", 13 * 3600, true},
+        {"dated two days ahead", -2 * 86400, true},
+    };
+    for (const auto &c : cases) {
+        TempRoot root;
+        const QString data = root.filePath("data");
+        QDir().mkpath(data + "/.backups");
+        if (c.newestAgeSeconds) {
+            const QDateTime made = now.addSecs(-*c.newestAgeSeconds);
+            QFile file(data + "/.backups/" + BackupFolder::uniqueArchiveName(BackupArchiveKind::automatic, made));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(file.setFileTime(made, QFileDevice::FileModificationTime));
+        }
+        BackupManager manager(data, 3);
+        const int before = manager.listBackups().size();
+        EXPECT_EQ(manager.backupIfNeeded(43200), c.backsUp) << c.what;
+        EXPECT_EQ(manager.listBackups().size(), before + (c.backsUp ? 1 : 0)) << c.what;
+    }
+}
+
+TEST_F(BackupManagerTest, AFailingToolOrHookEndsTheBackupAndKeepsTheOlderArchives)
+{
+    write("2024-03-05/001.md", "memo");
+    const QString older = BackupFolder::uniqueArchiveName(BackupArchiveKind::automatic, QDateTime(QDate(2024, 1, 1), QTime(9, 0)));
+    placeArchive(older, QDateTime(QDate(2024, 1, 1), QTime(9, 0)));
+    BackupFixtures::writeScript(temp.filePath("zip-fails"), "exit 12\n");
+    BackupFixtures::writeScript(temp.filePath("test-fails"), "[ \"$1\" = -t ] && exit 9\nexec /usr/bin/unzip \"$@\"\n");
+
+    const struct {
+        const char *what;
+        ZipToolKit::Programs programs;
+        BackupManager::BeforeCompression hook;
+        QString message;
+    } cases[] = {
+        {"zip fails", {temp.filePath("zip-fails"), "/usr/bin/unzip"}, {}, "备份失败 (exit code: 12)"},
+        {"test fails", {"/usr/bin/zip", temp.filePath("test-fails")}, {}, "备份校验失败，压缩包可能损坏 (exit code: 9)"},
+        {"hook throws", {}, [] { throw ZaveloError(QStringLiteral("停在压缩前")); }, "停在压缩前"},
+    };
+    for (const auto &c : cases) {
+        BackupManager manager(dataRoot, 3, c.hook, c.programs);
+        try {
+            manager.backup();
+            ADD_FAILURE() << c.what << ": the backup succeeded";
+        } catch (const ZaveloError &error) {
+            EXPECT_EQ(error.message(), c.message) << c.what;
+        }
+        EXPECT_EQ(backupsFolderEntries(), QStringList{older}) << c.what;
+        EXPECT_TRUE(BackupFixtures::workFoldersBeside(dataRoot).isEmpty()) << c.what;
+    }
+}
+
+TEST_F(BackupManagerTest, AFrozenRootOrACancelledTaskMakesNoArchive)
+{
+    write("2024-03-05/001.md", "memo");
+    BackupManager manager(dataRoot, 3);
+
+    bool cancelled = false;
+    QThread *worker = QThread::create([&] {
+        QThread::currentThread()->requestInterruption();
+        try {
+            manager.backup();
+        } catch (const CancellationError &) {
+            cancelled = true;
+        }
+    });
+    worker->start();
+    worker->wait();
+    delete worker;
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(manager.listBackups().isEmpty());
+
+    DataWriteCoordinator::shared(dataRoot).freeze();
+    try {
+        manager.backup();
+        FAIL() << "a frozen root must refuse the backup";
+    } catch (const DataWriteCoordinator::WriteError &error) {
+        EXPECT_EQ(error.kind(), DataWriteCoordinator::WriteError::Kind::maintenance);
+    }
+    EXPECT_FALSE(QFileInfo::exists(backupsDir()));
+    EXPECT_TRUE(BackupFixtures::workFoldersBeside(dataRoot).isEmpty());
+}
+
+TEST_F(BackupManagerTest, ReadingAManifestTellsMissingFromMalformed)
+{
+    BackupManager manager(dataRoot, 3);
+    const QString withoutManifest = temp.filePath("plain.zip");
+    ZipFixture().file("2024-03-05/001.md", "memo").writeTo(withoutManifest);
+    temp.write("text.zip", QByteArray("not a zip at all"));
+    for (const QString &path : {withoutManifest, temp.filePath("text.zip"), temp.filePath("missing.zip")}) {
+        try {
+            manager.readManifest(path);
+            ADD_FAILURE() << path.toStdString();
+        } catch (const BackupError &error) {
+            EXPECT_EQ(error.kind(), BackupError::Kind::manifestNotFound);
+            EXPECT_EQ(error.message(), "ZIP 中未找到 ZaveloBackupManifest.json，可能不是 Zavelo 备份文件。");
+        }
+    }
+
+    const QString fractional = temp.filePath("fractional.zip");
+    ZipFixture().manifest(BackupFixtures::manifestJson({{"createdAt", "2024-03-05T09:30:00.5Z"}})).writeTo(fractional);
+    EXPECT_THROW(manager.readManifest(fractional), DecodingError);
+
+    const QString extraKey = temp.filePath("extra.zip");
+    ZipFixture().manifest(BackupFixtures::manifestJson({{"origin", "nas"}})).writeTo(extraKey);
+    EXPECT_EQ(manager.readManifest(extraKey).appName, "Zavelo");
+}

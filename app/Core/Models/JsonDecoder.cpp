@@ -139,6 +139,14 @@ QList<JsonDecoder> JsonDecoder::objectList(const QString &key) const
     return records;
 }
 
+std::optional<JsonDecoder> JsonDecoder::optionalObject(const QString &key) const
+{
+    const std::optional<QJsonValue> value = present(key);
+    if (!value)
+        return std::nullopt;
+    return JsonDecoder(*value, pathOf(key));
+}
+
 QList<std::pair<QString, JsonDecoder>> JsonDecoder::objectEntries(const QString &key) const
 {
     const QString path = pathOf(key);

@@ -22,6 +22,7 @@ public:
     JsonDecoder(const QJsonValue &value, QString path);
 
     const QString &path() const { return m_path; }
+    const QJsonObject &object() const { return m_object; }
 
     QString text(const QString &key) const;
     std::optional<QString> optionalText(const QString &key) const;
@@ -32,6 +33,8 @@ public:
     bool boolean(const QString &key) const;
     QStringList textList(const QString &key) const;
     QMap<QString, QString> textMap(const QString &key) const;
+    // A nested object, or nothing when the key is absent or null.
+    std::optional<JsonDecoder> optionalObject(const QString &key) const;
     // An array of objects.
     QList<JsonDecoder> objectList(const QString &key) const;
     // An object of objects, keyed by text.

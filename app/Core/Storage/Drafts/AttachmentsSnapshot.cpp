@@ -1,7 +1,7 @@
 #include "Core/Storage/Drafts/AttachmentsSnapshot.h"
 
 #include "Core/Storage/Drafts/DraftJsonKit.h"
-#include "Core/Storage/Drafts/DraftJsonReader.h"
+#include "Core/Models/JsonDecoder.h"
 
 #include <QJsonArray>
 
@@ -15,13 +15,13 @@ QJsonObject DraftStore::AttachmentsSnapshot::toJson() const
 {
     QJsonObject object;
     object.insert(QStringLiteral("attachments"), QJsonArray::fromStringList(attachments));
-    object.insert(QStringLiteral("transcripts"), DraftJsonKit::transcriptMap(transcripts));
+    object.insert(QStringLiteral("transcripts"), DraftJsonKit::transcriptsObject(transcripts));
     return object;
 }
 
 DraftStore::AttachmentsSnapshot DraftStore::AttachmentsSnapshot::fromJson(const QJsonObject &object)
 {
-    const DraftJsonReader reader(object);
-    return AttachmentsSnapshot(reader.stringList(QStringLiteral("attachments")),
-                               reader.transcriptMap(QStringLiteral("transcripts")));
+    const JsonDecoder decoder(object);
+    return AttachmentsSnapshot(decoder.textList(QStringLiteral("attachments")),
+                               DraftJsonKit::transcripts(decoder, QStringLiteral("transcripts")));
 }

@@ -1,15 +1,33 @@
 #include "Core/Storage/Drafts/DraftJsonKit.h"
 
 #include "Core/Extensions/DateKit.h"
+#include "Core/Extensions/DecodingError.h"
+#include "Core/Models/JsonDecoder.h"
+#include "Core/Models/Memo.h"
 
 namespace DraftJsonKit {
 
-QJsonValue date(const QDateTime &instant)
+namespace {
+QString pathOf(const JsonDecoder &decoder, const QString &key)
+{
+    return decoder.path().isEmpty() ? key : decoder.path() + QLatin1Char('.') + key;
+}
+
+QDateTime parsedDate(const QString &text, const QString &path)
+{
+    const std::optional<QDateTime> date = DateKit::parseInternetDateTime(text);
+    if (!date)
+        throw DecodingError::invalidValue(path, text);
+    return *date;
+}
+} // namespace
+
+QJsonValue dateValue(const QDateTime &instant)
 {
     return DateKit::internetDateTimeText(instant);
 }
 
-QJsonObject transcriptMap(const TranscriptMap &transcripts)
+QJsonObject transcriptsObject(const TranscriptMap &transcripts)
 {
     QJsonObject object;
     for (auto it = transcripts.begin(); it != transcripts.end(); ++it)
@@ -17,7 +35,7 @@ QJsonObject transcriptMap(const TranscriptMap &transcripts)
     return object;
 }
 
-QJsonObject textMap(const TextMap &texts)
+QJsonObject textsObject(const TextMap &texts)
 {
     QJsonObject object;
     for (auto it = texts.begin(); it != texts.end(); ++it)
@@ -25,12 +43,59 @@ QJsonObject textMap(const TextMap &texts)
     return object;
 }
 
-QJsonObject dateMap(const QMap<QString, QDateTime> &dates)
+QJsonObject datesObject(const QMap<QString, QDateTime> &dates)
 {
     QJsonObject object;
     for (auto it = dates.begin(); it != dates.end(); ++it)
-        object.insert(it.key(), date(it.value()));
+        object.insert(it.key(), dateValue(it.value()));
     return object;
+}
+
+QDateTime date(const JsonDecoder &decoder, const QString &key)
+{
+    return parsedDate(decoder.text(key), pathOf(decoder, key));
+}
+
+std::optional<QDateTime> optionalDate(const JsonDecoder &decoder, const QString &key)
+{
+    const std::optional<QString> text = decoder.optionalText(key);
+    if (!text)
+        return std::nullopt;
+    return parsedDate(*text, pathOf(decoder, key));
+}
+
+TranscriptMap transcripts(const JsonDecoder &decoder, const QString &key)
+{
+    TranscriptMap map;
+    for (const auto &[name, transcript] : decoder.objectEntries(key))
+        map.insert(name, AudioTranscript::fromJson(transcript));
+    return map;
+}
+
+std::optional<Memo> optionalMemo(const JsonDecoder &decoder, const QString &key)
+{
+    const std::optional<JsonDecoder> memo = decoder.optionalObject(key);
+    if (!memo)
+        return std::nullopt;
+    return Memo::fromJson(memo->object());
+}
+
+TextMap textsOrEmpty(const JsonDecoder &decoder, const QString &key)
+{
+    if (!decoder.optionalObject(key))
+        return {};
+    return decoder.textMap(key);
+}
+
+QMap<QString, QDateTime> datesOrEmpty(const JsonDecoder &decoder, const QString &key)
+{
+    const std::optional<JsonDecoder> dates = decoder.optionalObject(key);
+    if (!dates)
+        return {};
+    QMap<QString, QDateTime> map;
+    for (const QString &name : dates->object().keys())
+        map.insert(name, date(*dates, name));
+    return map;
 }
 
 } // namespace DraftJsonKit

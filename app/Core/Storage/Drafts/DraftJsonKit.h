@@ -6,12 +6,28 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QMap>
+#include <optional>
 
-// How drafts write their values: dates as whole-second UTC internet date-times, maps as
-// objects keyed by stored name. DraftJsonReader is the reading side.
+class JsonDecoder;
+struct Memo;
+
+// The JSON forms the draft records share. Dates are whole-second internet date-times,
+// written in UTC; a date with a fraction of a second, or any other form, does not read.
+// Maps are objects keyed by stored attachment name. Readers throw DecodingError, so a
+// draft is read whole or not at all.
 namespace DraftJsonKit {
-QJsonValue date(const QDateTime &instant);
-QJsonObject transcriptMap(const TranscriptMap &transcripts);
-QJsonObject textMap(const TextMap &texts);
-QJsonObject dateMap(const QMap<QString, QDateTime> &dates);
+
+QJsonValue dateValue(const QDateTime &instant);
+QJsonObject transcriptsObject(const TranscriptMap &transcripts);
+QJsonObject textsObject(const TextMap &texts);
+QJsonObject datesObject(const QMap<QString, QDateTime> &dates);
+
+QDateTime date(const JsonDecoder &decoder, const QString &key);
+std::optional<QDateTime> optionalDate(const JsonDecoder &decoder, const QString &key);
+TranscriptMap transcripts(const JsonDecoder &decoder, const QString &key);
+std::optional<Memo> optionalMemo(const JsonDecoder &decoder, const QString &key);
+// Maps that read as empty when the member is missing or null.
+TextMap textsOrEmpty(const JsonDecoder &decoder, const QString &key);
+QMap<QString, QDateTime> datesOrEmpty(const JsonDecoder &decoder, const QString &key);
+
 } // namespace DraftJsonKit

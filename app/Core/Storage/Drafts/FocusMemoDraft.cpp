@@ -2,7 +2,7 @@
 
 #include "Core/Extensions/TextKit.h"
 #include "Core/Storage/Drafts/DraftJsonKit.h"
-#include "Core/Storage/Drafts/DraftJsonReader.h"
+#include "Core/Models/JsonDecoder.h"
 
 #include <QJsonArray>
 
@@ -55,20 +55,20 @@ QJsonObject DraftStore::FocusMemoDraft::toJson() const
     if (mood)
         object.insert(moodKey, *mood);
     object.insert(attachmentsKey, QJsonArray::fromStringList(attachments));
-    object.insert(audioTranscriptsKey, DraftJsonKit::transcriptMap(audioTranscripts));
-    object.insert(originalNamesKey, DraftJsonKit::textMap(originalNames));
+    object.insert(audioTranscriptsKey, DraftJsonKit::transcriptsObject(audioTranscripts));
+    object.insert(originalNamesKey, DraftJsonKit::textsObject(originalNames));
     if (activeRecordingPath)
         object.insert(activeRecordingPathKey, *activeRecordingPath);
-    object.insert(updatedAtKey, DraftJsonKit::date(updatedAt));
+    object.insert(updatedAtKey, DraftJsonKit::dateValue(updatedAt));
     return object;
 }
 
 DraftStore::FocusMemoDraft DraftStore::FocusMemoDraft::fromJson(const QJsonObject &object)
 {
-    const DraftJsonReader reader(object);
-    return FocusMemoDraft(reader.string(bodyTextKey), reader.optionalString(memoIdKey),
-                          reader.optionalMemo(baseMemoKey), reader.stringList(tagsKey),
-                          reader.optionalInteger(moodKey), reader.stringList(attachmentsKey),
-                          reader.transcriptMap(audioTranscriptsKey), reader.textMapOrEmpty(originalNamesKey),
-                          reader.optionalString(activeRecordingPathKey), reader.date(updatedAtKey));
+    const JsonDecoder decoder(object);
+    return FocusMemoDraft(decoder.text(bodyTextKey), decoder.optionalText(memoIdKey),
+                          DraftJsonKit::optionalMemo(decoder, baseMemoKey), decoder.textList(tagsKey),
+                          decoder.optionalInteger(moodKey), decoder.textList(attachmentsKey),
+                          DraftJsonKit::transcripts(decoder, audioTranscriptsKey), DraftJsonKit::textsOrEmpty(decoder, originalNamesKey),
+                          decoder.optionalText(activeRecordingPathKey), DraftJsonKit::date(decoder, updatedAtKey));
 }

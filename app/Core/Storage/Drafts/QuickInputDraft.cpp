@@ -2,7 +2,7 @@
 
 #include "Core/Extensions/TextKit.h"
 #include "Core/Storage/Drafts/DraftJsonKit.h"
-#include "Core/Storage/Drafts/DraftJsonReader.h"
+#include "Core/Models/JsonDecoder.h"
 
 #include <QJsonArray>
 
@@ -59,34 +59,34 @@ QJsonObject DraftStore::QuickInputDraft::toJson() const
         object.insert(originalTextBeforeAIKey, *originalTextBeforeAI);
     if (attachmentsSnapshotBeforeAI)
         object.insert(attachmentsSnapshotBeforeAIKey, attachmentsSnapshotBeforeAI->toJson());
-    object.insert(pendingAttachmentDatesKey, DraftJsonKit::dateMap(pendingAttachmentDates));
+    object.insert(pendingAttachmentDatesKey, DraftJsonKit::datesObject(pendingAttachmentDates));
     object.insert(pendingAttachmentsKey, QJsonArray::fromStringList(pendingAttachments));
-    object.insert(pendingAudioTranscriptsKey, DraftJsonKit::transcriptMap(pendingAudioTranscripts));
-    object.insert(pendingOriginalNamesKey, DraftJsonKit::textMap(pendingOriginalNames));
+    object.insert(pendingAudioTranscriptsKey, DraftJsonKit::transcriptsObject(pendingAudioTranscripts));
+    object.insert(pendingOriginalNamesKey, DraftJsonKit::textsObject(pendingOriginalNames));
     if (selectedMood)
         object.insert(selectedMoodKey, *selectedMood);
-    object.insert(selectedDateKey, DraftJsonKit::date(selectedDate));
+    object.insert(selectedDateKey, DraftJsonKit::dateValue(selectedDate));
     if (activeRecordingPath)
         object.insert(activeRecordingPathKey, *activeRecordingPath);
     if (editingMemo)
         object.insert(editingMemoKey, editingMemo->toJson());
     if (editingMemoDate)
-        object.insert(editingMemoDateKey, DraftJsonKit::date(*editingMemoDate));
-    object.insert(updatedAtKey, DraftJsonKit::date(updatedAt));
+        object.insert(editingMemoDateKey, DraftJsonKit::dateValue(*editingMemoDate));
+    object.insert(updatedAtKey, DraftJsonKit::dateValue(updatedAt));
     return object;
 }
 
 DraftStore::QuickInputDraft DraftStore::QuickInputDraft::fromJson(const QJsonObject &object)
 {
-    const DraftJsonReader reader(object);
+    const JsonDecoder decoder(object);
     std::optional<AttachmentsSnapshot> snapshot;
-    if (const std::optional<QJsonObject> snapshotObject = reader.optionalObject(attachmentsSnapshotBeforeAIKey))
-        snapshot = AttachmentsSnapshot::fromJson(*snapshotObject);
-    return QuickInputDraft(reader.string(textKey), reader.optionalString(originalTextBeforeAIKey), std::move(snapshot),
-                           reader.stringList(pendingAttachmentsKey), reader.dateMapOrEmpty(pendingAttachmentDatesKey),
-                           reader.transcriptMap(pendingAudioTranscriptsKey),
-                           reader.textMapOrEmpty(pendingOriginalNamesKey), reader.optionalInteger(selectedMoodKey),
-                           reader.date(selectedDateKey), reader.optionalString(activeRecordingPathKey),
-                           reader.optionalMemo(editingMemoKey), reader.optionalDate(editingMemoDateKey),
-                           reader.date(updatedAtKey));
+    if (const std::optional<JsonDecoder> snapshotObject = decoder.optionalObject(attachmentsSnapshotBeforeAIKey))
+        snapshot = AttachmentsSnapshot::fromJson(snapshotObject->object());
+    return QuickInputDraft(decoder.text(textKey), decoder.optionalText(originalTextBeforeAIKey), std::move(snapshot),
+                           decoder.textList(pendingAttachmentsKey), DraftJsonKit::datesOrEmpty(decoder, pendingAttachmentDatesKey),
+                           DraftJsonKit::transcripts(decoder, pendingAudioTranscriptsKey),
+                           DraftJsonKit::textsOrEmpty(decoder, pendingOriginalNamesKey), decoder.optionalInteger(selectedMoodKey),
+                           DraftJsonKit::date(decoder, selectedDateKey), decoder.optionalText(activeRecordingPathKey),
+                           DraftJsonKit::optionalMemo(decoder, editingMemoKey), DraftJsonKit::optionalDate(decoder, editingMemoDateKey),
+                           DraftJsonKit::date(decoder, updatedAtKey));
 }

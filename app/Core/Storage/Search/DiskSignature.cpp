@@ -1,0 +1,124 @@
+#include "Core/Storage/Search/DiskSignature.h"
+
+#include "Core/Storage/DiskPaths.h"
+
+#include <QFile>
+#include <QHash>
+#include <QMutex>
+#include <QtConcurrent/QtConcurrentMap>
+#include <algorithm>
+#include <cstring>
+#include <dirent.h>
+
+namespace {
+// Day folders repeat the same few file names ("001.md", "002.md", ...): every key
+// shares one copy of each name.
+QString sharedFileName(const QByteArray &bytes)
+{
+    static QMutex mutex;
+    static QHash<QByteArray, QString> names;
+    QMutexLocker locker(&mutex);
+    auto it = names.constFind(bytes);
+    if (it == names.constEnd())
+        it = names.insert(bytes, QFile::decodeName(bytes));
+    return it.value();
+}
+
+bool isMemoFileName(const char *name)
+{
+    if (name[0] == '.')
+        return false; // hidden
+    const size_t length = std::strlen(name);
+    return length > 3 && std::strcmp(name + length - 3, ".md") == 0;
+}
+} // namespace
+
+bool DiskSignature::Key::operator<(const Key &other) const
+{
+    if (day != other.day)
+        return day < other.day;
+    return fileName < other.fileName;
+}
+
+DiskSignature DiskSignature::scanDay(const DiskPaths &paths, const QDate &day)
+{
+    DiskSignature signature;
+    QList<Entry> &entries = signature.m_entries;
+    DIR *folder = ::opendir(QFile::encodeName(paths.dayDir(day)).constData());
+    if (!folder)
+        return signature;
+    const int folderFd = ::dirfd(folder);
+    while (const dirent *entry = ::readdir(folder)) {
+        if (!isMemoFileName(entry->d_name))
+            continue;
+        if (const std::optional<FileStamp> stamp = FileStamp::of(folderFd, entry->d_name))
+            entries.append(Entry{Key{day, sharedFileName(QByteArray(entry->d_name))}, *stamp});
+    }
+    ::closedir(folder);
+    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.key < b.key; });
+    return signature;
+}
+
+void DiskSignature::append(const DiskSignature &laterDays)
+{
+    m_entries.append(laterDays.m_entries);
+}
+
+DiskSignature DiskSignature::scan(const DiskPaths &paths, const QList<QDate> &days)
+{
+    QList<QDate> ascending = days;
+    std::sort(ascending.begin(), ascending.end());
+    const QList<DiskSignature> perDay = QtConcurrent::blockingMapped(
+        ascending, [&paths](const QDate &day) { return scanDay(paths, day); });
+    DiskSignature signature;
+    qsizetype total = 0;
+    for (const DiskSignature &day : perDay)
+        total += day.size();
+    signature.m_entries.reserve(total);
+    for (const DiskSignature &day : perDay)
+        signature.append(day);
+    return signature;
+}
+
+DiskSignature::Key DiskSignature::keyOf(const QDate &day, int seqNumber)
+{
+    return Key{day, sharedFileName(QFile::encodeName(DiskPaths::memoFileName(seqNumber)))};
+}
+
+QList<DiskSignature::Entry>::iterator DiskSignature::find(const Key &key)
+{
+    return std::lower_bound(m_entries.begin(), m_entries.end(), key,
+                            [](const Entry &entry, const Key &wanted) { return entry.key < wanted; });
+}
+
+void DiskSignature::refresh(const DiskPaths &paths, const QDate &day, int seqNumber)
+{
+    const Key key = keyOf(day, seqNumber);
+    const std::optional<FileStamp> stamp = FileStamp::of(paths.memoPath(day, seqNumber));
+    auto it = find(key);
+    const bool present = it != m_entries.end() && it->key == key;
+    if (!stamp) {
+        if (present)
+            m_entries.erase(it);
+    } else if (present) {
+        it->stamp = *stamp;
+    } else {
+        m_entries.insert(it, Entry{key, *stamp});
+    }
+}
+
+void DiskSignature::remove(const Key &key)
+{
+    auto it = find(key);
+    if (it != m_entries.end() && it->key == key)
+        m_entries.erase(it);
+}
+
+std::optional<FileStamp> DiskSignature::stamp(const Key &key) const
+{
+    auto it = std::lower_bound(m_entries.begin(), m_entries.end(), key,
+                               [](const Entry &entry, const Key &wanted) { return entry.key < wanted; });
+    if (it == m_entries.end() || !(it->key == key))
+        return std::nullopt;
+    return it->stamp;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Core/Storage/Search/FileStamp.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <optional>
+
+class DiskPaths;
+
+// The stamps of every memo file of a data root: for each day folder, every non-hidden
+// entry whose extension is exactly "md", keyed by day and file name ("2025-03-14" /
+// "007.md"). Two signatures are equal when they hold the same keys with equal stamps;
+// the search index compares the signature its cache was built from with a fresh scan to
+// notice files that other programs wrote.
+class DiskSignature {
+public:
+    struct Key {
+        QDate day;
+        QString fileName;
+
+        bool operator==(const Key &other) const = default;
+        bool operator<(const Key &other) const;
+    };
+
+    // Scans the folders of `days`, in parallel. A folder that cannot be listed adds
+    // nothing; a file whose stamp cannot be read is left out.
+    static DiskSignature scan(const DiskPaths &paths, const QList<QDate> &days);
+    // The signature of one day folder.
+    static DiskSignature scanDay(const DiskPaths &paths, const QDate &day);
+    // Adds the keys of a signature whose days all come after this one's.
+    void append(const DiskSignature &laterDays);
+
+    static Key keyOf(const QDate &day, int seqNumber);
+
+    // Records the current stamp of the memo file (removes the key when it has none).
+    void refresh(const DiskPaths &paths, const QDate &day, int seqNumber);
+    void remove(const Key &key);
+
+    qsizetype size() const { return m_entries.size(); }
+    std::optional<FileStamp> stamp(const Key &key) const;
+
+    bool operator==(const DiskSignature &other) const = default;
+
+private:
+    struct Entry {
+        Key key;
+        FileStamp stamp;
+
+        bool operator==(const Entry &other) const = default;
+    };
+
+    QList<Entry>::iterator find(const Key &key);
+
+    QList<Entry> m_entries; // sorted by key
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
+// The state of one memo file on disk: modification time (to the nanosecond), size and
+// file number (inode). An atomic replacement changes the file number even when time and
+// size happen to match.
+struct FileStamp {
+    qint64 modifiedSeconds = 0;
+    qint64 modifiedNanoseconds = 0;
+    quint64 size = 0;
+    quint64 fileNumber = 0;
+
+    bool operator==(const FileStamp &other) const = default;
+
+    // The stamp of the file at `path` (symbolic links followed), or nothing when its
+    // attributes cannot be read.
+    static std::optional<FileStamp> of(const QString &path);
+    // The same for `name` inside the open folder `directoryFd`.
+    static std::optional<FileStamp> of(int directoryFd, const char *name);
+};

@@ -1,0 +1,11 @@
+#include "Core/Storage/Search/MemoEntry.h"
+
+bool MemoEntry::orderedBefore(const MemoEntry &a, const MemoEntry &b)
+{
+    if (a.date == b.date) {
+        if (a.memo.time != b.memo.time)
+            return a.memo.time > b.memo.time;
+        return a.memo.seqNumber > b.memo.seqNumber;
+    }
+    return a.date > b.date;
+}

@@ -1,0 +1,305 @@
+#include "Core/Storage/Search/SearchIndex.h"
+
+#include "Core/Extensions/DateKit.h"
+#include "Core/Extensions/TextKit.h"
+#include "Core/Storage/DayStore.h"
+#include "Core/Storage/Search/SearchQuery.h"
+
+#include <QHash>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+
+namespace {
+// Searches test this many entries per parallel work item; small enough that a limited
+// search stops soon after its last result, large enough to keep the overhead low.
+constexpr qsizetype searchBlockSize = 4096;
+
+// "yyyy-MM-dd:NNNNNN", the sort key of a memo in the tag statistics.
+QString tagDateKey(const MemoEntry &entry)
+{
+    return DateKit::dayText(entry.date) + QLatin1Char(':')
+        + QStringLiteral("%1").arg(entry.memo.seqNumber, 6, 10, QLatin1Char('0'));
+}
+} // namespace
+
+SearchIndex::SearchIndex(DiskPaths paths)
+    : m_paths(std::move(paths))
+{
+}
+
+// ---- Loading --------------------------------------------------------------------------
+
+SearchIndex::Cache SearchIndex::ensureCache() const
+{
+    {
+        QMutexLocker locker(&m_lock);
+        if (m_cache)
+            return *m_cache;
+    }
+    QMutexLocker building(&m_buildLock);
+    QMutexLocker locker(&m_lock);
+    while (!m_cache) {
+        const quint64 startGeneration = m_generation;
+        locker.unlock();
+        Load load = loadAllEntries();
+        locker.relock();
+        if (m_generation == startGeneration) {
+            m_cache = std::move(load.cache);
+            m_builtSignature = std::move(load.signature);
+        }
+        // Otherwise a write, removal or drop happened meanwhile: load again.
+    }
+    return *m_cache;
+}
+
+bool SearchIndex::isCacheLoaded() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_cache.has_value();
+}
+
+DiskSignature SearchIndex::diskSignature() const
+{
+    return DiskSignature::scan(m_paths, DayStore(m_paths).listAllDates());
+}
+
+SearchIndex::Load SearchIndex::loadAllEntries() const
+{
+    struct Day {
+        QList<MemoEntry> entries;
+        QList<SearchKey> keys;
+        DiskSignature signature;
+    };
+    const DayStore dayStore(m_paths);
+    const QList<QDate> dates = dayStore.listAllDates();
+    const QList<Day> days = QtConcurrent::blockingMapped(dates, [this, &dayStore](const QDate &date) {
+        Day day;
+        // The folder is stamped before its memos are read: a file that changes during the
+        // load shows up as a difference at the next rebuildIfDiskChanged().
+        day.signature = DiskSignature::scanDay(m_paths, date);
+        QList<Memo> memos;
+        try {
+            memos = dayStore.listMemos(date);
+        } catch (const std::exception &) {
+            return day; // an unreadable day contributes nothing until a later load
+        }
+        day.entries.reserve(memos.size());
+        for (Memo &memo : memos)
+            day.entries.append(MemoEntry{date, std::move(memo)});
+        std::stable_sort(day.entries.begin(), day.entries.end(), MemoEntry::orderedBefore);
+        day.keys.reserve(day.entries.size());
+        for (const MemoEntry &entry : day.entries)
+            day.keys.append(SearchKey::of(entry.memo));
+        return day;
+    });
+
+    // Days come ascending and each is sorted: newest day first gives the common order.
+    Load load;
+    qsizetype total = 0;
+    for (const Day &day : days)
+        total += day.entries.size();
+    load.cache.entries.reserve(total);
+    load.cache.keys.reserve(total);
+    for (auto day = days.crbegin(); day != days.crend(); ++day) {
+        load.cache.entries.append(day->entries);
+        load.cache.keys.append(day->keys);
+    }
+    for (const Day &day : days)
+        load.signature.append(day.signature);
+    return load;
+}
+
+QFuture<void> SearchIndex::warmUp()
+{
+    if (isCacheLoaded())
+        return QtFuture::makeReadyFuture();
+    return QtConcurrent::run(QThreadPool::globalInstance(), [this] { ensureCache(); });
+}
+
+// ---- Changes --------------------------------------------------------------------------
+
+void SearchIndex::invalidateCache()
+{
+    QMutexLocker locker(&m_lock);
+    ++m_generation;
+    m_cache.reset();
+    m_builtSignature.reset();
+}
+
+void SearchIndex::rebuildIndex()
+{
+    invalidateCache();
+}
+
+bool SearchIndex::rebuildIfDiskChanged()
+{
+    for (;;) {
+        QMutexLocker locker(&m_lock);
+        if (!m_cache)
+            return false;
+        const quint64 startGeneration = m_generation;
+        locker.unlock();
+        const DiskSignature current = diskSignature();
+        locker.relock();
+        if (m_generation != startGeneration)
+            continue; // our own write or drop: compare again with a fresh scan
+        if (m_builtSignature && current == *m_builtSignature)
+            return false;
+        ++m_generation;
+        m_cache.reset();
+        m_builtSignature.reset();
+        return true;
+    }
+}
+
+std::pair<qsizetype, qsizetype> SearchIndex::dayRange(const QDate &date) const
+{
+    const QList<MemoEntry> &entries = m_cache->entries;
+    const auto first = std::lower_bound(entries.begin(), entries.end(), date,
+                                        [](const MemoEntry &entry, const QDate &day) { return entry.date > day; });
+    const auto end = std::upper_bound(first, entries.end(), date,
+                                      [](const QDate &day, const MemoEntry &entry) { return day > entry.date; });
+    return {first - entries.begin(), end - entries.begin()};
+}
+
+void SearchIndex::indexMemo(const Memo &memo, const QDate &date)
+{
+    MemoEntry entry{date, memo};
+    SearchKey key = SearchKey::of(memo);
+
+    QMutexLocker locker(&m_lock);
+    ++m_generation;
+    if (!m_cache)
+        return; // the next load reads the file
+    const auto [first, end] = dayRange(date);
+    qsizetype position = end;
+    bool replaced = false;
+    for (qsizetype i = first; i < end; ++i) {
+        if (m_cache->entries.at(i).memo.seqNumber == memo.seqNumber) {
+            // Stays where it is, even when its time changed.
+            m_cache->entries[i] = std::move(entry);
+            m_cache->keys[i] = std::move(key);
+            replaced = true;
+            break;
+        }
+        if (position == end && MemoEntry::orderedBefore(entry, m_cache->entries.at(i)))
+            position = i;
+    }
+    if (!replaced) {
+        m_cache->entries.insert(position, std::move(entry));
+        m_cache->keys.insert(position, std::move(key));
+    }
+    if (m_builtSignature)
+        m_builtSignature->refresh(m_paths, date, memo.seqNumber);
+}
+
+void SearchIndex::removeMemo(const QDate &date, int seqNumber)
+{
+    QMutexLocker locker(&m_lock);
+    ++m_generation;
+    if (!m_cache)
+        return;
+    const auto [first, end] = dayRange(date);
+    for (qsizetype i = end - 1; i >= first; --i) {
+        if (m_cache->entries.at(i).memo.seqNumber == seqNumber) {
+            m_cache->entries.removeAt(i);
+            m_cache->keys.removeAt(i);
+        }
+    }
+    if (m_builtSignature)
+        m_builtSignature->remove(DiskSignature::keyOf(date, seqNumber));
+}
+
+// ---- Queries --------------------------------------------------------------------------
+
+QList<qsizetype> SearchIndex::matchingIndices(const Cache &cache, const SearchQuery &query, qsizetype limit) const
+{
+    const qsizetype count = cache.entries.size();
+    QList<qsizetype> blockStarts;
+    for (qsizetype start = 0; start < count; start += searchBlockSize)
+        blockStarts.append(start);
+    // Each block keeps at most `limit` hits; the first `limit` hits overall are among them.
+    const QList<QList<qsizetype>> perBlock =
+        QtConcurrent::blockingMapped(blockStarts, [&cache, &query, limit, count](qsizetype start) {
+            QList<qsizetype> hits;
+            const qsizetype end = std::min(start + searchBlockSize, count);
+            for (qsizetype i = start; i < end && hits.size() < limit; ++i) {
+                if (query.matches(cache.keys.at(i)))
+                    hits.append(i);
+            }
+            return hits;
+        });
+    QList<qsizetype> hits;
+    for (const QList<qsizetype> &block : perBlock) {
+        for (const qsizetype index : block) {
+            if (hits.size() == limit)
+                return hits;
+            hits.append(index);
+        }
+    }
+    return hits;
+}
+
+QList<SearchIndex::SearchResult> SearchIndex::search(const QString &queryText, qsizetype limit) const
+{
+    const SearchQuery query(queryText);
+    if (query.isEmpty() || limit <= 0)
+        return {};
+    const Cache cache = ensureCache();
+    QList<SearchResult> results;
+    const QList<qsizetype> hits = matchingIndices(cache, query, limit);
+    results.reserve(hits.size());
+    for (const qsizetype index : hits) {
+        const MemoEntry &entry = cache.entries.at(index);
+        results.append(SearchResult{QUuid::createUuid(), entry.date, entry.memo.seqNumber, entry.memo.time,
+                                    entry.memo.body, entry.memo.tags,
+                                    query.snippet(entry.memo, cache.keys.at(index))});
+    }
+    return results;
+}
+
+QList<SearchIndex::TagStatistic> SearchIndex::allTags() const
+{
+    const Cache cache = ensureCache();
+    QHash<QString, qsizetype> rowOfTag;
+    QList<TagStatistic> rows;
+    for (const MemoEntry &entry : cache.entries) {
+        if (entry.memo.tags.isEmpty())
+            continue;
+        const QString memoKey = tagDateKey(entry);
+        for (const QString &stored : entry.memo.tags) {
+            const QString tag = TextKit::trimSpacesAndTabs(stored);
+            if (tag.isEmpty())
+                continue;
+            auto row = rowOfTag.constFind(tag);
+            if (row == rowOfTag.constEnd()) {
+                row = rowOfTag.insert(tag, rows.size());
+                rows.append(TagStatistic{tag, 0, QString()});
+            }
+            TagStatistic &statistic = rows[*row];
+            ++statistic.count;
+            if (statistic.latestDate.isEmpty() || statistic.latestDate < memoKey)
+                statistic.latestDate = memoKey;
+        }
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const TagStatistic &a, const TagStatistic &b) { return a.latestDate > b.latestDate; });
+    return rows;
+}
+
+QList<SearchIndex::EntryTags> SearchIndex::allEntryTags() const
+{
+    const Cache cache = ensureCache();
+    QList<EntryTags> pairs;
+    pairs.reserve(cache.entries.size());
+    for (const MemoEntry &entry : cache.entries)
+        pairs.append(EntryTags{entry.date, entry.memo.tags});
+    return pairs;
+}
+
+QList<MemoEntry> SearchIndex::allMemoEntries() const
+{
+    return ensureCache().entries;
+}

@@ -1,0 +1,260 @@
+#include "Core/Models/Memo.h"
+
+#include "Core/Extensions/DateFormatters.h"
+#include "Core/Extensions/DecodingError.h"
+#include "Core/Markdown/MemoFrontmatterParser.h"
+
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+QString u(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QString nfd(const QString &text)
+{
+    return text.normalized(QString::NormalizationForm_D);
+}
+
+Memo sampleMemo()
+{
+    Memo memo;
+    memo.memoId = Memo::makeMemoId();
+    memo.schemaVersion = Memo::currentSchemaVersion;
+    memo.createdAt = QStringLiteral("2024-03-05T09:30:12+08:00");
+    memo.updatedAt = memo.createdAt;
+    memo.source = QStringLiteral("zavelo");
+    memo.seqNumber = 3;
+    memo.time = QStringLiteral("09:30");
+    memo.tags = {u("工作"), u("café")};
+    memo.mood = 4;
+    memo.body = u("Crème brûlée #工作\n");
+    memo.attachments = {QStringLiteral("a.png"), QStringLiteral("b.m4a")};
+    memo.attachmentDescriptions = {{QStringLiteral("a.png"), u("résumé")}, {u("é.png"), QStringLiteral("x")}};
+    memo.originalNames = {{QStringLiteral("a.png"), QStringLiteral("IMG_1.png")}};
+    memo.audioTranscripts.insert(QStringLiteral("b.m4a"),
+                                 AudioTranscript{u("你好"), {AudioTranscriptSegment(u("你"), 0, 0.5),
+                                                            AudioTranscriptSegment(u("好"), 0.5, 0)}});
+    return memo;
+}
+
+} // namespace
+
+TEST(Memo, TwoReadsOfOneFileAreEqualWithDifferentIds)
+{
+    const Memo memo = sampleMemo();
+    const QString file = MemoFrontmatterParser::serialize(memo.frontmatter(), memo.body);
+    const auto read = [&] {
+        const MemoFrontmatterParser::ParsedMemo parsed = MemoFrontmatterParser::parse(file);
+        return Memo::fromFrontmatter(parsed.frontmatter, parsed.body, memo.seqNumber);
+    };
+    const Memo first = read();
+    const Memo second = read();
+    EXPECT_NE(first.id, second.id);
+    EXPECT_NE(first.audioTranscripts.first().segments.first().id, second.audioTranscripts.first().segments.first().id);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first, memo);
+    EXPECT_EQ(qHash(first), qHash(second));
+    EXPECT_EQ(qHash(first), qHash(memo));
+}
+
+TEST(Memo, ComparesTextCanonicallyMapsAsSetsAndListsInOrder)
+{
+    const Memo base = sampleMemo();
+    const struct {
+        const char *change;
+        std::function<void(Memo &)> apply;
+        bool equal;
+    } cases[] = {
+        {"new run-time id", [](Memo &m) { m.id = QUuid::createUuid(); }, true},
+        {"body in NFD", [](Memo &m) { m.body = nfd(m.body); }, true},
+        {"tags in NFD", [](Memo &m) { m.tags = {nfd(m.tags[0]), nfd(m.tags[1])}; }, true},
+        {"map keys and values in NFD",
+         [](Memo &m) {
+             m.attachmentDescriptions = {{QStringLiteral("a.png"), nfd(u("résumé"))}, {nfd(u("é.png")), QStringLiteral("x")}};
+         },
+         true},
+        {"transcript text in NFD", [](Memo &m) { m.audioTranscripts[QStringLiteral("b.m4a")].text = nfd(u("你好")); }, true},
+        {"tags reordered", [](Memo &m) { m.tags = {m.tags[1], m.tags[0]}; }, false},
+        {"attachments reordered", [](Memo &m) { m.attachments = {m.attachments[1], m.attachments[0]}; }, false},
+        {"tag case", [](Memo &m) { m.tags[1] = u("Café"); }, false},
+        {"mood absent", [](Memo &m) { m.mood.reset(); }, false},
+        {"memoId empty instead of absent", [](Memo &m) { m.memoId = QString(); }, false},
+        {"seqNumber", [](Memo &m) { m.seqNumber = 4; }, false},
+        {"pinned", [](Memo &m) { m.pinned = true; }, false},
+        {"lockedOnTop", [](Memo &m) { m.lockedOnTop = true; }, false},
+        {"extra original name", [](Memo &m) { m.originalNames.insert(QStringLiteral("b.m4a"), QStringLiteral("r.m4a")); },
+         false},
+        {"segment time", [](Memo &m) { m.audioTranscripts[QStringLiteral("b.m4a")].segments[1].duration = 0.1; }, false},
+        {"segment order",
+         [](Memo &m) {
+             auto &segments = m.audioTranscripts[QStringLiteral("b.m4a")].segments;
+             segments.swapItemsAt(0, 1);
+         },
+         false},
+    };
+    for (const auto &c : cases) {
+        Memo changed = base;
+        c.apply(changed);
+        EXPECT_EQ(changed == base, c.equal) << c.change;
+        if (c.equal) {
+            EXPECT_EQ(qHash(changed), qHash(base)) << c.change;
+        }
+    }
+}
+
+TEST(Memo, MakesPermanentIdentities)
+{
+    const QRegularExpression form(QStringLiteral("^memo_[0-9a-f]{32}$"), QRegularExpression::UseUnicodePropertiesOption);
+    QSet<QString> seen;
+    for (int i = 0; i < 100; ++i) {
+        const QString id = Memo::makeMemoId();
+        EXPECT_TRUE(form.match(id).hasMatch()) << id.toStdString();
+        seen.insert(id);
+    }
+    EXPECT_EQ(seen.size(), 100);
+}
+
+TEST(Memo, WritesTimestampsWithTheZoneOffsetAndWholeSeconds)
+{
+    const QDateTime instant(QDate(2024, 3, 5), QTime(1, 30, 0, 789), QTimeZone::utc());
+    const struct {
+        QTimeZone zone;
+        const char *text;
+    } cases[] = {
+        {QTimeZone::utc(), "2024-03-05T01:30:00Z"},
+        {QTimeZone(8 * 3600), "2024-03-05T09:30:00+08:00"},
+        {QTimeZone("Asia/Shanghai"), "2024-03-05T09:30:00+08:00"},
+        {QTimeZone("America/St_Johns"), "2024-03-04T22:00:00-03:30"},
+        {QTimeZone("Europe/London"), "2024-03-05T01:30:00Z"}, // zero offset outside UTC itself
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Memo::isoTimestamp(instant, c.zone), QString::fromLatin1(c.text)) << c.text;
+    EXPECT_EQ(Memo::isoTimestamp(instant, QTimeZone::systemTimeZone()), Memo::isoTimestamp(instant));
+}
+
+TEST(Memo, TellsTimelineExclusionFromTheTags)
+{
+    const struct {
+        QStringList tags;
+        bool excluded;
+    } cases[] = {
+        {{u("工作"), u("备忘录/读书")}, true},
+        {{u("个人专栏")}, true},
+        {{u("得到大脑/书摘/一")}, true},
+        {{QStringLiteral("_notes_import")}, true},
+        {{u("备忘录读书")}, false},
+        {{QStringLiteral("_notes_import_batch_42")}, false},
+        {{u("我的备忘录")}, false},
+        {{}, false},
+    };
+    for (const auto &c : cases) {
+        Memo memo;
+        memo.tags = c.tags;
+        EXPECT_EQ(memo.isExcludedFromTimeline(), c.excluded) << c.tags.join(QLatin1Char(',')).toStdString();
+    }
+}
+
+TEST(Memo, IsEmptyOnlyWithABlankBodyAndNoAttachments)
+{
+    Memo memo;
+    memo.body = QStringLiteral(" \t\n\r\n  ");
+    EXPECT_TRUE(memo.isEmpty());
+    memo.attachments = {QStringLiteral("a.png")};
+    EXPECT_FALSE(memo.isEmpty());
+    memo.attachments.clear();
+    memo.body = QStringLiteral(".");
+    EXPECT_FALSE(memo.isEmpty());
+
+    EXPECT_FALSE(memo.isHidden());
+    memo.tags = {QStringLiteral("_hidden_not"), QStringLiteral("_hidden")};
+    EXPECT_TRUE(memo.isHidden());
+}
+
+TEST(Memo, BlankMemoHasOnlyItsNumberAndTheTimeOfDay)
+{
+    const QString before = DateFormatters::timeOnly().string(QDateTime::currentDateTime());
+    const Memo memo = Memo::empty(7);
+    const QString after = DateFormatters::timeOnly().string(QDateTime::currentDateTime());
+    EXPECT_EQ(memo.seqNumber, 7);
+    EXPECT_TRUE(memo.time == before || memo.time == after) << memo.time.toStdString();
+    EXPECT_FALSE(memo.memoId.has_value());
+    EXPECT_FALSE(memo.schemaVersion.has_value());
+    EXPECT_FALSE(memo.source.has_value());
+    EXPECT_FALSE(memo.mood.has_value());
+    EXPECT_TRUE(memo.body.isEmpty());
+    EXPECT_TRUE(memo.tags.isEmpty() && memo.attachments.isEmpty() && memo.audioTranscripts.isEmpty());
+    EXPECT_FALSE(memo.pinned || memo.lockedOnTop);
+
+    const QDateTime evening(QDate(2024, 3, 5), QTime(21, 7, 59));
+    EXPECT_EQ(Memo::timeString(evening), QStringLiteral("21:07"));
+}
+
+TEST(Memo, EncodesItsKeyedFormWithOptionalFieldsOnlyWhenPresent)
+{
+    const Memo memo = sampleMemo();
+    const QJsonObject json = memo.toJson();
+    EXPECT_EQ(json.keys(), QStringList({"attachmentDescriptions", "attachments", "audioTranscripts", "body", "createdAt",
+                                        "lockedOnTop", "memoId", "mood", "originalNames", "pinned", "schemaVersion",
+                                        "seqNumber", "source", "tags", "time", "updatedAt"}));
+    EXPECT_EQ(json.value(QStringLiteral("audioTranscripts")).toObject().value(QStringLiteral("b.m4a")).toObject(),
+              memo.audioTranscripts.first().toJson());
+    const Memo decoded = Memo::fromJson(json);
+    EXPECT_EQ(decoded, memo);
+    EXPECT_NE(decoded.id, memo.id);
+
+    Memo bare;
+    bare.time = QStringLiteral("08:00");
+    const QJsonObject bareJson = bare.toJson();
+    for (const char *key : {"memoId", "schemaVersion", "createdAt", "updatedAt", "source", "sourceId", "mood"})
+        EXPECT_FALSE(bareJson.contains(QLatin1String(key))) << key;
+    EXPECT_EQ(Memo::fromJson(bareJson), bare);
+}
+
+TEST(Memo, DecodingTheKeyedFormNeedsEveryRequiredKeyWithItsType)
+{
+    const QJsonObject valid = sampleMemo().toJson();
+    const struct {
+        const char *key;
+        QJsonValue value; // undefined removes the key
+        const char *error; // empty when decoding succeeds
+    } cases[] = {
+        {"time", QJsonValue::Undefined, "缺少键“time”"},
+        {"body", QJsonValue::Null, "缺少键“body”"},
+        {"attachmentDescriptions", QJsonValue::Undefined, "缺少键“attachmentDescriptions”"},
+        {"seqNumber", 2.5, "“seqNumber”的值应为整数"},
+        {"seqNumber", QStringLiteral("3"), "“seqNumber”的值应为整数"},
+        {"pinned", QStringLiteral("true"), "“pinned”的值应为布尔值"},
+        {"tags", QStringLiteral("work"), "“tags”的值应为列表"},
+        {"tags", QJsonArray{1}, "“tags[0]”的值应为文本"},
+        {"audioTranscripts", QJsonObject{{QStringLiteral("b.m4a"), QJsonObject{{QStringLiteral("text"), QStringLiteral("x")}}}},
+         "缺少键“audioTranscripts.b.m4a.segments”"},
+        {"mood", QJsonValue::Null, ""},
+        {"memoId", QJsonValue::Undefined, ""},
+        {"mood", QStringLiteral("happy"), "“mood”的值应为整数"},
+    };
+    for (const auto &c : cases) {
+        QJsonObject json = valid;
+        if (c.value.isUndefined())
+            json.remove(QLatin1String(c.key));
+        else
+            json.insert(QLatin1String(c.key), c.value);
+        QString error;
+        try {
+            const Memo memo = Memo::fromJson(json);
+            if (QLatin1String(c.key) == QLatin1String("mood")) {
+                EXPECT_FALSE(memo.mood.has_value());
+            }
+        } catch (const DecodingError &e) {
+            error = e.message();
+        }
+        EXPECT_EQ(error, u(c.error)) << c.key;
+    }
+}

@@ -1,5 +1,6 @@
 #include "Editor/Markdown/MarkdownEditingEngine.h"
 
+#include "Editor/Markdown/MarkdownFontSize.h"
 #include "Editor/Markdown/MarkdownRegexKit.h"
 #include "Editor/Markdown/MarkdownTextKit.h"
 
@@ -177,12 +178,10 @@ MarkdownEditResult insertBlock(const QString &block, const QString &text, TextRa
     return replaced(text, range, inserted, {range.location + inserted.size(), 0});
 }
 
+// Whole points, halves away from zero, within the sizes drawing accepts.
 int fontSizePoints(double points)
 {
-    if (std::isnan(points))
-        return 14;
-    const double rounded = std::round(points); // halves away from zero
-    return int(std::clamp<double>(rounded, minimumFontSizePoints, maximumFontSizePoints));
+    return int(MarkdownFontSize::clamped(std::round(points)));
 }
 
 // The match and its groups, a group that took no part giving the empty text.

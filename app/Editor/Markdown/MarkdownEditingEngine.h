@@ -11,10 +11,6 @@
 // of the text); the editors put the result in as one undoable replacement.
 namespace MarkdownEditingEngine {
 
-// The size a font-size command writes is held in this range.
-inline constexpr int minimumFontSizePoints = 8;
-inline constexpr int maximumFontSizePoints = 72;
-
 MarkdownEditResult apply(const MarkdownEditCommand &command, const QString &text, TextRange selectedRange);
 
 // Return: nothing when Return is not a list case (the editor then inserts an ordinary line

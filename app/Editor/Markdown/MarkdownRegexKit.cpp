@@ -1,14 +1,16 @@
 #include "Editor/Markdown/MarkdownRegexKit.h"
 
 #include "Core/Extensions/TextKit.h"
+#include "Core/PatternKit.h"
 
 namespace MarkdownRegexKit {
 
-QRegularExpression regex(const QString &pattern, QRegularExpression::PatternOptions options)
+QRegularExpression regex(const QString &pattern)
 {
-    // "(*ANY)" makes every Unicode line terminator a newline for ".", "^" and "$".
-    return QRegularExpression(QStringLiteral("(*ANY)") + pattern,
-                              options | QRegularExpression::UseUnicodePropertiesOption);
+    if (std::optional<QRegularExpression> compiled = PatternKit::compile(pattern))
+        return *compiled;
+    static const QRegularExpression neverMatches(QStringLiteral("(?!)"));
+    return neverMatches;
 }
 
 QList<qsizetype> matchStarts(const QRegularExpression &pattern, const QString &text)

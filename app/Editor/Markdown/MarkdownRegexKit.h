@@ -4,14 +4,13 @@
 #include <QRegularExpression>
 #include <QString>
 
-// Regular expressions of the Markdown code keep the meaning they were written with: Unicode
-// properties on (so \b, \s, \d and \w know every script, "2024.5.1周三" has no boundary
-// after "1", U+3000 is white space, full-width digits are digits), and "." and "$" treat
-// every Unicode line terminator (CR, LF, CRLF, VT, FF, NEL, U+2028, U+2029) as a line end.
+// Helpers over the Markdown code's regular expressions.
 namespace MarkdownRegexKit {
 
-QRegularExpression regex(const QString &pattern,
-                         QRegularExpression::PatternOptions options = QRegularExpression::NoPatternOption);
+// A fixed pattern compiled through PatternKit (Unicode-aware \b, \s, \d and \w, every
+// Unicode line end a line end); options go inline ("(?i)", "(?s)"). A pattern that does
+// not compile matches nothing.
+QRegularExpression regex(const QString &pattern);
 
 // The start offsets of every match of `pattern` in `text`, in order.
 QList<qsizetype> matchStarts(const QRegularExpression &pattern, const QString &text);

@@ -1,0 +1,63 @@
+#include "Core/Storage/ConfigStore.h"
+
+#include "Core/Extensions/Logger.h"
+#include "Core/Extensions/PathKit.h"
+#include "Core/Storage/DataWriteCoordinator.h"
+#include "Core/Storage/FileError.h"
+#include "Core/Storage/FileKit.h"
+#include "Core/Yaml/YamlReader.h"
+#include "Core/Yaml/YamlWriter.h"
+
+#include <QDateTime>
+#include <QFile>
+
+ConfigStore::ConfigStore(DiskPaths paths, StorageClock clock) : m_paths(std::move(paths)), m_clock(std::move(clock))
+{
+}
+
+QString ConfigStore::filePath(const QString &filename) const
+{
+    return m_paths.configDir() + QLatin1Char('/') + filename;
+}
+
+void ConfigStore::loadDocument(const QString &filename, const std::function<void(const YamlNode &)> &decode) const
+{
+    const QString path = filePath(filename);
+    if (!FileKit::exists(path))
+        return;
+    const QString text = FileKit::readUtf8(path);
+    try {
+        // An empty or comment-only file reads as a null node, which no record decodes from.
+        decode(YamlReader::read(text));
+    } catch (...) {
+        preserveCorruptFile(path);
+        throw;
+    }
+}
+
+void ConfigStore::saveDocument(const std::function<YamlNode()> &encode, const QString &filename) const
+{
+    DataWriteCoordinator::shared(m_paths.rootPath()).write([&] {
+        FileKit::makePath(m_paths.configDir());
+        const QString text = YamlWriter::write(encode());
+        FileKit::writeAtomically(filePath(filename), text.toUtf8());
+    });
+}
+
+void ConfigStore::preserveCorruptFile(const QString &path) const
+{
+    const QString copy = path + QStringLiteral(".corrupt-") + QString::number(m_clock().toSecsSinceEpoch());
+    if (FileKit::exists(copy))
+        return; // this second already has its copy
+    try {
+        FileKit::copyNoReplace(path, copy);
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    } catch (const FileError &error) {
+        if (error.kind() == FileError::Kind::fileExists)
+            return; // another load made this second's copy just now
+        // Any other failed copy is let go: the caller falls back to the default either way.
+    }
+    qCCritical(Logger::storage).noquote() << QStringLiteral("⚠️ ConfigStore: 配置 %1 解析失败，已另存损坏副本 %2")
+                                                 .arg(Logger::privateValue(PathKit::lastPathComponent(path)),
+                                                      Logger::privateValue(PathKit::lastPathComponent(copy)));
+}

@@ -1,0 +1,167 @@
+#include "Core/Storage/ConfigStore.h"
+
+#include "Core/Models/DisplayConfig.h"
+#include "Core/Storage/DataWriteCoordinator.h"
+#include "Core/Storage/FileError.h"
+#include "Core/Yaml/YamlDecoder.h"
+#include "StorageTestKit.h"
+#include "support/LogCapture.h"
+#include "support/TempRoot.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using StorageTestKit::ManualClock;
+
+namespace {
+
+const QString displayFile = QStringLiteral("display-config.yaml");
+
+// A record whose keys are not in alphabetical order, with free text.
+struct SampleRecord {
+    QString zeta;
+    QString alpha;
+
+    bool operator==(const SampleRecord &) const = default;
+
+    YamlNode toYaml() const
+    {
+        YamlNode mapping = YamlNode::mapping();
+        mapping.insert(QStringLiteral("zeta"), YamlNode::text(zeta));
+        mapping.insert(QStringLiteral("alpha"), YamlNode::text(alpha));
+        return mapping;
+    }
+    static SampleRecord fromYaml(const YamlNode &document)
+    {
+        const YamlDecoder decoder(document);
+        return {decoder.text(QStringLiteral("zeta")), decoder.text(QStringLiteral("alpha"))};
+    }
+};
+
+class ConfigStoreTest : public ::testing::Test {
+protected:
+    QString configRelative(const QString &name) const { return QStringLiteral("_config/") + name; }
+
+    TempRoot root;
+    ManualClock clock{QDateTime::fromSecsSinceEpoch(1712300000)};
+    ConfigStore store{DiskPaths(root.path()), clock.clock()};
+};
+
+TEST_F(ConfigStoreTest, LoadingWithoutAConfigFolderGivesNothingAndCreatesNothing)
+{
+    EXPECT_EQ(store.load<DisplayConfig>(displayFile), std::nullopt);
+    EXPECT_FALSE(root.exists(QStringLiteral("_config")));
+}
+
+TEST_F(ConfigStoreTest, SavingCreatesTheFolderAndWritesTheDefaultDisplayFileExactly)
+{
+    store.save(DisplayConfig::defaultConfig(), displayFile);
+
+    EXPECT_EQ(root.read(configRelative(displayFile)), QByteArrayLiteral("tagFontSize: 1.2e+1\n"
+                                                                        "bodyFontSize: 1.4e+1\n"
+                                                                        "seriesNumberAscending: false\n"
+                                                                        "defaultShowsSeriesNumber: false\n"
+                                                                        "linkDisplayMode: text\n"));
+    EXPECT_EQ(store.load<DisplayConfig>(displayFile), DisplayConfig::defaultConfig());
+    // Nothing but the file itself: no temporary left behind.
+    EXPECT_EQ(root.files(), QStringList{configRelative(displayFile)});
+}
+
+TEST_F(ConfigStoreTest, KeepsTheRecordsKeyOrderAndWritesUnicodeAsItself)
+{
+    const SampleRecord record{QStringLiteral("读书 📚"), QStringLiteral("#FF0000")};
+    store.save(record, QStringLiteral("sample.yaml"));
+
+    const QString text = QString::fromUtf8(root.read(configRelative(QStringLiteral("sample.yaml"))));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("zeta: 读书 📚\nalpha:"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("\\u"))) << text.toStdString();
+    EXPECT_EQ(store.load<SampleRecord>(QStringLiteral("sample.yaml")), record);
+}
+
+TEST_F(ConfigStoreTest, UndecodableFilesAreKeptAsidePrivatelyOncePerSecond)
+{
+    struct Case {
+        const char *what;
+        QByteArray content;
+    };
+    const QList<Case> cases = {
+        {"an empty file", QByteArray()},
+        {"only a comment", QByteArrayLiteral("# nothing here\n")},
+        {"two documents", QByteArrayLiteral("tagFontSize: 12\nbodyFontSize: 14\n---\ntagFontSize: 13\n")},
+        {"malformed YAML", QByteArrayLiteral("tagFontSize: [12\n")},
+        {"a missing required key", QByteArrayLiteral("tagFontSize: 12\n")},
+        {"a value of the wrong type", QByteArrayLiteral("tagFontSize: big\nbodyFontSize: 14\n")},
+        {"an unknown link mode", QByteArrayLiteral("tagFontSize: 12\nbodyFontSize: 14\nlinkDisplayMode: chip\n")},
+        {"a list instead of a mapping", QByteArrayLiteral("- 12\n- 14\n")},
+    };
+    qint64 second = 1712300000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        clock.set(QDateTime::fromSecsSinceEpoch(++second));
+        root.write(configRelative(displayFile), c.content);
+        const QString copy = configRelative(displayFile + QStringLiteral(".corrupt-") + QString::number(second));
+        LogCapture log;
+
+        EXPECT_THROW(store.load<DisplayConfig>(displayFile), ZaveloError);
+        EXPECT_THROW(store.load<DisplayConfig>(displayFile), ZaveloError);
+
+        ASSERT_TRUE(root.exists(copy));
+        EXPECT_EQ(root.read(copy), c.content);
+        EXPECT_EQ(QFileInfo(root.filePath(copy)).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+                  QFile::ReadOwner | QFile::WriteOwner);
+        EXPECT_EQ(root.read(configRelative(displayFile)), c.content) << "the damaged file stays in place";
+        const QStringList errors = log.lines(QtCriticalMsg);
+        ASSERT_EQ(errors.size(), 1) << errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(errors.first(), QStringLiteral("com.corvane.Zavelo.storage: ⚠️ ConfigStore: 配置 <private> "
+                                                 "解析失败，已另存损坏副本 <private>"));
+    }
+    // One copy per failing second, and nothing else.
+    EXPECT_EQ(root.files().filter(QStringLiteral(".corrupt-")).size(), cases.size());
+}
+
+TEST_F(ConfigStoreTest, ANewSecondMakesANewCopyAndTheNextSaveReplacesTheDamagedFile)
+{
+    root.write(configRelative(displayFile), QByteArrayLiteral("tagFontSize: 12\n"));
+    EXPECT_THROW(store.load<DisplayConfig>(displayFile), ZaveloError);
+    clock.advanceMs(1000);
+    EXPECT_THROW(store.load<DisplayConfig>(displayFile), ZaveloError);
+    EXPECT_EQ(root.files().filter(QStringLiteral(".corrupt-")).size(), 2);
+
+    DisplayConfig config;
+    config.bodyFontSize = 16;
+    store.save(config, displayFile);
+    EXPECT_EQ(store.load<DisplayConfig>(displayFile), config);
+}
+
+TEST_F(ConfigStoreTest, TextThatIsNotUtf8FailsWithoutACopy)
+{
+    root.write(configRelative(displayFile), QByteArray("tagFontSize: \xff\xfe\n", 16));
+    LogCapture log;
+    EXPECT_THROW(store.load<DisplayConfig>(displayFile), FileError);
+    EXPECT_EQ(root.files(), QStringList{configRelative(displayFile)});
+    EXPECT_TRUE(log.lines(QtCriticalMsg).isEmpty());
+}
+
+TEST_F(ConfigStoreTest, SavesAreRefusedWhileWritesAreFrozenAndTouchNothing)
+{
+    store.save(DisplayConfig::defaultConfig(), displayFile);
+    const QByteArray before = root.read(configRelative(displayFile));
+    DataWriteCoordinator::shared(root.path()).freeze();
+
+    DisplayConfig changed;
+    changed.tagFontSize = 20;
+    const auto error = StorageTestKit::caught<DataWriteCoordinator::WriteError>(
+        [&] { store.save(changed, displayFile); });
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind(), DataWriteCoordinator::WriteError::Kind::maintenance);
+    EXPECT_EQ(root.read(configRelative(displayFile)), before);
+    EXPECT_EQ(store.load<DisplayConfig>(displayFile), DisplayConfig::defaultConfig());
+}
+
+TEST_F(ConfigStoreTest, ASaveFromInsideAWriteOfTheSameRootRunsInline)
+{
+    DataWriteCoordinator::shared(root.path()).write([&] { store.save(DisplayConfig(), displayFile); });
+    EXPECT_EQ(store.load<DisplayConfig>(displayFile), DisplayConfig());
+}
+
+} // namespace

@@ -3,8 +3,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace YamlScalarKit {
@@ -102,6 +102,14 @@ double sexagesimal(const QString &digits)
     for (const QString &part : digits.split(QLatin1Char(':')))
         value = value * 60 + part.toDouble();
     return value;
+}
+
+// printf's "%.*g" or "%.*e", always in the C locale.
+QString printed(double value, std::chars_format format, int precision)
+{
+    char buffer[64];
+    const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
+    return QString::fromLatin1(buffer, result.ptr - buffer);
 }
 
 } // namespace
@@ -217,14 +225,13 @@ QString formatReal(double value)
     if (std::isinf(value))
         return value < 0 ? QStringLiteral("-.inf") : QStringLiteral(".inf");
 
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.17g", value);
-    const QString general = QString::fromLatin1(buffer);
+    // to_chars rather than printf: the process locale (set from the user's environment)
+    // must never turn the decimal point into a comma.
+    const QString general = printed(value, std::chars_format::general, 17);
     if (general.right(5).contains(QLatin1Char('e')))
         return general;
 
-    std::snprintf(buffer, sizeof buffer, "%.14e", value);
-    const QString scientific = QString::fromLatin1(buffer);
+    const QString scientific = printed(value, std::chars_format::scientific, 14);
     const qsizetype e = scientific.indexOf(QLatin1Char('e'));
     QString mantissa = scientific.left(e);
     if (mantissa.contains(QLatin1Char('.'))) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <limits>
 
@@ -133,4 +134,23 @@ TEST(YamlScalarKit, WritesRealsInScientificFormWithoutTrailingZeros)
         EXPECT_EQ(text, QString::fromLatin1(c.text)) << c.text;
         EXPECT_EQ(resolvePlain(text), ScalarType::real) << c.text;
     }
+}
+
+TEST(YamlScalarKit, WritesRealsWithAPointWhateverTheProcessLocale)
+{
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    const char *commaLocale = nullptr;
+    for (const char *name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8"}) {
+        if (std::setlocale(LC_NUMERIC, name)) {
+            commaLocale = name;
+            break;
+        }
+    }
+    if (!commaLocale)
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    const QString written = formatReal(12.25);
+    const QString exponent = formatReal(1e20 + 1e5);
+    std::setlocale(LC_NUMERIC, previous.c_str());
+    EXPECT_EQ(written, QStringLiteral("1.225e+1"));
+    EXPECT_EQ(exponent, QStringLiteral("1.000000000000001e+20"));
 }

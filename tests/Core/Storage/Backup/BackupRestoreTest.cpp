@@ -1,0 +1,216 @@
+#include "Core/Storage/Backup/BackupManager.h"
+#include "Core/Storage/DataWriteCoordinator.h"
+#include "ZipFixture.h"
+#include "support/TempRoot.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+class BackupRestoreTest : public ::testing::Test {
+protected:
+    BackupRestoreTest() : dataRoot(temp.filePath("ZaveloData")), manager(dataRoot, 3)
+    {
+        write("2024-03-05/001.md", BackupFixtures::memoText("the day before"));
+        write("2024-03-05/photo.png", "png");
+        write("_config/tags.yaml", "tags: []\n");
+        write(".versions/by-id/AB/1.md", "old version");
+        write(".updates/request.json", "{}");
+        write(".backups/zavelo-manual-2024-01-01_000000.zip", "PK");
+    }
+
+    void write(const QString &relative, const QByteArray &content) { temp.write("ZaveloData/" + relative, content); }
+
+    // An archive that passes every check: our manifest and one readable memo.
+    ZipFixture restorableArchive() const
+    {
+        return ZipFixture()
+            .manifest(BackupFixtures::manifestJson())
+            .folder("2024-04-01")
+            .file("2024-04-01/001.md", BackupFixtures::memoText("restored"))
+            .file("2024-04-01/a.png", "png");
+    }
+
+    QString archiveAt(const ZipFixture &archive, const QString &name = "chosen.zip") const
+    {
+        const QString path = temp.filePath(name);
+        archive.writeTo(path);
+        return path;
+    }
+
+    QStringList rescueFolders() const
+    {
+        return QDir(temp.path()).entryList({".zavelo-rescue-*"}, QDir::Dirs | QDir::Hidden);
+    }
+
+    bool frozen() const { return DataWriteCoordinator::shared(dataRoot).isFrozen(); }
+
+    // Runs a restore that must fail and returns its message.
+    QString failingRestore(const QString &archive)
+    {
+        try {
+            manager.restore(archive);
+        } catch (const ZaveloError &error) {
+            return error.message();
+        }
+        return QStringLiteral("(restored)");
+    }
+
+    TempRoot temp;
+    const QString dataRoot;
+    BackupManager manager;
+};
+
+} // namespace
+
+TEST_F(BackupRestoreTest, RefusedArchivesLeaveTheDataRootUntouched)
+{
+    const auto original = BackupFixtures::tree(dataRoot);
+    const QByteArray manifest = BackupFixtures::manifestJson();
+    const QByteArray memo = BackupFixtures::memoText("restored");
+    const QString unsafe = "恢复失败：备份含不安全路径或嵌套备份";
+
+    const struct {
+        const char *what;
+        ZipFixture archive;
+        QString message;
+    } cases[] = {
+        {"no manifest", ZipFixture().file("2024-04-01/001.md", memo),
+         "ZIP 中未找到 ZaveloBackupManifest.json，可能不是 Zavelo 备份文件。"},
+        {"format version 2", ZipFixture().manifest(BackupFixtures::manifestJson({{"schemaVersion", 2}})).file("2024-04-01/001.md", memo),
+         "恢复失败：备份身份或格式版本不支持"},
+        {"other layout", ZipFixture().manifest(BackupFixtures::manifestJson({{"rootStyle", "folder"}})).file("2024-04-01/001.md", memo),
+         "恢复失败：备份身份或格式版本不支持"},
+        {"other application", ZipFixture().manifest(BackupFixtures::manifestJson({{"appName", "Notes"}})).file("2024-04-01/001.md", memo),
+         "恢复失败：备份身份或格式版本不支持"},
+        {"parent component", ZipFixture().manifest(manifest).file("2024-04-01/../../x.md", memo), unsafe},
+        {"absolute path", ZipFixture().manifest(manifest).file("/tmp/x.md", memo), unsafe},
+        {"backslash", ZipFixture().manifest(manifest).file("2024-04-01\\001.md", memo), unsafe},
+        {"nested backups", ZipFixture().manifest(manifest).file("2024-04-01/001.md", memo).file("2024-04-01/.backups/a.zip", "PK"), unsafe},
+        {"planted update request", ZipFixture().manifest(manifest).file("2024-04-01/001.md", memo).file(".updates/request.json", "{}"), unsafe},
+        {"symbolic link", ZipFixture().manifest(manifest).file("2024-04-01/001.md", memo).symbolicLink("2024-04-01/a.png", "/etc/passwd"),
+         "恢复失败：备份包含符号链接，已停止恢复"},
+        {"memo without frontmatter", ZipFixture().manifest(manifest).file("2024-04-01/007.md", "just words"),
+         "恢复失败：备份含无法读取的笔记：007.md"},
+        {"unclosed frontmatter", ZipFixture().manifest(manifest).file("2024-04-01/001.md", memo).file("2024-04-02/002.md", "---\ntime: \"09:30\"\n"),
+         "恢复失败：备份含无法读取的笔记：002.md"},
+        {"no memo at all", ZipFixture().manifest(manifest).file("_config/tags.yaml", "tags: []\n").file("2024-04-01/a.png", "png"),
+         "恢复失败：备份中没有可恢复的笔记，当前数据未替换"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(failingRestore(archiveAt(c.archive)), c.message) << c.what;
+        EXPECT_EQ(BackupFixtures::tree(dataRoot), original) << c.what;
+        EXPECT_TRUE(BackupFixtures::workFoldersBeside(dataRoot).isEmpty()) << c.what;
+    }
+
+    temp.write("broken.zip", QByteArray("PK\x03\x04 this is not a whole archive"));
+    EXPECT_TRUE(failingRestore(temp.filePath("broken.zip")).startsWith("备份校验失败，压缩包可能损坏 (exit code: "));
+
+    manager.setMaxRestoredBytes(10);
+    EXPECT_EQ(failingRestore(archiveAt(restorableArchive())), "恢复失败：备份解压后过大，超出可用磁盘空间");
+
+    EXPECT_EQ(BackupFixtures::tree(dataRoot), original);
+    EXPECT_TRUE(BackupFixtures::workFoldersBeside(dataRoot).isEmpty());
+    EXPECT_FALSE(frozen());
+}
+
+TEST_F(BackupRestoreTest, RestoringOwnBackupSwapsTheDataKeepsOldArchivesAndFreezesWrites)
+{
+    manager.backup();
+    const QString archive = temp.filePath("picked.zip");
+    const QStringList own = QDir(dataRoot + "/.backups").entryList({"zavelo-auto-*.zip"}, QDir::Files);
+    ASSERT_EQ(own.size(), 1);
+    ASSERT_TRUE(QFile::copy(dataRoot + "/.backups/" + own.first(), archive));
+    auto expected = BackupFixtures::tree(dataRoot);
+
+    // Later work that the restore is meant to undo.
+    write("2024-03-05/002.md", BackupFixtures::memoText("written after the backup"));
+    QFile::remove(dataRoot + "/2024-03-05/photo.png");
+    manager.backup(); // as the settings window does before a restore
+    const QStringList archivesBefore = QDir(dataRoot + "/.backups").entryList(QDir::Files);
+
+    manager.restore(archive);
+
+    // The archive's content plus the manifest; the old backups folder carried over;
+    // version history and update folder stay with the rescued data.
+    for (auto it = expected.begin(); it != expected.end();) {
+        if (it.key().startsWith(".versions") || it.key().startsWith(".updates") || it.key().startsWith(".backups"))
+            it = expected.erase(it);
+        else
+            ++it;
+    }
+    auto restored = BackupFixtures::tree(dataRoot);
+    EXPECT_TRUE(restored.contains("ZaveloBackupManifest.json"));
+    restored.remove("ZaveloBackupManifest.json");
+    EXPECT_EQ(QDir(dataRoot + "/.backups").entryList(QDir::Files), archivesBefore);
+    for (auto it = restored.begin(); it != restored.end();) {
+        if (it.key().startsWith(".backups"))
+            it = restored.erase(it);
+        else
+            ++it;
+    }
+    EXPECT_EQ(restored, expected);
+    EXPECT_EQ(temp.read("ZaveloData/2024-03-05/photo.png"), "png");
+    EXPECT_FALSE(QFileInfo::exists(dataRoot + "/2024-03-05/002.md"));
+
+    const QStringList rescues = BackupFixtures::workFoldersBeside(dataRoot);
+    ASSERT_EQ(rescues.size(), 1);
+    ASSERT_TRUE(rescues.first().startsWith(".zavelo-rescue-"));
+    const QString rescue = temp.filePath(rescues.first());
+    EXPECT_EQ(temp.read(rescues.first() + "/.versions/by-id/AB/1.md"), "old version");
+    EXPECT_TRUE(QFileInfo::exists(rescue + "/2024-03-05/002.md"));
+
+    EXPECT_TRUE(frozen());
+    EXPECT_THROW(DataWriteCoordinator::shared(dataRoot).write([] {}), DataWriteCoordinator::WriteError);
+    try {
+        manager.restore(archive);
+        FAIL() << "a second restore must wait for a restart";
+    } catch (const DataWriteCoordinator::WriteError &error) {
+        EXPECT_EQ(error.kind(), DataWriteCoordinator::WriteError::Kind::maintenance);
+    }
+}
+
+TEST_F(BackupRestoreTest, AFailedSwapStepPutsTheOriginalRootBackByteForByte)
+{
+    const QString archive = archiveAt(restorableArchive());
+    const auto original = BackupFixtures::tree(dataRoot);
+    for (const auto step : {BackupManager::RestoreStep::saveOriginal, BackupManager::RestoreStep::installRestored,
+                            BackupManager::RestoreStep::preserveBackups}) {
+        QList<BackupManager::RestoreStep> reached;
+        manager.setBeforeRestoreStep([&](BackupManager::RestoreStep current) {
+            reached.append(current);
+            if (current == step)
+                throw ZaveloError(QStringLiteral("磁盘已拔出"));
+        });
+        EXPECT_EQ(failingRestore(archive), "恢复失败：已保留原数据：磁盘已拔出") << int(step);
+        EXPECT_EQ(reached.last(), step);
+        EXPECT_EQ(BackupFixtures::tree(dataRoot), original) << int(step);
+        EXPECT_TRUE(BackupFixtures::workFoldersBeside(dataRoot).isEmpty()) << int(step);
+        EXPECT_FALSE(frozen());
+    }
+}
+
+TEST_F(BackupRestoreTest, AFailedRollbackFreezesWritesAndNamesTheRescueFolder)
+{
+    const QString archive = archiveAt(restorableArchive());
+    const auto original = BackupFixtures::tree(dataRoot);
+    manager.setBeforeRestoreStep([&](BackupManager::RestoreStep step) {
+        if (step != BackupManager::RestoreStep::installRestored)
+            return;
+        // Something takes the data root's place, so the data cannot move back.
+        QDir().mkpath(dataRoot + "/squatter");
+        throw ZaveloError(QStringLiteral("磁盘已拔出"));
+    });
+
+    const QString message = failingRestore(archive);
+    const QStringList rescues = rescueFolders();
+    ASSERT_EQ(rescues.size(), 1);
+    const QString rescue = temp.filePath(rescues.first());
+    EXPECT_TRUE(message.startsWith("恢复失败：自动回滚失败。请停止使用并保留救援目录：" + rescue + "。"))
+        << message.toStdString();
+    EXPECT_EQ(BackupFixtures::tree(rescue), original);
+    EXPECT_TRUE(frozen());
+    EXPECT_FALSE(BackupFixtures::workFoldersBeside(dataRoot).join(' ').contains(".zavelo-staging-"));
+}

@@ -1,0 +1,139 @@
+#include "Editor/Markdown/InlineMarkdownStyler.h"
+#include "Editor/Markdown/MarkdownRenderCache.h"
+#include "SelectionMarkup.h"
+#include "StyledTextDescription.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QColor ink(0x20, 0x20, 0x20);
+const QColor accent(0x00, 0x66, 0xCC);
+
+class InlineMarkdownStylerTest : public ::testing::Test {
+protected:
+    QString styled(const QString &text, const QString &keyword = QString())
+    {
+        return describe(styler.inlineAttributed(text, ink, keyword), true);
+    }
+
+    MarkdownRenderCache cache;
+    InlineMarkdownStyler styler{accent, cache};
+};
+
+// Colours as describe() writes them.
+const QString inkRun = QStringLiteral("fg=#ff202020");
+const QString accentRun = QStringLiteral("fg=#ff0066cc");
+
+QString run(const QString &text, const QString &flags)
+{
+    return u'{' + text + u'|' + flags + u'}';
+}
+
+} // namespace
+
+TEST_F(InlineMarkdownStylerTest, SpansColourAndSizeTheirContent)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        QString runs;
+    };
+    const Case cases[] = {
+        {"empty", QString(), QString()},
+        {"colour span", QStringLiteral("前<span style=\"color: #ff00aa\">红</span>后"),
+         run(QStringLiteral("前"), inkRun) + run(QStringLiteral("红"), QStringLiteral("fg=#ffff00aa"))
+             + run(QStringLiteral("后"), inkRun)},
+        {"no blank after the colon", QStringLiteral("<span style=\"color:#00FF00\">绿</span>"),
+         run(QStringLiteral("绿"), QStringLiteral("fg=#ff00ff00"))},
+        {"three digits is no span", QStringLiteral("<span style=\"color: #f00\">x</span>"),
+         run(QStringLiteral("<span style=\"color: #f00\">x</span>"), inkRun)},
+        {"a property after the colour is no span", QStringLiteral("<span style=\"color: #ff0000;\">x</span>"),
+         run(QStringLiteral("<span style=\"color: #ff0000;\">x</span>"), inkRun)},
+        {"unclosed span", QStringLiteral("<span style=\"color: #ff0000\">x"),
+         run(QStringLiteral("<span style=\"color: #ff0000\">x"), inkRun)},
+        {"colour lifted out of bold", QStringLiteral("**a <span style=\"color: #FF0000\">b</span> c**"),
+         run(QStringLiteral("a "), QStringLiteral("b f=14 ") + inkRun) + run(QStringLiteral("b"), QStringLiteral("b fg=#ffff0000"))
+             + run(QStringLiteral(" c"), QStringLiteral("b f=14 ") + inkRun)},
+        {"font size", QStringLiteral("<span style=\"font-size:20px\">大</span>"), run(QStringLiteral("大"), QStringLiteral("f=20 ") + inkRun)},
+        {"font size between bold markers is not bold", QStringLiteral("**<span style=\"font-size:20px\">大</span>**"),
+         run(QStringLiteral("大"), QStringLiteral("f=20 ") + inkRun)},
+        {"zero size is held up", QStringLiteral("<span style=\"font-size:0px\">小</span>"), run(QStringLiteral("小"), QStringLiteral("f=8 ") + inkRun)},
+        {"huge size is held down", QStringLiteral("<span style=\"font-size:999999px\">巨</span>"),
+         run(QStringLiteral("巨"), QStringLiteral("f=72 ") + inkRun)},
+        {"a size beyond 64 bits is no span", QStringLiteral("<span style=\"font-size:99999999999999999999px\">x</span>"),
+         run(QStringLiteral("<span style=\"font-size:99999999999999999999px\">x</span>"), inkRun)},
+        {"adjacent spans", QStringLiteral("<span style=\"color: #ff0000\">a</span><span style=\"font-size:18px\">b</span>"),
+         run(QStringLiteral("a"), QStringLiteral("fg=#ffff0000")) + run(QStringLiteral("b"), QStringLiteral("f=18 ") + inkRun)},
+        {"nested spans are not shown twice",
+         QStringLiteral("<span style=\"color: #ff0000\"><span style=\"font-size:20px\">x</span></span>"),
+         run(QStringLiteral("<span style=\"font-size:20px\">x"), QStringLiteral("fg=#ffff0000")) + run(QStringLiteral("</span>"), inkRun)},
+        {"link inside a colour span takes its colour", QStringLiteral("<span style=\"color: #ff0000\">[a](https://x.cn)</span>"),
+         run(QStringLiteral("a"), QStringLiteral("L=https://x.cn fg=#ffff0000"))},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(styled(c.text), c.runs) << c.name;
+}
+
+TEST_F(InlineMarkdownStylerTest, LinksAndTheBoldFallback)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        QString runs;
+    };
+    const Case cases[] = {
+        {"bare address becomes an accent link", QStringLiteral("见 https://a.cn/x 吧"),
+         run(QStringLiteral("见 "), inkRun) + run(QStringLiteral("https://a.cn/x"), QStringLiteral("L=https://a.cn/x ") + accentRun)
+             + run(QStringLiteral(" 吧"), inkRun)},
+        {"a link target is not wrapped again", QStringLiteral("[站点](https://a.cn)"),
+         run(QStringLiteral("站点"), QStringLiteral("L=https://a.cn ") + accentRun)},
+        {"an address as a link's label", QStringLiteral("[https://a.cn](https://a.cn)"),
+         run(QStringLiteral("https://a.cn"), QStringLiteral("L=https://a.cn ") + accentRun)},
+        {"Markdown bold", QStringLiteral("**粗**体"), run(QStringLiteral("粗"), QStringLiteral("b ") + inkRun) + run(QStringLiteral("体"), inkRun)},
+        {"bold the parser cannot close", QStringLiteral("**“引号”**后"),
+         run(QStringLiteral("“引号”"), QStringLiteral("b f=14 ") + inkRun) + run(QStringLiteral("后"), inkRun)},
+        {"an unpaired marker vanishes", QStringLiteral("a ** b"), run(QStringLiteral("a  b"), inkRun)},
+        {"memo reference made bold", QStringLiteral("**@计划**"), run(QStringLiteral("@计划"), QStringLiteral("b ") + inkRun)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(styled(c.text), c.runs) << c.name;
+}
+
+TEST_F(InlineMarkdownStylerTest, KeywordHighlightIsAppliedAfterTheCache)
+{
+    const QString text = QStringLiteral("Run, run 跑步 RUN");
+    const auto isHighlighted = [](const TextStyle &style) { return style.background.has_value(); };
+
+    const StyledText first = styler.inlineAttributed(text, ink, QStringLiteral("  run\n"));
+    EXPECT_EQ(first.textsWhere(isHighlighted), (QStringList{QStringLiteral("Run"), QStringLiteral("run"), QStringLiteral("RUN")}));
+    EXPECT_EQ(first.styleAt(0).background, InlineMarkdownStyler::highlightColor());
+
+    const std::optional<StyledText> stored = cache.attributed(text, InlineMarkdownStyler::colorKey(ink));
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_TRUE(stored->textsWhere(isHighlighted).isEmpty());
+
+    EXPECT_TRUE(styler.inlineAttributed(text, ink, QStringLiteral(" \t")).textsWhere(isHighlighted).isEmpty());
+    EXPECT_EQ(styler.inlineAttributed(text, ink, QStringLiteral("跑步")).textsWhere(isHighlighted), QStringList{QStringLiteral("跑步")});
+    EXPECT_EQ(cache.attributedEntryCount(), 1);
+
+    // Half a character never matches.
+    const StyledText accented = InlineMarkdownStyler::applyingHighlightKeyword(StyledText(QStringLiteral("e\u0301 e")),
+                                                                               QStringLiteral("e"));
+    EXPECT_EQ(accented.textsWhere(isHighlighted), QStringList{QStringLiteral("e")});
+    EXPECT_FALSE(accented.styleAt(0).background.has_value());
+}
+
+TEST_F(InlineMarkdownStylerTest, StyledTextsAreCachedPerNormalisedTextAndColour)
+{
+    const QString text = QStringLiteral("**a <span style=\"color: #FF0000\">b</span> c**");
+    const StyledText first = styler.inlineAttributed(text, ink);
+    const QString normalized = QStringLiteral("**a **<span style=\"color: #FF0000\">**b**</span>** c**");
+    EXPECT_TRUE(cache.containsAttributed(normalized, InlineMarkdownStyler::colorKey(ink)));
+
+    // A stored value is returned as stored, even after the link colour changed.
+    InlineMarkdownStyler otherTheme(Qt::red, cache);
+    EXPECT_EQ(otherTheme.inlineAttributed(text, ink), first);
+    otherTheme.inlineAttributed(text, Qt::blue);
+    EXPECT_EQ(cache.attributedEntryCount(), 2);
+}

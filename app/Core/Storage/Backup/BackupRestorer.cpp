@@ -15,20 +15,6 @@ namespace {
 
 const QString keptOriginalPrefix = QStringLiteral("已保留原数据：");
 
-// The user's text for the exception being handled.
-QString describeCurrentException()
-{
-    try {
-        throw;
-    } catch (const ZaveloError &error) {
-        return error.message();
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("未知错误");
-    }
-}
-
 QString cleanAbsolute(const QString &path)
 {
     return QDir::cleanPath(QDir(path).absolutePath());
@@ -134,7 +120,7 @@ void BackupRestorer::swap(DataWriteCoordinator &coordinator, const Workspace &wo
     try {
         runStep(Step::saveOriginal, [&] { FileKit::moveNoReplace(m_dataRoot, workspace.rescue); });
     } catch (...) {
-        failure = describeCurrentException();
+        failure = ZaveloError::describe(std::current_exception());
     }
     if (failure)
         throw BackupError::restoreFailed(keptOriginalPrefix + *failure);
@@ -142,7 +128,7 @@ void BackupRestorer::swap(DataWriteCoordinator &coordinator, const Workspace &wo
     try {
         runStep(Step::installRestored, [&] { FileKit::moveNoReplace(workspace.staging, m_dataRoot); });
     } catch (...) {
-        failure = describeCurrentException();
+        failure = ZaveloError::describe(std::current_exception());
     }
     if (failure)
         rollBackFromRescue(coordinator, workspace, *failure);
@@ -154,7 +140,7 @@ void BackupRestorer::swap(DataWriteCoordinator &coordinator, const Workspace &wo
                 FileKit::moveNoReplace(oldBackups, QDir(m_dataRoot).filePath(QStringLiteral(".backups")));
             });
         } catch (...) {
-            failure = describeCurrentException();
+            failure = ZaveloError::describe(std::current_exception());
         }
         if (failure) {
             // Put the restored copy back into staging, where the end of the restore discards it.
@@ -162,7 +148,7 @@ void BackupRestorer::swap(DataWriteCoordinator &coordinator, const Workspace &wo
             try {
                 FileKit::moveNoReplace(m_dataRoot, workspace.staging);
             } catch (...) {
-                rollbackFailure = describeCurrentException();
+                rollbackFailure = ZaveloError::describe(std::current_exception());
             }
             if (rollbackFailure)
                 failRollback(coordinator, workspace, *rollbackFailure);
@@ -180,7 +166,7 @@ void BackupRestorer::rollBackFromRescue(DataWriteCoordinator &coordinator, const
     try {
         FileKit::moveNoReplace(workspace.rescue, m_dataRoot);
     } catch (...) {
-        rollbackFailure = describeCurrentException();
+        rollbackFailure = ZaveloError::describe(std::current_exception());
     }
     if (rollbackFailure)
         failRollback(coordinator, workspace, *rollbackFailure);

@@ -285,7 +285,10 @@ TEST_F(BackupManagerTest, ReadingAManifestTellsMissingFromMalformed)
     const QString withoutManifest = temp.filePath("plain.zip");
     ZipFixture().file("2024-03-05/001.md", "memo").writeTo(withoutManifest);
     temp.write("text.zip", QByteArray("not a zip at all"));
-    for (const QString &path : {withoutManifest, temp.filePath("text.zip"), temp.filePath("missing.zip")}) {
+    // Far larger than any manifest: the reader stops instead of taking it all in.
+    const QString oversized = temp.filePath("oversized.zip");
+    ZipFixture().manifest(QByteArray(3 << 20, ' ')).writeTo(oversized);
+    for (const QString &path : {withoutManifest, temp.filePath("text.zip"), temp.filePath("missing.zip"), oversized}) {
         try {
             manager.readManifest(path);
             ADD_FAILURE() << path.toStdString();

@@ -1,0 +1,75 @@
+#include "Core/Storage/TagConfigStore.h"
+
+#include "Core/Extensions/TextKit.h"
+
+TagConfigStore::TagConfigStore(ConfigStore configStore, QObject *parent)
+    : QObject(parent), m_configStore(std::move(configStore))
+{
+    load();
+}
+
+void TagConfigStore::setConfig(const TagConfig &config)
+{
+    m_config = config;
+    Q_EMIT configChanged();
+}
+
+void TagConfigStore::load()
+{
+    TagConfig loaded;
+    try {
+        loaded = m_configStore.load<TagConfig>(filename).value_or(TagConfig());
+    } catch (const std::exception &) {
+        // The configuration store has kept an undecodable file aside; defaults it is.
+    }
+    setConfig(loaded);
+}
+
+template <typename Change>
+void TagConfigStore::changeAndSave(Change change)
+{
+    change(m_config);
+    Q_EMIT configChanged();
+    save();
+}
+
+void TagConfigStore::setColor(const QString &code, const QString &tag)
+{
+    changeAndSave([&](TagConfig &config) { config.colors.insert(TextKit::nfc(tag), code); });
+}
+
+void TagConfigStore::removeColor(const QString &tag)
+{
+    changeAndSave([&](TagConfig &config) { config.colors.remove(TextKit::nfc(tag)); });
+}
+
+void TagConfigStore::setEmoji(const QString &emoji, const QString &tag)
+{
+    changeAndSave([&](TagConfig &config) { config.emojis.insert(TextKit::nfc(tag), emoji); });
+}
+
+void TagConfigStore::removeEmoji(const QString &tag)
+{
+    changeAndSave([&](TagConfig &config) { config.emojis.remove(TextKit::nfc(tag)); });
+}
+
+std::optional<QString> TagConfigStore::color(const QString &tag) const
+{
+    const auto found = m_config.colors.constFind(TextKit::nfc(tag));
+    return found == m_config.colors.cend() ? std::nullopt : std::optional<QString>(*found);
+}
+
+std::optional<QString> TagConfigStore::emoji(const QString &tag) const
+{
+    const auto found = m_config.emojis.constFind(TextKit::nfc(tag));
+    return found == m_config.emojis.cend() ? std::nullopt : std::optional<QString>(*found);
+}
+
+void TagConfigStore::save() const
+{
+    try {
+        m_configStore.save(m_config, filename);
+    } catch (const std::exception &) {
+        // The change stays in memory for this run; the file keeps its previous content.
+    }
+}

@@ -1,0 +1,133 @@
+#include "DesignSystem/DSButton.h"
+
+#include "DesignSystem/DSAnimation.h"
+#include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSIcons.h"
+
+#include <QEnterEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+DSButton::DSButton(std::unique_ptr<DSButtonStyle> style, QWidget *parent)
+    : QAbstractButton(parent), m_style(std::move(style)), m_labelColor(DS::Colors::primaryText())
+{
+    setCursor(Qt::ArrowCursor);
+    setAttribute(Qt::WA_Hover);
+    m_hoverFade.setDuration(int(DS::Anims::hover().duration.count()));
+    m_hoverFade.setEasingCurve(DS::Anims::hover().curve);
+    connect(&m_hoverFade, &QVariantAnimation::valueChanged, this, [this] { update(); });
+}
+
+void DSButton::styleChanged()
+{
+    m_hovered = m_style->hoverState(m_pointerInside, isEnabled());
+    updateGeometry();
+    update();
+}
+
+void DSButton::setSymbol(const QString &name, qreal size)
+{
+    m_symbol = name;
+    m_symbolSize = size;
+    updateGeometry();
+    update();
+}
+
+void DSButton::setLabelColor(const QColor &color)
+{
+    m_labelColor = color;
+    update();
+}
+
+DS::ButtonAppearance DSButton::currentAppearance() const
+{
+    return m_style->appearance(DS::ButtonState{isEnabled(), isDown(), m_hovered});
+}
+
+QSizeF DSButton::contentSize(const DS::ButtonAppearance &look) const
+{
+    QSizeF size;
+    if (!m_symbol.isEmpty())
+        size = QSizeF(m_symbolSize, m_symbolSize);
+    if (!text().isEmpty()) {
+        const QFontMetricsF metrics(look.font.value_or(font()));
+        const qreal gap = m_symbol.isEmpty() ? 0 : 4;
+        size = QSizeF(size.width() + gap + metrics.horizontalAdvance(text()), std::max(size.height(), metrics.height()));
+    }
+    return size;
+}
+
+QSize DSButton::sizeHint() const
+{
+    const DS::ButtonAppearance look = currentAppearance();
+    const QSizeF content = contentSize(look);
+    const QSizeF padded(content.width() + look.padding.left() + look.padding.right(),
+                        content.height() + look.padding.top() + look.padding.bottom());
+    return padded.expandedTo(look.minimumSize).toSize();
+}
+
+void DSButton::paintEvent(QPaintEvent *)
+{
+    const DS::ButtonAppearance look = currentAppearance();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(look.opacity);
+
+    const QColor background = m_hoverFade.state() == QAbstractAnimation::Running
+                                  ? m_hoverFade.currentValue().value<QColor>()
+                                  : look.background;
+    if (background.alpha() > 0) {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), look.cornerRadius, look.cornerRadius);
+        painter.fillPath(shape, background);
+    }
+
+    const QColor labelColor = look.foreground.value_or(m_labelColor);
+    const QSizeF content = contentSize(look);
+    QPointF origin((width() - content.width()) / 2.0, (height() - content.height()) / 2.0);
+    if (!m_symbol.isEmpty()) {
+        const QSize symbolSize(qRound(m_symbolSize), qRound(m_symbolSize));
+        const QPixmap pixmap = DS::Icons::tinted(m_symbol, symbolSize, labelColor, devicePixelRatioF());
+        painter.drawPixmap(QPointF(origin.x(), (height() - m_symbolSize) / 2.0), pixmap);
+        origin.rx() += m_symbolSize + 4;
+    }
+    if (!text().isEmpty()) {
+        painter.setFont(look.font.value_or(font()));
+        painter.setPen(labelColor);
+        painter.drawText(QRectF(origin, QSizeF(width() - origin.x(), content.height())),
+                         Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+}
+
+void DSButton::enterEvent(QEnterEvent *event)
+{
+    setPointerInside(true);
+    QAbstractButton::enterEvent(event);
+}
+
+void DSButton::leaveEvent(QEvent *event)
+{
+    setPointerInside(false);
+    QAbstractButton::leaveEvent(event);
+}
+
+void DSButton::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::EnabledChange)
+        styleChanged();
+    QAbstractButton::changeEvent(event);
+}
+
+void DSButton::setPointerInside(bool inside)
+{
+    m_pointerInside = inside;
+    const bool hovered = m_style->hoverState(inside, isEnabled());
+    if (hovered == m_hovered)
+        return;
+    const QColor from = currentAppearance().background;
+    m_hovered = hovered;
+    m_hoverFade.stop();
+    m_hoverFade.setStartValue(from);
+    m_hoverFade.setEndValue(currentAppearance().background);
+    m_hoverFade.start();
+}

@@ -1,0 +1,58 @@
+#include "DesignSystem/DSShadow.h"
+
+#include "DesignSystem/DSColors.h"
+
+#include <QGraphicsDropShadowEffect>
+
+namespace DS {
+
+QGraphicsDropShadowEffect *ShadowStyle::makeEffect(QObject *parent) const
+{
+    auto *effect = new QGraphicsDropShadowEffect(parent);
+    effect->setColor(color);
+    // The effect blurs over a radius about twice as wide as the design's soft shadow.
+    effect->setBlurRadius(radius * 2);
+    effect->setOffset(0, y);
+    return effect;
+}
+
+namespace Shadow {
+namespace {
+ShadowStyle black(qreal opacity, qreal radius, qreal y)
+{
+    return ShadowStyle{Colors::withOpacity(Qt::black, opacity), radius, y};
+}
+} // namespace
+
+const ShadowStyle &card()
+{
+    static const ShadowStyle style = black(0.05, 3, 1);
+    return style;
+}
+
+const ShadowStyle &cardHover()
+{
+    static const ShadowStyle style = black(0.1, 8, 3);
+    return style;
+}
+
+const ShadowStyle &dropdown()
+{
+    static const ShadowStyle style = black(0.12, 10, 5);
+    return style;
+}
+
+const ShadowStyle &elevated()
+{
+    static const ShadowStyle style = black(0.15, 16, 6);
+    return style;
+}
+
+const ShadowStyle &toast()
+{
+    static const ShadowStyle style = black(0.18, 12, 4);
+    return style;
+}
+
+} // namespace Shadow
+} // namespace DS

@@ -27,16 +27,16 @@ class DayStore {
 public:
     // What a new memo is made of; the store adds identity, number, times and schema.
     struct NewMemo {
-        QString body;
-        QStringList tags;
-        std::optional<qint64> mood;
-        QStringList attachments;
+        QString body{};
+        QStringList tags{};
+        std::optional<qint64> mood{};
+        QStringList attachments{};
         // "HH:mm"; the present time of day when absent.
-        std::optional<QString> time;
+        std::optional<QString> time{};
         QString source = QStringLiteral("zavelo");
-        std::optional<QString> sourceId;
-        TextMap originalNames;
-        TranscriptMap audioTranscripts;
+        std::optional<QString> sourceId{};
+        TextMap originalNames{};
+        TranscriptMap audioTranscripts{};
     };
 
     // A day whose numbers are used up to the largest a memo number can hold.

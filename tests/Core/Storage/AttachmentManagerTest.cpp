@@ -1,0 +1,153 @@
+#include "Core/Storage/AttachmentManager.h"
+
+#include "Core/Storage/DataWriteCoordinator.h"
+#include "StorageTestKit.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace StorageTestKit;
+using ImportError = AttachmentManager::ImportError;
+
+bool matches(const QString &pattern, const QString &text)
+{
+    return QRegularExpression(pattern, QRegularExpression::UseUnicodePropertiesOption).match(text).hasMatch();
+}
+
+TEST(AttachmentManager, ImportCopiesTheFileUnderAFreshStoredName)
+{
+    TempRoot outside;
+    outside.write(QStringLiteral("Photo.JPG"), QByteArray("jpeg bytes"));
+    outside.write(QStringLiteral("README"), QByteArray("plain"));
+    TempRoot root;
+    const AttachmentManager manager{DiskPaths(root.path())};
+
+    const AttachmentManager::ImportResult photo = manager.importFile(outside.filePath(QStringLiteral("Photo.JPG")), day1);
+    EXPECT_TRUE(matches(QStringLiteral("^[0-9A-F]{8}\\.jpg$"), photo.filename)) << photo.filename.toStdString();
+    EXPECT_EQ(photo.originalName, QStringLiteral("Photo.JPG"));
+    EXPECT_EQ(root.read(dayRelative(day1, photo.filename)), QByteArray("jpeg bytes"));
+    EXPECT_TRUE(outside.exists(QStringLiteral("Photo.JPG")));
+
+    const AttachmentManager::ImportResult plain = manager.importFile(outside.filePath(QStringLiteral("README")), day1);
+    EXPECT_TRUE(matches(QStringLiteral("^[0-9A-F]{8}$"), plain.filename)) << plain.filename.toStdString();
+
+    TempRoot empty;
+    const AttachmentManager other{DiskPaths(empty.path())};
+    EXPECT_EQ(*caught<ImportError>([&] { other.importFile(outside.filePath(QStringLiteral("gone.png")), day1); }),
+              ImportError::fileNotFound());
+    EXPECT_TRUE(empty.files().isEmpty());
+    EXPECT_FALSE(empty.exists(QStringLiteral("2024-03-05")));
+}
+
+TEST(AttachmentManager, RemovedFilesGoToTheAttachmentTrashAndNeverOverwriteEachOther)
+{
+    TempRoot root;
+    ManualClock clock(QDateTime(QDate(2024, 3, 5), QTime(21, 40, 7)));
+    const AttachmentManager manager(DiskPaths(root.path()), clock.clock());
+    root.write(dayRelative(day1, QStringLiteral("A.png")), QByteArray("first"));
+    root.write(dayRelative(day2, QStringLiteral("A.png")), QByteArray("second"));
+
+    manager.deleteFile(QStringLiteral("A.png"), day1);
+    EXPECT_NO_THROW(manager.deleteFile(QStringLiteral("A.png"), day1)); // already gone
+    manager.deleteFile(QStringLiteral("A.png"), day2);                 // same second
+
+    const QString folder = QStringLiteral(".trash/_attachments/2024-03-05_214007/");
+    EXPECT_EQ(root.read(folder + QStringLiteral("A.png")), QByteArray("first"));
+    const QStringList files = root.files();
+    ASSERT_EQ(files.size(), 2);
+    const QString second = files.at(0) == folder + QStringLiteral("A.png") ? files.at(1) : files.at(0);
+    EXPECT_TRUE(matches(QStringLiteral("^\\.trash/_attachments/2024-03-05_214007/[0-9A-F-]{36}_A\\.png$"), second))
+        << second.toStdString();
+    EXPECT_EQ(root.read(second), QByteArray("second"));
+}
+
+TEST(AttachmentManager, RemovalIgnoresNamesThatLeadOutOfTheDayFolder)
+{
+    TempRoot root;
+    const AttachmentManager manager{DiskPaths(root.path())};
+    root.write(QStringLiteral("secret.txt"), QByteArray("outside the day"));
+    root.write(dayRelative(day1, QStringLiteral("keep.png")), QByteArray("k"));
+    const auto before = snapshot(root);
+    for (const QString &name : {QStringLiteral("../secret.txt"), QStringLiteral(".."), QStringLiteral("."),
+                                QStringLiteral(""), QStringLiteral("..\\secret.txt")})
+        EXPECT_NO_THROW(manager.deleteFile(name, day1)) << name.toStdString();
+    EXPECT_EQ(snapshot(root), before);
+}
+
+TEST(AttachmentManager, PendingAttachmentsAreCopiedIntoTheDestinationDayOnlyWhenNeeded)
+{
+    TempRoot root;
+    const AttachmentManager manager{DiskPaths(root.path())};
+    root.write(dayRelative(day1, QStringLiteral("same.png")), QByteArray("same"));
+    root.write(dayRelative(day2, QStringLiteral("same.png")), QByteArray("same"));
+    root.write(dayRelative(day1, QStringLiteral("new.m4a")), QByteArray("audio"));
+    root.write(dayRelative(day1, QStringLiteral("clash.png")), QByteArray("mine"));
+    root.write(dayRelative(day2, QStringLiteral("clash.png")), QByteArray("theirs"));
+
+    // Already in place, or equal in the destination: nothing is copied.
+    manager.preparePendingAttachments({QStringLiteral("same.png")}, {}, day1, day1);
+    manager.preparePendingAttachments({QStringLiteral("same.png"), QStringLiteral("new.m4a")}, {}, day1, day2);
+    EXPECT_EQ(root.read(dayRelative(day2, QStringLiteral("new.m4a"))), QByteArray("audio"));
+    EXPECT_TRUE(root.exists(dayRelative(day1, QStringLiteral("new.m4a"))));
+
+    const std::optional<ImportError> clash = caught<ImportError>(
+        [&] { manager.preparePendingAttachments({QStringLiteral("clash.png")}, {}, day1, day2); });
+    ASSERT_TRUE(clash);
+    EXPECT_EQ(clash->kind(), ImportError::Kind::copyFailed);
+    EXPECT_EQ(clash->message(), QStringLiteral("目标日期有同名的不同附件，已停止保存"));
+    EXPECT_EQ(root.read(dayRelative(day2, QStringLiteral("clash.png"))), QByteArray("theirs"));
+}
+
+TEST(AttachmentManager, PendingAttachmentsStopAtTheFirstUnsafeOrMissingName)
+{
+    TempRoot root;
+    const AttachmentManager manager{DiskPaths(root.path())};
+    const QDate day3(2024, 3, 7);
+    root.write(dayRelative(day1, QStringLiteral("a.png")), QByteArray("a"));
+    root.write(dayRelative(day3, QStringLiteral("b.png")), QByteArray("b"));
+    root.write(QStringLiteral("escape.png"), QByteArray("outside"));
+
+    const struct {
+        QStringList names;
+        QStringList copied;
+    } cases[] = {
+        {{QStringLiteral("a.png"), QStringLiteral("x/b.png")}, {QStringLiteral("a.png")}},
+        {{QStringLiteral("../escape.png")}, {}},
+        {{QStringLiteral("..")}, {}},
+        {{QStringLiteral("")}, {}},
+        {{QStringLiteral("missing.png"), QStringLiteral("a.png")}, {}},
+    };
+    for (const auto &c : cases) {
+        FileKit::removeRecursively(root.filePath(QStringLiteral("2024-03-06")));
+        const std::optional<ImportError> error = caught<ImportError>(
+            [&] { manager.preparePendingAttachments(c.names, {}, day1, day2); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), ImportError::Kind::fileNotFound) << c.names.join(u',').toStdString();
+        for (const QString &name : c.copied)
+            EXPECT_TRUE(root.exists(dayRelative(day2, name))) << name.toStdString();
+        EXPECT_FALSE(root.exists(QStringLiteral("2024-03-06/escape.png")));
+    }
+    // A per-name source day wins over the fallback.
+    manager.preparePendingAttachments({QStringLiteral("b.png")}, {{QStringLiteral("b.png"), day3}}, day1, day2);
+    EXPECT_EQ(root.read(dayRelative(day2, QStringLiteral("b.png"))), QByteArray("b"));
+}
+
+TEST(AttachmentManager, AFrozenRootChangesNothing)
+{
+    TempRoot outside;
+    outside.write(QStringLiteral("p.png"), QByteArray("p"));
+    TempRoot root;
+    root.write(dayRelative(day1, QStringLiteral("a.png")), QByteArray("a"));
+    const AttachmentManager manager{DiskPaths(root.path())};
+    DataWriteCoordinator::shared(root.path()).freeze();
+    const auto before = snapshot(root);
+    using WriteError = DataWriteCoordinator::WriteError;
+    EXPECT_THROW(manager.importFile(outside.filePath(QStringLiteral("p.png")), day1), WriteError);
+    EXPECT_THROW(manager.deleteFile(QStringLiteral("a.png"), day1), WriteError);
+    EXPECT_THROW(manager.preparePendingAttachments({QStringLiteral("a.png")}, {}, day1, day2), WriteError);
+    EXPECT_EQ(snapshot(root), before);
+}
+
+} // namespace

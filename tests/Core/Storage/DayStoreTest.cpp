@@ -1,0 +1,364 @@
+#include "Core/Storage/DayStore.h"
+
+#include "Core/Storage/AttachmentManager.h"
+#include "Core/Storage/DataWriteCoordinator.h"
+#include "Core/Storage/VersionStore.h"
+#include "StorageTestKit.h"
+#include "support/LogCapture.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace StorageTestKit;
+using WriteError = DataWriteCoordinator::WriteError;
+
+QList<int> numbers(const QList<Memo> &memos)
+{
+    QList<int> result;
+    for (const Memo &m : memos)
+        result.append(m.seqNumber);
+    return result;
+}
+
+TEST(DayStore, ListsAndNumbersTheMemosOfADay)
+{
+    const struct {
+        const char *what;
+        QStringList files;       // memo files (valid memos) in the day folder
+        QStringList otherFiles;  // anything else in the day folder
+        QList<int> listed;
+        int next;
+    } cases[] = {
+        {"plain", {"001.md", "002.md", "010.md"}, {}, {10, 2, 1}, 11},
+        {"outside writer", {"001.md", "905.md"}, {}, {905, 1}, 906},
+        {"only attachments", {}, {"A1B2C3D4.png"}, {}, 1},
+        {"not zero-filled", {}, {"5.md"}, {}, 6},
+        {"one number, three spellings", {"005.md"}, {"5.md", "+5.md"}, {5}, 6},
+        {"odd names", {"002.md"}, {"0.md", "-3.md", "abc.md", "1a.md", "4.MD", ".7.md"}, {2}, 3},
+        {"absurd numbers", {"002.md"}, {"2147483648.md", "9223372036854775807.md", "99999999999999999999.md"}, {2}, 3},
+    };
+    for (const auto &c : cases) {
+        TempRoot root;
+        DayStore store{DiskPaths(root.path())};
+        for (const QString &file : c.files)
+            put(root, day1, memo(file.left(3).toInt(), QStringLiteral("memo ") + file));
+        for (const QString &file : c.otherFiles)
+            root.write(dayRelative(day1, file), QByteArray("not a memo of this day"));
+        if (c.files.isEmpty() && c.otherFiles.isEmpty())
+            QDir(root.path()).mkpath(QStringLiteral("2024-03-05"));
+        EXPECT_EQ(numbers(store.listMemos(day1)), c.listed) << c.what;
+        EXPECT_EQ(store.nextSeqNumber(day1), c.next) << c.what;
+    }
+
+    TempRoot root;
+    DayStore store{DiskPaths(root.path())};
+    EXPECT_TRUE(store.listMemos(day1).isEmpty());
+    EXPECT_EQ(store.nextSeqNumber(day1), 1);
+    put(root, day1, memo(std::numeric_limits<int>::max(), QStringLiteral("the last number")));
+    EXPECT_EQ(numbers(store.listMemos(day1)), QList<int>({std::numeric_limits<int>::max()}));
+    EXPECT_THROW(store.nextSeqNumber(day1), DayStore::SequenceExhausted);
+    EXPECT_THROW(store.createMemo(day1, {.body = QStringLiteral("x")}), DayStore::SequenceExhausted);
+}
+
+TEST(DayStore, DaysAreTheDateFoldersThatHoldAMemoFile)
+{
+    TempRoot root;
+    DayStore store{DiskPaths(root.path())};
+    EXPECT_TRUE(DayStore(DiskPaths(root.filePath(QStringLiteral("missing")))).listAllDates().isEmpty());
+
+    root.write(QStringLiteral("2024-03-06/001.md"), QByteArray("even a broken file counts"));
+    root.write(QStringLiteral("2023-12-31/007.md"), QByteArray("x"));
+    root.write(QStringLiteral("2024-03-07/A1B2C3D4.png"), QByteArray("attachments only"));
+    root.write(QStringLiteral("2024-03-08/.hidden.md"), QByteArray("hidden"));
+    QDir(root.path()).mkpath(QStringLiteral("2024-03-09"));
+    root.write(QStringLiteral("notes/001.md"), QByteArray("x"));
+    root.write(QStringLiteral("archive/2024-01-01/001.md"), QByteArray("x"));
+    root.write(QStringLiteral("2024-01-02"), QByteArray("a file named like a day"));
+    root.write(QStringLiteral("2024-02-30/001.md"), QByteArray("no such date"));
+    root.write(QStringLiteral("_config/2024-01-03/001.md"), QByteArray("x"));
+    root.write(QStringLiteral(".trash/2024-01-04/001.md"), QByteArray("x"));
+    root.write(QStringLiteral(".hidden-day/001.md"), QByteArray("x"));
+
+    EXPECT_EQ(store.listAllDates(), QList<QDate>({QDate(2023, 12, 31), QDate(2024, 3, 6)}));
+}
+
+TEST(DayStore, ABrokenMemoFileIsLoggedSkippedAndNeverRewritten)
+{
+    TempRoot root;
+    DayStore store{DiskPaths(root.path())};
+    put(root, day1, memo(1, QStringLiteral("fine")));
+    put(root, day1, memo(3, QStringLiteral("fine too")));
+    const QByteArray broken("---\ntime: [unclosed\n---\n\nbody");
+    root.write(dayRelative(day1, QStringLiteral("002.md")), broken);
+
+    LogCapture log;
+    EXPECT_EQ(numbers(store.listMemos(day1)), QList<int>({3, 1}));
+    const QStringList errors = log.lines(QtCriticalMsg);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().contains(QStringLiteral("DayStore.listMemos: 跳过无法解析的 memo 文件"))) << errors.first().toStdString();
+    EXPECT_EQ(root.read(dayRelative(day1, QStringLiteral("002.md"))), broken);
+    // A new memo still goes above it.
+    EXPECT_EQ(store.nextSeqNumber(day1), 4);
+}
+
+TEST(DayStore, CreatedMemosCarryIdentityTimesAndTheNextNumber)
+{
+    TempRoot root;
+    ManualClock clock(QDateTime(QDate(2024, 3, 5), QTime(9, 41, 30)));
+    DayStore store(DiskPaths(root.path()), clock.clock());
+    put(root, day1, memo(4, QStringLiteral("existing")));
+
+    const Memo created = store.createMemo(day1, {.body = QStringLiteral("新的想法 #灵感"),
+                                                 .tags = {QStringLiteral("灵感")},
+                                                 .attachments = {QStringLiteral("A1B2C3D4.png")},
+                                                 .source = QStringLiteral("feishu"),
+                                                 .sourceId = QStringLiteral("om_1")});
+    EXPECT_EQ(created.seqNumber, 5);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^memo_[0-9a-f]{32}$"), QRegularExpression::UseUnicodePropertiesOption)
+                    .match(created.memoId.value_or(QString()))
+                    .hasMatch());
+    EXPECT_EQ(created.schemaVersion, 2);
+    EXPECT_EQ(created.createdAt, Memo::isoTimestamp(clock.now()));
+    EXPECT_EQ(created.updatedAt, created.createdAt);
+    EXPECT_EQ(created.time, QStringLiteral("09:41"));
+    EXPECT_EQ(created.source, QStringLiteral("feishu"));
+    EXPECT_EQ(created.sourceId, QStringLiteral("om_1"));
+    EXPECT_FALSE(created.pinned);
+    EXPECT_TRUE(created.attachmentDescriptions.isEmpty());
+
+    // The read-back check the composer runs after every new memo.
+    EXPECT_NO_THROW(store.validateUpdate(created, day1, created));
+    const Memo timed = store.createMemo(day1, {.body = QStringLiteral("b"), .time = QStringLiteral("23:05")});
+    EXPECT_EQ(timed.seqNumber, 6);
+    EXPECT_EQ(timed.time, QStringLiteral("23:05"));
+    EXPECT_EQ(timed.source, QStringLiteral("zavelo"));
+}
+
+TEST(DayStore, TheUpdateCheckRefusesEveryStaleOrForeignWriteAndLeavesTheDiskAlone)
+{
+    TempRoot root;
+    DayStore store{DiskPaths(root.path())};
+    const Memo stored = memo(1, QStringLiteral("on disk"));
+    put(root, day1, stored);
+    Memo legacy = memo(2, QStringLiteral("written before identities"));
+    legacy.memoId.reset();
+    put(root, day1, legacy);
+
+    Memo edited = stored;
+    edited.body = QStringLiteral("edited");
+    Memo sameButNewId = stored;
+    sameButNewId.id = QUuid::createUuid();
+    Memo staleBaseline = stored;
+    staleBaseline.updatedAt = QStringLiteral("2024-03-05T10:00:00+08:00");
+    Memo foreign = edited;
+    foreign.memoId = Memo::makeMemoId();
+    Memo anonymous = edited;
+    anonymous.memoId.reset();
+    Memo nowhere = edited;
+    nowhere.seqNumber = 9;
+    Memo legacyEdited = legacy;
+    legacyEdited.memoId = Memo::makeMemoId();
+    legacyEdited.body = QStringLiteral("edited legacy");
+
+    const struct {
+        const char *what;
+        Memo memo;
+        std::optional<Memo> expected;
+        std::optional<WriteError::Kind> error;
+        const char *message;
+    } cases[] = {
+        {"baseline differs only in run-time id", edited, sameButNewId, std::nullopt, ""},
+        {"no baseline", edited, std::nullopt, std::nullopt, ""},
+        {"file without identity", legacyEdited, legacy, std::nullopt, ""},
+        {"stale baseline", edited, staleBaseline, WriteError::Kind::conflict,
+         "笔记已在其他位置修改，已保留磁盘内容和当前草稿。请重新打开并核对两份内容。"},
+        {"another identity", foreign, stored, WriteError::Kind::identityChanged,
+         "此位置已属于另一条笔记，已阻止覆盖。请重新打开原笔记。"},
+        {"identity dropped", anonymous, std::nullopt, WriteError::Kind::identityChanged,
+         "此位置已属于另一条笔记，已阻止覆盖。请重新打开原笔记。"},
+        {"no file", nowhere, std::nullopt, WriteError::Kind::missingMemo,
+         "这条笔记已被删除或移动，未覆盖磁盘。请保留草稿并重新打开笔记。"},
+    };
+    for (const auto &c : cases) {
+        if (!c.error) {
+            EXPECT_NO_THROW(store.validateUpdate(c.memo, day1, c.expected)) << c.what;
+            continue;
+        }
+        const auto before = snapshot(root);
+        using Operation = std::function<void()>;
+        const Operation operations[] = {
+            [&] { store.validateUpdate(c.memo, day1, c.expected); },
+            [&] { store.updateMemo(c.memo, day1, c.expected); },
+            [&] { store.commitMemo(c.memo, day1, c.expected); },
+        };
+        for (const Operation &operation : operations) {
+            const std::optional<WriteError> error = caught<WriteError>(operation);
+            ASSERT_TRUE(error) << c.what;
+            EXPECT_EQ(error->kind(), *c.error) << c.what;
+            EXPECT_EQ(error->message(), QString::fromUtf8(c.message)) << c.what;
+            EXPECT_EQ(snapshot(root), before) << c.what;
+        }
+    }
+}
+
+TEST(DayStore, UpdatesWriteWithoutVersionsAndCommitsKeepTheReplacedState)
+{
+    TempRoot root;
+    DayStore store{DiskPaths(root.path())};
+    const Memo original = memo(1, QStringLiteral("v0"));
+    put(root, day1, original);
+
+    Memo updated = original;
+    updated.body = QStringLiteral("v1");
+    store.updateMemo(updated, day1, original);
+    EXPECT_FALSE(root.exists(QStringLiteral(".versions")));
+
+    Memo committed = updated;
+    committed.body = QStringLiteral("v2");
+    store.commitMemo(committed, day1, updated);
+    EXPECT_EQ(store.memoStore().read(day1, 1)->body, QStringLiteral("v2"));
+    const VersionStore versions(DiskPaths(root.path()), store.memoStore());
+    const QList<VersionEntry> entries = versions.listVersions(day1, 1, original.memoId);
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries.first().memo, updated);
+    EXPECT_TRUE(entries.first().filename.startsWith(QStringLiteral("by-id/6d656d6f5f")));
+
+    // Committing the unchanged state keeps no version.
+    store.commitMemo(committed, day1, committed);
+    EXPECT_EQ(versions.listVersions(day1, 1, original.memoId).size(), 1);
+}
+
+TEST(DayStore, DeletingAMemoKeepsFilesOtherMemosStillListAndNeverLeavesTheDay)
+{
+    TempRoot root;
+    DayStore store{DiskPaths(root.path())};
+    const Memo doomed = memo(1, QStringLiteral("doomed"),
+                             {QStringLiteral("own.png"), QStringLiteral("shared.png"), QStringLiteral("../outside.txt"),
+                              QStringLiteral(".."), QStringLiteral("gone.png")});
+    put(root, day1, doomed);
+    put(root, day1, memo(2, QStringLiteral("neighbour"), {QStringLiteral("shared.png")}));
+    root.write(dayRelative(day1, QStringLiteral("own.png")), QByteArray("o"));
+    root.write(dayRelative(day1, QStringLiteral("shared.png")), QByteArray("s"));
+    root.write(QStringLiteral("outside.txt"), QByteArray("not the day's"));
+
+    Memo stale = doomed;
+    stale.body = QStringLiteral("changed elsewhere");
+    const auto before = snapshot(root);
+    EXPECT_EQ(caught<WriteError>([&] { store.deleteMemo(day1, stale); })->kind(), WriteError::Kind::conflict);
+    EXPECT_EQ(snapshot(root), before);
+
+    store.deleteMemo(day1, doomed);
+    EXPECT_EQ(root.files(), QStringList({QStringLiteral("2024-03-05/002.md"), QStringLiteral("2024-03-05/shared.png"),
+                                         QStringLiteral("outside.txt")}));
+}
+
+TEST(DayStore, DeletingNextToAnUnreadableMemoKeepsEveryAttachment)
+{
+    TempRoot root;
+    DayStore store{DiskPaths(root.path())};
+    const Memo doomed = memo(1, QStringLiteral("doomed"), {QStringLiteral("maybe-shared.png")});
+    put(root, day1, doomed);
+    root.write(dayRelative(day1, QStringLiteral("002.md")), QByteArray("broken: no frontmatter"));
+    root.write(dayRelative(day1, QStringLiteral("maybe-shared.png")), QByteArray("m"));
+    store.deleteMemo(day1, doomed);
+    EXPECT_FALSE(root.exists(dayRelative(day1, QStringLiteral("001.md"))));
+    EXPECT_TRUE(root.exists(dayRelative(day1, QStringLiteral("maybe-shared.png"))));
+}
+
+TEST(DayStore, MovingAMemoTakesItsFilesAlongAndLeavesSharedOnesBehind)
+{
+    TempRoot root;
+    DayStore store{DiskPaths(root.path())};
+    const Memo moving = memo(3, QStringLiteral("moving"), {QStringLiteral("own.png"), QStringLiteral("shared.png")});
+    put(root, day1, moving);
+    put(root, day1, memo(1, QStringLiteral("stays"), {QStringLiteral("shared.png")}));
+    put(root, day2, memo(4, QStringLiteral("already there")));
+    root.write(dayRelative(day1, QStringLiteral("own.png")), QByteArray("o"));
+    root.write(dayRelative(day1, QStringLiteral("shared.png")), QByteArray("s"));
+
+    const Memo moved = store.moveMemo(moving, day1, day2);
+    EXPECT_EQ(moved.seqNumber, 5);
+    Memo expected = moving;
+    expected.seqNumber = 5;
+    EXPECT_EQ(moved, expected);
+    EXPECT_EQ(*store.memoStore().read(day2, 5), expected);
+    EXPECT_FALSE(root.exists(dayRelative(day1, QStringLiteral("003.md"))));
+    EXPECT_EQ(root.read(dayRelative(day2, QStringLiteral("own.png"))), QByteArray("o"));
+    EXPECT_EQ(root.read(dayRelative(day2, QStringLiteral("shared.png"))), QByteArray("s"));
+    EXPECT_EQ(root.read(dayRelative(day1, QStringLiteral("shared.png"))), QByteArray("s"));
+    EXPECT_FALSE(root.exists(dayRelative(day1, QStringLiteral("own.png"))));
+    const QStringList trashed = root.files().filter(QStringLiteral(".trash/_attachments/"));
+    ASSERT_EQ(trashed.size(), 1);
+    EXPECT_TRUE(trashed.first().endsWith(QStringLiteral("/own.png")));
+
+    // Within one day: the next number, attachments in place.
+    const Memo again = store.moveMemo(moved, day2, day2);
+    EXPECT_EQ(again.seqNumber, 6);
+    EXPECT_TRUE(root.exists(dayRelative(day2, QStringLiteral("own.png"))));
+    EXPECT_FALSE(root.exists(dayRelative(day2, QStringLiteral("005.md"))));
+}
+
+TEST(DayStore, AMoveThatWouldOverwriteAnotherFileStopsBeforeAnyMemoFileChanges)
+{
+    TempRoot root;
+    DayStore store{DiskPaths(root.path())};
+    const Memo moving = memo(1, QStringLiteral("moving"), {QStringLiteral("a.png"), QStringLiteral("clash.png")});
+    put(root, day1, moving);
+    root.write(dayRelative(day1, QStringLiteral("a.png")), QByteArray("a"));
+    root.write(dayRelative(day1, QStringLiteral("clash.png")), QByteArray("mine"));
+    root.write(dayRelative(day2, QStringLiteral("clash.png")), QByteArray("theirs"));
+
+    const std::optional<AttachmentManager::ImportError> error =
+        caught<AttachmentManager::ImportError>([&] { store.moveMemo(moving, day1, day2); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message(), QStringLiteral("目标日期有同名的不同附件，已停止保存"));
+    EXPECT_EQ(numbers(store.listMemos(day1)), QList<int>({1}));
+    EXPECT_TRUE(store.listMemos(day2).isEmpty());
+    EXPECT_EQ(root.read(dayRelative(day2, QStringLiteral("clash.png"))), QByteArray("theirs"));
+}
+
+TEST(DayStore, LegacyColourSpansAreUnwrappedThroughCheckedUpdates)
+{
+    TempRoot root;
+    DayStore store{DiskPaths(root.path())};
+    put(root, day1,
+        memo(1, QStringLiteral("前<span style=\"color: #FF0000\">外<span style=\"color:#00ff00\">内\n层</span></span>后")));
+    put(root, day1, memo(2, QStringLiteral("<span style=\"color: #FF0000; font-weight: bold\">kept</span>")));
+    put(root, day2, memo(1, QStringLiteral("<span  style=\"color:  #abcdef\">x</span>")));
+
+    EXPECT_EQ(store.cleanLegacyColorSpans(), 2);
+    EXPECT_EQ(store.memoStore().read(day1, 1)->body, QStringLiteral("前外内\n层后"));
+    EXPECT_EQ(store.memoStore().read(day1, 2)->body,
+              QStringLiteral("<span style=\"color: #FF0000; font-weight: bold\">kept</span>"));
+    EXPECT_EQ(store.memoStore().read(day2, 1)->body, QStringLiteral("x"));
+    EXPECT_FALSE(root.exists(QStringLiteral(".versions")));
+    EXPECT_EQ(store.cleanLegacyColorSpans([] { return true; }), 0);
+}
+
+TEST(DayStore, AFrozenRootRefusesEveryChange)
+{
+    TempRoot root;
+    DayStore store{DiskPaths(root.path())};
+    const Memo stored = memo(1, QStringLiteral("stored"));
+    put(root, day1, stored);
+    DataWriteCoordinator::shared(root.path()).freeze();
+    const auto before = snapshot(root);
+    using Operation = std::function<void()>;
+    const Operation operations[] = {
+        [&] { store.createMemo(day1, {.body = QStringLiteral("new")}); },
+        [&] { store.updateMemo(stored, day1, stored); },
+        [&] { store.commitMemo(stored, day1, stored); },
+        [&] { store.deleteMemo(day1, stored); },
+        [&] { store.moveMemo(stored, day1, day2); },
+    };
+    for (const Operation &operation : operations)
+        EXPECT_EQ(caught<WriteError>(operation)->kind(), WriteError::Kind::maintenance);
+    EXPECT_EQ(store.cleanLegacyColorSpans(), 0);
+    EXPECT_EQ(snapshot(root), before);
+    EXPECT_EQ(store.listMemos(day1).size(), 1);
+}
+
+} // namespace

@@ -1,0 +1,83 @@
+#include "Core/Storage/MemoStore.h"
+
+#include "Core/Markdown/MemoFrontmatterParser.h"
+#include "Core/Storage/DataWriteCoordinator.h"
+#include "Core/Storage/FileError.h"
+#include "StorageTestKit.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace StorageTestKit;
+
+TEST(MemoStore, WritesTheNumberedFileAndReadsBackAnEqualMemo)
+{
+    TempRoot root;
+    const MemoStore store{DiskPaths(root.path())};
+    Memo written = memo(3, QStringLiteral("第一行\n\n  缩进的第二行\n"), {QStringLiteral("A1B2C3D4.png")});
+    written.tags = {QStringLiteral("工作"), QStringLiteral("灵感")};
+    written.pinned = true;
+    written.mood = 4;
+    written.originalNames = {{QStringLiteral("A1B2C3D4.png"), QStringLiteral("照片.PNG")}};
+    store.write(written, day1);
+
+    EXPECT_EQ(root.files(), QStringList({QStringLiteral("2024-03-05/003.md")}));
+    const std::optional<Memo> read = store.read(day1, 3);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(*read, written);
+    EXPECT_NE(read->id, written.id);
+    EXPECT_EQ(store.read(day1, 4), std::nullopt);
+}
+
+TEST(MemoStore, ReplacingAFileLeavesNoTraceOfTheOldText)
+{
+    TempRoot root;
+    const MemoStore store{DiskPaths(root.path())};
+    Memo m = memo(1, QString(2000, QLatin1Char('x')));
+    store.write(m, day1);
+    m.body = QStringLiteral("short");
+    store.write(m, day1);
+    EXPECT_EQ(root.read(QStringLiteral("2024-03-05/001.md")), MemoStore::markdownDocument(m).toUtf8());
+    EXPECT_EQ(root.files().size(), 1);
+}
+
+TEST(MemoStore, UnparsableFilesThrowOnReadButGiveTheBlankMemoWhenParsedLeniently)
+{
+    TempRoot root;
+    const MemoStore store{DiskPaths(root.path())};
+    const QString text = QStringLiteral("no frontmatter here\n");
+    root.write(QStringLiteral("2024-03-05/003.md"), text);
+    root.write(QStringLiteral("2024-03-05/004.md"), QByteArray("---\ntime: 08:05\n---\n\n\xff\xfe"));
+
+    EXPECT_THROW(store.read(day1, 3), MemoFrontmatterParser::ParseError);
+    EXPECT_THROW(store.read(day1, 4), FileError);
+    const Memo blank = MemoStore::parseMemoFile(text, 3);
+    EXPECT_EQ(blank.seqNumber, 3);
+    EXPECT_TRUE(blank.body.isEmpty());
+    EXPECT_FALSE(blank.memoId.has_value());
+    EXPECT_EQ(root.read(QStringLiteral("2024-03-05/003.md")), text.toUtf8());
+}
+
+TEST(MemoStore, RemovingIsQuietForMissingFilesAndAFrozenRootRefusesChangesButNotReads)
+{
+    TempRoot root;
+    const MemoStore store{DiskPaths(root.path())};
+    store.write(memo(1, QStringLiteral("keep")), day1);
+    store.write(memo(2, QStringLiteral("drop")), day1);
+    store.remove(day1, 2);
+    EXPECT_NO_THROW(store.remove(day1, 2));
+    EXPECT_NO_THROW(store.remove(day2, 9));
+    EXPECT_EQ(root.files(), QStringList({QStringLiteral("2024-03-05/001.md")}));
+
+    DataWriteCoordinator::shared(root.path()).freeze();
+    const auto before = snapshot(root);
+    using WriteError = DataWriteCoordinator::WriteError;
+    EXPECT_EQ(caught<WriteError>([&] { store.write(memo(5, QStringLiteral("new")), day1); })->kind(),
+              WriteError::Kind::maintenance);
+    EXPECT_EQ(caught<WriteError>([&] { store.remove(day1, 1); })->kind(), WriteError::Kind::maintenance);
+    EXPECT_EQ(snapshot(root), before);
+    EXPECT_EQ(store.read(day1, 1)->body, QStringLiteral("keep"));
+}
+
+} // namespace

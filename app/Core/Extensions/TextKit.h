@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <cstddef>
+#include <optional>
 
 // Text semantics the whole system relies on, written once:
 // - texts compare under canonical equivalence (NFC), case-sensitively;
@@ -37,5 +38,9 @@ qsizetype graphemeBoundaryAtOrAfter(const QString &text, qsizetype position);
 
 // "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX", upper-case, as the system writes UUIDs.
 QString newUuidText();
+
+// The value of an optional "+" or "-" followed by one or more ASCII digits and nothing
+// else (no spaces), within the range of a 64-bit signed integer; leading zeros are fine.
+std::optional<qint64> decimalInteger(const QString &text);
 
 } // namespace TextKit

@@ -3,6 +3,7 @@
 #include "Core/Extensions/Logger.h"
 #include "Core/Extensions/NotificationCenter.h"
 #include "Core/Extensions/NotificationNames.h"
+#include "Core/Extensions/TextKit.h"
 #include "Core/Storage/DiskPaths.h"
 #include "Core/Storage/InotifyEventStream.h"
 
@@ -12,25 +13,10 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
-#include <optional>
 
 namespace {
 constexpr qint64 firstWatchedNumber = 901;
 constexpr qint64 lastWatchedNumber = 999;
-
-// An optional sign and one or more ASCII digits, within the range of a 64-bit integer.
-std::optional<qint64> decimalInteger(const QString &text)
-{
-    const qsizetype digitsFrom = (text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-'))) ? 1 : 0;
-    if (text.size() == digitsFrom)
-        return std::nullopt;
-    for (qsizetype i = digitsFrom; i < text.size(); ++i)
-        if (text.at(i) < QLatin1Char('0') || text.at(i) > QLatin1Char('9'))
-            return std::nullopt;
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
-}
 } // namespace
 
 // Everything of the watcher that lives on its thread: the stream, the pending call and
@@ -154,6 +140,6 @@ bool DataDirWatcher::isWatchedMemoPath(const QString &path, const QString &rootP
         return false;
     const QString name = resolved.mid(resolved.lastIndexOf(QLatin1Char('/')) + 1);
     const QString stem = name.chopped(std::min<qsizetype>(memoSuffix.size(), name.size()));
-    const std::optional<qint64> number = decimalInteger(stem);
+    const std::optional<qint64> number = TextKit::decimalInteger(stem);
     return number && *number >= firstWatchedNumber && *number <= lastWatchedNumber;
 }

@@ -55,3 +55,25 @@ TEST(TextKit, UuidTextIsUpperCaseWithHyphens)
     EXPECT_EQ(uuid.count(QLatin1Char('-')), 4);
     EXPECT_NE(uuid, TextKit::newUuidText());
 }
+
+TEST(TextKit, DecimalIntegersTakeAnOptionalSignAndAsciiDigitsOnly)
+{
+    const QList<std::pair<QString, std::optional<qint64>>> cases = {
+        {QStringLiteral("950"), 950},
+        {QStringLiteral("0950"), 950},
+        {QStringLiteral("+950"), 950},
+        {QStringLiteral("-4"), -4},
+        {QStringLiteral("9223372036854775807"), 9223372036854775807LL},
+        {QStringLiteral("9223372036854775808"), std::nullopt},
+        {QString(), std::nullopt},
+        {QStringLiteral("+"), std::nullopt},
+        {QStringLiteral("++1"), std::nullopt},
+        {QStringLiteral(" 1"), std::nullopt},
+        {QStringLiteral("1 "), std::nullopt},
+        {QStringLiteral("1.0"), std::nullopt},
+        {QStringLiteral("\u0661"), std::nullopt}, // Arabic-Indic digit one
+        {QStringLiteral("0x10"), std::nullopt},
+    };
+    for (const auto &[text, value] : cases)
+        EXPECT_EQ(TextKit::decimalInteger(text), value) << text.toStdString();
+}

@@ -5,28 +5,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
-#include <QTimer>
 
-ScrollActivityTracker::Scheduler ScrollActivityTracker::mainThreadScheduler()
-{
-    return [](std::chrono::milliseconds delay, std::function<void()> action) -> CancelAction {
-        auto *timer = new QTimer();
-        timer->setSingleShot(true);
-        QObject::connect(timer, &QTimer::timeout, timer, [timer, action = std::move(action)] {
-            timer->deleteLater();
-            action();
-        });
-        timer->start(delay);
-        return [timer = QPointer<QTimer>(timer)] {
-            if (timer) {
-                timer->stop();
-                timer->deleteLater();
-            }
-        };
-    };
-}
-
-ScrollActivityTracker::ScrollActivityTracker(Scheduler scheduler, QObject *parent)
+ScrollActivityTracker::ScrollActivityTracker(TimerKit::Scheduler scheduler, QObject *parent)
     : QObject(parent), m_scheduler(std::move(scheduler))
 {
 }
@@ -76,7 +56,7 @@ bool ScrollActivityTracker::eventFilter(QObject *watched, QEvent *event)
 void ScrollActivityTracker::cancelPendingReset()
 {
     if (m_cancelReset) {
-        const CancelAction cancel = std::move(m_cancelReset);
+        const TimerKit::CancelAction cancel = std::move(m_cancelReset);
         m_cancelReset = nullptr;
         cancel();
     }

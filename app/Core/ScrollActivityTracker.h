@@ -1,9 +1,10 @@
 #pragma once
 
+#include "Core/Extensions/TimerKit.h"
+
 #include <QObject>
 #include <QString>
 #include <chrono>
-#include <functional>
 
 // Tells memo cards whether the user is scrolling, so hover effects do not flicker while
 // cards slide under a still pointer. While started it watches the application's wheel
@@ -17,13 +18,8 @@ public:
     static inline const QString didStopNotification = QStringLiteral("ZaveloScrollDidStop");
     static constexpr std::chrono::milliseconds idleInterval{120};
 
-    // Runs `action` once after `delay` on the main thread; calling the returned function
-    // before then cancels it.
-    using CancelAction = std::function<void()>;
-    using Scheduler = std::function<CancelAction(std::chrono::milliseconds delay, std::function<void()> action)>;
-    static Scheduler mainThreadScheduler();
-
-    explicit ScrollActivityTracker(Scheduler scheduler = mainThreadScheduler(), QObject *parent = nullptr);
+    explicit ScrollActivityTracker(TimerKit::Scheduler scheduler = TimerKit::mainThreadScheduler(),
+                                   QObject *parent = nullptr);
     // The end of a burst still pending is announced all the same.
     ~ScrollActivityTracker() override;
 
@@ -43,8 +39,8 @@ protected:
 private:
     void cancelPendingReset();
 
-    Scheduler m_scheduler;
+    TimerKit::Scheduler m_scheduler;
     bool m_isScrolling = false;
     bool m_watching = false;
-    CancelAction m_cancelReset;
+    TimerKit::CancelAction m_cancelReset;
 };

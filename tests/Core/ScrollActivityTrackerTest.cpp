@@ -14,7 +14,7 @@ namespace {
 // A main-thread scheduler on a clock that only the test moves.
 class ManualScheduler {
 public:
-    ScrollActivityTracker::Scheduler scheduler()
+    TimerKit::Scheduler scheduler()
     {
         return [this](std::chrono::milliseconds delay, std::function<void()> action) {
             auto entry = std::make_shared<Entry>(Entry{m_now + delay, std::move(action), false});

@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <algorithm>
 #include <limits>
 
@@ -31,19 +30,13 @@ QStringList visibleEntries(const QString &dir, QDir::Filters filters)
     return QDir(dir).entryList(filters | QDir::NoDotAndDotDot, QDir::Unsorted);
 }
 
-// The memo number a file stem names: an optional sign, then decimal digits only, within
-// 64 bits, greater than 0.
+// The memo number a file stem names: a whole decimal number greater than 0.
 std::optional<int> memoNumber(const QString &stem)
 {
-    static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?[0-9]+$"),
-                                                QRegularExpression::UseUnicodePropertiesOption);
-    if (!wholeNumber.match(stem).hasMatch())
+    const std::optional<qint64> number = TextKit::decimalInteger(stem);
+    if (!number || *number <= 0 || *number > std::numeric_limits<int>::max())
         return std::nullopt;
-    bool ok = false;
-    const qint64 number = stem.toLongLong(&ok);
-    if (!ok || number <= 0 || number > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return int(number);
+    return int(*number);
 }
 
 } // namespace

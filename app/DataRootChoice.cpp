@@ -41,6 +41,11 @@ DataRootChoice DataRootChoice::fromProcess()
     return fromEnvironment(QProcessEnvironment::systemEnvironment(), QDir::tempPath(), QCoreApplication::applicationPid());
 }
 
+DiskPaths DataRootChoice::paths() const
+{
+    return isTestRoot() ? DiskPaths(testRootPath) : DiskPaths::defaultPaths();
+}
+
 QString DataRootChoice::fixtureFolderName(const QString &fixture)
 {
     const QList<qsizetype> boundaries = TextKit::graphemeBoundaries(fixture);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Storage/DiskPaths.h"
+
 #include <QProcessEnvironment>
 #include <QString>
 
@@ -18,6 +20,8 @@ struct DataRootChoice {
     QString testRootPath;
 
     bool isTestRoot() const { return kind != Kind::normal; }
+    // The test root, or the user's data folder (created when missing).
+    DiskPaths paths() const;
 
     static DataRootChoice fromEnvironment(const QProcessEnvironment &environment, const QString &temporaryDirectory,
                                           qint64 processId);

@@ -1,0 +1,81 @@
+#include "ZaveloApp.h"
+
+#include "AppConfigurationStore.h"
+#include "Core/Storage/DataDirWatcher.h"
+#include "Core/Storage/KeychainStore.h"
+#include "Core/Storage/StartupCoordinator.h"
+#include "Core/Storage/TagConfigStore.h"
+#include "InMemorySecretStore.h"
+#include "KeychainSecretStore.h"
+#include "TestRootFolder.h"
+
+#include <QDir>
+#include <QSettings>
+
+namespace {
+// A test root is claimed before any store is built, so nothing is ever written into a
+// folder someone else prepared under its predictable name; and from then on the process's
+// user defaults live inside it, never in the user's own settings.
+const DiskPaths &preparedRoot(const DiskPaths &paths, bool isTestRoot)
+{
+    if (!isTestRoot)
+        return paths;
+    TestRootFolder::claim(paths.rootPath());
+    const QString userDefaults = QDir(paths.rootPath()).filePath(QStringLiteral(".userdefaults"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, userDefaults);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, userDefaults);
+    return paths;
+}
+
+// A test root must never read, change or delete the user's secrets: the settings it saves
+// under the same account names land in a store of its own.
+std::unique_ptr<SecretStore> ownSecretStore(bool isTestRoot, SecretStore *userSecrets)
+{
+    if (isTestRoot)
+        return std::make_unique<InMemorySecretStore>();
+    if (!userSecrets)
+        return std::make_unique<KeychainSecretStore>(KeychainStore::shared());
+    return nullptr;
+}
+} // namespace
+
+ZaveloApp::ZaveloApp(const DiskPaths &paths, bool isTestRoot, SecretStore *userSecrets, QObject *parent)
+    : QObject(parent),
+      m_paths(preparedRoot(paths, isTestRoot)),
+      m_isUnitTesting(isTestRoot),
+      m_ownSecrets(ownSecretStore(isTestRoot, userSecrets)),
+      m_secrets(m_ownSecrets ? m_ownSecrets.get() : userSecrets),
+      m_startup(new StartupCoordinator(StartupCoordinator::steadyClock(), this)),
+      m_dayStore(m_paths),
+      m_searchIndex(m_paths),
+      m_configStore(m_paths),
+      m_backupManager(m_paths.rootPath(), maxBackups)
+{
+    if (m_isUnitTesting)
+        return;
+    m_configuration = AppConfigurationStore(m_configStore, *m_secrets).loadAtStart();
+    // Built here, started by the start-up job "连接与更新检查".
+    m_dataDirWatcher = std::make_unique<DataDirWatcher>(m_paths);
+}
+
+ZaveloApp::~ZaveloApp() = default;
+
+TagConfigStore &ZaveloApp::tagConfigStore()
+{
+    if (!m_tagConfigStore)
+        m_tagConfigStore = std::make_unique<TagConfigStore>(m_configStore);
+    return *m_tagConfigStore;
+}
+
+void ZaveloApp::setConfiguration(const AppConfiguration &configuration)
+{
+    if (m_configuration == configuration)
+        return;
+    m_configuration = configuration;
+    Q_EMIT configurationChanged();
+}
+
+void ZaveloApp::saveAllConfigs()
+{
+    AppConfigurationStore(m_configStore, *m_secrets).saveAll(m_configuration);
+}

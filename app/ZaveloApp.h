@@ -1,0 +1,75 @@
+#pragma once
+
+#include "AppConfiguration.h"
+#include "Core/Storage/Backup/BackupManager.h"
+#include "Core/Storage/ConfigStore.h"
+#include "Core/Storage/DayStore.h"
+#include "Core/Storage/DiskPaths.h"
+#include "Core/Storage/Search/SearchIndex.h"
+#include "SecretStore.h"
+
+#include <QObject>
+#include <memory>
+#include <optional>
+
+class DataDirWatcher;
+class StartupCoordinator;
+class TagConfigStore;
+
+// The application object: owns, for the life of the process, the data root and every
+// long-lived service built for it, the configuration the application runs with, and the
+// start-up jobs.
+//
+// A test root (UI tests, a test host) is isolated from the user: it is a private folder in
+// the temporary directory, its user defaults live inside it, its secrets live in memory,
+// it reads no configuration file at start, watches no folder and runs no start-up job.
+// Everything here belongs to the main thread.
+class ZaveloApp : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int maxBackups = 3;
+
+    // `userSecrets` keeps the secrets of the user's data root and must outlive the object;
+    // nothing means the Secret Service. A test root never touches it. Throws
+    // TestRootFolder::Refused when a test root's folder is not a private folder of this user.
+    ZaveloApp(const DiskPaths &paths, bool isTestRoot, SecretStore *userSecrets = nullptr, QObject *parent = nullptr);
+    ~ZaveloApp() override;
+
+    const DiskPaths &paths() const { return m_paths; }
+    bool isUnitTesting() const { return m_isUnitTesting; }
+
+    DayStore &dayStore() { return m_dayStore; }
+    SearchIndex &searchIndex() { return m_searchIndex; }
+    const ConfigStore &configStore() const { return m_configStore; }
+    BackupManager &backupManager() { return m_backupManager; }
+    StartupCoordinator &startup() { return *m_startup; }
+    // Only on the user's data root.
+    DataDirWatcher *dataDirWatcher() { return m_dataDirWatcher.get(); }
+    // Built on first use, on either kind of root; it reads "tags.yaml" when built.
+    TagConfigStore &tagConfigStore();
+
+    // The configuration the application runs with, secrets included. The window edits it;
+    // saveAllConfigs() writes it back.
+    const AppConfiguration &configuration() const { return m_configuration; }
+    void setConfiguration(const AppConfiguration &configuration);
+    // Writes every record to its file and every secret to the secret store. Never fails;
+    // failures are logged.
+    void saveAllConfigs();
+
+Q_SIGNALS:
+    void configurationChanged();
+
+private:
+    const DiskPaths m_paths;
+    const bool m_isUnitTesting;
+    std::unique_ptr<SecretStore> m_ownSecrets;
+    SecretStore *m_secrets;
+    StartupCoordinator *m_startup;
+    DayStore m_dayStore;
+    SearchIndex m_searchIndex;
+    ConfigStore m_configStore;
+    BackupManager m_backupManager;
+    std::unique_ptr<DataDirWatcher> m_dataDirWatcher;
+    std::unique_ptr<TagConfigStore> m_tagConfigStore;
+    AppConfiguration m_configuration;
+};

@@ -1,0 +1,113 @@
+#include "AppConfigurationStore.h"
+#include "Core/Extensions/UserDefaults.h"
+#include "Core/Storage/KeychainStore.h"
+#include "Core/Storage/StartupCoordinator.h"
+#include "Core/Storage/TagConfigStore.h"
+#include "FakeSecretStore.h"
+#include "PrivateUserDefaults.h"
+#include "QtTestPrinters.h"
+#include "TestRootFolder.h"
+#include "ZaveloApp.h"
+#include "support/TempRoot.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray aiFileWithKey = "provider: deepseek\nmodel: deepseek-chat\napiKey: sk-from-file\n"
+                                 "features:\n  writingAssistant: true\n  beautify: true\n";
+
+class ZaveloAppTest : public ::testing::Test {
+protected:
+    TempRoot temporary;
+
+    void SetUp() override { usePrivateUserDefaults(); }
+    void TearDown() override { usePrivateUserDefaults(); }
+
+    FakeSecretStore userSecrets;
+};
+
+TEST_F(ZaveloAppTest, TestRootNeverTouchesTheUsersSecretsFilesOrSettings)
+{
+    const QString rootPath = temporary.filePath(QStringLiteral("Zavelo-UIFixture-smoke"));
+    temporary.write(QStringLiteral("Zavelo-UIFixture-smoke/_config/ai-config.yaml"), aiFileWithKey);
+    temporary.write(QStringLiteral("Zavelo-UIFixture-smoke/_config/tags.yaml"),
+                    QByteArray("colors:\n  工作: '#FF0000'\nemojis: {}\nsortMode: count\n"));
+    ZaveloApp app(DiskPaths(rootPath), true, &userSecrets);
+
+    EXPECT_TRUE(app.isUnitTesting());
+    EXPECT_EQ(app.configuration(), AppConfiguration()) << "no configuration is read on a test root";
+    EXPECT_EQ(temporary.read(QStringLiteral("Zavelo-UIFixture-smoke/_config/ai-config.yaml")), aiFileWithKey);
+    EXPECT_EQ(app.dataDirWatcher(), nullptr);
+    EXPECT_EQ(app.startup().state(), StartupCoordinator::State::waitingForContent);
+    EXPECT_EQ(app.tagConfigStore().color(QStringLiteral("工作")), QStringLiteral("#FF0000"))
+        << "the tag store still reads tags.yaml of the test root";
+
+    // Settings saved on a test root, an empty key included, never reach the user's store.
+    AppConfiguration edited = app.configuration();
+    edited.aiConfig.apiKey = QStringLiteral("sk-typed-in-test");
+    app.setConfiguration(edited);
+    app.saveAllConfigs();
+    edited.aiConfig.apiKey.clear();
+    app.setConfiguration(edited);
+    app.saveAllConfigs();
+    EXPECT_EQ(userSecrets.calls, QStringList());
+    EXPECT_FALSE(temporary.read(QStringLiteral("Zavelo-UIFixture-smoke/_config/ai-config.yaml")).contains("sk-"));
+
+    // The process's user defaults now live in the test root.
+    UserDefaults::standard()->setValue(QStringLiteral("selectedColorTheme"), QStringLiteral("ink"));
+    const QStringList files = temporary.files().filter(QStringLiteral(".userdefaults/"));
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(temporary.read(files.first()).contains("ink"));
+}
+
+TEST_F(ZaveloAppTest, TestRootRefusesAFolderSomeoneElsePlanted)
+{
+    const QString target = temporary.filePath(QStringLiteral("elsewhere"));
+    QDir().mkpath(target);
+    const QString planted = temporary.filePath(QStringLiteral("Zavelo-TestHost-1"));
+    ASSERT_TRUE(QFile::link(target, planted));
+    EXPECT_THROW(ZaveloApp(DiskPaths(planted), true), TestRootFolder::Refused);
+}
+
+TEST_F(ZaveloAppTest, NormalRootLoadsItsConfigurationAndBuildsTheWatcher)
+{
+    temporary.write(QStringLiteral("_config/ai-config.yaml"), aiFileWithKey);
+    temporary.write(QStringLiteral("_config/display-config.yaml"), QByteArray("tagFontSize: 13\nbodyFontSize: 17\n"));
+    userSecrets.values.insert(QStringLiteral("Zavelo.feishuAppSecret"), QStringLiteral("fs"));
+
+    ZaveloApp app(DiskPaths(temporary.path()), false, &userSecrets);
+
+    EXPECT_FALSE(app.isUnitTesting());
+    EXPECT_NE(app.dataDirWatcher(), nullptr);
+    EXPECT_EQ(app.configuration().aiConfig.apiKey, QStringLiteral("sk-from-file"));
+    EXPECT_EQ(app.configuration().displayConfig.bodyFontSize, 17);
+    EXPECT_EQ(app.configuration().feishuConfig.appSecret, QStringLiteral("fs"));
+    EXPECT_EQ(userSecrets.values.value(QStringLiteral("Zavelo.aiAPIKey")), QStringLiteral("sk-from-file"));
+    EXPECT_FALSE(temporary.read(QStringLiteral("_config/ai-config.yaml")).contains("sk-from-file"));
+}
+
+// Against a real Secret Service: a private gnome-keyring (scripts/with-secret-service.sh).
+TEST_F(ZaveloAppTest, NormalRootMovesAFileSecretIntoTheSecretService)
+{
+    if (qEnvironmentVariable("ZAVELO_TEST_SECRET_SERVICE") != QLatin1String("1"))
+        GTEST_SKIP() << "needs the private Secret Service of scripts/with-secret-service.sh";
+    KeychainStore &keychain = KeychainStore::shared();
+    const QString account = KeychainStore::Account::aiAPIKey;
+    ASSERT_TRUE(keychain.setString(QString(), account));
+    temporary.write(QStringLiteral("_config/ai-config.yaml"), aiFileWithKey);
+
+    {
+        const ZaveloApp first(DiskPaths(temporary.path()), false);
+        EXPECT_EQ(first.configuration().aiConfig.apiKey, QStringLiteral("sk-from-file"));
+    }
+    EXPECT_EQ(keychain.string(account), QStringLiteral("sk-from-file"));
+    EXPECT_FALSE(temporary.read(QStringLiteral("_config/ai-config.yaml")).contains("sk-from-file"));
+
+    const ZaveloApp second(DiskPaths(temporary.path()), false);
+    EXPECT_EQ(second.configuration().aiConfig.apiKey, QStringLiteral("sk-from-file")) << "read back from the store";
+    EXPECT_TRUE(keychain.setString(QString(), account));
+}
+
+} // namespace

@@ -40,9 +40,11 @@ qsizetype tagFallbackIndex(const QString &tag)
 
 QColor tagColor(const QString &tag, const QMap<QString, QString> &tagColors)
 {
-    if (const auto own = tagColors.constFind(tag); own != tagColors.constEnd())
+    // The tag configuration keeps its keys in NFC.
+    const QString key = TextKit::nfc(tag);
+    if (const auto own = tagColors.constFind(key); own != tagColors.constEnd())
         return configuredColor(*own);
-    const QString root = tag.section(QLatin1Char('/'), 0, 0);
+    const QString root = key.section(QLatin1Char('/'), 0, 0);
     if (const auto inherited = tagColors.constFind(root); inherited != tagColors.constEnd())
         return configuredColor(*inherited);
     const QColor fallback = tagFallbackPalette().at(tagFallbackIndex(tag));

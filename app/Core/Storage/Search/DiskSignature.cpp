@@ -4,10 +4,10 @@
 
 #include <QFile>
 #include <QHash>
-#include <QMutex>
 #include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <dirent.h>
 
 namespace {
@@ -15,9 +15,9 @@ namespace {
 // shares one copy of each name.
 QString sharedFileName(const QByteArray &bytes)
 {
-    static QMutex mutex;
+    static std::mutex mutex;
     static QHash<QByteArray, QString> names;
-    QMutexLocker locker(&mutex);
+    const std::lock_guard locker(mutex);
     auto it = names.constFind(bytes);
     if (it == names.constEnd())
         it = names.insert(bytes, QFile::decodeName(bytes));

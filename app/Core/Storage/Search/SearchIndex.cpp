@@ -34,17 +34,17 @@ SearchIndex::SearchIndex(DiskPaths paths)
 SearchIndex::Cache SearchIndex::ensureCache() const
 {
     {
-        QMutexLocker locker(&m_lock);
+        const std::lock_guard locker(m_lock);
         if (m_cache)
             return *m_cache;
     }
-    QMutexLocker building(&m_buildLock);
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard building(m_buildLock);
+    std::unique_lock locker(m_lock);
     while (!m_cache) {
         const quint64 startGeneration = m_generation;
         locker.unlock();
         Load load = loadAllEntries();
-        locker.relock();
+        locker.lock();
         if (m_generation == startGeneration) {
             m_cache = std::move(load.cache);
             m_builtSignature = std::move(load.signature);
@@ -56,7 +56,7 @@ SearchIndex::Cache SearchIndex::ensureCache() const
 
 bool SearchIndex::isCacheLoaded() const
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard locker(m_lock);
     return m_cache.has_value();
 }
 
@@ -122,7 +122,7 @@ QFuture<void> SearchIndex::warmUp()
 
 void SearchIndex::invalidateCache()
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard locker(m_lock);
     ++m_generation;
     m_cache.reset();
     m_builtSignature.reset();
@@ -136,13 +136,13 @@ void SearchIndex::rebuildIndex()
 bool SearchIndex::rebuildIfDiskChanged()
 {
     for (;;) {
-        QMutexLocker locker(&m_lock);
+        std::unique_lock locker(m_lock);
         if (!m_cache)
             return false;
         const quint64 startGeneration = m_generation;
         locker.unlock();
         const DiskSignature current = diskSignature();
-        locker.relock();
+        locker.lock();
         if (m_generation != startGeneration)
             continue; // our own write or drop: compare again with a fresh scan
         if (m_builtSignature && current == *m_builtSignature)
@@ -169,7 +169,7 @@ void SearchIndex::indexMemo(const Memo &memo, const QDate &date)
     MemoEntry entry{date, memo};
     SearchKey key = SearchKey::of(memo);
 
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard locker(m_lock);
     ++m_generation;
     if (!m_cache)
         return; // the next load reads the file
@@ -197,7 +197,7 @@ void SearchIndex::indexMemo(const Memo &memo, const QDate &date)
 
 void SearchIndex::removeMemo(const QDate &date, int seqNumber)
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard locker(m_lock);
     ++m_generation;
     if (!m_cache)
         return;

@@ -7,8 +7,8 @@
 
 #include <QFuture>
 #include <QList>
-#include <QMutex>
 #include <QUuid>
+#include <mutex>
 #include <optional>
 
 // The one in-memory copy of every memo of a data root, shared by every thread.
@@ -112,8 +112,9 @@ private:
     QList<qsizetype> matchingIndices(const Cache &cache, const class SearchQuery &query, qsizetype limit) const;
 
     const DiskPaths m_paths;
-    mutable QMutex m_lock;      // guards the three fields below
-    mutable QMutex m_buildLock; // one load at a time
+    // Standard mutexes rather than QMutex: ThreadSanitizer sees through them.
+    mutable std::mutex m_lock;      // guards the three fields below
+    mutable std::mutex m_buildLock; // one load at a time
     mutable std::optional<Cache> m_cache;
     mutable std::optional<DiskSignature> m_builtSignature;
     mutable quint64 m_generation = 0;

@@ -17,8 +17,10 @@ MainWindowController::MainWindowController(Services services, QObject *parent)
       m_delayedRefresh(refreshDelay, m_services.scheduler),
       m_undoToastExpiry(undoToastLifetime, m_services.scheduler)
 {
-    NotificationCenter::shared().observe(NotificationNames::externalMemoWritten, this,
-                                         [this](const Notification &) { externalMemoWritten(); });
+    NotificationCenter &center = NotificationCenter::shared();
+    center.observe(NotificationNames::showSpotlight, this, [this](const Notification &) { toggleSpotlight(); });
+    center.observe(NotificationNames::externalMemoWritten, this,
+                   [this](const Notification &) { externalMemoWritten(); });
     if (m_services.viewModel) {
         connect(m_services.viewModel, &WindowViewModel::pendingUndoDeleteChanged, this,
                 &MainWindowController::pendingUndoDeleteChanged);

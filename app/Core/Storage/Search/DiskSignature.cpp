@@ -1,10 +1,10 @@
 #include "Core/Storage/Search/DiskSignature.h"
 
 #include "Core/Storage/DiskPaths.h"
+#include "Core/Storage/Search/WorkerPool.h"
 
 #include <QFile>
 #include <QHash>
-#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -68,8 +68,10 @@ DiskSignature DiskSignature::scan(const DiskPaths &paths, const QList<QDate> &da
 {
     QList<QDate> ascending = days;
     std::sort(ascending.begin(), ascending.end());
-    const QList<DiskSignature> perDay = QtConcurrent::blockingMapped(
-        ascending, [&paths](const QDate &day) { return scanDay(paths, day); });
+    QList<DiskSignature> perDay(ascending.size());
+    DiskSignature *const daySlots = perDay.data();
+    WorkerPool::shared().forEach(ascending.size(),
+                                 [&](qsizetype index) { daySlots[index] = scanDay(paths, ascending.at(index)); });
     DiskSignature signature;
     qsizetype total = 0;
     for (const DiskSignature &day : perDay)

@@ -6,8 +6,9 @@
 #include "Core/Storage/Search/SearchQuery.h"
 
 #include <QHash>
+#include "Core/Storage/Search/WorkerPool.h"
+
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
@@ -74,8 +75,11 @@ SearchIndex::Load SearchIndex::loadAllEntries() const
     };
     const DayStore dayStore(m_paths);
     const QList<QDate> dates = dayStore.listAllDates();
-    const QList<Day> days = QtConcurrent::blockingMapped(dates, [this, &dayStore](const QDate &date) {
-        Day day;
+    QList<Day> days(dates.size());
+    Day *const daySlots = days.data();
+    WorkerPool::shared().forEach(dates.size(), [&](qsizetype index) {
+        const QDate &date = dates.at(index);
+        Day &day = daySlots[index];
         // The folder is stamped before its memos are read: a file that changes during the
         // load shows up as a difference at the next rebuildIfDiskChanged().
         day.signature = DiskSignature::scanDay(m_paths, date);
@@ -83,7 +87,7 @@ SearchIndex::Load SearchIndex::loadAllEntries() const
         try {
             memos = dayStore.listMemos(date);
         } catch (const std::exception &) {
-            return day; // an unreadable day contributes nothing until a later load
+            return; // an unreadable day contributes nothing until a later load
         }
         day.entries.reserve(memos.size());
         for (Memo &memo : memos)
@@ -92,7 +96,6 @@ SearchIndex::Load SearchIndex::loadAllEntries() const
         day.keys.reserve(day.entries.size());
         for (const MemoEntry &entry : day.entries)
             day.keys.append(SearchKey::of(entry.memo));
-        return day;
     });
 
     // Days come ascending and each is sorted: newest day first gives the common order.
@@ -217,20 +220,18 @@ void SearchIndex::removeMemo(const QDate &date, int seqNumber)
 QList<qsizetype> SearchIndex::matchingIndices(const Cache &cache, const SearchQuery &query, qsizetype limit) const
 {
     const qsizetype count = cache.entries.size();
-    QList<qsizetype> blockStarts;
-    for (qsizetype start = 0; start < count; start += searchBlockSize)
-        blockStarts.append(start);
+    const qsizetype blockCount = (count + searchBlockSize - 1) / searchBlockSize;
     // Each block keeps at most `limit` hits; the first `limit` hits overall are among them.
-    const QList<QList<qsizetype>> perBlock =
-        QtConcurrent::blockingMapped(blockStarts, [&cache, &query, limit, count](qsizetype start) {
-            QList<qsizetype> hits;
-            const qsizetype end = std::min(start + searchBlockSize, count);
-            for (qsizetype i = start; i < end && hits.size() < limit; ++i) {
-                if (query.matches(cache.keys.at(i)))
-                    hits.append(i);
-            }
-            return hits;
-        });
+    QList<QList<qsizetype>> perBlock(blockCount);
+    QList<qsizetype> *const blocks = perBlock.data();
+    WorkerPool::shared().forEach(blockCount, [&](qsizetype block) {
+        QList<qsizetype> &hits = blocks[block];
+        const qsizetype end = std::min((block + 1) * searchBlockSize, count);
+        for (qsizetype i = block * searchBlockSize; i < end && hits.size() < limit; ++i) {
+            if (query.matches(cache.keys.at(i)))
+                hits.append(i);
+        }
+    });
     QList<qsizetype> hits;
     for (const QList<qsizetype> &block : perBlock) {
         for (const qsizetype index : block) {

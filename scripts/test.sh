@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what Zavelo needs, builds every test suite and benchmark with AddressSanitizer
-# and UndefinedBehaviorSanitizer, and runs all tests.
+# and UndefinedBehaviorSanitizer, and runs all tests; then runs the tests of concurrent code
+# once more under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,3 +15,12 @@ cd build/test
 # The key store tests need a Secret Service: a private session bus and keyring, never the user's.
 bash ../../scripts/with-secret-service.sh \
   ctest --output-on-failure --parallel "$(nproc 2>/dev/null || echo 2)"
+
+# Only the suites that hold "Concurrency" tests are built with ThreadSanitizer, and only
+# those tests run there.
+cd ../..
+tsan_suites=(SearchTests)
+bash scripts/build.sh tsan "${tsan_suites[@]}"
+for suite in "${tsan_suites[@]}"; do
+  TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1}" "build/tsan/tests/$suite" --gtest_filter='*Concurrency*'
+done

@@ -5,11 +5,17 @@
 #include "Core/Storage/Backup/BackupError.h"
 #include "Core/Storage/Backup/StagedDataValidator.h"
 #include "Core/Storage/DataWriteCoordinator.h"
+#include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -18,6 +24,34 @@ const QString keptOriginalPrefix = QStringLiteral("已保留原数据：");
 QString cleanAbsolute(const QString &path)
 {
     return QDir::cleanPath(QDir(path).absolutePath());
+}
+
+// One step of the swap: a single rename that never replaces what is at `to`. It throws
+// only when the folder did not move, so every failure path knows where the data is;
+// flushing the folder entries afterwards is best effort for the same reason.
+void moveFolder(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    int result = ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
+    if (result != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
+        // No no-replace rename on this file system; our targets are fresh names or paths
+        // we have just emptied, checked again here.
+        if (FileKit::exists(to)) {
+            errno = EEXIST;
+        } else {
+            result = ::rename(source.constData(), target.constData());
+        }
+    }
+    if (result != 0)
+        throw FileError::fromErrno(FileError::Kind::moveFailed, from, errno);
+    for (const QString &folder : {QFileInfo(to).absolutePath(), QFileInfo(from).absolutePath()}) {
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+    }
 }
 
 // Removes the staging folder however the restore ends; after a successful swap it has
@@ -118,7 +152,7 @@ void BackupRestorer::swap(DataWriteCoordinator &coordinator, const Workspace &wo
     std::optional<QString> failure;
 
     try {
-        runStep(Step::saveOriginal, [&] { FileKit::moveNoReplace(m_dataRoot, workspace.rescue); });
+        runStep(Step::saveOriginal, [&] { moveFolder(m_dataRoot, workspace.rescue); });
     } catch (...) {
         failure = ZaveloError::describe(std::current_exception());
     }
@@ -126,7 +160,7 @@ void BackupRestorer::swap(DataWriteCoordinator &coordinator, const Workspace &wo
         throw BackupError::restoreFailed(keptOriginalPrefix + *failure);
 
     try {
-        runStep(Step::installRestored, [&] { FileKit::moveNoReplace(workspace.staging, m_dataRoot); });
+        runStep(Step::installRestored, [&] { moveFolder(workspace.staging, m_dataRoot); });
     } catch (...) {
         failure = ZaveloError::describe(std::current_exception());
     }
@@ -137,7 +171,7 @@ void BackupRestorer::swap(DataWriteCoordinator &coordinator, const Workspace &wo
     if (FileKit::isDirectory(oldBackups)) {
         try {
             runStep(Step::preserveBackups, [&] {
-                FileKit::moveNoReplace(oldBackups, QDir(m_dataRoot).filePath(QStringLiteral(".backups")));
+                moveFolder(oldBackups, QDir(m_dataRoot).filePath(QStringLiteral(".backups")));
             });
         } catch (...) {
             failure = ZaveloError::describe(std::current_exception());
@@ -146,7 +180,7 @@ void BackupRestorer::swap(DataWriteCoordinator &coordinator, const Workspace &wo
             // Put the restored copy back into staging, where the end of the restore discards it.
             std::optional<QString> rollbackFailure;
             try {
-                FileKit::moveNoReplace(m_dataRoot, workspace.staging);
+                moveFolder(m_dataRoot, workspace.staging);
             } catch (...) {
                 rollbackFailure = ZaveloError::describe(std::current_exception());
             }
@@ -164,7 +198,7 @@ void BackupRestorer::rollBackFromRescue(DataWriteCoordinator &coordinator, const
 {
     std::optional<QString> rollbackFailure;
     try {
-        FileKit::moveNoReplace(workspace.rescue, m_dataRoot);
+        moveFolder(workspace.rescue, m_dataRoot);
     } catch (...) {
         rollbackFailure = ZaveloError::describe(std::current_exception());
     }

@@ -24,6 +24,8 @@ QDateTime parsedDate(const QString &text, const QString &path)
 
 QJsonValue dateValue(const QDateTime &instant)
 {
+    if (!instant.isValid())
+        throw ZaveloError(QStringLiteral("草稿中的时间无效，无法保存。"));
     return DateKit::internetDateTimeText(instant);
 }
 

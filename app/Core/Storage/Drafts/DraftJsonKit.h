@@ -14,7 +14,7 @@ struct Memo;
 // The JSON forms the draft records share. Dates are whole-second internet date-times,
 // written in UTC; a date with a fraction of a second, or any other form, does not read.
 // Maps are objects keyed by stored attachment name. Readers throw DecodingError, so a
-// draft is read whole or not at all.
+// draft is read whole or not at all. Writing an invalid date throws ZaveloError.
 namespace DraftJsonKit {
 
 QJsonValue dateValue(const QDateTime &instant);

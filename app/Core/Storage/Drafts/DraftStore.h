@@ -81,7 +81,13 @@ private:
     template <typename Draft>
     Draft withSafeRecordingPath(Draft draft) const;
 
+    // The changes themselves, run on the draft write queue.
+    void saveQuickInputDraftNow(const QuickInputDraft &draft) const;
+    void saveFocusDraftNow(const FocusMemoDraft &draft, const QDate &date, int seqNumber) const;
+    void clearFocusDraftNow(const QDate &date, int seqNumber, const std::optional<QString> &memoId) const;
+    // Through the root's write queue; a failure is logged and the earlier file stays.
     void writeFile(const QByteArray &content, const QString &path) const;
+    // Through the root's write queue; every failure is ignored.
     void removeFile(const QString &path) const;
 
     DiskPaths m_paths;

@@ -1,0 +1,310 @@
+#include "Core/Storage/Drafts/DraftStore.h"
+
+#include "Core/Extensions/DateKit.h"
+#include "Core/Extensions/Logger.h"
+#include "Core/Extensions/PathKit.h"
+#include "Core/Storage/DataWriteCoordinator.h"
+#include "Core/Storage/Drafts/DraftWriteQueue.h"
+#include "Core/Storage/Drafts/FocusMemoDraft.h"
+#include "Core/Storage/Drafts/QuickInputDraft.h"
+#include "Core/Storage/FileKit.h"
+#include "Core/Storage/MemoStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <sys/stat.h>
+
+namespace {
+const QString quickInputFileName = QStringLiteral("quick-input.json");
+const QString focusDraftPrefix = QStringLiteral("focus-");
+const QString jsonExtension = QStringLiteral("json");
+
+void logSaveFailure(const QString &reason)
+{
+    qCCritical(Logger::storage).noquote() << QStringLiteral("DraftStore save failed: %1").arg(Logger::privateValue(reason));
+}
+} // namespace
+
+DraftStore::DraftStore(DiskPaths paths)
+    : m_paths(std::move(paths))
+{
+}
+
+QString DraftStore::draftsDir() const
+{
+    return QDir(m_paths.rootPath()).filePath(QStringLiteral(".drafts"));
+}
+
+QString DraftStore::recordingsDir() const
+{
+    return draftsDir() + QStringLiteral("/recordings");
+}
+
+QString DraftStore::quickInputDraftPath() const
+{
+    return draftsDir() + QLatin1Char('/') + quickInputFileName;
+}
+
+// ---- Files ----------------------------------------------------------------------------
+
+template <typename Draft>
+std::optional<QByteArray> DraftStore::encode(const Draft &draft) const
+{
+    try {
+        return QJsonDocument(draft.toJson()).toJson(QJsonDocument::Indented);
+    } catch (...) {
+        logSaveFailure(ZaveloError::describe(std::current_exception()));
+        return std::nullopt;
+    }
+}
+
+template <typename Draft>
+std::optional<Draft> DraftStore::read(const QString &path) const
+{
+    try {
+        const QJsonDocument document = QJsonDocument::fromJson(FileKit::readFile(path));
+        if (!document.isObject())
+            return std::nullopt;
+        return Draft::fromJson(document.object());
+    } catch (const std::exception &) {
+        return std::nullopt; // missing, unreadable or not a draft: no draft, and the file stays
+    }
+}
+
+template <typename Draft>
+Draft DraftStore::withSafeRecordingPath(Draft draft) const
+{
+    if (draft.activeRecordingPath && !isRecordingPath(*draft.activeRecordingPath)) {
+        qCInfo(Logger::storage).noquote() << QStringLiteral("DraftStore ignored a recording outside the recordings folder: %1")
+                                                 .arg(Logger::privateValue(*draft.activeRecordingPath));
+        draft.activeRecordingPath.reset();
+    }
+    return draft;
+}
+
+void DraftStore::writeFile(const QByteArray &content, const QString &path) const
+{
+    try {
+        DataWriteCoordinator::shared(m_paths.rootPath()).write([&] {
+            FileKit::makePath(draftsDir());
+            FileKit::writeAtomically(path, content);
+        });
+    } catch (...) {
+        logSaveFailure(ZaveloError::describe(std::current_exception()));
+    }
+}
+
+void DraftStore::removeFile(const QString &path) const
+{
+    try {
+        DataWriteCoordinator::shared(m_paths.rootPath()).write([&] { FileKit::removeFile(path); });
+    } catch (const std::exception &) {
+        // Nothing to remove, writes frozen or a failed removal: the draft simply stays.
+    }
+}
+
+// ---- Quick input ----------------------------------------------------------------------
+
+void DraftStore::saveQuickInputDraft(const QuickInputDraft &draft) const
+{
+    DraftWriteQueue::shared().run(m_paths.rootPath(), [this, &draft] { saveQuickInputDraftNow(draft); });
+}
+
+QFuture<void> DraftStore::saveQuickInputDraftInBackground(const QuickInputDraft &draft) const
+{
+    return DraftWriteQueue::shared().submit([store = *this, draft] { store.saveQuickInputDraftNow(draft); });
+}
+
+void DraftStore::saveQuickInputDraftNow(const QuickInputDraft &draft) const
+{
+    if (!draft.hasContent()) {
+        removeFile(quickInputDraftPath());
+        return;
+    }
+    if (const std::optional<QByteArray> content = encode(draft))
+        writeFile(*content, quickInputDraftPath());
+}
+
+std::optional<DraftStore::QuickInputDraft> DraftStore::loadQuickInputDraft() const
+{
+    std::optional<QuickInputDraft> draft = read<QuickInputDraft>(quickInputDraftPath());
+    if (!draft)
+        return std::nullopt;
+    return withSafeRecordingPath(std::move(*draft));
+}
+
+void DraftStore::clearQuickInputDraft() const
+{
+    DraftWriteQueue::shared().run(m_paths.rootPath(), [this] { removeFile(quickInputDraftPath()); });
+}
+
+// ---- Focus drafts ---------------------------------------------------------------------
+
+QString DraftStore::focusDraftFileName(const QDate &date, int seqNumber, const std::optional<QString> &memoId)
+{
+    if (memoId)
+        return QStringLiteral("focus-id-") + QString::fromLatin1(memoId->toUtf8().toHex()) + QStringLiteral(".json");
+    return focusDraftPrefix + DateKit::dayText(date) + QLatin1Char('-')
+        + QString::asprintf("%03d", seqNumber) + QStringLiteral(".json");
+}
+
+std::optional<QString> DraftStore::memoIdOnDisk(const QDate &date, int seqNumber) const
+{
+    try {
+        if (const std::optional<Memo> memo = MemoStore(m_paths).read(date, seqNumber))
+            return memo->memoId;
+    } catch (const std::exception &) {
+        // An unreadable memo file has no identity to offer: the day and number name the draft.
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> DraftStore::identity(const QDate &date, int seqNumber,
+                                            const std::optional<QString> &memoId) const
+{
+    return memoId ? memoId : memoIdOnDisk(date, seqNumber);
+}
+
+QString DraftStore::focusDraftPath(const QDate &date, int seqNumber, const std::optional<QString> &memoId) const
+{
+    return draftsDir() + QLatin1Char('/') + focusDraftFileName(date, seqNumber, identity(date, seqNumber, memoId));
+}
+
+void DraftStore::saveFocusDraft(const FocusMemoDraft &draft, const QDate &date, int seqNumber) const
+{
+    DraftWriteQueue::shared().run(m_paths.rootPath(),
+                                  [this, &draft, &date, seqNumber] { saveFocusDraftNow(draft, date, seqNumber); });
+}
+
+QFuture<void> DraftStore::saveFocusDraftInBackground(const FocusMemoDraft &draft, const QDate &date,
+                                                     int seqNumber) const
+{
+    return DraftWriteQueue::shared().submit(
+        [store = *this, draft, date, seqNumber] { store.saveFocusDraftNow(draft, date, seqNumber); });
+}
+
+void DraftStore::saveFocusDraftNow(const FocusMemoDraft &draft, const QDate &date, int seqNumber) const
+{
+    if (!draft.hasChanges()) {
+        clearFocusDraftNow(date, seqNumber, std::nullopt);
+        return;
+    }
+    FocusMemoDraft stored = draft;
+    if (!stored.memoId)
+        stored.memoId = memoIdOnDisk(date, seqNumber);
+    // Named before entering the write queue, as the draft's identity is known by now.
+    const QString path = focusDraftPath(date, seqNumber, stored.memoId);
+    if (const std::optional<QByteArray> content = encode(stored))
+        writeFile(*content, path);
+}
+
+std::optional<DraftStore::FocusMemoDraft> DraftStore::loadFocusDraft(const QDate &date, int seqNumber,
+                                                                     const std::optional<QString> &memoId) const
+{
+    const std::optional<QString> memoIdentity = identity(date, seqNumber, memoId);
+    std::optional<FocusMemoDraft> draft =
+        read<FocusMemoDraft>(draftsDir() + QLatin1Char('/') + focusDraftFileName(date, seqNumber, memoIdentity));
+    if (!draft)
+        return std::nullopt;
+    if (memoIdentity) {
+        if (draft->memoId != memoIdentity)
+            return std::nullopt; // the file belongs to another memo
+        // The memo may have moved since: its baseline carries the number it has now.
+        if (draft->baseMemo && draft->baseMemo->memoId == memoIdentity)
+            draft->baseMemo->seqNumber = seqNumber;
+    }
+    return withSafeRecordingPath(std::move(*draft));
+}
+
+void DraftStore::clearFocusDraft(const QDate &date, int seqNumber, const std::optional<QString> &memoId) const
+{
+    DraftWriteQueue::shared().run(m_paths.rootPath(),
+                                  [this, &date, seqNumber, &memoId] { clearFocusDraftNow(date, seqNumber, memoId); });
+}
+
+void DraftStore::clearFocusDraftNow(const QDate &date, int seqNumber, const std::optional<QString> &memoId) const
+{
+    try {
+        DataWriteCoordinator::shared(m_paths.rootPath()).write([&] {
+            // Named inside the write queue: the memo file cannot change while it is read.
+            FileKit::removeFile(focusDraftPath(date, seqNumber, memoId));
+        });
+    } catch (const std::exception &) {
+        // Nothing to remove, writes frozen or a failed removal: the draft simply stays.
+    }
+}
+
+// ---- Recordings -----------------------------------------------------------------------
+
+QString DraftStore::ensureRecordingsDir() const
+{
+    QString created;
+    DraftWriteQueue::shared().run(m_paths.rootPath(), [this, &created] {
+        DataWriteCoordinator::shared(m_paths.rootPath()).write([&] {
+            FileKit::makePath(recordingsDir());
+            created = recordingsDir();
+        });
+    });
+    return created;
+}
+
+bool DraftStore::isRecordingPath(const QString &path) const
+{
+    if (!QDir::isAbsolutePath(path))
+        return false;
+    const QFileInfo file(QDir::cleanPath(path));
+    const QString name = file.fileName();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+    const QString recordings = QFileInfo(recordingsDir()).canonicalFilePath();
+    if (folder.isEmpty() || folder != recordings)
+        return false;
+    // A link could lead anywhere; a missing file is harmless to open or delete.
+    struct stat attributes {};
+    if (::lstat(QFile::encodeName(file.filePath()).constData(), &attributes) != 0)
+        return true;
+    return S_ISREG(attributes.st_mode);
+}
+
+// ---- References -----------------------------------------------------------------------
+
+std::optional<QSet<QString>> DraftStore::pendingAttachmentReferences() const
+{
+    const QString folder = draftsDir();
+    if (!FileKit::exists(folder))
+        return QSet<QString>();
+    QStringList names;
+    try {
+        names = FileKit::entryNames(folder, true);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    QSet<QString> references;
+    for (const QString &name : names) {
+        if (PathKit::pathExtension(name) != jsonExtension)
+            continue;
+        const QString path = folder + QLatin1Char('/') + name;
+        if (name == quickInputFileName) {
+            const std::optional<QuickInputDraft> draft = read<QuickInputDraft>(path);
+            if (!draft)
+                return std::nullopt;
+            for (const QString &attachment : draft->pendingAttachments)
+                references.insert(attachment);
+            for (auto it = draft->pendingAudioTranscripts.keyBegin(); it != draft->pendingAudioTranscripts.keyEnd(); ++it)
+                references.insert(*it);
+            if (draft->attachmentsSnapshotBeforeAI) {
+                for (const QString &attachment : draft->attachmentsSnapshotBeforeAI->attachments)
+                    references.insert(attachment);
+            }
+        } else if (name.startsWith(focusDraftPrefix)) {
+            const std::optional<FocusMemoDraft> draft = read<FocusMemoDraft>(path);
+            if (!draft)
+                return std::nullopt;
+            for (const QString &attachment : draft->attachments)
+                references.insert(attachment);
+        }
+    }
+    return references;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QFuture>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+// The one line in which every change of draft files is made, process-wide. Saving from the
+// main thread must not wait for the data root's write queue (a backup or an import may
+// hold it), yet a draft saved in the background and a clear made a moment later must still
+// reach the disk in that order: both pass through here, first come first served, and
+// each then enters the root's write queue.
+class DraftWriteQueue {
+public:
+    static DraftWriteQueue &shared();
+
+    DraftWriteQueue();
+    ~DraftWriteQueue();
+    DraftWriteQueue(const DraftWriteQueue &) = delete;
+    DraftWriteQueue &operator=(const DraftWriteQueue &) = delete;
+
+    // Runs the job after every job submitted before it and waits for it. Runs it in place
+    // when called from this queue or from inside the root's write queue `rootPath`, which
+    // must not wait for work that may itself be waiting for that queue. The job's
+    // exception is rethrown here.
+    void run(const QString &rootPath, const std::function<void()> &job);
+    // Queues the job and returns at once; the future finishes when it has run (carrying
+    // the job's exception, if any).
+    QFuture<void> submit(std::function<void()> job);
+
+private:
+    void serve();
+
+    std::mutex m_mutex;
+    std::condition_variable m_jobArrived;
+    std::deque<std::function<void()>> m_jobs;
+    bool m_stopping = false;
+    std::thread m_worker;
+};

@@ -1,0 +1,201 @@
+#include "Core/Extensions/DecodingError.h"
+#include "Core/Storage/Drafts/FocusMemoDraft.h"
+#include "Core/Storage/Drafts/QuickInputDraft.h"
+
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+
+namespace {
+const QDateTime noon(QDate(2025, 3, 9), QTime(12, 0, 0), Qt::UTC);
+
+AudioTranscript transcript(const QString &text)
+{
+    AudioTranscript result;
+    result.text = text;
+    result.segments = {AudioTranscriptSegment(text, 0.5, 1.25)};
+    return result;
+}
+
+Memo sampleMemo()
+{
+    Memo memo;
+    memo.memoId = Memo::makeMemoId();
+    memo.seqNumber = 3;
+    memo.time = QStringLiteral("09:30");
+    memo.body = QStringLiteral("正文");
+    memo.tags = {QStringLiteral("日常")};
+    return memo;
+}
+
+DraftStore::QuickInputDraft emptyQuickDraft()
+{
+    DraftStore::QuickInputDraft draft;
+    draft.selectedDate = noon;
+    draft.updatedAt = noon;
+    return draft;
+}
+
+DraftStore::QuickInputDraft fullQuickDraft()
+{
+    return DraftStore::QuickInputDraft(
+        QStringLiteral("text"), QStringLiteral("before AI"),
+        DraftStore::AttachmentsSnapshot({QStringLiteral("old.png")}, {{QStringLiteral("old.m4a"), transcript(QStringLiteral("旧"))}}),
+        {QStringLiteral("a.png"), QStringLiteral("b.m4a")}, {{QStringLiteral("a.png"), noon.addDays(-1)}},
+        {{QStringLiteral("b.m4a"), transcript(QStringLiteral("你好"))}}, {{QStringLiteral("a.png"), QStringLiteral("IMG_1.PNG")}},
+        4, noon, QStringLiteral("/data/.drafts/recordings/r.m4a"), sampleMemo(), noon.addDays(-2), noon);
+}
+
+DraftStore::FocusMemoDraft fullFocusDraft()
+{
+    const Memo base = sampleMemo();
+    return DraftStore::FocusMemoDraft(QStringLiteral("body"), base.memoId, base, {QStringLiteral("tag")}, 2,
+                                      {QStringLiteral("a.png")}, {{QStringLiteral("a.m4a"), transcript(QStringLiteral("x"))}},
+                                      {{QStringLiteral("a.png"), QStringLiteral("Photo.PNG")}},
+                                      QStringLiteral("/data/.drafts/recordings/f.m4a"), noon);
+}
+
+QJsonObject parsed(const char *json)
+{
+    return QJsonDocument::fromJson(QByteArray(json)).object();
+}
+
+template <typename Draft>
+bool reads(const QJsonObject &object)
+{
+    try {
+        Draft::fromJson(object);
+        return true;
+    } catch (const DecodingError &) {
+        return false;
+    }
+}
+} // namespace
+
+TEST(DraftRecords, QuickInputContentIsWhatTheUserWouldLose)
+{
+    struct Case {
+        const char *name;
+        std::function<void(DraftStore::QuickInputDraft &)> change;
+        bool hasContent;
+    };
+    const Case cases[] = {
+        {"nothing", [](auto &) {}, false},
+        {"blank text", [](auto &d) { d.text = QStringLiteral(" \n\t\u3000"); }, false},
+        {"a mood", [](auto &d) { d.text = QStringLiteral("  "), d.selectedMood = 3; }, true},
+        {"text", [](auto &d) { d.text = QStringLiteral("x"); }, true},
+        {"a pre-AI text", [](auto &d) { d.originalTextBeforeAI = QString(); }, true},
+        {"a pending attachment", [](auto &d) { d.pendingAttachments = {QStringLiteral("a.png")}; }, true},
+        {"a pending transcript", [](auto &d) { d.pendingAudioTranscripts.insert(QStringLiteral("a.m4a"), {}); }, true},
+        {"a running recording", [](auto &d) { d.activeRecordingPath = QStringLiteral("r.m4a"); }, true},
+        {"a memo edited in place", [](auto &d) { d.editingMemo = sampleMemo(), d.editingMemoDate = noon; }, false},
+        {"only a snapshot", [](auto &d) { d.attachmentsSnapshotBeforeAI = DraftStore::AttachmentsSnapshot({QStringLiteral("a")}, {}); }, false},
+        {"only an attachment date", [](auto &d) { d.pendingAttachmentDates.insert(QStringLiteral("a.png"), noon); }, false},
+        {"only an original name", [](auto &d) { d.pendingOriginalNames.insert(QStringLiteral("a.png"), QStringLiteral("A")); }, false},
+    };
+    for (const Case &c : cases) {
+        DraftStore::QuickInputDraft draft = emptyQuickDraft();
+        c.change(draft);
+        EXPECT_EQ(draft.hasContent(), c.hasContent) << c.name;
+    }
+}
+
+TEST(DraftRecords, WriteOnlyPresentMembersAndReadBackEqual)
+{
+    const DraftStore::QuickInputDraft quick = fullQuickDraft();
+    EXPECT_EQ(quick.toJson().keys(),
+              (QStringList{"activeRecordingPath", "attachmentsSnapshotBeforeAI", "editingMemo", "editingMemoDate",
+                           "originalTextBeforeAI", "pendingAttachmentDates", "pendingAttachments", "pendingAudioTranscripts",
+                           "pendingOriginalNames", "selectedDate", "selectedMood", "text", "updatedAt"}));
+    EXPECT_EQ(DraftStore::QuickInputDraft::fromJson(quick.toJson()), quick);
+    EXPECT_EQ(quick.toJson().value(QStringLiteral("selectedDate")).toString(), QStringLiteral("2025-03-09T12:00:00Z"));
+
+    const DraftStore::QuickInputDraft bare = emptyQuickDraft();
+    EXPECT_EQ(bare.toJson().keys(), (QStringList{"pendingAttachmentDates", "pendingAttachments", "pendingAudioTranscripts",
+                                                 "pendingOriginalNames", "selectedDate", "text", "updatedAt"}));
+    EXPECT_EQ(DraftStore::QuickInputDraft::fromJson(bare.toJson()), bare);
+
+    const DraftStore::FocusMemoDraft focus = fullFocusDraft();
+    EXPECT_EQ(focus.toJson().keys(), (QStringList{"activeRecordingPath", "attachments", "audioTranscripts", "baseMemo", "bodyText",
+                                                  "memoId", "mood", "originalNames", "tags", "updatedAt"}));
+    EXPECT_EQ(DraftStore::FocusMemoDraft::fromJson(focus.toJson()), focus);
+    // A draft without a valid time cannot be written at all.
+    EXPECT_THROW(DraftStore::FocusMemoDraft().toJson(), ZaveloError);
+}
+
+TEST(DraftRecords, FractionsOfASecondAreLostInTheFile)
+{
+    DraftStore::QuickInputDraft draft = emptyQuickDraft();
+    draft.updatedAt = noon.addMSecs(250);
+    const DraftStore::QuickInputDraft readBack = DraftStore::QuickInputDraft::fromJson(draft.toJson());
+    EXPECT_NE(readBack, draft);
+    EXPECT_EQ(readBack.updatedAt, noon);
+}
+
+TEST(DraftRecords, ReadingIsAllOrNothing)
+{
+    struct Case {
+        const char *name;
+        const char *json;
+        bool reads;
+    };
+    const Case quickCases[] = {
+        {"minimal", R"({"text":"","pendingAttachments":[],"pendingAudioTranscripts":{},
+                        "selectedDate":"2025-03-09T12:00:00Z","updatedAt":"2025-03-09T20:00:00+08:00"})", true},
+        {"null maps and options", R"({"text":"","pendingAttachments":[],"pendingAudioTranscripts":{},"pendingAttachmentDates":null,
+                        "pendingOriginalNames":null,"editingMemo":null,"selectedMood":null,
+                        "selectedDate":"2025-03-09T12:00:00Z","updatedAt":"2025-03-09T12:00:00Z"})", true},
+        {"unknown members", R"({"text":"","pendingAttachments":[],"pendingAudioTranscripts":{},"future":{"x":1},
+                        "selectedDate":"2025-03-09T12:00:00Z","updatedAt":"2025-03-09T12:00:00Z"})", true},
+        {"no pendingAttachments", R"({"text":"","pendingAudioTranscripts":{},
+                        "selectedDate":"2025-03-09T12:00:00Z","updatedAt":"2025-03-09T12:00:00Z"})", false},
+        {"no selectedDate", R"({"text":"","pendingAttachments":[],"pendingAudioTranscripts":{},
+                        "updatedAt":"2025-03-09T12:00:00Z"})", false},
+        {"null text", R"({"text":null,"pendingAttachments":[],"pendingAudioTranscripts":{},
+                        "selectedDate":"2025-03-09T12:00:00Z","updatedAt":"2025-03-09T12:00:00Z"})", false},
+        {"a fraction of a second", R"({"text":"","pendingAttachments":[],"pendingAudioTranscripts":{},
+                        "selectedDate":"2025-03-09T12:00:00.500Z","updatedAt":"2025-03-09T12:00:00Z"})", false},
+        {"a mood with a fraction", R"({"text":"","pendingAttachments":[],"pendingAudioTranscripts":{},"selectedMood":3.5,
+                        "selectedDate":"2025-03-09T12:00:00Z","updatedAt":"2025-03-09T12:00:00Z"})", false},
+        {"a number among the names", R"({"text":"","pendingAttachments":["a",1],"pendingAudioTranscripts":{},
+                        "selectedDate":"2025-03-09T12:00:00Z","updatedAt":"2025-03-09T12:00:00Z"})", false},
+        {"a bad attachment date", R"({"text":"","pendingAttachments":[],"pendingAudioTranscripts":{},
+                        "pendingAttachmentDates":{"a.png":"yesterday"},
+                        "selectedDate":"2025-03-09T12:00:00Z","updatedAt":"2025-03-09T12:00:00Z"})", false},
+        {"a snapshot without transcripts", R"({"text":"","pendingAttachments":[],"pendingAudioTranscripts":{},
+                        "attachmentsSnapshotBeforeAI":{"attachments":[]},
+                        "selectedDate":"2025-03-09T12:00:00Z","updatedAt":"2025-03-09T12:00:00Z"})", false},
+        {"a transcript without segments", R"({"text":"","pendingAttachments":[],"pendingAudioTranscripts":{"a.m4a":{"text":"x"}},
+                        "selectedDate":"2025-03-09T12:00:00Z","updatedAt":"2025-03-09T12:00:00Z"})", false},
+    };
+    for (const Case &c : quickCases)
+        EXPECT_EQ(reads<DraftStore::QuickInputDraft>(parsed(c.json)), c.reads) << c.name;
+
+    const Case focusCases[] = {
+        {"minimal", R"({"bodyText":"","tags":[],"attachments":[],"audioTranscripts":{},"updatedAt":"2025-03-09T12:00:00Z"})", true},
+        {"a mood as text", R"({"bodyText":"","tags":[],"attachments":[],"audioTranscripts":{},"mood":"3",
+                        "updatedAt":"2025-03-09T12:00:00Z"})", false},
+        {"a baseline without a body", R"({"bodyText":"","tags":[],"attachments":[],"audioTranscripts":{},
+                        "baseMemo":{"seqNumber":1,"time":"09:00","tags":[],"pinned":false,"lockedOnTop":false,"attachments":[],
+                                    "attachmentDescriptions":{},"originalNames":{},"audioTranscripts":{}},
+                        "updatedAt":"2025-03-09T12:00:00Z"})", false},
+        {"no tags", R"({"bodyText":"","attachments":[],"audioTranscripts":{},"updatedAt":"2025-03-09T12:00:00Z"})", false},
+    };
+    for (const Case &c : focusCases)
+        EXPECT_EQ(reads<DraftStore::FocusMemoDraft>(parsed(c.json)), c.reads) << c.name;
+
+    const DraftStore::QuickInputDraft withoutMaps = DraftStore::QuickInputDraft::fromJson(parsed(quickCases[1].json));
+    EXPECT_TRUE(withoutMaps.pendingAttachmentDates.isEmpty());
+    EXPECT_TRUE(withoutMaps.pendingOriginalNames.isEmpty());
+    EXPECT_FALSE(withoutMaps.editingMemo.has_value());
+}
+
+TEST(DraftRecords, EqualityComparesFieldsNotMapOrderOrRunTimeIdentity)
+{
+    DraftStore::QuickInputDraft a = fullQuickDraft();
+    DraftStore::QuickInputDraft b = fullQuickDraft();
+    b.editingMemo = a.editingMemo;
+    b.editingMemo->id = QUuid::createUuid();
+    EXPECT_EQ(a, b);
+    b.pendingAttachments = {QStringLiteral("b.m4a"), QStringLiteral("a.png")};
+    EXPECT_NE(a, b);
+}

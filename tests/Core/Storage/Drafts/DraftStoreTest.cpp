@@ -1,0 +1,238 @@
+#include "Core/Storage/DataWriteCoordinator.h"
+#include "Core/Storage/Drafts/FocusMemoDraft.h"
+#include "Core/Storage/Drafts/QuickInputDraft.h"
+#include "Core/Storage/MemoStore.h"
+#include "support/LogCapture.h"
+#include "support/TempRoot.h"
+
+#include <QDir>
+#include <QFile>
+#include <future>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+const QDateTime noon(QDate(2025, 3, 9), QTime(12, 0, 0), Qt::UTC);
+const QDate day(2025, 3, 9);
+
+DraftStore::QuickInputDraft quickDraft(const QString &text)
+{
+    DraftStore::QuickInputDraft draft;
+    draft.text = text;
+    draft.selectedDate = noon;
+    draft.updatedAt = noon;
+    return draft;
+}
+
+DraftStore::FocusMemoDraft focusDraft(const QString &body)
+{
+    DraftStore::FocusMemoDraft draft;
+    draft.bodyText = body;
+    draft.updatedAt = noon;
+    return draft;
+}
+
+class DraftStoreTest : public ::testing::Test {
+protected:
+    const TempRoot root;
+    const DiskPaths paths{root.path()};
+    const DraftStore store{paths};
+
+    QStringList draftFiles() const { return QDir(store.draftsDir()).entryList(QDir::Files | QDir::Hidden); }
+
+    Memo writeMemo(int seqNumber, std::optional<QString> memoId)
+    {
+        Memo memo;
+        memo.memoId = std::move(memoId);
+        memo.seqNumber = seqNumber;
+        memo.time = QStringLiteral("09:00");
+        memo.body = QStringLiteral("body");
+        MemoStore(paths).write(memo, day);
+        return memo;
+    }
+};
+} // namespace
+
+TEST_F(DraftStoreTest, QuickInputDraftIsWrittenOnlyWithContent)
+{
+    store.saveQuickInputDraft(quickDraft(QStringLiteral("写了一半")));
+    ASSERT_EQ(draftFiles(), QStringList{QStringLiteral("quick-input.json")});
+    EXPECT_EQ(store.loadQuickInputDraft(), quickDraft(QStringLiteral("写了一半")));
+    // Pretty-printed with sorted members.
+    const QByteArray file = root.read(QStringLiteral(".drafts/quick-input.json"));
+    EXPECT_LT(file.indexOf("\"pendingAttachments\""), file.indexOf("\"selectedDate\""));
+    EXPECT_GT(file.count('\n'), 5);
+
+    store.saveQuickInputDraft(quickDraft(QStringLiteral(" \n ")));
+    EXPECT_TRUE(draftFiles().isEmpty());
+    EXPECT_FALSE(store.loadQuickInputDraft().has_value());
+
+    const LogCapture log;
+    store.clearQuickInputDraft();
+    EXPECT_TRUE(log.lines().isEmpty());
+}
+
+TEST_F(DraftStoreTest, AnUnreadableQuickDraftLoadsAsNothingAndStaysUntilTheNextSave)
+{
+    root.write(QStringLiteral(".drafts/quick-input.json"),
+               QByteArray(R"({"text":"x","pendingAttachments":[],"pendingAudioTranscripts":{},"updatedAt":"2025-03-09T12:00:00Z"})"));
+    EXPECT_FALSE(store.loadQuickInputDraft().has_value());
+    EXPECT_TRUE(root.exists(QStringLiteral(".drafts/quick-input.json")));
+    store.saveQuickInputDraft(quickDraft(QStringLiteral("new")));
+    EXPECT_EQ(store.loadQuickInputDraft()->text, QStringLiteral("new"));
+}
+
+TEST_F(DraftStoreTest, FocusDraftsAreNamedByIdentityOrByPlace)
+{
+    const Memo withId = writeMemo(3, QStringLiteral("m1"));
+    store.saveFocusDraft(focusDraft(QStringLiteral("edit")), day, 3);
+    EXPECT_EQ(draftFiles(), QStringList{QStringLiteral("focus-id-6d31.json")});
+    EXPECT_EQ(store.loadFocusDraft(day, 3, std::nullopt)->memoId, withId.memoId);
+
+    writeMemo(7, std::nullopt);
+    store.saveFocusDraft(focusDraft(QStringLiteral("edit")), day, 7);
+    EXPECT_TRUE(draftFiles().contains(QStringLiteral("focus-2025-03-09-007.json")));
+    EXPECT_EQ(store.loadFocusDraft(day, 7, std::nullopt)->bodyText, QStringLiteral("edit"));
+
+    // No memo file at all: the day and number name it too.
+    EXPECT_EQ(DraftStore::focusDraftFileName(day, 1000, std::nullopt), QStringLiteral("focus-2025-03-09-1000.json"));
+    EXPECT_EQ(DraftStore::focusDraftFileName(day, 1, QStringLiteral("memo_0f")), QStringLiteral("focus-id-6d656d6f5f3066.json"));
+
+    // A draft that holds nothing removes the file.
+    store.saveFocusDraft(focusDraft(QStringLiteral("\n")), day, 3);
+    EXPECT_EQ(draftFiles(), QStringList{QStringLiteral("focus-2025-03-09-007.json")});
+    store.clearFocusDraft(day, 7, std::nullopt);
+    EXPECT_TRUE(draftFiles().isEmpty());
+}
+
+TEST_F(DraftStoreTest, LoadingChecksTheIdentityAndFollowsAMove)
+{
+    DraftStore::FocusMemoDraft draft = focusDraft(QStringLiteral("edit"));
+    Memo base = writeMemo(3, QStringLiteral("m1"));
+    draft.memoId = base.memoId;
+    draft.baseMemo = base;
+    store.saveFocusDraft(draft, day, 3);
+
+    // The memo is found under number 9 now: the baseline follows it.
+    const std::optional<DraftStore::FocusMemoDraft> moved = store.loadFocusDraft(QDate(2025, 4, 1), 9, QStringLiteral("m1"));
+    ASSERT_TRUE(moved.has_value());
+    EXPECT_EQ(moved->baseMemo->seqNumber, 9);
+
+    // The file of identity m1 holding another memo's draft is not this memo's draft.
+    root.write(QStringLiteral(".drafts/focus-id-6d32.json"), root.read(QStringLiteral(".drafts/focus-id-6d31.json")));
+    EXPECT_FALSE(store.loadFocusDraft(day, 3, QStringLiteral("m2")).has_value());
+}
+
+TEST_F(DraftStoreTest, FrozenWritesKeepTheEarlierDraftAndSayWhy)
+{
+    store.saveQuickInputDraft(quickDraft(QStringLiteral("before")));
+    DataWriteCoordinator::shared(paths.rootPath()).freeze();
+
+    const LogCapture log;
+    store.saveQuickInputDraft(quickDraft(QStringLiteral("after")));
+    EXPECT_EQ(store.loadQuickInputDraft()->text, QStringLiteral("before"));
+    ASSERT_EQ(log.lines(QtCriticalMsg).size(), 1);
+    EXPECT_TRUE(log.lines(QtCriticalMsg).first().contains(QStringLiteral("DraftStore save failed: ")));
+
+    try {
+        store.ensureRecordingsDir();
+        FAIL() << "expected the maintenance error";
+    } catch (const DataWriteCoordinator::WriteError &error) {
+        EXPECT_EQ(error, DataWriteCoordinator::WriteError::maintenance());
+    }
+    store.clearQuickInputDraft();
+    EXPECT_TRUE(root.exists(QStringLiteral(".drafts/quick-input.json")));
+}
+
+TEST_F(DraftStoreTest, BackgroundSavesDoNotWaitForTheWriteQueueAndKeepTheirOrder)
+{
+    // Another writer holds the root's write queue.
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::thread writer([&] {
+        DataWriteCoordinator::shared(paths.rootPath()).write([&] {
+            entered.set_value();
+            release.get_future().wait();
+        });
+    });
+    entered.get_future().wait();
+
+    QList<QFuture<void>> saves;
+    for (int i = 1; i <= 5; ++i)
+        saves.append(store.saveQuickInputDraftInBackground(quickDraft(QStringLiteral("version %1").arg(i))));
+    EXPECT_FALSE(saves.last().isFinished());
+    release.set_value();
+    writer.join();
+
+    store.clearQuickInputDraft(); // waits for the saves queued before it
+    EXPECT_TRUE(saves.last().isFinished());
+    EXPECT_FALSE(root.exists(QStringLiteral(".drafts/quick-input.json")));
+
+    store.saveQuickInputDraftInBackground(quickDraft(QStringLiteral("one"))).waitForFinished();
+    store.saveFocusDraftInBackground(focusDraft(QStringLiteral("two")), day, 1).waitForFinished();
+    EXPECT_EQ(store.loadQuickInputDraft()->text, QStringLiteral("one"));
+    EXPECT_EQ(store.loadFocusDraft(day, 1, std::nullopt)->bodyText, QStringLiteral("two"));
+}
+
+TEST_F(DraftStoreTest, RecordingPathsFromDraftsMustLieInTheRecordingsFolder)
+{
+    const QString recordings = store.ensureRecordingsDir();
+    root.write(QStringLiteral(".drafts/recordings/take.m4a"), QByteArray("audio"));
+    root.write(QStringLiteral("secret.txt"), QByteArray("not a recording"));
+    QFile::link(root.filePath(QStringLiteral("secret.txt")), recordings + QStringLiteral("/link.m4a"));
+    struct Case {
+        QString path;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {recordings + QStringLiteral("/take.m4a"), true},
+        {recordings + QStringLiteral("/not-yet-written.m4a"), true},
+        {recordings + QStringLiteral("/../../secret.txt"), false},
+        {root.filePath(QStringLiteral("secret.txt")), false},
+        {recordings + QStringLiteral("/link.m4a"), false},
+        {recordings, false},
+        {QStringLiteral("take.m4a"), false},
+        {QStringLiteral("/etc/passwd"), false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(store.isRecordingPath(c.path), c.accepted) << c.path.toStdString();
+
+    // A draft that names a file elsewhere loads without it.
+    DraftStore::QuickInputDraft draft = quickDraft(QStringLiteral("x"));
+    draft.activeRecordingPath = root.filePath(QStringLiteral("secret.txt"));
+    store.saveQuickInputDraft(draft);
+    EXPECT_FALSE(store.loadQuickInputDraft()->activeRecordingPath.has_value());
+    draft.activeRecordingPath = recordings + QStringLiteral("/take.m4a");
+    store.saveQuickInputDraft(draft);
+    EXPECT_EQ(store.loadQuickInputDraft()->activeRecordingPath, recordings + QStringLiteral("/take.m4a"));
+}
+
+TEST_F(DraftStoreTest, PendingReferencesComeFromEveryReadableDraft)
+{
+    EXPECT_EQ(store.pendingAttachmentReferences(), QSet<QString>());
+    store.ensureRecordingsDir();
+    root.write(QStringLiteral(".drafts/notes.txt"), QByteArray("{}"));
+    root.write(QStringLiteral(".drafts/other.json"), QByteArray("not json at all"));
+    EXPECT_EQ(store.pendingAttachmentReferences(), QSet<QString>());
+
+    DraftStore::QuickInputDraft quick = quickDraft(QString());
+    quick.pendingAttachments = {QStringLiteral("a.png")};
+    quick.pendingAudioTranscripts.insert(QStringLiteral("b.m4a"), {});
+    quick.attachmentsSnapshotBeforeAI = DraftStore::AttachmentsSnapshot(
+        {QStringLiteral("c.png")}, {{QStringLiteral("not-counted.m4a"), AudioTranscript()}});
+    store.saveQuickInputDraft(quick);
+
+    DraftStore::FocusMemoDraft focus = focusDraft(QStringLiteral("x"));
+    focus.attachments = {QStringLiteral("d.pdf")};
+    focus.audioTranscripts.insert(QStringLiteral("not-counted-either.m4a"), {});
+    Memo base;
+    base.attachments = {QStringLiteral("baseline-only.png")};
+    focus.baseMemo = base;
+    store.saveFocusDraft(focus, day, 4);
+
+    EXPECT_EQ(store.pendingAttachmentReferences(),
+              (QSet<QString>{QStringLiteral("a.png"), QStringLiteral("b.m4a"), QStringLiteral("c.png"), QStringLiteral("d.pdf")}));
+
+    root.write(QStringLiteral(".drafts/focus-2025-03-09-005.json"), QByteArray(R"({"bodyText":"damaged"})"));
+    EXPECT_FALSE(store.pendingAttachmentReferences().has_value());
+}

@@ -1,0 +1,186 @@
+#include "BenchCommands.h"
+
+#include "BenchOptions.h"
+#include "CorpusWriter.h"
+#include "Timings.h"
+
+#include "Core/Markdown/MemoFrontmatterParser.h"
+#include "Core/Storage/DataWriteCoordinator.h"
+#include "Core/Storage/DayStore.h"
+#include "Core/Storage/Search/SearchIndex.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QStringDecoder>
+#include <limits>
+#include <stdexcept>
+
+namespace {
+QString requiredRoot(const BenchOptions &options)
+{
+    const QString root = options.text(QStringLiteral("root"));
+    if (root.isEmpty())
+        throw std::runtime_error("--root is required");
+    return QDir(root).absolutePath();
+}
+
+qint64 requiredNumber(const BenchOptions &options, const QString &name, qint64 fallback)
+{
+    const std::optional<qint64> value = options.number(name, fallback);
+    if (!value)
+        throw std::runtime_error(("--" + name + " needs a positive number").toStdString());
+    return *value;
+}
+
+double millisecondsSince(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// "yyyy-MM-dd/NNN.md" of every memo file of every day, in day and name order.
+QStringList memoFiles(const DiskPaths &paths)
+{
+    QStringList files;
+    for (const QDate &day : DayStore(paths).listAllDates()) {
+        const QDir folder(paths.dayDir(day));
+        for (const QString &name : folder.entryList({QStringLiteral("*.md")}, QDir::Files, QDir::Name))
+            files.append(folder.dirName() + QLatin1Char('/') + name);
+    }
+    return files;
+}
+
+qint64 totalBytes(const DiskPaths &paths, const QStringList &files)
+{
+    qint64 bytes = 0;
+    for (const QString &file : files)
+        bytes += QFileInfo(paths.rootPath() + QLatin1Char('/') + file).size();
+    return bytes;
+}
+} // namespace
+
+namespace BenchCommands {
+
+QJsonObject corpus(const BenchOptions &options)
+{
+    const QString root = requiredRoot(options);
+    const qint64 memos = requiredNumber(options, QStringLiteral("memos"), 0);
+    const qint64 seed = requiredNumber(options, QStringLiteral("seed"), 20240601);
+    QElapsedTimer timer;
+    timer.start();
+    const CorpusWriter::Summary summary = CorpusWriter(DiskPaths(root), quint64(seed)).write(memos, QDate::currentDate());
+    return QJsonObject{{QStringLiteral("root"), root},
+                       {QStringLiteral("memos"), summary.memos},
+                       {QStringLiteral("days"), summary.days},
+                       {QStringLiteral("bytes"), summary.bytes},
+                       {QStringLiteral("ms"), millisecondsSince(timer)}};
+}
+
+QJsonObject index(const BenchOptions &options)
+{
+    const DiskPaths paths(requiredRoot(options));
+    const double residentBefore = Timings::residentMegabytes();
+    QElapsedTimer timer;
+    timer.start();
+    const SearchIndex searchIndex(paths);
+    const qsizetype memos = searchIndex.allMemoEntries().size();
+    const double milliseconds = millisecondsSince(timer);
+    const double residentAfter = Timings::residentMegabytes();
+    return QJsonObject{{QStringLiteral("memos"), memos},
+                       {QStringLiteral("ms"), milliseconds},
+                       {QStringLiteral("rss_mb"), residentAfter},
+                       {QStringLiteral("rss_before_mb"), residentBefore},
+                       {QStringLiteral("memo_file_mb"), double(totalBytes(paths, memoFiles(paths))) / (1024.0 * 1024.0)}};
+}
+
+QJsonObject search(const BenchOptions &options)
+{
+    const DiskPaths paths(requiredRoot(options));
+    const QString query = options.text(QStringLiteral("query"));
+    if (query.isEmpty())
+        throw std::runtime_error("--query is required");
+    const qint64 repeat = requiredNumber(options, QStringLiteral("repeat"), 20);
+
+    const SearchIndex searchIndex(paths);
+    constexpr qsizetype unlimited = std::numeric_limits<qsizetype>::max();
+    const qsizetype hits = searchIndex.search(query, unlimited).size(); // loads the index; not timed
+    QList<double> milliseconds;
+    for (qint64 i = 0; i < repeat; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const qsizetype found = searchIndex.search(query, unlimited).size();
+        milliseconds.append(millisecondsSince(timer));
+        if (found != hits)
+            throw std::runtime_error("the same search gave different answers");
+    }
+    return QJsonObject{{QStringLiteral("hits"), hits},
+                       {QStringLiteral("ms_median"), Timings::median(milliseconds)},
+                       {QStringLiteral("ms_p99"), Timings::percentile99(milliseconds)}};
+}
+
+QJsonObject roundtrip(const BenchOptions &options)
+{
+    const DiskPaths paths(requiredRoot(options));
+    const QStringList files = memoFiles(paths);
+    QJsonArray changed;
+    QJsonArray unparsed;
+    qint64 unchanged = 0;
+    for (const QString &file : files) {
+        QFile input(paths.rootPath() + QLatin1Char('/') + file);
+        if (!input.open(QIODevice::ReadOnly)) {
+            unparsed.append(file);
+            continue;
+        }
+        const QByteArray bytes = input.readAll();
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = decoder.decode(bytes);
+        if (decoder.hasError()) {
+            unparsed.append(file);
+            continue;
+        }
+        try {
+            const MemoFrontmatterParser::ParsedMemo parsed = MemoFrontmatterParser::parse(text);
+            if (MemoFrontmatterParser::serialize(parsed.frontmatter, parsed.body).toUtf8() == bytes)
+                ++unchanged;
+            else
+                changed.append(file);
+        } catch (const std::exception &) {
+            unparsed.append(file);
+        }
+    }
+    return QJsonObject{{QStringLiteral("files"), files.size()},
+                       {QStringLiteral("unchanged"), unchanged},
+                       {QStringLiteral("changed"), changed},
+                       {QStringLiteral("unparsed"), unparsed}};
+}
+
+QJsonObject save(const BenchOptions &options)
+{
+    const DiskPaths paths(requiredRoot(options));
+    const qint64 count = requiredNumber(options, QStringLiteral("count"), 0);
+    SearchIndex searchIndex(paths);
+    searchIndex.allMemoEntries(); // a loaded index is patched, as in the application
+    DayStore dayStore(paths);
+    DataWriteCoordinator &writes = DataWriteCoordinator::shared(paths.rootPath());
+    CorpusWriter bodies(paths, quint64(count));
+
+    QList<double> milliseconds;
+    for (qint64 i = 0; i < count; ++i) {
+        DayStore::NewMemo content;
+        content.body = bodies.body();
+        const QDate today = QDate::currentDate();
+        QElapsedTimer timer;
+        timer.start();
+        writes.write([&] {
+            const Memo memo = dayStore.createMemo(today, content);
+            dayStore.validateUpdate(memo, today, memo); // read back: the file holds what was written
+            searchIndex.indexMemo(memo, today);
+        });
+        milliseconds.append(millisecondsSince(timer));
+    }
+    return QJsonObject{{QStringLiteral("ms_median"), Timings::median(milliseconds)},
+                       {QStringLiteral("ms_p99"), Timings::percentile99(milliseconds)}};
+}
+
+} // namespace BenchCommands

@@ -1,0 +1,46 @@
+#include "Timings.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cmath>
+
+namespace Timings {
+
+namespace {
+double rank(QList<double> values, double fraction)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const qsizetype index = std::clamp<qsizetype>(qsizetype(std::ceil(fraction * values.size())) - 1, 0, values.size() - 1);
+    return values.at(index);
+}
+} // namespace
+
+double median(QList<double> milliseconds)
+{
+    if (milliseconds.isEmpty())
+        return 0;
+    std::sort(milliseconds.begin(), milliseconds.end());
+    const qsizetype middle = milliseconds.size() / 2;
+    return milliseconds.size() % 2 ? milliseconds.at(middle) : (milliseconds.at(middle - 1) + milliseconds.at(middle)) / 2;
+}
+
+double percentile99(QList<double> milliseconds)
+{
+    return rank(std::move(milliseconds), 0.99);
+}
+
+double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+} // namespace Timings

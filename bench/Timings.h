@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QList>
+
+// Durations in milliseconds of repeated runs, and the process's resident memory.
+namespace Timings {
+double median(QList<double> milliseconds);
+// The 99th percentile (nearest rank).
+double percentile99(QList<double> milliseconds);
+// Resident set size in MiB, from /proc/self/status.
+double residentMegabytes();
+} // namespace Timings

@@ -1,0 +1,43 @@
+#include "BenchCommands.h"
+#include "BenchOptions.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <cstdio>
+#include <functional>
+#include <map>
+
+namespace {
+const char *usage = "usage: zavelo-bench <command> [--option value]...\n"
+                    "  corpus    --root DIR --memos N [--seed S]\n"
+                    "  index     --root DIR\n"
+                    "  search    --root DIR --query Q [--repeat K]\n"
+                    "  roundtrip --root DIR\n"
+                    "  save      --root DIR --count N\n";
+}
+
+// Developer tooling: every command prints one JSON object on standard output.
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    const std::optional<BenchOptions> options = BenchOptions::parse(application.arguments().mid(1));
+    const std::map<QString, std::function<QJsonObject(const BenchOptions &)>> commands = {
+        {QStringLiteral("corpus"), BenchCommands::corpus},   {QStringLiteral("index"), BenchCommands::index},
+        {QStringLiteral("search"), BenchCommands::search},   {QStringLiteral("roundtrip"), BenchCommands::roundtrip},
+        {QStringLiteral("save"), BenchCommands::save},
+    };
+    const auto command = options ? commands.find(options->command()) : commands.end();
+    if (command == commands.end()) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+    try {
+        const QByteArray json = QJsonDocument(command->second(*options)).toJson(QJsonDocument::Compact);
+        std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
+        std::fputc('\n', stdout);
+        return 0;
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "zavelo-bench: %s\n", error.what());
+        return 1;
+    }
+}

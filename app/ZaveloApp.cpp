@@ -7,6 +7,7 @@
 #include "Core/Storage/TagConfigStore.h"
 #include "InMemorySecretStore.h"
 #include "KeychainSecretStore.h"
+#include "StartupJobs.h"
 #include "TestRootFolder.h"
 
 #include <QDir>
@@ -49,7 +50,8 @@ ZaveloApp::ZaveloApp(const DiskPaths &paths, bool isTestRoot, SecretStore *userS
       m_dayStore(m_paths),
       m_searchIndex(m_paths),
       m_configStore(m_paths),
-      m_backupManager(m_paths.rootPath(), maxBackups)
+      m_backupManager(m_paths.rootPath(), maxBackups),
+      m_startupMaintenance(m_paths, m_dayStore, m_backupManager)
 {
     if (m_isUnitTesting)
         return;
@@ -78,4 +80,26 @@ void ZaveloApp::setConfiguration(const AppConfiguration &configuration)
 void ZaveloApp::saveAllConfigs()
 {
     AppConfigurationStore(m_configStore, *m_secrets).saveAll(m_configuration);
+}
+
+void ZaveloApp::startMaintenance(bool contentReady)
+{
+    if (m_isUnitTesting || m_dataMaintenance)
+        return;
+    StartupJobs::Services services;
+    services.context = this;
+    services.maintenance = &m_startupMaintenance;
+    services.searchIndex = &m_searchIndex;
+    services.backupManager = &m_backupManager;
+    services.dataDirWatcher = m_dataDirWatcher.get();
+    // The hooks are looked up when the jobs run: the window may set them after this call.
+    services.refreshDateIndex = [this] {
+        return m_contentHooks.refreshDateIndex ? m_contentHooks.refreshDateIndex() : QtFuture::makeReadyFuture();
+    };
+    services.refreshCurrentTimeline = [this] {
+        if (m_contentHooks.refreshCurrentTimeline)
+            m_contentHooks.refreshCurrentTimeline();
+    };
+    services.showRestoreToast = [this](const QString &toast) { Q_EMIT orphanRecordingsRestored(toast); };
+    m_startup->start(contentReady, StartupJobs::make(services));
 }

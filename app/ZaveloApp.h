@@ -6,9 +6,12 @@
 #include "Core/Storage/DayStore.h"
 #include "Core/Storage/DiskPaths.h"
 #include "Core/Storage/Search/SearchIndex.h"
+#include "Core/Storage/StartupMaintenance.h"
 #include "SecretStore.h"
 
+#include <QFuture>
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -43,6 +46,7 @@ public:
     const ConfigStore &configStore() const { return m_configStore; }
     BackupManager &backupManager() { return m_backupManager; }
     StartupCoordinator &startup() { return *m_startup; }
+    StartupMaintenance &startupMaintenance() { return m_startupMaintenance; }
     // Only on the user's data root.
     DataDirWatcher *dataDirWatcher() { return m_dataDirWatcher.get(); }
     // Built on first use, on either kind of root; it reads "tags.yaml" when built.
@@ -56,8 +60,27 @@ public:
     // failures are logged.
     void saveAllConfigs();
 
+    // What the start-up jobs ask of the window's state objects; each stays empty until
+    // the window exists.
+    struct ContentHooks {
+        std::function<void()> refreshCurrentTimeline;
+        std::function<QFuture<void>()> refreshDateIndex;
+    };
+    void setContentHooks(ContentHooks hooks) { m_contentHooks = std::move(hooks); }
+
+    // True while a restore runs: the start-up jobs are not started meanwhile.
+    bool dataMaintenance() const { return m_dataMaintenance; }
+    void setDataMaintenance(bool active) { m_dataMaintenance = active; }
+
+    // Hands the start-up jobs to the coordinator, which runs them once `contentReady` (the
+    // first timeline has loaded) and it is armed. Nothing on a test root or during a
+    // restore.
+    void startMaintenance(bool contentReady);
+
 Q_SIGNALS:
     void configurationChanged();
+    // Recordings that had lost their memo were turned into memos; `toast` tells the user.
+    void orphanRecordingsRestored(const QString &toast);
 
 private:
     const DiskPaths m_paths;
@@ -69,7 +92,10 @@ private:
     SearchIndex m_searchIndex;
     ConfigStore m_configStore;
     BackupManager m_backupManager;
+    StartupMaintenance m_startupMaintenance;
     std::unique_ptr<DataDirWatcher> m_dataDirWatcher;
     std::unique_ptr<TagConfigStore> m_tagConfigStore;
     AppConfiguration m_configuration;
+    ContentHooks m_contentHooks;
+    bool m_dataMaintenance = false;
 };

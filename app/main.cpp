@@ -26,6 +26,8 @@ int main(int argc, char **argv)
     }
     qCInfo(Logger::app).noquote() << QStringLiteral("Zavelo 已启动：%1")
                                          .arg(Logger::privateValue(zavelo->paths().rootPath()));
+    // No window shows a timeline yet, so the start-up jobs may run at once.
+    zavelo->startMaintenance(true);
     const int status = QApplication::exec();
     qCInfo(Logger::app).noquote() << QStringLiteral("Zavelo 已退出");
     return status;

@@ -4,13 +4,14 @@
 #include "Core/Storage/StartupCoordinator.h"
 #include "Core/Storage/TagConfigStore.h"
 #include "FakeSecretStore.h"
-#include "PrivateUserDefaults.h"
 #include "QtTestPrinters.h"
 #include "TestRootFolder.h"
 #include "ZaveloApp.h"
+#include "support/PrivateUserDefaults.h"
 #include "support/TempRoot.h"
 
 #include <QFile>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -86,6 +87,34 @@ TEST_F(ZaveloAppTest, NormalRootLoadsItsConfigurationAndBuildsTheWatcher)
     EXPECT_EQ(app.configuration().feishuConfig.appSecret, QStringLiteral("fs"));
     EXPECT_EQ(userSecrets.values.value(QStringLiteral("Zavelo.aiAPIKey")), QStringLiteral("sk-from-file"));
     EXPECT_FALSE(temporary.read(QStringLiteral("_config/ai-config.yaml")).contains("sk-from-file"));
+}
+
+TEST_F(ZaveloAppTest, StartupJobsRunOncePerArmingOnlyOnTheUsersRootOutsideMaintenance)
+{
+    using State = StartupCoordinator::State;
+    {
+        ZaveloApp testRoot(DiskPaths(temporary.filePath(QStringLiteral("Zavelo-TestHost-7"))), true, &userSecrets);
+        testRoot.startMaintenance(true);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(testRoot.startup().state(), State::waitingForContent) << "no start-up job on a test root";
+    }
+    usePrivateUserDefaults();
+
+    const TempRoot userRoot;
+    ZaveloApp app(DiskPaths(userRoot.path()), false, &userSecrets);
+    app.setDataMaintenance(true);
+    app.startMaintenance(true);
+    EXPECT_EQ(app.startup().state(), State::waitingForContent) << "nothing starts while a restore runs";
+    app.setDataMaintenance(false);
+
+    app.startMaintenance(false);
+    EXPECT_EQ(app.startup().state(), State::waitingForContent) << "the first timeline has not loaded yet";
+    app.startMaintenance(true);
+    EXPECT_EQ(app.startup().state(), State::running);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.startup().state() == State::completed; }, 60000));
+    app.startMaintenance(true);
+    EXPECT_EQ(app.startup().state(), State::completed) << "the jobs ran once";
+    EXPECT_EQ(app.backupManager().listBackups().size(), 1);
 }
 
 // Against a real Secret Service: a private gnome-keyring (scripts/with-secret-service.sh).

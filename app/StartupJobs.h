@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Core/Storage/StartupCoordinator.h"
+
+#include <QFuture>
+#include <QList>
+#include <QString>
+#include <functional>
+
+class BackupManager;
+class DataDirWatcher;
+class QObject;
+class SearchIndex;
+class StartupMaintenance;
+
+// The work the application does at start beyond building its objects, deferred until the
+// window has shown its first timeline: "存储维护" (one-off data maintenance, then the
+// indexes and the sidebar brought up to date when it changed data), "连接与更新检查"
+// (start watching the data root) and "自动备份" (a backup when the newest is 12 hours
+// old or more). The coordinator runs them in this order, timed and logged.
+namespace StartupJobs {
+
+inline const QString maintenanceJobName = QStringLiteral("存储维护");
+inline const QString connectionJobName = QStringLiteral("连接与更新检查");
+inline const QString backupJobName = QStringLiteral("自动备份");
+inline constexpr double backupIntervalSeconds = 43200;
+
+struct Services {
+    // The main-thread object the jobs' continuations run on; it outlives the jobs.
+    QObject *context = nullptr;
+    StartupMaintenance *maintenance = nullptr;
+    SearchIndex *searchIndex = nullptr;
+    BackupManager *backupManager = nullptr;
+    // None on a test root.
+    DataDirWatcher *dataDirWatcher = nullptr;
+    // Re-lists the days that hold memos; none until the window exists.
+    std::function<QFuture<void>()> refreshDateIndex;
+    // Reloads the window's current timeline as after an outside write; none until the
+    // window exists.
+    std::function<void()> refreshCurrentTimeline;
+    // Shows the recovery toast.
+    std::function<void(const QString &)> showRestoreToast;
+};
+
+QList<StartupCoordinator::Job> make(const Services &services);
+
+// "自动恢复 3 段录音，已挂在「语音」标签下".
+QString restoreToastText(int restoredRecordings);
+
+} // namespace StartupJobs

@@ -1,0 +1,221 @@
+#include "Core/Extensions/Logger.h"
+#include "Core/Extensions/NotificationCenter.h"
+#include "Core/Extensions/NotificationNames.h"
+#include "Core/Extensions/UserDefaults.h"
+#include "Core/Storage/Backup/BackupManager.h"
+#include "Core/Storage/Backup/CancellationError.h"
+#include "Core/Storage/DataDirWatcher.h"
+#include "Core/Storage/DayStore.h"
+#include "Core/Storage/Search/SearchIndex.h"
+#include "Core/Storage/StartupMaintenance.h"
+#include "QtTestPrinters.h"
+#include "StartupJobs.h"
+#include "support/LogCapture.h"
+#include "support/PrivateUserDefaults.h"
+#include "support/TempRoot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace std::chrono_literals;
+using State = StartupCoordinator::State;
+
+namespace {
+
+const QDate mayFirst(2024, 5, 1);
+
+// The three jobs over real services of a temporary data root, with the window's hooks
+// counted and the notifications and toasts recorded.
+class StartupJobsTest : public ::testing::Test {
+protected:
+    TempRoot root;
+    DiskPaths paths{root.path()};
+    DayStore dayStore{paths};
+    SearchIndex searchIndex{paths};
+    std::function<void()> beforeCompression;
+    BackupManager backups{root.path(), 3, [this] {
+                              if (beforeCompression)
+                                  beforeCompression();
+                          }};
+    StartupMaintenance maintenance{paths, dayStore, backups};
+    std::atomic<int> externalWrites = 0;
+    DataDirWatcher watcher{paths, [this] { ++externalWrites; }, DataDirWatcher::Timing{50ms, 50ms, 200ms}};
+    QObject context;
+    StartupCoordinator coordinator;
+    LogCapture log;
+
+    int dateIndexRefreshes = 0;
+    int timelineRefreshes = 0;
+    int sidebarRefreshes = 0;
+    QStringList toasts;
+
+    void SetUp() override
+    {
+        usePrivateUserDefaults();
+        UserDefaults::standard()->clear();
+        // The colour clean-up has run before; only job 3 makes archives here.
+        UserDefaults::standard()->setValue(StartupMaintenance::didCleanColorSpansKey, true);
+        NotificationCenter::shared().observe(NotificationNames::refreshSidebarTags, &context,
+                                             [this](const Notification &) { ++sidebarRefreshes; });
+    }
+
+    StartupJobs::Services services()
+    {
+        StartupJobs::Services s;
+        s.context = &context;
+        s.maintenance = &maintenance;
+        s.searchIndex = &searchIndex;
+        s.backupManager = &backups;
+        s.dataDirWatcher = &watcher;
+        s.refreshDateIndex = [this] {
+            ++dateIndexRefreshes;
+            return QtFuture::makeReadyFuture();
+        };
+        s.refreshCurrentTimeline = [this] { ++timelineRefreshes; };
+        s.showRestoreToast = [this](const QString &toast) { toasts.append(toast); };
+        return s;
+    }
+
+    void runJobs(const StartupJobs::Services &s)
+    {
+        coordinator.start(true, StartupJobs::make(s));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.state() != State::running; }, 60000));
+    }
+
+    // The job lines of the run, timings cut off after the job's name.
+    QStringList jobLines() const
+    {
+        QStringList result;
+        for (QString line : log.lines())
+            if (line.contains(QStringLiteral("启动任务 ")))
+                result.append(line.section(QStringLiteral("："), 0, 0) + QStringLiteral("："));
+        return result;
+    }
+
+    void putRecording(const QString &name)
+    {
+        const QString relative = QStringLiteral("2024-05-01/") + name;
+        root.write(relative, QByteArray("m4a"));
+        QFile file(root.filePath(relative));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime(mayFirst, QTime(9, 30)), QFileDevice::FileModificationTime));
+    }
+};
+
+TEST_F(StartupJobsTest, RunInOrderAndRefreshNothingWhenMaintenanceChangedNothing)
+{
+    QDir().mkpath(root.filePath(QStringLiteral("2024-05-02")));
+    runJobs(services());
+
+    EXPECT_EQ(coordinator.state(), State::completed);
+    EXPECT_EQ(jobLines(), (QStringList{"com.corvane.Zavelo.app: 启动任务 存储维护：",
+                                       "com.corvane.Zavelo.app: 启动任务 连接与更新检查：",
+                                       "com.corvane.Zavelo.app: 启动任务 自动备份："}));
+    EXPECT_TRUE(log.lines(QtCriticalMsg).isEmpty());
+    EXPECT_EQ(dateIndexRefreshes + timelineRefreshes + sidebarRefreshes, 0);
+    EXPECT_TRUE(toasts.isEmpty());
+
+    // No archive yet, so the backup job wrote one.
+    EXPECT_EQ(backups.listBackups().size(), 1);
+    EXPECT_TRUE(log.contains(QStringLiteral("com.corvane.Zavelo.app: ") + Logger::privateValue(QStringLiteral("自动备份完成"))));
+
+    // The connection job started the watcher: an outside writer's memo is noticed.
+    root.write(QStringLiteral("2024-05-02/901.md"), QByteArray("---\n---\n"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return externalWrites > 0; }, 10000));
+}
+
+TEST_F(StartupJobsTest, RestoredRecordingsRefreshEverythingAndShowTheToast)
+{
+    putRecording(QStringLiteral("a.m4a"));
+    putRecording(QStringLiteral("b.m4a"));
+    searchIndex.warmUp().waitForFinished(); // an index loaded before the recordings became memos
+
+    runJobs(services());
+
+    EXPECT_EQ(dateIndexRefreshes, 1);
+    EXPECT_EQ(timelineRefreshes, 1);
+    EXPECT_EQ(sidebarRefreshes, 1);
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("自动恢复 2 段录音，已挂在「语音」标签下")});
+    EXPECT_EQ(searchIndex.search(QStringLiteral("2024-05-01"), 10).size(), 2) << "the index was rebuilt";
+}
+
+TEST_F(StartupJobsTest, BackupWaitsTwelveHoursBetweenArchives)
+{
+    struct Case {
+        const char *name;
+        std::chrono::hours newestAge;
+        bool writes;
+    };
+    for (const Case &c : {Case{"11 hours old", 11h, false}, Case{"12 hours old", 12h, true}}) {
+        SCOPED_TRACE(c.name);
+        const TempRoot otherRoot;
+        BackupManager otherBackups(otherRoot.path(), 3);
+        otherBackups.backup();
+        const QString newest = otherBackups.backupsDir() + QLatin1Char('/') + otherBackups.listBackups().first().name;
+        QFile archive(newest);
+        ASSERT_TRUE(archive.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(archive.setFileTime(QDateTime::currentDateTime().addSecs(-std::chrono::seconds(c.newestAge).count()),
+                                        QFileDevice::FileModificationTime));
+        archive.close();
+        const LogCapture jobLog;
+        StartupCoordinator otherCoordinator;
+        StartupJobs::Services s = services();
+        s.backupManager = &otherBackups;
+
+        otherCoordinator.start(true, StartupJobs::make(s).mid(2));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return otherCoordinator.state() == State::completed; }, 60000));
+
+        EXPECT_EQ(otherBackups.listBackups().size(), c.writes ? 2 : 1);
+        const QString expected = c.writes ? QStringLiteral("自动备份完成") : QStringLiteral("距上次备份不足 12 小时，跳过");
+        EXPECT_TRUE(jobLog.contains(QStringLiteral("com.corvane.Zavelo.app: ") + Logger::privateValue(expected)));
+    }
+}
+
+TEST_F(StartupJobsTest, FailingBackupIsLoggedUnderItsJobName)
+{
+    BackupManager failing(root.path(), 3, {}, ZipToolKit::Programs{QStringLiteral("/nonexistent/zip"), QStringLiteral("/nonexistent/unzip")});
+    StartupJobs::Services s = services();
+    s.backupManager = &failing;
+
+    runJobs(s);
+
+    EXPECT_EQ(coordinator.state(), State::completed);
+    const QStringList lines = log.lines().filter(QStringLiteral("自动备份"));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("com.corvane.Zavelo.app: 启动任务 自动备份 失败：")));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("com.corvane.Zavelo.app: 启动任务 自动备份：")));
+}
+
+TEST_F(StartupJobsTest, CancellingDuringMaintenanceStopsItAndTheLaterJobs)
+{
+    // The colour clean-up's safety backup waits until the run has been cancelled.
+    UserDefaults::standard()->remove(StartupMaintenance::didCleanColorSpansKey);
+    putRecording(QStringLiteral("a.m4a"));
+    std::atomic<bool> backupStarted = false;
+    std::atomic<bool> cancelled = false;
+    beforeCompression = [&] {
+        backupStarted = true;
+        while (!cancelled)
+            QThread::yieldCurrentThread();
+        CancellationError::throwIfRequested();
+    };
+
+    coordinator.start(true, StartupJobs::make(services()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backupStarted.load(); }, 60000));
+    coordinator.cancel();
+    cancelled = true;
+    const QFuture<bool> reset = coordinator.resetAfterCancellation();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reset.isFinished(); }, 60000));
+
+    EXPECT_TRUE(reset.result());
+    EXPECT_EQ(jobLines(), QStringList()) << "a cancelled job logs nothing and the others never start";
+    EXPECT_TRUE(dayStore.listMemos(mayFirst).isEmpty()) << "the maintenance stopped before the recordings";
+    EXPECT_TRUE(backups.listBackups().isEmpty());
+    EXPECT_TRUE(toasts.isEmpty());
+}
+
+} // namespace

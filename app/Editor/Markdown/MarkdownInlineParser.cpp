@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <vector>
 
 namespace {
 
@@ -54,13 +55,18 @@ const QHash<QString, QString> &namedReferences()
     return table;
 }
 
+// Anchored patterns are matched against a short stretch of text from the position, never
+// the whole text: a match call checks all of its subject first, so calls at many positions
+// of a long text would cost the square of its length.
+constexpr qsizetype referenceWindow = 48;
+constexpr qsizetype autolinkWindow = 2048;
+
 // The reference starting at `position` ("&…;"): its text and its length, or nothing.
 std::optional<std::pair<QString, qsizetype>> characterReference(const QString &text, qsizetype position)
 {
     static const QRegularExpression reference = MarkdownRegexKit::regex(
-        QStringLiteral("&(?:#([0-9]{1,7})|#[xX]([0-9a-fA-F]{1,6})|([A-Za-z][A-Za-z0-9]{1,31}));"));
-    const QRegularExpressionMatch match =
-        reference.match(text, position, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+        QStringLiteral("^&(?:#([0-9]{1,7})|#[xX]([0-9a-fA-F]{1,6})|([A-Za-z][A-Za-z0-9]{1,31}));"));
+    const QRegularExpressionMatch match = reference.match(QStringView(text).mid(position, referenceWindow));
     if (!match.hasMatch())
         return std::nullopt;
     if (match.hasCaptured(3)) {
@@ -101,9 +107,18 @@ QString unescaped(const QString &text)
     return out;
 }
 
+// Style bits of a node; turned into a TextStyle once, when the runs are built.
+enum NodeStyle : quint8 {
+    Bold = 1,
+    Italic = 2,
+    Code = 4,
+    Strikethrough = 8,
+};
+
 struct Node {
     QString text;
-    TextStyle style;
+    quint8 style = 0;
+    int link = -1; // index into the parser's link targets
     // Delimiter runs ("*", "_", "~") keep their characters as a count, so that matched
     // delimiters can be taken away and the rest stays literal.
     char16_t delimiter = 0;
@@ -132,8 +147,16 @@ public:
         flushText();
         processEmphasis(-1);
         StyledText result;
-        for (const Node &node : std::as_const(m_nodes))
-            result.append(node.delimiter ? QString(node.count, QChar(node.delimiter)) : node.text, node.style);
+        for (const Node &node : m_nodes) {
+            TextStyle style;
+            style.bold = node.style & Bold;
+            style.italic = node.style & Italic;
+            style.code = node.style & Code;
+            style.strikethrough = node.style & Strikethrough;
+            if (node.link >= 0)
+                style.link = m_links.at(node.link);
+            result.append(node.delimiter ? QString(node.count, QChar(node.delimiter)) : node.text, style);
+        }
         return result;
     }
 
@@ -193,14 +216,14 @@ private:
             return;
         Node node;
         node.text = m_pending;
-        m_nodes.append(node);
+        m_nodes.push_back(std::move(node));
         m_pending.clear();
     }
 
     int addNode(const Node &node)
     {
         flushText();
-        m_nodes.append(node);
+        m_nodes.push_back(node);
         return int(m_nodes.size() - 1);
     }
 
@@ -305,7 +328,7 @@ private:
             content = content.mid(1, content.size() - 2);
         Node node;
         node.text = content;
-        node.style.code = true;
+        node.style = Code;
         addNode(node);
         m_pos = closing + n;
     }
@@ -357,10 +380,10 @@ private:
         node.previous = node.next = -1;
     }
 
-    void restyleBetween(int from, int to, const std::function<void(TextStyle &)> &change)
+    void addStyleBetween(int from, int to, NodeStyle style)
     {
         for (int i = from + 1; i < to; ++i)
-            change(m_nodes[i].style);
+            m_nodes[i].style |= style;
     }
 
     // Matches the delimiters after node `bottom` with each other, then takes them out of play.
@@ -404,12 +427,7 @@ private:
             }
             Node &o = m_nodes[opener];
             const int used = closer.delimiter == u'~' ? closer.count : (closer.count >= 2 && o.count >= 2 ? 2 : 1);
-            if (closer.delimiter == u'~')
-                restyleBetween(opener, current, [](TextStyle &s) { s.strikethrough = true; });
-            else if (used == 2)
-                restyleBetween(opener, current, [](TextStyle &s) { s.bold = true; });
-            else
-                restyleBetween(opener, current, [](TextStyle &s) { s.italic = true; });
+            addStyleBetween(opener, current, closer.delimiter == u'~' ? Strikethrough : used == 2 ? Bold : Italic);
             o.count -= used;
             closer.count -= used;
             while (o.next != current)
@@ -452,9 +470,10 @@ private:
         processEmphasis(bracket.node);
         m_nodes[bracket.node].text.clear();
         if (!bracket.image) {
-            for (qsizetype i = bracket.node + 1; i < m_nodes.size(); ++i) {
-                if (m_nodes[i].style.link.isEmpty())
-                    m_nodes[i].style.link = target->first;
+            m_links.append(target->first);
+            for (size_t i = size_t(bracket.node) + 1; i < m_nodes.size(); ++i) {
+                if (m_nodes[i].link < 0)
+                    m_nodes[i].link = int(m_links.size() - 1);
             }
             // Links never nest.
             for (Bracket &earlier : m_brackets) {
@@ -533,23 +552,40 @@ private:
         return std::pair{unescaped(destination), p + 1};
     }
 
+    // A cheap look before the patterns: an autolink is "<", then no blank, "<" or control
+    // character, then ">" within the window.
+    bool mayBeAutolink() const
+    {
+        const qsizetype limit = std::min(m_s.size(), m_pos + autolinkWindow);
+        for (qsizetype j = m_pos + 1; j < limit; ++j) {
+            const QChar c = m_s.at(j);
+            if (c == u'>')
+                return j > m_pos + 1;
+            if (c == u'<' || c.unicode() <= 0x20)
+                return false;
+        }
+        return false;
+    }
+
     bool autolink()
     {
+        if (!mayBeAutolink())
+            return false;
         static const QRegularExpression uri = MarkdownRegexKit::regex(
-            QStringLiteral("<([A-Za-z][A-Za-z0-9+.\\-]{1,31}:[^\\x00-\\x20<>]*)>"));
+            QStringLiteral("^<([A-Za-z][A-Za-z0-9+.\\-]{1,31}:[^\\x00-\\x20<>]*)>"));
         static const QRegularExpression email = MarkdownRegexKit::regex(QStringLiteral(
-            "<([A-Za-z0-9.!#$%&'*+/=?^_`{|}~\\-]+@[A-Za-z0-9](?:[A-Za-z0-9\\-]{0,61}[A-Za-z0-9])?"
+            "^<([A-Za-z0-9.!#$%&'*+/=?^_`{|}~\\-]+@[A-Za-z0-9](?:[A-Za-z0-9\\-]{0,61}[A-Za-z0-9])?"
             "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9\\-]{0,61}[A-Za-z0-9])?)*)>"));
         for (const QRegularExpression *pattern : {&uri, &email}) {
-            const QRegularExpressionMatch match =
-                pattern->match(m_s, m_pos, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+            const QRegularExpressionMatch match = pattern->match(QStringView(m_s).mid(m_pos, autolinkWindow));
             if (!match.hasMatch())
                 continue;
             Node node;
             node.text = match.captured(1);
-            node.style.link = pattern == &email ? QStringLiteral("mailto:") + node.text : node.text;
+            m_links.append(pattern == &email ? QStringLiteral("mailto:") + node.text : node.text);
+            node.link = int(m_links.size() - 1);
             addNode(node);
-            m_pos = match.capturedEnd(0);
+            m_pos += match.capturedLength(0);
             return true;
         }
         return false;
@@ -558,10 +594,11 @@ private:
     const QString &m_s;
     const bool m_full;
     qsizetype m_pos = 0;
-    QList<Node> m_nodes;
+    std::vector<Node> m_nodes;
     QString m_pending;
     int m_lastDelimiter = -1;
     QList<Bracket> m_brackets;
+    QStringList m_links;
     QSet<qsizetype> m_missingCodeClosers;
 };
 

@@ -87,6 +87,10 @@ TEST(MarkdownInlineParser, PathologicalDelimitersStayFast)
         QStringLiteral("`").repeated(1) + QStringLiteral("a``b").repeated(20000),
         QStringLiteral("[").repeated(50000) + QStringLiteral("x"),
         QStringLiteral("**a").repeated(30000),
+        QStringLiteral("<").repeated(200000),
+        QStringLiteral("&#").repeated(100000),
+        QStringLiteral("<a:b ").repeated(40000),
+        QStringLiteral("[a](").repeated(50000),
     };
     for (const QString &input : inputs) {
         QElapsedTimer timer;

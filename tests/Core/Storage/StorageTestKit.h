@@ -8,7 +8,6 @@
 #include "support/TempRoot.h"
 
 #include <QDateTime>
-#include <QFileInfo>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -35,17 +34,15 @@ inline Memo memo(int seqNumber, const QString &body, const QStringList &attachme
     return m;
 }
 
-// Puts the memo's file on disk directly, as another writer would.
-inline void put(const TempRoot &root, const QDate &day, const Memo &m)
-{
-    const DiskPaths paths(root.path());
-    root.write(QFileInfo(paths.memoPath(day, m.seqNumber)).absoluteFilePath().mid(root.path().size() + 1),
-               MemoStore::markdownDocument(m).toUtf8());
-}
-
 inline QString dayRelative(const QDate &day, const QString &name)
 {
     return day.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('/') + name;
+}
+
+// Puts the memo's file on disk directly, as another writer would.
+inline void put(const TempRoot &root, const QDate &day, const Memo &m)
+{
+    root.write(dayRelative(day, DiskPaths::memoFileName(m.seqNumber)), MemoStore::markdownDocument(m).toUtf8());
 }
 
 // Every file below the root with its bytes: a before/after picture of the disk.

@@ -1,0 +1,207 @@
+#include "Window/MainWindow.h"
+
+#include "Core/Storage/Search/SearchIndex.h"
+#include "DesignSystem/DS.h"
+#include "Window/SettingsToolbarButton.h"
+#include "Window/ToastView.h"
+#include "Window/ToolbarSearchField.h"
+#include "Window/WindowAlerts.h"
+#include "Window/WindowViewModel.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QShowEvent>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+SpotlightSearchModel::Searcher paletteSearcher(const SearchIndex *index)
+{
+    if (!index)
+        return [](const QString &) { return QtFuture::makeReadyFuture(SpotlightSearchModel::Answer{}); };
+    return SpotlightSearchModel::backgroundSearcher(index);
+}
+
+ToolbarSearchController::Searcher toolbarSearcher(const SearchIndex *index)
+{
+    if (!index)
+        return [](const QString &) { return QtFuture::makeReadyFuture(ToolbarSearchController::Answer{}); };
+    return ToolbarSearchController::backgroundSearcher(index);
+}
+
+} // namespace
+
+MainWindow::MainWindow(DiskPaths root, Services services, QWidget *parent)
+    : QMainWindow(parent),
+      m_root(std::move(root)),
+      m_services(std::move(services)),
+      m_scene(WindowSceneController::Services{m_services.scheduler, m_services.updateRequiresQuit,
+                                              [] { QApplication::quit(); }}),
+      m_toolbarSearch(m_services.viewModel, toolbarSearcher(m_services.searchIndex), m_services.scheduler),
+      m_maintenance(DataMaintenanceController::Services{
+          m_services.startup, m_services.searchIndex, m_services.viewModel, m_services.watcher,
+          m_services.stopFeishuBridge, m_services.refreshDateIndex,
+          [this] {
+              if (m_services.startMaintenance)
+                  m_services.startMaintenance(firstTimelineLoaded());
+          }}),
+      m_stage(new QWidget(this))
+{
+    setWindowTitle(QString());
+    setUnifiedTitleAndToolBarOnMac(true);
+    setFont(DS::Fonts::ui(13));
+    setCentralWidget(m_stage);
+    auto *stageLayout = new QVBoxLayout(m_stage);
+    stageLayout->setContentsMargins(0, 0, 0, 0);
+    m_recoveryToast = new ToastView(ToastView::Form::roundedNotice, m_stage);
+
+    buildToolbar();
+    buildContent();
+    applyThemeColours();
+    resize(1200, 800);
+
+    m_alerts = new WindowAlerts(m_services.viewModel, this);
+
+    auto *focusSearch = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    connect(focusSearch, &QShortcut::activated, &m_scene, &WindowSceneController::requestSearchFieldFocus);
+    connect(&m_scene, &WindowSceneController::searchFieldFocusRequested, this, [this] { m_searchField->focusField(); });
+    connect(&m_scene, &WindowSceneController::themeChanged, this, [this] {
+        applyThemeColours();
+        buildContent();
+        contentWasShown();
+    });
+    connect(&m_scene, &WindowSceneController::recoveryToastChanged, this, [this] {
+        if (const auto text = m_scene.recoveryToast())
+            m_recoveryToast->present(*text);
+        else
+            m_recoveryToast->dismiss();
+    });
+    connect(&m_scene, &WindowSceneController::settingsShownChanged, this, &MainWindow::openSettings);
+    connect(&m_maintenance, &DataMaintenanceController::activeChanged, this,
+            [this](bool active) { m_stage->setEnabled(!active); });
+    if (m_services.viewModel)
+        connect(m_services.viewModel, &WindowViewModel::hasLoadedInitialTimelineChanged, this, [this](bool loaded) {
+            if (m_services.startMaintenance)
+                m_services.startMaintenance(loaded);
+        });
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildToolbar()
+{
+    auto *toolbar = addToolBar(QStringLiteral("main"));
+    toolbar->setObjectName(QStringLiteral("mainToolbar"));
+    toolbar->setMovable(false);
+    toolbar->setFloatable(false);
+    toolbar->toggleViewAction()->setVisible(false);
+    toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
+
+    auto *spacer = new QWidget(toolbar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolbar->addWidget(spacer);
+    m_searchField = new ToolbarSearchField(&m_toolbarSearch, toolbar);
+    toolbar->addWidget(m_searchField);
+    m_settingsButton = new SettingsToolbarButton(toolbar);
+    m_settingsButton->setFixedHeight(22);
+    toolbar->addWidget(m_settingsButton);
+    connect(m_settingsButton, &QAbstractButton::clicked, &m_scene, &WindowSceneController::showSettings);
+}
+
+void MainWindow::buildContent()
+{
+    ContentView::Setup setup{
+        MainWindowController::Services{
+            m_services.viewModel,
+            m_services.refreshDateIndex,
+            m_services.searchIndex ? MainWindowController::diskCheck(m_services.searchIndex)
+                                   : std::function<QFuture<bool>()>(),
+            m_services.scheduler,
+        },
+        m_root,
+        paletteSearcher(m_services.searchIndex),
+        m_services.views,
+    };
+    auto *content = new ContentView(std::move(setup), &m_scene, m_stage);
+    if (m_content) {
+        delete m_stage->layout()->replaceWidget(m_content, content);
+        delete m_content;
+    } else {
+        m_stage->layout()->addWidget(content);
+    }
+    m_content = content;
+    m_recoveryToast->raise();
+}
+
+void MainWindow::applyThemeColours()
+{
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, DS::Colors::appBackground());
+    palette.setColor(QPalette::WindowText, DS::Colors::primaryText());
+    palette.setColor(QPalette::Highlight, DS::Colors::accent());
+    setPalette(palette);
+    for (QToolBar *toolbar : findChildren<QToolBar *>())
+        toolbar->setStyleSheet(QStringLiteral("QToolBar { background: %1; border: none; border-bottom: 1px solid %2;"
+                                              " padding: 5px 10px; spacing: 10px; }")
+                                   .arg(DS::Colors::appBackground().name(), DS::Colors::border().name()));
+    if (m_searchField)
+        m_searchField->applyThemeColours();
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous())
+        contentWasShown();
+}
+
+void MainWindow::contentWasShown()
+{
+    if (m_services.contentShown)
+        m_services.contentShown();
+    if (m_services.startMaintenance)
+        m_services.startMaintenance(firstTimelineLoaded());
+}
+
+bool MainWindow::firstTimelineLoaded() const
+{
+    return m_services.viewModel && m_services.viewModel->hasLoadedInitialTimeline();
+}
+
+void MainWindow::openSettings(bool shown)
+{
+    if (!shown)
+        return;
+    if (!m_services.settingsSheet) {
+        // Nothing to show yet: the flag goes down again at once.
+        m_scene.settingsDismissed();
+        return;
+    }
+    QDialog *sheet = m_services.settingsSheet(this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    connect(sheet, &QDialog::finished, &m_scene, &WindowSceneController::settingsDismissed);
+    sheet->open();
+}
+
+void MainWindow::setUpdateAvailable(bool available)
+{
+    m_settingsButton->setUpdateAvailable(available);
+}
+
+void MainWindow::installMenuCommands(QAction *newItemReplacement, const QString &goMenuTitle,
+                                     const QList<QAction *> &goMenu)
+{
+    QMenu *file = menuBar()->addMenu(QStringLiteral("文件"));
+    file->addAction(newItemReplacement);
+    QMenu *go = menuBar()->addMenu(goMenuTitle);
+    for (QAction *action : goMenu) {
+        if (action->isSeparator())
+            go->addSeparator();
+        else
+            go->addAction(action);
+    }
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "DesignSystem/DSButton.h"
+
+// The toolbar's settings button: the gear, with a small dot in the error colour at its
+// top trailing corner while an update is ready to install.
+class SettingsToolbarButton : public DSButton {
+    Q_OBJECT
+public:
+    static inline const QString name = QStringLiteral("zavelo.settings");
+
+    explicit SettingsToolbarButton(QWidget *parent = nullptr);
+
+    bool showsUpdateBadge() const { return m_updateAvailable; }
+    void setUpdateAvailable(bool available);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool m_updateAvailable = false;
+};

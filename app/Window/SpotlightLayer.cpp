@@ -1,0 +1,90 @@
+#include "Window/SpotlightLayer.h"
+
+#include "DesignSystem/DS.h"
+#include "Window/SpotlightSearchView.h"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QMouseEvent>
+#include <QPainter>
+
+SpotlightLayer::SpotlightLayer(SpotlightSearchModel::Searcher searcher, TimerKit::Scheduler scheduler, QWidget *host)
+    : QWidget(host), m_searcher(std::move(searcher)), m_scheduler(std::move(scheduler)), m_host(host), m_fade(new QGraphicsOpacityEffect(this))
+{
+    setObjectName(QStringLiteral("spotlightLayer"));
+    m_fade->setOpacity(0);
+    setGraphicsEffect(m_fade);
+    const DS::Animation spring = DS::Animation::spring(0.28, 0.82);
+    m_transition.setDuration(int(spring.duration.count()));
+    m_transition.setEasingCurve(spring.curve);
+    connect(&m_transition, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_progress = value.toReal();
+        m_fade->setOpacity(std::clamp(m_progress, 0.0, 1.0));
+    });
+    connect(&m_transition, &QVariantAnimation::finished, this, [this] {
+        if (m_shown)
+            return;
+        hide();
+        delete m_panel;
+    });
+    host->installEventFilter(this);
+    setGeometry(host->rect());
+    hide();
+}
+
+void SpotlightLayer::setShown(bool shown)
+{
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    if (shown) {
+        delete m_panel;
+        auto *model = new SpotlightSearchModel(m_searcher, m_scheduler);
+        m_panel = new SpotlightSearchView(model, this);
+        model->setParent(m_panel);
+        connect(model, &SpotlightSearchModel::picked, this, &SpotlightLayer::picked);
+        connect(model, &SpotlightSearchModel::tagChosen, this, &SpotlightLayer::tagChosen);
+        connect(model, &SpotlightSearchModel::closeRequested, this, &SpotlightLayer::closeRequested);
+        setGeometry(m_host->rect());
+        show();
+        raise();
+        m_panel->show();
+        placePanel();
+    } else if (m_panel) {
+        m_panel->clearFocus();
+    }
+    m_transition.stop();
+    m_transition.setStartValue(m_progress);
+    m_transition.setEndValue(shown ? 1.0 : 0.0);
+    m_transition.start();
+}
+
+void SpotlightLayer::placePanel()
+{
+    if (!m_panel)
+        return;
+    const QSize size = m_panel->sizeHint().expandedTo(QSize(SpotlightSearchView::panelWidth, 0));
+    m_panel->setGeometry((width() - size.width()) / 2, topSpacing, size.width(), size.height());
+}
+
+void SpotlightLayer::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), DS::Colors::withOpacity(Qt::black, 0.06));
+}
+
+void SpotlightLayer::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_panel || !m_panel->geometry().contains(event->position().toPoint()))
+        Q_EMIT closeRequested();
+    QWidget::mousePressEvent(event);
+}
+
+bool SpotlightLayer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_host && event->type() == QEvent::Resize) {
+        setGeometry(m_host->rect());
+        placePanel();
+    }
+    return QWidget::eventFilter(watched, event);
+}

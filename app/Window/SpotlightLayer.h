@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Window/SpotlightSearchModel.h"
+#include "Window/SpotlightSearchView.h"
+
+#include <QPointer>
+#include <QVariantAnimation>
+#include <QWidget>
+
+class QGraphicsOpacityEffect;
+
+// The search palette over the day feed: a faint backdrop that closes the palette when
+// clicked, and the panel 60 points below the top edge, centred. Each opening makes a fresh
+// palette (nothing of the last query survives); it comes and goes with a fade on the
+// design's soft spring. The layer fills its host and follows its size.
+class SpotlightLayer : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int topSpacing = 60;
+
+    SpotlightLayer(SpotlightSearchModel::Searcher searcher, TimerKit::Scheduler scheduler, QWidget *host);
+
+    // Opens (true) or closes (false) the palette.
+    void setShown(bool shown);
+    bool isShown() const { return m_shown; }
+    // The panel while the palette is open (or still leaving); none otherwise.
+    SpotlightSearchView *panel() const { return m_panel; }
+
+Q_SIGNALS:
+    void picked(const SearchIndex::SearchResult &hit);
+    void tagChosen(const QString &tag);
+    void closeRequested();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void placePanel();
+
+    SpotlightSearchModel::Searcher m_searcher;
+    TimerKit::Scheduler m_scheduler;
+    QWidget *m_host;
+    QPointer<SpotlightSearchView> m_panel;
+    bool m_shown = false;
+    // 0 gone, 1 fully shown.
+    qreal m_progress = 0;
+    QVariantAnimation m_transition;
+    QGraphicsOpacityEffect *m_fade;
+};

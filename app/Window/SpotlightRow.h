@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+// One row of the search palette's list: the full width, a background that marks the
+// selection, and the pointer's part (entering selects, clicking opens). Subclasses draw
+// the content.
+class SpotlightRow : public QWidget {
+    Q_OBJECT
+public:
+    explicit SpotlightRow(QWidget *parent = nullptr);
+
+    bool isSelected() const { return m_selected; }
+    void setSelected(bool selected);
+
+Q_SIGNALS:
+    void hovered();
+    void clicked();
+
+protected:
+    virtual QColor background(bool selected) const = 0;
+    virtual void paintContent(QPainter &painter, const QRect &content) const = 0;
+    virtual QMargins padding() const = 0;
+
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    bool m_selected = false;
+};

@@ -1,0 +1,213 @@
+#include "Window/SpotlightSearchView.h"
+
+#include "DesignSystem/DS.h"
+#include "DesignSystem/DSButton.h"
+#include "DesignSystem/DSPlainButtonStyle.h"
+#include "Window/SpotlightResultRow.h"
+#include "Window/SpotlightSearchModel.h"
+#include "Window/SpotlightTagRow.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QKeyEvent>
+
+namespace {
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, DS::Colors::separator());
+    line->setPalette(palette);
+    return line;
+}
+
+QLabel *symbol(const QString &name, int size, const QColor &color, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(DS::Icons::tinted(name, QSize(size, size), color, parent->devicePixelRatioF()));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+} // namespace
+
+SpotlightSearchView::SpotlightSearchView(SpotlightSearchModel *model, QWidget *parent)
+    : QFrame(parent), m_model(model)
+{
+    setObjectName(QStringLiteral("spotlightSearchPanel"));
+    setFixedWidth(panelWidth);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setGraphicsEffect(DS::Shadow::elevated().makeEffect(this));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *header = new QHBoxLayout();
+    header->setContentsMargins(18, 15, 18, 15);
+    header->setSpacing(10);
+    header->addWidget(symbol(QStringLiteral("magnifyingglass"), 15, DS::Colors::secondaryText(), this));
+    m_query = new QLineEdit(this);
+    m_query->setFrame(false);
+    m_query->setFont(DS::Fonts::ui(16));
+    m_query->setPlaceholderText(placeholder);
+    QPalette fieldPalette = m_query->palette();
+    fieldPalette.setColor(QPalette::Base, Qt::transparent);
+    fieldPalette.setColor(QPalette::Text, DS::Colors::primaryText());
+    fieldPalette.setColor(QPalette::PlaceholderText, DS::Colors::tertiaryText());
+    m_query->setPalette(fieldPalette);
+    header->addWidget(m_query, 1);
+    m_clear = new DSButton(std::make_unique<DSPlainButtonStyle>(&DS::Colors::tertiaryText), this);
+    m_clear->setSymbol(QStringLiteral("xmark.circle.fill"), 15);
+    m_clear->setToolTip(QStringLiteral("清除"));
+    m_clear->hide();
+    header->addWidget(m_clear);
+    layout->addLayout(header);
+
+    m_listDivider = divider(this);
+    layout->addWidget(m_listDivider);
+    m_list = new QScrollArea(this);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setWidgetResizable(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_rowsHost = new QWidget(m_list);
+    m_rowsLayout = new QVBoxLayout(m_rowsHost);
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setSpacing(0);
+    m_list->setWidget(m_rowsHost);
+    // The rows lie straight on the panel's card colour (setWidget() turns filling on).
+    m_list->viewport()->setAutoFillBackground(false);
+    m_rowsHost->setAutoFillBackground(false);
+    layout->addWidget(m_list);
+
+    m_noMatchDivider = divider(this);
+    layout->addWidget(m_noMatchDivider);
+    m_noMatch = new QLabel(noMatchText, this);
+    m_noMatch->setAlignment(Qt::AlignCenter);
+    m_noMatch->setFont(DS::Fonts::ui(13));
+    m_noMatch->setContentsMargins(0, 20, 0, 20);
+    QPalette noMatchPalette = m_noMatch->palette();
+    noMatchPalette.setColor(QPalette::WindowText, DS::Colors::secondaryText());
+    m_noMatch->setPalette(noMatchPalette);
+    layout->addWidget(m_noMatch);
+
+    connect(m_query, &QLineEdit::textChanged, m_model, &SpotlightSearchModel::setQuery);
+    connect(m_query, &QLineEdit::returnPressed, m_model, &SpotlightSearchModel::commit);
+    connect(m_clear, &QAbstractButton::clicked, m_query, &QLineEdit::clear);
+    connect(m_model, &SpotlightSearchModel::queryChanged, this, [this](const QString &query) {
+        if (m_query->text() != query)
+            m_query->setText(query);
+        m_clear->setVisible(!query.isEmpty());
+        updateBelowHeader();
+    });
+    connect(m_model, &SpotlightSearchModel::listsChanged, this, &SpotlightSearchView::rebuildRows);
+    connect(m_model, &SpotlightSearchModel::selectionChanged, this, &SpotlightSearchView::showSelection);
+
+    rebuildRows();
+}
+
+bool SpotlightSearchView::showsNoMatch() const
+{
+    return !m_noMatch->isHidden();
+}
+
+void SpotlightSearchView::keyPressEvent(QKeyEvent *event)
+{
+    // The query field passes on the keys it has no use for, so these work while typing.
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        switch (event->key()) {
+        case Qt::Key_Up:
+            m_model->move(-1);
+            return;
+        case Qt::Key_Down:
+            m_model->move(+1);
+            return;
+        case Qt::Key_Escape:
+            m_model->close();
+            return;
+        default:
+            break;
+        }
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void SpotlightSearchView::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    m_query->setFocus(Qt::OtherFocusReason);
+}
+
+void SpotlightSearchView::rebuildRows()
+{
+    qDeleteAll(m_rows);
+    m_rows.clear();
+    for (qsizetype i = 0; i < m_model->tagSearchResults().size(); ++i)
+        m_rows.append(new SpotlightTagRow(m_model->tagSearchResults().at(i), m_rowsHost));
+    for (const SearchIndex::SearchResult &hit : m_model->results())
+        m_rows.append(new SpotlightResultRow(hit, m_rowsHost));
+    int height = 0;
+    for (qsizetype row = 0; row < m_rows.size(); ++row) {
+        SpotlightRow *widget = m_rows.at(row);
+        m_rowsLayout->addWidget(widget);
+        height += widget->sizeHint().height();
+        connect(widget, &SpotlightRow::hovered, this, [this, row] { m_model->hoverRow(row); });
+        connect(widget, &SpotlightRow::clicked, this, [this, row] {
+            m_model->hoverRow(row);
+            m_model->commit();
+        });
+    }
+    m_list->setFixedHeight(std::min(height, maxListHeight));
+    showSelection(m_model->selection());
+    updateBelowHeader();
+}
+
+void SpotlightSearchView::showSelection(qsizetype selection)
+{
+    for (qsizetype row = 0; row < m_rows.size(); ++row)
+        m_rows.at(row)->setSelected(row == selection);
+    // Only memo rows scroll into view; choosing a tag row leaves the list where it is.
+    if (selection < m_model->tagSearchResults().size() || selection >= m_rows.size())
+        return;
+    SpotlightRow *row = m_rows.at(selection);
+    QScrollBar *bar = m_list->verticalScrollBar();
+    const int target = std::clamp(row->y() + row->height() / 2 - m_list->viewport()->height() / 2, bar->minimum(),
+                                  bar->maximum());
+    auto *scroll = new QPropertyAnimation(bar, "value", this);
+    scroll->setDuration(120);
+    scroll->setEasingCurve(QEasingCurve::OutQuad);
+    scroll->setEndValue(target);
+    scroll->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void SpotlightSearchView::updateBelowHeader()
+{
+    const bool hasRows = m_model->totalRows() > 0;
+    m_listDivider->setVisible(hasRows);
+    m_list->setVisible(hasRows);
+    m_noMatchDivider->setVisible(m_model->showsNoMatch());
+    m_noMatch->setVisible(m_model->showsNoMatch());
+    adjustSize();
+}
+
+void SpotlightSearchView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = QRectF(rect()).adjusted(0.4, 0.4, -0.4, -0.4);
+    QPainterPath shape;
+    shape.addRoundedRect(bounds, 8, 8);
+    painter.fillPath(shape, DS::Colors::cardBackground());
+    painter.setPen(QPen(DS::Colors::withOpacity(DS::Colors::border(), 0.5), 0.8));
+    painter.drawPath(shape);
+}

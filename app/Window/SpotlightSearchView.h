@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QFrame>
+#include <QList>
+
+class DSButton;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QVBoxLayout;
+class SpotlightRow;
+class SpotlightSearchModel;
+
+// The search palette's panel, 720 points wide: the query field with its symbol and clear
+// button, and under it the tag and memo rows of the model (at most 520 points of them,
+// scrolling), or the no-match line. Up, Down, Return and Escape act while it has the
+// focus, also inside the query field.
+class SpotlightSearchView : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr int panelWidth = 720;
+    static constexpr int maxListHeight = 520;
+    static inline const QString placeholder = QStringLiteral("搜索笔记...（#标签 直达该标签）");
+    static inline const QString noMatchText = QStringLiteral("没有匹配的笔记");
+
+    explicit SpotlightSearchView(SpotlightSearchModel *model, QWidget *parent = nullptr);
+
+    SpotlightSearchModel *model() const { return m_model; }
+    QLineEdit *queryField() const { return m_query; }
+    const QList<SpotlightRow *> &rows() const { return m_rows; }
+    bool showsNoMatch() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void rebuildRows();
+    void showSelection(qsizetype selection);
+    void updateBelowHeader();
+
+    SpotlightSearchModel *m_model;
+    QLineEdit *m_query;
+    DSButton *m_clear;
+    QFrame *m_listDivider;
+    QScrollArea *m_list;
+    QWidget *m_rowsHost;
+    QVBoxLayout *m_rowsLayout;
+    QFrame *m_noMatchDivider;
+    QLabel *m_noMatch;
+    QList<SpotlightRow *> m_rows;
+};

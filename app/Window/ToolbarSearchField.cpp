@@ -1,0 +1,80 @@
+#include "Window/ToolbarSearchField.h"
+
+#include "DesignSystem/DS.h"
+#include "DesignSystem/DSButton.h"
+#include "DesignSystem/DSPlainButtonStyle.h"
+#include "Window/ToolbarSearchController.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+
+ToolbarSearchField::ToolbarSearchField(ToolbarSearchController *controller, QWidget *parent)
+    : QWidget(parent), m_controller(controller)
+{
+    setObjectName(QStringLiteral("toolbarSearchField"));
+    setFixedHeight(22);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 0, 4, 0);
+    row->setSpacing(4);
+
+    m_glass = new QLabel(this);
+    row->addWidget(m_glass, 0, Qt::AlignVCenter);
+
+    m_field = new QLineEdit(this);
+    m_field->setFrame(false);
+    m_field->setFont(DS::Fonts::ui(13));
+    m_field->setPlaceholderText(placeholder);
+    m_field->setFixedWidth(140);
+    // The group draws the field's background itself.
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    row->addWidget(m_field, 0, Qt::AlignVCenter);
+
+    m_clear = new DSButton(std::make_unique<DSPlainButtonStyle>(&DS::Colors::secondaryText), this);
+    m_clear->setSymbol(QStringLiteral("xmark.circle"), 13);
+    m_clear->setToolTip(QStringLiteral("清除搜索"));
+    m_clear->setFocusPolicy(Qt::NoFocus);
+    m_clear->setVisible(!controller->searchText().isEmpty());
+    row->addWidget(m_clear, 0, Qt::AlignVCenter);
+
+    applyThemeColours();
+    m_field->setText(controller->searchText());
+    connect(m_field, &QLineEdit::textEdited, controller, &ToolbarSearchController::setSearchText);
+    connect(m_field, &QLineEdit::returnPressed, controller, &ToolbarSearchController::submit);
+    connect(m_clear, &QAbstractButton::clicked, controller, &ToolbarSearchController::clear);
+    connect(controller, &ToolbarSearchController::searchTextChanged, this, [this](const QString &text) {
+        if (m_field->text() != text)
+            m_field->setText(text);
+        m_clear->setVisible(!text.isEmpty());
+    });
+}
+
+void ToolbarSearchField::focusField()
+{
+    m_field->setFocus(Qt::ShortcutFocusReason);
+}
+
+void ToolbarSearchField::applyThemeColours()
+{
+    m_glass->setPixmap(DS::Icons::tinted(QStringLiteral("magnifyingglass"), QSize(13, 13), DS::Colors::secondaryText(),
+                                         devicePixelRatioF()));
+    QPalette palette = m_field->palette();
+    palette.setColor(QPalette::Text, DS::Colors::primaryText());
+    palette.setColor(QPalette::PlaceholderText, DS::Colors::tertiaryText());
+    m_field->setPalette(palette);
+}
+
+void ToolbarSearchField::paintEvent(QPaintEvent *)
+{
+    // A quiet rounded field, so the group reads as one search box in the toolbar.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    painter.fillPath(shape, DS::Colors::inputBackground());
+    painter.setPen(QPen(DS::Colors::border(), 1));
+    painter.drawPath(shape);
+}

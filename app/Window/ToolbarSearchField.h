@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWidget>
+
+class DSButton;
+class QLabel;
+class QLineEdit;
+class ToolbarSearchController;
+
+// The search field group of the toolbar: the magnifying glass, a borderless field of 140
+// points with the placeholder "搜索...", and a clear button while the field holds any text.
+// The controller does the searching; this view only forwards typing, Return and clear.
+class ToolbarSearchField : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString placeholder = QStringLiteral("搜索...");
+
+    explicit ToolbarSearchField(ToolbarSearchController *controller, QWidget *parent = nullptr);
+
+    QLineEdit *field() const { return m_field; }
+    DSButton *clearButton() const { return m_clear; }
+    void focusField();
+    // Takes the colours of the current theme.
+    void applyThemeColours();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    ToolbarSearchController *m_controller;
+    QLabel *m_glass;
+    QLineEdit *m_field;
+    DSButton *m_clear;
+};

@@ -1,0 +1,65 @@
+#include "Window/WindowAlerts.h"
+
+#include "Window/WindowViewModel.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+WindowAlerts::WindowAlerts(WindowViewModel *viewModel, QWidget *window)
+    : QObject(window), m_viewModel(viewModel), m_window(window)
+{
+    if (!viewModel)
+        return;
+    connect(viewModel, &WindowViewModel::lastErrorChanged, this, &WindowAlerts::showError);
+    connect(viewModel, &WindowViewModel::lastSuccessChanged, this, &WindowAlerts::showNotice);
+    showError();
+    showNotice();
+}
+
+void WindowAlerts::showError()
+{
+    const auto text = m_viewModel ? m_viewModel->lastError() : std::nullopt;
+    if (!text) {
+        if (m_error)
+            m_error->close();
+        return;
+    }
+    present(m_error, errorTitle, *text, [viewModel = m_viewModel] {
+        if (viewModel && viewModel->lastError())
+            viewModel->clearLastError();
+    });
+}
+
+void WindowAlerts::showNotice()
+{
+    const auto text = m_viewModel ? m_viewModel->lastSuccess() : std::nullopt;
+    if (!text) {
+        if (m_notice)
+            m_notice->close();
+        return;
+    }
+    present(m_notice, noticeTitle, *text, [viewModel = m_viewModel] {
+        if (viewModel && viewModel->lastSuccess())
+            viewModel->clearLastSuccess();
+    });
+}
+
+QMessageBox *WindowAlerts::present(QPointer<QMessageBox> &slot, const QString &title, const QString &text,
+                                   std::function<void()> onClosed)
+{
+    if (slot) {
+        slot->setText(text);
+        return slot;
+    }
+    auto *box = new QMessageBox(m_window);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setWindowTitle(title);
+    box->setText(text);
+    box->setIcon(title == errorTitle ? QMessageBox::Warning : QMessageBox::Information);
+    box->addButton(closeTitle, QMessageBox::AcceptRole);
+    connect(box, &QMessageBox::finished, this, std::move(onClosed));
+    slot = box;
+    box->open();
+    return box;
+}

@@ -1,0 +1,195 @@
+#include "Core/Extensions/NotificationCenter.h"
+#include "Core/Extensions/NotificationNames.h"
+#include "Core/Extensions/UserDefaults.h"
+#include "Core/Storage/Search/SearchIndex.h"
+#include "Core/Storage/StartupCoordinator.h"
+#include "DesignSystem/DS.h"
+#include "DesignSystem/DSButton.h"
+#include "RecordingViewModel.h"
+#include "Window/MainWindow.h"
+#include "Window/SettingsToolbarButton.h"
+#include "Window/SpotlightLayer.h"
+#include "Window/TitlebarLeadingControls.h"
+#include "Window/ToastView.h"
+#include "Window/ToolbarSearchField.h"
+#include "support/TempRoot.h"
+
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Detail = MainWindowController::Detail;
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest()
+    {
+        UserDefaults::standard()->remove(DS::Theme::storageKey);
+        services.searchIndex = &index;
+        services.startup = &startup;
+        services.viewModel = &viewModel;
+        services.startMaintenance = [this](bool loaded) { maintenanceCalls.append(loaded); };
+        services.views.feishuLog = [this](const DiskPaths &logRoot, QWidget *parent) {
+            feishuLogRoots.append(logRoot.rootPath());
+            return new QWidget(parent);
+        };
+        services.views.trash = [](MainWindowController &, QWidget *parent) {
+            auto *trash = new QWidget(parent);
+            trash->setObjectName(QStringLiteral("trash"));
+            return trash;
+        };
+    }
+    ~MainWindowTest() override { UserDefaults::standard()->remove(DS::Theme::storageKey); }
+
+    std::unique_ptr<MainWindow> shownWindow()
+    {
+        auto window = std::make_unique<MainWindow>(DiskPaths(root.path()), services);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        QApplication::processEvents();
+        return window;
+    }
+
+    TempRoot root;
+    SearchIndex index{DiskPaths(root.path())};
+    StartupCoordinator startup;
+    RecordingViewModel viewModel;
+    QList<bool> maintenanceCalls;
+    QStringList feishuLogRoots;
+    MainWindow::Services services;
+};
+
+TEST_F(MainWindowTest, BotLogReadsTheApplicationsOwnDataRoot)
+{
+    auto window = shownWindow();
+    window->content()->controller().openDetail(Detail::feishuLog);
+    EXPECT_EQ(feishuLogRoots, QStringList{root.path()});
+}
+
+TEST_F(MainWindowTest, SidebarColumnIs280PointsAndHidesOnTheSidebarToggle)
+{
+    auto window = shownWindow();
+    QWidget *column = window->content()->sidebarColumn();
+    EXPECT_EQ(column->width(), ContentView::sidebarWidth);
+    EXPECT_TRUE(column->isVisible());
+    auto *controls = window->findChild<TitlebarLeadingControls *>();
+    ASSERT_NE(controls, nullptr);
+    QTest::mouseClick(controls->sidebarButton(), Qt::LeftButton);
+    EXPECT_TRUE(window->scene().isSidebarHidden());
+    EXPECT_FALSE(column->isVisible());
+    QApplication::processEvents();
+    EXPECT_EQ(window->content()->findChild<QWidget *>(QStringLiteral("detailArea"))->width(), window->content()->width());
+    window->scene().toggleSidebar();
+    EXPECT_TRUE(column->isVisible());
+}
+
+TEST_F(MainWindowTest, PaletteFlagSetOverTheTrashIsDrawnWhenTheFeedReturns)
+{
+    auto window = shownWindow();
+    MainWindowController &controller = window->content()->controller();
+    controller.openDetail(Detail::trash);
+    EXPECT_EQ(window->content()->currentDetailPage()->objectName(), QStringLiteral("trash"));
+    auto *controls = window->findChild<TitlebarLeadingControls *>();
+    QTest::mouseClick(controls->searchButton(), Qt::LeftButton);
+    EXPECT_TRUE(controller.isSpotlightShown());
+    EXPECT_TRUE(controls->isSpotlightVisible());
+    SpotlightLayer *layer = window->content()->spotlightLayer();
+    EXPECT_TRUE(!layer || !layer->isShown());
+
+    controller.selectDate(QDate(2024, 5, 1));
+    layer = window->content()->spotlightLayer();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_TRUE(layer->isShown());
+    ASSERT_NE(layer->panel(), nullptr);
+    EXPECT_EQ(viewModel.calls.last(), QStringLiteral("loadDay 2024-05-01"));
+
+    // Escape in the palette closes it and the title-bar symbol follows.
+    QTest::keyClick(layer->panel()->queryField(), Qt::Key_Escape);
+    EXPECT_FALSE(controller.isSpotlightShown());
+    EXPECT_FALSE(controls->isSpotlightVisible());
+}
+
+TEST_F(MainWindowTest, ThemeChangeRebuildsTheContentKeepingOneSetOfTitleBarControls)
+{
+    auto window = shownWindow();
+    window->scene().setSidebarHidden(true);
+    window->content()->controller().openDetail(Detail::trash);
+    ContentView *before = window->content();
+    window->scene().setTheme(DS::Theme::ink);
+    QApplication::processEvents();
+    EXPECT_NE(window->content(), before);
+    EXPECT_EQ(window->content()->controller().detail(), Detail::dayFeed);
+    EXPECT_FALSE(window->content()->sidebarColumn()->isVisible());
+    EXPECT_EQ(window->findChildren<TitlebarLeadingControls *>().size(), 1);
+    // The content was shown again and asked for the start-up jobs again.
+    EXPECT_EQ(maintenanceCalls, (QList<bool>{false, false}));
+}
+
+TEST_F(MainWindowTest, MaintenanceDisablesTheContentUntilItsEnd)
+{
+    auto window = shownWindow();
+    window->maintenance().setMaintenance(true);
+    EXPECT_FALSE(window->content()->isEnabled());
+    EXPECT_TRUE(window->searchField()->isEnabled());
+    window->maintenance().setMaintenance(false);
+    EXPECT_TRUE(window->content()->isEnabled());
+}
+
+TEST_F(MainWindowTest, UndoToastShowsTheLabelAndItsActionUndoes)
+{
+    auto window = shownWindow();
+    ToastView *toast = window->content()->undoToast();
+    EXPECT_FALSE(toast->isPresented());
+    viewModel.setPending(WindowViewModel::PendingUndoDelete{QUuid::createUuid(), QStringLiteral("已删除 1 条笔记")});
+    EXPECT_TRUE(toast->isPresented());
+    EXPECT_EQ(toast->text(), QStringLiteral("已删除 1 条笔记"));
+    EXPECT_EQ(toast->actionTitle(), QStringLiteral("撤销"));
+    QTest::mouseClick(toast, Qt::LeftButton, {}, toast->actionRect().center().toPoint());
+    EXPECT_EQ(viewModel.calls.last(), QStringLiteral("undoDelete"));
+    viewModel.setPending(std::nullopt);
+    EXPECT_FALSE(toast->isPresented());
+}
+
+TEST_F(MainWindowTest, ClosingTheErrorAlertClearsTheError)
+{
+    auto window = shownWindow();
+    viewModel.error = QStringLiteral("保存失败：磁盘已满");
+    Q_EMIT viewModel.lastErrorChanged();
+    auto *alert = window->findChild<QMessageBox *>();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->windowTitle(), QStringLiteral("出错了"));
+    EXPECT_EQ(alert->text(), QStringLiteral("保存失败：磁盘已满"));
+    ASSERT_EQ(alert->buttons().size(), 1);
+    EXPECT_EQ(alert->buttons().first()->text(), QStringLiteral("知道了"));
+    alert->buttons().first()->click();
+    EXPECT_FALSE(viewModel.error.has_value());
+}
+
+TEST_F(MainWindowTest, SettingsBadgeAndRecoveryToast)
+{
+    auto window = shownWindow();
+    SettingsToolbarButton *settings = window->settingsButton();
+    EXPECT_EQ(settings->objectName(), QStringLiteral("zavelo.settings"));
+    EXPECT_EQ(settings->toolTip(), QStringLiteral("设置"));
+    window->setUpdateAvailable(true);
+    EXPECT_EQ(settings->toolTip(), QStringLiteral("设置（有新版本）"));
+
+    window->scene().showRecoveryToast(QStringLiteral("自动恢复 2 段录音，已挂在「语音」标签下"));
+    EXPECT_TRUE(window->recoveryToast()->isPresented());
+    EXPECT_EQ(window->recoveryToast()->text(), QStringLiteral("自动恢复 2 段录音，已挂在「语音」标签下"));
+}
+
+TEST_F(MainWindowTest, FocusRequestPutsTheCaretInTheToolbarField)
+{
+    auto window = shownWindow();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    NotificationCenter::shared().post(NotificationNames::focusSearchField);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->searchField()->field()->hasFocus(); }, 2000));
+}
+
+} // namespace

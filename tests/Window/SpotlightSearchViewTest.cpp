@@ -1,0 +1,100 @@
+#include "FutureKit.h"
+#include "Window/SpotlightResultRow.h"
+#include "Window/SpotlightSearchModel.h"
+#include "Window/SpotlightSearchView.h"
+#include "Window/SpotlightTagRow.h"
+#include "support/ManualScheduler.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class SpotlightSearchViewTest : public ::testing::Test {
+protected:
+    SpotlightSearchViewTest()
+        : model([this](const QString &query) {
+              searched << query;
+              return QtFuture::makeReadyFuture(answers.value(query));
+          },
+              clock.scheduler()),
+          view(&model)
+    {
+        SearchIndex::SearchResult memo;
+        memo.id = QUuid::createUuid();
+        memo.date = QDate(2024, 4, 2);
+        memo.time = QStringLiteral("08:15");
+        memo.body = QStringLiteral("东京的早晨\n第二行");
+        memo.snippet = QStringLiteral("...>>>东京<<<的早晨");
+        answers.insert(QStringLiteral("#旅 东京"), {{QStringLiteral("旅居"), QStringLiteral("旅行")}, {memo}});
+        view.show();
+    }
+
+    void type(const QString &text)
+    {
+        view.queryField()->insert(text); // as typed: the field announces every edit
+        clock.advance(200ms);
+    }
+
+    ManualScheduler clock;
+    QStringList searched;
+    QHash<QString, SpotlightSearchModel::Answer> answers;
+    SpotlightSearchModel model;
+    SpotlightSearchView view;
+};
+
+TEST_F(SpotlightSearchViewTest, TypedQueryShowsTagRowsBeforeMemoRows)
+{
+    type(QStringLiteral("#旅 东京"));
+    EXPECT_EQ(searched, QStringList{QStringLiteral("#旅 东京")});
+    ASSERT_EQ(view.rows().size(), 3);
+    EXPECT_EQ(qobject_cast<SpotlightTagRow *>(view.rows()[0])->tag(), QStringLiteral("旅居"));
+    EXPECT_EQ(qobject_cast<SpotlightTagRow *>(view.rows()[1])->tag(), QStringLiteral("旅行"));
+    auto *memoRow = qobject_cast<SpotlightResultRow *>(view.rows()[2]);
+    ASSERT_NE(memoRow, nullptr);
+    EXPECT_EQ(memoRow->accessibleName(), QStringLiteral("东京的早晨"));
+    EXPECT_TRUE(view.rows()[0]->isSelected());
+    EXPECT_FALSE(view.showsNoMatch());
+}
+
+TEST_F(SpotlightSearchViewTest, ArrowsReturnAndEscapeWorkFromInsideTheQueryField)
+{
+    QSignalSpy picked(&model, &SpotlightSearchModel::picked);
+    QSignalSpy closing(&model, &SpotlightSearchModel::closeRequested);
+    type(QStringLiteral("#旅 东京"));
+    view.queryField()->setFocus();
+    QTest::keyClick(view.queryField(), Qt::Key_Down);
+    QTest::keyClick(view.queryField(), Qt::Key_Down);
+    QTest::keyClick(view.queryField(), Qt::Key_Down);
+    EXPECT_EQ(model.selection(), 2);
+    EXPECT_TRUE(view.rows()[2]->isSelected());
+    QTest::keyClick(view.queryField(), Qt::Key_Return);
+    EXPECT_EQ(picked.size(), 1);
+    QTest::keyClick(view.queryField(), Qt::Key_Escape);
+    EXPECT_EQ(closing.size(), 1);
+}
+
+TEST_F(SpotlightSearchViewTest, ClickingARowOpensThatRow)
+{
+    QSignalSpy tagChosen(&model, &SpotlightSearchModel::tagChosen);
+    type(QStringLiteral("#旅 东京"));
+    QTest::mouseClick(view.rows()[1], Qt::LeftButton);
+    ASSERT_EQ(tagChosen.size(), 1);
+    EXPECT_EQ(tagChosen.first().first().toString(), QStringLiteral("旅行"));
+}
+
+TEST_F(SpotlightSearchViewTest, NoMatchLineAndClearButton)
+{
+    type(QStringLiteral("无此内容"));
+    EXPECT_TRUE(view.showsNoMatch());
+    EXPECT_TRUE(view.rows().isEmpty());
+    view.queryField()->clear();
+    EXPECT_FALSE(view.showsNoMatch());
+    EXPECT_EQ(model.query(), QString());
+}
+
+} // namespace

@@ -44,14 +44,20 @@ struct SpanMatch {
 QList<SpanMatch> collectSpans(const QString &text)
 {
     QList<SpanMatch> spans;
+    // No span can start after the last closing tag: searching only up to it keeps bodies
+    // with many unclosed opening tags from costing the square of their length.
+    const qsizetype lastClosing = text.lastIndexOf(QStringLiteral("</span>"));
+    if (lastClosing < 0)
+        return spans;
+    const QStringView searched = QStringView(text).left(lastClosing + 7);
     const auto rangeOf = [](const QRegularExpressionMatch &m, int group) {
         return TextRange{m.capturedStart(group), m.capturedLength(group)};
     };
-    for (auto it = colorSpanPattern().globalMatch(text); it.hasNext();) {
+    for (auto it = colorSpanPattern().globalMatch(searched); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         spans.append({rangeOf(m, 0), rangeOf(m, 2), m.captured(1), std::nullopt});
     }
-    for (auto it = fontSizeSpanPattern().globalMatch(text); it.hasNext();) {
+    for (auto it = fontSizeSpanPattern().globalMatch(searched); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         // A number beyond 64 bits is no span; its tags stay text.
         if (const std::optional<qint64> px = MarkdownTextKit::parseDecimal(m.captured(1)))

@@ -3,6 +3,7 @@
 #include "SelectionMarkup.h"
 #include "StyledTextDescription.h"
 
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -136,4 +137,17 @@ TEST_F(InlineMarkdownStylerTest, StyledTextsAreCachedPerNormalisedTextAndColour)
     EXPECT_EQ(otherTheme.inlineAttributed(text, ink), first);
     otherTheme.inlineAttributed(text, Qt::blue);
     EXPECT_EQ(cache.attributedEntryCount(), 2);
+}
+
+TEST_F(InlineMarkdownStylerTest, UnclosedSpansStayTextAndFast)
+{
+    const QString opening = QStringLiteral("<span style=\"color: #ff0000\">字");
+    const QString text = opening.repeated(20000) + QStringLiteral("<span style=\"font-size:20px\">尾</span>");
+    QElapsedTimer timer;
+    timer.start();
+    const StyledText styled = styler.inlineAttributed(text, ink);
+    EXPECT_LT(timer.elapsed(), 5000);
+    // The first opening tag pairs with the only closing tag; the rest is its content.
+    EXPECT_EQ(styled.runs().size(), 1);
+    EXPECT_EQ(styled.styleAt(0).foreground, QColor(0xff, 0, 0));
 }

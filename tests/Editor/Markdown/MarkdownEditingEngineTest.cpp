@@ -186,3 +186,44 @@ TEST(MarkdownInlinePreviewRanges, FindsBoldSpansAndCaretsInsideThem)
     for (const qsizetype location : {-1, 0, 1, 4, 5, 6})
         EXPECT_FALSE(MarkdownInlinePreviewRanges::isInsideBold(bold, location)) << location;
 }
+
+TEST(MarkdownEditingEngine, EveryCommandKeepsSurrogatePairsWhole)
+{
+    const Command commands[] = {Command::heading(2),   Command::insertBlock(QStringLiteral("🧱")),
+                                Command::fontSize(16), Command::bold(),
+                                Command::italic(),     Command::inlineCode(),
+                                Command::link(),       Command::quote(),
+                                Command::checklist(),  Command::unorderedList(),
+                                Command::orderedList(), Command::codeBlock()};
+    const QString selections[] = {QStringLiteral("😀⟦a😀⟧\n😀b"), QStringLiteral("😀a😀\n😀‸b"),
+                                  QStringLiteral("⟦😀a😀\n😀b⟧"), QStringLiteral("😀a😀\n😀b‸")};
+    const auto hasLoneSurrogate = [](const QString &text) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text.at(i).isHighSurrogate() && (i + 1 >= text.size() || !text.at(i + 1).isLowSurrogate()))
+                return true;
+            if (text.at(i).isLowSurrogate() && (i == 0 || !text.at(i - 1).isHighSurrogate()))
+                return true;
+        }
+        return false;
+    };
+    for (const Command &command : commands) {
+        for (const QString &marked : selections) {
+            const MarkdownEditResult input = SelectionMarkup::parse(marked);
+            const MarkdownEditResult result = MarkdownEditingEngine::apply(command, input.text, input.selectedRange);
+            const QString selected = result.text.mid(result.selectedRange.location, result.selectedRange.length);
+            EXPECT_FALSE(hasLoneSurrogate(result.text)) << SelectionMarkup::render(result).toStdString();
+            EXPECT_FALSE(hasLoneSurrogate(selected)) << SelectionMarkup::render(result).toStdString();
+            EXPECT_LE(result.selectedRange.end(), result.text.size());
+            // Every command but insertBlock (which replaces the selection) keeps the text it wraps.
+            if (command.kind != Command::Kind::InsertBlock) {
+                EXPECT_EQ(result.text.count(QStringLiteral("😀")), 3) << SelectionMarkup::render(result).toStdString();
+            }
+        }
+    }
+    for (const bool outdent : {false, true}) {
+        const MarkdownEditResult input = SelectionMarkup::parse(QStringLiteral("    😀\n\t⟦😀⟧"));
+        const MarkdownEditResult result = MarkdownEditingEngine::indentSelection(input.text, input.selectedRange, outdent);
+        EXPECT_FALSE(hasLoneSurrogate(result.text));
+        EXPECT_EQ(result.text.count(QStringLiteral("😀")), 2);
+    }
+}

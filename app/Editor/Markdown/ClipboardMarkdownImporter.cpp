@@ -27,10 +27,15 @@ QString replacedEveryMatch(const QString &text, const QRegularExpression &patter
     return result.replace(pattern, replacement);
 }
 
-// An element rewrite that always rewrites.
-HtmlTagScanner::ElementRewrite always(const std::function<QString(const HtmlTagScanner::Element &)> &rewrite)
+using Element = HtmlTagScanner::Element;
+
+// Every element of the given names replaced by what `rewrite` makes of it.
+QString rewriteEach(const QString &text, const QStringList &names,
+                    const std::function<QString(const Element &)> &rewrite,
+                    const std::function<QStringList(const QString &)> &closingTags = {})
 {
-    return [rewrite](const HtmlTagScanner::Element &element) { return std::optional<QString>(rewrite(element)); };
+    const auto always = [&rewrite](const Element &element) { return std::optional<QString>(rewrite(element)); };
+    return HtmlTagScanner::rewriteElements(text, names, always, closingTags);
 }
 
 QString withoutTags(const QString &html)
@@ -64,7 +69,8 @@ QString cleanedText(const QString &html)
 {
     if (!html.contains(u'<'))
         return TextKit::trimWhitespaceAndNewlines(decodeEntities(html));
-    return TextKit::trimWhitespaceAndNewlines(decodeEntities(withoutTags(replacedEveryMatch(html, lineBreakTag(), lineFeed))));
+    const QString withLineBreaks = replacedEveryMatch(html, lineBreakTag(), lineFeed);
+    return TextKit::trimWhitespaceAndNewlines(decodeEntities(withoutTags(withLineBreaks)));
 }
 
 QString cleanedMarkup(const QString &html)
@@ -137,13 +143,13 @@ QString replaceCodeBlocks(const QString &text, CodeBlockVault &vault)
 {
     static const QRegularExpression language =
         MarkdownRegexKit::regex(QStringLiteral("(?is)class\\s*=\\s*[\"'][^\"']*language-([A-Za-z0-9_+-]+)"));
-    return HtmlTagScanner::rewriteElements(text, {QStringLiteral("pre")}, always([&vault](const HtmlTagScanner::Element &element) {
+    return rewriteEach(text, {QStringLiteral("pre")}, [&vault](const Element &element) {
         const QString content = element.content.toString();
         const QString name = TextKit::trimWhitespaceAndNewlines(firstCapture(language, content).value_or(QString()));
         const QString code = MarkdownTextKit::trimNewlines(decodeEntities(withoutTags(content)));
         const QString fence = QStringLiteral("```");
         return lineFeed + vault.store(fence + name + lineFeed + code + lineFeed + fence) + lineFeed;
-    }));
+    });
 }
 
 // The contents of every element of the given names, in order.
@@ -151,21 +157,30 @@ QStringList elementContents(const QString &html, const QStringList &names,
                             const std::function<QStringList(const QString &)> &closingTags = {})
 {
     QStringList contents;
-    HtmlTagScanner::rewriteElements(html, names, always([&contents](const HtmlTagScanner::Element &element) {
+    const auto collect = [&contents](const Element &element) {
         contents.append(element.content.toString());
         return QString();
-    }), closingTags);
+    };
+    rewriteEach(html, names, collect, closingTags);
     return contents;
+}
+
+QString tableLine(const QStringList &cells)
+{
+    return QStringLiteral("| ") + cells.join(QStringLiteral(" | ")) + QStringLiteral(" |");
 }
 
 QString markdownTable(const QString &tableHtml)
 {
+    static const QStringList cellNames = {QStringLiteral("th"), QStringLiteral("td")};
     // A cell ends at the first closing cell tag of either kind.
-    const auto cellClosers = [](const QString &) { return QStringList{QStringLiteral("</th>"), QStringLiteral("</td>")}; };
-QList<QStringList> rows;
+    const auto cellClosers = [](const QString &) {
+        return QStringList{QStringLiteral("</th>"), QStringLiteral("</td>")};
+    };
+    QList<QStringList> rows;
     for (const QString &rowContent : elementContents(tableHtml, {QStringLiteral("tr")})) {
         QStringList cells;
-        for (const QString &cellContent : elementContents(rowContent, {QStringLiteral("th"), QStringLiteral("td")}, cellClosers)) {
+        for (const QString &cellContent : elementContents(rowContent, cellNames, cellClosers)) {
             QString text = cleanedText(cellContent);
             text.replace(u'\n', u' ');
             text.replace(QStringLiteral("|"), QStringLiteral("\\|"));
@@ -177,75 +192,74 @@ QList<QStringList> rows;
     if (rows.isEmpty())
         return QString();
     const qsizetype columns = rows.first().size();
-    const auto line = [](const QStringList &cells) { return QStringLiteral("| ") + cells.join(QStringLiteral(" | ")) + QStringLiteral(" |"); };
     QStringList lines;
     for (qsizetype r = 0; r < rows.size(); ++r) {
         QStringList cells = rows.at(r).mid(0, columns);
         while (cells.size() < columns)
             cells.append(QString());
-        lines.append(line(cells));
+        lines.append(tableLine(cells));
         if (r == 0)
-            lines.append(line(QStringList(columns, QStringLiteral("---"))));
+            lines.append(tableLine(QStringList(columns, QStringLiteral("---"))));
     }
     return lineFeed + lines.join(lineFeed) + lineFeed;
 }
 
 QString replaceTables(const QString &text)
 {
-    return HtmlTagScanner::rewriteElements(text, {QStringLiteral("table")}, always([](const HtmlTagScanner::Element &element) {
-        return markdownTable(element.whole.toString());
-    }));
+    return rewriteEach(text, {QStringLiteral("table")},
+                       [](const Element &element) { return markdownTable(element.whole.toString()); });
 }
 
 QString replaceHeadings(const QString &text)
 {
     static const QStringList headings = {QStringLiteral("h1"), QStringLiteral("h2"), QStringLiteral("h3"),
                                          QStringLiteral("h4"), QStringLiteral("h5"), QStringLiteral("h6")};
-    return HtmlTagScanner::rewriteElements(text, headings, always([](const HtmlTagScanner::Element &element) {
+    return rewriteEach(text, headings, [](const Element &element) {
         const int level = element.name.at(1).digitValue();
         return lineFeed + QString(level, u'#') + u' ' + cleanedMarkup(element.content.toString()) + lineFeed;
-    }));
+    });
 }
 
 QString replaceBlockquotes(const QString &text)
 {
-    return HtmlTagScanner::rewriteElements(text, {QStringLiteral("blockquote")}, always([](const HtmlTagScanner::Element &element) {
+    return rewriteEach(text, {QStringLiteral("blockquote")}, [](const Element &element) {
         QStringList lines = normalizeBlankLines(withoutTags(element.content.toString())).split(u'\n');
         for (QString &line : lines)
             line.prepend(QStringLiteral("> "));
         return lineFeed + lines.join(lineFeed) + lineFeed;
-    }));
+    });
 }
 
 QString replaceLists(const QString &text)
 {
-    return HtmlTagScanner::rewriteElements(text, {QStringLiteral("li")}, always([](const HtmlTagScanner::Element &element) {
+    return rewriteEach(text, {QStringLiteral("li")}, [](const Element &element) {
         return lineFeed + QStringLiteral("- ") + cleanedMarkup(element.content.toString());
-    }));
+    });
 }
 
 QString replaceLinks(const QString &text)
 {
     // Within the opening tag: the last quoted href (the attributes before it are skipped
-    // greedily), then anything up to ">".
+    // greedily), then anything up to ">". An anchor without one is left to lose its tags.
     static const QRegularExpression target =
         MarkdownRegexKit::regex(QStringLiteral("(?is)^<a\\b[^>]*href\\s*=\\s*[\"']([^\"']+)[\"'][^>]*>$"));
-    return HtmlTagScanner::rewriteElements(text, {QStringLiteral("a")}, [](const HtmlTagScanner::Element &element) -> std::optional<QString> {
+    const auto rewrite = [](const Element &element) -> std::optional<QString> {
         const QRegularExpressionMatch href = target.match(element.openingTag);
         if (!href.hasMatch())
             return std::nullopt;
         const QString destination = escapedForMarkup(decodeEntities(href.captured(1)));
         const QString label = cleanedMarkup(element.content.toString());
         return label.isEmpty() ? destination : u'[' + label + QStringLiteral("](") + destination + u')';
-    });
+    };
+    return HtmlTagScanner::rewriteElements(text, {QStringLiteral("a")}, rewrite);
 }
 
 // Bold, italic and inline code: the cleaned content between two markers.
 QString replaceInlineElements(const QString &text, const QStringList &names, const QString &marker)
 {
-    return HtmlTagScanner::rewriteElements(text, names, always([&marker](const HtmlTagScanner::Element &element) {
+    return rewriteEach(text, names, [&marker](const Element &element) {
         return marker + cleanedMarkup(element.content.toString()) + marker;
-    }));
+    });
 }
 
 // "&#" digits ";" at the start of the text: the scalar and the reference's length. A
@@ -274,7 +288,9 @@ std::optional<QString> markdown(const QMimeData &clipboard)
             return converted;
     }
     // Linux applications name RTF in more than one way.
-    for (const QString &type : {QStringLiteral("text/rtf"), QStringLiteral("application/rtf"), QStringLiteral("text/richtext")}) {
+    static const QStringList rtfTypes = {QStringLiteral("text/rtf"), QStringLiteral("application/rtf"),
+                                         QStringLiteral("text/richtext")};
+    for (const QString &type : rtfTypes) {
         if (!clipboard.hasFormat(type))
             continue;
         const std::optional<QString> plain = RtfPlainTextReader::plainText(clipboard.data(type));
@@ -300,8 +316,8 @@ std::optional<QString> markdownFromHtml(const QString &html)
     text.replace(QStringLiteral("\r\n"), lineFeed);
     text.replace(u'\r', u'\n');
     CodeBlockVault vault(text);
-    text = HtmlTagScanner::rewriteElements(text, {QStringLiteral("script"), QStringLiteral("style")},
-                                           always([](const HtmlTagScanner::Element &) { return QString(); }));
+    const auto dropped = [](const Element &) { return QString(); };
+    text = rewriteEach(text, {QStringLiteral("script"), QStringLiteral("style")}, dropped);
     text = replaceCodeBlocks(text, vault);
     text = replaceTables(text);
     text = replaceHeadings(text);

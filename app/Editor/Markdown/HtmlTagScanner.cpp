@@ -86,7 +86,8 @@ QString HtmlTagScanner::rewriteElements(const QString &text, const QStringList &
         if (closing < 0)
             continue;
         const QStringView view(text);
-        const Element element{*name, view.mid(lessThan, tagEnd + 1 - lessThan), view.mid(tagEnd + 1, closing - tagEnd - 1),
+        const Element element{*name, view.mid(lessThan, tagEnd + 1 - lessThan),
+                              view.mid(tagEnd + 1, closing - tagEnd - 1),
                               view.mid(lessThan, closing + closerLength - lessThan)};
         const std::optional<QString> replacement = rewrite(element);
         if (!replacement) {

@@ -99,8 +99,8 @@ QColor InlineMarkdownStyler::highlightColor()
 StyledText InlineMarkdownStyler::inlineAttributed(const QString &text, const QColor &defaultColor,
                                                   const QString &highlightKeyword) const
 {
-    const QString normalized =
-        normalizeColorSpansInsideMarkdown(normalizeColorSpansInsideMarkdown(text, QStringLiteral("**")), QStringLiteral("*"));
+    const QString boldNormalized = normalizeColorSpansInsideMarkdown(text, QStringLiteral("**"));
+    const QString normalized = normalizeColorSpansInsideMarkdown(boldNormalized, QStringLiteral("*"));
     const QString key = colorKey(defaultColor);
     if (std::optional<StyledText> cached = m_cache.attributed(normalized, key))
         return applyingHighlightKeyword(*cached, highlightKeyword);
@@ -274,7 +274,8 @@ StyledText InlineMarkdownStyler::applyingHighlightKeyword(const StyledText &styl
             break;
         // Only whole characters match: "e" does not highlight half of "é" written as e + accent.
         if (isBoundary(found) && isBoundary(found + needle.size())) {
-            highlighted.restyle(found, needle.size(), [&background](TextStyle &style) { style.background = background; });
+            highlighted.restyle(found, needle.size(),
+                                [&background](TextStyle &style) { style.background = background; });
             position = found + needle.size();
         } else {
             position = found + 1;

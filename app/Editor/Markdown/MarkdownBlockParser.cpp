@@ -90,7 +90,8 @@ QList<SplitSegment> smartSplit(const QString &line)
     QString shielded = line;
     shielded.replace(colorCode, QStringLiteral("color:§\\1"));
     const QList<qsizetype> starts = MarkdownRegexKit::matchStarts(splitPoint, shielded);
-    const QStringList pieces = starts.isEmpty() ? QStringList() : MarkdownRegexKit::cutBefore(shielded, starts, unshieldColors);
+    const QStringList pieces =
+        starts.isEmpty() ? QStringList() : MarkdownRegexKit::cutBefore(shielded, starts, unshieldColors);
     if (pieces.size() < 2) {
         const QList<SplitSegment> sentences = splitChineseParagraphs(line);
         return sentences.size() >= 2 ? sentences : splitNumberedItems(line);

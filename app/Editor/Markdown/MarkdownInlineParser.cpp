@@ -412,7 +412,10 @@ private:
                         break;
                     continue;
                 }
-                const bool oddMatch = (o.canClose || closer.canOpen) && (o.originalCount + closer.originalCount) % 3 == 0
+                // The "rule of three": a run that can both open and close pairs only with a
+                // run whose combined length is no multiple of three, unless both are.
+                const int sum = o.originalCount + closer.originalCount;
+                const bool oddMatch = (o.canClose || closer.canOpen) && sum % 3 == 0
                     && !(o.originalCount % 3 == 0 && closer.originalCount % 3 == 0);
                 if (!oddMatch)
                     break;

@@ -5,7 +5,6 @@
 #include "Editor/Markdown/MarkdownTextKit.h"
 
 #include <QStringList>
-#include <array>
 
 namespace MemoBodyKit {
 

@@ -134,11 +134,14 @@ StyledText InlineMarkdownStyler::inlineAttributed(const QString &text, const QCo
 
 QString InlineMarkdownStyler::normalizeColorSpansInsideMarkdown(const QString &text, const QString &marker)
 {
+    // A single star may neither follow nor precede another star.
+    static const QRegularExpression starPairs =
+        MarkdownRegexKit::regex(QStringLiteral("(?<!\\*)\\*([\\s\\S]+?)\\*(?!\\*)"));
     const QString escaped = QRegularExpression::escape(marker);
-    const QString pattern = marker == u"*"
-        ? QStringLiteral("(?<!\\*)") + escaped + QStringLiteral("([\\s\\S]+?)") + escaped + QStringLiteral("(?!\\*)")
-        : escaped + QStringLiteral("([\\s\\S]+?)") + escaped;
-    const QRegularExpression pairs = MarkdownRegexKit::regex(pattern);
+    const QRegularExpression pairs = marker == u"*"
+        ? starPairs
+        : marker == u"**" ? boldPairPattern()
+                          : MarkdownRegexKit::regex(escaped + QStringLiteral("([\\s\\S]+?)") + escaped);
     QString result;
     qsizetype copied = 0;
     for (auto it = pairs.globalMatch(text); it.hasNext();) {

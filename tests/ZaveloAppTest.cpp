@@ -101,7 +101,11 @@ TEST_F(ZaveloAppTest, StartupJobsRunOncePerArmingOnlyOnTheUsersRootOutsideMainte
     usePrivateUserDefaults();
 
     const TempRoot userRoot;
+    userRoot.write(QStringLiteral("2024-05-01/lost.m4a"), QByteArray("m4a")); // a recording without its memo
     ZaveloApp app(DiskPaths(userRoot.path()), false, &userSecrets);
+    QStringList toasts;
+    QObject::connect(&app, &ZaveloApp::orphanRecordingsRestored, &app,
+                     [&](const QString &toast) { toasts.append(toast); });
     app.setDataMaintenance(true);
     app.startMaintenance(true);
     EXPECT_EQ(app.startup().state(), State::waitingForContent) << "nothing starts while a restore runs";
@@ -111,10 +115,18 @@ TEST_F(ZaveloAppTest, StartupJobsRunOncePerArmingOnlyOnTheUsersRootOutsideMainte
     EXPECT_EQ(app.startup().state(), State::waitingForContent) << "the first timeline has not loaded yet";
     app.startMaintenance(true);
     EXPECT_EQ(app.startup().state(), State::running);
+    // Hooks the window sets after the jobs were handed over are the ones used.
+    int dateIndexRefreshes = 0;
+    app.setContentHooks({{}, [&] {
+                             ++dateIndexRefreshes;
+                             return QtFuture::makeReadyFuture();
+                         }});
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.startup().state() == State::completed; }, 60000));
     app.startMaintenance(true);
     EXPECT_EQ(app.startup().state(), State::completed) << "the jobs ran once";
-    EXPECT_EQ(app.backupManager().listBackups().size(), 1);
+    EXPECT_EQ(app.backupManager().listBackups().size(), 1) << "the clean-up's backup is recent enough for job 3";
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("自动恢复 1 段录音，已挂在「语音」标签下")});
+    EXPECT_EQ(dateIndexRefreshes, 1);
 }
 
 // Against a real Secret Service: a private gnome-keyring (scripts/with-secret-service.sh).

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QMenuBar>
 #include <QShortcut>
+#include <QThreadPool>
 #include <QShowEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -89,7 +90,13 @@ MainWindow::MainWindow(DiskPaths root, Services services, QWidget *parent)
         });
 }
 
-MainWindow::~MainWindow() = default;
+// The window's background work (searches, disk checks, the index warm-up after a failed
+// restore) reads the application's services; it ends before the window, and with it the
+// application object, goes away.
+MainWindow::~MainWindow()
+{
+    QThreadPool::globalInstance()->waitForDone();
+}
 
 void MainWindow::buildToolbar()
 {
@@ -168,7 +175,9 @@ void MainWindow::contentWasShown()
 
 bool MainWindow::firstTimelineLoaded() const
 {
-    return m_services.viewModel && m_services.viewModel->hasLoadedInitialTimeline();
+    // Without a day view model there is no timeline to wait for: the content is ready as
+    // soon as it shows.
+    return !m_services.viewModel || m_services.viewModel->hasLoadedInitialTimeline();
 }
 
 void MainWindow::openSettings(bool shown)

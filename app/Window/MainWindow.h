@@ -42,7 +42,7 @@ public:
         // None until the bot bridge exists.
         std::function<void()> stopFeishuBridge;
         // The application's start of the start-up jobs, told whether the first timeline
-        // has loaded.
+        // has loaded (always true while there is no day view model).
         std::function<void(bool firstTimelineLoaded)> startMaintenance;
         // Each time the content is shown: the application hands its AI and speech settings
         // to the day view model.

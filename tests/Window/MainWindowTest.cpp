@@ -129,6 +129,21 @@ TEST_F(MainWindowTest, ThemeChangeRebuildsTheContentKeepingOneSetOfTitleBarContr
     EXPECT_EQ(maintenanceCalls, (QList<bool>{false, false}));
 }
 
+TEST_F(MainWindowTest, StartUpJobsWaitForTheFirstTimelineOnlyWhenThereIsOne)
+{
+    auto window = shownWindow();
+    EXPECT_EQ(maintenanceCalls, QList<bool>{false});
+    viewModel.initialTimelineLoaded = true;
+    Q_EMIT viewModel.hasLoadedInitialTimelineChanged(true);
+    EXPECT_EQ(maintenanceCalls, (QList<bool>{false, true}));
+
+    // Without a day view model the content is ready as soon as it shows.
+    maintenanceCalls.clear();
+    services.viewModel = nullptr;
+    auto bare = shownWindow();
+    EXPECT_EQ(maintenanceCalls, QList<bool>{true});
+}
+
 TEST_F(MainWindowTest, MaintenanceDisablesTheContentUntilItsEnd)
 {
     auto window = shownWindow();

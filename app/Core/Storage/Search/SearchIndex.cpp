@@ -6,11 +6,15 @@
 #include "Core/Storage/Search/SearchQuery.h"
 
 #include <QHash>
+#include "Core/Storage/Search/StringInterner.h"
 #include "Core/Storage/Search/WorkerPool.h"
 
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 // Searches test this many entries per parallel work item; small enough that a limited
@@ -75,6 +79,7 @@ SearchIndex::Load SearchIndex::loadAllEntries() const
     };
     const DayStore dayStore(m_paths);
     const QList<QDate> dates = dayStore.listAllDates();
+    StringInterner interner;
     QList<Day> days(dates.size());
     Day *const daySlots = days.data();
     WorkerPool::shared().forEach(dates.size(), [&](qsizetype index) {
@@ -90,8 +95,10 @@ SearchIndex::Load SearchIndex::loadAllEntries() const
             return; // an unreadable day contributes nothing until a later load
         }
         day.entries.reserve(memos.size());
-        for (Memo &memo : memos)
+        for (Memo &memo : memos) {
+            interner.internFieldsOf(memo);
             day.entries.append(MemoEntry{date, std::move(memo)});
+        }
         std::stable_sort(day.entries.begin(), day.entries.end(), MemoEntry::orderedBefore);
         day.keys.reserve(day.entries.size());
         for (const MemoEntry &entry : day.entries)
@@ -105,12 +112,18 @@ SearchIndex::Load SearchIndex::loadAllEntries() const
         total += day.entries.size();
     load.cache.entries.reserve(total);
     load.cache.keys.reserve(total);
-    for (auto day = days.crbegin(); day != days.crend(); ++day) {
-        load.cache.entries.append(day->entries);
-        load.cache.keys.append(day->keys);
+    for (auto day = days.rbegin(); day != days.rend(); ++day) {
+        std::move(day->entries.begin(), day->entries.end(), std::back_inserter(load.cache.entries));
+        std::move(day->keys.begin(), day->keys.end(), std::back_inserter(load.cache.keys));
     }
     for (const Day &day : days)
         load.signature.append(day.signature);
+    days.clear();
+#if defined(__GLIBC__)
+    // Reading and parsing a hundred thousand files leaves freed buffers in every worker's
+    // heap: give them back rather than keep them beside the index.
+    malloc_trim(0);
+#endif
     return load;
 }
 

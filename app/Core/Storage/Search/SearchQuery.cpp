@@ -38,7 +38,7 @@ bool SearchQuery::termMatches(const Term &term, const SearchKey &key)
 {
     if (term.isTag)
         return anyTagContains(key, term.needle);
-    return SearchTextKit::contains(key.body, term.needle) || anyTagContains(key, term.needle);
+    return SearchTextKit::contains(key.body, term.needle, key.bodyLowersAscii) || anyTagContains(key, term.needle);
 }
 
 bool SearchQuery::matches(const SearchKey &key) const
@@ -58,6 +58,6 @@ QString SearchQuery::snippet(const Memo &memo, const SearchKey &key) const
         return {};
     const Term &first = m_terms.first();
     const bool keywordFound = first.isTag ? anyTagContains(key, first.needle)
-                                          : SearchTextKit::contains(key.body, first.needle);
+                                          : SearchTextKit::contains(key.body, first.needle, key.bodyLowersAscii);
     return keywordFound ? SearchTextKit::makeSnippet(memo.body, first.text) : QString();
 }

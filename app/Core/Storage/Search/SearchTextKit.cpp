@@ -63,7 +63,7 @@ QString key(const QString &text)
     return TextKit::nfc(text).toCaseFolded();
 }
 
-qsizetype indexOf(QStringView haystack, QStringView needle)
+qsizetype indexOf(QStringView haystack, QStringView needle, bool lowerAscii)
 {
     const qsizetype needleSize = needle.size();
     if (needleSize == 0 || needleSize > haystack.size())
@@ -73,21 +73,42 @@ qsizetype indexOf(QStringView haystack, QStringView needle)
     // accented letters are rarer than ASCII, and among ASCII letters the late ones are rarer.
     const char16_t *needleData = needle.utf16();
     const qsizetype anchor = std::max_element(needleData, needleData + needleSize) - needleData;
-    const QChar anchorChar(needleData[anchor]);
+    const char16_t anchorUnit = needleData[anchor];
+    // A lowered haystack also holds the anchor as a capital where the needle has a letter.
+    const bool anchorHasCapital = lowerAscii && anchorUnit >= u'a' && anchorUnit <= u'z';
     const char16_t *haystackData = haystack.utf16();
     const qsizetype lastStart = haystack.size() - needleSize;
-    for (qsizetype from = anchor; from < haystack.size();) {
-        const qsizetype hit = haystack.indexOf(anchorChar, from);
-        if (hit < 0)
+
+    const auto matchesAt = [&](qsizetype start) {
+        if (!lowerAscii)
+            return std::memcmp(haystackData + start, needleData, needleSize * sizeof(char16_t)) == 0;
+        for (qsizetype i = 0; i < needleSize; ++i) {
+            char16_t unit = haystackData[start + i];
+            if (unit >= u'A' && unit <= u'Z')
+                unit += 32;
+            if (unit != needleData[i])
+                return false;
+        }
+        return true;
+    };
+
+    qsizetype nextLower = haystack.indexOf(QChar(anchorUnit), anchor);
+    qsizetype nextCapital = anchorHasCapital ? haystack.indexOf(QChar(char16_t(anchorUnit - 32)), anchor) : -1;
+    for (;;) {
+        if (nextLower < 0 && nextCapital < 0)
             return -1;
+        const bool takeLower = nextCapital < 0 || (nextLower >= 0 && nextLower < nextCapital);
+        const qsizetype hit = takeLower ? nextLower : nextCapital;
         const qsizetype start = hit - anchor;
         if (start > lastStart)
             return -1;
-        if (std::memcmp(haystackData + start, needleData, needleSize * sizeof(char16_t)) == 0)
+        if (matchesAt(start))
             return start;
-        from = hit + 1;
+        if (takeLower)
+            nextLower = haystack.indexOf(QChar(anchorUnit), hit + 1);
+        else
+            nextCapital = haystack.indexOf(QChar(char16_t(anchorUnit - 32)), hit + 1);
     }
-    return -1;
 }
 
 QString makeSnippet(const QString &text, const QString &keyword)

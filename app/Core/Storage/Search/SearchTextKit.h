@@ -12,11 +12,12 @@ namespace SearchTextKit {
 QString key(const QString &text);
 
 // Offset of the first occurrence of `needleKey` in `haystackKey`, or -1. An empty needle
-// is never found.
-qsizetype indexOf(QStringView haystackKey, QStringView needleKey);
-inline bool contains(QStringView haystackKey, QStringView needleKey)
+// is never found. With `lowerAscii`, the haystack stands for its key with A-Z lowered (see
+// SearchKey).
+qsizetype indexOf(QStringView haystackKey, QStringView needleKey, bool lowerAscii = false);
+inline bool contains(QStringView haystackKey, QStringView needleKey, bool lowerAscii = false)
 {
-    return indexOf(haystackKey, needleKey) >= 0;
+    return indexOf(haystackKey, needleKey, lowerAscii) >= 0;
 }
 
 // An excerpt of `text` around the first occurrence of `keyword`: up to 40 characters

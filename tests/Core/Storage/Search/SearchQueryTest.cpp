@@ -82,3 +82,30 @@ TEST(SearchQuery, SnippetComesFromTheFirstTerm)
         EXPECT_EQ(query.snippet(memo, SearchKey::of(memo)), c.expected) << c.name;
     }
 }
+
+TEST(SearchKey, StoresAKeyOnlyWhereTheTextIsNotOneAlready)
+{
+    struct Case {
+        QString body;
+        bool shared;
+        bool lowersAscii;
+    };
+    const Case cases[] = {
+        {QStringLiteral("今天很好 abc"), true, false},
+        {QStringLiteral("Today Was Good"), true, true},
+        {QStringLiteral("\u00C9COLE"), false, false},
+        {QStringLiteral("cafe\u0301"), false, false},
+    };
+    // Texts read from files live on the heap; literals would share nothing.
+    const auto heap = [](const QString &text) { return QString(text.constData(), text.size()); };
+    for (const Case &c : cases) {
+        const Memo memo = memoWith(heap(c.body), {heap(QStringLiteral("tag"))});
+        const SearchKey key = SearchKey::of(memo);
+        EXPECT_EQ(key.body.isSharedWith(memo.body), c.shared) << c.body.toStdString();
+        EXPECT_EQ(key.bodyLowersAscii, c.lowersAscii) << c.body.toStdString();
+        EXPECT_TRUE(matches(c.body.toUpper(), memo)) << c.body.toStdString();
+    }
+    const Memo tagged = memoWith(QStringLiteral("x"), {heap(QStringLiteral("work")), heap(QStringLiteral("生活"))});
+    EXPECT_TRUE(SearchKey::of(tagged).tags.isSharedWith(tagged.tags));
+    EXPECT_EQ(SearchKey::of(memoWith(QStringLiteral("x"), {QStringLiteral("Work")})).tags, QStringList{QStringLiteral("work")});
+}

@@ -36,6 +36,27 @@ TEST(SearchTextKit, FindsKeysCaseInsensitivelyAndUnderCanonicalEquivalence)
     }
 }
 
+TEST(SearchTextKit, FindsKeysInTextsKeptWithTheirAsciiCapitals)
+{
+    struct Case {
+        QString haystack;
+        QString needleKey;
+        qsizetype expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Hello World"), QStringLiteral("world"), 6},
+        {QStringLiteral("Hello World"), QStringLiteral("o w"), 4},
+        {QStringLiteral("WORLD world"), QStringLiteral("world"), 0},
+        {QStringLiteral("wOrLd"), QStringLiteral("world"), 0},
+        {QStringLiteral("Price: 42 USD"), QStringLiteral("42 usd"), 7},
+        {QStringLiteral("Caf\u00E9 au LAIT"), QStringLiteral("lait"), 8},
+        {QStringLiteral("Zz"), QStringLiteral("zzz"), -1},
+        {QStringLiteral("Hello"), QStringLiteral("helo"), -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SearchTextKit::indexOf(c.haystack, c.needleKey, true), c.expected) << c.haystack.toStdString();
+}
+
 TEST(SearchTextKit, SnippetsKeepFortyCharactersAroundTheFirstHit)
 {
     const QString forty = repeated(QStringLiteral("x"), 40);

@@ -1,8 +1,10 @@
 #include "Core/Storage/DayStore.h"
 
+#include "Core/Extensions/DateFormatters.h"
 #include "Core/Extensions/DateKit.h"
 #include "Core/Extensions/Logger.h"
 #include "Core/Extensions/PathKit.h"
+#include "Core/Extensions/TextKit.h"
 #include "Core/Storage/AttachmentManager.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/FileKit.h"
@@ -46,6 +48,48 @@ std::optional<int> memoNumber(const QString &fileName)
     if (negative || value == 0)
         return std::nullopt;
     return int(value);
+}
+
+const QString trashMemoFileName = QStringLiteral("memo.md");
+const QString trashMetaFileName = QStringLiteral("meta.txt");
+const QString trashAttachmentsFolderName = QStringLiteral("attachments");
+
+QString childPath(const QString &folder, const QString &name)
+{
+    return folder + QLatin1Char('/') + name;
+}
+
+// The entry in the trash folder `name`, or nothing when it is not one: no folder, no
+// readable "meta.txt" of the exact form "yyyy-MM-dd,<decimal>", or no readable "memo.md".
+// A memo file that does not parse still gives an entry, with the blank memo of its number.
+std::optional<DayStore::TrashEntry> readTrashEntry(const QString &trashDir, const QString &name)
+{
+    const QString folder = childPath(trashDir, name);
+    if (!FileKit::isDirectory(folder))
+        return std::nullopt;
+    try {
+        const QString meta = FileKit::readUtf8(childPath(folder, trashMetaFileName));
+        const qsizetype comma = meta.indexOf(QLatin1Char(','));
+        if (comma < 0)
+            return std::nullopt;
+        const std::optional<QDate> day = DateKit::parseDay(meta.left(comma));
+        const std::optional<qint64> number = TextKit::decimalInteger(meta.mid(comma + 1));
+        if (!day || !number || *number < std::numeric_limits<int>::min() || *number > std::numeric_limits<int>::max())
+            return std::nullopt;
+        const QString content = FileKit::readUtf8(childPath(folder, trashMemoFileName));
+        return DayStore::TrashEntry{*day, MemoStore::parseMemoFile(content, int(*number)), name};
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+bool surelySameContent(const QString &a, const QString &b)
+{
+    try {
+        return FileKit::sameContent(a, b);
+    } catch (const std::exception &) {
+        return false;
+    }
 }
 
 } // namespace
@@ -323,4 +367,183 @@ int DayStore::cleanLegacyColorSpans(const std::function<bool()> &isCancelled)
         }
     }
     return changed;
+}
+
+QString DayStore::uniqueTrashSubdir(const QString &baseName) const
+{
+    const QString trashDir = m_paths.trashDir();
+    if (!FileKit::exists(childPath(trashDir, baseName)))
+        return baseName;
+    for (int n = 1; n <= 100; ++n) {
+        const QString candidate = baseName + QLatin1Char('_') + DateFormatters::preciseTimestamp().string(m_clock())
+            + QLatin1Char('_') + QString::number(n);
+        if (!FileKit::exists(childPath(trashDir, candidate)))
+            return candidate;
+    }
+    return baseName + QLatin1Char('_') + TextKit::newUuidText();
+}
+
+void DayStore::takeAttachments(const QDate &day, const QStringList &names, const QString &folder) const
+{
+    // Called once the memo file has left the day, so this lists the other memos only.
+    // When one of them cannot be read its list is unknown and every file counts as shared.
+    std::optional<QSet<QString>> stillListed;
+    try {
+        stillListed = attachmentsListedInDay(day);
+    } catch (const std::exception &) {
+    }
+    const QString dayDir = m_paths.attachmentDir(day);
+    for (const QString &name : names) {
+        if (!VersionStore::isSafeFilename(name))
+            continue; // not a stored name: it could reach outside the day folder
+        const QString source = childPath(dayDir, name);
+        const QString target = childPath(folder, name);
+        try {
+            if (!FileKit::isRegularFile(source))
+                continue;
+            if (stillListed && !stillListed->contains(name))
+                FileKit::moveNoReplace(source, target);
+            else
+                FileKit::copyNoReplace(source, target);
+        } catch (const std::exception &) {
+            // That file stays in the day; the memo's other files still go.
+        }
+    }
+}
+
+QString DayStore::trashMemo(const QDate &day, const Memo &memo)
+{
+    return writes().write([&] {
+        validateUpdate(memo, day, memo);
+
+        const QString subdir = uniqueTrashSubdir(DateKit::dayText(day) + QLatin1Char('_')
+                                                 + QString::asprintf("%03d", memo.seqNumber));
+        const QString folder = childPath(m_paths.trashDir(), subdir);
+        FileKit::makePath(folder);
+
+        const QString memoFile = m_paths.memoPath(day, memo.seqNumber);
+        if (FileKit::exists(memoFile))
+            FileKit::moveNoReplace(memoFile, childPath(folder, trashMemoFileName));
+
+        if (!memo.attachments.isEmpty()) {
+            const QString attachments = childPath(folder, trashAttachmentsFolderName);
+            FileKit::makePath(attachments);
+            takeAttachments(day, memo.attachments, attachments);
+        }
+
+        // Written last: until it exists the listing does not show the entry.
+        const QString meta = DateKit::dayText(day) + QLatin1Char(',') + QString::number(memo.seqNumber);
+        FileKit::writeAtomically(childPath(folder, trashMetaFileName), meta.toUtf8());
+        return subdir;
+    });
+}
+
+QList<DayStore::TrashEntry> DayStore::listTrash() const
+{
+    const QString trashDir = m_paths.trashDir();
+    QStringList names;
+    try {
+        names = FileKit::entryNames(trashDir);
+    } catch (const std::exception &) {
+        return {};
+    }
+    QList<TrashEntry> entries;
+    for (const QString &name : names) {
+        if (std::optional<TrashEntry> entry = readTrashEntry(trashDir, name))
+            entries.append(std::move(*entry));
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const TrashEntry &a, const TrashEntry &b) { return a.memo.time > b.memo.time; });
+    return entries;
+}
+
+bool DayStore::returnAttachments(const QDate &day, const QString &folder) const
+{
+    const QString dayDir = m_paths.attachmentDir(day);
+    FileKit::makePath(dayDir);
+    bool keepsDifferentFile = false;
+    for (const QString &name : FileKit::entryNames(folder)) {
+        const QString source = childPath(folder, name);
+        const QString target = childPath(dayDir, name);
+        if (FileKit::moveIfFree(source, target))
+            continue;
+        qCCritical(Logger::storage).noquote()
+            << QStringLiteral("⚠️ DayStore.restoreMemo: 附件 %1 在目标位置已存在，跳过恢复").arg(Logger::privateValue(name));
+        // The day's file stays. The entry's file may go with the entry only when it is the
+        // same (a copy taken because another memo of the day shares the file).
+        if (!surelySameContent(source, target))
+            keepsDifferentFile = true;
+    }
+    return keepsDifferentFile;
+}
+
+void DayStore::restoreMemo(const TrashEntry &entry)
+{
+    writes().write([&] {
+        if (!VersionStore::isSafeFilename(entry.trashSubdir))
+            return; // names no folder of the trash: there is nothing to bring back
+        const QString folder = childPath(m_paths.trashDir(), entry.trashSubdir);
+        const QDate &day = entry.originalDate;
+
+        const QString storedMemo = childPath(folder, trashMemoFileName);
+        if (FileKit::exists(storedMemo)) {
+            FileKit::makePath(m_paths.dayDir(day));
+            // The entry's own file goes back byte for byte (a memo that did not parse keeps
+            // its text): under its old number when free, else under the day's next one. The
+            // number is not part of the file, so the memo keeps its identity and times.
+            const int seq = entry.memo.seqNumber;
+            if (seq < 1 || !FileKit::moveIfFree(storedMemo, m_paths.memoPath(day, seq)))
+                FileKit::moveNoReplace(storedMemo, m_paths.memoPath(day, nextSeqNumber(day)));
+        }
+
+        const QString attachments = childPath(folder, trashAttachmentsFolderName);
+        const bool keepsFolder = FileKit::isDirectory(attachments) && returnAttachments(day, attachments);
+        if (keepsFolder)
+            return; // unlisted now, but the file that could not come back is not lost
+        try {
+            FileKit::removeRecursively(folder);
+        } catch (const std::exception &) {
+            // Without its memo file the folder is no longer listed.
+        }
+    });
+}
+
+void DayStore::restoreTrashEntries(const QList<TrashEntry> &entries)
+{
+    writes().write([&] {
+        for (const TrashEntry &entry : entries)
+            restoreMemo(entry);
+    });
+}
+
+void DayStore::deleteVersions(const QDate &day, const Memo &memo) const
+{
+    // Without an identity the version store would clear the versions of whatever memo now
+    // holds this day and number; a memo without one never had versions of its own.
+    if (!memo.memoId)
+        return;
+    VersionStore(m_paths, m_memoStore, VersionStore::defaultMaxVersions, m_clock)
+        .deleteAllVersions(day, memo.seqNumber, memo.memoId);
+}
+
+void DayStore::deleteTrashEntries(const QList<TrashEntry> &entries)
+{
+    writes().write([&] {
+        for (const TrashEntry &entry : entries) {
+            deleteVersions(entry.originalDate, entry.memo);
+            if (VersionStore::isSafeFilename(entry.trashSubdir))
+                FileKit::removeRecursively(childPath(m_paths.trashDir(), entry.trashSubdir));
+        }
+    });
+}
+
+void DayStore::emptyTrash()
+{
+    writes().write([&] {
+        if (!FileKit::exists(m_paths.trashDir()))
+            return;
+        for (const TrashEntry &entry : listTrash())
+            deleteVersions(entry.originalDate, entry.memo);
+        FileKit::removeRecursively(m_paths.trashDir());
+    });
 }

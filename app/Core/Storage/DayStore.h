@@ -23,8 +23,25 @@ class DataWriteCoordinator;
 // rely on memo files being replaced atomically. validateUpdate() and nextSeqNumber() are
 // meant to be called from inside the caller's own queue job, right before the write they
 // guard; outside it their answer can be stale at once.
+//
+// The trash lies in ".trash": one entry folder per trashed memo ("yyyy-MM-dd_%03d", with a
+// suffix when that name is taken) holding "memo.md" (the memo file as it was), "meta.txt"
+// ("yyyy-MM-dd,<number>", written last so a half-made entry is never listed) and
+// "attachments/". Folders of the trash never name anything: the listing reads "meta.txt".
 class DayStore {
 public:
+    // One memo in the trash. Its identity is trashSubdir, unique within the trash.
+    struct TrashEntry {
+        QDate originalDate;
+        // As stored in the entry; seqNumber comes from "meta.txt".
+        Memo memo;
+        // The entry folder's name inside ".trash".
+        QString trashSubdir;
+
+        const QString &id() const { return trashSubdir; }
+        bool operator==(const TrashEntry &other) const = default;
+    };
+
     // What a new memo is made of; the store adds identity, number, times and schema.
     struct NewMemo {
         QString body{};
@@ -85,6 +102,24 @@ public:
     // `isCancelled` is asked once per day.
     int cleanLegacyColorSpans(const std::function<bool()> &isCancelled = {});
 
+    // Moves the memo (it must still be stored exactly as given) and its attachments into a
+    // new trash entry and returns the entry's folder name. A file another memo of the day
+    // still lists is copied, not moved, so that memo keeps it.
+    QString trashMemo(const QDate &day, const Memo &memo);
+    // Every readable entry, latest memo time first ("HH:mm" as text, stable). Never throws.
+    QList<TrashEntry> listTrash() const;
+    // Puts the memo back under its old number (or the day's next free one, keeping its
+    // identity) with its attachments, and removes the entry. A day file of the same name
+    // is never replaced; a different file of the entry that had to stay behind keeps the
+    // entry folder (unlisted) so nothing is lost.
+    void restoreMemo(const TrashEntry &entry);
+    // restoreMemo() for each, in order, as one job; stops at the first failure.
+    void restoreTrashEntries(const QList<TrashEntry> &entries);
+    // For each, in order, as one job: the memo's versions, then the entry folder.
+    void deleteTrashEntries(const QList<TrashEntry> &entries);
+    // The versions of every listed entry, then the whole ".trash" folder.
+    void emptyTrash();
+
 private:
     struct DayListing {
         QList<Memo> memos; // in folder order, each number once
@@ -101,6 +136,17 @@ private:
     std::optional<QSet<QString>> attachmentsListedInDay(const QDate &day) const;
 
     DataWriteCoordinator &writes() const;
+
+    // A name not yet taken inside ".trash": `baseName` itself, else the name with a
+    // timestamp and a counter, else with a UUID.
+    QString uniqueTrashSubdir(const QString &baseName) const;
+    // Puts the day's attachment files of a memo that is leaving the day into `folder`:
+    // moved when no other memo of the day lists them, copied otherwise.
+    void takeAttachments(const QDate &day, const QStringList &names, const QString &folder) const;
+    // Brings an entry's attachment files back into the day; returns whether the entry holds
+    // a file that could not come back and differs from the day's file of that name.
+    bool returnAttachments(const QDate &day, const QString &folder) const;
+    void deleteVersions(const QDate &day, const Memo &memo) const;
 
     DiskPaths m_paths;
     MemoStore m_memoStore;

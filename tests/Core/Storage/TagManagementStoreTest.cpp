@@ -1,0 +1,246 @@
+#include "Core/Storage/TagManagementStore.h"
+
+#include "Core/Storage/DataWriteCoordinator.h"
+#include "Core/Storage/Search/SearchIndex.h"
+#include "StorageTestKit.h"
+
+#include <QSemaphore>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+using namespace StorageTestKit;
+using WriteError = DataWriteCoordinator::WriteError;
+
+Memo tagged(int seq, const QStringList &tags, const QString &body)
+{
+    Memo m = memo(seq, body);
+    m.tags = tags;
+    return m;
+}
+
+// A data root with its index and a store whose failures are collected.
+struct Journal {
+    TempRoot root;
+    DiskPaths paths{root.path()};
+    SearchIndex index{paths};
+    TagManagementStore store{DayStore(paths), index};
+    QStringList errors;
+
+    Journal()
+    {
+        store.setOnError([this](const QString &message) { errors.append(message); });
+    }
+    Memo stored(const QDate &day, int seq) const { return *DayStore(paths).memoStore().read(day, seq); }
+    // Loads the index, then changes the disk behind its back: only a dropped index sees it.
+    void loadIndexAndAddAMemoBehindIt()
+    {
+        index.allTags();
+        put(root, day2, tagged(99, {QStringLiteral("后来")}, QStringLiteral("written by another program")));
+    }
+    bool indexWasDropped() const { return index.allEntryTags().size() == DayStore(paths).listMemos(day1).size() + 1; }
+};
+
+// One memo before and after an operation; `after` nothing when the file must stay untouched.
+struct Case {
+    const char *what;
+    QStringList tags;
+    QString body;
+    std::optional<QStringList> tagsAfter;
+    QString bodyAfter;
+};
+
+void expectEach(const char *operation, const QList<Case> &cases, const std::function<void(TagManagementStore &)> &run)
+{
+    for (const Case &c : cases) {
+        Journal journal;
+        const Memo before = tagged(1, c.tags, c.body);
+        put(journal.root, day1, before);
+        const QByteArray bytes = journal.root.read(dayRelative(day1, QStringLiteral("001.md")));
+        run(journal.store);
+        EXPECT_TRUE(journal.errors.isEmpty()) << operation << ": " << c.what;
+        if (!c.tagsAfter) {
+            EXPECT_EQ(journal.root.read(dayRelative(day1, QStringLiteral("001.md"))), bytes) << operation << ": " << c.what;
+            continue;
+        }
+        Memo expected = before;
+        expected.tags = *c.tagsAfter;
+        expected.body = c.bodyAfter;
+        EXPECT_EQ(journal.stored(day1, 1), expected)
+            << operation << ": " << c.what << "\n  tags " << journal.stored(day1, 1).tags.join(u'|').toStdString()
+            << "\n  body [" << journal.stored(day1, 1).body.toStdString() << "]";
+    }
+}
+
+QString s(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QStringList l(std::initializer_list<const char *> utf8)
+{
+    QStringList list;
+    for (const char *item : utf8)
+        list.append(QString::fromUtf8(item));
+    return list;
+}
+
+TEST(TagManagementStore, TagPathsCoverSubTagsOnly)
+{
+    const struct {
+        const char *tag;
+        bool matches;
+    } cases[] = {
+        {"工作", true}, {"工作/会议", true}, {"工作/会议/纪要", true}, {"工作日志", false},
+        {"备忘录/工作", false}, {" 工作", false}, {"工作 ", false}, {"工作/", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TagManagementStore::tagMatches(s(c.tag), s("工作")), c.matches) << c.tag;
+    // Canonically equal spellings are one tag: "é" composed and decomposed.
+    EXPECT_TRUE(TagManagementStore::tagMatches(QString::fromUtf8("caf\xC3\xA9/x"), QString::fromUtf8("cafe\xCC\x81")));
+}
+
+TEST(TagManagementStore, RenamingMovesTheTagTreeAndRemovesOnlyTheOldInlineForm)
+{
+    expectEach("rename", {
+        {"tree", l({"工作", "工作/会议", "生活"}), s("今天 #工作 开会"), l({"项目", "项目/会议", "生活"}), s("今天 开会")},
+        {"notes tree", l({"备忘录/工作/读书", "备忘录/工作"}), s("#备忘录/工作 笔记"), l({"备忘录/项目/读书", "备忘录/项目"}),
+         s("笔记")},
+        {"onto a tag it has", l({"项目", "工作"}), s("x"), l({"项目"}), s("x")},
+        {"lookalikes stay", l({"工作"}), s("#工作日志 `#工作` #工作/会议 https://a.cn/#工作"), l({"项目"}),
+         s("#工作日志 `#工作` #工作/会议 https://a.cn/#工作")},
+        {"line breaks trimmed", l({"工作"}), s("\n记录 #工作\n"), l({"项目"}), s("记录")},
+        {"kept when the new name is written", l({"工作"}), s("  #项目 已有\n"), l({"项目"}), s("  #项目 已有\n")},
+        {"only a similar tag", l({"工作日志", " 工作"}), s("#工作"), std::nullopt, {}},
+        {"body alone", {}, s("#工作"), std::nullopt, {}},
+    }, [](TagManagementStore &store) { store.renameTag(s("工作"), s("项目")); });
+}
+
+TEST(TagManagementStore, DeletingRemovesTheTagTreeWhereverTheParserSeesIt)
+{
+    expectEach("delete", {
+        {"tree and inline forms", l({"工作", "工作/会议", "生活"}), s("a #工作 b #工作/会议 c #工作日志\t"), l({"生活"}),
+         s("a b c #工作日志")},
+        {"body alone, code untouched", {}, s("```\n#工作\n```\n#工作 x"), QStringList(), s("```\n#工作\n```\n x")},
+        {"line breaks kept", l({"工作"}), s("  正文 #工作\n"), QStringList(), s("正文 \n")},
+        {"a longer tag, a link, code", l({"工作日志"}), s("#工作日志 https://x.cn/#工作 `#工作` <a href=\"#工作\">"),
+         std::nullopt, {}},
+    }, [](TagManagementStore &store) { store.deleteTag(s("工作")); });
+}
+
+TEST(TagManagementStore, MergingMapsTheSourceTreeOntoTheTargetWithoutTrimming)
+{
+    expectEach("merge", {
+        {"tree", l({"新", "旧/子", "旧"}), s(" #旧 text #旧/子 "), l({"新", "新/子"}), s(" text ")},
+        {"body alone", {}, s("#旧"), std::nullopt, {}},
+        {"lookalike", l({"旧物"}), s("x"), std::nullopt, {}},
+    }, [](TagManagementStore &store) { store.mergeTag(s("旧"), s("新")); });
+}
+
+TEST(TagManagementStore, DeletingWithMemosTrashesExactlyTheMemosCounted)
+{
+    Journal journal;
+    put(journal.root, day1, tagged(1, l({"工作/会议"}), s("stored sub-tag")));
+    put(journal.root, day1, tagged(2, {}, s("inline only #工作")));
+    put(journal.root, day1, tagged(3, l({"工作日志"}), s("#工作日志 and https://a.cn/#工作")));
+    put(journal.root, day1, tagged(4, l({"生活"}), s("```\n#工作\n```")));
+    put(journal.root, day2, tagged(1, l({"工作", "工作/会议"}), s("counted once")));
+    put(journal.root, day2, tagged(2, l({"备忘录/工作"}), s("another tree")));
+
+    EXPECT_EQ(journal.store.countNotesWithTag(s("工作")), 3);
+    journal.store.deleteTagWithMemos(s("工作"));
+    QStringList trashed;
+    for (const DayStore::TrashEntry &entry : DayStore(journal.paths).listTrash())
+        trashed.append(entry.trashSubdir);
+    trashed.sort();
+    EXPECT_EQ(trashed, l({"2024-03-05_001", "2024-03-05_002", "2024-03-06_001"}));
+    EXPECT_EQ(journal.store.countNotesWithTag(s("工作")), 0);
+    EXPECT_EQ(DayStore(journal.paths).listMemos(day1).size(), 2);
+
+    // A reserved marker is never looked for in bodies.
+    put(journal.root, day1, tagged(5, l({"_flomo_import"}), s("imported")));
+    put(journal.root, day1, tagged(6, {}, s("mentions #_flomo_import")));
+    EXPECT_EQ(journal.store.countNotesWithTag(s("_flomo_import")), 1);
+    journal.store.deleteTagWithMemos(s("_flomo_import"));
+    EXPECT_FALSE(journal.root.exists(dayRelative(day1, QStringLiteral("005.md"))));
+    EXPECT_TRUE(journal.root.exists(dayRelative(day1, QStringLiteral("006.md"))));
+    EXPECT_TRUE(journal.errors.isEmpty());
+}
+
+TEST(TagManagementStore, AMemoSavedDuringTheWalkIsReportedAndLeftAsItsWriterLeftIt)
+{
+    Journal journal;
+    const Memo listed = tagged(1, l({"工作"}), s("#工作 as listed"));
+    put(journal.root, day1, listed);
+    DataWriteCoordinator &writes = DataWriteCoordinator::shared(journal.root.path());
+
+    // Hold the write queue, so the walk lists the memo and then waits to write it.
+    QSemaphore queueHeld;
+    QSemaphore release;
+    std::thread holder([&] { writes.write([&] { queueHeld.release(); release.acquire(); }); });
+    queueHeld.acquire();
+    std::thread walk([&] { journal.store.renameTag(s("工作"), s("项目")); });
+    while (writes.pendingJobs() == 0)
+        std::this_thread::yield();
+
+    Memo edited = listed;
+    edited.body = s("#工作 edited in the focus editor meanwhile");
+    put(journal.root, day1, edited);
+    release.release();
+    walk.join();
+    holder.join();
+
+    EXPECT_EQ(journal.stored(day1, 1), edited);
+    EXPECT_EQ(journal.errors, QStringList({s("重命名标签时更新笔记失败（第1条）：") + WriteError::conflict().message()}));
+}
+
+TEST(TagManagementStore, WhileFrozenEachSelectedMemoIsReportedOnceAndTheIndexIsStillDropped)
+{
+    const struct {
+        const char *prefix;
+        std::function<void(TagManagementStore &)> run;
+    } operations[] = {
+        {"删除标签时更新笔记失败（第", [](TagManagementStore &store) { store.deleteTag(s("工作")); }},
+        {"重命名标签时更新笔记失败（第", [](TagManagementStore &store) { store.renameTag(s("工作"), s("项目")); }},
+        {"合并标签时更新笔记失败（第", [](TagManagementStore &store) { store.mergeTag(s("工作"), s("项目")); }},
+    };
+    for (const auto &operation : operations) {
+        Journal journal;
+        put(journal.root, day1, tagged(3, l({"工作"}), s("a")));
+        put(journal.root, day1, tagged(7, l({"工作/会议"}), s("b")));
+        put(journal.root, day1, tagged(8, l({"生活"}), s("c")));
+        journal.loadIndexAndAddAMemoBehindIt();
+        DataWriteCoordinator::shared(journal.root.path()).freeze();
+        const auto before = snapshot(journal.root);
+
+        operation.run(journal.store);
+        const QString maintenance = QStringLiteral("条）：") + WriteError::maintenance().message();
+        EXPECT_EQ(journal.errors, QStringList({s(operation.prefix) + QStringLiteral("7") + maintenance,
+                                               s(operation.prefix) + QStringLiteral("3") + maintenance}))
+            << operation.prefix;
+        EXPECT_EQ(snapshot(journal.root), before) << operation.prefix;
+        EXPECT_TRUE(journal.indexWasDropped()) << operation.prefix;
+    }
+}
+
+TEST(TagManagementStore, WithNothingToChangeTheIndexIsStillDropped)
+{
+    const std::function<void(TagManagementStore &)> operations[] = {
+        [](TagManagementStore &store) { store.deleteTag(s("工作")); },
+        [](TagManagementStore &store) { store.deleteTagWithMemos(s("工作")); },
+        [](TagManagementStore &store) { store.renameTag(s("工作"), s("项目")); },
+        [](TagManagementStore &store) { store.mergeTag(s("工作"), s("项目")); },
+    };
+    for (const auto &operation : operations) {
+        Journal journal;
+        EXPECT_EQ(journal.store.countNotesWithTag(s("工作")), 0);
+        journal.loadIndexAndAddAMemoBehindIt();
+        // The one memo, written behind the index's back, carries none of these tags.
+        operation(journal.store);
+        EXPECT_TRUE(journal.indexWasDropped());
+        EXPECT_TRUE(journal.errors.isEmpty());
+    }
+}
+
+} // namespace

@@ -1,0 +1,732 @@
+#include "Editor/ViewModel/DayViewModel.h"
+
+#include "Core/Extensions/DateKit.h"
+#include "Core/Extensions/NotificationCenter.h"
+#include "Core/Extensions/NotificationNames.h"
+#include "Core/Extensions/PathKit.h"
+#include "Core/Extensions/ZaveloError.h"
+#include "Core/Storage/DataWriteCoordinator.h"
+#include "Editor/ViewModel/MainThreadKit.h"
+#include "Editor/ViewModel/SerialWorkQueue.h"
+#include "Editor/ViewModel/ThreadPoolExecutor.h"
+
+#include <QPointer>
+#include <QPromise>
+#include <QSet>
+#include <algorithm>
+
+namespace {
+
+void postStopAudioPlayback()
+{
+    NotificationCenter::shared().post(NotificationNames::stopZaveloAudioPlayback);
+}
+
+bool hasAudioAttachment(const Memo &memo)
+{
+    static const QSet<QString> audioExtensions{QStringLiteral("mp3"), QStringLiteral("wav"), QStringLiteral("m4a"),
+                                               QStringLiteral("aac"), QStringLiteral("ogg")};
+    return std::any_of(memo.attachments.cbegin(), memo.attachments.cend(), [](const QString &name) {
+        return audioExtensions.contains(PathKit::pathExtension(name).toLower());
+    });
+}
+
+bool sameIdentity(const Memo &a, const Memo &b)
+{
+    return a.memoId && b.memoId && *a.memoId == *b.memoId;
+}
+
+// A finished future carrying `error`.
+template <typename T>
+void fail(QPromise<T> &promise, const std::exception_ptr &error)
+{
+    promise.setException(error);
+    promise.finish();
+}
+
+} // namespace
+
+DayViewModel::Environment DayViewModel::Environment::standard()
+{
+    return {std::make_shared<ThreadPoolExecutor>(), std::make_shared<SerialWorkQueue>(QStringLiteral("com.zavelo.save")),
+            systemClock()};
+}
+
+DayViewModel::DayViewModel(DayStore dayStore, SearchIndex *searchIndex, Environment environment, QObject *parent)
+    : QObject(parent)
+    , m_dayStore(std::move(dayStore))
+    , m_versionStore(m_dayStore.paths(), m_dayStore.memoStore(), VersionStore::defaultMaxVersions)
+    , m_attachmentManager(m_dayStore.paths())
+    , m_draftStore(m_dayStore.paths())
+    , m_timelineQueryStore(m_dayStore, searchIndex)
+    , m_searchIndex(searchIndex)
+    , m_writes(DataWriteCoordinator::shared(m_dayStore.paths().rootPath()))
+    , m_environment(std::move(environment))
+    , m_timelineLoader(m_environment.saveQueue, m_environment.background)
+{
+    m_selectedDate = m_environment.clock().date();
+}
+
+DayViewModel::~DayViewModel() = default;
+
+QString DayViewModel::memoKey(const QDate &date, int seqNumber)
+{
+    return DateKit::dayText(date) + QLatin1Char('-') + QString::number(seqNumber);
+}
+
+// MARK: published fields
+
+void DayViewModel::setTtsConfig(const TTSConfig &config)
+{
+    publish(m_ttsConfig, config, &DayViewModel::ttsConfigChanged);
+}
+
+void DayViewModel::setLastError(const std::optional<QString> &text)
+{
+    publish(m_lastError, text, &DayViewModel::lastErrorChanged);
+}
+
+void DayViewModel::setLastSuccess(const std::optional<QString> &text)
+{
+    publish(m_lastSuccess, text, &DayViewModel::lastSuccessChanged);
+}
+
+void DayViewModel::setSaveState(const SaveState &state)
+{
+    publish(m_saveState, state, &DayViewModel::saveStateChanged);
+}
+
+void DayViewModel::setMemos(QList<Memo> memos)
+{
+    publish(m_memos, std::move(memos), &DayViewModel::memosChanged);
+}
+
+void DayViewModel::setAllMemos(QList<MemoEntry> entries)
+{
+    m_allMemos = std::move(entries);
+    recomputeDisplayMemos();
+    Q_EMIT allMemosChanged();
+}
+
+void DayViewModel::setIsLoadingTimeline(bool loading)
+{
+    const bool finished = m_isLoadingTimeline && !loading;
+    publish(m_isLoadingTimeline, loading, &DayViewModel::isLoadingTimelineChanged);
+    if (finished)
+        publish(m_hasLoadedInitialTimeline, true, &DayViewModel::hasLoadedInitialTimelineChanged);
+}
+
+void DayViewModel::setSelectedDate(const QDate &date)
+{
+    publish(m_selectedDate, date, &DayViewModel::selectedDateChanged);
+}
+
+void DayViewModel::setTimelineMode(TimelineMode mode)
+{
+    publish(m_timelineMode, mode, &DayViewModel::timelineModeChanged);
+    if (mode != TimelineMode::filtered)
+        m_filterMembership = nullptr;
+}
+
+void DayViewModel::setActiveSearchQuery(const std::optional<QString> &query)
+{
+    publish(m_activeSearchQuery, query, &DayViewModel::activeSearchQueryChanged);
+}
+
+void DayViewModel::setCurrentFilterTag(const std::optional<QString> &tag)
+{
+    publish(m_currentFilterTag, tag, &DayViewModel::currentFilterTagChanged);
+}
+
+void DayViewModel::setSearchResultCount(int count)
+{
+    publish(m_searchResultCount, count, &DayViewModel::searchResultCountChanged);
+}
+
+void DayViewModel::setSearchSnippets(QHash<QString, QString> snippets)
+{
+    publish(m_searchSnippets, std::move(snippets), &DayViewModel::searchSnippetsChanged);
+}
+
+void DayViewModel::setHasOnThisDay(bool value)
+{
+    publish(m_hasOnThisDay, value, &DayViewModel::hasOnThisDayChanged);
+}
+
+void DayViewModel::markSaving()
+{
+    setSaveState(SaveState::saving());
+}
+
+void DayViewModel::markSaved()
+{
+    setSaveState(SaveState::saved(m_environment.clock()));
+}
+
+void DayViewModel::markSaveFailed(const QString &text)
+{
+    setSaveState(SaveState::failed(text));
+}
+
+void DayViewModel::notifySaved()
+{
+    if (m_onSavedSuccessfully)
+        m_onSavedSuccessfully();
+}
+
+// MARK: timeline loads
+
+void DayViewModel::clearSearchContext()
+{
+    m_filteredQuery = nullptr;
+    setActiveSearchQuery(std::nullopt);
+    setSearchResultCount(0);
+    setSearchSnippets({});
+}
+
+void DayViewModel::applyTimeline(QList<MemoEntry> entries)
+{
+    setAllMemos(std::move(entries));
+    setIsLoadingTimeline(false);
+}
+
+void DayViewModel::loadAllMemos()
+{
+    postStopAudioPlayback();
+    clearSearchContext();
+    setTimelineMode(TimelineMode::all);
+    setCurrentFilterTag(std::nullopt);
+    m_displayLimit = pageSize;
+    setIsLoadingTimeline(true);
+    m_timelineLoader.start([store = m_timelineQueryStore] { return store.visibleEntries(); },
+                           [self = QPointer(this)](QList<MemoEntry> entries) {
+                               if (self && self->m_timelineMode == TimelineMode::all)
+                                   self->applyTimeline(std::move(entries));
+                           });
+}
+
+void DayViewModel::loadDay(const QDate &date)
+{
+    m_timelineLoader.cancel();
+    postStopAudioPlayback();
+    clearSearchContext();
+    setTimelineMode(TimelineMode::day);
+    setCurrentFilterTag(std::nullopt);
+    setSelectedDate(date);
+    setIsLoadingTimeline(true);
+    m_timelineLoader.start([store = m_timelineQueryStore, date] { return store.visibleMemos(date); },
+                           [self = QPointer(this), date](QList<Memo> memos) {
+                               if (!self || self->m_timelineMode != TimelineMode::day || self->m_selectedDate != date)
+                                   return;
+                               QList<MemoEntry> entries;
+                               entries.reserve(memos.size());
+                               for (const Memo &memo : memos)
+                                   entries.append({date, memo});
+                               self->setMemos(std::move(memos));
+                               self->applyTimeline(std::move(entries));
+                           });
+}
+
+void DayViewModel::loadMemosWithTag(const QString &tag)
+{
+    m_timelineLoader.cancel();
+    setIsLoadingTimeline(true);
+    postStopAudioPlayback();
+    clearSearchContext();
+    setTimelineMode(TimelineMode::filtered);
+    setCurrentFilterTag(tag);
+    m_filterMembership = nullptr;
+    setAllMemos({});
+    m_timelineLoader.start([store = m_timelineQueryStore, tag] { return store.entriesWithTag(tag); },
+                           [self = QPointer(this)](QList<MemoEntry> entries) {
+                               if (self && self->m_timelineMode == TimelineMode::filtered)
+                                   self->applyTimeline(std::move(entries));
+                           });
+}
+
+void DayViewModel::loadTimelineQuery(TimelineMode mode, MembershipPredicate membership, TimelineQuery query)
+{
+    m_timelineLoader.cancel();
+    postStopAudioPlayback();
+    clearSearchContext();
+    setCurrentFilterTag(std::nullopt);
+    setTimelineMode(mode);
+    m_filterMembership = std::move(membership);
+    m_filteredQuery = query;
+    setIsLoadingTimeline(true);
+    setAllMemos({});
+    m_timelineLoader.start([store = m_timelineQueryStore, query] { return query(store); },
+                           [self = QPointer(this)](QList<MemoEntry> entries) {
+                               if (self)
+                                   self->applyTimeline(std::move(entries));
+                           });
+}
+
+void DayViewModel::loadMemosNoTag()
+{
+    loadTimelineQuery(TimelineMode::filtered, nullptr, &TimelineQueryStore::entriesWithoutTags);
+}
+
+void DayViewModel::loadMemosWithImages()
+{
+    loadTimelineQuery(TimelineMode::filtered, nullptr, &TimelineQueryStore::entriesWithImages);
+}
+
+void DayViewModel::loadMemosWithLinks()
+{
+    loadTimelineQuery(TimelineMode::filtered, nullptr, &TimelineQueryStore::entriesWithLinks);
+}
+
+void DayViewModel::loadMemosWithAudio()
+{
+    loadTimelineQuery(TimelineMode::filtered, hasAudioAttachment, &TimelineQueryStore::entriesWithAudioSortedBySize);
+}
+
+void DayViewModel::loadMemosWithAttachments()
+{
+    loadTimelineQuery(TimelineMode::filtered, nullptr, &TimelineQueryStore::entriesWithAttachments);
+}
+
+void DayViewModel::loadOnThisDay()
+{
+    // The reference day is read when the query runs, so a load around midnight follows
+    // the new day.
+    loadTimelineQuery(TimelineMode::filtered, nullptr, [clock = m_environment.clock](const TimelineQueryStore &store) {
+        return store.onThisDayEntries(clock().date());
+    });
+}
+
+void DayViewModel::loadPinnedMemos()
+{
+    loadTimelineQuery(TimelineMode::pinned, nullptr, &TimelineQueryStore::pinnedEntries);
+}
+
+void DayViewModel::loadSearchResults(const QList<SearchIndex::SearchResult> &results, const QString &query)
+{
+    m_timelineLoader.cancel();
+    setIsLoadingTimeline(true);
+    postStopAudioPlayback();
+    clearSearchContext();
+    setCurrentFilterTag(std::nullopt);
+    m_filterMembership = nullptr;
+    setTimelineMode(TimelineMode::filtered);
+    setActiveSearchQuery(query);
+    setSearchResultCount(int(results.size()));
+    QHash<QString, QString> snippets;
+    for (const SearchIndex::SearchResult &result : results)
+        snippets.insert(memoKey(result.date, result.seqNumber), result.snippet);
+    setSearchSnippets(std::move(snippets));
+
+    // The memos shown are those on disk now, not the index's copies; a result whose file
+    // is gone or unreadable is left out (it still counts in searchResultCount).
+    m_timelineLoader.start(
+        [memoStore = m_dayStore.memoStore(), results] {
+            QList<MemoEntry> entries;
+            for (const SearchIndex::SearchResult &result : results) {
+                try {
+                    if (std::optional<Memo> memo = memoStore.read(result.date, result.seqNumber))
+                        entries.append({result.date, std::move(*memo)});
+                } catch (const std::exception &) {
+                }
+            }
+            return entries;
+        },
+        [self = QPointer(this)](QList<MemoEntry> entries) {
+            if (self)
+                self->applyTimeline(std::move(entries));
+        });
+}
+
+void DayViewModel::reloadSearch(const QString &query)
+{
+    // The old results stay visible until the new ones are applied.
+    m_timelineLoader.cancel();
+    setIsLoadingTimeline(true);
+    m_timelineLoader.start(
+        [index = m_searchIndex, query] {
+            return index ? index->search(query, searchReloadLimit) : QList<SearchIndex::SearchResult>{};
+        },
+        [self = QPointer(this), query](QList<SearchIndex::SearchResult> results) {
+            if (self)
+                self->loadSearchResults(results, query);
+        });
+}
+
+void DayViewModel::refreshCurrentTimeline(bool triggeredByExternalWrite)
+{
+    switch (m_timelineMode) {
+    case TimelineMode::day:
+        loadDay(m_selectedDate);
+        return;
+    case TimelineMode::all:
+        loadAllMemos();
+        return;
+    case TimelineMode::pinned:
+        loadPinnedMemos();
+        return;
+    case TimelineMode::filtered:
+        if (!triggeredByExternalWrite)
+            return;
+        if (m_activeSearchQuery)
+            reloadSearch(*m_activeSearchQuery);
+        else if (m_currentFilterTag)
+            loadMemosWithTag(*m_currentFilterTag);
+        else if (m_filteredQuery)
+            loadTimelineQuery(TimelineMode::filtered, m_filterMembership, m_filteredQuery);
+        return;
+    }
+}
+
+void DayViewModel::refreshOnThisDayFlag()
+{
+    m_environment.background->post([self = QPointer(this), store = m_timelineQueryStore, clock = m_environment.clock] {
+        const bool found = !store.onThisDayEntries(clock().date()).isEmpty();
+        MainThreadKit::post([self, found] {
+            if (self)
+                self->setHasOnThisDay(found);
+        });
+    });
+}
+
+// MARK: display order and paging
+
+QList<MemoEntry> DayViewModel::pinSortedDisplayMemos(const QList<MemoEntry> &entries)
+{
+    // Four groups (locked and pinned, locked only, pinned only, the rest), each in the
+    // order of the timeline query; a stable sort keeps that order within a group.
+    const auto rank = [](const Memo &memo) { return (memo.lockedOnTop ? 0 : 2) + (memo.pinned ? 0 : 1); };
+    QList<MemoEntry> sorted = entries;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&rank](const MemoEntry &a, const MemoEntry &b) { return rank(a.memo) < rank(b.memo); });
+    return sorted;
+}
+
+void DayViewModel::recomputeDisplayMemos()
+{
+    QList<MemoEntry> sorted = pinSortedDisplayMemos(m_allMemos);
+    // The cut follows the sort, so every locked or pinned memo is on the first page.
+    if (m_timelineMode == TimelineMode::all && sorted.size() > m_displayLimit)
+        sorted.resize(m_displayLimit);
+    publish(m_displayMemos, std::move(sorted), &DayViewModel::displayMemosChanged);
+}
+
+bool DayViewModel::canLoadMoreDisplayMemos() const
+{
+    return m_timelineMode == TimelineMode::all && m_displayMemos.size() < m_allMemos.size();
+}
+
+void DayViewModel::loadMoreDisplayMemos()
+{
+    if (!canLoadMoreDisplayMemos())
+        return;
+    m_displayLimit += pageSize;
+    recomputeDisplayMemos();
+}
+
+void DayViewModel::loadAllDisplayMemos()
+{
+    if (!canLoadMoreDisplayMemos())
+        return;
+    m_displayLimit = m_allMemos.size();
+    recomputeDisplayMemos();
+}
+
+std::optional<QString> DayViewModel::searchSnippet(const QDate &date, int seqNumber) const
+{
+    const auto found = m_searchSnippets.constFind(memoKey(date, seqNumber));
+    if (found == m_searchSnippets.cend())
+        return std::nullopt;
+    return *found;
+}
+
+// MARK: updates and saves
+
+std::optional<QDate> DayViewModel::timelineDayOf(const Memo &memo) const
+{
+    for (const MemoEntry &entry : m_allMemos) {
+        if (sameIdentity(entry.memo, memo))
+            return entry.date;
+    }
+    return std::nullopt;
+}
+
+const MemoEntry *DayViewModel::timelineEntry(const QDate &date, int seqNumber) const
+{
+    for (const MemoEntry &entry : m_allMemos) {
+        if (entry.date == date && entry.memo.seqNumber == seqNumber)
+            return &entry;
+    }
+    return nullptr;
+}
+
+void DayViewModel::updateMemoryState(const Memo &memo, const QDate &date)
+{
+    const auto sameMemo = [&](const Memo &candidate) {
+        if (memo.memoId)
+            return sameIdentity(candidate, memo);
+        return date == m_selectedDate && candidate.seqNumber == memo.seqNumber;
+    };
+    const auto inDay = std::find_if(m_memos.cbegin(), m_memos.cend(), sameMemo);
+    if (inDay != m_memos.cend()) {
+        QList<Memo> memos = m_memos;
+        memos[inDay - m_memos.cbegin()] = memo;
+        setMemos(std::move(memos));
+    }
+
+    const MemoEntry *entry = timelineEntry(date, memo.seqNumber);
+    if (!entry)
+        return;
+    QList<MemoEntry> entries = m_allMemos;
+    const qsizetype index = entry - m_allMemos.constData();
+    const bool leavesTimeline = (m_timelineMode == TimelineMode::pinned && !memo.pinned)
+        || (m_filterMembership && !m_filterMembership(memo));
+    if (leavesTimeline)
+        entries.removeAt(index);
+    else
+        entries[index] = {date, memo};
+    setAllMemos(std::move(entries));
+}
+
+void DayViewModel::updateMemo(const Memo &memo, const std::optional<QDate> &date)
+{
+    const QDate day = date ? *date : timelineDayOf(memo).value_or(m_selectedDate);
+    std::optional<Memo> baseline;
+    if (const MemoEntry *entry = timelineEntry(day, memo.seqNumber))
+        baseline = entry->memo;
+
+    markSaving();
+    updateMemoryState(memo, day);
+
+    m_environment.saveQueue->post([self = QPointer(this), dayStore = m_dayStore, index = m_searchIndex, memo, day,
+                                   baseline]() mutable {
+        try {
+            dayStore.commitMemo(memo, day, baseline);
+            if (index)
+                index->indexMemo(memo, day);
+            MainThreadKit::post([self] {
+                if (!self)
+                    return;
+                self->notifySaved();
+                self->markSaved();
+            });
+        } catch (...) {
+            const QString message = QStringLiteral("更新笔记失败：") + ZaveloError::describe(std::current_exception());
+            std::optional<Memo> diskCopy;
+            try {
+                diskCopy = dayStore.memoStore().read(day, memo.seqNumber);
+            } catch (const std::exception &) {
+            }
+            MainThreadKit::post([self, memo, day, diskCopy, message] {
+                if (!self)
+                    return;
+                // An entry edited again since then keeps the newer edit.
+                const bool stillShown = std::any_of(self->m_allMemos.cbegin(), self->m_allMemos.cend(),
+                                                    [&memo](const MemoEntry &entry) { return entry.memo == memo; });
+                if (diskCopy && stillShown)
+                    self->updateMemoryState(*diskCopy, day);
+                self->markSaveFailed(message);
+                self->setLastError(message);
+            });
+        }
+    });
+}
+
+QFuture<void> DayViewModel::saveMemoAsync(const Memo &memo, const QDate &date, const std::optional<Memo> &expected)
+{
+    markSaving();
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> future = promise->future();
+
+    m_environment.saveQueue->post([self = QPointer(this), promise, dayStore = m_dayStore, index = m_searchIndex,
+                                   writes = &m_writes, memo, date, expected]() mutable {
+        std::exception_ptr error;
+        try {
+            dayStore.commitMemo(memo, date, expected);
+            // The file just written must be there and carry the memo's identity.
+            dayStore.validateUpdate(memo, date, std::nullopt);
+            if (index)
+                index->indexMemo(memo, date);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        MainThreadKit::post([self, promise, writes, memo, date, error] {
+            std::exception_ptr outcome = error;
+            // A restore that began meanwhile owns the disk now: the save does not count.
+            if (!outcome && writes->isFrozen())
+                outcome = std::make_exception_ptr(DataWriteCoordinator::WriteError::maintenance());
+            if (self) {
+                if (outcome) {
+                    self->markSaveFailed(ZaveloError::describe(outcome));
+                } else {
+                    self->updateMemoryState(memo, date);
+                    self->notifySaved();
+                    self->markSaved();
+                }
+            }
+            if (outcome)
+                return fail(*promise, outcome);
+            promise->finish();
+        });
+    });
+    return future;
+}
+
+void DayViewModel::togglePin(const Memo &memo, const std::optional<QDate> &date)
+{
+    Memo changed = memo;
+    changed.pinned = !changed.pinned;
+    if (!changed.pinned)
+        changed.lockedOnTop = false;
+    updateMemo(changed, date);
+}
+
+void DayViewModel::toggleLockOnTop(const Memo &memo, const std::optional<QDate> &date)
+{
+    Memo changed = memo;
+    changed.lockedOnTop = !changed.lockedOnTop;
+    if (changed.lockedOnTop)
+        changed.pinned = true;
+    updateMemo(changed, date);
+}
+
+// MARK: creation
+
+QFuture<Memo> DayViewModel::createCompleteMemo(const CompleteMemo &content)
+{
+    markSaving();
+    auto promise = std::make_shared<QPromise<Memo>>();
+    promise->start();
+    QFuture<Memo> future = promise->future();
+
+    m_environment.background->post([self = QPointer(this), promise, dayStore = m_dayStore,
+                                    attachments = m_attachmentManager, index = m_searchIndex, writes = &m_writes,
+                                    content]() mutable {
+        std::optional<Memo> created;
+        std::exception_ptr error;
+        try {
+            // One queue job: the attachments land in the day before the memo that lists
+            // them, and the number is taken right before the file is written.
+            Memo memo = writes->write([&] {
+                attachments.preparePendingAttachments(content.attachments, content.sourceDates, content.fallbackDate,
+                                                      content.date);
+                DayStore::NewMemo newMemo;
+                newMemo.body = content.body;
+                newMemo.tags = content.tags;
+                newMemo.mood = content.mood;
+                newMemo.attachments = content.attachments;
+                newMemo.originalNames = content.originalNames;
+                newMemo.audioTranscripts = content.transcripts;
+                return dayStore.createMemo(content.date, newMemo);
+            });
+            // Read back: the file must be there under the new identity.
+            dayStore.validateUpdate(memo, content.date, std::nullopt);
+            if (index)
+                index->indexMemo(memo, content.date);
+            created = std::move(memo);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        MainThreadKit::post([self, promise, writes, created, error, date = content.date] {
+            std::exception_ptr outcome = error;
+            if (!outcome && writes->isFrozen())
+                outcome = std::make_exception_ptr(DataWriteCoordinator::WriteError::maintenance());
+            if (self) {
+                if (outcome) {
+                    self->markSaveFailed(ZaveloError::describe(outcome));
+                } else {
+                    QList<MemoEntry> entries = self->m_allMemos;
+                    entries.prepend({date, *created});
+                    self->setAllMemos(std::move(entries));
+                    self->notifySaved();
+                    self->markSaved();
+                }
+            }
+            if (outcome)
+                return fail(*promise, outcome);
+            promise->addResult(*created);
+            promise->finish();
+        });
+    });
+    return future;
+}
+
+// MARK: attachments and moving
+
+std::optional<AttachmentManager::ImportResult> DayViewModel::importAttachment(const QString &sourcePath,
+                                                                              const std::optional<QDate> &date)
+{
+    const QDate day = date.value_or(m_selectedDate);
+    try {
+        return m_writes.write([&] { return m_attachmentManager.importFile(sourcePath, day); });
+    } catch (...) {
+        setLastError(QStringLiteral("导入附件失败：") + ZaveloError::describe(std::current_exception()));
+        return std::nullopt;
+    }
+}
+
+void DayViewModel::importAttachmentToMemo(const QString &sourcePath, const Memo &memo, const std::optional<QDate> &date)
+{
+    const QDate day = date ? *date : timelineDayOf(memo).value_or(m_selectedDate);
+    const std::optional<AttachmentManager::ImportResult> imported = importAttachment(sourcePath, day);
+    if (!imported)
+        return;
+
+    // Start from the freshest copy, so edits made since the caller's list was built survive.
+    Memo freshest = memo;
+    if (const MemoEntry *entry = timelineEntry(day, memo.seqNumber)) {
+        freshest = entry->memo;
+    } else {
+        const auto inDay = std::find_if(m_memos.cbegin(), m_memos.cend(),
+                                        [&memo](const Memo &candidate) { return candidate.seqNumber == memo.seqNumber; });
+        if (inDay != m_memos.cend())
+            freshest = *inDay;
+    }
+    freshest.attachments.append(imported->filename);
+    freshest.originalNames.insert(imported->filename, imported->originalName);
+    updateMemo(freshest, day);
+}
+
+void DayViewModel::moveMemo(const Memo &memo, const QDate &from, const QDate &to)
+{
+    markSaving();
+    const int oldNumber = memo.seqNumber;
+    Memo moved = memo;
+    if (from != to) {
+        try {
+            moved = m_dayStore.moveMemo(memo, from, to);
+        } catch (...) {
+            const QString message = QStringLiteral("修改日期失败：") + ZaveloError::describe(std::current_exception());
+            markSaveFailed(message);
+            reportError(message);
+            return;
+        }
+    }
+
+    if (m_searchIndex) {
+        m_searchIndex->removeMemo(from, oldNumber);
+        m_searchIndex->indexMemo(moved, to);
+    }
+
+    // The memo leaves the timeline; the next load shows it under its new day.
+    QList<MemoEntry> entries = m_allMemos;
+    entries.removeIf([&](const MemoEntry &entry) { return entry.date == from && entry.memo.seqNumber == oldNumber; });
+    setAllMemos(std::move(entries));
+
+    QList<Memo> memos = m_memos;
+    if (from == m_selectedDate)
+        memos.removeIf([oldNumber](const Memo &candidate) { return candidate.seqNumber == oldNumber; });
+    const bool alreadyListed = std::any_of(memos.cbegin(), memos.cend(), [&moved](const Memo &candidate) {
+        return candidate.seqNumber == moved.seqNumber;
+    });
+    if (to == m_selectedDate && !alreadyListed) {
+        memos.prepend(moved);
+        std::stable_sort(memos.begin(), memos.end(),
+                         [](const Memo &a, const Memo &b) { return a.seqNumber < b.seqNumber; });
+    }
+    if (from == m_selectedDate || to == m_selectedDate)
+        setMemos(std::move(memos));
+
+    notifySaved();
+    markSaved();
+}

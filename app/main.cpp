@@ -3,6 +3,7 @@
 #include "Core/Extensions/UserDefaults.h"
 #include "DataRootChoice.h"
 #include "TerminationSignalHandler.h"
+#include "Window/WindowScene.h"
 #include "ZaveloApp.h"
 
 #include <QApplication>
@@ -26,8 +27,9 @@ int main(int argc, char **argv)
     }
     qCInfo(Logger::app).noquote() << QStringLiteral("Zavelo 已启动：%1")
                                          .arg(Logger::privateValue(zavelo->paths().rootPath()));
-    // No window shows a timeline yet, so the start-up jobs may run at once.
-    zavelo->startMaintenance(true);
+    // The window hands the start-up jobs to the application object once its content shows.
+    WindowScene scene(*zavelo);
+    scene.show();
     const int status = QApplication::exec();
     qCInfo(Logger::app).noquote() << QStringLiteral("Zavelo 已退出");
     return status;

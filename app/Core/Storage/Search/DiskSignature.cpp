@@ -11,16 +11,16 @@
 #include <dirent.h>
 
 namespace {
-// Day folders repeat the same few file names ("001.md", "002.md", ...): every key
-// shares one copy of each name.
-QString sharedFileName(const QByteArray &bytes)
+// Day folders repeat the same few file names ("001.md", "002.md", ...): keys hold a
+// number for each name instead of the name.
+quint32 fileNameId(const QByteArray &name)
 {
     static std::mutex mutex;
-    static QHash<QByteArray, QString> names;
+    static QHash<QByteArray, quint32> ids;
     const std::lock_guard locker(mutex);
-    auto it = names.constFind(bytes);
-    if (it == names.constEnd())
-        it = names.insert(bytes, QFile::decodeName(bytes));
+    auto it = ids.constFind(name);
+    if (it == ids.constEnd())
+        it = ids.insert(name, quint32(ids.size()));
     return it.value();
 }
 
@@ -32,13 +32,6 @@ bool isMemoFileName(const char *name)
     return length > 3 && std::strcmp(name + length - 3, ".md") == 0;
 }
 } // namespace
-
-bool DiskSignature::Key::operator<(const Key &other) const
-{
-    if (day != other.day)
-        return day < other.day;
-    return fileName < other.fileName;
-}
 
 DiskSignature DiskSignature::scanDay(const DiskPaths &paths, const QDate &day)
 {
@@ -52,7 +45,7 @@ DiskSignature DiskSignature::scanDay(const DiskPaths &paths, const QDate &day)
         if (!isMemoFileName(entry->d_name))
             continue;
         if (const std::optional<FileStamp> stamp = FileStamp::of(folderFd, entry->d_name))
-            entries.append(Entry{Key{day, sharedFileName(QByteArray(entry->d_name))}, *stamp});
+            entries.append(Entry{Key{day, fileNameId(QByteArray(entry->d_name))}, *stamp});
     }
     ::closedir(folder);
     std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.key < b.key; });
@@ -84,7 +77,7 @@ DiskSignature DiskSignature::scan(const DiskPaths &paths, const QList<QDate> &da
 
 DiskSignature::Key DiskSignature::keyOf(const QDate &day, int seqNumber)
 {
-    return Key{day, sharedFileName(QFile::encodeName(DiskPaths::memoFileName(seqNumber)))};
+    return Key{day, fileNameId(QFile::encodeName(DiskPaths::memoFileName(seqNumber)))};
 }
 
 QList<DiskSignature::Entry>::iterator DiskSignature::find(const Key &key)

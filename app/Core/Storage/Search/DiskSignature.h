@@ -18,10 +18,13 @@ class DiskSignature {
 public:
     struct Key {
         QDate day;
-        QString fileName;
+        quint32 fileNameId = 0; // the file name's number in a process-wide table of names
 
         bool operator==(const Key &other) const = default;
-        bool operator<(const Key &other) const;
+        bool operator<(const Key &other) const
+        {
+            return day != other.day ? day < other.day : fileNameId < other.fileNameId;
+        }
     };
 
     // Scans the folders of `days`, in parallel. A folder that cannot be listed adds

@@ -7,8 +7,8 @@
 namespace {
 FileStamp stampOf(const struct stat &attributes)
 {
-    return FileStamp{static_cast<qint64>(attributes.st_mtim.tv_sec), static_cast<qint64>(attributes.st_mtim.tv_nsec),
-                     static_cast<quint64>(attributes.st_size), static_cast<quint64>(attributes.st_ino)};
+    return FileStamp{qint64(attributes.st_mtim.tv_sec) * 1000000000 + qint64(attributes.st_mtim.tv_nsec),
+                     quint64(attributes.st_size), quint64(attributes.st_ino)};
 }
 } // namespace
 

@@ -8,8 +8,7 @@
 // file number (inode). An atomic replacement changes the file number even when time and
 // size happen to match.
 struct FileStamp {
-    qint64 modifiedSeconds = 0;
-    qint64 modifiedNanoseconds = 0;
+    qint64 modifiedNanoseconds = 0; // since 1970
     quint64 size = 0;
     quint64 fileNumber = 0;
 

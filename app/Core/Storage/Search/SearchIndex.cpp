@@ -241,7 +241,7 @@ QList<qsizetype> SearchIndex::matchingIndices(const Cache &cache, const SearchQu
         QList<qsizetype> &hits = blocks[block];
         const qsizetype end = std::min((block + 1) * searchBlockSize, count);
         for (qsizetype i = block * searchBlockSize; i < end && hits.size() < limit; ++i) {
-            if (query.matches(cache.keys.at(i)))
+            if (query.matches(cache.entries.at(i).memo, cache.keys.at(i)))
                 hits.append(i);
         }
     });

@@ -2,18 +2,31 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 struct Memo;
 
-// A memo's body and tags as search compares them (SearchTextKit::key), made once when the
-// memo enters the index. To keep the index small, a key is not stored beside its text
-// when it adds nothing: a text that is its own key is shared as is, and a body whose key
-// differs only by ASCII capitals is kept as the body itself with `bodyLowersAscii` set
-// (search lowers A-Z as it compares).
-struct SearchKey {
-    QString body;
-    bool bodyLowersAscii = false;
-    QStringList tags;
-
+// A memo's body and tags as search compares them (SearchTextKit::key), worked out once
+// when the memo enters the index. Most texts need no key of their own and nothing extra
+// is kept for them: a text that is its own key is used as it is, and a body whose key
+// differs only by ASCII capitals is used as it is with A-Z lowered while comparing. Only
+// the other texts (other capitals, decomposed accents) keep a key beside the memo.
+class SearchKey {
+public:
     static SearchKey of(const Memo &memo);
+
+    // `memo` is the memo this key was made of.
+    const QString &body(const Memo &memo) const;
+    // Whether body() stands for its key with A-Z lowered.
+    bool bodyLowersAscii() const { return m_bodyLowersAscii; }
+    const QStringList &tags(const Memo &memo) const;
+
+private:
+    struct OwnKeys {
+        std::optional<QString> body;
+        std::optional<QStringList> tags;
+    };
+
+    std::shared_ptr<const OwnKeys> m_ownKeys; // absent when every text serves as its key
+    bool m_bodyLowersAscii = false;
 };

@@ -25,28 +25,33 @@ SearchQuery::SearchQuery(const QString &query)
     }
 }
 
-bool SearchQuery::anyTagContains(const SearchKey &key, const QString &needle)
+bool SearchQuery::anyTagContains(const Memo &memo, const SearchKey &key, const QString &needle)
 {
-    for (const QString &tag : key.tags) {
+    for (const QString &tag : key.tags(memo)) {
         if (SearchTextKit::contains(tag, needle))
             return true;
     }
     return false;
 }
 
-bool SearchQuery::termMatches(const Term &term, const SearchKey &key)
+bool SearchQuery::bodyContains(const Memo &memo, const SearchKey &key, const QString &needle)
 {
-    if (term.isTag)
-        return anyTagContains(key, term.needle);
-    return SearchTextKit::contains(key.body, term.needle, key.bodyLowersAscii) || anyTagContains(key, term.needle);
+    return SearchTextKit::contains(key.body(memo), needle, key.bodyLowersAscii());
 }
 
-bool SearchQuery::matches(const SearchKey &key) const
+bool SearchQuery::termMatches(const Term &term, const Memo &memo, const SearchKey &key)
+{
+    if (term.isTag)
+        return anyTagContains(memo, key, term.needle);
+    return bodyContains(memo, key, term.needle) || anyTagContains(memo, key, term.needle);
+}
+
+bool SearchQuery::matches(const Memo &memo, const SearchKey &key) const
 {
     if (m_terms.isEmpty())
         return false;
     for (const Term &term : m_terms) {
-        if (!termMatches(term, key))
+        if (!termMatches(term, memo, key))
             return false;
     }
     return true;
@@ -57,7 +62,7 @@ QString SearchQuery::snippet(const Memo &memo, const SearchKey &key) const
     if (m_terms.isEmpty())
         return {};
     const Term &first = m_terms.first();
-    const bool keywordFound = first.isTag ? anyTagContains(key, first.needle)
-                                          : SearchTextKit::contains(key.body, first.needle, key.bodyLowersAscii);
+    const bool keywordFound =
+        first.isTag ? anyTagContains(memo, key, first.needle) : bodyContains(memo, key, first.needle);
     return keywordFound ? SearchTextKit::makeSnippet(memo.body, first.text) : QString();
 }

@@ -16,7 +16,8 @@ public:
     explicit SearchQuery(const QString &query);
 
     bool isEmpty() const { return m_terms.isEmpty(); }
-    bool matches(const SearchKey &key) const;
+    // `key` is the memo's SearchKey.
+    bool matches(const Memo &memo, const SearchKey &key) const;
 
     // The excerpt shown for a matching memo, from the first term only: around the hit in
     // the body; for a "#" term whose word is in a tag, around that word in the body (the
@@ -30,8 +31,9 @@ private:
         bool isTag = false;
     };
 
-    static bool anyTagContains(const SearchKey &key, const QString &needle);
-    static bool termMatches(const Term &term, const SearchKey &key);
+    static bool anyTagContains(const Memo &memo, const SearchKey &key, const QString &needle);
+    static bool bodyContains(const Memo &memo, const SearchKey &key, const QString &needle);
+    static bool termMatches(const Term &term, const Memo &memo, const SearchKey &key);
 
     QList<Term> m_terms;
 };

@@ -15,7 +15,7 @@ Memo memoWith(const QString &body, const QStringList &tags = {})
 
 bool matches(const QString &query, const Memo &memo)
 {
-    return SearchQuery(query).matches(SearchKey::of(memo));
+    return SearchQuery(query).matches(memo, SearchKey::of(memo));
 }
 } // namespace
 
@@ -78,34 +78,35 @@ TEST(SearchQuery, SnippetComesFromTheFirstTerm)
     for (const Case &c : cases) {
         const Memo memo = memoWith(c.body, c.tags);
         const SearchQuery query(c.query);
-        ASSERT_TRUE(query.matches(SearchKey::of(memo))) << c.name;
+        ASSERT_TRUE(query.matches(memo, SearchKey::of(memo))) << c.name;
         EXPECT_EQ(query.snippet(memo, SearchKey::of(memo)), c.expected) << c.name;
     }
 }
 
-TEST(SearchKey, StoresAKeyOnlyWhereTheTextIsNotOneAlready)
+TEST(SearchKey, KeepsAKeyOnlyWhereTheTextCannotServeAsOne)
 {
     struct Case {
         QString body;
-        bool shared;
+        QStringList tags;
+        bool ownBody;
         bool lowersAscii;
+        bool ownTags;
     };
     const Case cases[] = {
-        {QStringLiteral("今天很好 abc"), true, false},
-        {QStringLiteral("Today Was Good"), true, true},
-        {QStringLiteral("\u00C9COLE"), false, false},
-        {QStringLiteral("cafe\u0301"), false, false},
+        {QStringLiteral("今天很好，abc。"), {QStringLiteral("生活/家庭")}, false, false, false},
+        {QStringLiteral("Today Was Good"), {QStringLiteral("life")}, false, true, false},
+        {QStringLiteral("\u00C9COLE"), {}, true, false, false},
+        {QStringLiteral("cafe\u0301"), {}, true, false, false},
+        {QStringLiteral("caf\u00E9 ok"), {QStringLiteral("Work")}, false, false, true},
     };
-    // Texts read from files live on the heap; literals would share nothing.
-    const auto heap = [](const QString &text) { return QString(text.constData(), text.size()); };
     for (const Case &c : cases) {
-        const Memo memo = memoWith(heap(c.body), {heap(QStringLiteral("tag"))});
+        const Memo memo = memoWith(c.body, c.tags);
         const SearchKey key = SearchKey::of(memo);
-        EXPECT_EQ(key.body.isSharedWith(memo.body), c.shared) << c.body.toStdString();
-        EXPECT_EQ(key.bodyLowersAscii, c.lowersAscii) << c.body.toStdString();
+        EXPECT_EQ(&key.body(memo) != &memo.body, c.ownBody) << c.body.toStdString();
+        EXPECT_EQ(key.bodyLowersAscii(), c.lowersAscii) << c.body.toStdString();
+        EXPECT_EQ(&key.tags(memo) != &memo.tags, c.ownTags) << c.body.toStdString();
         EXPECT_TRUE(matches(c.body.toUpper(), memo)) << c.body.toStdString();
+        for (const QString &tag : c.tags)
+            EXPECT_TRUE(matches(QLatin1Char('#') + tag.toUpper(), memo)) << tag.toStdString();
     }
-    const Memo tagged = memoWith(QStringLiteral("x"), {heap(QStringLiteral("work")), heap(QStringLiteral("生活"))});
-    EXPECT_TRUE(SearchKey::of(tagged).tags.isSharedWith(tagged.tags));
-    EXPECT_EQ(SearchKey::of(memoWith(QStringLiteral("x"), {QStringLiteral("Work")})).tags, QStringList{QStringLiteral("work")});
 }

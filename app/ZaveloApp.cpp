@@ -80,6 +80,7 @@ void ZaveloApp::setConfiguration(const AppConfiguration &configuration)
 void ZaveloApp::saveAllConfigs()
 {
     AppConfigurationStore(m_configStore, *m_secrets).saveAll(m_configuration);
+    Q_EMIT configurationSaved();
 }
 
 void ZaveloApp::startMaintenance(bool contentReady)

@@ -56,8 +56,10 @@ public:
     // saveAllConfigs() writes it back.
     const AppConfiguration &configuration() const { return m_configuration; }
     void setConfiguration(const AppConfiguration &configuration);
-    // Writes every record to its file and every secret to the secret store. Never fails;
-    // failures are logged.
+    // Writes every record to its file and every secret to the secret store, then announces
+    // configurationSaved so that the services running on the records (the Feishu bridge,
+    // the day view model's speech settings) take them over. Never fails; failures are
+    // logged.
     void saveAllConfigs();
 
     // What the start-up jobs ask of the window's state objects; each stays empty until
@@ -79,6 +81,7 @@ public:
 
 Q_SIGNALS:
     void configurationChanged();
+    void configurationSaved();
     // Recordings that had lost their memo were turned into memos; `toast` tells the user.
     void orphanRecordingsRestored(const QString &toast);
 

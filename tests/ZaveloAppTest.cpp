@@ -49,7 +49,10 @@ TEST_F(ZaveloAppTest, TestRootNeverTouchesTheUsersSecretsFilesOrSettings)
     AppConfiguration edited = app.configuration();
     edited.aiConfig.apiKey = QStringLiteral("sk-typed-in-test");
     app.setConfiguration(edited);
+    int saves = 0;
+    QObject::connect(&app, &ZaveloApp::configurationSaved, &app, [&] { ++saves; });
     app.saveAllConfigs();
+    EXPECT_EQ(saves, 1);
     edited.aiConfig.apiKey.clear();
     app.setConfiguration(edited);
     app.saveAllConfigs();

@@ -15,7 +15,7 @@
 // A view model on a fresh data root whose background and save-queue jobs wait until the
 // test releases them, with a clock the test sets.
 class DayViewModelTest : public ::testing::Test {
-protected:
+public:
     static inline const QDate today{2025, 3, 14};
 
     TempRoot root;

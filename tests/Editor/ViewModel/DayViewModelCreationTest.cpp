@@ -1,0 +1,157 @@
+#include "DayViewModelFixture.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QDate yesterday(2025, 3, 13);
+const QDate earlier(2025, 3, 1);
+
+// Waits on the main thread, releasing held jobs, until the future has finished.
+template <typename T>
+void await(DayViewModelTest &test, const QFuture<T> &future)
+{
+    test.settle();
+    ASSERT_TRUE(future.isFinished());
+}
+
+} // namespace
+
+TEST_F(DayViewModelTest, ANewMemoTakesTheNextNumberAndShowsFirstWhateverTheTimeline)
+{
+    put(yesterday, 1, QStringLiteral("first"));
+    put(yesterday, 2, QStringLiteral("second"));
+    put(yesterday, 905, QStringLiteral("from the bot"));
+    put(today, 1, QStringLiteral("today's"));
+    int hookCalls = 0;
+    model->setOnSavedSuccessfully([&] { ++hookCalls; });
+    model->loadDay(today);
+    settle();
+
+    DayViewModel::CompleteMemo content;
+    content.body = QStringLiteral("new memo");
+    content.tags = {QStringLiteral("idea")};
+    content.mood = 4;
+    content.date = yesterday;
+    content.fallbackDate = yesterday;
+    const QFuture<Memo> creation = model->createCompleteMemo(content);
+    EXPECT_EQ(model->saveState(), DayViewModel::SaveState::saving());
+    await(*this, creation);
+
+    const Memo memo = creation.result();
+    EXPECT_EQ(memo.seqNumber, 906);
+    EXPECT_EQ(onDisk(yesterday, 906), memo);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^memo_[0-9a-f]{32}$")).match(memo.memoId.value_or(QString())).hasMatch());
+    EXPECT_EQ(memo.schemaVersion, 2);
+    EXPECT_EQ(memo.createdAt, memo.updatedAt);
+    EXPECT_EQ(memo.source, QStringLiteral("zavelo"));
+    EXPECT_EQ(memo.time, QStringLiteral("10:00")) << "the clock time, although the memo is for yesterday";
+    EXPECT_EQ(memo.tags, QStringList{QStringLiteral("idea")});
+    EXPECT_EQ(memo.mood, 4);
+    EXPECT_TRUE(memo.attachments.isEmpty());
+
+    ASSERT_EQ(model->allMemos().size(), 2);
+    EXPECT_EQ(model->allMemos().at(0).date, yesterday);
+    EXPECT_EQ(model->allMemos().at(0).memo, memo) << "inserted first, though the day shown is today";
+    EXPECT_EQ(model->displayMemos().at(0).memo, memo);
+    EXPECT_EQ(bodies(model->memos()), QStringList{QStringLiteral("today's")}) << "the day's list is not changed";
+    EXPECT_EQ(model->saveState(), DayViewModel::SaveState::saved(clock.now()));
+    EXPECT_EQ(hookCalls, 1);
+    EXPECT_EQ(index.search(QStringLiteral("new memo"), 10).size(), 1);
+}
+
+TEST_F(DayViewModelTest, PendingAttachmentsAreCopiedIntoTheMemosDayBeforeItIsWritten)
+{
+    const auto file = [this](const QDate &day, const QString &name, const QByteArray &content) {
+        root.write(StorageTestKit::dayRelative(day, name), content);
+    };
+    struct Case {
+        const char *name;
+        QStringList attachments;
+        QHash<QString, QDate> sourceDates;
+        QString failure; // empty: the memo is written
+    };
+    file(today, QStringLiteral("AAAA0001.png"), "here already");
+    file(yesterday, QStringLiteral("BBBB0001.m4a"), "recorded yesterday");
+    file(earlier, QStringLiteral("CCCC0001.pdf"), "picked earlier");
+    file(yesterday, QStringLiteral("DDDD0001.png"), "one picture");
+    file(today, QStringLiteral("DDDD0001.png"), "another picture");
+    const QList<Case> cases{
+        {"none", {}, {}, {}},
+        {"already in the day", {QStringLiteral("AAAA0001.png")}, {{QStringLiteral("AAAA0001.png"), today}}, {}},
+        {"from the fallback day", {QStringLiteral("BBBB0001.m4a")}, {}, {}},
+        {"from a named day",
+         {QStringLiteral("CCCC0001.pdf")},
+         {{QStringLiteral("CCCC0001.pdf"), earlier}},
+         {}},
+        {"another file of that name in the day", {QStringLiteral("DDDD0001.png")}, {},
+         AttachmentManager::differentFileInTargetDayMessage()},
+        {"source gone", {QStringLiteral("EEEE0001.png")}, {}, AttachmentManager::ImportError::fileNotFound().message()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList filesBefore = root.files();
+        DayViewModel::CompleteMemo content;
+        content.body = QStringLiteral("with attachments");
+        content.attachments = c.attachments;
+        content.sourceDates = c.sourceDates;
+        content.date = today;
+        content.fallbackDate = yesterday;
+        const QFuture<Memo> creation = model->createCompleteMemo(content);
+        await(*this, creation);
+
+        EXPECT_EQ(failureOf(creation), c.failure);
+        if (!c.failure.isEmpty()) {
+            EXPECT_EQ(root.files(), filesBefore) << "no memo file, nothing copied";
+            EXPECT_EQ(model->saveState(), DayViewModel::SaveState::failed(c.failure));
+            EXPECT_EQ(model->lastError(), std::nullopt) << "the composer shows the error";
+            continue;
+        }
+        const Memo memo = creation.result();
+        EXPECT_EQ(memo.attachments, c.attachments);
+        for (const QString &name : c.attachments) {
+            EXPECT_TRUE(root.exists(StorageTestKit::dayRelative(today, name))) << name.toStdString();
+            const QDate source = c.sourceDates.value(name, yesterday);
+            EXPECT_TRUE(root.exists(StorageTestKit::dayRelative(source, name))) << "copied, not moved";
+        }
+    }
+    EXPECT_EQ(root.read(StorageTestKit::dayRelative(today, QStringLiteral("DDDD0001.png"))), "another picture");
+}
+
+TEST_F(DayViewModelTest, ACreationThatARestoreOvertakesFailsThoughTheFileExists)
+{
+    DayViewModel::CompleteMemo content;
+    content.body = QStringLiteral("late");
+    content.date = today;
+    content.fallbackDate = today;
+    const QFuture<Memo> creation = model->createCompleteMemo(content);
+    background->runAll();
+    writes().freeze();
+    await(*this, creation);
+
+    const QString maintenance = DataWriteCoordinator::WriteError::maintenance().message();
+    EXPECT_EQ(failureOf(creation), maintenance);
+    EXPECT_EQ(model->saveState(), DayViewModel::SaveState::failed(maintenance));
+    EXPECT_TRUE(onDisk(today, 1).has_value());
+    EXPECT_TRUE(model->allMemos().isEmpty());
+}
+
+TEST_F(DayViewModelTest, ANewMemoBeyondTheFirstPageKeepsThePageAtFifty)
+{
+    for (int seq = 1; seq <= 50; ++seq)
+        put(yesterday, seq, QStringLiteral("old %1").arg(seq));
+    model->loadAllMemos();
+    settle();
+    EXPECT_FALSE(model->canLoadMoreDisplayMemos());
+
+    DayViewModel::CompleteMemo content;
+    content.body = QStringLiteral("newest");
+    content.date = today;
+    content.fallbackDate = today;
+    await(*this, model->createCompleteMemo(content));
+
+    EXPECT_EQ(model->allMemos().size(), 51);
+    EXPECT_EQ(model->displayMemos().size(), 50);
+    EXPECT_EQ(model->displayMemos().at(0).memo.body, QStringLiteral("newest"));
+    EXPECT_TRUE(model->canLoadMoreDisplayMemos());
+}

@@ -1,0 +1,94 @@
+#include "DayViewModelFixture.h"
+
+namespace {
+
+struct Flags {
+    const char *body;
+    bool lockedOnTop;
+    bool pinned;
+};
+
+} // namespace
+
+// 120 memos, one per day, "m1" the newest; the 70th, 90th and 110th are pinned; all carry
+// the tag "t".
+class DisplayTest : public DayViewModelTest {
+protected:
+    void SetUp() override
+    {
+        for (int position = 1; position <= 120; ++position) {
+            Memo memo = StorageTestKit::memo(1, QStringLiteral("m%1").arg(position));
+            memo.pinned = position == 70 || position == 90 || position == 110;
+            memo.tags = {QStringLiteral("t")};
+            put(QDate(2025, 1, 1).addDays(120 - position), memo);
+        }
+    }
+
+    // The pinned three, then the first `count - 3` unpinned memos in timeline order.
+    static QStringList expectedPage(int count)
+    {
+        QStringList page{"m70", "m90", "m110"};
+        for (int position = 1; page.size() < count; ++position) {
+            if (position != 70 && position != 90 && position != 110)
+                page.append(QStringLiteral("m%1").arg(position));
+        }
+        return page;
+    }
+};
+
+TEST_F(DisplayTest, TheAllMemosTimelinePagesFiftyAtATimeWithThePinnedMemosFirst)
+{
+    model->loadAllMemos();
+    settle();
+    ASSERT_EQ(model->allMemos().size(), 120);
+    EXPECT_EQ(bodies(model->displayMemos()), expectedPage(50));
+    EXPECT_TRUE(model->canLoadMoreDisplayMemos());
+
+    model->loadMoreDisplayMemos();
+    EXPECT_EQ(bodies(model->displayMemos()), expectedPage(100));
+    model->loadMoreDisplayMemos();
+    EXPECT_EQ(bodies(model->displayMemos()), expectedPage(120));
+    EXPECT_FALSE(model->canLoadMoreDisplayMemos());
+    model->loadMoreDisplayMemos();
+    EXPECT_EQ(model->displayMemos().size(), 120);
+
+    model->loadAllMemos();
+    settle();
+    EXPECT_EQ(model->displayMemos().size(), 50) << "every new all-memos load starts on the first page";
+    model->loadAllDisplayMemos();
+    EXPECT_EQ(bodies(model->displayMemos()), expectedPage(120));
+    EXPECT_FALSE(model->canLoadMoreDisplayMemos());
+}
+
+TEST_F(DisplayTest, OtherTimelinesShowEveryMemoWithoutPaging)
+{
+    model->loadMemosWithTag(QStringLiteral("t"));
+    settle();
+    EXPECT_EQ(bodies(model->displayMemos()), expectedPage(120));
+    EXPECT_FALSE(model->canLoadMoreDisplayMemos());
+    model->loadMoreDisplayMemos();
+    model->loadAllDisplayMemos();
+    EXPECT_EQ(model->displayMemos().size(), 120);
+}
+
+TEST_F(DayViewModelTest, LockedMemosComeFirstThenPinnedEachGroupInTimelineOrder)
+{
+    const QList<Flags> timeline{
+        {"neither", false, false}, {"locked+pinned", true, true}, {"locked", true, false},
+        {"pinned", false, true},   {"neither 2", false, false},   {"locked+pinned 2", true, true},
+    };
+    // One day, later times first in the timeline.
+    for (int i = 0; i < timeline.size(); ++i) {
+        Memo memo = StorageTestKit::memo(i + 1, QString::fromUtf8(timeline[i].body));
+        memo.time = QStringLiteral("%1:00").arg(20 - i);
+        memo.lockedOnTop = timeline[i].lockedOnTop;
+        memo.pinned = timeline[i].pinned;
+        put(today, memo);
+    }
+    model->loadAllMemos();
+    settle();
+    EXPECT_EQ(bodies(model->allMemos()), (QStringList{"neither", "locked+pinned", "locked", "pinned", "neither 2",
+                                                      "locked+pinned 2"}));
+    EXPECT_EQ(bodies(model->displayMemos()), (QStringList{"locked+pinned", "locked+pinned 2", "locked", "pinned",
+                                                          "neither", "neither 2"}));
+}

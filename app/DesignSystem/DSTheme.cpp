@@ -4,6 +4,7 @@
 #include "Core/Extensions/UserDefaults.h"
 
 #include <QVariant>
+#include <atomic>
 
 namespace DS {
 namespace {
@@ -33,6 +34,9 @@ const Palette &inkPalette()
     return palette;
 }
 
+// The stored theme once read: a Theme::Value, or -1 before the first read.
+std::atomic<int> cachedTheme{-1};
+
 } // namespace
 
 std::optional<Theme> Theme::fromRawValue(const QString &rawValue)
@@ -52,12 +56,19 @@ Theme Theme::fromStoredValue(const QVariant &stored)
 
 Theme Theme::current()
 {
-    return fromStoredValue(UserDefaults::standard()->value(storageKey));
+    int value = cachedTheme.load(std::memory_order_acquire);
+    if (value < 0) {
+        // Two first readers read the same stored text; either may keep it.
+        value = fromStoredValue(UserDefaults::standard()->value(storageKey)).value();
+        cachedTheme.store(value, std::memory_order_release);
+    }
+    return Theme(Value(value));
 }
 
 void Theme::store(Theme theme)
 {
     UserDefaults::standard()->setValue(storageKey, theme.rawValue());
+    cachedTheme.store(theme.value(), std::memory_order_release);
 }
 
 QList<Theme> Theme::allCases()

@@ -18,7 +18,7 @@ QString describe(const QColor &color)
 
 class DSButtonStyleTest : public ::testing::Test {
 protected:
-    StoredTheme theme{QStringLiteral("ink")};
+    StoredTheme theme{DS::Theme::ink};
 };
 
 TEST_F(DSButtonStyleTest, ToolbarBackgroundTakesTheFirstRuleThatHolds)

@@ -1,3 +1,4 @@
+#include "Core/Extensions/UserDefaults.h"
 #include "DesignSystem/DS.h"
 #include "StoredTheme.h"
 
@@ -21,13 +22,17 @@ TEST(DSThemeTest, StoredTextChoosesTheThemeAndAnythingElseIsMorning)
         {QStringLiteral("Ink"), DS::Theme::morning},
         {QStringLiteral(" ink"), DS::Theme::morning},
         {QStringLiteral("dusk"), DS::Theme::morning},
+        {QVariant(1), DS::Theme::morning},
         {QStringLiteral("morning"), DS::Theme::morning},
         {QStringLiteral("ink"), DS::Theme::ink},
     };
-    for (const auto &c : cases) {
-        const StoredTheme stored(c.stored);
-        EXPECT_EQ(DS::Theme::current().value(), c.expected) << c.stored.toString().toStdString();
-    }
+    for (const auto &c : cases)
+        EXPECT_EQ(DS::Theme::fromStoredValue(c.stored).value(), c.expected) << c.stored.toString().toStdString();
+
+    // What store() writes is what the user defaults hold and what current() gives.
+    const StoredTheme stored(DS::Theme::ink);
+    EXPECT_EQ(UserDefaults::standard()->value(DS::Theme::storageKey).toString(), QStringLiteral("ink"));
+    EXPECT_EQ(DS::Theme::current(), DS::Theme::ink);
 }
 
 TEST(DSThemeTest, ThemesListInSettingsOrderWithTheirTexts)
@@ -45,7 +50,7 @@ TEST(DSThemeTest, ThemesListInSettingsOrderWithTheirTexts)
 
 TEST(DSThemeTest, ColoursFollowTheStoredThemeAtTheNextAccess)
 {
-    const StoredTheme stored(QStringLiteral("ink"));
+    const StoredTheme stored(DS::Theme::ink);
     EXPECT_EQ(hexOf(DS::Colors::accent()), "#3A5573");
     EXPECT_EQ(hexOf(DS::Colors::separator()), "#D8DDE4");
     EXPECT_NEAR(DS::Colors::separator().alphaF(), 0.45, 0.005);
@@ -61,7 +66,7 @@ TEST(DSThemeTest, ColoursFollowTheStoredThemeAtTheNextAccess)
 
 TEST(DSThemeTest, CalloutColoursKeepTheThemeOfTheirFirstUse)
 {
-    const StoredTheme stored(QStringLiteral("morning"));
+    const StoredTheme stored(DS::Theme::morning);
     EXPECT_EQ(hexOf(DS::CalloutColors::shared().note), "#4F7C67");
     DS::Theme::store(DS::Theme::ink);
     EXPECT_EQ(hexOf(DS::CalloutColors::shared().note), "#4F7C67");
@@ -71,7 +76,7 @@ TEST(DSThemeTest, CalloutColoursKeepTheThemeOfTheirFirstUse)
 
 TEST(DSThemeTest, TagColourTakesOwnThenRootThenStableFallback)
 {
-    const StoredTheme stored(QStringLiteral("morning"));
+    const StoredTheme stored(DS::Theme::morning);
     const QMap<QString, QString> colors{
         {QStringLiteral("旅行"), QStringLiteral("#112233")},
         {QStringLiteral("工作"), QStringLiteral("#445566")},

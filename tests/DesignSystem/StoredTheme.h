@@ -1,21 +1,12 @@
 #pragma once
 
-#include "Core/Extensions/UserDefaults.h"
 #include "DesignSystem/DSTheme.h"
 
-#include <QVariant>
-
-// Stores a value under "selectedColorTheme" for one test and removes it afterwards.
+// Stores a theme for one test and the default theme afterwards.
 class StoredTheme {
 public:
-    explicit StoredTheme(const QVariant &value)
-    {
-        if (value.isValid())
-            UserDefaults::standard()->setValue(DS::Theme::storageKey, value);
-        else
-            UserDefaults::standard()->remove(DS::Theme::storageKey);
-    }
-    ~StoredTheme() { UserDefaults::standard()->remove(DS::Theme::storageKey); }
+    explicit StoredTheme(DS::Theme theme) { DS::Theme::store(theme); }
+    ~StoredTheme() { DS::Theme::store(DS::Theme::morning); }
     StoredTheme(const StoredTheme &) = delete;
     StoredTheme &operator=(const StoredTheme &) = delete;
 };

@@ -1,6 +1,5 @@
 #include "Core/Extensions/NotificationCenter.h"
 #include "Core/Extensions/NotificationNames.h"
-#include "Core/Extensions/UserDefaults.h"
 #include "Core/Storage/Search/SearchIndex.h"
 #include "Core/Storage/StartupCoordinator.h"
 #include "DesignSystem/DS.h"
@@ -28,7 +27,7 @@ class MainWindowTest : public ::testing::Test {
 protected:
     MainWindowTest()
     {
-        UserDefaults::standard()->remove(DS::Theme::storageKey);
+        DS::Theme::store(DS::Theme::morning);
         services.searchIndex = &index;
         services.startup = &startup;
         services.viewModel = &viewModel;
@@ -43,7 +42,7 @@ protected:
             return trash;
         };
     }
-    ~MainWindowTest() override { UserDefaults::standard()->remove(DS::Theme::storageKey); }
+    ~MainWindowTest() override { DS::Theme::store(DS::Theme::morning); }
 
     std::unique_ptr<MainWindow> shownWindow()
     {

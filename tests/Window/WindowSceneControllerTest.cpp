@@ -1,6 +1,5 @@
 #include "Core/Extensions/NotificationCenter.h"
 #include "Core/Extensions/NotificationNames.h"
-#include "Core/Extensions/UserDefaults.h"
 #include "Window/WindowSceneController.h"
 #include "support/ManualScheduler.h"
 
@@ -18,7 +17,7 @@ protected:
                                                 [this] { ++terminations; }})
     {
     }
-    ~WindowSceneControllerTest() override { UserDefaults::standard()->remove(DS::Theme::storageKey); }
+    ~WindowSceneControllerTest() override { DS::Theme::store(DS::Theme::morning); }
 
     ManualScheduler clock;
     bool requiresQuit = false;

@@ -1,4 +1,3 @@
-#include "Core/Extensions/UserDefaults.h"
 #include "Core/Storage/DayStore.h"
 #include "Core/Storage/Search/SearchIndex.h"
 #include "Core/Storage/StartupCoordinator.h"
@@ -44,7 +43,7 @@ protected:
             store.createMemo(QDate(2024, 5, memo.day),
                              {QString::fromUtf8(memo.body), {QString::fromUtf8(memo.tag)}, {}, {}, QStringLiteral("09:30")});
     }
-    ~WindowScreenshotTest() override { UserDefaults::standard()->remove(DS::Theme::storageKey); }
+    ~WindowScreenshotTest() override { DS::Theme::store(DS::Theme::morning); }
 
     static void save(const QImage &image, const QString &name)
     {

@@ -59,6 +59,7 @@ DayViewModel::DayViewModel(DayStore dayStore, SearchIndex *searchIndex, Environm
     , m_attachmentManager(m_dayStore.paths())
     , m_draftStore(m_dayStore.paths())
     , m_timelineQueryStore(m_dayStore, searchIndex)
+    , m_trashManager(m_dayStore)
     , m_searchIndex(searchIndex)
     , m_writes(DataWriteCoordinator::shared(m_dayStore.paths().rootPath()))
     , m_environment(std::move(environment))
@@ -151,6 +152,26 @@ void DayViewModel::setSearchSnippets(QHash<QString, QString> snippets)
 void DayViewModel::setHasOnThisDay(bool value)
 {
     publish(m_hasOnThisDay, value, &DayViewModel::hasOnThisDayChanged);
+}
+
+void DayViewModel::setTrashEntries(QList<DayStore::TrashEntry> entries)
+{
+    publish(m_trashEntries, std::move(entries), &DayViewModel::trashEntriesChanged);
+}
+
+void DayViewModel::setPendingUndoDelete(const std::optional<PendingUndoDelete> &offer)
+{
+    publish(m_pendingUndoDelete, offer, &DayViewModel::pendingUndoDeleteChanged);
+}
+
+void DayViewModel::setIsLoadingTrash(bool loading)
+{
+    publish(m_isLoadingTrash, loading, &DayViewModel::isLoadingTrashChanged);
+}
+
+void DayViewModel::setIsPerformingTrashOperation(bool performing)
+{
+    publish(m_isPerformingTrashOperation, performing, &DayViewModel::isPerformingTrashOperationChanged);
 }
 
 void DayViewModel::markSaving()
@@ -729,4 +750,177 @@ void DayViewModel::moveMemo(const Memo &memo, const QDate &from, const QDate &to
 
     notifySaved();
     markSaved();
+}
+
+// MARK: trash
+
+void DayViewModel::deleteMemo(const Memo &memo, const std::optional<QDate> &date)
+{
+    const QDate day = date ? *date : timelineDayOf(memo).value_or(m_selectedDate);
+    performTrashOperation(TrashManager::Move{{{day, memo}}});
+}
+
+void DayViewModel::deleteMemos(const QList<TrashManager::DatedMemo> &items)
+{
+    if (!items.isEmpty())
+        performTrashOperation(TrashManager::Move{items});
+}
+
+void DayViewModel::undoDelete()
+{
+    if (m_pendingUndoDelete && !m_isPerformingTrashOperation)
+        performTrashOperation(TrashManager::Restore{m_pendingUndoDelete->entries});
+}
+
+void DayViewModel::dismissUndo()
+{
+    setPendingUndoDelete(std::nullopt);
+}
+
+void DayViewModel::restoreFromTrash(const DayStore::TrashEntry &entry)
+{
+    performTrashOperation(TrashManager::Restore{{entry}});
+}
+
+void DayViewModel::batchRestoreTrash(const QList<DayStore::TrashEntry> &entries)
+{
+    if (!entries.isEmpty())
+        performTrashOperation(TrashManager::Restore{entries});
+}
+
+void DayViewModel::batchDeleteTrash(const QList<DayStore::TrashEntry> &entries)
+{
+    if (!entries.isEmpty())
+        performTrashOperation(TrashManager::Delete{entries});
+}
+
+void DayViewModel::emptyTrash()
+{
+    performTrashOperation(TrashManager::Empty{});
+}
+
+void DayViewModel::loadTrash()
+{
+    if (m_isPerformingTrashOperation)
+        return;
+    const quint64 generation = ++m_trashLoadGeneration;
+    setIsLoadingTrash(true);
+    m_environment.saveQueue->post([self = QPointer(this), trash = m_trashManager, generation] {
+        QList<DayStore::TrashEntry> entries = trash.listTrash();
+        MainThreadKit::post([self, generation, entries = std::move(entries)]() mutable {
+            if (!self || self->m_trashLoadGeneration != generation)
+                return;
+            self->setTrashEntries(std::move(entries));
+            self->setIsLoadingTrash(false);
+        });
+    });
+}
+
+void DayViewModel::performTrashOperation(TrashManager::Operation operation)
+{
+    if (auto *move = std::get_if<TrashManager::Move>(&operation)) {
+        // A memo already on its way to the trash is not sent twice, nor twice in one request.
+        move->memos.removeIf([this](const TrashManager::DatedMemo &item) {
+            const QString key = memoKey(item.date, item.memo.seqNumber);
+            if (m_queuedDeletionKeys.contains(key))
+                return true;
+            m_queuedDeletionKeys.insert(key);
+            return false;
+        });
+        if (move->memos.isEmpty())
+            return;
+    }
+    m_queuedTrashOperations.append(std::move(operation));
+    startNextTrashOperation();
+}
+
+void DayViewModel::startNextTrashOperation()
+{
+    if (m_isPerformingTrashOperation || m_queuedTrashOperations.isEmpty())
+        return;
+    TrashManager::Operation operation = m_queuedTrashOperations.takeFirst();
+    setIsPerformingTrashOperation(true);
+    setIsLoadingTrash(false);
+    ++m_trashLoadGeneration; // a trash load still in flight is overtaken
+    markSaving();
+    m_environment.saveQueue->post([self = QPointer(this), trash = m_trashManager, index = m_searchIndex,
+                                   operation = std::move(operation)]() mutable {
+        const TrashManager::Outcome outcome = trash.perform(operation, index);
+        MainThreadKit::post([self, operation, outcome] {
+            if (self)
+                self->applyTrashOutcome(operation, outcome);
+        });
+    });
+}
+
+void DayViewModel::applyTrashOutcome(const TrashManager::Operation &operation, const TrashManager::Outcome &outcome)
+{
+    setTrashEntries(outcome.entries);
+    setIsPerformingTrashOperation(false);
+
+    const auto *move = std::get_if<TrashManager::Move>(&operation);
+    if (move) {
+        for (const TrashManager::DatedMemo &item : move->memos)
+            m_queuedDeletionKeys.remove(memoKey(item.date, item.memo.seqNumber));
+    }
+
+    if (!outcome.moved.isEmpty()) {
+        QSet<QString> movedKeys;
+        for (const DayStore::TrashEntry &entry : outcome.moved)
+            movedKeys.insert(memoKey(entry.originalDate, entry.memo.seqNumber));
+        QList<MemoEntry> entries = m_allMemos;
+        entries.removeIf([&movedKeys](const MemoEntry &entry) {
+            return movedKeys.contains(memoKey(entry.date, entry.memo.seqNumber));
+        });
+        setAllMemos(std::move(entries));
+        QList<Memo> memos = m_memos;
+        memos.removeIf([&](const Memo &memo) { return movedKeys.contains(memoKey(m_selectedDate, memo.seqNumber)); });
+        setMemos(std::move(memos));
+        setPendingUndoDelete(PendingUndoDelete{QUuid::createUuid(), outcome.moved,
+                                               QStringLiteral("已删除 %1 条").arg(outcome.moved.size())});
+    } else if (m_pendingUndoDelete) {
+        // The offer shrinks to the entries still in the trash.
+        QSet<QString> remaining;
+        for (const DayStore::TrashEntry &entry : outcome.entries)
+            remaining.insert(entry.id());
+        QList<DayStore::TrashEntry> kept = m_pendingUndoDelete->entries;
+        kept.removeIf([&remaining](const DayStore::TrashEntry &entry) { return !remaining.contains(entry.id()); });
+        if (kept.isEmpty())
+            setPendingUndoDelete(std::nullopt);
+        else
+            setPendingUndoDelete(PendingUndoDelete{QUuid::createUuid(), kept, m_pendingUndoDelete->label});
+    }
+
+    if (move || std::holds_alternative<TrashManager::Restore>(operation)) {
+        refreshCurrentTimeline(true);
+        notifySaved();
+    }
+
+    if (outcome.error) {
+        const QString message = QStringLiteral("回收站操作未全部完成，已刷新实际结果：") + *outcome.error;
+        markSaveFailed(message);
+        reportError(message);
+    } else {
+        markSaved();
+    }
+    startNextTrashOperation();
+}
+
+// MARK: undo of imports
+
+void DayViewModel::flushPendingSave()
+{
+    m_environment.saveQueue->drain();
+}
+
+int DayViewModel::undoImport(const std::function<int()> &moveImportedMemosToTrash)
+{
+    flushPendingSave();
+    const int moved = moveImportedMemosToTrash();
+    if (moved > 0) {
+        loadAllMemos();
+        loadTrash();
+        notifySaved();
+    }
+    return moved;
 }

@@ -11,6 +11,7 @@
 #include "Core/Storage/Search/SearchIndex.h"
 #include "Core/Storage/Search/TimelineQueryStore.h"
 #include "Core/Storage/StorageClock.h"
+#include "Core/Storage/TrashManager.h"
 #include "Core/Storage/VersionStore.h"
 #include "Editor/ViewModel/SerialExecutor.h"
 #include "Editor/ViewModel/TimelineLoader.h"
@@ -22,7 +23,9 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
+#include <QUuid>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -63,6 +66,16 @@ public:
         static SaveState failed(const QString &text) { return {Kind::failed, {}, text}; }
 
         bool operator==(const SaveState &other) const = default;
+    };
+
+    // The last deletion that can still be undone.
+    struct PendingUndoDelete {
+        QUuid id; // new whenever the offer is made or changes
+        // The entries that deletion made and that are still in the trash.
+        QList<DayStore::TrashEntry> entries;
+        QString label; // "已删除 N 条"
+
+        bool operator==(const PendingUndoDelete &other) const = default;
     };
 
     // A query of the timeline store; runs on any thread and keeps no state.
@@ -127,6 +140,11 @@ public:
     const QHash<QString, QString> &searchSnippets() const { return m_searchSnippets; }
     bool hasOnThisDay() const { return m_hasOnThisDay; }
     const TTSConfig &ttsConfig() const { return m_ttsConfig; }
+    // The trash as last loaded or left by a trash operation.
+    const QList<DayStore::TrashEntry> &trashEntries() const { return m_trashEntries; }
+    const std::optional<PendingUndoDelete> &pendingUndoDelete() const { return m_pendingUndoDelete; }
+    bool isLoadingTrash() const { return m_isLoadingTrash; }
+    bool isPerformingTrashOperation() const { return m_isPerformingTrashOperation; }
 
     // The stores of the data root, for the views that work on it directly.
     const DayStore &dayStore() const { return m_dayStore; }
@@ -204,6 +222,32 @@ public:
     // out of the current timeline; "修改日期失败：" and the reason on failure.
     void moveMemo(const Memo &memo, const QDate &from, const QDate &to);
 
+    // Trash work: every change of the trash joins one queue and runs on the save queue, one
+    // operation at a time; its outcome updates the trash list, the timeline, the undo offer,
+    // the save state and, on a failure part-way, the error alert.
+    //
+    // Moves the memo into the trash (without a date: its day in the timeline, else the
+    // selected day). A memo whose move is already queued is not queued again.
+    void deleteMemo(const Memo &memo, const std::optional<QDate> &date = std::nullopt);
+    // Moves all of them into the trash as one operation, with one undo offer.
+    void deleteMemos(const QList<TrashManager::DatedMemo> &items);
+    // Restores the entries of the undo offer, unless a trash operation is running.
+    void undoDelete();
+    // Withdraws the undo offer.
+    void dismissUndo();
+    // Reloads trashEntries; nothing while an operation runs (its outcome brings the list).
+    void loadTrash();
+    void restoreFromTrash(const DayStore::TrashEntry &entry);
+    void batchRestoreTrash(const QList<DayStore::TrashEntry> &entries);
+    void batchDeleteTrash(const QList<DayStore::TrashEntry> &entries);
+    void emptyTrash();
+
+    // Takes back an import: waits until every write queued on the save queue has run,
+    // then runs `moveImportedMemosToTrash` here on the main thread and, when it moved any
+    // memo, loads all memos and the trash and calls the saved hook. Returns its count. No
+    // undo offer is made and the save state is left alone.
+    int undoImport(const std::function<int()> &moveImportedMemosToTrash);
+
 Q_SIGNALS:
     void lastErrorChanged();
     void lastSuccessChanged();
@@ -221,6 +265,10 @@ Q_SIGNALS:
     void searchSnippetsChanged();
     void hasOnThisDayChanged();
     void ttsConfigChanged();
+    void trashEntriesChanged();
+    void pendingUndoDeleteChanged();
+    void isLoadingTrashChanged();
+    void isPerformingTrashOperationChanged();
 
 private:
     // Assigns a published field and announces it.
@@ -243,6 +291,10 @@ private:
     void setSearchResultCount(int count);
     void setSearchSnippets(QHash<QString, QString> snippets);
     void setHasOnThisDay(bool value);
+    void setTrashEntries(QList<DayStore::TrashEntry> entries);
+    void setPendingUndoDelete(const std::optional<PendingUndoDelete> &offer);
+    void setIsLoadingTrash(bool loading);
+    void setIsPerformingTrashOperation(bool performing);
 
     void markSaving();
     void markSaved();
@@ -265,6 +317,13 @@ private:
     // The first timeline entry of that day and number.
     const MemoEntry *timelineEntry(const QDate &date, int seqNumber) const;
 
+    // Queues the operation; a move keeps only the memos not yet queued for the trash.
+    void performTrashOperation(TrashManager::Operation operation);
+    void startNextTrashOperation();
+    void applyTrashOutcome(const TrashManager::Operation &operation, const TrashManager::Outcome &outcome);
+    // Blocks until the save queue has run every job posted before.
+    void flushPendingSave();
+
     // Published fields.
     std::optional<QString> m_lastError;
     std::optional<QString> m_lastSuccess;
@@ -282,6 +341,10 @@ private:
     QHash<QString, QString> m_searchSnippets;
     bool m_hasOnThisDay = false;
     TTSConfig m_ttsConfig = TTSConfig::defaultConfig();
+    QList<DayStore::TrashEntry> m_trashEntries;
+    std::optional<PendingUndoDelete> m_pendingUndoDelete;
+    bool m_isLoadingTrash = false;
+    bool m_isPerformingTrashOperation = false;
 
     // The current quick filter, kept so that the timeline can be run again.
     MembershipPredicate m_filterMembership;
@@ -292,6 +355,7 @@ private:
     const AttachmentManager m_attachmentManager;
     const DraftStore m_draftStore;
     const TimelineQueryStore m_timelineQueryStore;
+    const TrashManager m_trashManager;
     SearchIndex *const m_searchIndex;
     DataWriteCoordinator &m_writes;
     AIConfig m_aiConfig = AIConfig::defaultConfig();
@@ -300,6 +364,12 @@ private:
     TimelineLoader m_timelineLoader;
     qsizetype m_displayLimit = pageSize;
     std::function<void()> m_onSavedSuccessfully;
+
+    // The trash queue: the newest trash load's number (older results are dropped), the
+    // operations waiting in order, and the keys of the memos whose move is queued or runs.
+    quint64 m_trashLoadGeneration = 0;
+    QList<TrashManager::Operation> m_queuedTrashOperations;
+    QSet<QString> m_queuedDeletionKeys;
 
     static constexpr qsizetype pageSize = 50;
     static constexpr qsizetype searchReloadLimit = 50;

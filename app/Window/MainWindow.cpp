@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QMenuBar>
 #include <QShortcut>
+#include <QStyle>
 #include <QThreadPool>
 #include <QShowEvent>
 #include <QToolBar>
@@ -52,6 +53,7 @@ MainWindow::MainWindow(DiskPaths root, Services services, QWidget *parent)
       m_stage(new QWidget(this))
 {
     setWindowTitle(QString());
+    setAttribute(Qt::WA_WindowPropagation);
     setUnifiedTitleAndToolBarOnMac(true);
     setFont(DS::Fonts::ui(13));
     setCentralWidget(m_stage);
@@ -145,7 +147,9 @@ void MainWindow::buildContent()
 
 void MainWindow::applyThemeColours()
 {
-    QPalette palette = this->palette();
+    // Always the light appearance, whatever the desktop's colour scheme; sheets and alerts
+    // of the window take it too.
+    QPalette palette = style()->standardPalette();
     palette.setColor(QPalette::Window, DS::Colors::appBackground());
     palette.setColor(QPalette::WindowText, DS::Colors::primaryText());
     palette.setColor(QPalette::Highlight, DS::Colors::accent());

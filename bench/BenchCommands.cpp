@@ -101,22 +101,31 @@ QJsonObject search(const BenchOptions &options)
     if (query.isEmpty())
         throw std::runtime_error("--query is required");
     const qint64 repeat = requiredNumber(options, QStringLiteral("repeat"), 20);
+    const qint64 limit = requiredNumber(options, QStringLiteral("limit"), 50);
 
     const SearchIndex searchIndex(paths);
     constexpr qsizetype unlimited = std::numeric_limits<qsizetype>::max();
     const qsizetype hits = searchIndex.search(query, unlimited).size(); // loads the index; not timed
-    QList<double> milliseconds;
-    for (qint64 i = 0; i < repeat; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        const qsizetype found = searchIndex.search(query, unlimited).size();
-        milliseconds.append(millisecondsSince(timer));
-        if (found != hits)
-            throw std::runtime_error("the same search gave different answers");
-    }
+    const auto timeSearches = [&](qsizetype searchLimit) {
+        QList<double> milliseconds;
+        for (qint64 i = 0; i < repeat; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            const qsizetype found = searchIndex.search(query, searchLimit).size();
+            milliseconds.append(millisecondsSince(timer));
+            if (found != std::min<qsizetype>(hits, searchLimit))
+                throw std::runtime_error("the same search gave different answers");
+        }
+        return milliseconds;
+    };
+    const QList<double> limited = timeSearches(limit);
+    const QList<double> everything = timeSearches(unlimited);
     return QJsonObject{{QStringLiteral("hits"), hits},
-                       {QStringLiteral("ms_median"), Timings::median(milliseconds)},
-                       {QStringLiteral("ms_p99"), Timings::percentile99(milliseconds)}};
+                       {QStringLiteral("limit"), limit},
+                       {QStringLiteral("ms_median"), Timings::median(limited)},
+                       {QStringLiteral("ms_p99"), Timings::percentile99(limited)},
+                       {QStringLiteral("unlimited_ms_median"), Timings::median(everything)},
+                       {QStringLiteral("unlimited_ms_p99"), Timings::percentile99(everything)}};
 }
 
 QJsonObject roundtrip(const BenchOptions &options)
@@ -166,6 +175,7 @@ QJsonObject save(const BenchOptions &options)
     CorpusWriter bodies(paths, quint64(count));
 
     QList<double> milliseconds;
+    QList<double> indexMilliseconds;
     for (qint64 i = 0; i < count; ++i) {
         DayStore::NewMemo content;
         content.body = bodies.body();
@@ -175,12 +185,16 @@ QJsonObject save(const BenchOptions &options)
         writes.write([&] {
             const Memo memo = dayStore.createMemo(today, content);
             dayStore.validateUpdate(memo, today, memo); // read back: the file holds what was written
+            QElapsedTimer indexTimer;
+            indexTimer.start();
             searchIndex.indexMemo(memo, today);
+            indexMilliseconds.append(millisecondsSince(indexTimer));
         });
         milliseconds.append(millisecondsSince(timer));
     }
     return QJsonObject{{QStringLiteral("ms_median"), Timings::median(milliseconds)},
-                       {QStringLiteral("ms_p99"), Timings::percentile99(milliseconds)}};
+                       {QStringLiteral("ms_p99"), Timings::percentile99(milliseconds)},
+                       {QStringLiteral("index_ms_median"), Timings::median(indexMilliseconds)}};
 }
 
 } // namespace BenchCommands

@@ -12,8 +12,9 @@ QJsonObject corpus(const BenchOptions &options);
 // index --root DIR: {"memos", "ms", "rss_mb"}, plus the memory before loading and the
 // bytes of the memo files it read.
 QJsonObject index(const BenchOptions &options);
-// search --root DIR --query Q [--repeat K]: {"hits", "ms_median", "ms_p99"} over K warm
-// searches without a limit.
+// search --root DIR --query Q [--repeat K] [--limit L]: {"hits", "ms_median", "ms_p99"}:
+// every match counted without a limit; the times of K warm searches with the limit the
+// application passes (50 unless given), and of K without a limit.
 QJsonObject search(const BenchOptions &options);
 // roundtrip --root DIR: {"files", "unchanged", "changed": [...], "unparsed": [...]}
 QJsonObject roundtrip(const BenchOptions &options);

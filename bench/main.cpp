@@ -11,7 +11,7 @@ namespace {
 const char *usage = "usage: zavelo-bench <command> [--option value]...\n"
                     "  corpus    --root DIR --memos N [--seed S]\n"
                     "  index     --root DIR\n"
-                    "  search    --root DIR --query Q [--repeat K]\n"
+                    "  search    --root DIR --query Q [--repeat K] [--limit L]\n"
                     "  roundtrip --root DIR\n"
                     "  save      --root DIR --count N\n";
 }

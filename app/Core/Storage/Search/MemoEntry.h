@@ -14,3 +14,8 @@ struct MemoEntry {
     // (compared as text); at equal times the higher sequence number first.
     static bool orderedBefore(const MemoEntry &a, const MemoEntry &b);
 };
+
+// Every member of a memo (implicitly shared texts, lists and maps, optional texts) moves
+// as plain bytes: the index shifts a hundred thousand entries with one memmove when a
+// memo is inserted, instead of moving them one by one.
+Q_DECLARE_TYPEINFO(MemoEntry, Q_RELOCATABLE_TYPE);

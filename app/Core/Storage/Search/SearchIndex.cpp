@@ -110,8 +110,10 @@ SearchIndex::Load SearchIndex::loadAllEntries() const
     qsizetype total = 0;
     for (const Day &day : days)
         total += day.entries.size();
-    load.cache.entries.reserve(total);
-    load.cache.keys.reserve(total);
+    // Room for the memos of the coming days, so the first saves do not copy the whole list.
+    const qsizetype headroom = 64 + total / 64;
+    load.cache.entries.reserve(total + headroom);
+    load.cache.keys.reserve(total + headroom);
     for (auto day = days.rbegin(); day != days.rend(); ++day) {
         std::move(day->entries.begin(), day->entries.end(), std::back_inserter(load.cache.entries));
         std::move(day->keys.begin(), day->keys.end(), std::back_inserter(load.cache.keys));

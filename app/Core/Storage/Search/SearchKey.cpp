@@ -3,6 +3,8 @@
 #include "Core/Models/Memo.h"
 #include "Core/Storage/Search/SearchTextKit.h"
 
+#include <algorithm>
+
 namespace {
 enum class Folding {
     none,        // the text is its own key
@@ -10,27 +12,12 @@ enum class Folding {
     other,       // its key differs in other ways
 };
 
-// Characters without case that never change under NFC, whatever surrounds them: most of
-// a journal's Chinese text and punctuation.
-bool isCaselessAndStable(char16_t unit)
-{
-    return (unit >= 0x4E00 && unit <= 0x9FFF)                          // CJK ideographs
-        || (unit >= 0x3001 && unit <= 0x3029) || (unit >= 0x3030 && unit <= 0x303F) // CJK punctuation
-        || (unit >= 0xFF01 && unit <= 0xFF20) || (unit >= 0xFF3B && unit <= 0xFF40)
-        || (unit >= 0xFF5B && unit <= 0xFF65); // full-width digits and punctuation
-}
-
 // Tells the common cases apart without building the key.
 Folding quickFolding(const QString &text)
 {
-    bool capitals = false;
-    for (const QChar c : text) {
-        const char16_t unit = c.unicode();
-        if (unit < 0x80)
-            capitals = capitals || (unit >= u'A' && unit <= u'Z');
-        else if (!isCaselessAndStable(unit))
-            return Folding::other;
-    }
+    if (!SearchTextKit::isSimpleText(text))
+        return Folding::other;
+    const bool capitals = std::any_of(text.begin(), text.end(), [](QChar c) { return c >= u'A' && c <= u'Z'; });
     return capitals ? Folding::asciiOnly : Folding::none;
 }
 
@@ -91,6 +78,10 @@ SearchKey SearchKey::of(const Memo &memo)
     }
     if (!tagsAreKeys)
         own.tags = tagKeys;
+
+    searchKey.m_characters = SearchTextKit::characterMask(own.body ? *own.body : memo.body, searchKey.m_bodyLowersAscii);
+    for (const QString &tag : own.tags ? *own.tags : memo.tags)
+        searchKey.m_characters |= SearchTextKit::characterMask(tag);
 
     if (own.body || own.tags)
         searchKey.m_ownKeys = std::make_shared<const OwnKeys>(std::move(own));

@@ -20,6 +20,9 @@ public:
     // Whether body() stands for its key with A-Z lowered.
     bool bodyLowersAscii() const { return m_bodyLowersAscii; }
     const QStringList &tags(const Memo &memo) const;
+    // SearchTextKit::characterMask of the body's and the tags' keys together: a term whose
+    // mask has a bit this lacks is in neither.
+    quint64 characters() const { return m_characters; }
 
 private:
     struct OwnKeys {
@@ -28,5 +31,8 @@ private:
     };
 
     std::shared_ptr<const OwnKeys> m_ownKeys; // absent when every text serves as its key
+    quint64 m_characters = 0;
     bool m_bodyLowersAscii = false;
 };
+
+Q_DECLARE_TYPEINFO(SearchKey, Q_RELOCATABLE_TYPE);

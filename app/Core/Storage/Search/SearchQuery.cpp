@@ -19,6 +19,7 @@ SearchQuery::SearchQuery(const QString &query)
             if (term.isTag)
                 term.text.remove(0, 1);
             term.needle = SearchTextKit::key(term.text);
+            term.characters = SearchTextKit::characterMask(term.needle);
             m_terms.append(term);
         }
         start = i + 1;
@@ -51,7 +52,8 @@ bool SearchQuery::matches(const Memo &memo, const SearchKey &key) const
     if (m_terms.isEmpty())
         return false;
     for (const Term &term : m_terms) {
-        if (!termMatches(term, memo, key))
+        // Most memos lack some character of a term: they are passed over without a scan.
+        if ((key.characters() & term.characters) != term.characters || !termMatches(term, memo, key))
             return false;
     }
     return true;

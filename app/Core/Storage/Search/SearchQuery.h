@@ -28,6 +28,7 @@ private:
     struct Term {
         QString text;    // as typed, without the "#" of a tag term
         QString needle;  // its search key
+        quint64 characters = 0; // SearchTextKit::characterMask of the needle
         bool isTag = false;
     };
 

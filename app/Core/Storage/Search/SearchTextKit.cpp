@@ -24,6 +24,60 @@ struct ClusterRange {
     qsizetype end = 0;
 };
 
+// What a snippet shows, as UTF-16 offsets into the text.
+struct Excerpt {
+    qsizetype start = 0;
+    qsizetype hitStart = 0;
+    qsizetype hitEnd = 0;
+    qsizetype end = 0;
+};
+
+bool isCaselessAndStable(char16_t unit)
+{
+    return (unit >= 0x4E00 && unit <= 0x9FFF)                                           // CJK ideographs
+        || (unit >= 0x3001 && unit <= 0x3029) || (unit >= 0x3030 && unit <= 0x303F) // CJK punctuation
+        || (unit >= 0xFF01 && unit <= 0xFF20) || (unit >= 0xFF3B && unit <= 0xFF40)
+        || (unit >= 0xFF5B && unit <= 0xFF65); // full-width digits and punctuation
+}
+
+bool isCrLfAt(QStringView text, qsizetype position)
+{
+    return position + 1 < text.size() && text[position] == u'\r' && text[position + 1] == u'\n';
+}
+
+// In a simple text, `count` clusters back from / on from `position`.
+qsizetype simpleClustersBack(QStringView text, qsizetype position, qsizetype count)
+{
+    for (; count > 0 && position > 0; --count)
+        position -= position >= 2 && isCrLfAt(text, position - 2) ? 2 : 1;
+    return position;
+}
+
+qsizetype simpleClustersOn(QStringView text, qsizetype position, qsizetype count)
+{
+    for (; count > 0 && position < text.size(); --count)
+        position += isCrLfAt(text, position) ? 2 : 1;
+    return position;
+}
+
+std::optional<Excerpt> simpleExcerpt(const QString &text, const QString &keywordKey)
+{
+    const qsizetype start = indexOf(text, keywordKey, true);
+    if (start < 0)
+        return std::nullopt;
+    Excerpt excerpt;
+    excerpt.hitStart = start;
+    excerpt.hitEnd = start + keywordKey.size();
+    // A hit never splits a CR LF pair.
+    if (excerpt.hitStart > 0 && isCrLfAt(text, excerpt.hitStart - 1))
+        --excerpt.hitStart;
+    if (isCrLfAt(text, excerpt.hitEnd - 1))
+        ++excerpt.hitEnd;
+    excerpt.start = simpleClustersBack(text, excerpt.hitStart, snippetContext);
+    excerpt.end = simpleClustersOn(text, excerpt.hitEnd, snippetContext);
+    return excerpt;
+}
+
 std::optional<ClusterRange> findHit(const QString &text, const QList<qsizetype> &boundaries,
                                     const QString &keywordKey)
 {
@@ -111,34 +165,58 @@ qsizetype indexOf(QStringView haystack, QStringView needle, bool lowerAscii)
     }
 }
 
+namespace {
+std::optional<Excerpt> generalExcerpt(const QString &text, const QString &keywordKey)
+{
+    const QList<qsizetype> boundaries = TextKit::graphemeBoundaries(text);
+    const std::optional<ClusterRange> hit = findHit(text, boundaries, keywordKey);
+    if (!hit)
+        return std::nullopt;
+    const qsizetype clusters = boundaries.size() - 1;
+    return Excerpt{boundaries[hit->first - std::min(snippetContext, hit->first)], boundaries[hit->first],
+                   boundaries[hit->end], boundaries[hit->end + std::min(snippetContext, clusters - hit->end)]};
+}
+} // namespace
+
+bool isSimpleText(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() < 0x80 || isCaselessAndStable(c.unicode()); });
+}
+
+quint64 characterMask(QStringView key, bool lowerAscii)
+{
+    quint64 mask = 0;
+    for (const QChar c : key) {
+        quint32 unit = c.unicode();
+        if (lowerAscii && unit >= u'A' && unit <= u'Z')
+            unit += 32;
+        mask |= quint64(1) << ((unit * 0x9E3779B1u) >> 26);
+    }
+    return mask;
+}
+
 QString makeSnippet(const QString &text, const QString &keyword)
 {
     const QString keywordKey = key(keyword);
     if (keywordKey.isEmpty() || text.isEmpty())
         return text;
-    const QList<qsizetype> boundaries = TextKit::graphemeBoundaries(text);
-    const std::optional<ClusterRange> hit = findHit(text, boundaries, keywordKey);
-    if (!hit)
+    const std::optional<Excerpt> excerpt =
+        isSimpleText(text) ? simpleExcerpt(text, keywordKey) : generalExcerpt(text, keywordKey);
+    if (!excerpt)
         return text;
 
-    const qsizetype clusters = boundaries.size() - 1;
-    const qsizetype before = std::min(snippetContext, hit->first);
-    const qsizetype after = std::min(snippetContext, clusters - hit->end);
-    const qsizetype excerptStart = boundaries[hit->first - before];
-    const qsizetype hitStart = boundaries[hit->first];
-    const qsizetype hitEnd = boundaries[hit->end];
-    const qsizetype excerptEnd = boundaries[hit->end + after];
-
+    const QStringView view(text);
     QString snippet;
-    snippet.reserve(excerptEnd - excerptStart + 12);
-    if (hit->first - before > 0)
+    snippet.reserve(excerpt->end - excerpt->start + 12);
+    if (excerpt->start > 0)
         snippet += QStringLiteral("...");
-    snippet += QStringView(text).mid(excerptStart, hitStart - excerptStart);
+    snippet += view.mid(excerpt->start, excerpt->hitStart - excerpt->start);
     snippet += QStringLiteral(">>>");
-    snippet += QStringView(text).mid(hitStart, hitEnd - hitStart);
+    snippet += view.mid(excerpt->hitStart, excerpt->hitEnd - excerpt->hitStart);
     snippet += QStringLiteral("<<<");
-    snippet += QStringView(text).mid(hitEnd, excerptEnd - hitEnd);
-    if (hit->end + after < clusters)
+    snippet += view.mid(excerpt->hitEnd, excerpt->end - excerpt->hitEnd);
+    if (excerpt->end < text.size())
         snippet += QStringLiteral("...");
     return snippet;
 }

@@ -20,6 +20,17 @@ inline bool contains(QStringView haystackKey, QStringView needleKey, bool lowerA
     return indexOf(haystackKey, needleKey, lowerAscii) >= 0;
 }
 
+// Whether the text holds only ASCII and caseless CJK characters (ideographs, CJK and
+// full-width punctuation), as most journal text does. Such a text is already in NFC, its
+// key is the text with A-Z lowered, and every character but a CR LF pair is a grapheme
+// cluster of its own.
+bool isSimpleText(QStringView text);
+
+// A 64-bit summary of which code units a key holds (each unit sets one bit). A text whose
+// summary lacks a bit of the needle's summary cannot contain the needle. With
+// `lowerAscii`, `key` stands for its key with A-Z lowered.
+quint64 characterMask(QStringView key, bool lowerAscii = false);
+
 // An excerpt of `text` around the first occurrence of `keyword`: up to 40 characters
 // (grapheme clusters) before and after it, the hit in the text's own letter case between
 // ">>>" and "<<<", and "..." where the excerpt stops short of either end. Never cuts

@@ -14,8 +14,11 @@ struct WorkerPool::Loop {
 
 WorkerPool &WorkerPool::shared()
 {
-    static WorkerPool pool(std::max(1u, std::thread::hardware_concurrency()) - 1);
-    return pool;
+    // Never torn down: a search or load still running while the process exits must not
+    // meet a pool that static destruction has already taken apart. Its idle threads end
+    // with the process.
+    static WorkerPool *const pool = new WorkerPool(std::max(1u, std::thread::hardware_concurrency()) - 1);
+    return *pool;
 }
 
 WorkerPool::WorkerPool(unsigned workerCount)

@@ -36,6 +36,15 @@ bool sameIdentity(const Memo &a, const Memo &b)
     return a.memoId && b.memoId && *a.memoId == *b.memoId;
 }
 
+// A write's outcome as the main thread sees it: once a restore has begun it owns the disk,
+// so a write that succeeded before no longer counts.
+std::exception_ptr settledOutcome(const std::exception_ptr &error, const DataWriteCoordinator &writes)
+{
+    if (!error && writes.isFrozen())
+        return std::make_exception_ptr(DataWriteCoordinator::WriteError::maintenance());
+    return error;
+}
+
 // A finished future carrying `error`.
 template <typename T>
 void fail(QPromise<T> &promise, const std::exception_ptr &error)
@@ -572,10 +581,7 @@ QFuture<void> DayViewModel::saveMemoAsync(const Memo &memo, const QDate &date, c
             error = std::current_exception();
         }
         MainThreadKit::post([self, promise, writes, memo, date, error] {
-            std::exception_ptr outcome = error;
-            // A restore that began meanwhile owns the disk now: the save does not count.
-            if (!outcome && writes->isFrozen())
-                outcome = std::make_exception_ptr(DataWriteCoordinator::WriteError::maintenance());
+            const std::exception_ptr outcome = settledOutcome(error, *writes);
             if (self) {
                 if (outcome) {
                     self->markSaveFailed(ZaveloError::describe(outcome));
@@ -649,9 +655,7 @@ QFuture<Memo> DayViewModel::createCompleteMemo(const CompleteMemo &content)
             error = std::current_exception();
         }
         MainThreadKit::post([self, promise, writes, created, error, date = content.date] {
-            std::exception_ptr outcome = error;
-            if (!outcome && writes->isFrozen())
-                outcome = std::make_exception_ptr(DataWriteCoordinator::WriteError::maintenance());
+            const std::exception_ptr outcome = settledOutcome(error, *writes);
             if (self) {
                 if (outcome) {
                     self->markSaveFailed(ZaveloError::describe(outcome));

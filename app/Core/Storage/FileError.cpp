@@ -63,3 +63,8 @@ FileError FileError::fromErrno(Kind kind, const QString &path, int systemCode)
                                 .arg(actionText(kind), PathKit::lastPathComponent(path), reasonText(systemCode));
     return FileError(kind, message, systemCode);
 }
+
+void FileError::throwFromErrno(Kind kind, const QString &path, int systemCode)
+{
+    throw fromErrno(kind, path, systemCode);
+}

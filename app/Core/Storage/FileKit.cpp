@@ -1,6 +1,7 @@
 #include "Core/Storage/FileKit.h"
 
 #include "Core/Storage/FileError.h"
+#include "Core/Storage/UniqueFd.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,6 +21,8 @@ namespace FileKit {
 
 namespace {
 
+using Kind = FileError::Kind;
+
 QByteArray native(const QString &path)
 {
     return QFile::encodeName(path);
@@ -30,42 +33,13 @@ QString parentOf(const QString &path)
     return QFileInfo(path).absolutePath();
 }
 
-[[noreturn]] void fail(FileError::Kind kind, const QString &path, int code = errno)
-{
-    throw FileError::fromErrno(kind, path, code);
-}
-
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return m_fd; }
-    // Closes now and reports the close error, which can be the first sign of a failed write.
-    int close()
-    {
-        const int result = ::close(m_fd);
-        m_fd = -1;
-        return result;
-    }
-
-private:
-    int m_fd;
-};
-
 void syncFolder(const QString &dir)
 {
-    Descriptor fd(::open(native(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() < 0)
-        fail(FileError::Kind::writeFailed, dir);
+    UniqueFd fd(::open(native(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.isValid())
+        FileError::throwFromErrno(Kind::writeFailed, dir);
     if (::fsync(fd.get()) != 0 && errno != EINVAL)
-        fail(FileError::Kind::writeFailed, dir);
+        FileError::throwFromErrno(Kind::writeFailed, dir);
 }
 
 void writeAll(int fd, const char *data, qint64 size, const QString &path)
@@ -75,10 +49,28 @@ void writeAll(int fd, const char *data, qint64 size, const QString &path)
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            fail(FileError::Kind::writeFailed, path);
+            FileError::throwFromErrno(Kind::writeFailed, path);
         }
         data += written;
         size -= written;
+    }
+}
+
+// Reads the open file `fd` to its end, handing each chunk to `take(data, size)`.
+template <typename Take>
+void readAll(int fd, const QString &path, Take &&take)
+{
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            FileError::throwFromErrno(Kind::readFailed, path);
+        }
+        if (count == 0)
+            return;
+        take(buffer, qint64(count));
     }
 }
 
@@ -96,9 +88,9 @@ QString createTemporaryBeside(const QString &target, int *fdOut)
             return candidate;
         }
         if (errno != EEXIST)
-            fail(FileError::Kind::writeFailed, target);
+            FileError::throwFromErrno(Kind::writeFailed, target);
     }
-    fail(FileError::Kind::writeFailed, target, EEXIST);
+    FileError::throwFromErrno(Kind::writeFailed, target, EEXIST);
 }
 
 // Fills a temporary file beside `target` through `fill` and flushes it to the disk.
@@ -108,13 +100,13 @@ QString writeTemporary(const QString &target, Fill &&fill)
 {
     int rawFd = -1;
     const QString temporary = createTemporaryBeside(target, &rawFd);
-    Descriptor fd(rawFd);
+    UniqueFd fd(rawFd);
     try {
         fill(fd.get());
         if (::fsync(fd.get()) != 0)
-            fail(FileError::Kind::writeFailed, target);
+            FileError::throwFromErrno(Kind::writeFailed, target);
         if (fd.close() != 0)
-            fail(FileError::Kind::writeFailed, target);
+            FileError::throwFromErrno(Kind::writeFailed, target);
     } catch (...) {
         ::unlink(native(temporary).constData());
         throw;
@@ -171,7 +163,7 @@ void makePath(const QString &dir)
     if (::mkdir(native(dir).constData(), 0777) != 0) {
         if (errno == EEXIST && isDirectory(dir))
             return;
-        fail(FileError::Kind::createFolderFailed, dir);
+        FileError::throwFromErrno(Kind::createFolderFailed, dir);
     }
     // The new folder's entry must survive a crash as surely as the files put into it.
     syncFolder(parent);
@@ -179,22 +171,11 @@ void makePath(const QString &dir)
 
 QByteArray readFile(const QString &path)
 {
-    Descriptor fd(::open(native(path).constData(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
-        fail(FileError::Kind::readFailed, path);
+    UniqueFd fd(::open(native(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (!fd.isValid())
+        FileError::throwFromErrno(Kind::readFailed, path);
     QByteArray content;
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(FileError::Kind::readFailed, path);
-        }
-        if (count == 0)
-            break;
-        content.append(buffer, count);
-    }
+    readAll(fd.get(), path, [&](const char *data, qint64 size) { content.append(data, size); });
     return content;
 }
 
@@ -204,7 +185,7 @@ QString readUtf8(const QString &path)
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
-        fail(FileError::Kind::readFailed, path, EILSEQ);
+        FileError::throwFromErrno(Kind::readFailed, path, EILSEQ);
     return text;
 }
 
@@ -214,7 +195,7 @@ void writeAtomically(const QString &path, const QByteArray &data)
     if (::rename(native(temporary).constData(), native(path).constData()) != 0) {
         const int code = errno;
         ::unlink(native(temporary).constData());
-        fail(FileError::Kind::writeFailed, path, code);
+        FileError::throwFromErrno(Kind::writeFailed, path, code);
     }
     syncFolder(parentOf(path));
 }
@@ -225,7 +206,7 @@ bool moveIfFree(const QString &from, const QString &to)
     if (code == EEXIST)
         return false;
     if (code != 0)
-        fail(FileError::Kind::moveFailed, from, code);
+        FileError::throwFromErrno(Kind::moveFailed, from, code);
     syncFolder(parentOf(to));
     if (parentOf(from) != parentOf(to))
         syncFolder(parentOf(from));
@@ -235,36 +216,28 @@ bool moveIfFree(const QString &from, const QString &to)
 void moveNoReplace(const QString &from, const QString &to)
 {
     if (!moveIfFree(from, to))
-        fail(FileError::Kind::moveFailed, to, EEXIST);
+        FileError::throwFromErrno(Kind::moveFailed, to, EEXIST);
 }
 
 void copyNoReplace(const QString &from, const QString &to)
 {
-    Descriptor source(::open(native(from).constData(), O_RDONLY | O_CLOEXEC));
-    if (source.get() < 0)
-        fail(FileError::Kind::readFailed, from);
+    UniqueFd source(::open(native(from).constData(), O_RDONLY | O_CLOEXEC));
+    if (!source.isValid())
+        FileError::throwFromErrno(Kind::readFailed, from);
     if (exists(to))
-        fail(FileError::Kind::writeFailed, to, EEXIST);
-    const QString temporary = writeTemporary(to, [&](int fd) {
-        char buffer[64 * 1024];
-        for (;;) {
-            const ssize_t count = ::read(source.get(), buffer, sizeof buffer);
-            if (count < 0) {
-                if (errno == EINTR)
-                    continue;
-                fail(FileError::Kind::readFailed, from);
-            }
-            if (count == 0)
-                break;
-            writeAll(fd, buffer, count, to);
-        }
-    });
+        FileError::throwFromErrno(Kind::writeFailed, to, EEXIST);
+    const QString temporary = writeTemporary(to, [&](int fd) { copyContent(source.get(), fd, from, to); });
     const int code = renameNoReplace(native(temporary), native(to));
     if (code != 0) {
         ::unlink(native(temporary).constData());
-        fail(FileError::Kind::writeFailed, to, code);
+        FileError::throwFromErrno(Kind::writeFailed, to, code);
     }
     syncFolder(parentOf(to));
+}
+
+void copyContent(int from, int to, const QString &fromPath, const QString &toPath)
+{
+    readAll(from, fromPath, [&](const char *data, qint64 size) { writeAll(to, data, size, toPath); });
 }
 
 bool removeFile(const QString &path)
@@ -275,7 +248,7 @@ bool removeFile(const QString &path)
     }
     if (errno == ENOENT)
         return false;
-    fail(FileError::Kind::removeFailed, path);
+    FileError::throwFromErrno(Kind::removeFailed, path);
 }
 
 bool removeRecursively(const QString &path)
@@ -284,14 +257,14 @@ bool removeRecursively(const QString &path)
     if (::lstat(native(path).constData(), &info) != 0) {
         if (errno == ENOENT)
             return false;
-        fail(FileError::Kind::removeFailed, path);
+        FileError::throwFromErrno(Kind::removeFailed, path);
     }
     if (!S_ISDIR(info.st_mode))
         return removeFile(path);
     for (const QString &name : entryNames(path, true))
         removeRecursively(path + QLatin1Char('/') + name);
     if (::rmdir(native(path).constData()) != 0)
-        fail(FileError::Kind::removeFailed, path);
+        FileError::throwFromErrno(Kind::removeFailed, path);
     syncFolder(parentOf(path));
     return true;
 }
@@ -301,9 +274,9 @@ bool sameContent(const QString &a, const QString &b)
     QFile fileA(a);
     QFile fileB(b);
     if (!fileA.open(QIODevice::ReadOnly))
-        fail(FileError::Kind::readFailed, a);
+        FileError::throwFromErrno(Kind::readFailed, a);
     if (!fileB.open(QIODevice::ReadOnly))
-        fail(FileError::Kind::readFailed, b);
+        FileError::throwFromErrno(Kind::readFailed, b);
     if (fileA.size() != fileB.size())
         return false;
     constexpr qint64 chunk = 256 * 1024;
@@ -318,7 +291,7 @@ QStringList entryNames(const QString &dir, bool includeHidden)
 {
     DIR *handle = ::opendir(native(dir).constData());
     if (!handle)
-        fail(FileError::Kind::readFailed, dir);
+        FileError::throwFromErrno(Kind::readFailed, dir);
     QStringList names;
     int code = 0;
     for (;;) {
@@ -337,7 +310,7 @@ QStringList entryNames(const QString &dir, bool includeHidden)
     }
     ::closedir(handle);
     if (code != 0)
-        fail(FileError::Kind::readFailed, dir, code);
+        FileError::throwFromErrno(Kind::readFailed, dir, code);
     return names;
 }
 

@@ -36,6 +36,10 @@ void moveNoReplace(const QString &from, const QString &to);
 // and leaves it untouched.
 void copyNoReplace(const QString &from, const QString &to);
 
+// Copies what remains of the open file `from` into the open file `to`, both the caller's
+// to close; a failed read names `fromPath`, a failed write `toPath`.
+void copyContent(int from, int to, const QString &fromPath, const QString &toPath);
+
 // Removes a file; returns false when there was none.
 bool removeFile(const QString &path);
 // Removes a file or a folder with everything in it; returns false when there was none.

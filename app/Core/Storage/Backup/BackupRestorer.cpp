@@ -7,6 +7,7 @@
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
+#include "Core/Storage/UniqueFd.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,13 +45,11 @@ void moveFolder(const QString &from, const QString &to)
         }
     }
     if (result != 0)
-        throw FileError::fromErrno(FileError::Kind::moveFailed, from, errno);
+        FileError::throwFromErrno(FileError::Kind::moveFailed, from);
     for (const QString &folder : {QFileInfo(to).absolutePath(), QFileInfo(from).absolutePath()}) {
-        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0) {
-            ::fsync(fd);
-            ::close(fd);
-        }
+        const UniqueFd fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (fd.isValid())
+            ::fsync(fd.get());
     }
 }
 

@@ -5,6 +5,7 @@
 #include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
+#include "Core/Storage/UniqueFd.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,90 +19,50 @@
 
 namespace {
 
+using Kind = FileError::Kind;
+
 QString standardized(const QString &path)
 {
     return QDir::cleanPath(QDir(path).absolutePath());
 }
 
-[[noreturn]] void fail(FileError::Kind kind, const QString &path)
-{
-    throw FileError::fromErrno(kind, path, errno);
-}
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 struct stat lstatOf(const QString &path)
 {
     struct stat status {};
     if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
-        fail(FileError::Kind::readFailed, path);
+        FileError::throwFromErrno(Kind::readFailed, path);
     return status;
 }
 
-void copyContent(int from, int to, const QString &targetPath)
+// A copy-on-write clone where the file system offers one, else a plain copy.
+void copyContent(int from, int to, const QString &sourcePath, const QString &targetPath)
 {
-    // A copy-on-write clone where the file system offers one, else a plain copy.
     if (::ioctl(to, FICLONE, from) == 0)
         return;
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t count = ::read(from, buffer, sizeof buffer);
-        if (count == 0)
-            return;
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(FileError::Kind::readFailed, targetPath);
-        }
-        for (ssize_t done = 0; done < count;) {
-            const ssize_t written = ::write(to, buffer + done, size_t(count - done));
-            if (written < 0) {
-                if (errno == EINTR)
-                    continue;
-                fail(FileError::Kind::writeFailed, targetPath);
-            }
-            done += written;
-        }
-    }
+    FileKit::copyContent(from, to, sourcePath, targetPath);
 }
 
 void copyFile(const QString &source, const QString &target)
 {
     // O_NONBLOCK keeps a named pipe from stalling the copy; it is refused just below.
-    Descriptor from(::open(QFile::encodeName(source).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
-    if (from.get() < 0)
-        fail(FileError::Kind::readFailed, source);
+    UniqueFd from(::open(QFile::encodeName(source).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    if (!from.isValid())
+        FileError::throwFromErrno(Kind::readFailed, source);
     struct stat status {};
     if (::fstat(from.get(), &status) != 0)
-        fail(FileError::Kind::readFailed, source);
-    if (!S_ISREG(status.st_mode)) {
-        errno = EINVAL;
-        fail(FileError::Kind::readFailed, source);
-    }
+        FileError::throwFromErrno(Kind::readFailed, source);
+    if (!S_ISREG(status.st_mode))
+        FileError::throwFromErrno(Kind::readFailed, source, EINVAL);
     ::fcntl(from.get(), F_SETFL, ::fcntl(from.get(), F_GETFL) & ~O_NONBLOCK);
 
-    Descriptor to(::open(QFile::encodeName(target).constData(),
-                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
-    if (to.get() < 0)
-        fail(FileError::Kind::writeFailed, target);
-    copyContent(from.get(), to.get(), target);
+    UniqueFd to(::open(QFile::encodeName(target).constData(),
+                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    if (!to.isValid())
+        FileError::throwFromErrno(Kind::writeFailed, target);
+    copyContent(from.get(), to.get(), source, target);
     const struct timespec times[2] = {status.st_atim, status.st_mtim};
     if (::fchmod(to.get(), status.st_mode & 07777) != 0 || ::futimens(to.get(), times) != 0)
-        fail(FileError::Kind::writeFailed, target);
+        FileError::throwFromErrno(Kind::writeFailed, target);
 }
 
 void keepFolderAttributes(const QString &target, const struct stat &status)
@@ -111,7 +72,7 @@ void keepFolderAttributes(const QString &target, const struct stat &status)
     // The owner keeps full access, so the snapshot can always be compressed and removed.
     if (::chmod(path.constData(), (status.st_mode & 07777) | S_IRWXU) != 0
         || ::utimensat(AT_FDCWD, path.constData(), times, AT_SYMLINK_NOFOLLOW) != 0)
-        fail(FileError::Kind::writeFailed, target);
+        FileError::throwFromErrno(Kind::writeFailed, target);
 }
 
 } // namespace
@@ -152,7 +113,7 @@ void SnapshotCopier::copyFolder(const QString &source, const QString &destinatio
         const QString target = destinationDir.filePath(name);
         if (S_ISDIR(status.st_mode)) {
             if (::mkdir(QFile::encodeName(target).constData(), S_IRWXU) != 0)
-                fail(FileError::Kind::createFolderFailed, target);
+                FileError::throwFromErrno(Kind::createFolderFailed, target);
             copyFolder(sourcePath, target, false);
             keepFolderAttributes(target, status);
         } else {

@@ -1,0 +1,16 @@
+#include "Core/Storage/UniqueFd.h"
+
+#include <unistd.h>
+
+UniqueFd::~UniqueFd()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+int UniqueFd::close()
+{
+    const int result = ::close(m_fd);
+    m_fd = -1;
+    return result;
+}

@@ -49,11 +49,6 @@ QString secondsText(const QDateTime &moment)
     return text;
 }
 
-bool isMarkdownFile(const QString &name)
-{
-    return PathKit::pathExtension(name) == QLatin1String("md");
-}
-
 QStringList entryNamesOrNone(const QString &dir)
 {
     try {
@@ -67,6 +62,20 @@ struct Candidate {
     QString path;
     double seconds;
 };
+
+// The version files among the names of one folder: Markdown files whose name starts
+// with the moment of saving.
+QList<Candidate> versionFiles(const QString &dir, const QStringList &names)
+{
+    QList<Candidate> candidates;
+    for (const QString &name : names) {
+        if (PathKit::pathExtension(name) != QLatin1String("md"))
+            continue;
+        if (const std::optional<double> seconds = versionSeconds(name))
+            candidates.append({dir + QLatin1Char('/') + name, *seconds});
+    }
+    return candidates;
+}
 
 // Newest first; equal times keep their given order.
 void sortNewestFirst(QList<Candidate> &candidates)
@@ -129,13 +138,7 @@ void VersionStore::saveIfNeeded(const QDate &day, int seqNumber, const Memo &new
         // Pruned by the moment in the name read as a number: as text, "…00.1_" would sort
         // above "…00.15_" and versions saved within one second would fall in the wrong
         // order. Files whose name carries no moment are not versions and stay.
-        QList<Candidate> versions;
-        for (const QString &name : FileKit::entryNames(folder, true)) {
-            if (!isMarkdownFile(name))
-                continue;
-            if (const std::optional<double> seconds = versionSeconds(name))
-                versions.append({folder + QLatin1Char('/') + name, *seconds});
-        }
+        QList<Candidate> versions = versionFiles(folder, FileKit::entryNames(folder, true));
         std::sort(versions.begin(), versions.end(), [](const Candidate &a, const Candidate &b) {
             return a.seconds != b.seconds ? a.seconds > b.seconds : a.path > b.path;
         });
@@ -148,35 +151,15 @@ QList<VersionEntry> VersionStore::listVersions(const QDate &day, int seqNumber,
                                                const std::optional<QString> &memoId) const
 {
     return DataWriteCoordinator::shared(m_paths.rootPath()).exclusive([&]() -> QList<VersionEntry> {
-        QString identity;
-        if (memoId) {
-            identity = *memoId;
-        } else {
-            try {
-                const std::optional<Memo> stored = m_memoStore.read(day, seqNumber);
-                if (!stored || !stored->memoId)
-                    return {};
-                identity = *stored->memoId;
-            } catch (const std::exception &) {
-                return {};
-            }
-        }
-        if (identity.isEmpty())
+        const std::optional<QString> identity = resolvedIdentity(day, seqNumber, memoId);
+        if (!identity)
             return {};
 
-        QList<Candidate> candidates;
-        const auto collect = [&](const QString &dir) {
-            for (const QString &name : entryNamesOrNone(dir)) {
-                if (!isMarkdownFile(name))
-                    continue;
-                if (const std::optional<double> seconds = versionSeconds(name))
-                    candidates.append({dir + QLatin1Char('/') + name, *seconds});
-            }
-        };
-        collect(identityDirectory(identity));
+        const auto versionsIn = [](const QString &dir) { return versionFiles(dir, entryNamesOrNone(dir)); };
+        QList<Candidate> candidates = versionsIn(identityDirectory(*identity));
         for (const QString &name : entryNamesOrNone(m_paths.versionsDir())) {
             if (name != byIdFolderName)
-                collect(m_paths.versionsDir() + QLatin1Char('/') + name);
+                candidates += versionsIn(m_paths.versionsDir() + QLatin1Char('/') + name);
         }
         sortNewestFirst(candidates);
 
@@ -199,6 +182,23 @@ QList<VersionEntry> VersionStore::listVersions(const QDate &day, int seqNumber,
         }
         return entries;
     });
+}
+
+std::optional<QString> VersionStore::resolvedIdentity(const QDate &day, int seqNumber,
+                                                      const std::optional<QString> &memoId) const
+{
+    std::optional<QString> identity = memoId;
+    if (!identity) {
+        try {
+            if (const std::optional<Memo> stored = m_memoStore.read(day, seqNumber))
+                identity = stored->memoId;
+        } catch (const std::exception &) {
+            // An unreadable memo has no identity to go by.
+        }
+    }
+    if (identity && identity->isEmpty())
+        return std::nullopt;
+    return identity;
 }
 
 void VersionStore::restore(const QDate &day, int seqNumber, const VersionEntry &version,
@@ -256,23 +256,11 @@ void VersionStore::restore(const QDate &day, int seqNumber, const VersionEntry &
 void VersionStore::deleteAllVersions(const QDate &day, int seqNumber, const std::optional<QString> &memoId) const
 {
     DataWriteCoordinator::shared(m_paths.rootPath()).write([&] {
-        QString identity;
-        if (memoId) {
-            identity = *memoId;
-        } else {
-            try {
-                const std::optional<Memo> stored = m_memoStore.read(day, seqNumber);
-                if (!stored || !stored->memoId)
-                    return;
-                identity = *stored->memoId;
-            } catch (const std::exception &) {
-                return;
-            }
-        }
-        if (identity.isEmpty())
+        const std::optional<QString> identity = resolvedIdentity(day, seqNumber, memoId);
+        if (!identity)
             return;
         for (const VersionEntry &entry : listVersions(day, seqNumber, identity))
             FileKit::removeFile(m_paths.versionsDir() + QLatin1Char('/') + entry.filename);
-        FileKit::removeRecursively(identityDirectory(identity));
+        FileKit::removeRecursively(identityDirectory(*identity));
     });
 }

@@ -55,6 +55,10 @@ public:
 
 private:
     QString byIdDirectory() const;
+    // The identity given, else the stored memo's; nothing when neither is there (or it
+    // is empty) or the stored memo cannot be read.
+    std::optional<QString> resolvedIdentity(const QDate &day, int seqNumber,
+                                            const std::optional<QString> &memoId) const;
 
     DiskPaths m_paths;
     MemoStore m_memoStore;

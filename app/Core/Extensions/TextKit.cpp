@@ -134,7 +134,11 @@ QString graphemeSuffix(const QString &text, qsizetype count)
     return text.mid(boundaries.at(clusters - count));
 }
 
-qsizetype graphemeBoundaryAtOrBefore(const QString &text, qsizetype position)
+namespace {
+enum class Direction { backward, forward };
+
+// `position` when it is a cluster boundary, else the nearest boundary in `direction`.
+qsizetype nearestGraphemeBoundary(const QString &text, qsizetype position, Direction direction)
 {
     if (position <= 0)
         return 0;
@@ -144,22 +148,23 @@ qsizetype graphemeBoundaryAtOrBefore(const QString &text, qsizetype position)
     finder.setPosition(position);
     if (finder.isAtBoundary())
         return position;
-    const qsizetype previous = finder.toPreviousBoundary();
-    return previous < 0 ? 0 : previous;
+    if (direction == Direction::backward) {
+        const qsizetype previous = finder.toPreviousBoundary();
+        return previous < 0 ? 0 : previous;
+    }
+    const qsizetype next = finder.toNextBoundary();
+    return next < 0 ? text.size() : next;
+}
+} // namespace
+
+qsizetype graphemeBoundaryAtOrBefore(const QString &text, qsizetype position)
+{
+    return nearestGraphemeBoundary(text, position, Direction::backward);
 }
 
 qsizetype graphemeBoundaryAtOrAfter(const QString &text, qsizetype position)
 {
-    if (position <= 0)
-        return 0;
-    if (position >= text.size())
-        return text.size();
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    finder.setPosition(position);
-    if (finder.isAtBoundary())
-        return position;
-    const qsizetype next = finder.toNextBoundary();
-    return next < 0 ? text.size() : next;
+    return nearestGraphemeBoundary(text, position, Direction::forward);
 }
 
 QString newUuidText()

@@ -184,33 +184,20 @@ bool Memo::isHidden() const
     return tags.contains(hiddenTag);
 }
 
+// The stored header plus the number and the body; the header is compared before the
+// body, whose canonical comparison is the costly one.
 bool Memo::operator==(const Memo &other) const
 {
-    using RecordEqualityKit::equal;
-    return equal(memoId, other.memoId) && schemaVersion == other.schemaVersion && equal(createdAt, other.createdAt)
-        && equal(updatedAt, other.updatedAt) && equal(source, other.source) && equal(sourceId, other.sourceId)
-        && seqNumber == other.seqNumber && equal(time, other.time) && equal(tags, other.tags)
-        && mood == other.mood && pinned == other.pinned && lockedOnTop == other.lockedOnTop
-        && equal(body, other.body) && equal(attachments, other.attachments)
-        && equal(attachmentDescriptions, other.attachmentDescriptions) && equal(originalNames, other.originalNames)
-        && equal(audioTranscripts, other.audioTranscripts);
+    return seqNumber == other.seqNumber && frontmatter() == other.frontmatter()
+        && RecordEqualityKit::equal(body, other.body);
 }
 
 size_t qHash(const Memo &memo, size_t seed)
 {
     using namespace RecordEqualityKit;
-    const size_t fields[] = {
-        hash(memo.memoId),       hash(memo.schemaVersion),          hash(memo.createdAt),
-        hash(memo.updatedAt),    hash(memo.source),                 hash(memo.sourceId),
-        qHash(memo.seqNumber),   hash(memo.time),                   hash(memo.tags),
-        hash(memo.mood),         qHash(memo.pinned),                qHash(memo.lockedOnTop),
-        hash(memo.body),         hash(memo.attachments),            hash(memo.attachmentDescriptions),
-        hash(memo.originalNames), hash(memo.audioTranscripts),
-    };
-    size_t result = seed;
-    for (const size_t field : fields)
-        result = combine(result, field);
-    return result;
+    size_t result = qHash(memo.frontmatter(), seed);
+    result = combine(result, qHash(memo.seqNumber));
+    return combine(result, hash(memo.body));
 }
 
 QJsonObject Memo::toJson() const

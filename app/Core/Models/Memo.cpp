@@ -8,6 +8,7 @@
 
 #include <QJsonArray>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -72,12 +73,19 @@ void insertOptional(QJsonObject &object, const QString &key, const std::optional
         object.insert(key, *value);
 }
 
-QJsonObject textMapJson(const TextMap &map)
+// A map as a JSON object, each value through `toValue`.
+template <typename Map, typename ToValue>
+QJsonObject mapJson(const Map &map, ToValue toValue)
 {
     QJsonObject object;
     for (auto entry = map.cbegin(); entry != map.cend(); ++entry)
-        object.insert(entry.key(), entry.value());
+        object.insert(entry.key(), toValue(entry.value()));
     return object;
+}
+
+QJsonValue textJson(const QString &text)
+{
+    return text;
 }
 
 } // namespace
@@ -217,12 +225,9 @@ QJsonObject Memo::toJson() const
     object.insert(Key::lockedOnTop, lockedOnTop);
     object.insert(Key::body, body);
     object.insert(Key::attachments, QJsonArray::fromStringList(attachments));
-    object.insert(Key::attachmentDescriptions, textMapJson(attachmentDescriptions));
-    object.insert(Key::originalNames, textMapJson(originalNames));
-    QJsonObject transcripts;
-    for (auto entry = audioTranscripts.cbegin(); entry != audioTranscripts.cend(); ++entry)
-        transcripts.insert(entry.key(), entry.value().toJson());
-    object.insert(Key::audioTranscripts, transcripts);
+    object.insert(Key::attachmentDescriptions, mapJson(attachmentDescriptions, textJson));
+    object.insert(Key::originalNames, mapJson(originalNames, textJson));
+    object.insert(Key::audioTranscripts, mapJson(audioTranscripts, std::mem_fn(&AudioTranscript::toJson)));
     return object;
 }
 

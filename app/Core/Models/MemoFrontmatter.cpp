@@ -4,6 +4,8 @@
 #include "Core/Yaml/YamlDecoder.h"
 #include "Core/Yaml/YamlNode.h"
 
+#include <functional>
+
 namespace {
 
 namespace Key {
@@ -52,23 +54,15 @@ void insertList(YamlNode &mapping, const QString &key, const QStringList &texts)
     mapping.insert(key, std::move(list));
 }
 
-void insertMap(YamlNode &mapping, const QString &key, const TextMap &texts)
+// A non-empty map as a nested mapping, each value through `toNode`.
+template <typename Map, typename ToNode>
+void insertMap(YamlNode &mapping, const QString &key, const Map &entries, ToNode toNode)
 {
-    if (texts.isEmpty())
+    if (entries.isEmpty())
         return;
     YamlNode map = YamlNode::mapping();
-    for (auto entry = texts.cbegin(); entry != texts.cend(); ++entry)
-        map.insert(entry.key(), YamlNode::text(entry.value()));
-    mapping.insert(key, std::move(map));
-}
-
-void insertTranscripts(YamlNode &mapping, const QString &key, const TranscriptMap &transcripts)
-{
-    if (transcripts.isEmpty())
-        return;
-    YamlNode map = YamlNode::mapping();
-    for (auto entry = transcripts.cbegin(); entry != transcripts.cend(); ++entry)
-        map.insert(entry.key(), entry.value().toYaml());
+    for (auto entry = entries.cbegin(); entry != entries.cend(); ++entry)
+        map.insert(entry.key(), toNode(entry.value()));
     mapping.insert(key, std::move(map));
 }
 
@@ -119,9 +113,9 @@ YamlNode MemoFrontmatter::toYaml() const
     insertFlag(mapping, Key::pinned, pinned);
     insertFlag(mapping, Key::lockedOnTop, lockedOnTop);
     insertList(mapping, Key::attachments, attachments);
-    insertMap(mapping, Key::attachmentDescriptions, attachmentDescriptions);
-    insertMap(mapping, Key::originalNames, originalNames);
-    insertTranscripts(mapping, Key::audioTranscripts, audioTranscripts);
+    insertMap(mapping, Key::attachmentDescriptions, attachmentDescriptions, YamlNode::text);
+    insertMap(mapping, Key::originalNames, originalNames, YamlNode::text);
+    insertMap(mapping, Key::audioTranscripts, audioTranscripts, std::mem_fn(&AudioTranscript::toYaml));
     return mapping;
 }
 

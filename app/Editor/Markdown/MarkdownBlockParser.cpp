@@ -17,8 +17,13 @@ struct SplitSegment {
     QString text;
 };
 
-QList<SplitSegment> paragraphSegments(const QStringList &pieces)
+// The line cut before every match of `cutPoint` when that gives three pieces or more,
+// each a paragraph; else the whole line as one.
+QList<SplitSegment> paragraphsCutAt(const QRegularExpression &cutPoint, const QString &line)
 {
+    const QStringList pieces = MarkdownRegexKit::cutBefore(line, MarkdownRegexKit::matchStarts(cutPoint, line));
+    if (pieces.size() < 3)
+        return {{SplitSegment::Kind::Paragraph, line}};
     QList<SplitSegment> segments;
     for (const QString &piece : pieces)
         segments.append({SplitSegment::Kind::Paragraph, piece});
@@ -30,13 +35,7 @@ QList<SplitSegment> splitChineseParagraphs(const QString &line)
 {
     static const QRegularExpression sentenceEnd =
         MarkdownRegexKit::regex(QStringLiteral("(?<=[。！？…」』）\\)])(?:\\s{2,}|\\s+(?=[^\\s]))"));
-    const QList<qsizetype> starts = MarkdownRegexKit::matchStarts(sentenceEnd, line);
-    if (starts.size() < 2)
-        return {{SplitSegment::Kind::Paragraph, line}};
-    const QStringList pieces = MarkdownRegexKit::cutBefore(line, starts);
-    if (pieces.size() < 3)
-        return {{SplitSegment::Kind::Paragraph, line}};
-    return paragraphSegments(pieces);
+    return paragraphsCutAt(sentenceEnd, line);
 }
 
 // List numbers written inside a line ("要点：1. 早起。2. 跑步。"). A cut never falls inside
@@ -46,13 +45,7 @@ QList<SplitSegment> splitNumberedItems(const QString &line)
     static const QRegularExpression itemStart = MarkdownRegexKit::regex(QStringLiteral("(?<=\\D)(?=\\d+[、\\.]\\s)"));
     if (TextKit::graphemeCount(line) < 11)
         return {{SplitSegment::Kind::Paragraph, line}};
-    const QList<qsizetype> starts = MarkdownRegexKit::matchStarts(itemStart, line);
-    if (starts.size() < 2)
-        return {{SplitSegment::Kind::Paragraph, line}};
-    const QStringList pieces = MarkdownRegexKit::cutBefore(line, starts);
-    if (pieces.size() < 3)
-        return {{SplitSegment::Kind::Paragraph, line}};
-    return paragraphSegments(pieces);
+    return paragraphsCutAt(itemStart, line);
 }
 
 SplitSegment classifySegment(const QString &piece)
@@ -109,6 +102,14 @@ bool isShortLine(const QString &line)
     return length <= 30 || (length <= 36 && sentenceEnd.match(line).hasMatch());
 }
 
+// Three characters or more, all of them "-", "*", spaces or tabs.
+bool isRuleLine(const QString &line)
+{
+    return line.size() >= 3 && std::all_of(line.begin(), line.end(), [](QChar c) {
+        return c == u'-' || c == u'*' || TextKit::isSpaceOrTab(c.unicode());
+    });
+}
+
 class BlockScanner {
 public:
     explicit BlockScanner(const QString &text) : m_lines(text.split(u'\n')) {}
@@ -156,61 +157,41 @@ private:
             flushParagraph();
             return i + 1;
         }
-        if (const auto table = MarkdownTableParser::parse(m_lines, i)) {
-            flushParagraph();
-            m_blocks.append(MarkdownBlock::tableBlock(table->table));
-            return table->nextIndex;
-        }
-        if (const auto callout = parseCallout(i, t)) {
-            flushParagraph();
-            m_blocks.append(MarkdownBlock::calloutBlock(callout->first));
-            return callout->second;
-        }
-        if (dateLine.match(t).hasMatch()) {
-            flushParagraph();
-            m_blocks.append(MarkdownBlock::heading(2, t));
-            return i + 1;
-        }
+        if (const auto table = MarkdownTableParser::parse(m_lines, i))
+            return addBlock(MarkdownBlock::tableBlock(table->table), table->nextIndex);
+        if (const auto callout = parseCallout(i, t))
+            return addBlock(MarkdownBlock::calloutBlock(callout->first), callout->second);
+        if (dateLine.match(t).hasMatch())
+            return addBlock(MarkdownBlock::heading(2, t), i + 1);
         for (const int level : {3, 2, 1}) {
             const QString marks = QString(level, u'#') + u' ';
-            if (t.startsWith(marks)) {
-                flushParagraph();
-                m_blocks.append(MarkdownBlock::heading(level, t.mid(marks.size())));
-                return i + 1;
-            }
+            if (t.startsWith(marks))
+                return addBlock(MarkdownBlock::heading(level, t.mid(marks.size())), i + 1);
         }
-        if (t.size() >= 3 && std::all_of(t.begin(), t.end(), [](QChar c) {
-                return c == u'-' || c == u'*' || TextKit::isSpaceOrTab(c.unicode());
-            })) {
-            flushParagraph();
-            m_blocks.append(MarkdownBlock::horizontalRule());
-            return i + 1;
-        }
+        if (isRuleLine(t))
+            return addBlock(MarkdownBlock::horizontalRule(), i + 1);
         if (t.startsWith(QStringLiteral("- [")) && TextKit::graphemeCount(t) >= 6) {
             const QStringView box = QStringView(t).left(5);
             const bool checked = box == u"- [x]" || box == u"- [X]";
-            if (checked || box == u"- [ ]") {
-                flushParagraph();
-                m_blocks.append(MarkdownBlock::checkItem(checked, TextKit::trimSpacesAndTabs(t.mid(5))));
-                return i + 1;
-            }
+            if (checked || box == u"- [ ]")
+                return addBlock(MarkdownBlock::checkItem(checked, TextKit::trimSpacesAndTabs(t.mid(5))), i + 1);
         }
-        if (t.startsWith(QStringLiteral("- ")) || t.startsWith(QStringLiteral("* "))) {
-            flushParagraph();
-            m_blocks.append(MarkdownBlock::bulletItem(t.mid(2)));
-            return i + 1;
-        }
-        if (const QRegularExpressionMatch match = numberedItem.match(t); match.hasMatch()) {
-            flushParagraph();
-            m_blocks.append(MarkdownBlock::numberedItem(match.captured(1), match.captured(2)));
-            return i + 1;
-        }
-        if (t.startsWith(QStringLiteral("> "))) {
-            flushParagraph();
+        if (t.startsWith(QStringLiteral("- ")) || t.startsWith(QStringLiteral("* ")))
+            return addBlock(MarkdownBlock::bulletItem(t.mid(2)), i + 1);
+        if (const QRegularExpressionMatch match = numberedItem.match(t); match.hasMatch())
+            return addBlock(MarkdownBlock::numberedItem(match.captured(1), match.captured(2)), i + 1);
+        if (t.startsWith(QStringLiteral("> ")))
             return gatherQuote(i);
-        }
         m_paragraphLines.append(t);
         return i + 1;
+    }
+
+    // Ends the pending paragraph, adds `block` after it and gives `next` back.
+    qsizetype addBlock(const MarkdownBlock &block, qsizetype next)
+    {
+        flushParagraph();
+        m_blocks.append(block);
+        return next;
     }
 
     qsizetype gatherQuote(qsizetype i)
@@ -225,8 +206,7 @@ private:
             else
                 break;
         }
-        m_blocks.append(MarkdownBlock::blockquote(contributions.join(u'\n')));
-        return i;
+        return addBlock(MarkdownBlock::blockquote(contributions.join(u'\n')), i);
     }
 
     // A callout starting at line i: the callout and the index of the line after it.

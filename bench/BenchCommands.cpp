@@ -81,14 +81,17 @@ QJsonObject index(const BenchOptions &options)
 {
     const DiskPaths paths(requiredRoot(options));
     const double residentBefore = Timings::residentMegabytes();
+    const double processorBefore = Timings::processorMilliseconds();
     QElapsedTimer timer;
     timer.start();
     const SearchIndex searchIndex(paths);
     const qsizetype memos = searchIndex.allMemoEntries().size();
     const double milliseconds = millisecondsSince(timer);
+    const double processor = Timings::processorMilliseconds() - processorBefore;
     const double residentAfter = Timings::residentMegabytes();
     return QJsonObject{{QStringLiteral("memos"), memos},
                        {QStringLiteral("ms"), milliseconds},
+                       {QStringLiteral("cpu_ms"), processor},
                        {QStringLiteral("rss_mb"), residentAfter},
                        {QStringLiteral("rss_before_mb"), residentBefore},
                        {QStringLiteral("memo_file_mb"), double(totalBytes(paths, memoFiles(paths))) / (1024.0 * 1024.0)}};

@@ -9,8 +9,8 @@ class BenchOptions;
 namespace BenchCommands {
 // corpus --root DIR --memos N [--seed S]
 QJsonObject corpus(const BenchOptions &options);
-// index --root DIR: {"memos", "ms", "rss_mb"}, plus the memory before loading and the
-// bytes of the memo files it read.
+// index --root DIR: {"memos", "ms", "rss_mb"}, plus the processor time, the memory before
+// loading and the size of the memo files it read.
 QJsonObject index(const BenchOptions &options);
 // search --root DIR --query Q [--repeat K] [--limit L]: {"hits", "ms_median", "ms_p99"}:
 // every match counted without a limit; the times of K warm searches with the limit the

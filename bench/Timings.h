@@ -9,4 +9,7 @@ double median(QList<double> milliseconds);
 double percentile99(QList<double> milliseconds);
 // Resident set size in MiB, from /proc/self/status.
 double residentMegabytes();
+// Processor time of the whole process (every thread, user and system) in milliseconds:
+// steadier than the wall clock on a machine that other work keeps busy.
+double processorMilliseconds();
 } // namespace Timings

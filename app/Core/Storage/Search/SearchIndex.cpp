@@ -20,6 +20,8 @@ namespace {
 // Searches test this many entries per parallel work item; small enough that a limited
 // search stops soon after its last result, large enough to keep the overhead low.
 constexpr qsizetype searchBlockSize = 4096;
+// Results are built in chunks of this many, so a limited search builds its few at once.
+constexpr qsizetype resultChunkSize = 256;
 
 // "yyyy-MM-dd:NNNNNN", the sort key of a memo in the tag statistics.
 QString tagDateKey(const MemoEntry &entry)
@@ -264,15 +266,20 @@ QList<SearchIndex::SearchResult> SearchIndex::search(const QString &queryText, q
     if (query.isEmpty() || limit <= 0)
         return {};
     const Cache cache = ensureCache();
-    QList<SearchResult> results;
     const QList<qsizetype> hits = matchingIndices(cache, query, limit);
-    results.reserve(hits.size());
-    for (const qsizetype index : hits) {
-        const MemoEntry &entry = cache.entries.at(index);
-        results.append(SearchResult{QUuid::createUuid(), entry.date, entry.memo.seqNumber, entry.memo.time,
+    // Snippets are the costly part of a long answer: they are cut in parallel chunks.
+    QList<SearchResult> results(hits.size());
+    SearchResult *const resultSlots = results.data();
+    const qsizetype chunkCount = (hits.size() + resultChunkSize - 1) / resultChunkSize;
+    WorkerPool::shared().forEach(chunkCount, [&](qsizetype chunk) {
+        const qsizetype end = std::min((chunk + 1) * resultChunkSize, hits.size());
+        for (qsizetype i = chunk * resultChunkSize; i < end; ++i) {
+            const MemoEntry &entry = cache.entries.at(hits.at(i));
+            resultSlots[i] = SearchResult{QUuid::createUuid(), entry.date, entry.memo.seqNumber, entry.memo.time,
                                     entry.memo.body, entry.memo.tags,
-                                    query.snippet(entry.memo, cache.keys.at(index))});
-    }
+                                    query.snippet(entry.memo, cache.keys.at(hits.at(i)))};
+        }
+    });
     return results;
 }
 

@@ -60,7 +60,13 @@ ZaveloApp::ZaveloApp(const DiskPaths &paths, bool isTestRoot, SecretStore *userS
     m_dataDirWatcher = std::make_unique<DataDirWatcher>(m_paths);
 }
 
-ZaveloApp::~ZaveloApp() = default;
+// The start-up run may still be working in the background on the services below (at a
+// quit by SIGTERM right after start, say): it is cancelled and waited for first.
+ZaveloApp::~ZaveloApp()
+{
+    m_startup->cancel();
+    StartupCoordinator::waitForBackgroundWork();
+}
 
 TagConfigStore &ZaveloApp::tagConfigStore()
 {

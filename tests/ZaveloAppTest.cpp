@@ -132,6 +132,20 @@ TEST_F(ZaveloAppTest, StartupJobsRunOncePerArmingOnlyOnTheUsersRootOutsideMainte
     EXPECT_EQ(dateIndexRefreshes, 1);
 }
 
+TEST_F(ZaveloAppTest, QuittingDuringTheStartupMaintenanceWaitsForItsBackgroundWork)
+{
+    for (int i = 0; i < 200; ++i)
+        temporary.write(QStringLiteral("2024-05-01/rec-%1.m4a").arg(i, 3, 10, QLatin1Char('0')), QByteArray("m4a"));
+    UserDefaults::standard()->setValue(StartupMaintenance::didCleanColorSpansKey, true);
+    auto app = std::make_unique<ZaveloApp>(DiskPaths(temporary.path()), false, &userSecrets);
+    app->startMaintenance(true);
+    // Quit while the maintenance thread is turning the recordings into memos.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return temporary.exists(QStringLiteral("2024-05-01/002.md")); }, 60000));
+    app.reset();
+    const qsizetype restored = DayStore(DiskPaths(temporary.path())).listMemos(QDate(2024, 5, 1)).size();
+    EXPECT_LT(restored, 200) << "the cancellation stopped the maintenance";
+}
+
 // Against a real Secret Service: a private gnome-keyring (scripts/with-secret-service.sh).
 TEST_F(ZaveloAppTest, NormalRootMovesAFileSecretIntoTheSecretService)
 {

@@ -5,6 +5,15 @@
 
 #include <QFutureWatcher>
 
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+std::mutex backgroundWorkMutex;
+std::condition_variable backgroundWorkDone;
+int runningBackgroundWork = 0;
+} // namespace
+
 struct StartupCoordinator::Run {
     QList<Job> jobs;
     CancellationToken token;
@@ -120,6 +129,25 @@ void StartupCoordinator::logTiming(const QString &name, std::chrono::nanoseconds
 {
     const double milliseconds = std::chrono::duration<double, std::milli>(m_clock() - started).count();
     qCInfo(Logger::app).noquote() << QStringLiteral("启动任务 %1：%2 ms").arg(name, QString::number(milliseconds, 'f', 6));
+}
+
+void StartupCoordinator::waitForBackgroundWork()
+{
+    std::unique_lock lock(backgroundWorkMutex);
+    backgroundWorkDone.wait(lock, [] { return runningBackgroundWork == 0; });
+}
+
+void StartupCoordinator::backgroundWorkStarted()
+{
+    const std::lock_guard lock(backgroundWorkMutex);
+    ++runningBackgroundWork;
+}
+
+void StartupCoordinator::backgroundWorkEnded()
+{
+    const std::lock_guard lock(backgroundWorkMutex);
+    if (--runningBackgroundWork == 0)
+        backgroundWorkDone.notify_all();
 }
 
 void StartupCoordinator::setState(State state)

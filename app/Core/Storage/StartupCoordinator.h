@@ -58,12 +58,19 @@ public:
     // runs to its end and its value is returned.
     template<typename Work>
     static auto background(const CancellationToken &token, Work work) -> QFuture<std::invoke_result_t<Work &>>;
+    // Blocks until all work that background() started has ended. Whoever owns the
+    // services that work uses calls it (after cancelling) before they go away.
+    static void waitForBackgroundWork();
 
 Q_SIGNALS:
     void stateChanged(StartupCoordinator::State state);
 
 private:
     struct Run;
+    // The count of background work still running, for waitForBackgroundWork().
+    static void backgroundWorkStarted();
+    static void backgroundWorkEnded();
+
     void runJob(const std::shared_ptr<Run> &run, qsizetype index);
     void jobEnded(const std::shared_ptr<Run> &run, qsizetype index, std::chrono::nanoseconds started,
                   const QFuture<void> &work);
@@ -84,6 +91,7 @@ auto StartupCoordinator::background(const CancellationToken &token, Work work)
     auto promise = std::make_shared<QPromise<Result>>();
     QFuture<Result> future = promise->future();
     promise->start();
+    backgroundWorkStarted();
     QThread *thread = QThread::create([promise, work = std::move(work)]() mutable {
         try {
             if constexpr (std::is_void_v<Result>)
@@ -94,6 +102,7 @@ auto StartupCoordinator::background(const CancellationToken &token, Work work)
             promise->setException(std::current_exception());
         }
         promise->finish();
+        backgroundWorkEnded();
     });
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start(QThread::LowPriority);

@@ -257,4 +257,21 @@ TEST(StartupCoordinatorBackgroundTest, CancellingTheTokenReachesWorkThatChecks)
     }
 }
 
+TEST(StartupCoordinatorBackgroundTest, WaitingForBackgroundWorkReturnsOnceItHasEnded)
+{
+    const CancellationToken token;
+    std::atomic<bool> started = false;
+    std::atomic<bool> ended = false;
+    StartupCoordinator::background(token, [&] {
+        started = true;
+        while (!QThread::currentThread()->isInterruptionRequested())
+            QThread::yieldCurrentThread();
+        ended = true;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started.load(); }, 10000));
+    token.cancel();
+    StartupCoordinator::waitForBackgroundWork();
+    EXPECT_TRUE(ended);
+}
+
 } // namespace

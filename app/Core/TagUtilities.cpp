@@ -25,15 +25,8 @@ QStringList uniqueTags(const QStringList &tags)
 
 std::optional<QString> cleanTag(const QString &tag)
 {
-    QString cleaned = TextKit::trimWhitespaceAndNewlines(tag);
-    const auto isEdgeCharacter = [](QChar c) { return c == u'#' || c == u'，' || c == u','; };
-    qsizetype start = 0;
-    qsizetype end = cleaned.size();
-    while (start < end && isEdgeCharacter(cleaned.at(start)))
-        ++start;
-    while (end > start && isEdgeCharacter(cleaned.at(end - 1)))
-        --end;
-    cleaned = cleaned.mid(start, end - start);
+    const auto isEdgeCharacter = [](char32_t c) { return c == U'#' || c == U'，' || c == U','; };
+    QString cleaned = TextKit::trimmed(TextKit::trimWhitespaceAndNewlines(tag), isEdgeCharacter);
     cleaned.replace(u'／', u'/');
     if (cleaned.isEmpty() || cleaned.startsWith(u'/') || cleaned.endsWith(u'/')
         || cleaned.contains(QLatin1String("//")))

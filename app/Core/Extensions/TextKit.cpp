@@ -43,9 +43,7 @@ bool isWhitespaceOrNewline(char32_t c)
     }
 }
 
-namespace {
-template<typename Predicate>
-QString trimmed(const QString &text, Predicate isTrimmed)
+QString trimmed(const QString &text, bool (*isTrimmed)(char32_t))
 {
     const auto codePointAt = [&](qsizetype i, qsizetype &width) -> char32_t {
         const QChar c = text.at(i);
@@ -77,7 +75,6 @@ QString trimmed(const QString &text, Predicate isTrimmed)
         return text;
     return text.mid(start, end - start);
 }
-} // namespace
 
 QString trimSpacesAndTabs(const QString &text)
 {

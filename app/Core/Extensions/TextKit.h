@@ -21,6 +21,8 @@ bool isSpaceOrTab(char32_t c);
 // Z* categories, U+0009 to U+000D and U+0085.
 bool isWhitespaceOrNewline(char32_t c);
 
+// The text without the code points `isTrimmed` accepts at its start and its end.
+QString trimmed(const QString &text, bool (*isTrimmed)(char32_t));
 QString trimSpacesAndTabs(const QString &text);
 QString trimWhitespaceAndNewlines(const QString &text);
 bool isBlank(const QString &text); // empty after trimWhitespaceAndNewlines

@@ -1,5 +1,7 @@
 #include "Editor/Markdown/MarkdownTextKit.h"
 
+#include "Core/Extensions/TextKit.h"
+
 #include <limits>
 
 namespace MarkdownTextKit {
@@ -20,10 +22,18 @@ std::optional<qint64> parseDecimal(QStringView digits)
     return value;
 }
 
+namespace {
+
+bool isNewlineCodePoint(char32_t c)
+{
+    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+} // namespace
+
 bool isNewline(QChar c)
 {
-    const char16_t u = c.unicode();
-    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
+    return isNewlineCodePoint(c.unicode());
 }
 
 QStringList splitAtNewlines(const QString &text)
@@ -42,13 +52,7 @@ QStringList splitAtNewlines(const QString &text)
 
 QString trimNewlines(const QString &text)
 {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isNewline(text.at(start)))
-        ++start;
-    while (end > start && isNewline(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
+    return TextKit::trimmed(text, isNewlineCodePoint);
 }
 
 } // namespace MarkdownTextKit

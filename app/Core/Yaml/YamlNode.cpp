@@ -40,17 +40,18 @@ YamlNode YamlNode::scalar(const QString &value, const QString &tag, ScalarStyle 
 
 YamlNode YamlNode::sequence()
 {
-    YamlNode node;
-    node.m_kind = Kind::sequence;
-    node.m_value.clear();
-    node.m_tag.clear();
-    return node;
+    return emptyCollection(Kind::sequence);
 }
 
 YamlNode YamlNode::mapping()
 {
+    return emptyCollection(Kind::mapping);
+}
+
+YamlNode YamlNode::emptyCollection(Kind kind)
+{
     YamlNode node;
-    node.m_kind = Kind::mapping;
+    node.m_kind = kind;
     node.m_value.clear();
     node.m_tag.clear();
     return node;

@@ -70,6 +70,9 @@ public:
     bool operator==(const YamlNode &other) const;
 
 private:
+    // A sequence or a mapping without items; no text and no tag.
+    static YamlNode emptyCollection(Kind kind);
+
     template<typename Node, typename Visitor>
     static void visit(Node &node, const Visitor &visitor);
 

@@ -3,6 +3,7 @@
 #include "Core/Extensions/Logger.h"
 #include "Core/Extensions/TextKit.h"
 #include "Core/Storage/Backup/CancellationError.h"
+#include "Core/Storage/Backup/ScopedPathRemover.h"
 #include "Core/Storage/Backup/SnapshotCopier.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/FileError.h"
@@ -15,34 +16,6 @@
 
 #include <cerrno>
 #include <cstdio>
-
-namespace {
-
-// Removes the backup's work folder and partial file however the backup ends.
-class WorkFilesRemover {
-public:
-    WorkFilesRemover(QString workFolder, QString partialFile)
-        : m_workFolder(std::move(workFolder)), m_partialFile(std::move(partialFile))
-    {
-    }
-    ~WorkFilesRemover()
-    {
-        for (const QString &path : {m_workFolder, m_partialFile}) {
-            try {
-                FileKit::removeRecursively(path);
-            } catch (...) {
-            }
-        }
-    }
-    WorkFilesRemover(const WorkFilesRemover &) = delete;
-    WorkFilesRemover &operator=(const WorkFilesRemover &) = delete;
-
-private:
-    QString m_workFolder;
-    QString m_partialFile;
-};
-
-} // namespace
 
 BackupManager::BackupManager(QString dataRoot, int maxBackups, BeforeCompression beforeCompression,
                              ZipToolKit::Programs programs)
@@ -118,7 +91,7 @@ void BackupManager::createArchive(const QString &archivePath, ArchiveKind kind, 
     const QString partialFile = QDir(QFileInfo(archivePath).absolutePath())
                                     .filePath(QStringLiteral(".zavelo-archive-") + TextKit::newUuidText()
                                               + QStringLiteral(".partial"));
-    const WorkFilesRemover remover(workFolder, partialFile);
+    const ScopedPathRemover workFilesRemover({workFolder, partialFile});
     DataWriteCoordinator &coordinator = DataWriteCoordinator::shared(m_dataRoot);
 
     CancellationError::throwIfRequested();

@@ -3,6 +3,7 @@
 #include "Core/Extensions/TextKit.h"
 #include "Core/Storage/Backup/ArchiveEntryKit.h"
 #include "Core/Storage/Backup/BackupError.h"
+#include "Core/Storage/Backup/ScopedPathRemover.h"
 #include "Core/Storage/Backup/StagedDataValidator.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/FileError.h"
@@ -53,25 +54,6 @@ void moveFolder(const QString &from, const QString &to)
     }
 }
 
-// Removes the staging folder however the restore ends; after a successful swap it has
-// become the data root and the path is free.
-class StagingRemover {
-public:
-    explicit StagingRemover(QString path) : m_path(std::move(path)) {}
-    ~StagingRemover()
-    {
-        try {
-            FileKit::removeRecursively(m_path);
-        } catch (...) {
-        }
-    }
-    StagingRemover(const StagingRemover &) = delete;
-    StagingRemover &operator=(const StagingRemover &) = delete;
-
-private:
-    QString m_path;
-};
-
 } // namespace
 
 BackupRestorer::BackupRestorer(QString dataRoot, ArchiveTool tool)
@@ -97,7 +79,8 @@ void BackupRestorer::restoreOnQueue(DataWriteCoordinator &coordinator, const QSt
                                           + QStringLiteral(".zip"));
 
     FileKit::makePath(workspace.staging);
-    const StagingRemover stagingRemover(workspace.staging);
+    // After a successful swap the staging folder has become the data root and its path is free.
+    const ScopedPathRemover stagingRemover({workspace.staging});
 
     // The chosen file may change while we work; everything below reads our own copy.
     FileKit::copyNoReplace(archivePath, workspace.archiveCopy);

@@ -2,6 +2,18 @@
 
 #include "Core/Extensions/TextKit.h"
 
+namespace {
+
+// Tags are keyed by their NFC form, so a tag typed in another normalisation form finds
+// its entry.
+std::optional<QString> valueForTag(const QMap<QString, QString> &values, const QString &tag)
+{
+    const auto found = values.constFind(TextKit::nfc(tag));
+    return found == values.cend() ? std::nullopt : std::optional<QString>(*found);
+}
+
+} // namespace
+
 TagConfigStore::TagConfigStore(ConfigStore configStore, QObject *parent)
     : QObject(parent), m_configStore(std::move(configStore))
 {
@@ -55,14 +67,12 @@ void TagConfigStore::removeEmoji(const QString &tag)
 
 std::optional<QString> TagConfigStore::color(const QString &tag) const
 {
-    const auto found = m_config.colors.constFind(TextKit::nfc(tag));
-    return found == m_config.colors.cend() ? std::nullopt : std::optional<QString>(*found);
+    return valueForTag(m_config.colors, tag);
 }
 
 std::optional<QString> TagConfigStore::emoji(const QString &tag) const
 {
-    const auto found = m_config.emojis.constFind(TextKit::nfc(tag));
-    return found == m_config.emojis.cend() ? std::nullopt : std::optional<QString>(*found);
+    return valueForTag(m_config.emojis, tag);
 }
 
 void TagConfigStore::save() const

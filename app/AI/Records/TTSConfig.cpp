@@ -28,19 +28,15 @@ const QList<TTSConfig::Voice> &TTSConfig::availableVoices()
 
 QString TTSConfig::effectiveVoiceType() const
 {
-    for (const Voice &voice : availableVoices())
-        if (voice.id == voiceType)
-            return voiceType;
-    return defaultVoiceType;
+    return effectiveVoice().id;
 }
 
 TTSConfig::Voice TTSConfig::effectiveVoice() const
 {
-    const QString type = effectiveVoiceType();
     for (const Voice &voice : availableVoices())
-        if (voice.id == type)
+        if (voice.id == voiceType)
             return voice;
-    return availableVoices().first();
+    return availableVoices().first(); // the default voice
 }
 
 YamlNode TTSConfig::toYaml() const

@@ -102,10 +102,16 @@ TEST_F(WindowScreenshotTest, BothThemesPaintTheirColoursAndThePaletteFindsTagsTh
         // Let the palette's fade-in end before taking the picture.
         auto *fade = qobject_cast<QGraphicsOpacityEffect *>(layer->graphicsEffect());
         ASSERT_TRUE(QTest::qWaitFor([&] { return fade->opacity() >= 1.0; }, 5000));
-        QApplication::processEvents();
-        const QImage withPalette = window.grab().toImage();
-        const QPoint panelPoint = layer->panel()->mapTo(&window, QPoint(360, 8));
-        EXPECT_EQ(hexAt(withPalette, panelPoint), palette.cardBackground.name().toUpper());
+        // The panel settles its geometry through queued layout requests; on a busy machine
+        // that can take a few event-loop turns after the fade ends.
+        QImage withPalette;
+        QString panelColour;
+        const bool panelDrawn = QTest::qWaitFor([&] {
+            withPalette = window.grab().toImage();
+            panelColour = hexAt(withPalette, layer->panel()->mapTo(&window, QPoint(360, 8)));
+            return panelColour == palette.cardBackground.name().toUpper();
+        }, 5000);
+        EXPECT_TRUE(panelDrawn) << theme.id().toStdString() << " panel drawn as " << panelColour.toStdString();
         save(withPalette, QStringLiteral("window-%1-palette.png").arg(theme.id()));
     }
 }

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -221,16 +222,24 @@ TEST(DayStoreTrash, TheListingReadsOnlyCompleteEntriesLatestTimeFirst)
     root.write(trashRelative(QStringLiteral("broken"), QStringLiteral("memo.md")), QByteArray("no frontmatter here"));
     root.write(trashRelative(QStringLiteral("broken"), QStringLiteral("meta.txt")), QByteArray("2024-03-04,5"));
 
-    const QList<DayStore::TrashEntry> listed = store.listTrash();
-    // The broken entry has the blank memo, whose empty time sorts last.
-    EXPECT_EQ(subdirs(listed), QStringList({QStringLiteral("evening"), QStringLiteral("noon"), QStringLiteral("morning"),
-                                            QStringLiteral("broken")}));
+    QList<DayStore::TrashEntry> listed = store.listTrash();
     ASSERT_EQ(listed.size(), 4);
+    // The broken entry reads as the blank memo, whose time is the time of the listing, so
+    // its place depends on the clock: check it apart from the others.
+    const auto broken = std::find_if(listed.cbegin(), listed.cend(), [](const DayStore::TrashEntry &e) {
+        return e.trashSubdir.endsWith(QStringLiteral("broken"));
+    });
+    ASSERT_NE(broken, listed.cend());
+    EXPECT_EQ(broken->memo.seqNumber, 5);
+    EXPECT_TRUE(broken->memo.body.isEmpty());
+    EXPECT_FALSE(broken->memo.memoId.has_value());
+    EXPECT_EQ(broken->originalDate, QDate(2024, 3, 4));
+    listed.removeAt(broken - listed.cbegin());
+
+    EXPECT_EQ(subdirs(listed), QStringList({QStringLiteral("evening"), QStringLiteral("noon"), QStringLiteral("morning")}));
     EXPECT_EQ(listed.at(0).originalDate, day2);
     EXPECT_EQ(listed.at(0).memo.seqNumber, 12);
     EXPECT_EQ(listed.at(1).memo.seqNumber, 3); // the number comes from the meta file
-    EXPECT_EQ(listed.at(3).memo, Memo::empty(5));
-    EXPECT_EQ(listed.at(3).originalDate, QDate(2024, 3, 4));
 
     EXPECT_TRUE(DayStore(DiskPaths(root.filePath(QStringLiteral("missing")))).listTrash().isEmpty());
 }

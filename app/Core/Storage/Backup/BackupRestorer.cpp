@@ -54,6 +54,19 @@ void moveFolder(const QString &from, const QString &to)
     }
 }
 
+// Runs `work`; the text of what it threw, or nothing when it went through. Callers act on
+// a failure after the handler has closed, so what they throw next stands on its own.
+template <typename Work>
+std::optional<QString> failureOf(const Work &work)
+{
+    try {
+        work();
+    } catch (...) {
+        return ZaveloError::describe(std::current_exception());
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 BackupRestorer::BackupRestorer(QString dataRoot, ArchiveTool tool)
@@ -122,51 +135,30 @@ void BackupRestorer::checkEntries(const QString &archivePath, const QString &sta
         throw BackupError::restoreFailed(QStringLiteral("备份解压后过大，超出可用磁盘空间"));
 }
 
-void BackupRestorer::runStep(Step step, const std::function<void()> &move) const
+std::optional<QString> BackupRestorer::runStep(Step step, const std::function<void()> &move) const
 {
-    if (m_beforeStep)
-        m_beforeStep(step);
-    move();
+    return failureOf([&] {
+        if (m_beforeStep)
+            m_beforeStep(step);
+        move();
+    });
 }
 
 void BackupRestorer::swap(DataWriteCoordinator &coordinator, const Workspace &workspace) const
 {
-    std::optional<QString> failure;
-
-    try {
-        runStep(Step::saveOriginal, [&] { moveFolder(m_dataRoot, workspace.rescue); });
-    } catch (...) {
-        failure = ZaveloError::describe(std::current_exception());
-    }
-    if (failure)
+    if (const auto failure = runStep(Step::saveOriginal, [&] { moveFolder(m_dataRoot, workspace.rescue); }))
         throw BackupError::restoreFailed(keptOriginalPrefix + *failure);
-
-    try {
-        runStep(Step::installRestored, [&] { moveFolder(workspace.staging, m_dataRoot); });
-    } catch (...) {
-        failure = ZaveloError::describe(std::current_exception());
-    }
-    if (failure)
+    if (const auto failure = runStep(Step::installRestored, [&] { moveFolder(workspace.staging, m_dataRoot); }))
         rollBackFromRescue(coordinator, workspace, *failure);
 
     const QString oldBackups = QDir(workspace.rescue).filePath(QStringLiteral(".backups"));
     if (FileKit::isDirectory(oldBackups)) {
-        try {
-            runStep(Step::preserveBackups, [&] {
-                moveFolder(oldBackups, QDir(m_dataRoot).filePath(QStringLiteral(".backups")));
-            });
-        } catch (...) {
-            failure = ZaveloError::describe(std::current_exception());
-        }
+        const auto failure = runStep(Step::preserveBackups, [&] {
+            moveFolder(oldBackups, QDir(m_dataRoot).filePath(QStringLiteral(".backups")));
+        });
         if (failure) {
             // Put the restored copy back into staging, where the end of the restore discards it.
-            std::optional<QString> rollbackFailure;
-            try {
-                moveFolder(m_dataRoot, workspace.staging);
-            } catch (...) {
-                rollbackFailure = ZaveloError::describe(std::current_exception());
-            }
-            if (rollbackFailure)
+            if (const auto rollbackFailure = failureOf([&] { moveFolder(m_dataRoot, workspace.staging); }))
                 failRollback(coordinator, workspace, *rollbackFailure);
             rollBackFromRescue(coordinator, workspace, *failure);
         }
@@ -178,13 +170,7 @@ void BackupRestorer::swap(DataWriteCoordinator &coordinator, const Workspace &wo
 void BackupRestorer::rollBackFromRescue(DataWriteCoordinator &coordinator, const Workspace &workspace,
                                         const QString &cause) const
 {
-    std::optional<QString> rollbackFailure;
-    try {
-        moveFolder(workspace.rescue, m_dataRoot);
-    } catch (...) {
-        rollbackFailure = ZaveloError::describe(std::current_exception());
-    }
-    if (rollbackFailure)
+    if (const auto rollbackFailure = failureOf([&] { moveFolder(workspace.rescue, m_dataRoot); }))
         failRollback(coordinator, workspace, *rollbackFailure);
     throw BackupError::restoreFailed(keptOriginalPrefix + cause);
 }

@@ -48,7 +48,8 @@ private:
                                          const QString &cause) const;
     [[noreturn]] void failRollback(DataWriteCoordinator &coordinator, const Workspace &workspace,
                                    const QString &reason) const;
-    void runStep(Step step, const std::function<void()> &move) const;
+    // Runs one move of the swap; the text of its failure, or nothing when it went through.
+    std::optional<QString> runStep(Step step, const std::function<void()> &move) const;
 
     QString m_dataRoot;
     ArchiveTool m_tool;

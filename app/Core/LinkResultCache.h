@@ -1,12 +1,11 @@
 #pragma once
 
 #include "Core/DetectedLink.h"
+#include "Core/Extensions/RecencyCache.h"
 
-#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QString>
-#include <list>
 #include <optional>
 
 // The links of the most recently used texts, keyed by the whole text. Reading a text
@@ -27,15 +26,6 @@ public:
     qsizetype count() const;
 
 private:
-    struct Entry {
-        QList<DetectedLink> links;
-        std::list<QString>::iterator position; // in m_order
-    };
-
-    void renew(Entry &entry);
-
-    const qsizetype m_maxEntries;
     mutable QMutex m_lock;
-    QHash<QString, Entry> m_entries;
-    std::list<QString> m_order; // least recently used first
+    RecencyCache<QList<DetectedLink>> m_entries;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Core/Extensions/RecencyCache.h"
 #include "Editor/Markdown/MarkdownBlock.h"
-#include "Editor/Markdown/RecencyCache.h"
 #include "Editor/Markdown/StyledText.h"
 
 #include <QList>

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 namespace {
-QString repeated(const QString &piece, int count)
+QString repeated(const QString &unit, int count)
 {
     QString text;
     for (int i = 0; i < count; ++i)
-        text += piece;
+        text += unit;
     return text;
 }
 } // namespace

@@ -61,13 +61,8 @@ QString offsetText(int offsetSeconds)
     return text;
 }
 
-void insertOptional(QJsonObject &object, const QString &key, const std::optional<QString> &value)
-{
-    if (value)
-        object.insert(key, *value);
-}
-
-void insertOptional(QJsonObject &object, const QString &key, const std::optional<qint64> &value)
+template <typename Value>
+void insertOptional(QJsonObject &object, const QString &key, const std::optional<Value> &value)
 {
     if (value)
         object.insert(key, *value);

@@ -69,7 +69,8 @@ QJsonObject corpus(const BenchOptions &options)
     const qint64 seed = requiredNumber(options, QStringLiteral("seed"), 20240601);
     QElapsedTimer timer;
     timer.start();
-    const CorpusWriter::Summary summary = CorpusWriter(DiskPaths(root), quint64(seed)).write(memos, QDate::currentDate());
+    const CorpusWriter::Summary summary =
+        CorpusWriter(DiskPaths(root), quint64(seed)).write(memos, QDate::currentDate());
     return QJsonObject{{QStringLiteral("root"), root},
                        {QStringLiteral("memos"), summary.memos},
                        {QStringLiteral("days"), summary.days},
@@ -89,12 +90,13 @@ QJsonObject index(const BenchOptions &options)
     const double milliseconds = millisecondsSince(timer);
     const double processor = Timings::processorMilliseconds() - processorBefore;
     const double residentAfter = Timings::residentMegabytes();
-    return QJsonObject{{QStringLiteral("memos"), memos},
-                       {QStringLiteral("ms"), milliseconds},
-                       {QStringLiteral("cpu_ms"), processor},
-                       {QStringLiteral("rss_mb"), residentAfter},
-                       {QStringLiteral("rss_before_mb"), residentBefore},
-                       {QStringLiteral("memo_file_mb"), double(totalBytes(paths, memoFiles(paths))) / (1024.0 * 1024.0)}};
+    return QJsonObject{
+        {QStringLiteral("memos"), memos},
+        {QStringLiteral("ms"), milliseconds},
+        {QStringLiteral("cpu_ms"), processor},
+        {QStringLiteral("rss_mb"), residentAfter},
+        {QStringLiteral("rss_before_mb"), residentBefore},
+        {QStringLiteral("memo_file_mb"), double(totalBytes(paths, memoFiles(paths))) / (1024.0 * 1024.0)}};
 }
 
 QJsonObject search(const BenchOptions &options)

@@ -39,11 +39,11 @@ const QStringList englishSentences = {
 };
 
 const QStringList tagPool = {
-    QStringLiteral("工作"),         QStringLiteral("工作/项目A"),    QStringLiteral("工作/项目B/评审"),
-    QStringLiteral("读书"),         QStringLiteral("读书/小说"),     QStringLiteral("读书/非虚构"),
-    QStringLiteral("生活"),         QStringLiteral("生活/家庭"),     QStringLiteral("运动/跑步"),
-    QStringLiteral("旅行/日本/京都"), QStringLiteral("想法"),          QStringLiteral("life/health"),
-    QStringLiteral("work/meetings"), QStringLiteral("reading"),       QStringLiteral("个人专栏/月度总结/2024-05"),
+    QStringLiteral("工作"),           QStringLiteral("工作/项目A"), QStringLiteral("工作/项目B/评审"),
+    QStringLiteral("读书"),           QStringLiteral("读书/小说"),  QStringLiteral("读书/非虚构"),
+    QStringLiteral("生活"),           QStringLiteral("生活/家庭"),  QStringLiteral("运动/跑步"),
+    QStringLiteral("旅行/日本/京都"), QStringLiteral("想法"),       QStringLiteral("life/health"),
+    QStringLiteral("work/meetings"),  QStringLiteral("reading"),    QStringLiteral("个人专栏/月度总结/2024-05"),
     QStringLiteral("语音"),
 };
 
@@ -80,7 +80,9 @@ QString CorpusWriter::sentence()
 
 QString CorpusWriter::time()
 {
-    return QStringLiteral("%1:%2").arg(uniform(6, 23), 2, 10, QLatin1Char('0')).arg(uniform(0, 59), 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2")
+        .arg(uniform(6, 23), 2, 10, QLatin1Char('0'))
+        .arg(uniform(0, 59), 2, 10, QLatin1Char('0'));
 }
 
 QString CorpusWriter::body()
@@ -132,7 +134,8 @@ Memo CorpusWriter::memo(int seqNumber, const QDate &day)
         if (chance(0.5)) {
             AudioTranscript transcript;
             transcript.text = sentence() + sentence();
-            transcript.segments = {AudioTranscriptSegment(sentence(), 0.0, 2.5), AudioTranscriptSegment(sentence(), 2.5, 3.0)};
+            transcript.segments = {AudioTranscriptSegment(sentence(), 0.0, 2.5),
+                                   AudioTranscriptSegment(sentence(), 2.5, 3.0)};
             memo.audioTranscripts.insert(recording, transcript);
         }
     }

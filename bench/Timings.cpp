@@ -13,7 +13,8 @@ double rank(QList<double> values, double fraction)
     if (values.isEmpty())
         return 0;
     std::sort(values.begin(), values.end());
-    const qsizetype index = std::clamp<qsizetype>(qsizetype(std::ceil(fraction * values.size())) - 1, 0, values.size() - 1);
+    const qsizetype index =
+        std::clamp<qsizetype>(qsizetype(std::ceil(fraction * values.size())) - 1, 0, values.size() - 1);
     return values.at(index);
 }
 } // namespace
@@ -24,7 +25,8 @@ double median(QList<double> milliseconds)
         return 0;
     std::sort(milliseconds.begin(), milliseconds.end());
     const qsizetype middle = milliseconds.size() / 2;
-    return milliseconds.size() % 2 ? milliseconds.at(middle) : (milliseconds.at(middle - 1) + milliseconds.at(middle)) / 2;
+    return milliseconds.size() % 2 ? milliseconds.at(middle)
+                                   : (milliseconds.at(middle - 1) + milliseconds.at(middle)) / 2;
 }
 
 double percentile99(QList<double> milliseconds)
@@ -48,7 +50,9 @@ double processorMilliseconds()
 {
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
-    const auto milliseconds = [](const timeval &time) { return double(time.tv_sec) * 1000.0 + double(time.tv_usec) / 1000.0; };
+    const auto milliseconds = [](const timeval &time) {
+        return double(time.tv_sec) * 1000.0 + double(time.tv_usec) / 1000.0;
+    };
     return milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
 }
 

@@ -22,7 +22,8 @@ const QString jsonExtension = QStringLiteral("json");
 
 void logSaveFailure(const QString &reason)
 {
-    qCCritical(Logger::storage).noquote() << QStringLiteral("DraftStore save failed: %1").arg(Logger::privateValue(reason));
+    qCCritical(Logger::storage).noquote()
+        << QStringLiteral("DraftStore save failed: %1").arg(Logger::privateValue(reason));
 }
 } // namespace
 
@@ -76,8 +77,9 @@ template <typename Draft>
 Draft DraftStore::withSafeRecordingPath(Draft draft) const
 {
     if (draft.activeRecordingPath && !isRecordingPath(*draft.activeRecordingPath)) {
-        qCInfo(Logger::storage).noquote() << QStringLiteral("DraftStore ignored a recording outside the recordings folder: %1")
-                                                 .arg(Logger::privateValue(*draft.activeRecordingPath));
+        qCInfo(Logger::storage).noquote()
+            << QStringLiteral("DraftStore ignored a recording outside the recordings folder: %1")
+                   .arg(Logger::privateValue(*draft.activeRecordingPath));
         draft.activeRecordingPath.reset();
     }
     return draft;
@@ -292,7 +294,8 @@ std::optional<QSet<QString>> DraftStore::pendingAttachmentReferences() const
                 return std::nullopt;
             for (const QString &attachment : draft->pendingAttachments)
                 references.insert(attachment);
-            for (auto it = draft->pendingAudioTranscripts.keyBegin(); it != draft->pendingAudioTranscripts.keyEnd(); ++it)
+            for (auto it = draft->pendingAudioTranscripts.keyBegin(); it != draft->pendingAudioTranscripts.keyEnd();
+                 ++it)
                 references.insert(*it);
             if (draft->attachmentsSnapshotBeforeAI) {
                 for (const QString &attachment : draft->attachmentsSnapshotBeforeAI->attachments)

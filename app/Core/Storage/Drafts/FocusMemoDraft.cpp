@@ -66,9 +66,9 @@ QJsonObject DraftStore::FocusMemoDraft::toJson() const
 DraftStore::FocusMemoDraft DraftStore::FocusMemoDraft::fromJson(const QJsonObject &object)
 {
     const JsonDecoder decoder(object);
-    return FocusMemoDraft(decoder.text(bodyTextKey), decoder.optionalText(memoIdKey),
-                          DraftJsonKit::optionalMemo(decoder, baseMemoKey), decoder.textList(tagsKey),
-                          decoder.optionalInteger(moodKey), decoder.textList(attachmentsKey),
-                          DraftJsonKit::transcripts(decoder, audioTranscriptsKey), DraftJsonKit::textsOrEmpty(decoder, originalNamesKey),
-                          decoder.optionalText(activeRecordingPathKey), DraftJsonKit::date(decoder, updatedAtKey));
+    return FocusMemoDraft(
+        decoder.text(bodyTextKey), decoder.optionalText(memoIdKey), DraftJsonKit::optionalMemo(decoder, baseMemoKey),
+        decoder.textList(tagsKey), decoder.optionalInteger(moodKey), decoder.textList(attachmentsKey),
+        DraftJsonKit::transcripts(decoder, audioTranscriptsKey), DraftJsonKit::textsOrEmpty(decoder, originalNamesKey),
+        decoder.optionalText(activeRecordingPathKey), DraftJsonKit::date(decoder, updatedAtKey));
 }

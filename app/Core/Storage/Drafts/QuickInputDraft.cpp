@@ -82,11 +82,12 @@ DraftStore::QuickInputDraft DraftStore::QuickInputDraft::fromJson(const QJsonObj
     std::optional<AttachmentsSnapshot> snapshot;
     if (const std::optional<JsonDecoder> snapshotObject = decoder.optionalObject(attachmentsSnapshotBeforeAIKey))
         snapshot = AttachmentsSnapshot::fromJson(snapshotObject->object());
-    return QuickInputDraft(decoder.text(textKey), decoder.optionalText(originalTextBeforeAIKey), std::move(snapshot),
-                           decoder.textList(pendingAttachmentsKey), DraftJsonKit::datesOrEmpty(decoder, pendingAttachmentDatesKey),
-                           DraftJsonKit::transcripts(decoder, pendingAudioTranscriptsKey),
-                           DraftJsonKit::textsOrEmpty(decoder, pendingOriginalNamesKey), decoder.optionalInteger(selectedMoodKey),
-                           DraftJsonKit::date(decoder, selectedDateKey), decoder.optionalText(activeRecordingPathKey),
-                           DraftJsonKit::optionalMemo(decoder, editingMemoKey), DraftJsonKit::optionalDate(decoder, editingMemoDateKey),
-                           DraftJsonKit::date(decoder, updatedAtKey));
+    return QuickInputDraft(
+        decoder.text(textKey), decoder.optionalText(originalTextBeforeAIKey), std::move(snapshot),
+        decoder.textList(pendingAttachmentsKey), DraftJsonKit::datesOrEmpty(decoder, pendingAttachmentDatesKey),
+        DraftJsonKit::transcripts(decoder, pendingAudioTranscriptsKey),
+        DraftJsonKit::textsOrEmpty(decoder, pendingOriginalNamesKey), decoder.optionalInteger(selectedMoodKey),
+        DraftJsonKit::date(decoder, selectedDateKey), decoder.optionalText(activeRecordingPathKey),
+        DraftJsonKit::optionalMemo(decoder, editingMemoKey), DraftJsonKit::optionalDate(decoder, editingMemoDateKey),
+        DraftJsonKit::date(decoder, updatedAtKey));
 }

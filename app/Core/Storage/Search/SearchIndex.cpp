@@ -4,11 +4,10 @@
 #include "Core/Extensions/TextKit.h"
 #include "Core/Storage/DayStore.h"
 #include "Core/Storage/Search/SearchQuery.h"
-
-#include <QHash>
 #include "Core/Storage/Search/StringInterner.h"
 #include "Core/Storage/Search/WorkerPool.h"
 
+#include <QHash>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>

@@ -79,7 +79,8 @@ SearchKey SearchKey::of(const Memo &memo)
     if (!tagsAreKeys)
         own.tags = tagKeys;
 
-    searchKey.m_characters = SearchTextKit::characterMask(own.body ? *own.body : memo.body, searchKey.m_bodyLowersAscii);
+    searchKey.m_characters =
+        SearchTextKit::characterMask(own.body ? *own.body : memo.body, searchKey.m_bodyLowersAscii);
     for (const QString &tag : own.tags ? *own.tags : memo.tags)
         searchKey.m_characters |= SearchTextKit::characterMask(tag);
 

@@ -95,14 +95,16 @@ QList<MemoEntry> TimelineQueryStore::entriesWithoutTags() const
 QList<MemoEntry> TimelineQueryStore::entriesWithImages() const
 {
     return entries([](const MemoEntry &entry) {
-        return hasAttachment(entry.memo, [](const QString &name) { return imageExtensions.contains(extensionOf(name)); });
+        return hasAttachment(entry.memo,
+                             [](const QString &name) { return imageExtensions.contains(extensionOf(name)); });
     });
 }
 
 QList<MemoEntry> TimelineQueryStore::entriesWithLinks() const
 {
     return entries([](const MemoEntry &entry) {
-        return entry.memo.body.contains(QLatin1String("http://")) || entry.memo.body.contains(QLatin1String("https://"));
+        return entry.memo.body.contains(QLatin1String("http://"))
+               || entry.memo.body.contains(QLatin1String("https://"));
     });
 }
 

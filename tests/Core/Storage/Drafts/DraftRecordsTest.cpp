@@ -39,17 +39,20 @@ DraftStore::QuickInputDraft fullQuickDraft()
 {
     return DraftStore::QuickInputDraft(
         QStringLiteral("text"), QStringLiteral("before AI"),
-        DraftStore::AttachmentsSnapshot({QStringLiteral("old.png")}, {{QStringLiteral("old.m4a"), transcript(QStringLiteral("旧"))}}),
+        DraftStore::AttachmentsSnapshot({QStringLiteral("old.png")},
+                                        {{QStringLiteral("old.m4a"), transcript(QStringLiteral("旧"))}}),
         {QStringLiteral("a.png"), QStringLiteral("b.m4a")}, {{QStringLiteral("a.png"), noon.addDays(-1)}},
-        {{QStringLiteral("b.m4a"), transcript(QStringLiteral("你好"))}}, {{QStringLiteral("a.png"), QStringLiteral("IMG_1.PNG")}},
-        4, noon, QStringLiteral("/data/.drafts/recordings/r.m4a"), sampleMemo(), noon.addDays(-2), noon);
+        {{QStringLiteral("b.m4a"), transcript(QStringLiteral("你好"))}},
+        {{QStringLiteral("a.png"), QStringLiteral("IMG_1.PNG")}}, 4, noon,
+        QStringLiteral("/data/.drafts/recordings/r.m4a"), sampleMemo(), noon.addDays(-2), noon);
 }
 
 DraftStore::FocusMemoDraft fullFocusDraft()
 {
     const Memo base = sampleMemo();
     return DraftStore::FocusMemoDraft(QStringLiteral("body"), base.memoId, base, {QStringLiteral("tag")}, 2,
-                                      {QStringLiteral("a.png")}, {{QStringLiteral("a.m4a"), transcript(QStringLiteral("x"))}},
+                                      {QStringLiteral("a.png")},
+                                      {{QStringLiteral("a.m4a"), transcript(QStringLiteral("x"))}},
                                       {{QStringLiteral("a.png"), QStringLiteral("Photo.PNG")}},
                                       QStringLiteral("/data/.drafts/recordings/f.m4a"), noon);
 }
@@ -88,9 +91,13 @@ TEST(DraftRecords, QuickInputContentIsWhatTheUserWouldLose)
         {"a pending transcript", [](auto &d) { d.pendingAudioTranscripts.insert(QStringLiteral("a.m4a"), {}); }, true},
         {"a running recording", [](auto &d) { d.activeRecordingPath = QStringLiteral("r.m4a"); }, true},
         {"a memo edited in place", [](auto &d) { d.editingMemo = sampleMemo(), d.editingMemoDate = noon; }, false},
-        {"only a snapshot", [](auto &d) { d.attachmentsSnapshotBeforeAI = DraftStore::AttachmentsSnapshot({QStringLiteral("a")}, {}); }, false},
-        {"only an attachment date", [](auto &d) { d.pendingAttachmentDates.insert(QStringLiteral("a.png"), noon); }, false},
-        {"only an original name", [](auto &d) { d.pendingOriginalNames.insert(QStringLiteral("a.png"), QStringLiteral("A")); }, false},
+        {"only a snapshot",
+         [](auto &d) { d.attachmentsSnapshotBeforeAI = DraftStore::AttachmentsSnapshot({QStringLiteral("a")}, {}); },
+         false},
+        {"only an attachment date", [](auto &d) { d.pendingAttachmentDates.insert(QStringLiteral("a.png"), noon); },
+         false},
+        {"only an original name",
+         [](auto &d) { d.pendingOriginalNames.insert(QStringLiteral("a.png"), QStringLiteral("A")); }, false},
     };
     for (const Case &c : cases) {
         DraftStore::QuickInputDraft draft = emptyQuickDraft();
@@ -102,21 +109,23 @@ TEST(DraftRecords, QuickInputContentIsWhatTheUserWouldLose)
 TEST(DraftRecords, WriteOnlyPresentMembersAndReadBackEqual)
 {
     const DraftStore::QuickInputDraft quick = fullQuickDraft();
-    EXPECT_EQ(quick.toJson().keys(),
-              (QStringList{"activeRecordingPath", "attachmentsSnapshotBeforeAI", "editingMemo", "editingMemoDate",
-                           "originalTextBeforeAI", "pendingAttachmentDates", "pendingAttachments", "pendingAudioTranscripts",
-                           "pendingOriginalNames", "selectedDate", "selectedMood", "text", "updatedAt"}));
+    EXPECT_EQ(
+        quick.toJson().keys(),
+        (QStringList{"activeRecordingPath", "attachmentsSnapshotBeforeAI", "editingMemo", "editingMemoDate",
+                     "originalTextBeforeAI", "pendingAttachmentDates", "pendingAttachments", "pendingAudioTranscripts",
+                     "pendingOriginalNames", "selectedDate", "selectedMood", "text", "updatedAt"}));
     EXPECT_EQ(DraftStore::QuickInputDraft::fromJson(quick.toJson()), quick);
     EXPECT_EQ(quick.toJson().value(QStringLiteral("selectedDate")).toString(), QStringLiteral("2025-03-09T12:00:00Z"));
 
     const DraftStore::QuickInputDraft bare = emptyQuickDraft();
-    EXPECT_EQ(bare.toJson().keys(), (QStringList{"pendingAttachmentDates", "pendingAttachments", "pendingAudioTranscripts",
-                                                 "pendingOriginalNames", "selectedDate", "text", "updatedAt"}));
+    EXPECT_EQ(bare.toJson().keys(),
+              (QStringList{"pendingAttachmentDates", "pendingAttachments", "pendingAudioTranscripts",
+                           "pendingOriginalNames", "selectedDate", "text", "updatedAt"}));
     EXPECT_EQ(DraftStore::QuickInputDraft::fromJson(bare.toJson()), bare);
 
     const DraftStore::FocusMemoDraft focus = fullFocusDraft();
-    EXPECT_EQ(focus.toJson().keys(), (QStringList{"activeRecordingPath", "attachments", "audioTranscripts", "baseMemo", "bodyText",
-                                                  "memoId", "mood", "originalNames", "tags", "updatedAt"}));
+    EXPECT_EQ(focus.toJson().keys(), (QStringList{"activeRecordingPath", "attachments", "audioTranscripts", "baseMemo",
+                                                  "bodyText", "memoId", "mood", "originalNames", "tags", "updatedAt"}));
     EXPECT_EQ(DraftStore::FocusMemoDraft::fromJson(focus.toJson()), focus);
     // A draft without a valid time cannot be written at all.
     EXPECT_THROW(DraftStore::FocusMemoDraft().toJson(), ZaveloError);
@@ -140,45 +149,65 @@ TEST(DraftRecords, ReadingIsAllOrNothing)
     };
     const Case quickCases[] = {
         {"minimal", R"({"text":"","pendingAttachments":[],"pendingAudioTranscripts":{},
-                        "selectedDate":"2025-03-09T12:00:00Z","updatedAt":"2025-03-09T20:00:00+08:00"})", true},
-        {"null maps and options", R"({"text":"","pendingAttachments":[],"pendingAudioTranscripts":{},"pendingAttachmentDates":null,
+                        "selectedDate":"2025-03-09T12:00:00Z","updatedAt":"2025-03-09T20:00:00+08:00"})",
+         true},
+        {"null maps and options",
+         R"({"text":"","pendingAttachments":[],"pendingAudioTranscripts":{},"pendingAttachmentDates":null,
                         "pendingOriginalNames":null,"editingMemo":null,"selectedMood":null,
-                        "selectedDate":"2025-03-09T12:00:00Z","updatedAt":"2025-03-09T12:00:00Z"})", true},
+                        "selectedDate":"2025-03-09T12:00:00Z","updatedAt":"2025-03-09T12:00:00Z"})",
+         true},
         {"unknown members", R"({"text":"","pendingAttachments":[],"pendingAudioTranscripts":{},"future":{"x":1},
-                        "selectedDate":"2025-03-09T12:00:00Z","updatedAt":"2025-03-09T12:00:00Z"})", true},
+                        "selectedDate":"2025-03-09T12:00:00Z","updatedAt":"2025-03-09T12:00:00Z"})",
+         true},
         {"no pendingAttachments", R"({"text":"","pendingAudioTranscripts":{},
-                        "selectedDate":"2025-03-09T12:00:00Z","updatedAt":"2025-03-09T12:00:00Z"})", false},
+                        "selectedDate":"2025-03-09T12:00:00Z","updatedAt":"2025-03-09T12:00:00Z"})",
+         false},
         {"no selectedDate", R"({"text":"","pendingAttachments":[],"pendingAudioTranscripts":{},
-                        "updatedAt":"2025-03-09T12:00:00Z"})", false},
+                        "updatedAt":"2025-03-09T12:00:00Z"})",
+         false},
         {"null text", R"({"text":null,"pendingAttachments":[],"pendingAudioTranscripts":{},
-                        "selectedDate":"2025-03-09T12:00:00Z","updatedAt":"2025-03-09T12:00:00Z"})", false},
+                        "selectedDate":"2025-03-09T12:00:00Z","updatedAt":"2025-03-09T12:00:00Z"})",
+         false},
         {"a fraction of a second", R"({"text":"","pendingAttachments":[],"pendingAudioTranscripts":{},
-                        "selectedDate":"2025-03-09T12:00:00.500Z","updatedAt":"2025-03-09T12:00:00Z"})", false},
-        {"a mood with a fraction", R"({"text":"","pendingAttachments":[],"pendingAudioTranscripts":{},"selectedMood":3.5,
-                        "selectedDate":"2025-03-09T12:00:00Z","updatedAt":"2025-03-09T12:00:00Z"})", false},
+                        "selectedDate":"2025-03-09T12:00:00.500Z","updatedAt":"2025-03-09T12:00:00Z"})",
+         false},
+        {"a mood with a fraction",
+         R"({"text":"","pendingAttachments":[],"pendingAudioTranscripts":{},"selectedMood":3.5,
+                        "selectedDate":"2025-03-09T12:00:00Z","updatedAt":"2025-03-09T12:00:00Z"})",
+         false},
         {"a number among the names", R"({"text":"","pendingAttachments":["a",1],"pendingAudioTranscripts":{},
-                        "selectedDate":"2025-03-09T12:00:00Z","updatedAt":"2025-03-09T12:00:00Z"})", false},
+                        "selectedDate":"2025-03-09T12:00:00Z","updatedAt":"2025-03-09T12:00:00Z"})",
+         false},
         {"a bad attachment date", R"({"text":"","pendingAttachments":[],"pendingAudioTranscripts":{},
                         "pendingAttachmentDates":{"a.png":"yesterday"},
-                        "selectedDate":"2025-03-09T12:00:00Z","updatedAt":"2025-03-09T12:00:00Z"})", false},
+                        "selectedDate":"2025-03-09T12:00:00Z","updatedAt":"2025-03-09T12:00:00Z"})",
+         false},
         {"a snapshot without transcripts", R"({"text":"","pendingAttachments":[],"pendingAudioTranscripts":{},
                         "attachmentsSnapshotBeforeAI":{"attachments":[]},
-                        "selectedDate":"2025-03-09T12:00:00Z","updatedAt":"2025-03-09T12:00:00Z"})", false},
-        {"a transcript without segments", R"({"text":"","pendingAttachments":[],"pendingAudioTranscripts":{"a.m4a":{"text":"x"}},
-                        "selectedDate":"2025-03-09T12:00:00Z","updatedAt":"2025-03-09T12:00:00Z"})", false},
+                        "selectedDate":"2025-03-09T12:00:00Z","updatedAt":"2025-03-09T12:00:00Z"})",
+         false},
+        {"a transcript without segments",
+         R"({"text":"","pendingAttachments":[],"pendingAudioTranscripts":{"a.m4a":{"text":"x"}},
+                        "selectedDate":"2025-03-09T12:00:00Z","updatedAt":"2025-03-09T12:00:00Z"})",
+         false},
     };
     for (const Case &c : quickCases)
         EXPECT_EQ(reads<DraftStore::QuickInputDraft>(parsed(c.json)), c.reads) << c.name;
 
     const Case focusCases[] = {
-        {"minimal", R"({"bodyText":"","tags":[],"attachments":[],"audioTranscripts":{},"updatedAt":"2025-03-09T12:00:00Z"})", true},
+        {"minimal",
+         R"({"bodyText":"","tags":[],"attachments":[],"audioTranscripts":{},"updatedAt":"2025-03-09T12:00:00Z"})",
+         true},
         {"a mood as text", R"({"bodyText":"","tags":[],"attachments":[],"audioTranscripts":{},"mood":"3",
-                        "updatedAt":"2025-03-09T12:00:00Z"})", false},
+                        "updatedAt":"2025-03-09T12:00:00Z"})",
+         false},
         {"a baseline without a body", R"({"bodyText":"","tags":[],"attachments":[],"audioTranscripts":{},
                         "baseMemo":{"seqNumber":1,"time":"09:00","tags":[],"pinned":false,"lockedOnTop":false,"attachments":[],
                                     "attachmentDescriptions":{},"originalNames":{},"audioTranscripts":{}},
-                        "updatedAt":"2025-03-09T12:00:00Z"})", false},
-        {"no tags", R"({"bodyText":"","attachments":[],"audioTranscripts":{},"updatedAt":"2025-03-09T12:00:00Z"})", false},
+                        "updatedAt":"2025-03-09T12:00:00Z"})",
+         false},
+        {"no tags", R"({"bodyText":"","attachments":[],"audioTranscripts":{},"updatedAt":"2025-03-09T12:00:00Z"})",
+         false},
     };
     for (const Case &c : focusCases)
         EXPECT_EQ(reads<DraftStore::FocusMemoDraft>(parsed(c.json)), c.reads) << c.name;

@@ -74,8 +74,10 @@ TEST_F(DraftStoreTest, QuickInputDraftIsWrittenOnlyWithContent)
 
 TEST_F(DraftStoreTest, AnUnreadableQuickDraftLoadsAsNothingAndStaysUntilTheNextSave)
 {
-    root.write(QStringLiteral(".drafts/quick-input.json"),
-               QByteArray(R"({"text":"x","pendingAttachments":[],"pendingAudioTranscripts":{},"updatedAt":"2025-03-09T12:00:00Z"})"));
+    root.write(
+        QStringLiteral(".drafts/quick-input.json"),
+        QByteArray(
+            R"({"text":"x","pendingAttachments":[],"pendingAudioTranscripts":{},"updatedAt":"2025-03-09T12:00:00Z"})"));
     EXPECT_FALSE(store.loadQuickInputDraft().has_value());
     EXPECT_TRUE(root.exists(QStringLiteral(".drafts/quick-input.json")));
     store.saveQuickInputDraft(quickDraft(QStringLiteral("new")));
@@ -96,7 +98,8 @@ TEST_F(DraftStoreTest, FocusDraftsAreNamedByIdentityOrByPlace)
 
     // No memo file at all: the day and number name it too.
     EXPECT_EQ(DraftStore::focusDraftFileName(day, 1000, std::nullopt), QStringLiteral("focus-2025-03-09-1000.json"));
-    EXPECT_EQ(DraftStore::focusDraftFileName(day, 1, QStringLiteral("memo_0f")), QStringLiteral("focus-id-6d656d6f5f3066.json"));
+    EXPECT_EQ(DraftStore::focusDraftFileName(day, 1, QStringLiteral("memo_0f")),
+              QStringLiteral("focus-id-6d656d6f5f3066.json"));
 
     // A draft that holds nothing removes the file.
     store.saveFocusDraft(focusDraft(QStringLiteral("\n")), day, 3);
@@ -114,7 +117,8 @@ TEST_F(DraftStoreTest, LoadingChecksTheIdentityAndFollowsAMove)
     store.saveFocusDraft(draft, day, 3);
 
     // The memo is found under number 9 now: the baseline follows it.
-    const std::optional<DraftStore::FocusMemoDraft> moved = store.loadFocusDraft(QDate(2025, 4, 1), 9, QStringLiteral("m1"));
+    const std::optional<DraftStore::FocusMemoDraft> moved =
+        store.loadFocusDraft(QDate(2025, 4, 1), 9, QStringLiteral("m1"));
     ASSERT_TRUE(moved.has_value());
     EXPECT_EQ(moved->baseMemo->seqNumber, 9);
 
@@ -230,8 +234,8 @@ TEST_F(DraftStoreTest, PendingReferencesComeFromEveryReadableDraft)
     focus.baseMemo = base;
     store.saveFocusDraft(focus, day, 4);
 
-    EXPECT_EQ(store.pendingAttachmentReferences(),
-              (QSet<QString>{QStringLiteral("a.png"), QStringLiteral("b.m4a"), QStringLiteral("c.png"), QStringLiteral("d.pdf")}));
+    EXPECT_EQ(store.pendingAttachmentReferences(), (QSet<QString>{QStringLiteral("a.png"), QStringLiteral("b.m4a"),
+                                                                  QStringLiteral("c.png"), QStringLiteral("d.pdf")}));
 
     root.write(QStringLiteral(".drafts/focus-2025-03-09-005.json"), QByteArray(R"({"bodyText":"damaged"})"));
     EXPECT_FALSE(store.pendingAttachmentReferences().has_value());

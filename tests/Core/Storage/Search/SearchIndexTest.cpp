@@ -45,23 +45,30 @@ TEST(SearchIndexDiskChanges, OutsideWritesAreNoticedAndOtherFilesAreNot)
     };
     const Case cases[] = {
         {"a new memo file",
-         [](const MemoFilesFixture &f) { f.writeOutside(day1, f.memo(905, QStringLiteral("10:00"), QStringLiteral("x"))); },
+         [](const MemoFilesFixture &f) {
+             f.writeOutside(day1, f.memo(905, QStringLiteral("10:00"), QStringLiteral("x")));
+         },
          true},
         {"a size change",
-         [](const MemoFilesFixture &f) { f.writeOutside(day1, f.memo(1, QStringLiteral("09:00"), QStringLiteral("changed!"))); },
+         [](const MemoFilesFixture &f) {
+             f.writeOutside(day1, f.memo(1, QStringLiteral("09:00"), QStringLiteral("changed!")));
+         },
          true},
         {"a touched file", [](const MemoFilesFixture &f) { f.touch(day1, 1, 7); }, true},
         {"an atomic replacement", [](const MemoFilesFixture &f) { f.replaceAtomically(day1, 1); }, true},
         {"a new day folder",
-         [](const MemoFilesFixture &f) { f.writeOutside(day2, f.memo(1, QStringLiteral("08:00"), QStringLiteral("x"))); },
+         [](const MemoFilesFixture &f) {
+             f.writeOutside(day2, f.memo(1, QStringLiteral("08:00"), QStringLiteral("x")));
+         },
          true},
-        {"a removed memo file", [](const MemoFilesFixture &f) { QFile::remove(f.root.filePath(f.relativePath(day1, 2))); }, true},
-        {"a text file", [](const MemoFilesFixture &f) { f.root.write(QStringLiteral("2025-03-13/003.txt"), QByteArray("x")); },
-         false},
+        {"a removed memo file",
+         [](const MemoFilesFixture &f) { QFile::remove(f.root.filePath(f.relativePath(day1, 2))); }, true},
+        {"a text file",
+         [](const MemoFilesFixture &f) { f.root.write(QStringLiteral("2025-03-13/003.txt"), QByteArray("x")); }, false},
         {"an upper-case extension",
          [](const MemoFilesFixture &f) { f.root.write(QStringLiteral("2025-03-13/004.MD"), QByteArray("x")); }, false},
-        {"a hidden file", [](const MemoFilesFixture &f) { f.root.write(QStringLiteral("2025-03-13/.005.md"), QByteArray("x")); },
-         false},
+        {"a hidden file",
+         [](const MemoFilesFixture &f) { f.root.write(QStringLiteral("2025-03-13/.005.md"), QByteArray("x")); }, false},
         {"a folder that is no day",
          [](const MemoFilesFixture &f) { f.root.write(QStringLiteral("notes/006.md"), QByteArray("x")); }, false},
     };
@@ -173,7 +180,8 @@ TEST_F(SearchIndexTest, LimitedAndUnlimitedSearchesKeepTheCommonOrderAcrossParal
             expected.append({entry.date, entry.memo.seqNumber});
     }
     ASSERT_EQ(expected.size(), expectedHits);
-    for (const qsizetype limit : {qsizetype(1), qsizetype(50), qsizetype(5000), std::numeric_limits<qsizetype>::max()}) {
+    for (const qsizetype limit :
+         {qsizetype(1), qsizetype(50), qsizetype(5000), std::numeric_limits<qsizetype>::max()}) {
         QList<std::pair<QDate, int>> found;
         for (const SearchIndex::SearchResult &result : index.search(QStringLiteral("needle 今天"), limit))
             found.append({result.date, result.seqNumber});
@@ -183,7 +191,8 @@ TEST_F(SearchIndexTest, LimitedAndUnlimitedSearchesKeepTheCommonOrderAcrossParal
 
 TEST_F(SearchIndexTest, SearchResultsCarryTheMemoAndItsSnippet)
 {
-    writeOutside(day2, memo(12, QStringLiteral("10:00"), QStringLiteral("Morning Coffee at home"), {QStringLiteral("日常")}));
+    writeOutside(day2,
+                 memo(12, QStringLiteral("10:00"), QStringLiteral("Morning Coffee at home"), {QStringLiteral("日常")}));
     const QList<SearchIndex::SearchResult> results = index.search(QStringLiteral("coffee"), 30);
     ASSERT_EQ(results.size(), 1);
     EXPECT_EQ(results.first().date, day2);
@@ -196,8 +205,10 @@ TEST_F(SearchIndexTest, SearchResultsCarryTheMemoAndItsSnippet)
 
 TEST_F(SearchIndexTest, TagStatisticsCountTrimmedTagsAndKeepTheNewestMemo)
 {
-    writeOutside(day1, memo(2, QStringLiteral("09:00"), QStringLiteral("x"), {QStringLiteral("work"), QStringLiteral(" work ")}));
-    writeOutside(day2, memo(12, QStringLiteral("08:00"), QStringLiteral("x"), {QStringLiteral("work"), QStringLiteral("Work")}));
+    writeOutside(day1, memo(2, QStringLiteral("09:00"), QStringLiteral("x"),
+                            {QStringLiteral("work"), QStringLiteral(" work ")}));
+    writeOutside(
+        day2, memo(12, QStringLiteral("08:00"), QStringLiteral("x"), {QStringLiteral("work"), QStringLiteral("Work")}));
     writeOutside(day2, memo(2, QStringLiteral("20:00"), QStringLiteral("x"),
                              {QStringLiteral("work/2025"), QStringLiteral("\t"), QStringLiteral("life")}));
     writeOutside(day2, memo(3, QStringLiteral("07:00"), QStringLiteral("x")));
@@ -217,7 +228,8 @@ TEST_F(SearchIndexTest, TagStatisticsCountTrimmedTagsAndKeepTheNewestMemo)
 
     const QList<SearchIndex::EntryTags> entryTags = index.allEntryTags();
     ASSERT_EQ(entryTags.size(), 4);
-    EXPECT_EQ(entryTags.first().tags, (QStringList{QStringLiteral("work/2025"), QStringLiteral("\t"), QStringLiteral("life")}));
+    EXPECT_EQ(entryTags.first().tags,
+              (QStringList{QStringLiteral("work/2025"), QStringLiteral("\t"), QStringLiteral("life")}));
     EXPECT_TRUE(entryTags.at(2).tags.isEmpty());
 }
 

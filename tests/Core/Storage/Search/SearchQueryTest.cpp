@@ -22,8 +22,8 @@ bool matches(const QString &query, const Memo &memo)
 TEST(SearchQuery, BlankQueriesMatchNothing)
 {
     const Memo memo = memoWith(QStringLiteral("anything at all"), {QStringLiteral("tag")});
-    for (const QString &query : {QString(), QStringLiteral("   "), QStringLiteral("\u3000\u3000"), QStringLiteral("\t\t"),
-                                 QStringLiteral(" \u3000\t ")}) {
+    for (const QString &query : {QString(), QStringLiteral("   "), QStringLiteral("\u3000\u3000"),
+                                 QStringLiteral("\t\t"), QStringLiteral(" \u3000\t ")}) {
         EXPECT_TRUE(SearchQuery(query).isEmpty()) << query.toStdString();
         EXPECT_FALSE(matches(query, memo)) << query.toStdString();
     }
@@ -39,18 +39,34 @@ TEST(SearchQuery, EveryTermMustMatchBodyOrTag)
         bool expected;
     };
     const Case cases[] = {
-        {"ideographic space separates terms", QStringLiteral("apple\u3000pie"), QStringLiteral("pie with apple"), {}, true},
+        {"ideographic space separates terms",
+         QStringLiteral("apple\u3000pie"),
+         QStringLiteral("pie with apple"),
+         {},
+         true},
         {"two ASCII spaces separate terms", QStringLiteral("apple  pie"), QStringLiteral("pie with apple"), {}, true},
         {"a missing term drops the memo", QStringLiteral("apple cherry"), QStringLiteral("pie with apple"), {}, false},
         {"not a phrase", QStringLiteral("with pie"), QStringLiteral("pie with apple"), {}, true},
         {"case-insensitive", QStringLiteral("APPLE"), QStringLiteral("an apple"), {}, true},
         {"NFD body, NFC query", QStringLiteral("caf\u00E9"), QStringLiteral("cafe\u0301"), {}, true},
-        {"plain term falls back to tags", QStringLiteral("reading"), QStringLiteral("body"), {QStringLiteral("Reading/books")}, true},
+        {"plain term falls back to tags",
+         QStringLiteral("reading"),
+         QStringLiteral("body"),
+         {QStringLiteral("Reading/books")},
+         true},
         {"tag term looks only at tags", QStringLiteral("#apple"), QStringLiteral("an apple"), {}, false},
-        {"tag term is a containment test", QStringLiteral("#work"), QStringLiteral("x"), {QStringLiteral("homework")}, true},
+        {"tag term is a containment test",
+         QStringLiteral("#work"),
+         QStringLiteral("x"),
+         {QStringLiteral("homework")},
+         true},
         {"tag term finds sub-tags", QStringLiteral("#work"), QStringLiteral("x"), {QStringLiteral("Work/2024")}, true},
         {"hash alone matches nothing", QStringLiteral("#"), QStringLiteral("#"), {QStringLiteral("x")}, false},
-        {"tag term and text term", QStringLiteral("#旅行 京都"), QStringLiteral("京都的秋天"), {QStringLiteral("旅行/日本")}, true},
+        {"tag term and text term",
+         QStringLiteral("#旅行 京都"),
+         QStringLiteral("京都的秋天"),
+         {QStringLiteral("旅行/日本")},
+         true},
         {"line breaks stay inside a term", QStringLiteral("a\nb"), QStringLiteral("a b"), {}, false},
     };
     for (const Case &c : cases)
@@ -67,12 +83,25 @@ TEST(SearchQuery, SnippetComesFromTheFirstTerm)
         QString expected;
     };
     const Case cases[] = {
-        {"plain term in the body", QStringLiteral("world hello"), QStringLiteral("Hello World"), {},
+        {"plain term in the body",
+         QStringLiteral("world hello"),
+         QStringLiteral("Hello World"),
+         {},
          QStringLiteral("Hello >>>World<<<")},
-        {"plain term only in a tag", QStringLiteral("books"), QStringLiteral("Read today"), {QStringLiteral("books")}, QString()},
-        {"tag word absent from the body", QStringLiteral("#travel"), QStringLiteral("A long day"), {QStringLiteral("travel")},
+        {"plain term only in a tag",
+         QStringLiteral("books"),
+         QStringLiteral("Read today"),
+         {QStringLiteral("books")},
+         QString()},
+        {"tag word absent from the body",
+         QStringLiteral("#travel"),
+         QStringLiteral("A long day"),
+         {QStringLiteral("travel")},
          QStringLiteral("A long day")},
-        {"tag word also in the body", QStringLiteral("#travel"), QStringLiteral("Travel notes"), {QStringLiteral("travel")},
+        {"tag word also in the body",
+         QStringLiteral("#travel"),
+         QStringLiteral("Travel notes"),
+         {QStringLiteral("travel")},
          QStringLiteral(">>>Travel<<< notes")},
     };
     for (const Case &c : cases) {

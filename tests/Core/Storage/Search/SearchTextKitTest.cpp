@@ -67,24 +67,31 @@ TEST(SearchTextKit, SnippetsKeepFortyCharactersAroundTheFirstHit)
         QString expected;
     };
     const Case cases[] = {
-        {"early hit in a long body", repeated(QStringLiteral("a"), 10) + QStringLiteral("KEY") + repeated(QStringLiteral("b"), 187),
+        {"early hit in a long body",
+         repeated(QStringLiteral("a"), 10) + QStringLiteral("KEY") + repeated(QStringLiteral("b"), 187),
          QStringLiteral("key"),
-         repeated(QStringLiteral("a"), 10) + QStringLiteral(">>>KEY<<<") + repeated(QStringLiteral("b"), 40) + QStringLiteral("...")},
-        {"hit in the middle", repeated(QStringLiteral("y"), 60) + QStringLiteral("key") + repeated(QStringLiteral("y"), 60),
+         repeated(QStringLiteral("a"), 10) + QStringLiteral(">>>KEY<<<") + repeated(QStringLiteral("b"), 40)
+             + QStringLiteral("...")},
+        {"hit in the middle",
+         repeated(QStringLiteral("y"), 60) + QStringLiteral("key") + repeated(QStringLiteral("y"), 60),
          QStringLiteral("key"),
-         QStringLiteral("...") + repeated(QStringLiteral("y"), 40) + QStringLiteral(">>>key<<<") + repeated(QStringLiteral("y"), 40) + QStringLiteral("...")},
+         QStringLiteral("...") + repeated(QStringLiteral("y"), 40) + QStringLiteral(">>>key<<<")
+             + repeated(QStringLiteral("y"), 40) + QStringLiteral("...")},
         {"exactly forty on both sides", forty + QStringLiteral("key") + forty, QStringLiteral("key"),
          forty + QStringLiteral(">>>key<<<") + forty},
-        {"keeps the text's own case", QStringLiteral("Hello World"), QStringLiteral("world"), QStringLiteral("Hello >>>World<<<")},
+        {"keeps the text's own case", QStringLiteral("Hello World"), QStringLiteral("world"),
+         QStringLiteral("Hello >>>World<<<")},
         {"only the first hit", QStringLiteral("ab ab"), QStringLiteral("AB"), QStringLiteral(">>>ab<<< ab")},
-        {"no hit gives the whole text", QStringLiteral("nothing here"), QStringLiteral("zzz"), QStringLiteral("nothing here")},
-        {"Chinese", QStringLiteral("今天下午在咖啡馆写作"), QStringLiteral("咖啡"), QStringLiteral("今天下午在>>>咖啡<<<馆写作")},
+        {"no hit gives the whole text", QStringLiteral("nothing here"), QStringLiteral("zzz"),
+         QStringLiteral("nothing here")},
+        {"Chinese", QStringLiteral("今天下午在咖啡馆写作"), QStringLiteral("咖啡"),
+         QStringLiteral("今天下午在>>>咖啡<<<馆写作")},
         {"NFC keyword in NFD text", QStringLiteral("Un cafe\u0301 noir"), QStringLiteral("CAF\u00C9"),
          QStringLiteral("Un >>>cafe\u0301<<< noir")},
         {"a hit ending inside a cluster takes the cluster", QStringLiteral("xa\u20DDy"), QStringLiteral("a"),
          QStringLiteral("x>>>a\u20DD<<<y")},
-        {"half a flag marks the whole flag", QStringLiteral("go \U0001F1E8\U0001F1F3 now"), QStringLiteral("\U0001F1E8"),
-         QStringLiteral("go >>>\U0001F1E8\U0001F1F3<<< now")},
+        {"half a flag marks the whole flag", QStringLiteral("go \U0001F1E8\U0001F1F3 now"),
+         QStringLiteral("\U0001F1E8"), QStringLiteral("go >>>\U0001F1E8\U0001F1F3<<< now")},
     };
     for (const Case &c : cases)
         EXPECT_EQ(SearchTextKit::makeSnippet(c.text, c.keyword), c.expected) << c.name;

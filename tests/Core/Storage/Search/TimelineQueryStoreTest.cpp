@@ -54,13 +54,14 @@ TEST_F(TimelineQueryStoreTest, FiltersAgreeOnIndexAndDayFolders)
 {
     write(mar13, 1, QStringLiteral("09:30"), QStringLiteral("plain, untagged"));
     write(mar13, 2, QStringLiteral("21:05"), QStringLiteral("at work"), {QStringLiteral("work")});
-    write(mar13, 3, QStringLiteral("21:05"), QStringLiteral("deeper"), {QStringLiteral("life"), QStringLiteral("work/a/b")});
+    write(mar13, 3, QStringLiteral("21:05"), QStringLiteral("deeper"),
+          {QStringLiteral("life"), QStringLiteral("work/a/b")});
     write(mar13, 4, QStringLiteral("08:00"), QStringLiteral("not quite"),
           {QStringLiteral("workshop"), QStringLiteral("Work"), QStringLiteral(" work")});
     write(mar13, 5, QStringLiteral("08:10"), QStringLiteral(" \n\t "));
     write(mar13, 6, QStringLiteral("08:20"), QStringLiteral(" \n "), {}, {QStringLiteral("Scan.PDF")});
-    write(mar14, 1, QStringLiteral("07:00"), QStringLiteral("see https://example.com"), {QStringLiteral("work/2024")}, {},
-          true);
+    write(mar14, 1, QStringLiteral("07:00"), QStringLiteral("see https://example.com"), {QStringLiteral("work/2024")},
+          {}, true);
     write(mar14, 2, QStringLiteral("07:30"), QStringLiteral("HTTPS://EXAMPLE.COM and www.example.com"), {},
           {QStringLiteral("photo.JPG"), QStringLiteral("voice.M4A")});
     write(mar14, 3, QStringLiteral("12:00"), QStringLiteral("a note"), {QStringLiteral("得到大脑/书摘")},
@@ -75,16 +76,26 @@ TEST_F(TimelineQueryStoreTest, FiltersAgreeOnIndexAndDayFolders)
         Keys expected;
     };
     const Case cases[] = {
-        {"visible", [](const auto &store) { return store.visibleEntries(); },
+        {"visible",
+         [](const auto &store) { return store.visibleEntries(); },
          {{mar14, 2}, {mar14, 1}, {mar13, 3}, {mar13, 2}, {mar13, 1}, {mar13, 6}, {mar13, 4}}},
-        {"tag work", [](const auto &store) { return store.entriesWithTag(QStringLiteral("work")); },
+        {"tag work",
+         [](const auto &store) { return store.entriesWithTag(QStringLiteral("work")); },
          {{mar14, 1}, {mar13, 3}, {mar13, 2}}},
-        {"sub-tag work/a", [](const auto &store) { return store.entriesWithTag(QStringLiteral("work/a")); }, {{mar13, 3}}},
-        {"kept-apart tag", [](const auto &store) { return store.entriesWithTag(QStringLiteral("得到大脑")); }, {{mar14, 3}}},
-        {"untagged", [](const auto &store) { return store.entriesWithoutTags(); }, {{mar14, 2}, {mar13, 1}, {mar13, 6}}},
+        {"sub-tag work/a",
+         [](const auto &store) { return store.entriesWithTag(QStringLiteral("work/a")); },
+         {{mar13, 3}}},
+        {"kept-apart tag",
+         [](const auto &store) { return store.entriesWithTag(QStringLiteral("得到大脑")); },
+         {{mar14, 3}}},
+        {"untagged",
+         [](const auto &store) { return store.entriesWithoutTags(); },
+         {{mar14, 2}, {mar13, 1}, {mar13, 6}}},
         {"images", [](const auto &store) { return store.entriesWithImages(); }, {{mar14, 3}, {mar14, 2}}},
         {"links", [](const auto &store) { return store.entriesWithLinks(); }, {{mar14, 5}, {mar14, 1}}},
-        {"files", [](const auto &store) { return store.entriesWithAttachments(); }, {{mar14, 4}, {mar14, 3}, {mar13, 6}}},
+        {"files",
+         [](const auto &store) { return store.entriesWithAttachments(); },
+         {{mar14, 4}, {mar14, 3}, {mar13, 6}}},
         {"pinned", [](const auto &store) { return store.pinnedEntries(); }, {{mar14, 4}, {mar14, 1}}},
     };
     for (const Case &c : cases)
@@ -129,7 +140,8 @@ TEST_F(TimelineQueryStoreTest, AudioComesLargestTotalFirst)
     write(mar13, 2, QStringLiteral("10:00"), QStringLiteral("B"), {}, {QStringLiteral("b.wav")});
     write(mar14, 1, QStringLiteral("09:00"), QStringLiteral("missing, newer"), {}, {QStringLiteral("gone.aac")});
     write(mar13, 3, QStringLiteral("11:00"), QStringLiteral("missing, older"), {}, {QStringLiteral("gone.ogg")});
-    write(mar13, 4, QStringLiteral("12:00"), QStringLiteral("twice"), {}, {QStringLiteral("c.m4a"), QStringLiteral("c.m4a")});
+    write(mar13, 4, QStringLiteral("12:00"), QStringLiteral("twice"), {},
+          {QStringLiteral("c.m4a"), QStringLiteral("c.m4a")});
     sizedFile(mar13, QStringLiteral("a1.m4a"), 3 * megabyte);
     sizedFile(mar13, QStringLiteral("a2.mp3"), 1 * megabyte);
     sizedFile(mar13, QStringLiteral("big.mov"), 50 * megabyte);

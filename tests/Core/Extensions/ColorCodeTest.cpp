@@ -56,6 +56,6 @@ TEST(ColorCode, ChannelsAreFractionsOf255AndOpaque)
         EXPECT_NEAR(color->greenF(), 136.0 / 255.0, 1e-6);
         EXPECT_DOUBLE_EQ(color->blueF(), 0.0);
         EXPECT_DOUBLE_EQ(color->alphaF(), 1.0);
-        EXPECT_EQ(color->spec(), QColor::Rgb);
+        EXPECT_EQ(*color, color->toRgb()); // an sRGB colour, not another colour model
     }
 }

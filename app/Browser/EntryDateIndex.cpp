@@ -1,6 +1,9 @@
 #include "Browser/EntryDateIndex.h"
 
-#include <QtConcurrent/QtConcurrentRun>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <memory>
 
 EntryDateIndex::EntryDateIndex(DayStore dayStore, QObject *parent)
     : QObject(parent)
@@ -10,11 +13,18 @@ EntryDateIndex::EntryDateIndex(DayStore dayStore, QObject *parent)
 
 QFuture<void> EntryDateIndex::refresh()
 {
-    // The background job lists through its own copy of the store, so it never touches this
-    // object; the result is applied on this object's thread, and dropped if it is gone.
-    return QtConcurrent::run([dayStore = m_dayStore] { return dayStore.listAllDates(); })
-        .then(this, [this](const QList<QDate> &dates) {
-            m_dates = dates;
-            Q_EMIT datesChanged();
-        });
+    // The publication is attached before the listing starts, so it always arrives through
+    // this object's event queue, never inside refresh() itself, and is dropped if this
+    // object is gone by then. The listing uses its own copy of the store.
+    auto listing = std::make_shared<QPromise<QList<QDate>>>();
+    QFuture<void> published = listing->future().then(this, [this](const QList<QDate> &dates) {
+        m_dates = dates;
+        Q_EMIT datesChanged();
+    });
+    listing->start();
+    QThreadPool::globalInstance()->start([listing, dayStore = m_dayStore] {
+        listing->addResult(dayStore.listAllDates());
+        listing->finish();
+    });
+    return published;
 }

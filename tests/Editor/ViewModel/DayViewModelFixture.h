@@ -59,6 +59,17 @@ public:
         return memo;
     }
 
+    // The memo of that number in the all-memos timeline as the model shows it.
+    Memo shown(int seqNumber) const
+    {
+        for (const MemoEntry &entry : model->allMemos()) {
+            if (entry.memo.seqNumber == seqNumber)
+                return entry.memo;
+        }
+        ADD_FAILURE() << "memo " << seqNumber << " is not in the timeline";
+        return {};
+    }
+
     std::optional<Memo> onDisk(const QDate &day, int seqNumber) const
     {
         return dayStore.memoStore().read(day, seqNumber);

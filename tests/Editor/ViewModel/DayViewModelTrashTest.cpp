@@ -18,15 +18,6 @@ public:
         settle();
     }
 
-    Memo shown(int seqNumber) const
-    {
-        for (const MemoEntry &entry : model->allMemos()) {
-            if (entry.memo.seqNumber == seqNumber)
-                return entry.memo;
-        }
-        ADD_FAILURE() << "memo " << seqNumber << " is not in the timeline";
-        return {};
-    }
     QList<TrashManager::DatedMemo> items(const QList<int> &seqNumbers) const
     {
         QList<TrashManager::DatedMemo> result;

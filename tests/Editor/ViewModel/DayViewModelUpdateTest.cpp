@@ -23,15 +23,6 @@ protected:
         settle();
     }
 
-    Memo shown(int seqNumber) const
-    {
-        for (const MemoEntry &entry : model->allMemos()) {
-            if (entry.memo.seqNumber == seqNumber)
-                return entry.memo;
-        }
-        ADD_FAILURE() << "memo " << seqNumber << " is not in the timeline";
-        return {};
-    }
     bool isShown(int seqNumber) const
     {
         return std::any_of(model->allMemos().cbegin(), model->allMemos().cend(),

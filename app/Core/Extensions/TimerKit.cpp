@@ -5,11 +5,14 @@
 
 namespace TimerKit {
 
-Scheduler mainThreadScheduler()
+namespace {
+// The timer is created, and so lives, on the thread that schedules the action.
+Scheduler singleShotTimerScheduler(Qt::TimerType type)
 {
-    return [](std::chrono::milliseconds delay, std::function<void()> action) -> CancelAction {
+    return [type](std::chrono::milliseconds delay, std::function<void()> action) -> CancelAction {
         auto *timer = new QTimer();
         timer->setSingleShot(true);
+        timer->setTimerType(type);
         QObject::connect(timer, &QTimer::timeout, timer, [timer, action = std::move(action)] {
             timer->deleteLater();
             action();
@@ -22,6 +25,17 @@ Scheduler mainThreadScheduler()
             }
         };
     };
+}
+} // namespace
+
+Scheduler mainThreadScheduler()
+{
+    return singleShotTimerScheduler(Qt::CoarseTimer);
+}
+
+Scheduler callingThreadScheduler()
+{
+    return singleShotTimerScheduler(Qt::PreciseTimer);
 }
 
 } // namespace TimerKit

@@ -15,4 +15,8 @@ using Scheduler = std::function<CancelAction(std::chrono::milliseconds delay, st
 // The real scheduler: a single-shot QTimer living on the main thread.
 Scheduler mainThreadScheduler();
 
+// For logic living on a worker thread with an event loop: each action runs on the thread
+// that scheduled it, on a precise single-shot QTimer living there. Cancel on that thread.
+Scheduler callingThreadScheduler();
+
 } // namespace TimerKit

@@ -1,88 +1,42 @@
 #include "Core/Storage/DataDirWatcher.h"
 
-#include "Core/Extensions/Logger.h"
 #include "Core/Extensions/NotificationCenter.h"
 #include "Core/Extensions/NotificationNames.h"
 #include "Core/Extensions/TextKit.h"
+#include "Core/Extensions/TimerKit.h"
 #include "Core/Storage/DiskPaths.h"
+#include "Core/Storage/ExternalWriteMonitor.h"
 #include "Core/Storage/InotifyEventStream.h"
 
 #include <QFile>
-#include <QTimer>
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <memory>
 
 namespace {
-constexpr qint64 firstWatchedNumber = 901;
-constexpr qint64 lastWatchedNumber = 999;
+ExternalWriteMonitor::StreamOpener inotifyStreamOpener(const QString &rootPath, std::chrono::milliseconds latency)
+{
+    return [rootPath, latency](InotifyEventStream::Handler onBatch) -> std::unique_ptr<QObject> {
+        auto stream = std::make_unique<InotifyEventStream>(rootPath, latency, std::move(onBatch));
+        if (!stream->open())
+            return nullptr;
+        return stream;
+    };
+}
 } // namespace
 
-// Everything of the watcher that lives on its thread: the stream, the pending call and
-// the pending retry are touched only there.
+// Lives on the watcher's thread, so that the stream, its timers and the monitor's timers
+// are created, used and destroyed there.
 class DataDirWatcher::Worker : public QObject {
 public:
-    Worker(QString rootPath, Callback onExternalWrite, Timing timing)
-        : m_rootPath(std::move(rootPath)), m_onExternalWrite(std::move(onExternalWrite)), m_timing(timing),
-          m_fireTimer(this), m_retryTimer(this)
+    Worker(const QString &rootPath, Callback onExternalWrite, Timing timing)
+        : monitor(rootPath, timing, inotifyStreamOpener(rootPath, timing.latency),
+                  TimerKit::callingThreadScheduler(), std::move(onExternalWrite))
     {
-        m_fireTimer.setSingleShot(true);
-        m_fireTimer.setTimerType(Qt::PreciseTimer);
-        m_fireTimer.setInterval(m_timing.fireDelay);
-        connect(&m_fireTimer, &QTimer::timeout, this, [this] { m_onExternalWrite(); });
-
-        m_retryTimer.setSingleShot(true);
-        m_retryTimer.setTimerType(Qt::PreciseTimer);
-        m_retryTimer.setInterval(m_timing.retryInterval);
-        connect(&m_retryTimer, &QTimer::timeout, this, [this] { startStream(); });
     }
 
-    void startStream()
-    {
-        if (m_started)
-            return;
-        m_retryTimer.stop();
-        auto stream = std::make_unique<InotifyEventStream>(
-            m_rootPath, m_timing.latency, [this](const InotifyEventStream::Batch &batch) { enqueue(batch); });
-        if (!stream->open()) {
-            m_retryTimer.start();
-            return;
-        }
-        m_stream = std::move(stream);
-        m_started = true;
-        qCInfo(Logger::app).noquote()
-            << QStringLiteral("数据目录监听已启动：外部写入 901-%1 段将实时刷新").arg(lastWatchedNumber);
-    }
-
-    void teardownStream()
-    {
-        m_stream.reset();
-        m_started = false;
-        m_fireTimer.stop();
-        // A restore stops the watcher; a retry must not bring it back behind its back.
-        m_retryTimer.stop();
-    }
-
-private:
-    void enqueue(const InotifyEventStream::Batch &batch)
-    {
-        // Dropped events may have hidden a memo file, so an overflow counts as one.
-        const bool relevant = batch.overflowed
-            || std::any_of(batch.paths.cbegin(), batch.paths.cend(),
-                           [this](const QString &path) { return isWatchedMemoPath(path, m_rootPath); });
-        if (!relevant || m_fireTimer.isActive())
-            return;
-        m_fireTimer.start();
-    }
-
-    const QString m_rootPath;
-    const Callback m_onExternalWrite;
-    const Timing m_timing;
-    std::unique_ptr<InotifyEventStream> m_stream;
-    QTimer m_fireTimer;
-    QTimer m_retryTimer;
-    bool m_started = false;
+    ExternalWriteMonitor monitor;
 };
 
 DataDirWatcher::Callback DataDirWatcher::postExternalMemoWritten()
@@ -114,12 +68,12 @@ DataDirWatcher::~DataDirWatcher()
 
 void DataDirWatcher::start()
 {
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker] { worker->startStream(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker] { worker->monitor.start(); }, Qt::QueuedConnection);
 }
 
 void DataDirWatcher::stop()
 {
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker] { worker->teardownStream(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker] { worker->monitor.stop(); }, Qt::QueuedConnection);
 }
 
 QString DataDirWatcher::canonical(const QString &path)

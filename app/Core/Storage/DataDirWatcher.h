@@ -22,6 +22,10 @@ public:
     };
     using Callback = std::function<void()>;
 
+    // The memo numbers that writers outside the application use.
+    static constexpr qint64 firstWatchedNumber = 901;
+    static constexpr qint64 lastWatchedNumber = 999;
+
     // Posts externalMemoWritten on the main thread.
     static Callback postExternalMemoWritten();
 

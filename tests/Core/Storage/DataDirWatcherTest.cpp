@@ -3,13 +3,15 @@
 #include "Core/Extensions/NotificationCenter.h"
 #include "Core/Extensions/NotificationNames.h"
 #include "Core/Storage/DiskPaths.h"
+#include "Core/Storage/ExternalWriteMonitor.h"
 #include "support/LogCapture.h"
+#include "support/ManualScheduler.h"
 #include "support/TempRoot.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
+#include <QPointer>
 #include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -21,10 +23,10 @@ namespace {
 
 const QString startMessage = QStringLiteral("数据目录监听已启动：外部写入 901-999 段将实时刷新");
 
-// Short durations so a test takes fractions of a second; the events are still real.
-const DataDirWatcher::Timing fast{100ms, 300ms, 200ms};
-// Long enough for a batch and the call that follows it, with room for a loaded machine.
-constexpr int settleMs = 800;
+qsizetype startsLogged(const LogCapture &log)
+{
+    return log.lines(QtInfoMsg).filter(startMessage).size();
+}
 
 TEST(DataDirWatcherFilter, AcceptsMemoNumbers901To999AnywhereUnderTheRootOnly)
 {
@@ -66,213 +68,256 @@ TEST(DataDirWatcherFilter, AcceptsMemoNumbers901To999AnywhereUnderTheRootOnly)
     }
 }
 
-// Counts externalMemoWritten as observers on the main thread see it.
+// Stands in for the event stream: opening fails while `failuresLeft` lasts; an open
+// stream is a plain object whose batches the test delivers itself.
+struct FakeStreams {
+    ExternalWriteMonitor::StreamOpener opener()
+    {
+        return [this](InotifyEventStream::Handler onBatch) -> std::unique_ptr<QObject> {
+            ++attempts;
+            if (failuresLeft > 0) {
+                --failuresLeft;
+                return nullptr;
+            }
+            deliver = std::move(onBatch);
+            auto stream = std::make_unique<QObject>();
+            live = stream.get();
+            return stream;
+        };
+    }
+
+    int attempts = 0;
+    int failuresLeft = 0;
+    InotifyEventStream::Handler deliver;
+    QPointer<QObject> live;
+};
+
+// The monitor with the real timing values on a clock the test moves.
+class ExternalWriteMonitorTest : public ::testing::Test {
+protected:
+    ExternalWriteMonitorTest()
+        : monitor(std::make_unique<ExternalWriteMonitor>(rootPath, DataDirWatcher::Timing{}, streams.opener(),
+                                                         clock.scheduler(), [this] { ++calls; }))
+    {
+    }
+
+    void deliver(const QStringList &names, bool overflowed = false)
+    {
+        InotifyEventStream::Batch batch{{}, overflowed};
+        for (const QString &name : names)
+            batch.paths.append(rootPath + QLatin1Char('/') + name);
+        ASSERT_TRUE(streams.live) << "no stream is running";
+        streams.deliver(batch);
+    }
+
+    void deliverMemo() { deliver({QStringLiteral("2024-03-05/950.md")}); }
+
+    const QString rootPath = QStringLiteral("/nonexistent/zavelo-root");
+    LogCapture log;
+    ManualScheduler clock;
+    FakeStreams streams;
+    int calls = 0;
+    std::unique_ptr<ExternalWriteMonitor> monitor;
+};
+
+TEST_F(ExternalWriteMonitorTest, ABatchCountsWhenItHoldsAWatchedMemoFileOrOverflowed)
+{
+    struct Case {
+        const char *what;
+        QStringList names;
+        bool overflowed;
+        bool counts;
+    };
+    const QList<Case> cases = {
+        {"watched file", {QStringLiteral("2024-03-05/950.md")}, false, true},
+        {"watched file after others", {QStringLiteral("2024-03-05/001.md"), QStringLiteral("901.md")}, false, true},
+        {"overflow without paths", {}, true, true},
+        {"overflow with other paths", {QStringLiteral("2024-03-05/900.md")}, true, true},
+        {"other names only",
+         {QStringLiteral("2024-03-05/900.md"), QStringLiteral("1000.md"), QStringLiteral("950.txt"),
+          QStringLiteral("2024-03-05")},
+         false, false},
+        {"nothing", {}, false, false},
+    };
+    monitor->start();
+    for (const Case &c : cases) {
+        const int before = calls;
+        deliver(c.names, c.overflowed);
+        EXPECT_EQ(clock.pendingCount(), c.counts ? 1 : 0) << c.what;
+        clock.advance(800ms);
+        EXPECT_EQ(calls - before, c.counts ? 1 : 0) << c.what;
+    }
+}
+
+TEST_F(ExternalWriteMonitorTest, ABurstGivesOneCallExactlyTheFireDelayAfterItsFirstBatch)
+{
+    monitor->start();
+    deliverMemo();
+    clock.advance(300ms);
+    deliverMemo();
+    clock.advance(499ms);
+    deliver({}, true);
+    EXPECT_EQ(calls, 0);
+    clock.advance(1ms);
+    EXPECT_EQ(calls, 1);
+    clock.advance(10s);
+    EXPECT_EQ(calls, 1);
+
+    // The first relevant batch after the call arms the next one.
+    deliverMemo();
+    clock.advance(799ms);
+    EXPECT_EQ(calls, 1);
+    clock.advance(1ms);
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(ExternalWriteMonitorTest, StopDropsTheStreamAndThePendingCallAndStartOpensAFreshOne)
+{
+    monitor->start();
+    deliverMemo();
+    clock.advance(400ms);
+    monitor->stop();
+    EXPECT_FALSE(streams.live);
+    EXPECT_FALSE(monitor->isRunning());
+    EXPECT_EQ(clock.pendingCount(), 0);
+    clock.advance(1min);
+    EXPECT_EQ(calls, 0);
+
+    monitor->start();
+    EXPECT_EQ(streams.attempts, 2);
+    EXPECT_EQ(startsLogged(log), 2);
+    deliverMemo();
+    clock.advance(800ms);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(ExternalWriteMonitorTest, DestructionDropsTheStreamAndThePendingCall)
+{
+    monitor->start();
+    deliverMemo();
+    monitor.reset();
+    EXPECT_FALSE(streams.live);
+    EXPECT_EQ(clock.pendingCount(), 0);
+    clock.advance(1min);
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(ExternalWriteMonitorTest, StartWhileRunningOpensNoSecondStream)
+{
+    monitor->start();
+    monitor->start();
+    EXPECT_EQ(streams.attempts, 1);
+    EXPECT_EQ(startsLogged(log), 1);
+}
+
+TEST_F(ExternalWriteMonitorTest, AFailedSetUpIsTriedAgainEveryRetryIntervalAndLoggedOnlyOnSuccess)
+{
+    streams.failuresLeft = 2;
+    monitor->start();
+    EXPECT_EQ(streams.attempts, 1);
+    clock.advance(29999ms);
+    EXPECT_EQ(streams.attempts, 1);
+    clock.advance(1ms);
+    EXPECT_EQ(streams.attempts, 2);
+    EXPECT_FALSE(monitor->isRunning());
+    EXPECT_EQ(startsLogged(log), 0);
+
+    clock.advance(30s);
+    EXPECT_EQ(streams.attempts, 3);
+    EXPECT_TRUE(monitor->isRunning());
+    EXPECT_EQ(startsLogged(log), 1);
+    EXPECT_EQ(clock.pendingCount(), 0);
+
+    deliverMemo();
+    clock.advance(800ms);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(ExternalWriteMonitorTest, StartWhileWaitingForARetryTriesAtOnceAndDropsThatRetry)
+{
+    streams.failuresLeft = 1;
+    monitor->start();
+    clock.advance(10s);
+    monitor->start();
+    EXPECT_EQ(streams.attempts, 2);
+    EXPECT_TRUE(monitor->isRunning());
+    EXPECT_EQ(clock.pendingCount(), 0);
+    clock.advance(1min);
+    EXPECT_EQ(streams.attempts, 2);
+    EXPECT_EQ(startsLogged(log), 1);
+}
+
+TEST_F(ExternalWriteMonitorTest, StopCancelsAPendingRetry)
+{
+    streams.failuresLeft = 1;
+    monitor->start();
+    monitor->stop();
+    EXPECT_EQ(clock.pendingCount(), 0);
+    clock.advance(5min);
+    EXPECT_EQ(streams.attempts, 1);
+    EXPECT_FALSE(monitor->isRunning());
+}
+
+// The real watcher on a real folder: each test waits only for an event to arrive.
 class DataDirWatcherTest : public ::testing::Test {
 protected:
+    // Short durations so a test takes fractions of a second; the events are still real.
+    static constexpr DataDirWatcher::Timing fast{100ms, 300ms, 200ms};
+
     void SetUp() override
     {
         QCoreApplication::processEvents(); // nothing left over from an earlier watcher
-        clock.start();
         NotificationCenter::shared().observe(NotificationNames::externalMemoWritten, &context,
                                              [this](const Notification &) {
-                                                 calls.append(clock.elapsed());
+                                                 calls.append(sinceWrite.elapsed());
                                                  threads.append(QThread::currentThread());
                                              });
+        watcher = std::make_unique<DataDirWatcher>(DiskPaths(root.path()), DataDirWatcher::postExternalMemoWritten(),
+                                                   fast);
+        watcher->start();
+        // Writes made before the stream runs would go unseen.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return startsLogged(log) == 1; }, 5000));
     }
 
-    std::unique_ptr<DataDirWatcher> makeWatcher(const QString &root, DataDirWatcher::Timing timing = fast)
+    void writeFromOutside(const QString &relative)
     {
-        return std::make_unique<DataDirWatcher>(DiskPaths(root), DataDirWatcher::postExternalMemoWritten(), timing);
+        sinceWrite.start();
+        root.write(relative, QByteArrayLiteral("---\ntime: \"09:30\"\n---\n\nfrom outside\n"));
     }
 
-    qsizetype startsLogged() const { return log.lines(QtInfoMsg).filter(startMessage).size(); }
-
-    // Starts and waits until the stream runs, so that later writes are seen.
-    void startAndWait(DataDirWatcher &watcher)
+    bool waitForCalls(qsizetype count)
     {
-        const qsizetype before = startsLogged();
-        watcher.start();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return startsLogged() > before; }, 5000));
-    }
-
-    bool waitForCalls(qsizetype count, int timeoutMs = 5000)
-    {
-        return QTest::qWaitFor([&] { return calls.size() >= count; }, timeoutMs);
+        return QTest::qWaitFor([&] { return calls.size() >= count; }, 5000);
     }
 
     TempRoot root;
     LogCapture log;
     QObject context;
-    QElapsedTimer clock;
+    QElapsedTimer sinceWrite;
     QList<qint64> calls;
     QList<QThread *> threads;
+    std::unique_ptr<DataDirWatcher> watcher;
 };
 
-TEST_F(DataDirWatcherTest, OneMemoFileGivesOneCallAboutPointEightSecondsAfterItsBatch)
+TEST_F(DataDirWatcherTest, AMemoFileWrittenFromOutsideReachesTheMainThreadAfterLatencyAndFireDelay)
 {
-    QDir().mkpath(root.filePath(QStringLiteral("2024-03-05")));
-    auto watcher = makeWatcher(root.path(), DataDirWatcher::Timing{});
-    startAndWait(*watcher);
-
-    const qint64 writtenAt = clock.elapsed();
-    root.write(QStringLiteral("2024-03-05/950.md"), QByteArrayLiteral("---\ntime: \"09:30\"\n---\n\nfrom outside\n"));
-    ASSERT_TRUE(waitForCalls(1, 6000));
-    const qint64 delay = calls.first() - writtenAt;
-    // One second of batching, then 0.8 s of quiet time.
-    EXPECT_GE(delay, 1750);
-    EXPECT_LE(delay, 4000);
-    EXPECT_EQ(threads.first(), QCoreApplication::instance()->thread());
-
-    QTest::qWait(settleMs);
-    EXPECT_EQ(calls.size(), 1);
-}
-
-TEST_F(DataDirWatcherTest, ABurstOfTenMemoFilesGivesOneCall)
-{
-    QDir().mkpath(root.filePath(QStringLiteral("2024-03-05")));
-    auto watcher = makeWatcher(root.path());
-    startAndWait(*watcher);
-
-    for (int number = 901; number <= 910; ++number)
-        root.write(QStringLiteral("2024-03-05/%1.md").arg(number), QByteArrayLiteral("x"));
+    writeFromOutside(QStringLiteral("2024-03-05/950.md"));
     ASSERT_TRUE(waitForCalls(1));
-    QTest::qWait(settleMs);
-    EXPECT_EQ(calls.size(), 1);
-}
-
-TEST_F(DataDirWatcherTest, OtherNamesGiveNoCallWhileAWatchedOneStillDoes)
-{
-    QDir().mkpath(root.filePath(QStringLiteral("2024-03-05")));
-    auto watcher = makeWatcher(root.path());
-    startAndWait(*watcher);
-
-    for (const char *name : {"900.md", "1000.md", "abc.md", ".md", "950.MD", "950.txt", "001.md", "950.md.tmp"})
-        root.write(QStringLiteral("2024-03-05/") + QLatin1String(name), QByteArrayLiteral("x"));
-    QTest::qWait(settleMs);
-    EXPECT_TRUE(calls.isEmpty());
-
-    root.write(QStringLiteral("2024-03-05/950.md"), QByteArrayLiteral("x"));
-    EXPECT_TRUE(waitForCalls(1));
-}
-
-TEST_F(DataDirWatcherTest, EveryKindOfChangeToAWatchedFileCounts)
-{
-    root.write(QStringLiteral("2024-03-05/951.md"), QByteArrayLiteral("old"));
-    root.write(QStringLiteral("2024-03-05/952.md"), QByteArrayLiteral("old"));
-    root.write(QStringLiteral("2024-03-05/953.md"), QByteArrayLiteral("old"));
-    auto watcher = makeWatcher(root.path());
-    startAndWait(*watcher);
-
-    struct Step {
-        const char *what;
-        std::function<void()> act;
-    };
-    const QList<Step> steps = {
-        {"created in a hidden folder", [&] { root.write(QStringLiteral(".meta/inbox/960.md"), QByteArrayLiteral("x")); }},
-        {"modified", [&] { root.write(QStringLiteral("2024-03-05/951.md"), QByteArrayLiteral("new")); }},
-        {"renamed", [&] {
-             QFile::rename(root.filePath(QStringLiteral("2024-03-05/952.md")),
-                           root.filePath(QStringLiteral("2024-03-05/draft.txt")));
-         }},
-        {"removed", [&] { QFile::remove(root.filePath(QStringLiteral("2024-03-05/953.md"))); }},
-    };
-    for (const Step &step : steps) {
-        const qsizetype before = calls.size();
-        step.act();
-        EXPECT_TRUE(waitForCalls(before + 1)) << step.what;
-        QTest::qWait(500);
-        EXPECT_EQ(calls.size(), before + 1) << step.what;
-    }
+    EXPECT_EQ(threads.first(), QCoreApplication::instance()->thread());
+    // Timers never fire early: the batch waits its latency, the call its fire delay.
+    EXPECT_GE(calls.first(), (fast.latency + fast.fireDelay).count());
 }
 
 TEST_F(DataDirWatcherTest, FoldersCreatedAfterStartAreWatched)
 {
-    auto watcher = makeWatcher(root.path());
-    startAndWait(*watcher);
-
     // The file follows its folders at once, before a watch could be set on them.
     QDir().mkpath(root.filePath(QStringLiteral("2024-03-06/a/b")));
-    root.write(QStringLiteral("2024-03-06/a/b/950.md"), QByteArrayLiteral("x"));
+    writeFromOutside(QStringLiteral("2024-03-06/a/b/950.md"));
     ASSERT_TRUE(waitForCalls(1));
 
-    QDir().mkpath(root.filePath(QStringLiteral("2024-03-07")));
-    QTest::qWait(settleMs);
-    ASSERT_EQ(calls.size(), 1);
-    root.write(QStringLiteral("2024-03-07/990.md"), QByteArrayLiteral("x"));
+    // Only a watch on the new innermost folder sees this change.
+    writeFromOutside(QStringLiteral("2024-03-06/a/b/950.md"));
     EXPECT_TRUE(waitForCalls(2));
-}
-
-TEST_F(DataDirWatcherTest, StopCancelsThePendingCallAndDestructionIsQuiet)
-{
-    auto watcher = makeWatcher(root.path(), DataDirWatcher::Timing{50ms, 1000ms, 200ms});
-    startAndWait(*watcher);
-
-    root.write(QStringLiteral("950.md"), QByteArrayLiteral("x"));
-    QTest::qWait(400); // the batch has come; the call waits its quiet time
-    watcher->stop();
-    QTest::qWait(1500);
-    EXPECT_TRUE(calls.isEmpty());
-
-    root.write(QStringLiteral("951.md"), QByteArrayLiteral("x"));
-    watcher.reset();
-    QTest::qWait(settleMs);
-    EXPECT_TRUE(calls.isEmpty());
-}
-
-TEST_F(DataDirWatcherTest, WritesWhileNoStreamRunsAreNeverReported)
-{
-    root.write(QStringLiteral("950.md"), QByteArrayLiteral("before start"));
-    auto watcher = makeWatcher(root.path());
-    startAndWait(*watcher);
-    QTest::qWait(settleMs);
-    EXPECT_TRUE(calls.isEmpty());
-
-    watcher->stop();
-    QTest::qWait(100);
-    root.write(QStringLiteral("951.md"), QByteArrayLiteral("while stopped"));
-    startAndWait(*watcher);
-    QTest::qWait(settleMs);
-    EXPECT_TRUE(calls.isEmpty());
-
-    root.write(QStringLiteral("952.md"), QByteArrayLiteral("after restart"));
-    EXPECT_TRUE(waitForCalls(1));
-}
-
-TEST_F(DataDirWatcherTest, ASecondStartWhileRunningMakesNoSecondStream)
-{
-    auto watcher = makeWatcher(root.path());
-    startAndWait(*watcher);
-    watcher->start();
-    QTest::qWait(500);
-    EXPECT_EQ(startsLogged(), 1);
-}
-
-TEST_F(DataDirWatcherTest, RetriesUntilTheRootCanBeWatchedAndLogsOnceOnSuccess)
-{
-    const QString later = root.filePath(QStringLiteral("later"));
-    auto watcher = makeWatcher(later);
-    watcher->start();
-    QTest::qWait(700); // several attempts fail meanwhile
-    EXPECT_EQ(startsLogged(), 0);
-
-    QDir().mkpath(later);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return startsLogged() == 1; }, 5000));
-    root.write(QStringLiteral("later/2024-03-05/950.md"), QByteArrayLiteral("x"));
-    EXPECT_TRUE(waitForCalls(1));
-    QTest::qWait(500);
-    EXPECT_EQ(startsLogged(), 1);
-}
-
-TEST_F(DataDirWatcherTest, StopAlsoCancelsAPendingRetry)
-{
-    const QString later = root.filePath(QStringLiteral("later"));
-    auto watcher = makeWatcher(later);
-    watcher->start();
-    QTest::qWait(100);
-    watcher->stop();
-    QDir().mkpath(later);
-    QTest::qWait(800);
-    EXPECT_EQ(startsLogged(), 0);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QSettings>
+#include <QThreadPool>
 
 namespace {
 // A test root is claimed before any store is built, so nothing is ever written into a
@@ -40,7 +41,8 @@ std::unique_ptr<SecretStore> ownSecretStore(bool isTestRoot, SecretStore *userSe
 }
 } // namespace
 
-ZaveloApp::ZaveloApp(const DiskPaths &paths, bool isTestRoot, SecretStore *userSecrets, QObject *parent)
+ZaveloApp::ZaveloApp(const DiskPaths &paths, bool isTestRoot, SecretStore *userSecrets,
+                     ViewModelEnvironment viewModelEnvironment, QObject *parent)
     : QObject(parent),
       m_paths(preparedRoot(paths, isTestRoot)),
       m_isUnitTesting(isTestRoot),
@@ -51,7 +53,8 @@ ZaveloApp::ZaveloApp(const DiskPaths &paths, bool isTestRoot, SecretStore *userS
       m_searchIndex(m_paths),
       m_configStore(m_paths),
       m_backupManager(m_paths.rootPath(), maxBackups),
-      m_startupMaintenance(m_paths, m_dayStore, m_backupManager)
+      m_startupMaintenance(m_paths, m_dayStore, m_backupManager),
+      m_viewModelEnvironment(std::move(viewModelEnvironment))
 {
     if (m_isUnitTesting)
         return;
@@ -61,11 +64,14 @@ ZaveloApp::ZaveloApp(const DiskPaths &paths, bool isTestRoot, SecretStore *userS
 }
 
 // The start-up run may still be working in the background on the services below (at a
-// quit by SIGTERM right after start, say): it is cancelled and waited for first.
+// quit by SIGTERM right after start, say): it is cancelled and waited for first. The view
+// model's reads on the thread pool use the search index: they end before it goes away.
 ZaveloApp::~ZaveloApp()
 {
     m_startup->cancel();
     StartupCoordinator::waitForBackgroundWork();
+    m_viewModel.reset();
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 TagConfigStore &ZaveloApp::tagConfigStore()
@@ -73,6 +79,13 @@ TagConfigStore &ZaveloApp::tagConfigStore()
     if (!m_tagConfigStore)
         m_tagConfigStore = std::make_unique<TagConfigStore>(m_configStore);
     return *m_tagConfigStore;
+}
+
+DayViewModel &ZaveloApp::viewModel()
+{
+    if (!m_viewModel)
+        m_viewModel = std::make_unique<DayViewModel>(m_dayStore, &m_searchIndex, m_viewModelEnvironment());
+    return *m_viewModel;
 }
 
 void ZaveloApp::setConfiguration(const AppConfiguration &configuration)
@@ -86,6 +99,8 @@ void ZaveloApp::setConfiguration(const AppConfiguration &configuration)
 void ZaveloApp::saveAllConfigs()
 {
     AppConfigurationStore(m_configStore, *m_secrets).saveAll(m_configuration);
+    if (m_viewModel)
+        m_viewModel->setTtsConfig(m_configuration.ttsConfig);
     Q_EMIT configurationSaved();
 }
 
@@ -104,8 +119,8 @@ void ZaveloApp::startMaintenance(bool contentReady)
         return m_contentHooks.refreshDateIndex ? m_contentHooks.refreshDateIndex() : QtFuture::makeReadyFuture();
     };
     services.refreshCurrentTimeline = [this] {
-        if (m_contentHooks.refreshCurrentTimeline)
-            m_contentHooks.refreshCurrentTimeline();
+        if (m_viewModel)
+            m_viewModel->refreshCurrentTimeline(true);
     };
     services.showRestoreToast = [this](const QString &toast) { Q_EMIT orphanRecordingsRestored(toast); };
     m_startup->start(contentReady, StartupJobs::make(services));

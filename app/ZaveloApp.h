@@ -7,6 +7,7 @@
 #include "Core/Storage/DiskPaths.h"
 #include "Core/Storage/Search/SearchIndex.h"
 #include "Core/Storage/StartupMaintenance.h"
+#include "Editor/ViewModel/DayViewModel.h"
 #include "SecretStore.h"
 
 #include <QFuture>
@@ -32,10 +33,16 @@ class ZaveloApp : public QObject {
 public:
     static constexpr int maxBackups = 3;
 
+    // Where the window's day view model runs its work and what time it is; asked for when
+    // the view model is built.
+    using ViewModelEnvironment = std::function<DayViewModel::Environment()>;
+
     // `userSecrets` keeps the secrets of the user's data root and must outlive the object;
     // nothing means the Secret Service. A test root never touches it. Throws
     // TestRootFolder::Refused when a test root's folder is not a private folder of this user.
-    ZaveloApp(const DiskPaths &paths, bool isTestRoot, SecretStore *userSecrets = nullptr, QObject *parent = nullptr);
+    ZaveloApp(const DiskPaths &paths, bool isTestRoot, SecretStore *userSecrets = nullptr,
+              ViewModelEnvironment viewModelEnvironment = &DayViewModel::Environment::standard,
+              QObject *parent = nullptr);
     ~ZaveloApp() override;
 
     const DiskPaths &paths() const { return m_paths; }
@@ -51,21 +58,23 @@ public:
     DataDirWatcher *dataDirWatcher() { return m_dataDirWatcher.get(); }
     // Built on first use, on either kind of root; it reads "tags.yaml" when built.
     TagConfigStore &tagConfigStore();
+    // The window's single state object over the application's day store and search index;
+    // built on first use, when the window is first built.
+    DayViewModel &viewModel();
 
     // The configuration the application runs with, secrets included. The window edits it;
     // saveAllConfigs() writes it back.
     const AppConfiguration &configuration() const { return m_configuration; }
     void setConfiguration(const AppConfiguration &configuration);
-    // Writes every record to its file and every secret to the secret store, then announces
-    // configurationSaved so that the services running on the records (the Feishu bridge,
-    // the day view model's speech settings) take them over. Never fails; failures are
-    // logged.
+    // Writes every record to its file and every secret to the secret store, hands the
+    // speech settings to the day view model when it exists, then announces
+    // configurationSaved so that the other services running on the records (the Feishu
+    // bridge) take them over. Never fails; failures are logged.
     void saveAllConfigs();
 
-    // What the start-up jobs ask of the window's state objects; each stays empty until
+    // What the start-up jobs ask of the window beyond the day view model; stays empty until
     // the window exists.
     struct ContentHooks {
-        std::function<void()> refreshCurrentTimeline;
         std::function<QFuture<void>()> refreshDateIndex;
     };
     void setContentHooks(ContentHooks hooks) { m_contentHooks = std::move(hooks); }
@@ -98,6 +107,8 @@ private:
     StartupMaintenance m_startupMaintenance;
     std::unique_ptr<DataDirWatcher> m_dataDirWatcher;
     std::unique_ptr<TagConfigStore> m_tagConfigStore;
+    ViewModelEnvironment m_viewModelEnvironment;
+    std::unique_ptr<DayViewModel> m_viewModel;
     AppConfiguration m_configuration;
     ContentHooks m_contentHooks;
     bool m_dataMaintenance = false;

@@ -92,6 +92,29 @@ TEST_F(ZaveloAppTest, NormalRootLoadsItsConfigurationAndBuildsTheWatcher)
     EXPECT_FALSE(temporary.read(QStringLiteral("_config/ai-config.yaml")).contains("sk-from-file"));
 }
 
+TEST_F(ZaveloAppTest, DayViewModelIsBuiltOnceOnFirstUseOverTheApplicationsStoresAndTakesSavedSpeechSettings)
+{
+    int built = 0;
+    ZaveloApp app(DiskPaths(temporary.filePath(QStringLiteral("Zavelo-TestHost-8"))), true, &userSecrets, [&] {
+        ++built;
+        return DayViewModel::Environment::standard();
+    });
+    EXPECT_EQ(built, 0) << "nothing before the window asks for it";
+    DayViewModel &model = app.viewModel();
+    EXPECT_EQ(&app.viewModel(), &model);
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(model.searchIndex(), &app.searchIndex());
+    EXPECT_EQ(model.paths().rootPath(), app.paths().rootPath());
+
+    AppConfiguration edited = app.configuration();
+    edited.ttsConfig.speedRatio = 1.25;
+    edited.ttsConfig.voiceType = QStringLiteral("zh_male_test");
+    app.setConfiguration(edited);
+    EXPECT_EQ(model.ttsConfig(), TTSConfig::defaultConfig()) << "settings reach the view model when saved";
+    app.saveAllConfigs();
+    EXPECT_EQ(model.ttsConfig(), edited.ttsConfig);
+}
+
 TEST_F(ZaveloAppTest, StartupJobsRunOncePerArmingOnlyOnTheUsersRootOutsideMaintenance)
 {
     using State = StartupCoordinator::State;
@@ -120,7 +143,7 @@ TEST_F(ZaveloAppTest, StartupJobsRunOncePerArmingOnlyOnTheUsersRootOutsideMainte
     EXPECT_EQ(app.startup().state(), State::running);
     // Hooks the window sets after the jobs were handed over are the ones used.
     int dateIndexRefreshes = 0;
-    app.setContentHooks({{}, [&] {
+    app.setContentHooks({[&] {
                              ++dateIndexRefreshes;
                              return QtFuture::makeReadyFuture();
                          }});

@@ -162,6 +162,11 @@ void ContentView::showEvent(QShowEvent *event)
         return;
     m_shownOnce = true;
     m_controller.windowShown();
+    // The day feed asks for the all-memos timeline the first time it shows; until the feed
+    // exists its place asks for it, so that the first timeline loads and the start-up jobs
+    // that wait for it run.
+    if (!m_setup.views.dayFeed && m_setup.controller.viewModel)
+        m_setup.controller.viewModel->loadAllMemos();
 }
 
 void ContentView::paintEvent(QPaintEvent *)

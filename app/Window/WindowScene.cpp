@@ -2,8 +2,30 @@
 
 #include "ZaveloApp.h"
 
-WindowScene::WindowScene(ZaveloApp &app, QObject *parent)
-    : QObject(parent), m_app(app), m_dateIndex(app.dayStore())
+namespace {
+
+EntryCommands::DisplayConfigBinding displayConfigOf(ZaveloApp &app)
+{
+    return {
+        [&app] { return app.configuration().displayConfig; },
+        [&app](const DisplayConfig &config) {
+            AppConfiguration configuration = app.configuration();
+            configuration.displayConfig = config;
+            app.setConfiguration(configuration);
+        },
+    };
+}
+
+} // namespace
+
+WindowScene::WindowScene(ZaveloApp &app, EntryCommands::Clock now, QObject *parent)
+    : QObject(parent),
+      m_app(app),
+      m_dateIndex(app.dayStore()),
+      m_viewModel(app.viewModel()),
+      m_commands(EntryCommands::Timeline{[&app](const QDateTime &at) { app.viewModel().loadDay(at.date()); },
+                                         [&app] { app.viewModel().loadAllMemos(); }},
+                 displayConfigOf(app), std::move(now))
 {
     const auto refreshDateIndex = [this] { return m_dateIndex.refresh(); };
 
@@ -11,11 +33,14 @@ WindowScene::WindowScene(ZaveloApp &app, QObject *parent)
     services.searchIndex = &app.searchIndex();
     services.startup = &app.startup();
     services.watcher = app.dataDirWatcher();
+    services.viewModel = &m_viewModel;
     services.refreshDateIndex = refreshDateIndex;
     services.startMaintenance = [this](bool firstTimelineLoaded) { m_app.startMaintenance(firstTimelineLoaded); };
+    services.contentShown = [this] { handSettingsToViewModel(); };
     m_window = std::make_unique<MainWindow>(app.paths(), services);
+    m_window->installMenuCommands(m_commands.newItemReplacement(), EntryCommands::goMenuTitle, m_commands.goMenu());
 
-    app.setContentHooks(ZaveloApp::ContentHooks{{}, refreshDateIndex});
+    app.setContentHooks(ZaveloApp::ContentHooks{refreshDateIndex});
     connect(&app, &ZaveloApp::orphanRecordingsRestored, &m_window->scene(),
             &WindowSceneController::showRecoveryToast);
     connect(&m_window->maintenance(), &DataMaintenanceController::activeChanged, &app,
@@ -30,4 +55,12 @@ WindowScene::~WindowScene()
 void WindowScene::show()
 {
     m_window->show();
+}
+
+// The only way the AI settings reach the view model: each time the content shows.
+void WindowScene::handSettingsToViewModel()
+{
+    DayViewModel &model = m_app.viewModel();
+    model.setAiConfig(m_app.configuration().aiConfig);
+    model.setTtsConfig(m_app.configuration().ttsConfig);
 }

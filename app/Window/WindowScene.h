@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Browser/EntryDateIndex.h"
+#include "Commands/EntryCommands.h"
+#include "Window/DayWindowViewModel.h"
 #include "Window/MainWindow.h"
 
 #include <QObject>
@@ -9,13 +11,16 @@
 class ZaveloApp;
 
 // The application's only scene: the main window built over the application object's data
-// root and services, with the list of days that hold memos, and the wiring between the two
-// (the start-up jobs' refreshes and recovery toast, the data maintenance flag). It lives as
-// long as the application object it was built for.
+// root, services and day view model, with the list of days that hold memos, the menu
+// commands, and the wiring between the two (the settings handed to the view model when the
+// content shows, the start-up jobs' refreshes and recovery toast, the data maintenance
+// flag). It lives as long as the application object it was built for.
 class WindowScene : public QObject {
     Q_OBJECT
 public:
-    explicit WindowScene(ZaveloApp &app, QObject *parent = nullptr);
+    // `now` is the time the menu's jump to today goes by.
+    explicit WindowScene(ZaveloApp &app, EntryCommands::Clock now = &QDateTime::currentDateTime,
+                         QObject *parent = nullptr);
     ~WindowScene() override;
 
     MainWindow &window() { return *m_window; }
@@ -24,7 +29,11 @@ public:
     void show();
 
 private:
+    void handSettingsToViewModel();
+
     ZaveloApp &m_app;
     EntryDateIndex m_dateIndex;
+    DayWindowViewModel m_viewModel;
+    EntryCommands m_commands;
     std::unique_ptr<MainWindow> m_window;
 };

@@ -132,6 +132,7 @@ TEST_F(MainWindowTest, StartUpJobsWaitForTheFirstTimelineOnlyWhenThereIsOne)
 {
     auto window = shownWindow();
     EXPECT_EQ(maintenanceCalls, QList<bool>{false});
+    EXPECT_EQ(viewModel.calls, QStringList{QStringLiteral("loadAllMemos")}) << "the feed's place asks for it";
     viewModel.initialTimelineLoaded = true;
     Q_EMIT viewModel.hasLoadedInitialTimelineChanged(true);
     EXPECT_EQ(maintenanceCalls, (QList<bool>{false, true}));

@@ -1,21 +1,86 @@
-#include "Window/WindowScene.h"
+#include "Core/Storage/StartupCoordinator.h"
+#include "Core/Storage/StorageTestKit.h"
+#include "FakeSecretStore.h"
+#include "QtTestPrinters.h"
+#include "Window/ContentView.h"
 #include "Window/ToastView.h"
+#include "Window/WindowScene.h"
 #include "ZaveloApp.h"
 #include "support/PrivateUserDefaults.h"
 #include "support/TempRoot.h"
 
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
 
+using Mode = DayViewModel::TimelineMode;
+
+const QDate today(2025, 3, 14);
+
 class WindowSceneTest : public ::testing::Test {
 protected:
     // A test root moves the process's user defaults into itself; they come back here.
+    WindowSceneTest() { usePrivateUserDefaults(); }
     ~WindowSceneTest() override { usePrivateUserDefaults(); }
 
+    // The day view model as the application builds it, on a clock the test sets.
+    ZaveloApp::ViewModelEnvironment environment() const
+    {
+        return [now = clock.clock()] {
+            DayViewModel::Environment environment = DayViewModel::Environment::standard();
+            environment.clock = now;
+            return environment;
+        };
+    }
+
+    static void waitUntil(const std::function<bool()> &condition, const char *what, int timeoutMs = 10000)
+    {
+        EXPECT_TRUE(QTest::qWaitFor(condition, timeoutMs)) << what;
+    }
+
+    static QStringList bodies(const QList<MemoEntry> &entries)
+    {
+        QStringList result;
+        for (const MemoEntry &entry : entries)
+            result.append(entry.memo.body);
+        return result;
+    }
+
     TempRoot root;
+    StorageTestKit::ManualClock clock{QDateTime(today, QTime(10, 0))};
 };
+
+// Every menu of the bar with its items: "title shortcut", a separator as "—".
+QStringList describe(QMenuBar *bar)
+{
+    QStringList lines;
+    for (QAction *menuAction : bar->actions()) {
+        lines.append(menuAction->text());
+        for (QAction *item : menuAction->menu()->actions())
+            lines.append(item->isSeparator() ? QStringLiteral("—")
+                                             : QStringLiteral("  %1 %2").arg(item->text(), item->shortcut().toString()));
+    }
+    return lines;
+}
+
+QAction *goItem(QMenuBar *bar, const QString &title)
+{
+    for (QAction *menuAction : bar->actions()) {
+        if (menuAction->text() != EntryCommands::goMenuTitle)
+            continue;
+        for (QAction *item : menuAction->menu()->actions()) {
+            if (item->text() == title)
+                return item;
+        }
+    }
+    return nullptr;
+}
 
 TEST_F(WindowSceneTest, WindowFollowsTheApplicationObjectAndTellsItAboutMaintenance)
 {
@@ -31,6 +96,107 @@ TEST_F(WindowSceneTest, WindowFollowsTheApplicationObjectAndTellsItAboutMaintena
     EXPECT_TRUE(app.dataMaintenance());
     scene.window().maintenance().end();
     EXPECT_FALSE(app.dataMaintenance());
+}
+
+TEST_F(WindowSceneTest, MenuCommandsAreInstalledOnceAndReachTheViewModelAndTheDisplaySettings)
+{
+    ZaveloApp app(DiskPaths(root.path()), true, nullptr, environment());
+    WindowScene scene(app, clock.clock());
+    scene.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene.window()));
+    DayViewModel &model = app.viewModel();
+    QMenuBar *bar = scene.window().menuBar();
+
+    EXPECT_EQ(describe(bar), (QStringList{"文件", "  跳到今天 Ctrl+N", "Go", "  跳到今天 Ctrl+D", "—",
+                                          "  全部笔记 Ctrl+Shift+L", "—", "  缩小字体 Ctrl+-", "  放大字体 Ctrl+="}));
+    waitUntil([&] { return model.hasLoadedInitialTimeline(); }, "the first timeline loads");
+    EXPECT_EQ(model.timelineMode(), Mode::all);
+
+    clock.set(QDateTime(today.addDays(1), QTime(0, 5)));
+    goItem(bar, QStringLiteral("跳到今天"))->trigger();
+    EXPECT_EQ(model.timelineMode(), Mode::day);
+    EXPECT_EQ(model.selectedDate(), today.addDays(1)) << "the day of the command's clock";
+    goItem(bar, QStringLiteral("全部笔记"))->trigger();
+    EXPECT_EQ(model.timelineMode(), Mode::all);
+
+    const DisplayConfig before = app.configuration().displayConfig;
+    int changes = 0;
+    QObject::connect(&app, &ZaveloApp::configurationChanged, &app, [&] { ++changes; });
+    goItem(bar, QStringLiteral("放大字体"))->trigger();
+    EXPECT_EQ(app.configuration().displayConfig.bodyFontSize, before.bodyFontSize + 1);
+    EXPECT_EQ(app.configuration().displayConfig.tagFontSize, before.tagFontSize + 1);
+    EXPECT_EQ(changes, 2) << "body size, then tag size";
+    goItem(bar, QStringLiteral("缩小字体"))->trigger();
+    EXPECT_EQ(app.configuration().displayConfig, before);
+}
+
+// On the user's data root the start-up jobs wait for the first timeline, which the content
+// asks for when it shows, and the view model takes the application's AI and speech settings.
+TEST_F(WindowSceneTest, ShowingTheContentHandsOverTheSettingsAndTheFirstTimelineStartsTheJobs)
+{
+    FakeSecretStore secrets;
+    ZaveloApp app(DiskPaths(root.path()), false, &secrets, environment());
+    AppConfiguration configuration = app.configuration();
+    configuration.aiConfig.model = QStringLiteral("qwen-max");
+    configuration.aiConfig.apiKey = QStringLiteral("sk-test");
+    configuration.ttsConfig.speedRatio = 1.5;
+    app.setConfiguration(configuration);
+    WindowScene scene(app, clock.clock());
+
+    scene.show();
+    EXPECT_EQ(app.viewModel().aiConfig(), configuration.aiConfig);
+    EXPECT_EQ(app.viewModel().ttsConfig(), configuration.ttsConfig);
+    EXPECT_FALSE(app.viewModel().hasLoadedInitialTimeline());
+    EXPECT_EQ(app.startup().state(), StartupCoordinator::State::waitingForContent);
+
+    waitUntil([&] { return app.startup().state() == StartupCoordinator::State::completed; },
+              "the start-up jobs run once the first timeline has loaded", 60000);
+    EXPECT_TRUE(app.viewModel().hasLoadedInitialTimeline());
+}
+
+// What the window does reaches the application's own day view model, and what the view
+// model publishes reaches the window.
+TEST_F(WindowSceneTest, WindowAndDayViewModelWorkTogetherOnARealDataRoot)
+{
+    Memo travel = StorageTestKit::memo(1, QStringLiteral("东京的早晨 #旅行"));
+    travel.tags = {QStringLiteral("旅行")};
+    StorageTestKit::put(root, today, travel);
+    StorageTestKit::put(root, today, StorageTestKit::memo(2, QStringLiteral("读书笔记")));
+    ZaveloApp app(DiskPaths(root.path()), true, nullptr, environment());
+    WindowScene scene(app, clock.clock());
+    scene.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene.window()));
+    DayViewModel &model = app.viewModel();
+    waitUntil([&] { return model.hasLoadedInitialTimeline(); }, "the first timeline loads");
+
+    // A search from the toolbar shows its hits.
+    ToolbarSearchController &search = scene.window().toolbarSearch();
+    search.setSearchText(QStringLiteral("东京"));
+    search.submit();
+    waitUntil([&] { return bodies(model.allMemos()) == QStringList{QStringLiteral("东京的早晨 #旅行")}; },
+              "the toolbar search's hits");
+    EXPECT_EQ(model.activeSearchQuery(), QStringLiteral("东京"));
+    search.clear();
+    waitUntil([&] { return bodies(model.allMemos()).size() == 2; }, "all memos again");
+
+    // A deletion offers its undo at the bottom of the window; the toast's action takes it back.
+    model.deleteMemo(model.allMemos().first().memo);
+    ToastView *toast = scene.window().content()->undoToast();
+    waitUntil([&] { return toast->isPresented(); }, "the undo toast");
+    EXPECT_EQ(toast->text(), QStringLiteral("已删除 1 条"));
+    QTest::mouseClick(toast, Qt::LeftButton, {}, toast->actionRect().center().toPoint());
+    waitUntil([&] { return !model.pendingUndoDelete() && bodies(model.allMemos()).size() == 2; },
+              "the memo is back");
+    EXPECT_FALSE(toast->isPresented());
+
+    // The view model's failure text becomes the error alert; closing it clears the text.
+    model.setLastError(QStringLiteral("保存失败：磁盘已满"));
+    auto *alert = scene.window().findChild<QMessageBox *>();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->windowTitle(), QStringLiteral("出错了"));
+    EXPECT_EQ(alert->text(), QStringLiteral("保存失败：磁盘已满"));
+    alert->buttons().first()->click();
+    EXPECT_EQ(model.lastError(), std::nullopt);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "Core/Markdown/MemoFrontmatterParser.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/DayStore.h"
+#include "Core/Storage/FileKit.h"
 #include "Core/Storage/Search/SearchIndex.h"
 
 #include <QDir>
@@ -44,9 +45,14 @@ QStringList memoFiles(const DiskPaths &paths)
 {
     QStringList files;
     for (const QDate &day : DayStore(paths).listAllDates()) {
-        const QDir folder(paths.dayDir(day));
-        for (const QString &name : folder.entryList({QStringLiteral("*.md")}, QDir::Files, QDir::Name))
-            files.append(folder.dirName() + QLatin1Char('/') + name);
+        const QString dayDir = paths.dayDir(day);
+        QStringList names = FileKit::entryNames(dayDir);
+        names.sort();
+        const QString prefix = QFileInfo(dayDir).fileName() + QLatin1Char('/');
+        for (const QString &name : std::as_const(names)) {
+            if (name.endsWith(QLatin1String(".md")) && FileKit::isRegularFile(dayDir + QLatin1Char('/') + name))
+                files.append(prefix + name);
+        }
     }
     return files;
 }

@@ -1,5 +1,7 @@
 #include "Core/Extensions/DateKit.h"
 
+#include <iterator>
+
 namespace DateKit {
 
 namespace {
@@ -39,6 +41,19 @@ std::optional<QDate> parseDay(const QString &text)
 
 QString dayText(const QDate &date)
 {
+    // Every memo path passes through here: years of four digits are written directly.
+    const int year = date.year();
+    if (year >= 0 && year <= 9999) {
+        const char16_t text[] = {
+            char16_t(u'0' + year / 1000),          char16_t(u'0' + year / 100 % 10),
+            char16_t(u'0' + year / 10 % 10),       char16_t(u'0' + year % 10),
+            u'-',
+            char16_t(u'0' + date.month() / 10),    char16_t(u'0' + date.month() % 10),
+            u'-',
+            char16_t(u'0' + date.day() / 10),      char16_t(u'0' + date.day() % 10),
+        };
+        return QString(reinterpret_cast<const QChar *>(text), std::size(text));
+    }
     return QStringLiteral("%1-%2-%3")
         .arg(date.year(), 4, 10, QLatin1Char('0'))
         .arg(date.month(), 2, 10, QLatin1Char('0'))

@@ -43,7 +43,7 @@ bool isWhitespaceOrNewline(char32_t c)
     }
 }
 
-QString trimmed(const QString &text, bool (*isTrimmed)(char32_t))
+QStringView trimmedView(QStringView text, bool (*isTrimmed)(char32_t))
 {
     const auto codePointAt = [&](qsizetype i, qsizetype &width) -> char32_t {
         const QChar c = text.at(i);
@@ -71,9 +71,15 @@ QString trimmed(const QString &text, bool (*isTrimmed)(char32_t))
             break;
         end = i;
     }
-    if (start == 0 && end == text.size())
+    return text.sliced(start, end - start);
+}
+
+QString trimmed(const QString &text, bool (*isTrimmed)(char32_t))
+{
+    const QStringView kept = trimmedView(text, isTrimmed);
+    if (kept.size() == text.size())
         return text;
-    return text.mid(start, end - start);
+    return kept.toString();
 }
 
 QString trimSpacesAndTabs(const QString &text)

@@ -23,6 +23,8 @@ bool isWhitespaceOrNewline(char32_t c);
 
 // The text without the code points `isTrimmed` accepts at its start and its end.
 QString trimmed(const QString &text, bool (*isTrimmed)(char32_t));
+// The same, as a view into `text`.
+QStringView trimmedView(QStringView text, bool (*isTrimmed)(char32_t));
 QString trimSpacesAndTabs(const QString &text);
 QString trimWhitespaceAndNewlines(const QString &text);
 bool isBlank(const QString &text); // empty after trimWhitespaceAndNewlines

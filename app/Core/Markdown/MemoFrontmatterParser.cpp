@@ -5,21 +5,55 @@
 #include "Core/Yaml/YamlReader.h"
 #include "Core/Yaml/YamlWriter.h"
 
+#include <algorithm>
+
 namespace MemoFrontmatterParser {
 
 namespace {
 
 const QString fence = QStringLiteral("---");
 
-bool isFence(const QString &line)
+bool isFence(QStringView line)
 {
-    return TextKit::trimSpacesAndTabs(line) == fence;
+    return TextKit::trimmedView(line, TextKit::isSpaceOrTab) == fence;
 }
+
+bool isBlankLine(QStringView line)
+{
+    return TextKit::trimmedView(line, TextKit::isSpaceOrTab).isEmpty();
+}
+
+// Walks the lines of a text as views into it. Only line feeds separate lines: a carriage
+// return stays part of its line. A text of n line feeds has n + 1 lines.
+class LineCursor {
+public:
+    explicit LineCursor(QStringView text) : m_text(text) { moveTo(0); }
+
+    bool atEnd() const { return m_start > m_text.size(); }
+    // Where the current line starts in the text.
+    qsizetype start() const { return m_start; }
+    QStringView line() const { return m_text.sliced(m_start, m_end - m_start); }
+    void next() { moveTo(m_end + 1); }
+
+private:
+    void moveTo(qsizetype start)
+    {
+        m_start = start;
+        if (atEnd())
+            return;
+        const qsizetype feed = m_text.indexOf(QLatin1Char('\n'), start);
+        m_end = feed < 0 ? m_text.size() : feed;
+    }
+
+    QStringView m_text;
+    qsizetype m_start = 0;
+    qsizetype m_end = 0;
+};
 
 bool holdsFenceLine(const QString &yaml)
 {
     for (const QStringView line : QStringView(yaml).split(QLatin1Char('\n'))) {
-        if (isFence(line.toString()))
+        if (isFence(line))
             return true;
     }
     return false;
@@ -87,29 +121,32 @@ ParseError ParseError::unclosedFrontmatter()
 
 ParsedMemo parse(const QString &text)
 {
-    // Only line feeds separate lines: a carriage return stays part of its line, so a
-    // CRLF file has no "---" line at its start.
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    if (!isFence(lines.first()))
+    // A CRLF file has no "---" line at its start.
+    LineCursor lines(text);
+    if (!isFence(lines.line()))
         throw ParseError::missingFrontmatter();
 
-    qsizetype closing = 1;
-    while (closing < lines.size() && !isFence(lines.at(closing)))
-        ++closing;
-    if (closing == lines.size())
+    lines.next();
+    const qsizetype headerStart = lines.start();
+    while (!lines.atEnd() && !isFence(lines.line()))
+        lines.next();
+    if (lines.atEnd())
         throw ParseError::unclosedFrontmatter();
+    // The lines between the fences, without the line feed that ends the last of them.
+    const QString header = text.mid(headerStart, std::max<qsizetype>(0, lines.start() - 1 - headerStart));
 
-    qsizetype bodyStart = closing + 1;
-    while (bodyStart < lines.size() && TextKit::trimSpacesAndTabs(lines.at(bodyStart)).isEmpty())
-        ++bodyStart;
+    lines.next();
+    while (!lines.atEnd() && isBlankLine(lines.line()))
+        lines.next();
 
     ParsedMemo parsed;
     try {
-        parsed.frontmatter = MemoFrontmatter::fromYaml(YamlReader::read(lines.mid(1, closing - 1).join(QLatin1Char('\n'))));
+        parsed.frontmatter = MemoFrontmatter::fromYaml(YamlReader::read(header));
     } catch (const ZaveloError &error) {
         throw ParseError::yamlDecode(error.message());
     }
-    parsed.body = lines.mid(bodyStart).join(QLatin1Char('\n'));
+    if (!lines.atEnd())
+        parsed.body = text.mid(lines.start());
     return parsed;
 }
 

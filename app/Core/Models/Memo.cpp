@@ -122,24 +122,29 @@ QString Memo::currentTimeString()
 
 Memo Memo::fromFrontmatter(const MemoFrontmatter &frontmatter, const QString &body, int seqNumber)
 {
+    return fromFrontmatter(MemoFrontmatter(frontmatter), QString(body), seqNumber);
+}
+
+Memo Memo::fromFrontmatter(MemoFrontmatter &&frontmatter, QString &&body, int seqNumber)
+{
     Memo memo;
-    memo.memoId = frontmatter.memoId;
+    memo.memoId = std::move(frontmatter.memoId);
     memo.schemaVersion = frontmatter.schemaVersion;
-    memo.createdAt = frontmatter.createdAt;
-    memo.updatedAt = frontmatter.updatedAt;
-    memo.source = frontmatter.source;
-    memo.sourceId = frontmatter.sourceId;
+    memo.createdAt = std::move(frontmatter.createdAt);
+    memo.updatedAt = std::move(frontmatter.updatedAt);
+    memo.source = std::move(frontmatter.source);
+    memo.sourceId = std::move(frontmatter.sourceId);
     memo.seqNumber = seqNumber;
-    memo.time = frontmatter.time;
-    memo.tags = frontmatter.tags;
+    memo.time = std::move(frontmatter.time);
+    memo.tags = std::move(frontmatter.tags);
     memo.mood = frontmatter.mood;
     memo.pinned = frontmatter.pinned;
     memo.lockedOnTop = frontmatter.lockedOnTop;
-    memo.body = body;
-    memo.attachments = frontmatter.attachments;
-    memo.attachmentDescriptions = frontmatter.attachmentDescriptions;
-    memo.originalNames = frontmatter.originalNames;
-    memo.audioTranscripts = frontmatter.audioTranscripts;
+    memo.body = std::move(body);
+    memo.attachments = std::move(frontmatter.attachments);
+    memo.attachmentDescriptions = std::move(frontmatter.attachmentDescriptions);
+    memo.originalNames = std::move(frontmatter.originalNames);
+    memo.audioTranscripts = std::move(frontmatter.audioTranscripts);
     return memo;
 }
 

@@ -47,6 +47,7 @@ struct Memo {
 
     // Built from a parsed file: every header field unchanged, a new id.
     static Memo fromFrontmatter(const MemoFrontmatter &frontmatter, const QString &body, int seqNumber);
+    static Memo fromFrontmatter(MemoFrontmatter &&frontmatter, QString &&body, int seqNumber);
     MemoFrontmatter frontmatter() const;
 
     bool isExcludedFromTimeline() const;

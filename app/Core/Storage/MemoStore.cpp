@@ -22,8 +22,8 @@ std::optional<Memo> MemoStore::read(const QDate &day, int seqNumber) const
             return std::nullopt;
         throw;
     }
-    const MemoFrontmatterParser::ParsedMemo parsed = MemoFrontmatterParser::parse(text);
-    return Memo::fromFrontmatter(parsed.frontmatter, parsed.body, seqNumber);
+    MemoFrontmatterParser::ParsedMemo parsed = MemoFrontmatterParser::parse(text);
+    return Memo::fromFrontmatter(std::move(parsed.frontmatter), std::move(parsed.body), seqNumber);
 }
 
 void MemoStore::write(const Memo &memo, const QDate &day) const
@@ -45,8 +45,8 @@ void MemoStore::remove(const QDate &day, int seqNumber) const
 Memo MemoStore::parseMemoFile(const QString &content, int seqNumber)
 {
     try {
-        const MemoFrontmatterParser::ParsedMemo parsed = MemoFrontmatterParser::parse(content);
-        return Memo::fromFrontmatter(parsed.frontmatter, parsed.body, seqNumber);
+        MemoFrontmatterParser::ParsedMemo parsed = MemoFrontmatterParser::parse(content);
+        return Memo::fromFrontmatter(std::move(parsed.frontmatter), std::move(parsed.body), seqNumber);
     } catch (const MemoFrontmatterParser::ParseError &) {
         return Memo::empty(seqNumber);
     }

@@ -9,11 +9,21 @@ QString itemPath(const QString &path, qsizetype index)
     return QStringLiteral("%1[%2]").arg(path).arg(index);
 }
 
-QString toText(const YamlNode &node, const QString &path)
+// The node's text, or nothing when it holds no text. Callers build the path for their
+// message only when it is needed: lists and maps would otherwise format one per item.
+const QString *textOf(const YamlNode &node)
 {
     if (!node.isScalar() || node.isNull())
+        return nullptr;
+    return &node.scalarValue();
+}
+
+QString toText(const YamlNode &node, const QString &path)
+{
+    const QString *text = textOf(node);
+    if (!text)
         throw DecodingError::typeMismatch(path, Expected::text);
-    return node.scalarValue();
+    return *text;
 }
 
 qint64 toInteger(const YamlNode &node, const QString &path)
@@ -47,8 +57,12 @@ QStringList toTextList(const YamlNode &node, const QString &path)
         throw DecodingError::typeMismatch(path, Expected::list);
     QStringList texts;
     texts.reserve(static_cast<qsizetype>(node.items().size()));
-    for (const YamlNode &item : node.items())
-        texts.append(toText(item, itemPath(path, texts.size())));
+    for (const YamlNode &item : node.items()) {
+        const QString *text = textOf(item);
+        if (!text)
+            throw DecodingError::typeMismatch(itemPath(path, texts.size()), Expected::text);
+        texts.append(*text);
+    }
     return texts;
 }
 
@@ -68,8 +82,12 @@ QList<std::pair<QString, const YamlNode *>> toEntries(const YamlNode &node, cons
 QMap<QString, QString> toTextMap(const YamlNode &node, const QString &path)
 {
     QMap<QString, QString> map;
-    for (const auto &[key, value] : toEntries(node, path))
-        map.insert(key, toText(*value, path + QLatin1Char('.') + key));
+    for (const auto &[key, value] : toEntries(node, path)) {
+        const QString *text = textOf(*value);
+        if (!text)
+            throw DecodingError::typeMismatch(path + QLatin1Char('.') + key, Expected::text);
+        map.insert(key, *text);
+    }
     return map;
 }
 

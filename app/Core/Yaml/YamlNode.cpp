@@ -59,14 +59,24 @@ YamlNode YamlNode::emptyCollection(Kind kind)
 
 bool YamlNode::isNull() const
 {
-    return isScalar() && scalarType() == ScalarType::null;
+    if (!isScalar())
+        return false;
+    // Decoders ask this of every value they read: only the null form is tried.
+    if (isResolvedByForm())
+        return YamlScalarKit::isPlainNull(m_value);
+    return scalarType() == ScalarType::null;
+}
+
+bool YamlNode::isResolvedByForm() const
+{
+    return m_tag.isEmpty() && (m_style == ScalarStyle::plain || m_style == ScalarStyle::any);
 }
 
 YamlScalarKit::ScalarType YamlNode::scalarType() const
 {
     if (!m_tag.isEmpty())
         return YamlScalarKit::typeOfTag(m_tag);
-    if (m_style == ScalarStyle::plain || m_style == ScalarStyle::any)
+    if (isResolvedByForm())
         return YamlScalarKit::resolvePlain(m_value);
     return ScalarType::text;
 }

@@ -70,6 +70,8 @@ public:
     bool operator==(const YamlNode &other) const;
 
 private:
+    // A scalar without a tag whose style leaves its type to the YAML 1.1 resolver.
+    bool isResolvedByForm() const;
     // A sequence or a mapping without items; no text and no tag.
     static YamlNode emptyCollection(Kind kind);
 

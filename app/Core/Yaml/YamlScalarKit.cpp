@@ -32,17 +32,47 @@ constexpr const char *timestampPattern =
     R"(|[0-9]{4}-[0-9]{1,2}-[0-9]{1,2}(?:[Tt]|[ \t]+)[0-9]{1,2}:[0-9]{2}:[0-9]{2}(?:\.[0-9]*)?)"
     R"((?:[ \t]*(?:Z|[-+][0-9]{1,2}(?::[0-9]{2})?))?)$)";
 
-QRegularExpression compiled(const char *source)
-{
-    return QRegularExpression(QString::fromLatin1(source), QRegularExpression::UseUnicodePropertiesOption);
-}
+// A resolver pattern together with two cheap facts about every text it matches: the
+// characters such a text can start with and its greatest length. Most scalars (names,
+// identifiers, Chinese text) fail the facts at once, so the expression only runs where
+// it can match; whatever it runs on, the expression alone decides.
+class ScalarPattern {
+public:
+    ScalarPattern(const char *source, QLatin1StringView firstCharacters, qsizetype maxLength = -1)
+        : m_expression(QString::fromLatin1(source), QRegularExpression::UseUnicodePropertiesOption),
+          m_firstCharacters(firstCharacters), m_maxLength(maxLength)
+    {
+    }
 
+    bool matches(const QString &text) const
+    {
+        if (!text.isEmpty() && !mayMatch(text))
+            return false;
+        return m_expression.match(text).hasMatch();
+    }
+
+private:
+    bool mayMatch(const QString &text) const
+    {
+        if (m_maxLength >= 0 && text.size() > m_maxLength)
+            return false;
+        const char16_t first = text.front().unicode();
+        return first < 0x80 && m_firstCharacters.contains(QLatin1Char(char(first)));
+    }
+
+    QRegularExpression m_expression;
+    QLatin1StringView m_firstCharacters;
+    qsizetype m_maxLength;
+};
+
+// "$" also matches before a final line feed, so a text may hold one more character than
+// the longest word and start with that line feed when the pattern matches nothing at all.
 struct Patterns {
-    QRegularExpression null = compiled(nullPattern);
-    QRegularExpression boolean = compiled(boolPattern);
-    QRegularExpression integer = compiled(intPattern);
-    QRegularExpression real = compiled(floatPattern);
-    QRegularExpression timestamp = compiled(timestampPattern);
+    ScalarPattern null{nullPattern, QLatin1StringView("~nN\n"), 5};
+    ScalarPattern boolean{boolPattern, QLatin1StringView("yYnNtTfFoO"), 6};
+    ScalarPattern integer{intPattern, QLatin1StringView("-+0123456789")};
+    ScalarPattern real{floatPattern, QLatin1StringView("-+.0123456789")};
+    ScalarPattern timestamp{timestampPattern, QLatin1StringView("0123456789")};
 };
 
 // One set per thread, so no compiled program is ever shared between threads.
@@ -52,9 +82,9 @@ const Patterns &patterns()
     return instance;
 }
 
-bool matches(const QRegularExpression &pattern, const QString &text)
+bool matches(const ScalarPattern &pattern, const QString &text)
 {
-    return pattern.match(text).hasMatch();
+    return pattern.matches(text);
 }
 
 // Splits an optional leading sign off `digits`; true for a minus sign.
@@ -114,9 +144,14 @@ QString printed(double value, std::chars_format format, int precision)
 
 } // namespace
 
+bool isPlainNull(const QString &text)
+{
+    return matches(patterns().null, text);
+}
+
 ScalarType resolvePlain(const QString &text)
 {
-    if (matches(patterns().null, text))
+    if (isPlainNull(text))
         return ScalarType::null;
     if (matches(patterns().boolean, text))
         return ScalarType::boolean;

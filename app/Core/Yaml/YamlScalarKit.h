@@ -23,6 +23,8 @@ inline const QString strTag = QStringLiteral("tag:yaml.org,2002:str");
 // with underscores), real (with a fraction or an exponent, base 60, .inf, .nan),
 // timestamp (2024-03-05, 2024-03-05T09:30:00+08:00 ...), otherwise text.
 ScalarType resolvePlain(const QString &text);
+// resolvePlain(text) == ScalarType::null, without trying the other types.
+bool isPlainNull(const QString &text);
 
 // The type named by an explicit tag ("!" and unknown tags name text).
 ScalarType typeOfTag(const QString &tag);

@@ -13,6 +13,7 @@ TEST(DateKit, ParsesOnlyExactDays)
     // Full-width digits are not ASCII digits.
     EXPECT_FALSE(DateKit::parseDay(QStringLiteral("\uFF12024-01-05")).has_value());
     EXPECT_EQ(DateKit::dayText(QDate(987, 3, 4)), QStringLiteral("0987-03-04"));
+    EXPECT_EQ(DateKit::dayText(QDate(2024, 12, 31)), QStringLiteral("2024-12-31"));
 }
 
 TEST(DateKit, ReadsOnlyWholeSecondInternetDateTimes)

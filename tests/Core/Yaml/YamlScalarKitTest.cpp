@@ -40,6 +40,10 @@ TEST(YamlScalarKit, ResolvesPlainScalarsAsAYaml11Reader)
         {"2024-03-05x", ScalarType::text},
         {"#FF8800", ScalarType::text},    {"memo_4f0c", ScalarType::text},
         {"工作", ScalarType::text},       {"١٢", ScalarType::text}, // non-ASCII digits are no number
+        // A final line feed still reads as the word before it.
+        {"\n", ScalarType::null},         {"NULL\n", ScalarType::null},
+        {"false\n", ScalarType::boolean}, {"falsey", ScalarType::text},
+        {"123456789012345678901234567890", ScalarType::integer},
     };
     for (const auto &c : cases)
         EXPECT_EQ(resolvePlain(QString::fromUtf8(c.text)), c.type) << c.text;

@@ -136,6 +136,10 @@ TEST_F(ZaveloAppTest, StartupJobsRunOncePerArmingOnlyOnTheUsersRootOutsideMainte
     app.startMaintenance(true);
     EXPECT_EQ(app.startup().state(), State::waitingForContent) << "nothing starts while a restore runs";
     app.setDataMaintenance(false);
+    DayViewModel &model = app.viewModel();
+    model.loadAllMemos();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.hasLoadedInitialTimeline(); }, 10000));
+    EXPECT_TRUE(model.allMemos().isEmpty());
 
     app.startMaintenance(false);
     EXPECT_EQ(app.startup().state(), State::waitingForContent) << "the first timeline has not loaded yet";
@@ -153,6 +157,8 @@ TEST_F(ZaveloAppTest, StartupJobsRunOncePerArmingOnlyOnTheUsersRootOutsideMainte
     EXPECT_EQ(app.backupManager().listBackups().size(), 1) << "the clean-up's backup is recent enough for job 3";
     EXPECT_EQ(toasts, QStringList{QStringLiteral("自动恢复 1 段录音，已挂在「语音」标签下")});
     EXPECT_EQ(dateIndexRefreshes, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model.allMemos().size() == 1; }, 10000))
+        << "the restored recording's memo reaches the timeline the maintenance refreshed";
 }
 
 TEST_F(ZaveloAppTest, QuittingDuringTheStartupMaintenanceWaitsForItsBackgroundWork)

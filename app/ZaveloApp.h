@@ -21,8 +21,8 @@ class StartupCoordinator;
 class TagConfigStore;
 
 // The application object: owns, for the life of the process, the data root and every
-// long-lived service built for it, the configuration the application runs with, and the
-// start-up jobs.
+// long-lived service built for it, the window's state objects (built when the window first
+// asks for them), the configuration the application runs with, and the start-up jobs.
 //
 // A test root (UI tests, a test host) is isolated from the user: it is a private folder in
 // the temporary directory, its user defaults live inside it, its secrets live in memory,

@@ -21,6 +21,8 @@ namespace {
 constexpr qsizetype searchBlockSize = 4096;
 // Results are built in chunks of this many, so a limited search builds its few at once.
 constexpr qsizetype resultChunkSize = 256;
+// Days read in one parallel pass while the index loads (about a year of days).
+constexpr qsizetype loadBatchDays = 384;
 
 // "yyyy-MM-dd:NNNNNN", the sort key of a memo in the tag statistics.
 QString tagDateKey(const MemoEntry &entry)
@@ -76,52 +78,55 @@ SearchIndex::Load SearchIndex::loadAllEntries() const
     struct Day {
         QList<MemoEntry> entries;
         QList<SearchKey> keys;
-        DiskSignature signature;
     };
     const DayStore dayStore(m_paths);
     const QList<QDate> dates = dayStore.listAllDates();
     StringInterner interner;
-    QList<Day> days(dates.size());
-    Day *const daySlots = days.data();
-    WorkerPool::shared().forEach(dates.size(), [&](qsizetype index) {
-        const QDate &date = dates.at(index);
-        Day &day = daySlots[index];
-        // The folder is stamped before its memos are read: a file that changes during the
-        // load shows up as a difference at the next rebuildIfDiskChanged().
-        day.signature = DiskSignature::scanDay(m_paths, date);
-        QList<Memo> memos;
-        try {
-            memos = dayStore.listMemos(date);
-        } catch (const std::exception &) {
-            return; // an unreadable day contributes nothing until a later load
-        }
-        day.entries.reserve(memos.size());
-        for (Memo &memo : memos) {
-            interner.internFieldsOf(memo);
-            day.entries.append(MemoEntry{date, std::move(memo)});
-        }
-        std::stable_sort(day.entries.begin(), day.entries.end(), MemoEntry::orderedBefore);
-        day.keys.reserve(day.entries.size());
-        for (const MemoEntry &entry : day.entries)
-            day.keys.append(SearchKey::of(entry.memo));
-    });
-
-    // Days come ascending and each is sorted: newest day first gives the common order.
+    QList<DiskSignature> signatures(dates.size());
+    DiskSignature *const signatureSlots = signatures.data();
     Load load;
-    qsizetype total = 0;
-    for (const Day &day : days)
-        total += day.entries.size();
-    // Room for the memos of the coming days, so the first saves do not copy the whole list.
-    const qsizetype headroom = 64 + total / 64;
-    load.cache.entries.reserve(total + headroom);
-    load.cache.keys.reserve(total + headroom);
-    for (auto day = days.rbegin(); day != days.rend(); ++day) {
-        std::move(day->entries.begin(), day->entries.end(), std::back_inserter(load.cache.entries));
-        std::move(day->keys.begin(), day->keys.end(), std::back_inserter(load.cache.keys));
+    // Days are read in batches, newest first: each batch's scratch lists are freed while
+    // the next batch reads, so that memory is reused for memos instead of being left
+    // scattered between them once the load ends.
+    for (qsizetype batchEnd = dates.size(); batchEnd > 0; batchEnd -= loadBatchDays) {
+        const qsizetype batchStart = std::max<qsizetype>(0, batchEnd - loadBatchDays);
+        QList<Day> days(batchEnd - batchStart);
+        Day *const daySlots = days.data();
+        WorkerPool::shared().forEach(days.size(), [&](qsizetype offset) {
+            const qsizetype index = batchStart + offset;
+            const QDate &date = dates.at(index);
+            Day &day = daySlots[offset];
+            // The folder is stamped before its memos are read: a file that changes during
+            // the load shows up as a difference at the next rebuildIfDiskChanged().
+            signatureSlots[index] = DiskSignature::scanDay(m_paths, date);
+            QList<Memo> memos;
+            try {
+                memos = dayStore.listMemos(date);
+            } catch (const std::exception &) {
+                return; // an unreadable day contributes nothing until a later load
+            }
+            day.entries.reserve(memos.size());
+            for (Memo &memo : memos) {
+                interner.internFieldsOf(memo);
+                day.entries.append(MemoEntry{date, std::move(memo)});
+            }
+            std::stable_sort(day.entries.begin(), day.entries.end(), MemoEntry::orderedBefore);
+            day.keys.reserve(day.entries.size());
+            for (const MemoEntry &entry : day.entries)
+                day.keys.append(SearchKey::of(entry.memo));
+        });
+        // Days come ascending and each is sorted: newest day first gives the common order.
+        for (auto day = days.rbegin(); day != days.rend(); ++day) {
+            std::move(day->entries.begin(), day->entries.end(), std::back_inserter(load.cache.entries));
+            std::move(day->keys.begin(), day->keys.end(), std::back_inserter(load.cache.keys));
+        }
     }
-    for (const Day &day : days)
-        load.signature.append(day.signature);
-    days.clear();
+    // Room for the memos of the coming days, so the first saves do not copy the whole list.
+    const qsizetype headroom = 64 + load.cache.entries.size() / 64;
+    load.cache.entries.reserve(load.cache.entries.size() + headroom);
+    load.cache.keys.reserve(load.cache.keys.size() + headroom);
+    for (const DiskSignature &signature : signatures)
+        load.signature.append(signature);
 #if defined(__GLIBC__)
     // Reading and parsing a hundred thousand files leaves freed buffers in every worker's
     // heap: give them back rather than keep them beside the index.

@@ -3,6 +3,10 @@
 #include "DesignSystem/DSColors.h"
 
 #include <QGraphicsDropShadowEffect>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 namespace DS {
 
@@ -14,6 +18,25 @@ QGraphicsDropShadowEffect *ShadowStyle::makeEffect(QObject *parent) const
     effect->setBlurRadius(radius * 2);
     effect->setOffset(0, y);
     return effect;
+}
+
+void ShadowStyle::paint(QPainter &painter, const QRectF &shape, qreal cornerRadius) const
+{
+    // Translucent rounded rectangles, one point larger each, stack up to half the colour at
+    // the shape's edge (where a blur has half its strength) and fade out over the radius.
+    const int layers = std::max(1, int(std::ceil(radius)));
+    QColor layerColor = color;
+    layerColor.setAlphaF(color.alphaF() / (2 * layers));
+    const QRectF base = shape.translated(0, y);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(layerColor);
+    for (int layer = 1; layer <= layers; ++layer) {
+        const qreal grow = radius * layer / layers;
+        painter.drawRoundedRect(base.adjusted(-grow, -grow, grow, grow), cornerRadius + grow, cornerRadius + grow);
+    }
+    painter.restore();
 }
 
 namespace Shadow {

@@ -4,6 +4,8 @@
 
 class QGraphicsDropShadowEffect;
 class QObject;
+class QPainter;
+class QRectF;
 
 namespace DS {
 
@@ -17,6 +19,9 @@ struct ShadowStyle {
 
     // A drop-shadow effect drawing this style, owned by `parent`.
     QGraphicsDropShadowEffect *makeEffect(QObject *parent = nullptr) const;
+    // Paints this shadow for a rounded rectangle, for a view that lies inside another
+    // graphics effect: Qt does not reliably draw one effect nested in another.
+    void paint(QPainter &painter, const QRectF &shape, qreal cornerRadius) const;
 };
 
 // The five shadows, all black.

@@ -41,6 +41,7 @@ void SpotlightLayer::setShown(bool shown)
         delete m_panel;
         auto *model = new SpotlightSearchModel(m_searcher, m_scheduler);
         m_panel = new SpotlightSearchView(model, this);
+        m_panel->installEventFilter(this);
         model->setParent(m_panel);
         connect(model, &SpotlightSearchModel::picked, this, &SpotlightLayer::picked);
         connect(model, &SpotlightSearchModel::tagChosen, this, &SpotlightLayer::tagChosen);
@@ -71,6 +72,8 @@ void SpotlightLayer::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), DS::Colors::withOpacity(Qt::black, 0.06));
+    if (m_panel && m_panel->isVisible())
+        DS::Shadow::elevated().paint(painter, m_panel->geometry(), SpotlightSearchView::cornerRadius);
 }
 
 void SpotlightLayer::mousePressEvent(QMouseEvent *event)
@@ -85,6 +88,8 @@ bool SpotlightLayer::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_host && event->type() == QEvent::Resize) {
         setGeometry(m_host->rect());
         placePanel();
+    } else if (watched == m_panel && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+        update(); // the panel's shadow follows it
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -7,7 +7,6 @@
 #include "Window/SpotlightSearchModel.h"
 #include "Window/SpotlightTagRow.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,7 +46,7 @@ SpotlightSearchView::SpotlightSearchView(SpotlightSearchModel *model, QWidget *p
     setObjectName(QStringLiteral("spotlightSearchPanel"));
     setFixedWidth(panelWidth);
     setAttribute(Qt::WA_TranslucentBackground);
-    setGraphicsEffect(DS::Shadow::elevated().makeEffect(this));
+    // Its shadow is painted by the layer beneath: the layer fades through a graphics effect.
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -206,7 +205,7 @@ void SpotlightSearchView::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(rect()).adjusted(0.4, 0.4, -0.4, -0.4);
     QPainterPath shape;
-    shape.addRoundedRect(bounds, 8, 8);
+    shape.addRoundedRect(bounds, cornerRadius, cornerRadius);
     painter.fillPath(shape, DS::Colors::cardBackground());
     painter.setPen(QPen(DS::Colors::withOpacity(DS::Colors::border(), 0.5), 0.8));
     painter.drawPath(shape);

@@ -20,6 +20,7 @@ class SpotlightSearchView : public QFrame {
 public:
     static constexpr int panelWidth = 720;
     static constexpr int maxListHeight = 520;
+    static constexpr qreal cornerRadius = 8;
     static inline const QString placeholder = QStringLiteral("搜索笔记...（#标签 直达该标签）");
     static inline const QString noMatchText = QStringLiteral("没有匹配的笔记");
 

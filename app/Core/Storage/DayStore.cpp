@@ -111,7 +111,7 @@ DataWriteCoordinator &DayStore::writes() const
     return DataWriteCoordinator::shared(m_paths.rootPath());
 }
 
-QList<QDate> DayStore::listAllDates() const
+QList<QDate> DayStore::listDayFolders() const
 {
     QStringList names;
     try {
@@ -121,21 +121,28 @@ QList<QDate> DayStore::listAllDates() const
     }
     QList<QDate> dates;
     for (const QString &name : names) {
-        const std::optional<QDate> day = DateKit::parseDay(name);
-        if (!day)
-            continue;
+        if (const std::optional<QDate> day = DateKit::parseDay(name))
+            dates.append(*day);
+    }
+    std::sort(dates.begin(), dates.end());
+    return dates;
+}
+
+QList<QDate> DayStore::listAllDates() const
+{
+    QList<QDate> dates;
+    for (const QDate &day : listDayFolders()) {
         try {
-            const QStringList contents = FileKit::entryNames(m_paths.rootPath() + QLatin1Char('/') + name);
+            const QStringList contents = FileKit::entryNames(m_paths.dayDir(day));
             const bool holdsMemo = std::any_of(contents.begin(), contents.end(), [](const QString &entry) {
                 return PathKit::pathExtension(entry) == QLatin1String("md");
             });
             if (holdsMemo)
-                dates.append(*day);
+                dates.append(day);
         } catch (const std::exception &) {
             // A file named like a day, or an unreadable folder: not a day.
         }
     }
-    std::sort(dates.begin(), dates.end());
     return dates;
 }
 

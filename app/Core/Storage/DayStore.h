@@ -69,6 +69,9 @@ public:
 
     // Days whose folder holds at least one ".md" entry, ascending. Never throws.
     QList<QDate> listAllDates() const;
+    // Every entry of the root named as a day, ascending, without looking inside: for
+    // callers that list each folder anyway. Never throws.
+    QList<QDate> listDayFolders() const;
     // The day's memos, highest number first. A file that cannot be read or parsed is
     // logged and left out (never rewritten). Throws when the day folder is unreadable.
     QList<Memo> listMemos(const QDate &day) const;

@@ -83,6 +83,9 @@ TEST(DayStore, DaysAreTheDateFoldersThatHoldAMemoFile)
     root.write(QStringLiteral(".hidden-day/001.md"), QByteArray("x"));
 
     EXPECT_EQ(store.listAllDates(), QList<QDate>({QDate(2023, 12, 31), QDate(2024, 3, 6)}));
+    // Without looking inside: every root entry named as a real date.
+    EXPECT_EQ(store.listDayFolders(), QList<QDate>({QDate(2023, 12, 31), QDate(2024, 1, 2), QDate(2024, 3, 6),
+                                                    QDate(2024, 3, 7), QDate(2024, 3, 8), QDate(2024, 3, 9)}));
 }
 
 TEST(DayStore, ABrokenMemoFileIsLoggedSkippedAndNeverRewritten)

@@ -65,12 +65,17 @@ DiskSignature DiskSignature::scan(const DiskPaths &paths, const QList<QDate> &da
     DiskSignature *const daySlots = perDay.data();
     WorkerPool::shared().forEach(ascending.size(),
                                  [&](qsizetype index) { daySlots[index] = scanDay(paths, ascending.at(index)); });
+    return joined(perDay);
+}
+
+DiskSignature DiskSignature::joined(const QList<DiskSignature> &days)
+{
     DiskSignature signature;
     qsizetype total = 0;
-    for (const DiskSignature &day : perDay)
+    for (const DiskSignature &day : days)
         total += day.size();
     signature.m_entries.reserve(total);
-    for (const DiskSignature &day : perDay)
+    for (const DiskSignature &day : days)
         signature.append(day);
     return signature;
 }

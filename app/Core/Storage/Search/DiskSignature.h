@@ -32,6 +32,8 @@ public:
     static DiskSignature scan(const DiskPaths &paths, const QList<QDate> &days);
     // The signature of one day folder.
     static DiskSignature scanDay(const DiskPaths &paths, const QDate &day);
+    // The signatures of single days, given in ascending day order, as one.
+    static DiskSignature joined(const QList<DiskSignature> &days);
     // Adds the keys of a signature whose days all come after this one's.
     void append(const DiskSignature &laterDays);
 

@@ -70,7 +70,8 @@ bool SearchIndex::isCacheLoaded() const
 
 DiskSignature SearchIndex::diskSignature() const
 {
-    return DiskSignature::scan(m_paths, DayStore(m_paths).listAllDates());
+    // A folder without memo files adds no key, so every day folder is scanned as it is.
+    return DiskSignature::scan(m_paths, DayStore(m_paths).listDayFolders());
 }
 
 SearchIndex::Load SearchIndex::loadAllEntries() const
@@ -80,22 +81,49 @@ SearchIndex::Load SearchIndex::loadAllEntries() const
         QList<SearchKey> keys;
     };
     const DayStore dayStore(m_paths);
-    const QList<QDate> dates = dayStore.listAllDates();
+    // Each folder is listed below anyway: one without memo files adds nothing.
+    const QList<QDate> dates = dayStore.listDayFolders();
     StringInterner interner;
     QList<DiskSignature> signatures(dates.size());
     DiskSignature *const signatureSlots = signatures.data();
     Load load;
-    // Days are read in batches, newest first: each batch's scratch lists are freed while
-    // the next batch reads, so that memory is reused for memos instead of being left
-    // scattered between them once the load ends.
+
+    // Days come ascending and each is sorted: newest day first gives the common order.
+    const auto appendBatch = [&](QList<Day> &days) {
+        if (load.cache.entries.isEmpty() && !days.isEmpty()) {
+            // Sized once, from the memos per day of the newest batch: growing the list as
+            // it fills would move every memo again. Room left unused is never touched and
+            // so never becomes resident.
+            qsizetype batchMemos = 0;
+            for (const Day &day : days)
+                batchMemos += day.entries.size();
+            const qsizetype expected = batchMemos * dates.size() / days.size();
+            load.cache.entries.reserve(expected + expected / 4 + 64);
+            load.cache.keys.reserve(expected + expected / 4 + 64);
+        }
+        for (auto day = days.rbegin(); day != days.rend(); ++day) {
+            std::move(day->entries.begin(), day->entries.end(), std::back_inserter(load.cache.entries));
+            std::move(day->keys.begin(), day->keys.end(), std::back_inserter(load.cache.keys));
+        }
+        days.clear();
+    };
+
+    // Days are read in batches, newest first. While one batch is read, one of the threads
+    // appends the batch before it to the index, and its scratch lists are freed in time
+    // to be reused for memos instead of being left scattered between them.
+    QList<Day> previous;
     for (qsizetype batchEnd = dates.size(); batchEnd > 0; batchEnd -= loadBatchDays) {
         const qsizetype batchStart = std::max<qsizetype>(0, batchEnd - loadBatchDays);
         QList<Day> days(batchEnd - batchStart);
         Day *const daySlots = days.data();
-        WorkerPool::shared().forEach(days.size(), [&](qsizetype offset) {
-            const qsizetype index = batchStart + offset;
+        WorkerPool::shared().forEach(days.size() + 1, [&](qsizetype item) {
+            if (item == 0) {
+                appendBatch(previous);
+                return;
+            }
+            const qsizetype index = batchStart + item - 1;
             const QDate &date = dates.at(index);
-            Day &day = daySlots[offset];
+            Day &day = daySlots[item - 1];
             // The folder is stamped before its memos are read: a file that changes during
             // the load shows up as a difference at the next rebuildIfDiskChanged().
             signatureSlots[index] = DiskSignature::scanDay(m_paths, date);
@@ -115,18 +143,15 @@ SearchIndex::Load SearchIndex::loadAllEntries() const
             for (const MemoEntry &entry : day.entries)
                 day.keys.append(SearchKey::of(entry.memo));
         });
-        // Days come ascending and each is sorted: newest day first gives the common order.
-        for (auto day = days.rbegin(); day != days.rend(); ++day) {
-            std::move(day->entries.begin(), day->entries.end(), std::back_inserter(load.cache.entries));
-            std::move(day->keys.begin(), day->keys.end(), std::back_inserter(load.cache.keys));
-        }
+        previous = std::move(days);
     }
+    appendBatch(previous);
+
     // Room for the memos of the coming days, so the first saves do not copy the whole list.
     const qsizetype headroom = 64 + load.cache.entries.size() / 64;
     load.cache.entries.reserve(load.cache.entries.size() + headroom);
     load.cache.keys.reserve(load.cache.keys.size() + headroom);
-    for (const DiskSignature &signature : signatures)
-        load.signature.append(signature);
+    load.signature = DiskSignature::joined(signatures);
 #if defined(__GLIBC__)
     // Reading and parsing a hundred thousand files leaves freed buffers in every worker's
     // heap: give them back rather than keep them beside the index.

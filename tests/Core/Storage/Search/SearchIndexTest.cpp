@@ -71,6 +71,11 @@ TEST(SearchIndexDiskChanges, OutsideWritesAreNoticedAndOtherFilesAreNot)
          [](const MemoFilesFixture &f) { f.root.write(QStringLiteral("2025-03-13/.005.md"), QByteArray("x")); }, false},
         {"a folder that is no day",
          [](const MemoFilesFixture &f) { f.root.write(QStringLiteral("notes/006.md"), QByteArray("x")); }, false},
+        {"a day folder with only an attachment",
+         [](const MemoFilesFixture &f) { f.root.write(QStringLiteral("2025-03-20/A1B2.png"), QByteArray("x")); },
+         false},
+        {"a file named like a day",
+         [](const MemoFilesFixture &f) { f.root.write(QStringLiteral("2025-03-21"), QByteArray("x")); }, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

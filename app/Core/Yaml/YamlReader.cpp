@@ -4,6 +4,9 @@
 
 #include <QByteArray>
 #include <map>
+#include <string>
+#include <string_view>
+#include <vector>
 #include <yaml.h>
 
 namespace {
@@ -37,6 +40,50 @@ YamlNode::ScalarStyle styleOf(yaml_scalar_style_t style)
     default:
         return YamlNode::ScalarStyle::plain;
     }
+}
+
+// Every memo header repeats the same keys: each thread keeps the texts of the plain keys
+// it read last and hands out shared copies instead of decoding and allocating them again.
+class RecentKeys {
+public:
+    QString text(const yaml_char_t *utf8, size_t length)
+    {
+        if (length > maxLength)
+            return fromUtf8(utf8, length);
+        const std::string_view key(reinterpret_cast<const char *>(utf8), length);
+        for (const Entry &entry : m_entries) {
+            if (entry.utf8 == key)
+                return entry.text;
+        }
+        QString text = fromUtf8(utf8, length);
+        if (m_entries.size() < capacity)
+            m_entries.push_back({std::string(key), text});
+        else
+            m_entries[m_next++ % capacity] = {std::string(key), text};
+        return text;
+    }
+
+private:
+    static constexpr size_t maxLength = 32;
+    static constexpr size_t capacity = 32;
+    struct Entry {
+        std::string utf8;
+        QString text;
+    };
+    std::vector<Entry> m_entries;
+    size_t m_next = 0;
+};
+
+RecentKeys &recentKeys()
+{
+    thread_local RecentKeys keys;
+    return keys;
+}
+
+bool isPlainUntaggedScalar(const yaml_event_t &event)
+{
+    return event.type == YAML_SCALAR_EVENT && !event.data.scalar.anchor && !event.data.scalar.tag
+        && event.data.scalar.style == YAML_PLAIN_SCALAR_STYLE;
 }
 
 class Event {
@@ -161,7 +208,7 @@ private:
                 next(key);
                 if (key.event.type == YAML_MAPPING_END_EVENT)
                     break;
-                YamlNode keyNode = readNode(key, depth + 1);
+                YamlNode keyNode = isPlainUntaggedScalar(key.event) ? readKey(key) : readNode(key, depth + 1);
                 Event value;
                 next(value);
                 node.insert(std::move(keyNode), readNode(value, depth + 1));
@@ -175,6 +222,15 @@ private:
         if (anchor)
             m_anchors[QByteArray(reinterpret_cast<const char *>(anchor))] = {node, m_nodeCount - countBefore};
         return node;
+    }
+
+    // A plain mapping key without tag or anchor, read as readNode() would.
+    YamlNode readKey(Event &event)
+    {
+        count(1);
+        const auto &scalar = event.event.data.scalar;
+        return YamlNode::scalar(recentKeys().text(scalar.value, scalar.length), QString(),
+                                YamlNode::ScalarStyle::plain);
     }
 
     struct Anchored {

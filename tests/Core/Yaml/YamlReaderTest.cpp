@@ -75,3 +75,33 @@ TEST(YamlReader, RefusesNestingAndAliasExpansionThatWouldExhaustTheProcess)
     }
     EXPECT_EQ(readError(laughs), QStringLiteral("YAML 文档展开后过大"));
 }
+
+TEST(YamlReader, ReadsEveryKindOfKeyTheSameOnEveryRead)
+{
+    const QString longKey(40, QLatin1Char('k'));
+    const QString text = QStringLiteral("a: 1\n'a': 2\n!!str a: 3\n&k b: 4\n*k : 5\n%1: 6\n时间: 7\n").arg(longKey);
+    const struct {
+        const char *key;
+        YamlNode::ScalarStyle style;
+        const char *tag;
+    } expected[] = {
+        {"a", YamlNode::ScalarStyle::plain, ""},
+        {"a", YamlNode::ScalarStyle::singleQuoted, ""},
+        {"a", YamlNode::ScalarStyle::plain, "tag:yaml.org,2002:str"},
+        {"b", YamlNode::ScalarStyle::plain, ""},
+        {"b", YamlNode::ScalarStyle::plain, ""},
+        {nullptr, YamlNode::ScalarStyle::plain, ""},
+        {"时间", YamlNode::ScalarStyle::plain, ""},
+    };
+    const YamlNode first = YamlReader::read(text);
+    for (const YamlNode &document : {first, YamlReader::read(text)}) {
+        ASSERT_EQ(document.entries().size(), std::size(expected));
+        for (size_t i = 0; i < std::size(expected); ++i) {
+            const YamlNode &key = document.entries()[i].first;
+            EXPECT_EQ(key.scalarValue(), expected[i].key ? QString::fromUtf8(expected[i].key) : longKey) << i;
+            EXPECT_EQ(key.style(), expected[i].style) << i;
+            EXPECT_EQ(key.tag(), QString::fromUtf8(expected[i].tag)) << i;
+        }
+    }
+    EXPECT_EQ(YamlReader::read(text), first);
+}

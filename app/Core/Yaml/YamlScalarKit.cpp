@@ -82,11 +82,6 @@ const Patterns &patterns()
     return instance;
 }
 
-bool matches(const ScalarPattern &pattern, const QString &text)
-{
-    return pattern.matches(text);
-}
-
 // Splits an optional leading sign off `digits`; true for a minus sign.
 bool takeSign(QString &digits)
 {
@@ -146,20 +141,20 @@ QString printed(double value, std::chars_format format, int precision)
 
 bool isPlainNull(const QString &text)
 {
-    return matches(patterns().null, text);
+    return patterns().null.matches(text);
 }
 
 ScalarType resolvePlain(const QString &text)
 {
     if (isPlainNull(text))
         return ScalarType::null;
-    if (matches(patterns().boolean, text))
+    if (patterns().boolean.matches(text))
         return ScalarType::boolean;
-    if (matches(patterns().integer, text))
+    if (patterns().integer.matches(text))
         return ScalarType::integer;
-    if (matches(patterns().real, text))
+    if (patterns().real.matches(text))
         return ScalarType::real;
-    if (matches(patterns().timestamp, text))
+    if (patterns().timestamp.matches(text))
         return ScalarType::timestamp;
     return ScalarType::text;
 }
@@ -181,7 +176,7 @@ ScalarType typeOfTag(const QString &tag)
 
 std::optional<bool> toBoolean(const QString &text)
 {
-    if (!matches(patterns().boolean, text))
+    if (!patterns().boolean.matches(text))
         return std::nullopt;
     const QString lower = text.toLower();
     return lower == QLatin1String("yes") || lower == QLatin1String("true") || lower == QLatin1String("on");
@@ -189,7 +184,7 @@ std::optional<bool> toBoolean(const QString &text)
 
 std::optional<qint64> toInteger(const QString &text)
 {
-    if (!matches(patterns().integer, text))
+    if (!patterns().integer.matches(text))
         return std::nullopt;
     QString digits = text;
     digits.remove(QLatin1Char('_'));
@@ -223,7 +218,7 @@ std::optional<double> toReal(const QString &text)
 {
     if (const std::optional<qint64> integer = toInteger(text))
         return static_cast<double>(*integer);
-    if (!matches(patterns().real, text))
+    if (!patterns().real.matches(text))
         return std::nullopt;
     QString digits = text;
     digits.remove(QLatin1Char('_'));

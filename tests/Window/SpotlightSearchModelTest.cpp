@@ -86,22 +86,9 @@ TEST(SpotlightSearchModelTest, AnswerListsTagsBeforeAtMostThirtyMemoHits)
 
 class SpotlightSearchModelFlowTest : public ::testing::Test {
 protected:
-    SpotlightSearchModelFlowTest()
-        : model([this](const QString &query) {
-              searched << query;
-              pending.append(HeldFuture<Answer>());
-              return pending.last().future();
-          },
-              clock.scheduler())
-    {
-    }
-
-    void answerLast(const Answer &answer) { pending.last().finish(answer); }
-
     ManualScheduler clock;
-    QStringList searched;
-    QList<HeldFuture<Answer>> pending;
-    SpotlightSearchModel model;
+    HeldSearches<Answer> searches;
+    SpotlightSearchModel model{searches.searcher(), clock.scheduler()};
 };
 
 TEST_F(SpotlightSearchModelFlowTest, SearchesTheLaterTextOnce200MillisecondsAfterTheLastChange)
@@ -110,27 +97,27 @@ TEST_F(SpotlightSearchModelFlowTest, SearchesTheLaterTextOnce200MillisecondsAfte
     clock.advance(150ms);
     model.setQuery(QStringLiteral("＃东京"));
     clock.advance(199ms);
-    EXPECT_TRUE(searched.isEmpty());
+    EXPECT_TRUE(searches.searched.isEmpty());
     clock.advance(1ms);
-    EXPECT_EQ(searched, QStringList{QStringLiteral("#东京")});
+    EXPECT_EQ(searches.searched, QStringList{QStringLiteral("#东京")});
 }
 
 TEST_F(SpotlightSearchModelFlowTest, BlankQueryClearsTheListsWithoutSearching)
 {
     model.setQuery(QStringLiteral("东京"));
     clock.advance(200ms);
-    answerLast(Answer{{QStringLiteral("东京")}, {hit(QStringLiteral("a"))}});
+    searches.answerLast(Answer{{QStringLiteral("东京")}, {hit(QStringLiteral("a"))}});
     ASSERT_EQ(model.totalRows(), 2);
 
     model.setQuery(QStringLiteral(" \t "));
     EXPECT_EQ(model.totalRows(), 0);
     EXPECT_FALSE(model.showsNoMatch());
     clock.advance(1s);
-    EXPECT_EQ(searched.size(), 1);
+    EXPECT_EQ(searches.searched.size(), 1);
 
     model.setQuery(QStringLiteral("zzz"));
     clock.advance(200ms);
-    answerLast(Answer{});
+    searches.answerLast(Answer{});
     EXPECT_TRUE(model.showsNoMatch());
 }
 
@@ -140,9 +127,9 @@ TEST_F(SpotlightSearchModelFlowTest, AnAnswerOvertakenByANewerQueryIsDropped)
     clock.advance(200ms);
     model.setQuery(QStringLiteral("new"));
     clock.advance(200ms);
-    ASSERT_EQ(pending.size(), 2);
-    pending[1].finish(Answer{{}, {hit(QStringLiteral("new hit"))}});
-    pending[0].finish(Answer{{}, {hit(QStringLiteral("old 1")), hit(QStringLiteral("old 2"))}});
+    ASSERT_EQ(searches.pending.size(), 2);
+    searches.pending[1].finish(Answer{{}, {hit(QStringLiteral("new hit"))}});
+    searches.pending[0].finish(Answer{{}, {hit(QStringLiteral("old 1")), hit(QStringLiteral("old 2"))}});
     ASSERT_EQ(model.results().size(), 1);
     EXPECT_EQ(model.results().first().body, QStringLiteral("new hit"));
 
@@ -150,7 +137,7 @@ TEST_F(SpotlightSearchModelFlowTest, AnAnswerOvertakenByANewerQueryIsDropped)
     model.setQuery(QStringLiteral("again"));
     clock.advance(200ms);
     model.setQuery(QString());
-    answerLast(Answer{{}, {hit(QStringLiteral("late"))}});
+    searches.answerLast(Answer{{}, {hit(QStringLiteral("late"))}});
     EXPECT_EQ(model.totalRows(), 0);
 }
 
@@ -168,7 +155,7 @@ TEST_F(SpotlightSearchModelFlowTest, KeysMoveWithinTheRowsAndReturnOpensTheSelec
     model.setQuery(QStringLiteral("#旅 东京"));
     clock.advance(200ms);
     const auto memo = hit(QStringLiteral("东京塔"));
-    answerLast(Answer{{QStringLiteral("旅居"), QStringLiteral("旅行")}, {memo, hit(QStringLiteral("x"))}});
+    searches.answerLast(Answer{{QStringLiteral("旅居"), QStringLiteral("旅行")}, {memo, hit(QStringLiteral("x"))}});
 
     const struct {
         int step;
@@ -192,7 +179,7 @@ TEST_F(SpotlightSearchModelFlowTest, KeysMoveWithinTheRowsAndReturnOpensTheSelec
     model.move(+1);
     model.setQuery(QStringLiteral("#旅"));
     clock.advance(200ms);
-    answerLast(Answer{{QStringLiteral("旅居")}, {}});
+    searches.answerLast(Answer{{QStringLiteral("旅居")}, {}});
     EXPECT_EQ(model.selection(), 0);
 }
 
@@ -201,7 +188,7 @@ TEST_F(SpotlightSearchModelFlowTest, ReturnUsesTheListsOnScreenWhileANewerSearch
     QSignalSpy tagChosen(&model, &SpotlightSearchModel::tagChosen);
     model.setQuery(QStringLiteral("Travel"));
     clock.advance(200ms);
-    answerLast(Answer{{QStringLiteral("travel")}, {hit(QStringLiteral("first memo"))}});
+    searches.answerLast(Answer{{QStringLiteral("travel")}, {hit(QStringLiteral("first memo"))}});
     model.setQuery(QStringLiteral("Travelling"));
     model.commit();
     ASSERT_EQ(tagChosen.size(), 1);

@@ -46,24 +46,10 @@ TEST(ToolbarSearchControllerTest, HashAndAnExistingTagNameOpensTheTagElseTheText
 
 class ToolbarSearchFlowTest : public ::testing::Test {
 protected:
-    ToolbarSearchFlowTest()
-        : controller(&viewModel,
-                     [this](const QString &query) {
-                         searched << query;
-                         pending.append(HeldFuture<Answer>());
-                         return pending.last().future();
-                     },
-                     clock.scheduler())
-    {
-    }
-
-    void answerLast(const Answer &answer) { pending.last().finish(answer); }
-
     ManualScheduler clock;
     RecordingViewModel viewModel;
-    QStringList searched;
-    QList<HeldFuture<Answer>> pending;
-    ToolbarSearchController controller;
+    HeldSearches<Answer> searches;
+    ToolbarSearchController controller{&viewModel, searches.searcher(), clock.scheduler()};
 };
 
 TEST_F(ToolbarSearchFlowTest, TwoChangesWithinTheDelaySearchTheLaterTextOnce)
@@ -72,19 +58,19 @@ TEST_F(ToolbarSearchFlowTest, TwoChangesWithinTheDelaySearchTheLaterTextOnce)
     clock.advance(100ms);
     controller.setSearchText(QStringLiteral(" ＃东京 "));
     clock.advance(249ms);
-    EXPECT_TRUE(searched.isEmpty());
+    EXPECT_TRUE(searches.searched.isEmpty());
     clock.advance(1ms);
-    EXPECT_EQ(searched, QStringList{QStringLiteral("#东京")});
+    EXPECT_EQ(searches.searched, QStringList{QStringLiteral("#东京")});
 }
 
 TEST_F(ToolbarSearchFlowTest, ReturnSearchesAtOnceAndDropsTheDelayedSearch)
 {
     controller.setSearchText(QStringLiteral("东京"));
     controller.submit();
-    EXPECT_EQ(searched, QStringList{QStringLiteral("东京")});
+    EXPECT_EQ(searches.searched, QStringList{QStringLiteral("东京")});
     clock.advance(1s);
-    EXPECT_EQ(searched.size(), 1);
-    answerLast(Answer{std::nullopt, {SearchIndex::SearchResult{}}});
+    EXPECT_EQ(searches.searched.size(), 1);
+    searches.answerLast(Answer{std::nullopt, {SearchIndex::SearchResult{}}});
     EXPECT_EQ(viewModel.calls, QStringList{QStringLiteral("loadSearchResults 东京 1")});
     EXPECT_TRUE(controller.isSearching());
 }
@@ -94,7 +80,7 @@ TEST_F(ToolbarSearchFlowTest, ATagAnswerOpensTheTagAndTellsTheSidebar)
     NotificationRecorder posted({NotificationNames::selectSidebarTag});
     controller.setSearchText(QStringLiteral("#travel"));
     controller.submit();
-    answerLast(Answer{QStringLiteral("Travel"), {}});
+    searches.answerLast(Answer{QStringLiteral("Travel"), {}});
     EXPECT_EQ(viewModel.calls, QStringList{QStringLiteral("loadMemosWithTag Travel")});
     ASSERT_EQ(posted.notifications.size(), 1);
     EXPECT_EQ(posted.notifications.first().object.toString(), QStringLiteral("Travel"));
@@ -105,12 +91,12 @@ TEST_F(ToolbarSearchFlowTest, EmptyingTheFieldReturnsToAllMemosOnlyAfterASearch)
 {
     controller.setSearchText(QStringLiteral("   "));
     clock.advance(1s);
-    EXPECT_TRUE(searched.isEmpty());
+    EXPECT_TRUE(searches.searched.isEmpty());
     EXPECT_TRUE(viewModel.calls.isEmpty());
 
     controller.setSearchText(QStringLiteral("东京"));
     controller.submit();
-    answerLast(Answer{});
+    searches.answerLast(Answer{});
     controller.setSearchText(QStringLiteral(" "));
     EXPECT_FALSE(controller.isSearching());
     EXPECT_EQ(viewModel.calls.last(), QStringLiteral("loadAllMemos"));
@@ -125,7 +111,7 @@ TEST_F(ToolbarSearchFlowTest, ClearButtonReturnsToAllMemosAndDisownsTheAnswerOnI
     EXPECT_FALSE(controller.isSearching());
     EXPECT_EQ(viewModel.calls, QStringList{QStringLiteral("loadAllMemos")});
 
-    answerLast(Answer{std::nullopt, {SearchIndex::SearchResult{}}});
+    searches.answerLast(Answer{std::nullopt, {SearchIndex::SearchResult{}}});
     EXPECT_EQ(viewModel.calls, QStringList{QStringLiteral("loadAllMemos")});
     EXPECT_FALSE(controller.isSearching());
 }

@@ -16,9 +16,41 @@ function(zavelo_collect_sources out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# The Qt and standard headers most files include, compiled once per build tree. Every
+# target compiles with the same options, so the libraries share one precompiled header and
+# the test suites another that adds GoogleTest.
+set(ZAVELO_PRECOMPILED_HEADERS
+  <QByteArray> <QDate> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QObject>
+  <QSet> <QString> <QStringList>
+  <algorithm> <chrono> <functional> <memory> <mutex> <optional> <utility> <vector>)
+option(ZAVELO_PCH "Precompile the common Qt and standard headers" ON)
+
+# Gives a target the precompiled header of its kind: the first target of a kind builds it
+# from the headers given, the later ones reuse it.
+function(zavelo_precompile_headers target kind)
+  if(NOT ZAVELO_PCH)
+    return()
+  endif()
+  # A header the compiler cannot use is parsed as text, silently: say so instead.
+  target_compile_options(${target} PRIVATE -Winvalid-pch)
+  get_property(owner GLOBAL PROPERTY ZAVELO_PCH_OWNER_${kind})
+  if(owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  else()
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+    set_property(GLOBAL PROPERTY ZAVELO_PCH_OWNER_${kind} ${target})
+  endif()
+endfunction()
+
+# A layer is a library over its SOURCES, or, until those are listed, over every source of
+# its folders (DIRS, or RECURSIVE_DIRS with their subfolders). It may include only itself
+# and what it LINKS, transitively: the layer check reads that from the targets themselves.
 function(zavelo_layer name)
-  cmake_parse_arguments(L "" "" "DIRS;RECURSIVE_DIRS;LINKS" ${ARGN})
-  zavelo_collect_sources(sources DIRS ${L_DIRS} RECURSIVE_DIRS ${L_RECURSIVE_DIRS})
+  cmake_parse_arguments(L "" "" "SOURCES;DIRS;RECURSIVE_DIRS;LINKS" ${ARGN})
+  set(sources ${L_SOURCES})
+  if(NOT sources)
+    zavelo_collect_sources(sources DIRS ${L_DIRS} RECURSIVE_DIRS ${L_RECURSIVE_DIRS})
+  endif()
   if(NOT sources)
     # A layer whose classes are not written yet still links, so dependents can name it.
     set(placeholder ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
@@ -28,6 +60,22 @@ function(zavelo_layer name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/app ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${L_LINKS})
+  zavelo_precompile_headers(${name} library ${ZAVELO_PRECOMPILED_HEADERS})
+  set_property(GLOBAL APPEND PROPERTY ZAVELO_LAYERS ${name})
+endfunction()
+
+# Writes, at generate time, the build folder and each layer's sources, include folders and
+# links for the layer check (cmake/CheckLayerIncludes.cmake).
+function(zavelo_write_layer_table file)
+  get_property(layers GLOBAL PROPERTY ZAVELO_LAYERS)
+  set(content "set(ZAVELO_BUILD_DIR \"${PROJECT_BINARY_DIR}\")\nset(ZAVELO_LAYERS \"${layers}\")\n")
+  foreach(layer IN LISTS layers)
+    foreach(property SOURCE_DIR SOURCES INCLUDE_DIRECTORIES LINK_LIBRARIES)
+      string(APPEND content
+        "set(ZAVELO_LAYER_${layer}_${property} \"$<TARGET_PROPERTY:${layer},${property}>\")\n")
+    endforeach()
+  endforeach()
+  file(GENERATE OUTPUT ${file} CONTENT "${content}")
 endfunction()
 
 # A test suite is one GoogleTest executable over every *Test.cpp of its folders.
@@ -50,9 +98,8 @@ function(zavelo_test_suite name)
     target_link_libraries(${name} PRIVATE ZaveloTestMainCore)
   endif()
   target_link_libraries(${name} PRIVATE ZaveloTestSupport ${T_LINKS})
-  target_compile_definitions(${name} PRIVATE
-    ZAVELO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
-    ZAVELO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  target_compile_definitions(${name} PRIVATE ZAVELO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  zavelo_precompile_headers(${name} test)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENVIRONMENT}"

@@ -1,27 +1,48 @@
 #!/usr/bin/env bash
 # Installs what Zavelo needs, runs the tests of concurrent code under ThreadSanitizer, then
 # builds every test suite and benchmark with AddressSanitizer and UndefinedBehaviorSanitizer
-# and runs all tests (the summary of that run closes the output).
+# and runs all tests. Both builds treat warnings as errors. The time each stage took closes
+# the output, also when a stage fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
+# Wall-clock and processor seconds (user + system, this shell's children) per stage.
+stage_times="$(mktemp)"
+report_stage_times() {
+  echo
+  echo "Stage times (seconds):"
+  awk -F '\t' '{ printf "  %-11s %8.1f wall %8.1f processor\n", $1, $2, $3 + $4 }' "$stage_times"
+  rm -f "$stage_times"
+}
+trap report_stage_times EXIT
+stage() {
+  local TIMEFORMAT="$1"$'\t%R\t%U\t%S'
+  shift
+  { time "$@" 2>&3; } 3>&2 2>>"$stage_times"
+}
+
+stage install bash scripts/install-deps.sh
 
 export QT_QPA_PLATFORM=offscreen
 
 # Only the suites that hold "Concurrency" tests are built with ThreadSanitizer, and only
 # those tests run there.
 tsan_suites=(SearchTests)
-bash scripts/build.sh tsan "${tsan_suites[@]}"
-for suite in "${tsan_suites[@]}"; do
-  TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1}" "build/tsan/tests/$suite" --gtest_filter='*Concurrency*'
-done
+run_tsan_tests() {
+  for suite in "${tsan_suites[@]}"; do
+    TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1}" "build/tsan/tests/$suite" --gtest_filter='*Concurrency*'
+  done
+}
+stage "tsan build" bash scripts/build.sh tsan "${tsan_suites[@]}"
+stage "tsan tests" run_tsan_tests
 
-bash scripts/build.sh test
+stage "test build" bash scripts/build.sh test
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-cd build/test
 # The key store tests need a Secret Service: a private session bus and keyring, never the user's.
-bash ../../scripts/with-secret-service.sh \
-  ctest --output-on-failure --parallel "$(nproc 2>/dev/null || echo 2)"
+run_tests() {
+  (cd build/test && bash ../../scripts/with-secret-service.sh \
+    ctest --output-on-failure --parallel "$(nproc 2>/dev/null || echo 2)")
+}
+stage tests run_tests

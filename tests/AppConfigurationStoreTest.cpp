@@ -1,9 +1,9 @@
 #include "AppConfigurationStore.h"
 #include "Core/Storage/ConfigStore.h"
 #include "Core/Storage/DataWriteCoordinator.h"
-#include "FakeSecretStore.h"
-#include "QtTestPrinters.h"
+#include "support/FakeSecretStore.h"
 #include "support/LogCapture.h"
+#include "support/QtTestPrinters.h"
 #include "support/TempRoot.h"
 
 #include <gtest/gtest.h>

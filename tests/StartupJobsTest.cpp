@@ -8,10 +8,10 @@
 #include "Core/Storage/DayStore.h"
 #include "Core/Storage/Search/SearchIndex.h"
 #include "Core/Storage/StartupMaintenance.h"
-#include "QtTestPrinters.h"
 #include "StartupJobs.h"
 #include "support/LogCapture.h"
 #include "support/PrivateUserDefaults.h"
+#include "support/QtTestPrinters.h"
 #include "support/TempRoot.h"
 
 #include <QDir>

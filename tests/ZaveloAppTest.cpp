@@ -3,11 +3,11 @@
 #include "Core/Storage/KeychainStore.h"
 #include "Core/Storage/StartupCoordinator.h"
 #include "Core/Storage/TagConfigStore.h"
-#include "FakeSecretStore.h"
-#include "QtTestPrinters.h"
 #include "TestRootFolder.h"
 #include "ZaveloApp.h"
+#include "support/FakeSecretStore.h"
 #include "support/PrivateUserDefaults.h"
+#include "support/QtTestPrinters.h"
 #include "support/TempRoot.h"
 
 #include <QFile>

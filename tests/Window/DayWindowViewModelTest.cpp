@@ -1,5 +1,5 @@
-#include "Editor/ViewModel/DayViewModelFixture.h"
 #include "Window/DayWindowViewModel.h"
+#include "support/DayViewModelFixture.h"
 
 #include <QSignalSpy>
 

@@ -1,12 +1,12 @@
 #include "Core/Storage/StartupCoordinator.h"
-#include "Core/Storage/StorageTestKit.h"
-#include "FakeSecretStore.h"
-#include "QtTestPrinters.h"
 #include "Window/ContentView.h"
 #include "Window/ToastView.h"
 #include "Window/WindowScene.h"
 #include "ZaveloApp.h"
+#include "support/FakeSecretStore.h"
 #include "support/PrivateUserDefaults.h"
+#include "support/QtTestPrinters.h"
+#include "support/StorageTestKit.h"
 #include "support/TempRoot.h"
 
 #include <QAction>

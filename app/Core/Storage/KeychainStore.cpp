@@ -1,13 +1,8 @@
-// glib's headers use "signals" as a member name, which Qt defines as a keyword.
-#pragma push_macro("signals")
-#undef signals
-#include <libsecret/secret.h>
-#pragma pop_macro("signals")
-
 #include "Core/Storage/KeychainStore.h"
 
 #include <QByteArray>
 #include <QStringDecoder>
+#include <libsecret/secret.h>
 #include <memory>
 
 namespace {

@@ -1,7 +1,7 @@
 #include "Core/Storage/AttachmentManager.h"
 
 #include "Core/Storage/DataWriteCoordinator.h"
-#include "StorageTestKit.h"
+#include "support/StorageTestKit.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Yaml/YamlDecoder.h"
-#include "StorageTestKit.h"
 #include "support/LogCapture.h"
+#include "support/StorageTestKit.h"
 #include "support/TempRoot.h"
 
 #include <QFileInfo>

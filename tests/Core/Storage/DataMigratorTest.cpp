@@ -2,7 +2,7 @@
 
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/MemoStore.h"
-#include "StorageTestKit.h"
+#include "support/StorageTestKit.h"
 #include "support/TempRoot.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "Core/Storage/AttachmentManager.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/VersionStore.h"
-#include "StorageTestKit.h"
 #include "support/LogCapture.h"
+#include "support/StorageTestKit.h"
 
 #include <QDir>
 #include <QRegularExpression>

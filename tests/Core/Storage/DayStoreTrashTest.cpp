@@ -4,8 +4,8 @@
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/VersionStore.h"
-#include "StorageTestKit.h"
 #include "support/LogCapture.h"
+#include "support/StorageTestKit.h"
 
 #include <QDir>
 #include <QRegularExpression>

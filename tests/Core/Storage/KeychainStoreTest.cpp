@@ -1,9 +1,3 @@
-// glib's headers use "signals" as a member name, which Qt defines as a keyword.
-#pragma push_macro("signals")
-#undef signals
-#include <libsecret/secret.h>
-#pragma pop_macro("signals")
-
 #include "Core/Storage/KeychainStore.h"
 #include "Core/Extensions/TextKit.h"
 #include "support/TempRoot.h"
@@ -12,6 +6,7 @@
 #include <QDir>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <libsecret/secret.h>
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "Core/Markdown/MemoFrontmatterParser.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/FileError.h"
-#include "StorageTestKit.h"
+#include "support/StorageTestKit.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/DayStore.h"
 #include "Core/Storage/IdentityBackfillMigration.h"
-#include "StorageTestKit.h"
 #include "support/LogCapture.h"
+#include "support/StorageTestKit.h"
 #include "support/TempRoot.h"
 
 #include <QRegularExpression>

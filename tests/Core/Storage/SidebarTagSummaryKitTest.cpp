@@ -1,7 +1,7 @@
 #include "Core/Storage/SidebarTagSummaryKit.h"
 
 #include "Core/Storage/TagManagementStore.h"
-#include "StorageTestKit.h"
+#include "support/StorageTestKit.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include "Core/Storage/DayStore.h"
 #include "Core/Storage/SchemaMigrator.h"
 #include "Core/Storage/StartupMaintenance.h"
-#include "QtTestPrinters.h"
-#include "StorageTestKit.h"
 #include "support/LogCapture.h"
 #include "support/PrivateUserDefaults.h"
+#include "support/QtTestPrinters.h"
+#include "support/StorageTestKit.h"
 #include "support/TempRoot.h"
 
 #include <QDir>

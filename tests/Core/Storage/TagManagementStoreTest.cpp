@@ -2,7 +2,7 @@
 
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/Search/SearchIndex.h"
-#include "StorageTestKit.h"
+#include "support/StorageTestKit.h"
 
 #include <QSemaphore>
 #include <gtest/gtest.h>

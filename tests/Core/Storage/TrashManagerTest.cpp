@@ -3,7 +3,7 @@
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/Search/SearchIndex.h"
 #include "Core/Storage/VersionStore.h"
-#include "StorageTestKit.h"
+#include "support/StorageTestKit.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/DayStore.h"
 #include "Core/Storage/FileError.h"
-#include "StorageTestKit.h"
+#include "support/StorageTestKit.h"
 
 #include <gtest/gtest.h>
 

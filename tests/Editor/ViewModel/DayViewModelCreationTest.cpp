@@ -1,4 +1,4 @@
-#include "DayViewModelFixture.h"
+#include "support/DayViewModelFixture.h"
 
 #include <QRegularExpression>
 

@@ -1,8 +1,8 @@
 #include "Core/Storage/DataWriteCoordinator.h"
-#include "Core/Storage/StorageTestKit.h"
 #include "Core/Storage/VersionStore.h"
 #include "Editor/ViewModel/DayViewModel.h"
-#include "QtTestPrinters.h"
+#include "support/QtTestPrinters.h"
+#include "support/StorageTestKit.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

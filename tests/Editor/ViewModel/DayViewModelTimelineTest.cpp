@@ -1,6 +1,6 @@
 #include "Core/Extensions/NotificationCenter.h"
 #include "Core/Extensions/NotificationNames.h"
-#include "DayViewModelFixture.h"
+#include "support/DayViewModelFixture.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ TEST_F(TimelineTest, ASupersededLoadNeverAppliesWhateverStageItReached)
                          + (stage == Stage::queued ? ", before its read" : ", after its read"));
             auto viewModel = makeModel(&index);
             QList<QStringList> published;
-            QObject::connect(viewModel.get(), &DayViewModel::allMemosChanged,
+            QObject::connect(viewModel.get(), &DayViewModel::allMemosChanged, viewModel.get(),
                              [&] { published.append(bodies(viewModel->allMemos())); });
 
             first.start(*viewModel);
@@ -160,7 +160,8 @@ TEST_F(TimelineTest, EachLoadSetsItsModeAndClearsTheSearchContextBeforeItsResult
 TEST_F(TimelineTest, AResultIsAppliedOnlyOnTheMainThread)
 {
     QList<bool> loadingSeen;
-    QObject::connect(model.get(), &DayViewModel::allMemosChanged, [&] { loadingSeen.append(model->isLoadingTimeline()); });
+    QObject::connect(model.get(), &DayViewModel::allMemosChanged, model.get(),
+                     [&] { loadingSeen.append(model->isLoadingTimeline()); });
     model->loadDay(dayA);
     saveQueue->runAll();
     background->runAll();
@@ -175,8 +176,8 @@ TEST_F(TimelineTest, AResultIsAppliedOnlyOnTheMainThread)
 TEST_F(TimelineTest, TheFirstFinishedLoadOfAnyKindMarksTheInitialTimelineLoaded)
 {
     QList<bool> announced;
-    QObject::connect(model.get(), &DayViewModel::hasLoadedInitialTimelineChanged,
-            [&] { announced.append(model->hasLoadedInitialTimeline()); });
+    QObject::connect(model.get(), &DayViewModel::hasLoadedInitialTimelineChanged, model.get(),
+                     [&] { announced.append(model->hasLoadedInitialTimeline()); });
 
     model->loadPinnedMemos();
     model->loadMemosWithTag(QStringLiteral("x"));

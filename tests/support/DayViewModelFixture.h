@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Core/Storage/DataWriteCoordinator.h"
-#include "Core/Storage/StorageTestKit.h"
 #include "Editor/ViewModel/DayViewModel.h"
 #include "Editor/ViewModel/ManualExecutor.h"
-#include "QtTestPrinters.h"
+#include "support/QtTestPrinters.h"
+#include "support/StorageTestKit.h"
 
 #include <QCoreApplication>
 #include <QFuture>

@@ -20,8 +20,8 @@ const QString segmentsKey = QStringLiteral("segments");
 constexpr double minimumPlayingDuration = 0.35;
 } // namespace
 
-AudioTranscriptSegment::AudioTranscriptSegment(QString text, double start, double duration)
-    : text(std::move(text)), start(start), duration(duration)
+AudioTranscriptSegment::AudioTranscriptSegment(QString textValue, double startValue, double durationValue)
+    : text(std::move(textValue)), start(startValue), duration(durationValue)
 {
 }
 

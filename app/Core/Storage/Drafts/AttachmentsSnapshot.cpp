@@ -5,9 +5,9 @@
 
 #include <QJsonArray>
 
-DraftStore::AttachmentsSnapshot::AttachmentsSnapshot(QStringList attachments, TranscriptMap transcripts)
-    : attachments(std::move(attachments))
-    , transcripts(std::move(transcripts))
+DraftStore::AttachmentsSnapshot::AttachmentsSnapshot(QStringList attachmentsValue, TranscriptMap transcriptsValue)
+    : attachments(std::move(attachmentsValue))
+    , transcripts(std::move(transcriptsValue))
 {
 }
 

@@ -19,21 +19,21 @@ const QString activeRecordingPathKey = QStringLiteral("activeRecordingPath");
 const QString updatedAtKey = QStringLiteral("updatedAt");
 } // namespace
 
-DraftStore::FocusMemoDraft::FocusMemoDraft(QString bodyText, std::optional<QString> memoId,
-                                           std::optional<Memo> baseMemo, QStringList tags,
-                                           std::optional<qint64> mood, QStringList attachments,
-                                           TranscriptMap audioTranscripts, TextMap originalNames,
-                                           std::optional<QString> activeRecordingPath, QDateTime updatedAt)
-    : memoId(std::move(memoId))
-    , baseMemo(std::move(baseMemo))
-    , bodyText(std::move(bodyText))
-    , tags(std::move(tags))
-    , mood(mood)
-    , attachments(std::move(attachments))
-    , audioTranscripts(std::move(audioTranscripts))
-    , originalNames(std::move(originalNames))
-    , activeRecordingPath(std::move(activeRecordingPath))
-    , updatedAt(std::move(updatedAt))
+DraftStore::FocusMemoDraft::FocusMemoDraft(QString bodyTextValue, std::optional<QString> memoIdValue,
+                                           std::optional<Memo> baseMemoValue, QStringList tagsValue,
+                                           std::optional<qint64> moodValue, QStringList attachmentsValue,
+                                           TranscriptMap audioTranscriptsValue, TextMap originalNamesValue,
+                                           std::optional<QString> activeRecordingPathValue, QDateTime updatedAtValue)
+    : memoId(std::move(memoIdValue))
+    , baseMemo(std::move(baseMemoValue))
+    , bodyText(std::move(bodyTextValue))
+    , tags(std::move(tagsValue))
+    , mood(moodValue)
+    , attachments(std::move(attachmentsValue))
+    , audioTranscripts(std::move(audioTranscriptsValue))
+    , originalNames(std::move(originalNamesValue))
+    , activeRecordingPath(std::move(activeRecordingPathValue))
+    , updatedAt(std::move(updatedAtValue))
 {
 }
 

@@ -23,25 +23,25 @@ const QString updatedAtKey = QStringLiteral("updatedAt");
 } // namespace
 
 DraftStore::QuickInputDraft::QuickInputDraft(
-    QString text, std::optional<QString> originalTextBeforeAI,
-    std::optional<AttachmentsSnapshot> attachmentsSnapshotBeforeAI, QStringList pendingAttachments,
-    QMap<QString, QDateTime> pendingAttachmentDates, TranscriptMap pendingAudioTranscripts,
-    TextMap pendingOriginalNames, std::optional<qint64> selectedMood, QDateTime selectedDate,
-    std::optional<QString> activeRecordingPath, std::optional<Memo> editingMemo,
-    std::optional<QDateTime> editingMemoDate, QDateTime updatedAt)
-    : text(std::move(text))
-    , originalTextBeforeAI(std::move(originalTextBeforeAI))
-    , attachmentsSnapshotBeforeAI(std::move(attachmentsSnapshotBeforeAI))
-    , pendingAttachmentDates(std::move(pendingAttachmentDates))
-    , pendingAttachments(std::move(pendingAttachments))
-    , pendingAudioTranscripts(std::move(pendingAudioTranscripts))
-    , pendingOriginalNames(std::move(pendingOriginalNames))
-    , selectedMood(selectedMood)
-    , selectedDate(std::move(selectedDate))
-    , activeRecordingPath(std::move(activeRecordingPath))
-    , editingMemo(std::move(editingMemo))
-    , editingMemoDate(std::move(editingMemoDate))
-    , updatedAt(std::move(updatedAt))
+    QString textValue, std::optional<QString> originalTextBeforeAIValue,
+    std::optional<AttachmentsSnapshot> attachmentsSnapshotBeforeAIValue, QStringList pendingAttachmentsValue,
+    QMap<QString, QDateTime> pendingAttachmentDatesValue, TranscriptMap pendingAudioTranscriptsValue,
+    TextMap pendingOriginalNamesValue, std::optional<qint64> selectedMoodValue, QDateTime selectedDateValue,
+    std::optional<QString> activeRecordingPathValue, std::optional<Memo> editingMemoValue,
+    std::optional<QDateTime> editingMemoDateValue, QDateTime updatedAtValue)
+    : text(std::move(textValue))
+    , originalTextBeforeAI(std::move(originalTextBeforeAIValue))
+    , attachmentsSnapshotBeforeAI(std::move(attachmentsSnapshotBeforeAIValue))
+    , pendingAttachmentDates(std::move(pendingAttachmentDatesValue))
+    , pendingAttachments(std::move(pendingAttachmentsValue))
+    , pendingAudioTranscripts(std::move(pendingAudioTranscriptsValue))
+    , pendingOriginalNames(std::move(pendingOriginalNamesValue))
+    , selectedMood(selectedMoodValue)
+    , selectedDate(std::move(selectedDateValue))
+    , activeRecordingPath(std::move(activeRecordingPathValue))
+    , editingMemo(std::move(editingMemoValue))
+    , editingMemoDate(std::move(editingMemoDateValue))
+    , updatedAt(std::move(updatedAtValue))
 {
 }
 

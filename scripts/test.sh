@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what Zavelo needs, runs the tests of concurrent code under ThreadSanitizer, then
-# builds every test suite and benchmark with AddressSanitizer and UndefinedBehaviorSanitizer
-# and runs all tests (the summary of that run closes the output).
+# builds every test suite, fuzz target and benchmark with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs all tests, each fuzz target replaying its seed corpus
+# (the summary of that run closes the output).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -8,7 +8,7 @@ ScopedPathRemover::~ScopedPathRemover()
 {
     for (const QString &path : std::as_const(m_paths)) {
         try {
-            FileKit::removeRecursively(path);
+            FileKit::discardTree(path);
         } catch (...) {
         }
     }

@@ -1,6 +1,7 @@
 #include "ZaveloApp.h"
 
 #include "AppConfigurationStore.h"
+#include "Core/Extensions/UserDefaults.h"
 #include "Core/Storage/DataDirWatcher.h"
 #include "Core/Storage/KeychainStore.h"
 #include "Core/Storage/StartupCoordinator.h"
@@ -10,6 +11,7 @@
 #include "StartupJobs.h"
 #include "TestRootFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
 #include <QThreadPool>
@@ -46,6 +48,7 @@ ZaveloApp::ZaveloApp(const DiskPaths &paths, bool isTestRoot, SecretStore *userS
     : QObject(parent),
       m_paths(preparedRoot(paths, isTestRoot)),
       m_isUnitTesting(isTestRoot),
+      m_rootLock(m_paths.rootPath()),
       m_ownSecrets(ownSecretStore(isTestRoot, userSecrets)),
       m_secrets(m_ownSecrets ? m_ownSecrets.get() : userSecrets),
       m_startup(new StartupCoordinator(StartupCoordinator::steadyClock(), this)),
@@ -61,6 +64,18 @@ ZaveloApp::ZaveloApp(const DiskPaths &paths, bool isTestRoot, SecretStore *userS
     m_configuration = AppConfigurationStore(m_configStore, *m_secrets).loadAtStart();
     // Built here, started by the start-up job "连接与更新检查".
     m_dataDirWatcher = std::make_unique<DataDirWatcher>(m_paths);
+}
+
+void ZaveloApp::describeApplication()
+{
+    QCoreApplication::setOrganizationName(UserDefaults::organization);
+    QCoreApplication::setApplicationName(UserDefaults::application);
+    QCoreApplication::setApplicationVersion(version());
+}
+
+QString ZaveloApp::version()
+{
+    return QStringLiteral(ZAVELO_VERSION);
 }
 
 // The start-up run may still be working in the background on the services below (at a

@@ -6,10 +6,11 @@
 // Copies a data root into a snapshot folder for compression: files with their content,
 // permission bits and times, folders recursively, never through a symbolic link. Left
 // out: ".DS_Store" and ".zavelo-archive-*" at any depth, the given paths, and at the root
-// ".backups", ".updates", ".versions" (unless versions are included) and an old manifest.
+// ".backups", ".updates", ".versions" (unless versions are included), an old manifest and
+// the running instance's lock file.
 class SnapshotCopier {
 public:
-    SnapshotCopier(QString sourceRoot, const QStringList &excludedPaths, bool includesVersions);
+    SnapshotCopier(const QString &sourceRoot, const QStringList &excludedPaths, bool includesVersions);
 
     // Fills `destination`, an existing empty folder. Throws BackupError::snapshotFailed at
     // the first symbolic link (an archive holding one could not be restored safely),

@@ -91,17 +91,23 @@ void BackupManager::createArchive(const QString &archivePath, ArchiveKind kind, 
     const QString partialFile = QDir(QFileInfo(archivePath).absolutePath())
                                     .filePath(QStringLiteral(".zavelo-archive-") + TextKit::newUuidText()
                                               + QStringLiteral(".partial"));
-    const ScopedPathRemover workFilesRemover({workFolder, partialFile});
+    ScopedPathRemover workFilesRemover({workFolder, partialFile});
     DataWriteCoordinator &coordinator = DataWriteCoordinator::shared(m_dataRoot);
 
-    CancellationError::throwIfRequested();
-    coordinator.write([&] { takeSnapshot(snapshotFolder, {archivePath, partialFile}, kind, includesVersions); });
-    CancellationError::throwIfRequested();
-    if (m_beforeCompression)
-        m_beforeCompression();
-    m_tool.compress(partialFile, snapshotFolder, includesVersions);
-    m_tool.verify(partialFile);
-    CancellationError::throwIfRequested();
+    try {
+        CancellationError::throwIfRequested();
+        coordinator.write([&] { takeSnapshot(snapshotFolder, {archivePath, partialFile}, kind, includesVersions); });
+        CancellationError::throwIfRequested();
+        if (m_beforeCompression)
+            m_beforeCompression();
+        m_tool.compress(partialFile, snapshotFolder, includesVersions);
+        m_tool.verify(partialFile);
+        CancellationError::throwIfRequested();
+    } catch (const CancellationError &) {
+        // The application is quitting: it should not wait for a snapshot's removal.
+        workFilesRemover.removeInBackground();
+        throw;
+    }
     coordinator.write([&] {
         if (std::rename(QFile::encodeName(partialFile).constData(), QFile::encodeName(archivePath).constData()) != 0)
             throw FileError::fromErrno(FileError::Kind::moveFailed, archivePath, errno ? errno : EIO);

@@ -10,9 +10,13 @@ class ScopedPathRemover {
 public:
     explicit ScopedPathRemover(QStringList paths);
     ~ScopedPathRemover();
+    // Leaves the removal to a detached process instead, so that a quit is not held up by a
+    // large tree (a snapshot of many thousands of files); removes in place when none starts.
+    void removeInBackground() { m_inBackground = true; }
     ScopedPathRemover(const ScopedPathRemover &) = delete;
     ScopedPathRemover &operator=(const ScopedPathRemover &) = delete;
 
 private:
     QStringList m_paths;
+    bool m_inBackground = false;
 };

@@ -343,8 +343,11 @@ TEST_F(BackupManagerTest, CancellingWhileZipOrItsTestRunsStopsTheToolAndLeavesNo
         EXPECT_FALSE(temp.exists("finished")) << c.what << ": the tool is stopped, not waited for";
         const pid_t tool = pid_t(temp.read("pid").trimmed().toInt());
         EXPECT_NE(::kill(tool, 0), 0) << c.what << ": the tool is gone";
-        EXPECT_EQ(backupsFolderEntries(), QStringList()) << c.what << ": no archive, no partial file";
-        EXPECT_TRUE(BackupFixtures::workFoldersBeside(dataRoot).isEmpty()) << c.what;
+        // The work files go in a detached process, so the quit does not wait for them.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return backupsFolderEntries().isEmpty(); }, 30000))
+            << c.what << ": no archive, no partial file";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return BackupFixtures::workFoldersBeside(dataRoot).isEmpty(); }, 30000))
+            << c.what;
     }
 }
 

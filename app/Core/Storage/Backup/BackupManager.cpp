@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <cerrno>
 #include <cstdio>
@@ -96,7 +97,9 @@ void BackupManager::createArchive(const QString &archivePath, ArchiveKind kind, 
 
     try {
         CancellationError::throwIfRequested();
-        coordinator.write([&] { takeSnapshot(snapshotFolder, {archivePath, partialFile}, kind, includesVersions); });
+        const QThread *caller = QThread::currentThread();
+        coordinator.write(
+            [&] { takeSnapshot(snapshotFolder, {archivePath, partialFile}, kind, includesVersions, caller); });
         CancellationError::throwIfRequested();
         if (m_beforeCompression)
             m_beforeCompression();
@@ -115,13 +118,13 @@ void BackupManager::createArchive(const QString &archivePath, ArchiveKind kind, 
 }
 
 void BackupManager::takeSnapshot(const QString &snapshotFolder, const QStringList &excludedPaths, ArchiveKind kind,
-                                 bool includesVersions)
+                                 bool includesVersions, const QThread *caller)
 {
     QElapsedTimer timer;
     timer.start();
     FileKit::makePath(snapshotFolder);
     FileKit::makePath(backupsDir());
-    SnapshotCopier(m_dataRoot, excludedPaths, includesVersions).copy(snapshotFolder);
+    SnapshotCopier(m_dataRoot, excludedPaths, includesVersions, caller).copy(snapshotFolder);
     const BackupManifest manifest =
         BackupManifest::make(kind, QDateTime::currentDateTime(), m_dataRoot, includesVersions);
     FileKit::writeAtomically(QDir(snapshotFolder).filePath(manifestFilename), manifest.toJson());

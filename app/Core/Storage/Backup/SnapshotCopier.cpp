@@ -78,8 +78,9 @@ void keepFolderAttributes(const QString &target, const struct stat &status)
 
 } // namespace
 
-SnapshotCopier::SnapshotCopier(const QString &sourceRoot, const QStringList &excludedPaths, bool includesVersions)
-    : m_sourceRoot(standardized(sourceRoot))
+SnapshotCopier::SnapshotCopier(const QString &sourceRoot, const QStringList &excludedPaths, bool includesVersions,
+                               const QThread *requester)
+    : m_sourceRoot(standardized(sourceRoot)), m_requester(requester)
 {
     for (const QString &path : excludedPaths)
         m_excludedPaths.insert(standardized(path));
@@ -104,7 +105,7 @@ bool SnapshotCopier::isExcluded(const QString &name, const QString &path, bool a
 void SnapshotCopier::copyFolder(const QString &source, const QString &destination, bool atRoot) const
 {
     for (const QString &name : FileKit::entryNames(source, true)) {
-        CancellationError::throwIfRequested();
+        CancellationError::throwIfRequested(m_requester);
         const QString sourcePath = source + QLatin1Char('/') + name;
         if (isExcluded(name, sourcePath, atRoot))
             continue;

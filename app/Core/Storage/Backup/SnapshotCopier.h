@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QThread>
 
 // Copies a data root into a snapshot folder for compression: files with their content,
 // permission bits and times, folders recursively, never through a symbolic link. Left
@@ -10,7 +11,10 @@
 // the running instance's lock file.
 class SnapshotCopier {
 public:
-    SnapshotCopier(const QString &sourceRoot, const QStringList &excludedPaths, bool includesVersions);
+    // The copy stops when `requester` (by default the thread that makes the copier) is
+    // asked to stop: the copy itself may run on the write queue's thread.
+    SnapshotCopier(const QString &sourceRoot, const QStringList &excludedPaths, bool includesVersions,
+                   const QThread *requester = QThread::currentThread());
 
     // Fills `destination`, an existing empty folder. Throws BackupError::snapshotFailed at
     // the first symbolic link (an archive holding one could not be restored safely),
@@ -24,4 +28,5 @@ private:
     QString m_sourceRoot;
     QSet<QString> m_excludedPaths;
     QSet<QString> m_excludedRootNames;
+    const QThread *m_requester;
 };

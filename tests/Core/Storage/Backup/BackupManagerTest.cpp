@@ -300,6 +300,34 @@ TEST_F(BackupManagerTest, ABackupFlushesAHandfulOfTimesNotOncePerFile)
     EXPECT_TRUE(BackupFixtures::workFoldersBeside(dataRoot).isEmpty());
 }
 
+TEST_F(BackupManagerTest, CancellingWhileTheSnapshotIsCopiedStopsTheCopyBetweenEntries)
+{
+    for (int memo = 1; memo <= 50; ++memo)
+        write(QStringLiteral("2024-03-05/%1.md").arg(memo, 3, 10, QLatin1Char('0')), "memo");
+    BackupManager manager(dataRoot, 3);
+    LogCapture log;
+    bool cancelled = false;
+    QThread *worker = QThread::create([&] {
+        QThread *backupThread = QThread::currentThread();
+        // The copy runs on the write queue's thread; the quit reaches the backup's own
+        // thread while the queue job prepares the snapshot folder (its first flush).
+        SyncCalls::beforeNext([backupThread] { backupThread->requestInterruption(); });
+        try {
+            manager.backup();
+        } catch (const CancellationError &) {
+            cancelled = true;
+        }
+    });
+    worker->start();
+    worker->wait();
+    delete worker;
+    EXPECT_TRUE(cancelled);
+    for (const QString &line : log.lines(QtInfoMsg))
+        EXPECT_FALSE(line.contains("备份副本写入占用")) << "the snapshot was not finished: " << line.toStdString();
+    EXPECT_TRUE(manager.listBackups().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return BackupFixtures::workFoldersBeside(dataRoot).isEmpty(); }, 30000));
+}
+
 TEST_F(BackupManagerTest, CancellingWhileZipOrItsTestRunsStopsTheToolAndLeavesNothingBehind)
 {
     write("2024-03-05/001.md", "memo");

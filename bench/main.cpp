@@ -1,5 +1,6 @@
 #include "BenchCommands.h"
 #include "BenchOptions.h"
+#include "TimelineBench.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -13,7 +14,8 @@ const char *usage = "usage: zavelo-bench <command> [--option value]...\n"
                     "  index     --root DIR\n"
                     "  search    --root DIR --query Q [--repeat K] [--limit L]\n"
                     "  roundtrip --root DIR\n"
-                    "  save      --root DIR --count N\n";
+                    "  save      --root DIR --count N\n"
+                    "  timeline  --root DIR [--repeat K]\n";
 }
 
 // Developer tooling: every command prints one JSON object on standard output.
@@ -25,6 +27,7 @@ int main(int argc, char **argv)
         {QStringLiteral("corpus"), BenchCommands::corpus},   {QStringLiteral("index"), BenchCommands::index},
         {QStringLiteral("search"), BenchCommands::search},   {QStringLiteral("roundtrip"), BenchCommands::roundtrip},
         {QStringLiteral("save"), BenchCommands::save},
+        {QStringLiteral("timeline"), BenchCommands::timeline},
     };
     const auto command = options ? commands.find(options->command()) : commands.end();
     if (command == commands.end()) {

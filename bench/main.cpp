@@ -1,3 +1,4 @@
+#include "BackupBench.h"
 #include "BenchCommands.h"
 #include "BenchOptions.h"
 #include "TimelineBench.h"
@@ -15,6 +16,7 @@ const char *usage = "usage: zavelo-bench <command> [--option value]...\n"
                     "  search    --root DIR --query Q [--repeat K] [--limit L]\n"
                     "  roundtrip --root DIR\n"
                     "  save      --root DIR --count N\n"
+                    "  backup    --root DIR\n"
                     "  timeline  --root DIR [--repeat K]\n";
 }
 
@@ -27,6 +29,7 @@ int main(int argc, char **argv)
         {QStringLiteral("corpus"), BenchCommands::corpus},   {QStringLiteral("index"), BenchCommands::index},
         {QStringLiteral("search"), BenchCommands::search},   {QStringLiteral("roundtrip"), BenchCommands::roundtrip},
         {QStringLiteral("save"), BenchCommands::save},
+        {QStringLiteral("backup"), BenchCommands::backup},
         {QStringLiteral("timeline"), BenchCommands::timeline},
     };
     const auto command = options ? commands.find(options->command()) : commands.end();

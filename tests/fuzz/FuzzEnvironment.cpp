@@ -1,6 +1,6 @@
 #include "FuzzEnvironment.h"
 
-#include <QCoreApplication>
+#include <QtGlobal>
 
 namespace FuzzEnvironment {
 
@@ -11,15 +11,6 @@ void silenceLogs()
         return true;
     }();
     (void)installed;
-}
-
-QCoreApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "ZaveloFuzz";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
 }
 
 } // namespace FuzzEnvironment

@@ -14,6 +14,7 @@
 #include "Editor/Markdown/SearchSnippetKit.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 

@@ -59,7 +59,6 @@ QWidget *MarkdownCheatsheet::makeQuickReference()
 QWidget *MarkdownCheatsheet::makeExampleList()
 {
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
@@ -83,6 +82,8 @@ QWidget *MarkdownCheatsheet::makeExampleList()
     scroller->setWidgetResizable(true);
     scroller->viewport()->setAutoFillBackground(false);
     scroller->setWidget(content);
+    // The scroll area fills its content by default; the sheet's own background shows through.
+    content->setAutoFillBackground(false);
     return scroller;
 }
 

@@ -4,9 +4,11 @@
 #include "Editor/MarkdownViews/MarkdownTextView.h"
 #include "Editor/MarkdownViews/SidewaysScrollArea.h"
 #include "support/ManualScheduler.h"
+#include "UrlRecorder.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
@@ -162,4 +164,25 @@ TEST(MarkdownLinkOpener, OnlyWebAndMailLinksOpen)
     for (const auto &c : cases)
         EXPECT_EQ(MarkdownLinkOpener::isOpenable(QUrl(QString::fromUtf8(c.link))), c.openable) << c.link;
     EXPECT_FALSE(MarkdownLinkOpener::open(QStringLiteral("file:///etc/passwd")));
+}
+
+TEST_F(MarkdownTextViewTest, ClickedLinksOpenOnlyForWebAndMail)
+{
+    UrlRecorder recorder;
+    const QStringList schemes = {QStringLiteral("https"), QStringLiteral("mailto"), QStringLiteral("file"),
+                                 QStringLiteral("javascript")};
+    for (const QString &scheme : schemes)
+        QDesktopServices::setUrlHandler(scheme, &recorder, "open");
+    show(QStringLiteral("[网站](https://example.com/a)\n\n[文件](file:///etc/passwd)\n\n[脚本](javascript:alert(1))"));
+    for (const MarkdownBlockBox &box : view->bodyLayout().boxes()) {
+        const QPointF inLink = box.textOrigin + QPointF(8, box.text->firstLineHeight() / 2);
+        ASSERT_FALSE(box.text->linkAt(inLink - box.textOrigin).isEmpty());
+        QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, inLink.toPoint());
+    }
+    for (const QString &scheme : schemes)
+        QDesktopServices::unsetUrlHandler(scheme);
+    QStringList opened;
+    for (const QUrl &url : recorder.opened)
+        opened.append(url.toString());
+    EXPECT_EQ(opened, QStringList{QStringLiteral("https://example.com/a")});
 }

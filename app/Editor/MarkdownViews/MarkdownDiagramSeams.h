@@ -11,8 +11,9 @@ class QWidget;
 // empty a diagram shows its source as code.
 namespace MarkdownDiagramSeams {
 
-// A view rendering `source`, initially `initialHeight` tall; it may change its height later
-// (updateGeometry) once the rendering reports one.
+// A view rendering `source`, initially `initialHeight` tall. Its height is its fixed height,
+// else its height for the width, else its size hint; it changes it (which updates its
+// geometry) once the rendering reports one.
 using ViewFactory = std::function<QWidget *(const QString &source, int initialHeight, QWidget *parent)>;
 // The snapshot prepared for exactly this source, or a null image.
 using SnapshotLookup = std::function<QImage(const QString &source)>;

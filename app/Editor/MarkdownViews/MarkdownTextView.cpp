@@ -9,6 +9,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <cmath>
 
 namespace {
@@ -102,7 +103,12 @@ double MarkdownTextView::hostedHeight(int blockIndex, double width) const
     }
     if (auto *table = qobject_cast<MarkdownTableView *>(widget))
         return table->sizeHint().height();
-    return widget->hasHeightForWidth() ? widget->heightForWidth(int(width)) : widget->sizeHint().height();
+    if (widget->minimumHeight() == widget->maximumHeight())
+        return widget->minimumHeight();
+    if (widget->hasHeightForWidth())
+        return widget->heightForWidth(int(width));
+    const int height = widget->sizeHint().height();
+    return height > 0 ? height : MarkdownDiagramSeams::initialViewHeight;
 }
 
 void MarkdownTextView::layoutTo(double width) const
@@ -138,11 +144,29 @@ void MarkdownTextView::placeHostedWidgets()
     for (auto it = m_hosted.cbegin(); it != m_hosted.cend(); ++it) {
         const QRectF frame = boxes.at(it.key()).frame;
         QWidget *widget = it.value();
-        if (qobject_cast<MarkdownTableView *>(widget))
+        if (qobject_cast<MarkdownTableView *>(widget)) {
             widget->move(frame.topLeft().toPoint());
-        else
-            widget->setGeometry(frame.toAlignedRect());
+            continue;
+        }
+        widget->setGeometry(frame.toAlignedRect());
+        if (boxes.at(it.key()).block.kind == MarkdownBlock::Kind::Mermaid) {
+            QPainterPath corners;
+            corners.addRoundedRect(QRectF(QPointF(0, 0), frame.size()), 6, 6);
+            widget->setMask(QRegion(corners.toFillPolygon().toPolygon()));
+        }
     }
+}
+
+bool MarkdownTextView::event(QEvent *event)
+{
+    // A diagram view reports its rendered height through updateGeometry().
+    if (event->type() == QEvent::LayoutRequest) {
+        m_layout->layout(width(), [this](int index, double blockWidth) { return hostedHeight(index, blockWidth); });
+        placeHostedWidgets();
+        updateGeometry();
+        update();
+    }
+    return QWidget::event(event);
 }
 
 void MarkdownTextView::resizeEvent(QResizeEvent *event)

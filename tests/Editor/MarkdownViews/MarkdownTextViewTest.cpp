@@ -1,4 +1,6 @@
 #include "Editor/MarkdownViews/CopyableCodeBlockView.h"
+#include "DesignSystem/DS.h"
+#include "Editor/MarkdownViews/MarkdownDiagramSeams.h"
 #include "Editor/MarkdownViews/MarkdownLinkOpener.h"
 #include "Editor/MarkdownViews/MarkdownTableView.h"
 #include "Editor/MarkdownViews/MarkdownTextView.h"
@@ -10,6 +12,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -166,7 +169,7 @@ TEST(MarkdownLinkOpener, OnlyWebAndMailLinksOpen)
     EXPECT_FALSE(MarkdownLinkOpener::open(QStringLiteral("file:///etc/passwd")));
 }
 
-TEST_F(MarkdownTextViewTest, ClickedLinksOpenOnlyForWebAndMail)
+TEST_F(MarkdownTextViewTest, ClickedLinksOpenOnlyForWebSchemes)
 {
     UrlRecorder recorder;
     const QStringList schemes = {QStringLiteral("https"), QStringLiteral("mailto"), QStringLiteral("file"),
@@ -185,4 +188,41 @@ TEST_F(MarkdownTextViewTest, ClickedLinksOpenOnlyForWebAndMail)
     for (const QUrl &url : recorder.opened)
         opened.append(url.toString());
     EXPECT_EQ(opened, QStringList{QStringLiteral("https://example.com/a")});
+}
+
+TEST_F(MarkdownTextViewTest, DiagramViewsStartAt260AndFollowTheirRenderedHeight)
+{
+    QPointer<QWidget> diagram;
+    QString source;
+    MarkdownDiagramSeams::setViewFactory([&](const QString &code, int initialHeight, QWidget *parent) {
+        source = code;
+        diagram = new QWidget(parent);
+        diagram->setFixedHeight(initialHeight);
+        return diagram.data();
+    });
+    show(QStringLiteral("```mermaid\ngraph TD\n```\n后文"));
+    MarkdownDiagramSeams::setViewFactory({});
+    ASSERT_TRUE(diagram);
+    EXPECT_EQ(view->hostedWidget(0), diagram.data());
+    EXPECT_EQ(source, QStringLiteral("graph TD"));
+    EXPECT_EQ(diagram->height(), 260);
+
+    diagram->setFixedHeight(180);
+    QApplication::processEvents();
+    EXPECT_EQ(view->bodyLayout().boxes().at(0).frame.height(), 180);
+    EXPECT_EQ(diagram->height(), 180);
+    EXPECT_EQ(view->bodyLayout().boxes().at(1).frame.top(), 180 + 10);
+}
+
+TEST_F(MarkdownTextViewTest, AChangeOfThemeShowsAtTheNextDrawing)
+{
+    DS::Theme::store(DS::Theme::morning);
+    show(QStringLiteral("正文"));
+    EXPECT_EQ(view->bodyLayout().boxes().at(0).text->styledText().styleAt(0).foreground, DS::Theme(DS::Theme::morning).palette().primaryText);
+    DS::Theme::store(DS::Theme::ink);
+    view->repaint();
+    QApplication::processEvents();
+    const auto colour = view->bodyLayout().boxes().at(0).text->styledText().styleAt(0).foreground;
+    DS::Theme::store(DS::Theme::morning);
+    EXPECT_EQ(colour, DS::Theme(DS::Theme::ink).palette().primaryText);
 }

@@ -1,6 +1,7 @@
 #include "ZaveloApp.h"
 
 #include "AppConfigurationStore.h"
+#include "Core/Concurrency/Background.h"
 #include "Core/Storage/DataDirWatcher.h"
 #include "Core/Storage/KeychainStore.h"
 #include "Core/Storage/StartupCoordinator.h"
@@ -12,7 +13,6 @@
 
 #include <QDir>
 #include <QSettings>
-#include <QThreadPool>
 
 namespace {
 // A test root is claimed before any store is built, so nothing is ever written into a
@@ -71,7 +71,7 @@ ZaveloApp::~ZaveloApp()
     m_startup->cancel();
     StartupCoordinator::waitForBackgroundWork();
     m_viewModel.reset();
-    QThreadPool::globalInstance()->waitForDone();
+    Background::waitForDone();
 }
 
 TagConfigStore &ZaveloApp::tagConfigStore()

@@ -56,9 +56,7 @@ public:
     template <typename Body>
     auto exclusive(Body &&body) -> std::invoke_result_t<Body &>
     {
-        if (isOnQueue())
-            return body();
-        return m_queue.run(body);
+        return m_queue.run(body); // in place when already on this root's queue
     }
 
     bool isFrozen() const;

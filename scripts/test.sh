@@ -26,8 +26,10 @@ tsan_runs=(
 tsan_suites=()
 for run in "${tsan_runs[@]}"; do tsan_suites+=("${run%%:*}"); done
 bash scripts/build.sh tsan "${tsan_suites[@]}"
+# The suppressions cover hand-overs made inside Qt's own, uninstrumented code (futures).
 for run in "${tsan_runs[@]}"; do
-  TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1}" "build/tsan/tests/${run%%:*}" --gtest_filter="${run#*:}"
+  TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 suppressions=$PWD/scripts/tsan.supp}" \
+    "build/tsan/tests/${run%%:*}" --gtest_filter="${run#*:}"
 done
 
 bash scripts/build.sh test

@@ -1,8 +1,6 @@
 #include "Core/Concurrency/SerialQueue.h"
 
 #include <exception>
-#include <future>
-#include <memory>
 #include <pthread.h>
 
 namespace {
@@ -68,19 +66,35 @@ void SerialQueue::runAndWait(const std::function<void()> &body)
         body();
         return;
     }
-    // The job owns the promise too, so the promise outlives setting it even when the
-    // caller wakes and returns at once.
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> finished = done->get_future();
-    post([&body, done] {
+    // Kept in the caller's frame and handed back under the lock: the job's last touch of it
+    // is releasing the lock, and the job keeps no reference to the error, so the caller
+    // alone owns it once it wakes.
+    struct Completion {
+        std::mutex mutex;
+        std::condition_variable finished;
+        bool done = false;
+        std::exception_ptr error;
+    } completion;
+    post([&body, &completion] {
+        std::exception_ptr error;
         try {
             body();
-            done->set_value();
         } catch (...) {
-            done->set_exception(std::current_exception());
+            error = std::current_exception();
         }
+        const std::lock_guard lock(completion.mutex);
+        completion.error = std::move(error);
+        completion.done = true;
+        completion.finished.notify_one();
     });
-    finished.get();
+    std::exception_ptr error;
+    {
+        std::unique_lock lock(completion.mutex);
+        completion.finished.wait(lock, [&completion] { return completion.done; });
+        error = std::move(completion.error);
+    }
+    if (error)
+        std::rethrow_exception(error);
 }
 
 void SerialQueue::serve()

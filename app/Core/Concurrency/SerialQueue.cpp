@@ -1,6 +1,7 @@
 #include "Core/Concurrency/SerialQueue.h"
 
 #include <exception>
+#include <memory>
 #include <pthread.h>
 
 namespace {
@@ -66,32 +67,32 @@ void SerialQueue::runAndWait(const std::function<void()> &body)
         body();
         return;
     }
-    // Kept in the caller's frame and handed back under the lock: the job's last touch of it
-    // is releasing the lock, and the job keeps no reference to the error, so the caller
-    // alone owns it once it wakes.
+    // Shared with the job, which may still release the lock after the caller woke. The
+    // caller takes the error out, so the job holds no reference to it once the caller runs on.
     struct Completion {
         std::mutex mutex;
         std::condition_variable finished;
         bool done = false;
         std::exception_ptr error;
-    } completion;
-    post([&body, &completion] {
+    };
+    const auto completion = std::make_shared<Completion>();
+    post([&body, completion] {
         std::exception_ptr error;
         try {
             body();
         } catch (...) {
             error = std::current_exception();
         }
-        const std::lock_guard lock(completion.mutex);
-        completion.error = std::move(error);
-        completion.done = true;
-        completion.finished.notify_one();
+        const std::lock_guard lock(completion->mutex);
+        completion->error = std::move(error);
+        completion->done = true;
+        completion->finished.notify_one();
     });
     std::exception_ptr error;
     {
-        std::unique_lock lock(completion.mutex);
-        completion.finished.wait(lock, [&completion] { return completion.done; });
-        error = std::move(completion.error);
+        std::unique_lock lock(completion->mutex);
+        completion->finished.wait(lock, [&completion] { return completion->done; });
+        error = std::move(completion->error);
     }
     if (error)
         std::rethrow_exception(error);

@@ -15,9 +15,8 @@ export QT_QPA_PLATFORM=offscreen
 #   InotifyEventStream*): its thread is a Qt event loop, and every hand-over to and from it
 #   (queued calls, socket notifiers, timers) passes through Qt's own locks, which are not
 #   instrumented; what would be reported is Qt's synchronisation, not ours;
-# - start-up (StartupCoordinator*, StartupMaintenance*): their work runs on QThreads
-#   through QFutureWatcher and queued continuations, the same uninstrumented hand-overs;
-#   the end-to-end start-up test forks the application, after which TSan cannot follow.
+# - start-up (StartupCoordinator*, StartupMaintenance*): the maintenance's backup runs the
+#   archiver through QProcess, and TSan stops a process that starts threads after a fork.
 tsan_runs=(
   "FoundationTests:SerialQueue*:WorkerPool*:Background*"
   "StorageTests:DataWriteCoordinator*:DayStore*:VersionStore*"

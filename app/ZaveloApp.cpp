@@ -1,6 +1,7 @@
 #include "ZaveloApp.h"
 
 #include "AppConfigurationStore.h"
+#include "Core/Concurrency/Background.h"
 #include "Core/Extensions/UserDefaults.h"
 #include "Core/Storage/DataDirWatcher.h"
 #include "Core/Storage/KeychainStore.h"
@@ -14,7 +15,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
-#include <QThreadPool>
 
 namespace {
 // A test root is claimed before any store is built, so nothing is ever written into a
@@ -86,7 +86,7 @@ ZaveloApp::~ZaveloApp()
     m_startup->cancel();
     StartupCoordinator::waitForBackgroundWork();
     m_viewModel.reset();
-    QThreadPool::globalInstance()->waitForDone();
+    Background::waitForDone();
 }
 
 TagConfigStore &ZaveloApp::tagConfigStore()

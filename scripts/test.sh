@@ -10,12 +10,26 @@ bash scripts/install-deps.sh
 
 export QT_QPA_PLATFORM=offscreen
 
-# Only the suites that hold "Concurrency" tests are built with ThreadSanitizer, and only
-# those tests run there.
-tsan_suites=(SearchTests)
+# The tests of concurrent code run under ThreadSanitizer: each entry is a suite and the
+# filter of its tests that run there; only those suites are built with it. Left out:
+# - the directory watcher (StorageTests' DataDirWatcher*, ExternalWriteMonitor*,
+#   InotifyEventStream*): its thread is a Qt event loop, and every hand-over to and from it
+#   (queued calls, socket notifiers, timers) passes through Qt's own locks, which are not
+#   instrumented; what would be reported is Qt's synchronisation, not ours;
+# - start-up (StartupCoordinator*, StartupMaintenance*): the maintenance's backup runs the
+#   archiver through QProcess, and TSan stops a process that starts threads after a fork.
+tsan_runs=(
+  "FoundationTests:SerialQueue*:WorkerPool*:Background*"
+  "StorageTests:DataWriteCoordinator*:DayStore*:VersionStore*"
+  "SearchTests:*Concurrency*:DraftStoreTest*:DraftRecords*"
+)
+tsan_suites=()
+for run in "${tsan_runs[@]}"; do tsan_suites+=("${run%%:*}"); done
 bash scripts/build.sh tsan "${tsan_suites[@]}"
-for suite in "${tsan_suites[@]}"; do
-  TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1}" "build/tsan/tests/$suite" --gtest_filter='*Concurrency*'
+# The suppressions cover hand-overs made inside Qt's own, uninstrumented code (futures).
+for run in "${tsan_runs[@]}"; do
+  TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 suppressions=$PWD/scripts/tsan.supp}" \
+    "build/tsan/tests/${run%%:*}" --gtest_filter="${run#*:}"
 done
 
 bash scripts/build.sh test

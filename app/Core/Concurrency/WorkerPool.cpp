@@ -1,4 +1,4 @@
-#include "Core/Storage/Search/WorkerPool.h"
+#include "Core/Concurrency/WorkerPool.h"
 
 #include <algorithm>
 #include <atomic>
@@ -6,6 +6,7 @@
 struct WorkerPool::Loop {
     qsizetype count = 0;
     const std::function<void(qsizetype)> *body = nullptr;
+    unsigned helpersLeft = 0; // guarded by the pool's mutex
     std::atomic<qsizetype> next{0};
     std::atomic<qsizetype> unfinished{0};
     std::mutex doneMutex;
@@ -16,12 +17,14 @@ WorkerPool &WorkerPool::shared()
 {
     // Never torn down: a search or load still running while the process exits must not
     // meet a pool that static destruction has already taken apart. Its idle threads end
-    // with the process.
-    static WorkerPool *const pool = new WorkerPool(std::max(1u, std::thread::hardware_concurrency()) - 1);
+    // with the process. At least two workers, so that one long job never holds up every
+    // other.
+    static WorkerPool *const pool = new WorkerPool(std::max(2u, std::thread::hardware_concurrency()));
     return *pool;
 }
 
 WorkerPool::WorkerPool(unsigned workerCount)
+    : m_loopHelpers(workerCount > 0 ? workerCount - 1 : 0)
 {
     m_workers.reserve(workerCount);
     for (unsigned i = 0; i < workerCount; ++i)
@@ -34,7 +37,7 @@ WorkerPool::~WorkerPool()
         const std::lock_guard locker(m_mutex);
         m_stopping = true;
     }
-    m_loopArrived.notify_all();
+    m_workArrived.notify_all();
     for (std::thread &worker : m_workers)
         worker.join();
 }
@@ -55,21 +58,34 @@ void WorkerPool::work(Loop &loop)
 
 void WorkerPool::serve()
 {
+    std::unique_lock locker(m_mutex);
     for (;;) {
-        std::shared_ptr<Loop> loop;
-        {
-            std::unique_lock locker(m_mutex);
-            m_loopArrived.wait(locker, [this] { return m_stopping || !m_loops.empty(); });
-            if (m_loops.empty())
-                return;
-            loop = m_loops.front();
-            // Every index is claimed already: the loop leaves the queue.
-            if (loop->next.load() >= loop->count) {
+        m_workArrived.wait(locker, [this] { return m_stopping || !m_loops.empty() || !m_jobs.empty(); });
+        if (!m_loops.empty()) {
+            const std::shared_ptr<Loop> loop = m_loops.front();
+            // Every index is claimed already, or the loop has all its helpers: it leaves
+            // the queue.
+            if (loop->next.load() >= loop->count || loop->helpersLeft == 0) {
                 m_loops.pop_front();
                 continue;
             }
+            --loop->helpersLeft;
+            locker.unlock();
+            work(*loop);
+            locker.lock();
+            continue;
         }
-        work(*loop);
+        if (m_jobs.empty())
+            return; // stopping, and every posted job has run
+        Job job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        ++m_runningJobs;
+        locker.unlock();
+        job();
+        job = nullptr; // what the job holds is released before it counts as done
+        locker.lock();
+        if (--m_runningJobs == 0 && m_jobs.empty())
+            m_jobsDone.notify_all();
     }
 }
 
@@ -77,7 +93,7 @@ void WorkerPool::forEach(qsizetype count, const std::function<void(qsizetype)> &
 {
     if (count <= 0)
         return;
-    if (count == 1 || m_workers.empty()) {
+    if (count == 1 || m_loopHelpers == 0) {
         for (qsizetype i = 0; i < count; ++i)
             body(i);
         return;
@@ -85,13 +101,29 @@ void WorkerPool::forEach(qsizetype count, const std::function<void(qsizetype)> &
     const auto loop = std::make_shared<Loop>();
     loop->count = count;
     loop->body = &body;
+    loop->helpersLeft = unsigned(std::min<qsizetype>(m_loopHelpers, count - 1));
     loop->unfinished = count;
     {
         const std::lock_guard locker(m_mutex);
         m_loops.push_back(loop);
     }
-    m_loopArrived.notify_all();
+    m_workArrived.notify_all();
     work(*loop);
     std::unique_lock locker(loop->doneMutex);
     loop->done.wait(locker, [&loop] { return loop->unfinished.load() == 0; });
+}
+
+void WorkerPool::post(Job job)
+{
+    {
+        const std::lock_guard locker(m_mutex);
+        m_jobs.push_back(std::move(job));
+    }
+    m_workArrived.notify_one();
+}
+
+void WorkerPool::waitForDone()
+{
+    std::unique_lock locker(m_mutex);
+    m_jobsDone.wait(locker, [this] { return m_runningJobs == 0 && m_jobs.empty(); });
 }

@@ -1,9 +1,9 @@
-#include "Editor/ViewModel/MainThreadKit.h"
+#include "Core/Concurrency/MainThread.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 
-namespace MainThreadKit {
+namespace MainThread {
 
 void post(std::function<void()> job)
 {
@@ -12,4 +12,4 @@ void post(std::function<void()> job)
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(job), Qt::QueuedConnection);
 }
 
-} // namespace MainThreadKit
+} // namespace MainThread

@@ -79,8 +79,8 @@ StartupCoordinator::Job backupJob(const Services &services)
                 return StartupCoordinator::background(token,
                                                       [backups] { return backups->backupIfNeeded(backupIntervalSeconds); })
                     .then(services.context, [](bool wroteBackup) {
-                        qCInfo(Logger::app).noquote() << Logger::privateValue(
-                            wroteBackup ? QStringLiteral("自动备份完成") : QStringLiteral("距上次备份不足 12 小时，跳过"));
+                        qCInfo(Logger::app).noquote() << Logger::withPrivate(
+                            u"自动备份：%1", wroteBackup ? QStringLiteral("完成") : QStringLiteral("距上次备份不足 12 小时，跳过"));
                     });
             }};
 }

@@ -1,6 +1,8 @@
 #include "ZaveloApp.h"
 
 #include "AppConfigurationStore.h"
+#include "Core/Concurrency/Background.h"
+#include "Core/Extensions/UserDefaults.h"
 #include "Core/Storage/DataDirWatcher.h"
 #include "Core/Storage/KeychainStore.h"
 #include "Core/Storage/StartupCoordinator.h"
@@ -10,9 +12,9 @@
 #include "StartupJobs.h"
 #include "TestRootFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
-#include <QThreadPool>
 
 namespace {
 // A test root is claimed before any store is built, so nothing is ever written into a
@@ -46,6 +48,7 @@ ZaveloApp::ZaveloApp(const DiskPaths &paths, bool isTestRoot, SecretStore *userS
     : QObject(parent),
       m_paths(preparedRoot(paths, isTestRoot)),
       m_isUnitTesting(isTestRoot),
+      m_rootLock(m_paths.rootPath()),
       m_ownSecrets(ownSecretStore(isTestRoot, userSecrets)),
       m_secrets(m_ownSecrets ? m_ownSecrets.get() : userSecrets),
       m_startup(new StartupCoordinator(StartupCoordinator::steadyClock(), this)),
@@ -63,6 +66,18 @@ ZaveloApp::ZaveloApp(const DiskPaths &paths, bool isTestRoot, SecretStore *userS
     m_dataDirWatcher = std::make_unique<DataDirWatcher>(m_paths);
 }
 
+void ZaveloApp::describeApplication()
+{
+    QCoreApplication::setOrganizationName(UserDefaults::organization);
+    QCoreApplication::setApplicationName(UserDefaults::application);
+    QCoreApplication::setApplicationVersion(version());
+}
+
+QString ZaveloApp::version()
+{
+    return QStringLiteral(ZAVELO_VERSION);
+}
+
 // The start-up run may still be working in the background on the services below (at a
 // quit by SIGTERM right after start, say): it is cancelled and waited for first. The view
 // model's reads on the thread pool use the search index: they end before it goes away.
@@ -71,7 +86,7 @@ ZaveloApp::~ZaveloApp()
     m_startup->cancel();
     StartupCoordinator::waitForBackgroundWork();
     m_viewModel.reset();
-    QThreadPool::globalInstance()->waitForDone();
+    Background::waitForDone();
 }
 
 TagConfigStore &ZaveloApp::tagConfigStore()

@@ -3,6 +3,7 @@
 #include "AppConfiguration.h"
 #include "Core/Storage/Backup/BackupManager.h"
 #include "Core/Storage/ConfigStore.h"
+#include "Core/Storage/DataRootLock.h"
 #include "Core/Storage/DayStore.h"
 #include "Core/Storage/DiskPaths.h"
 #include "Core/Storage/Search/SearchIndex.h"
@@ -33,13 +34,21 @@ class ZaveloApp : public QObject {
 public:
     static constexpr int maxBackups = 3;
 
+    // Names the application (organisation, name and version) on the application object, so
+    // that the user defaults and the backup manifests know it. Called once at start.
+    static void describeApplication();
+    // This build's version, "major.minor.patch".
+    static QString version();
+
     // Where the window's day view model runs its work and what time it is; asked for when
     // the view model is built.
     using ViewModelEnvironment = std::function<DayViewModel::Environment()>;
 
     // `userSecrets` keeps the secrets of the user's data root and must outlive the object;
     // nothing means the Secret Service. A test root never touches it. Throws
-    // TestRootFolder::Refused when a test root's folder is not a private folder of this user.
+    // TestRootFolder::Refused when a test root's folder is not a private folder of this user,
+    // and DataRootLock::Held, before anything is built or written, when another instance
+    // runs on the root.
     ZaveloApp(const DiskPaths &paths, bool isTestRoot, SecretStore *userSecrets = nullptr,
               ViewModelEnvironment viewModelEnvironment = &DayViewModel::Environment::standard,
               QObject *parent = nullptr);
@@ -97,6 +106,7 @@ Q_SIGNALS:
 private:
     const DiskPaths m_paths;
     const bool m_isUnitTesting;
+    const DataRootLock m_rootLock;
     std::unique_ptr<SecretStore> m_ownSecrets;
     SecretStore *m_secrets;
     StartupCoordinator *m_startup;

@@ -7,20 +7,39 @@
 #include "ZaveloApp.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <memory>
+
+namespace {
+// The alert of a second start on a root another instance holds. A UI-test run has nobody to
+// answer it: it is shown without waiting, and the process ends all the same.
+void alertAlreadyRunning(const DataRootLock::Held &held, const DataRootChoice &root)
+{
+    QMessageBox alert(QMessageBox::Warning, UserDefaults::application, held.message(), QMessageBox::Ok);
+    if (root.kind == DataRootChoice::Kind::uiFixture) {
+        alert.show();
+        QApplication::processEvents();
+        return;
+    }
+    alert.exec();
+}
+} // namespace
 
 int main(int argc, char **argv)
 {
     SystemLogHandler::install();
     QApplication application(argc, argv);
-    QApplication::setOrganizationName(UserDefaults::organization);
-    QApplication::setApplicationName(UserDefaults::application);
+    ZaveloApp::describeApplication();
     const TerminationSignalHandler termination;
 
     const DataRootChoice root = DataRootChoice::fromProcess();
     std::unique_ptr<ZaveloApp> zavelo;
     try {
         zavelo = std::make_unique<ZaveloApp>(root.paths(), root.isTestRoot());
+    } catch (const DataRootLock::Held &held) {
+        qCInfo(Logger::app).noquote() << held.message();
+        alertAlreadyRunning(held, root);
+        return 0;
     } catch (const ZaveloError &error) {
         qCCritical(Logger::app).noquote() << error.message();
         return 1;

@@ -1,5 +1,7 @@
+#include "BackupBench.h"
 #include "BenchCommands.h"
 #include "BenchOptions.h"
+#include "TimelineBench.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -13,7 +15,9 @@ const char *usage = "usage: zavelo-bench <command> [--option value]...\n"
                     "  index     --root DIR\n"
                     "  search    --root DIR --query Q [--repeat K] [--limit L]\n"
                     "  roundtrip --root DIR\n"
-                    "  save      --root DIR --count N\n";
+                    "  save      --root DIR --count N\n"
+                    "  backup    --root DIR\n"
+                    "  timeline  --root DIR [--repeat K]\n";
 }
 
 // Developer tooling: every command prints one JSON object on standard output.
@@ -25,6 +29,8 @@ int main(int argc, char **argv)
         {QStringLiteral("corpus"), BenchCommands::corpus},   {QStringLiteral("index"), BenchCommands::index},
         {QStringLiteral("search"), BenchCommands::search},   {QStringLiteral("roundtrip"), BenchCommands::roundtrip},
         {QStringLiteral("save"), BenchCommands::save},
+        {QStringLiteral("backup"), BenchCommands::backup},
+        {QStringLiteral("timeline"), BenchCommands::timeline},
     };
     const auto command = options ? commands.find(options->command()) : commands.end();
     if (command == commands.end()) {

@@ -14,6 +14,7 @@ packages=(
   gnome-keyring dbus dbus-x11 libsecret-tools
   xvfb xauth fonts-noto-cjk
   zip unzip
+  clang libclang-rt-14-dev
 )
 
 missing=()

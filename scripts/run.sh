@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # Installs what Zavelo needs, builds it and starts it on the data root ~/ZaveloData.
-# Without a display it runs under a virtual X server (xvfb-run).
+# Without a display it runs under a virtual X server (xvfb-run). Without a session bus it
+# runs on a bus of its own, so the bus and the keyring daemon that the keychain starts on it
+# end with the application.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 bash scripts/build.sh release
 
-app="build/release/app/Zavelo"
+command=("build/release/app/Zavelo" "$@")
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  exec xvfb-run -a "$app" "$@"
+  command=(xvfb-run -a "${command[@]}")
 fi
-exec "$app" "$@"
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+  command=(dbus-run-session -- "${command[@]}")
+fi
+exec "${command[@]}"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what Zavelo needs, runs the tests of concurrent code under ThreadSanitizer, then
-# builds every test suite and benchmark with AddressSanitizer and UndefinedBehaviorSanitizer
-# and runs all tests. Both builds treat warnings as errors. The time each stage took closes
-# the output, also when a stage fails.
+# builds every test suite, fuzz target and benchmark with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs all tests, each fuzz target replaying its seed corpus.
+# Both builds treat warnings as errors. The time each stage took closes the output, also
+# when a stage fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,15 +26,29 @@ stage install bash scripts/install-deps.sh
 
 export QT_QPA_PLATFORM=offscreen
 
-# Only the suites that hold "Concurrency" tests are built with ThreadSanitizer, and only
-# those tests run there.
-tsan_suites=(SearchTests)
+# The tests of concurrent code run under ThreadSanitizer: each entry is a suite and the
+# filter of its tests that run there; only those suites are built with it. Left out:
+# - the directory watcher (StorageTests' DataDirWatcher*, ExternalWriteMonitor*,
+#   InotifyEventStream*): its thread is a Qt event loop, and every hand-over to and from it
+#   (queued calls, socket notifiers, timers) passes through Qt's own locks, which are not
+#   instrumented; what would be reported is Qt's synchronisation, not ours;
+# - start-up (StartupCoordinator*, StartupMaintenance*): the maintenance's backup runs the
+#   archiver through QProcess, and TSan stops a process that starts threads after a fork.
+tsan_runs=(
+  "FoundationTests:SerialQueue*:WorkerPool*:Background*"
+  "StorageTests:DataWriteCoordinator*:DayStore*:VersionStore*"
+  "SearchTests:*Concurrency*:DraftStoreTest*:DraftRecords*"
+)
+tsan_suites=()
+for run in "${tsan_runs[@]}"; do tsan_suites+=("${run%%:*}"); done
+stage "tsan build" bash scripts/build.sh tsan "${tsan_suites[@]}"
+# The suppressions cover hand-overs made inside Qt's own, uninstrumented code (futures).
 run_tsan_tests() {
-  for suite in "${tsan_suites[@]}"; do
-    TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1}" "build/tsan/tests/$suite" --gtest_filter='*Concurrency*'
+  for run in "${tsan_runs[@]}"; do
+    TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 suppressions=$PWD/scripts/tsan.supp}" \
+      "build/tsan/tests/${run%%:*}" --gtest_filter="${run#*:}"
   done
 }
-stage "tsan build" bash scripts/build.sh tsan "${tsan_suites[@]}"
 stage "tsan tests" run_tsan_tests
 
 stage "test build" bash scripts/build.sh test

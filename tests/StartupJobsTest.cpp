@@ -1,4 +1,3 @@
-#include "Core/Extensions/Logger.h"
 #include "Core/Extensions/NotificationCenter.h"
 #include "Core/Extensions/NotificationNames.h"
 #include "Core/Extensions/UserDefaults.h"
@@ -121,7 +120,7 @@ TEST_F(StartupJobsTest, RunInOrderAndRefreshNothingWhenMaintenanceChangedNothing
 
     // No archive yet, so the backup job wrote one.
     EXPECT_EQ(backups.listBackups().size(), 1);
-    EXPECT_TRUE(log.contains(QStringLiteral("com.corvane.Zavelo.app: ") + Logger::privateValue(QStringLiteral("自动备份完成"))));
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("com.corvane.Zavelo.app: 自动备份：<private>")));
 
     // The connection job started the watcher: an outside writer's memo is noticed.
     root.write(QStringLiteral("2024-05-02/901.md"), QByteArray("---\n---\n"));
@@ -170,8 +169,8 @@ TEST_F(StartupJobsTest, BackupWaitsTwelveHoursBetweenArchives)
         ASSERT_TRUE(QTest::qWaitFor([&] { return otherCoordinator.state() == State::completed; }, 60000));
 
         EXPECT_EQ(otherBackups.listBackups().size(), c.writes ? 2 : 1);
-        const QString expected = c.writes ? QStringLiteral("自动备份完成") : QStringLiteral("距上次备份不足 12 小时，跳过");
-        EXPECT_TRUE(jobLog.contains(QStringLiteral("com.corvane.Zavelo.app: ") + Logger::privateValue(expected)));
+        // Whether an archive was written is private; the line still says which job it is.
+        EXPECT_TRUE(jobLog.lines().contains(QStringLiteral("com.corvane.Zavelo.app: 自动备份：<private>")));
     }
 }
 

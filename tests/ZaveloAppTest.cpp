@@ -1,5 +1,6 @@
 #include "AppConfigurationStore.h"
 #include "Core/Extensions/UserDefaults.h"
+#include "Core/Storage/DataRootLock.h"
 #include "Core/Storage/KeychainStore.h"
 #include "Core/Storage/StartupCoordinator.h"
 #include "Core/Storage/TagConfigStore.h"
@@ -11,6 +12,7 @@
 #include "support/TempRoot.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -159,6 +161,54 @@ TEST_F(ZaveloAppTest, StartupJobsRunOncePerArmingOnlyOnTheUsersRootOutsideMainte
     EXPECT_EQ(dateIndexRefreshes, 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return model.allMemos().size() == 1; }, 10000))
         << "the restored recording's memo reaches the timeline the maintenance refreshed";
+}
+
+TEST_F(ZaveloAppTest, ASecondInstanceOnTheSameRootIsRefusedBeforeItWritesAnything)
+{
+    const struct {
+        const char *what;
+        QString root;
+        bool isTestRoot;
+    } cases[] = {
+        {"user's root", temporary.filePath(QStringLiteral("ZaveloData")), false},
+        {"test root", temporary.filePath(QStringLiteral("Zavelo-UIFixture-twice")), true},
+    };
+    QDir().mkpath(cases[0].root);
+    const auto picture = [&] {
+        QMap<QString, QByteArray> files;
+        for (const QString &file : temporary.files())
+            files.insert(file, temporary.read(file));
+        return files;
+    };
+    for (const auto &c : cases) {
+        auto first = std::make_unique<ZaveloApp>(DiskPaths(c.root), c.isTestRoot, &userSecrets);
+        const QMap<QString, QByteArray> before = picture();
+        try {
+            ZaveloApp second(DiskPaths(c.root), c.isTestRoot, &userSecrets);
+            ADD_FAILURE() << c.what << ": a second instance was built";
+        } catch (const DataRootLock::Held &held) {
+            EXPECT_EQ(held.message(), QStringLiteral("Zavelo 已在运行")) << c.what;
+        }
+        EXPECT_EQ(picture(), before) << c.what;
+        first.reset();
+        EXPECT_NO_THROW(ZaveloApp(DiskPaths(c.root), c.isTestRoot, &userSecrets)) << c.what << ": the quit released the root";
+    }
+}
+
+TEST_F(ZaveloAppTest, TheApplicationsVersionReachesTheBackupManifest)
+{
+    const QString earlier = QCoreApplication::applicationVersion();
+    ZaveloApp::describeApplication();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]+\\.[0-9]+\\.[0-9]+$")).match(ZaveloApp::version()).hasMatch())
+        << ZaveloApp::version().toStdString();
+    ZaveloApp app(DiskPaths(temporary.path()), false, &userSecrets);
+    app.backupManager().backup();
+    const QList<BackupFile> archives = app.backupManager().listBackups();
+    ASSERT_EQ(archives.size(), 1);
+    const BackupManifest manifest =
+        app.backupManager().readManifest(app.backupManager().backupsDir() + QLatin1Char('/') + archives.first().name);
+    EXPECT_EQ(manifest.appVersion, ZaveloApp::version());
+    QCoreApplication::setApplicationVersion(earlier);
 }
 
 TEST_F(ZaveloAppTest, QuittingDuringTheStartupMaintenanceWaitsForItsBackgroundWork)

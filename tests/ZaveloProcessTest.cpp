@@ -11,6 +11,51 @@
 
 namespace {
 
+// The environment of a UI-test run of `fixture`, with the temporary and the home folder
+// pointed at folders of the test.
+QProcessEnvironment uiTestEnvironment(const QString &temporary, const QString &home, const QString &fixture)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "ZAVELO_TEST_HOST"})
+        environment.remove(QString::fromLatin1(variable));
+    environment.insert(QStringLiteral("TMPDIR"), temporary);
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("ZAVELO_UI_TESTING"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("ZAVELO_UI_FIXTURE"), fixture);
+    return environment;
+}
+
+void startZavelo(QProcess &zavelo, const QProcessEnvironment &environment)
+{
+    zavelo.setProcessEnvironment(environment);
+    zavelo.setProgram(QStringLiteral(ZAVELO_APP_EXECUTABLE));
+    zavelo.start();
+}
+
+// The process id the root's lock file names, or 0.
+qint64 lockHolder(const QString &root)
+{
+    QFile lock(root + QStringLiteral("/.zavelo.lock"));
+    if (!lock.open(QIODevice::ReadOnly))
+        return 0;
+    return lock.readLine().trimmed().toLongLong();
+}
+
+// Every entry below the folder with its size and modification time.
+QStringList pictureOf(const QString &folder)
+{
+    QStringList picture;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        picture.append(QStringLiteral("%1 %2 %3").arg(info.filePath()).arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch()));
+    }
+    picture.sort();
+    return picture;
+}
+
 QStringList everythingBelow(const QString &folder)
 {
     QStringList found;
@@ -57,6 +102,49 @@ TEST(ZaveloProcessTest, UiTestRunUsesItsFixtureFolderLeavesHomeAloneAndQuitsOnSi
     EXPECT_EQ(status.st_mode & 07777, 0700u);
     EXPECT_EQ(status.st_uid, ::geteuid());
     EXPECT_EQ(everythingBelow(home.path()), QStringList()) << "nothing is created in the home folder";
+}
+
+// A second start on a root a running instance holds ends by itself with status 0 and
+// writes nothing; a lock left by a killed instance is taken over by the next start.
+TEST(ZaveloProcessTest, OneInstancePerRootAndALockOfAKilledInstanceIsTakenOver)
+{
+    const TempRoot temporary;
+    const TempRoot home;
+    const QProcessEnvironment environment = uiTestEnvironment(temporary.path(), home.path(), QStringLiteral("lock"));
+    const QString root = temporary.filePath(QStringLiteral("Zavelo-UIFixture-lock"));
+
+    QProcess first;
+    startZavelo(first, environment);
+    ASSERT_TRUE(first.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lockHolder(root) == first.processId(); }, 30000));
+    const QStringList before = pictureOf(root);
+
+    QProcess second;
+    startZavelo(second, environment);
+    ASSERT_TRUE(second.waitForStarted(10000));
+    const bool secondEnded = second.waitForFinished(30000);
+    if (!secondEnded)
+        second.kill();
+    EXPECT_TRUE(secondEnded) << "the alert of a UI-test run does not wait for an answer";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAllStandardOutput().isEmpty());
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_EQ(pictureOf(root), before) << "the second start wrote nothing";
+
+    first.kill(); // SIGKILL: the lock file stays behind
+    ASSERT_TRUE(first.waitForFinished(30000));
+    ASSERT_NE(lockHolder(root), 0);
+
+    QProcess third;
+    startZavelo(third, environment);
+    ASSERT_TRUE(third.waitForStarted(10000));
+    const bool tookOver = QTest::qWaitFor([&] { return lockHolder(root) == third.processId(); }, 30000);
+    third.terminate();
+    ASSERT_TRUE(third.waitForFinished(30000));
+    EXPECT_TRUE(tookOver) << "the lock of a process that is gone is taken over";
+    EXPECT_EQ(third.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/.zavelo.lock"))) << "a quit releases the lock";
 }
 
 } // namespace

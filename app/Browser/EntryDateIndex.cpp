@@ -1,9 +1,6 @@
 #include "Browser/EntryDateIndex.h"
 
-#include <QPromise>
-#include <QThreadPool>
-
-#include <memory>
+#include "Core/Concurrency/Background.h"
 
 EntryDateIndex::EntryDateIndex(DayStore dayStore, QObject *parent)
     : QObject(parent)
@@ -13,18 +10,12 @@ EntryDateIndex::EntryDateIndex(DayStore dayStore, QObject *parent)
 
 QFuture<void> EntryDateIndex::refresh()
 {
-    // The publication is attached before the listing starts, so it always arrives through
-    // this object's event queue, never inside refresh() itself, and is dropped if this
-    // object is gone by then. The listing uses its own copy of the store.
-    auto listing = std::make_shared<QPromise<QList<QDate>>>();
-    QFuture<void> published = listing->future().then(this, [this](const QList<QDate> &dates) {
-        m_dates = dates;
-        Q_EMIT datesChanged();
-    });
-    listing->start();
-    QThreadPool::globalInstance()->start([listing, dayStore = m_dayStore] {
-        listing->addResult(dayStore.listAllDates());
-        listing->finish();
-    });
-    return published;
+    // The publication arrives through this object's event queue, never inside refresh()
+    // itself, and is dropped if this object is gone by then. The listing uses its own copy
+    // of the store.
+    return Background::runThen(this, [dayStore = m_dayStore] { return dayStore.listAllDates(); },
+                               [this](const QList<QDate> &dates) {
+                                   m_dates = dates;
+                                   Q_EMIT datesChanged();
+                               });
 }

@@ -5,8 +5,12 @@
 namespace {
 
 // Characters a URL may hold after its host (RFC 3986, ASCII only).
-const QString urlCharacters = QStringLiteral("[A-Za-z0-9\\-._~:/?#\\[\\]@!$&'()*+,;=%]");
-const QString label = QStringLiteral("[A-Za-z0-9](?:[A-Za-z0-9\\-]*[A-Za-z0-9])?");
+const QString asciiUrlCharacters = QStringLiteral("[A-Za-z0-9\\-._~:/?#\\[\\]@!$&'()*+,;=%]");
+// After a scheme or "www." a link may also hold letters, marks and digits of any script
+// (an IDN host, a Chinese path or query), but never blanks, symbols or full-width punctuation.
+const QString urlCharacters = QStringLiteral("[A-Za-z0-9\\-._~:/?#\\[\\]@!$&'()*+,;=%\\p{L}\\p{M}\\p{N}]");
+const QString asciiLabel = QStringLiteral("[A-Za-z0-9](?:[A-Za-z0-9\\-]*[A-Za-z0-9])?");
+const QString label = QStringLiteral("[\\p{L}\\p{N}](?:[\\p{L}\\p{M}\\p{N}\\-]*[\\p{L}\\p{M}\\p{N}])?");
 // Top-level domains that make a bare "name.tld" a link. Ones that read as common file
 // extensions (.md, .py, .sh, .app, .cc, .so, ...) are left out so file names stay text.
 const QString bareTopLevelDomains = QStringLiteral(
@@ -18,16 +22,19 @@ const QString bareTopLevelDomains = QStringLiteral(
 QString detectorPattern()
 {
     const QString notAfterWord = QStringLiteral("(?<![A-Za-z0-9\\-_.@/%+])");
-    const QString domainEnd = QStringLiteral("(?![A-Za-z0-9\\-]|\\.[A-Za-z0-9])");
-    const QString tail = QStringLiteral("(?::[0-9]{1,5})?(?:[/?#]") + urlCharacters + QStringLiteral("*)?");
+    const QString asciiDomainEnd = QStringLiteral("(?![A-Za-z0-9\\-]|\\.[A-Za-z0-9])");
+    const QString domainEnd = QStringLiteral("(?![\\p{L}\\p{M}\\p{N}\\-]|\\.[\\p{L}\\p{N}])");
+    const auto tail = [](const QString &characters) {
+        return QStringLiteral("(?::[0-9]{1,5})?(?:[/?#]") + characters + QStringLiteral("*)?");
+    };
     return QStringLiteral("(?i)")
-        + QStringLiteral("(?<email>") + notAfterWord + QStringLiteral("[A-Za-z0-9._%+\\-]+@") + label
-        + QStringLiteral("(?:\\.") + label + QStringLiteral(")*\\.[A-Za-z]{2,63}") + domainEnd + QStringLiteral(")")
+        + QStringLiteral("(?<email>") + notAfterWord + QStringLiteral("[A-Za-z0-9._%+\\-]+@") + asciiLabel
+        + QStringLiteral("(?:\\.") + asciiLabel + QStringLiteral(")*\\.[A-Za-z]{2,63}") + asciiDomainEnd + QStringLiteral(")")
         + QStringLiteral("|(?<scheme>(?<![A-Za-z0-9+.\\-])[A-Za-z][A-Za-z0-9+.\\-]*://") + urlCharacters + QStringLiteral("+)")
         + QStringLiteral("|(?<www>") + notAfterWord + QStringLiteral("www\\.") + label + QStringLiteral("(?:\\.") + label
-        + QStringLiteral(")+") + domainEnd + tail + QStringLiteral(")")
-        + QStringLiteral("|(?<bare>") + notAfterWord + QStringLiteral("(?:") + label + QStringLiteral("\\.)+(?:")
-        + bareTopLevelDomains + QStringLiteral(")") + domainEnd + tail + QStringLiteral(")");
+        + QStringLiteral(")+") + domainEnd + tail(urlCharacters) + QStringLiteral(")")
+        + QStringLiteral("|(?<bare>") + notAfterWord + QStringLiteral("(?:") + asciiLabel + QStringLiteral("\\.)+(?:")
+        + bareTopLevelDomains + QStringLiteral(")") + asciiDomainEnd + tail(asciiUrlCharacters) + QStringLiteral(")");
 }
 
 bool isTrailingPunctuation(QChar c)

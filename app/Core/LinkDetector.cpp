@@ -79,9 +79,10 @@ QString title(const QUrl &url)
     const QString component = PathKit::deletingPathExtension(PathKit::lastPathComponent(url.path(QUrl::FullyEncoded)));
     if (!component.isEmpty() && component != QLatin1String("/"))
         return decodedOrAsIs(component);
-    const QString host = url.host(QUrl::FullyEncoded);
+    // Decoded, an IDN host reads in its own script rather than as "xn--…".
+    const QString host = url.host(QUrl::FullyDecoded);
     if (!host.isEmpty())
-        return decodedOrAsIs(host);
+        return host;
     return url.toString(QUrl::FullyEncoded);
 }
 

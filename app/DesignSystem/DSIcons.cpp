@@ -36,4 +36,21 @@ QPixmap tinted(const QString &name, QSize size, const QColor &color, qreal devic
     return pixmap;
 }
 
+QIcon applicationIcon()
+{
+    // Drawn here rather than by an icon engine plug-in, which a desktop may lack.
+    QSvgRenderer renderer(resourcePath(QStringLiteral("zavelo")));
+    QIcon icon;
+    for (const int side : {16, 24, 32, 48, 64, 128, 256}) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter, QRectF(0, 0, side, side));
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
 } // namespace DS::Icons

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QAction>
 #include <QMenuBar>
 #include <QShortcut>
 #include <QStyle>
@@ -52,7 +53,9 @@ MainWindow::MainWindow(DiskPaths root, Services services, QWidget *parent)
           }}),
       m_stage(new QWidget(this))
 {
-    setWindowTitle(QString());
+    // Through the title, so that both of the window's name properties carry it.
+    setWindowTitle(QStringLiteral("Zavelo"));
+    setWindowIcon(DS::Icons::applicationIcon());
     setAttribute(Qt::WA_WindowPropagation);
     setUnifiedTitleAndToolBarOnMac(true);
     setFont(DS::Fonts::ui(13));
@@ -210,6 +213,12 @@ void MainWindow::installMenuCommands(QAction *newItemReplacement, const QString 
 {
     QMenu *file = menuBar()->addMenu(QStringLiteral("文件"));
     file->addAction(newItemReplacement);
+    // The desktop gives a window no quit command of its own.
+    file->addSeparator();
+    QAction *quit = file->addAction(quitTitle);
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setMenuRole(QAction::QuitRole);
+    connect(quit, &QAction::triggered, this, [] { QApplication::quit(); });
     QMenu *go = menuBar()->addMenu(goMenuTitle);
     for (QAction *action : goMenu) {
         if (action->isSeparator())

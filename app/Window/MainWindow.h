@@ -55,6 +55,8 @@ public:
         TimerKit::Scheduler scheduler = TimerKit::mainThreadScheduler();
     };
 
+    static inline const QString quitTitle = QStringLiteral("退出 Zavelo");
+
     // `root` is the application's data root: every view of the window works on it.
     MainWindow(DiskPaths root, Services services, QWidget *parent = nullptr);
     ~MainWindow() override;
@@ -70,7 +72,8 @@ public:
     // The badge of the settings button: an update is ready to install.
     void setUpdateAvailable(bool available);
     // The menu commands: the replacement of the new-item command in the File menu, and the
-    // "Go" menu (a separator is an action whose isSeparator() is true).
+    // "Go" menu (a separator is an action whose isSeparator() is true). The File menu ends
+    // with the quit command, Ctrl+Q.
     void installMenuCommands(QAction *newItemReplacement, const QString &goMenuTitle, const QList<QAction *> &goMenu);
 
 protected:

@@ -205,8 +205,13 @@ void MainWindowController::externalMemoWritten()
     if (m_services.viewModel)
         m_services.viewModel->refreshCurrentTimeline(true);
     refreshDateIndexThen([] {});
-    // The timeline was reloaded above; only the sidebar's tags are left to refresh.
-    checkDiskThen([] { NotificationCenter::shared().post(NotificationNames::refreshSidebarTags); });
+    // The reload above read the index before the check could drop its copies of the new
+    // files, so a changed disk reloads the timeline once more, now from the files.
+    checkDiskThen([this] {
+        if (m_services.viewModel)
+            m_services.viewModel->refreshCurrentTimeline(true);
+        NotificationCenter::shared().post(NotificationNames::refreshSidebarTags);
+    });
 }
 
 void MainWindowController::pendingUndoDeleteChanged()

@@ -64,8 +64,10 @@ void SpotlightLayer::placePanel()
 {
     if (!m_panel)
         return;
-    const QSize size = m_panel->sizeHint().expandedTo(QSize(SpotlightSearchView::panelWidth, 0));
-    m_panel->setGeometry((width() - size.width()) / 2, topSpacing, size.width(), size.height());
+    // A narrow host gets a narrower panel, never one cut off at its edges.
+    const int panelWidth = std::clamp(width() - 2 * sideMargin, 0, SpotlightSearchView::panelWidth);
+    m_panel->setFixedWidth(panelWidth);
+    m_panel->setGeometry((width() - panelWidth) / 2, topSpacing, panelWidth, m_panel->sizeHint().height());
 }
 
 void SpotlightLayer::paintEvent(QPaintEvent *)

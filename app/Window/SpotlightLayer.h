@@ -17,6 +17,8 @@ class SpotlightLayer : public QWidget {
     Q_OBJECT
 public:
     static constexpr int topSpacing = 60;
+    // The least room left and right of the panel.
+    static constexpr int sideMargin = 20;
 
     SpotlightLayer(SpotlightSearchModel::Searcher searcher, TimerKit::Scheduler scheduler, QWidget *host);
 

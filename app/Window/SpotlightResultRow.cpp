@@ -4,12 +4,12 @@
 #include "Window/SpotlightSearchModel.h"
 
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTextLayout>
 
 namespace {
 constexpr int lineSpacing = 3;
 constexpr int maxSnippetLines = 2;
-constexpr int panelWidth = 720;
 
 QFont titleFont()
 {
@@ -39,8 +39,11 @@ struct SnippetLayout {
             }
             text += part.text;
         }
-        // One paragraph: line breaks of the snippet flow like spaces.
-        text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        // One paragraph: a line break of the snippet is a space here, so that the hit stays
+        // within the row's two lines.
+        text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        for (const QChar lineBreak : {QChar(u'\n'), QChar(u'\r'), QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator)})
+            text.replace(lineBreak, QLatin1Char(' '));
         layout.setText(text);
         layout.setFont(snippetFont());
         layout.setFormats(formats);
@@ -81,10 +84,22 @@ int SpotlightResultRow::snippetHeight(int width) const
 
 QSize SpotlightResultRow::sizeHint() const
 {
-    const int contentWidth = panelWidth - padding().left() - padding().right();
-    const int snippet = snippetHeight(contentWidth);
+    const int rowWidth = width() > 0 ? width() : preferredWidth;
+    return QSize(rowWidth, heightForWidth(rowWidth));
+}
+
+void SpotlightResultRow::resizeEvent(QResizeEvent *event)
+{
+    SpotlightRow::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width())
+        updateGeometry();
+}
+
+int SpotlightResultRow::heightForWidth(int rowWidth) const
+{
+    const int snippet = snippetHeight(std::max(1, rowWidth - padding().left() - padding().right()));
     const int height = QFontMetrics(titleFont()).height() + (snippet > 0 ? lineSpacing + snippet : 0);
-    return QSize(panelWidth, height).grownBy(padding());
+    return height + padding().top() + padding().bottom();
 }
 
 QColor SpotlightResultRow::background(bool selected) const

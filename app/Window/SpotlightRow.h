@@ -9,6 +9,9 @@
 class SpotlightRow : public QWidget {
     Q_OBJECT
 public:
+    // A row's width in a panel of full width.
+    static constexpr int preferredWidth = 720;
+
     explicit SpotlightRow(QWidget *parent = nullptr);
 
     bool isSelected() const { return m_selected; }

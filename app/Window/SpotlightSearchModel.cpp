@@ -79,7 +79,7 @@ SpotlightSearchModel::SpotlightSearchModel(Searcher searcher, TimerKit::Schedule
 
 bool SpotlightSearchModel::showsNoMatch() const
 {
-    return totalRows() == 0 && !TextKit::trimSpacesAndTabs(m_query).isEmpty();
+    return m_answered && totalRows() == 0 && !TextKit::trimSpacesAndTabs(m_query).isEmpty();
 }
 
 void SpotlightSearchModel::setQuery(const QString &text)
@@ -87,13 +87,15 @@ void SpotlightSearchModel::setQuery(const QString &text)
     if (text == m_query)
         return;
     m_query = text;
-    Q_EMIT queryChanged(text);
+    // Scheduled first, so that the announcement already sees the query as unanswered.
     scheduleSearch(text);
+    Q_EMIT queryChanged(text);
 }
 
 void SpotlightSearchModel::scheduleSearch(const QString &text)
 {
     m_delayedSearch.cancel();
+    m_answered = false;
     const quint64 generation = ++m_generation;
     const QString query = SearchFieldKit::normalisedQuery(text);
     if (query.isEmpty()) {
@@ -102,8 +104,10 @@ void SpotlightSearchModel::scheduleSearch(const QString &text)
     }
     m_delayedSearch.restart([this, generation, query] {
         m_searcher(query).then(this, [this, generation](const Answer &found) {
-            if (generation == m_generation)
-                setLists(found.tags, found.results);
+            if (generation != m_generation)
+                return;
+            m_answered = true;
+            setLists(found.tags, found.results);
         });
     });
 }

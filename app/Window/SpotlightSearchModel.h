@@ -64,7 +64,8 @@ public:
     const QList<SearchIndex::SearchResult> &results() const { return m_results; }
     qsizetype totalRows() const { return m_tags.size() + m_results.size(); }
     qsizetype selection() const { return m_selection; }
-    // Whether the "no match" line shows: no rows for a query that is not blank.
+    // Whether the "no match" line shows: the answer to the query, not blank, has no rows.
+    // While a query waits for its answer the line stays away.
     bool showsNoMatch() const;
 
     // Every change of the query field.
@@ -98,4 +99,5 @@ private:
     QList<SearchIndex::SearchResult> m_results;
     qsizetype m_selection = 0;
     quint64 m_generation = 0;
+    bool m_answered = false;
 };

@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QKeyEvent>
+#include <QResizeEvent>
 
 namespace {
 
@@ -92,9 +93,14 @@ SpotlightSearchView::SpotlightSearchView(SpotlightSearchModel *model, QWidget *p
     m_noMatchDivider = divider(this);
     layout->addWidget(m_noMatchDivider);
     m_noMatch = new QLabel(noMatchText, this);
+    m_noMatch->setObjectName(QStringLiteral("spotlightNoMatch"));
     m_noMatch->setAlignment(Qt::AlignCenter);
     m_noMatch->setFont(DS::Fonts::ui(13));
-    m_noMatch->setContentsMargins(0, 20, 0, 20);
+    // 20 points above and below the text. A label's size hint leaves its contents margins
+    // out once cached, so the height is set here.
+    constexpr int noMatchPadding = 20;
+    m_noMatch->setContentsMargins(0, noMatchPadding, 0, noMatchPadding);
+    m_noMatch->setFixedHeight(QFontMetrics(m_noMatch->font()).height() + 2 * noMatchPadding);
     QPalette noMatchPalette = m_noMatch->palette();
     noMatchPalette.setColor(QPalette::WindowText, DS::Colors::secondaryText());
     m_noMatch->setPalette(noMatchPalette);
@@ -155,20 +161,37 @@ void SpotlightSearchView::rebuildRows()
         m_rows.append(new SpotlightTagRow(m_model->tagSearchResults().at(i), m_rowsHost));
     for (const SearchIndex::SearchResult &hit : m_model->results())
         m_rows.append(new SpotlightResultRow(hit, m_rowsHost));
-    int height = 0;
     for (qsizetype row = 0; row < m_rows.size(); ++row) {
         SpotlightRow *widget = m_rows.at(row);
         m_rowsLayout->addWidget(widget);
-        height += widget->sizeHint().height();
         connect(widget, &SpotlightRow::hovered, this, [this, row] { m_model->hoverRow(row); });
         connect(widget, &SpotlightRow::clicked, this, [this, row] {
             m_model->hoverRow(row);
             m_model->commit();
         });
     }
-    m_list->setFixedHeight(std::min(height, maxListHeight));
+    fitListHeight();
     showSelection(m_model->selection());
     updateBelowHeader();
+}
+
+void SpotlightSearchView::fitListHeight()
+{
+    int height = 0;
+    for (const SpotlightRow *row : std::as_const(m_rows)) {
+        const int forWidth = row->heightForWidth(width());
+        height += forWidth >= 0 ? forWidth : row->sizeHint().height();
+    }
+    m_list->setFixedHeight(std::min(height, maxListHeight));
+}
+
+void SpotlightSearchView::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    if (event->size().width() == event->oldSize().width())
+        return;
+    fitListHeight();
+    adjustSize();
 }
 
 void SpotlightSearchView::showSelection(qsizetype selection)

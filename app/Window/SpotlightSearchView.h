@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Window/SpotlightRow.h"
+
 #include <QFrame>
 #include <QList>
 
@@ -8,17 +10,16 @@ class QLabel;
 class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
-class SpotlightRow;
 class SpotlightSearchModel;
 
-// The search palette's panel, 720 points wide: the query field with its symbol and clear
+// The search palette's panel, 720 points wide (narrower when its host is): the query field with its symbol and clear
 // button, and under it the tag and memo rows of the model (at most 520 points of them,
 // scrolling), or the no-match line. Up, Down, Return and Escape act while it has the
 // focus, also inside the query field.
 class SpotlightSearchView : public QFrame {
     Q_OBJECT
 public:
-    static constexpr int panelWidth = 720;
+    static constexpr int panelWidth = SpotlightRow::preferredWidth;
     static constexpr int maxListHeight = 520;
     static constexpr qreal cornerRadius = 8;
     static inline const QString placeholder = QStringLiteral("搜索笔记...（#标签 直达该标签）");
@@ -34,10 +35,13 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void rebuildRows();
+    // The list is as tall as its rows at the panel's width, up to maxListHeight.
+    void fitListHeight();
     void showSelection(qsizetype selection);
     void updateBelowHeader();
 

@@ -27,7 +27,7 @@ SpotlightTagRow::SpotlightTagRow(const QString &tag, QWidget *parent) : Spotligh
 QSize SpotlightTagRow::sizeHint() const
 {
     const int height = std::max({QFontMetrics(tagFont()).height(), QFontMetrics(hintFont()).height(), symbolSize});
-    return QSize(720, height).grownBy(padding());
+    return QSize(preferredWidth, height).grownBy(padding());
 }
 
 QColor SpotlightTagRow::background(bool selected) const

@@ -38,8 +38,10 @@ TEST(LinkDetector, FindsWebLinksAsAReaderSeesThem)
         {"mail me@example.com or mailto:me@example.com", {}},
         {"ftp://files.example.com/x", {}},
         {"https:// and http://", {}},
-        // Chinese text and full-width punctuation around a link end it.
-        {"看这个https://example.com/a很好", {{"https://example.com/a", "https://example.com/a", 3}}},
+        // Full-width punctuation around a link ends it; letters of any script written straight
+        // after a path continue it.
+        {"看这个https://example.com/a很好",
+         {{"https://example.com/a%E5%BE%88%E5%A5%BD", "https://example.com/a很好", 3}}},
         {"访问www.example.com，谢谢。", {{"http://www.example.com", "www.example.com", 2}}},
         {"链接：https://example.com/x。", {{"https://example.com/x", "https://example.com/x", 3}}},
         // Trailing punctuation and unbalanced brackets are left out.
@@ -69,6 +71,49 @@ TEST(LinkDetector, FindsWebLinksAsAReaderSeesThem)
     }
 }
 
+TEST(LinkDetector, LinksHoldLettersOfAnyScriptAfterASchemeOrWww)
+{
+    struct Case {
+        const char *text;
+        const char *sourceText; // nullptr: no link
+        qsizetype location;
+        const char *title;
+    };
+    const Case cases[] = {
+        {"https://zh.wikipedia.org/wiki/中国", "https://zh.wikipedia.org/wiki/中国", 0, "中国"},
+        {"搜 https://example.com/search?q=你好&x=1 看看", "https://example.com/search?q=你好&x=1", 2, "search"},
+        {"https://例子.中国/路径", "https://例子.中国/路径", 0, "路径"},
+        {"www.例子.中国/文档", "www.例子.中国/文档", 0, "文档"},
+        {"https://example.com/docs/文档#第一节", "https://example.com/docs/文档#第一节", 0, "文档"},
+        {"https://de.wikipedia.org/wiki/Café_Größe", "https://de.wikipedia.org/wiki/Café_Größe", 0, "Café_Größe"},
+        // White space, full-width punctuation and ASCII punctuation at the end still end it.
+        {"见https://example.com/文档，谢谢", "https://example.com/文档", 1, "文档"},
+        {"https://example.com/中国。下一句", "https://example.com/中国", 0, "中国"},
+        {"「https://example.com/页面」", "https://example.com/页面", 1, "页面"},
+        {"（https://example.com/页面）", "https://example.com/页面", 1, "页面"},
+        {"(https://example.com/页面).", "https://example.com/页面", 1, "页面"},
+        {"https://example.com/页面 后面", "https://example.com/页面", 0, "页面"},
+        {"https://example.com/页面、其他", "https://example.com/页面", 0, "页面"},
+        // A bare domain stays ASCII.
+        {"example.com/路径", "example.com/", 0, "example.com"},
+        {"例子.中国/路径", nullptr, 0, nullptr},
+    };
+    for (const Case &c : cases) {
+        const QString text = u(c.text);
+        const QList<DetectedLink> found = LinkDetector::links(text);
+        if (!c.sourceText) {
+            EXPECT_TRUE(found.isEmpty()) << c.text;
+            continue;
+        }
+        ASSERT_EQ(found.size(), 1) << c.text;
+        EXPECT_EQ(found[0].sourceText, u(c.sourceText)) << c.text;
+        EXPECT_EQ(found[0].rangeLocation, c.location) << c.text;
+        EXPECT_EQ(found[0].rangeLength, u(c.sourceText).size()) << c.text;
+        EXPECT_EQ(found[0].title, u(c.title)) << c.text;
+        EXPECT_TRUE(found[0].url.isValid()) << c.text;
+    }
+}
+
 TEST(LinkDetector, TitlesAndHosts)
 {
     struct Case {
@@ -86,6 +131,8 @@ TEST(LinkDetector, TitlesAndHosts)
         {"https://example.com/%E4%B8%AD%E6%96%87", "中文", "example.com"},
         {"https://example.com/bad%FF", "bad%FF", "example.com"},
         {"mailto:me@example.com", "me@example", "mailto:me@example.com"},
+        {"https://例子.中国", "例子.中国", "例子.中国"},
+        {"https://例子.中国/", "例子.中国", "例子.中国"},
     };
     for (const Case &c : cases) {
         const QUrl url(u(c.url));

@@ -153,7 +153,8 @@ TEST_F(MainWindowControllerTest, ActivationAndOutsideWritesReloadAndAnnounceOnly
         {"activation, nothing changed", false, false, {"refreshCurrentTimeline own"}, 0},
         {"activation, files changed", false, true, {"refreshCurrentTimeline own", "refreshCurrentTimeline external"}, 1},
         {"outside write, nothing changed", true, false, {"refreshCurrentTimeline external"}, 0},
-        {"outside write, files changed", true, true, {"refreshCurrentTimeline external"}, 1},
+        {"outside write, files changed", true, true,
+         {"refreshCurrentTimeline external", "refreshCurrentTimeline external"}, 1},
     };
     for (const auto &c : cases) {
         viewModel.calls.clear();

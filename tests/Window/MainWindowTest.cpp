@@ -14,6 +14,7 @@
 #include "support/TempRoot.h"
 
 #include <QLineEdit>
+#include <QWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -67,6 +68,22 @@ TEST_F(MainWindowTest, BotLogReadsTheApplicationsOwnDataRoot)
     auto window = shownWindow();
     window->content()->controller().openDetail(Detail::feishuLog);
     EXPECT_EQ(feishuLogRoots, QStringList{root.path()});
+}
+
+// The desktop reads the window's name from its title and shows the application's mark.
+TEST_F(MainWindowTest, WindowCarriesTheApplicationsNameAndMark)
+{
+    auto window = shownWindow();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Zavelo"));
+    ASSERT_NE(window->windowHandle(), nullptr);
+    EXPECT_EQ(window->windowHandle()->title(), QStringLiteral("Zavelo"));
+    const QImage mark = window->windowIcon().pixmap(64, 64).toImage();
+    ASSERT_FALSE(mark.isNull());
+    int accent = 0;
+    for (int y = 0; y < mark.height(); ++y)
+        for (int x = 0; x < mark.width(); ++x)
+            accent += mark.pixelColor(x, y) == DS::Theme(DS::Theme::morning).palette().accent;
+    EXPECT_GT(accent, mark.width() * mark.height() / 5) << "mostly the accent colour";
 }
 
 TEST_F(MainWindowTest, SidebarColumnIs280PointsAndHidesOnTheSidebarToggle)

@@ -121,6 +121,22 @@ TEST_F(SpotlightSearchModelFlowTest, BlankQueryClearsTheListsWithoutSearching)
     EXPECT_TRUE(model.showsNoMatch());
 }
 
+TEST_F(SpotlightSearchModelFlowTest, NoMatchShowsOnlyOnceTheQueryHasBeenAnswered)
+{
+    model.setQuery(QStringLiteral("zzz"));
+    EXPECT_FALSE(model.showsNoMatch()) << "during the pause before the search";
+    clock.advance(200ms);
+    EXPECT_FALSE(model.showsNoMatch()) << "while the search runs";
+    searches.answerLast(Answer{});
+    EXPECT_TRUE(model.showsNoMatch());
+
+    model.setQuery(QStringLiteral("zzzy"));
+    EXPECT_FALSE(model.showsNoMatch()) << "the previous answer was for another query";
+    clock.advance(200ms);
+    searches.answerLast(Answer{});
+    EXPECT_TRUE(model.showsNoMatch());
+}
+
 TEST_F(SpotlightSearchModelFlowTest, AnAnswerOvertakenByANewerQueryIsDropped)
 {
     model.setQuery(QStringLiteral("old"));

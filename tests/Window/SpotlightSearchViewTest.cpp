@@ -1,10 +1,13 @@
 #include "FutureKit.h"
+#include "Window/SpotlightLayer.h"
 #include "Window/SpotlightResultRow.h"
 #include "Window/SpotlightSearchModel.h"
 #include "Window/SpotlightSearchView.h"
 #include "Window/SpotlightTagRow.h"
 #include "support/ManualScheduler.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -89,12 +92,58 @@ TEST_F(SpotlightSearchViewTest, ClickingARowOpensThatRow)
 
 TEST_F(SpotlightSearchViewTest, NoMatchLineAndClearButton)
 {
-    type(QStringLiteral("无此内容"));
+    view.queryField()->insert(QStringLiteral("无此内容"));
+    EXPECT_FALSE(view.showsNoMatch()) << "not before the query was searched";
+    clock.advance(200ms);
     EXPECT_TRUE(view.showsNoMatch());
+    // The line keeps its 20 points above and below the text, inside the panel.
+    QApplication::processEvents();
+    const QLabel *line = view.findChild<QLabel *>(QStringLiteral("spotlightNoMatch"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_GE(line->height(), line->fontMetrics().height() + 40);
+    EXPECT_LE(line->mapTo(&view, QPoint(0, line->height())).y(), view.height());
     EXPECT_TRUE(view.rows().isEmpty());
     view.queryField()->clear();
     EXPECT_FALSE(view.showsNoMatch());
     EXPECT_EQ(model.query(), QString());
+}
+
+// A snippet's line breaks are spaces in its row: short paragraphs share one line, so the
+// hit after them is not pushed out of the row's two lines.
+TEST(SpotlightResultRowTest, SnippetLineBreaksFlowAsSpaces)
+{
+    SearchIndex::SearchResult hit;
+    hit.body = QStringLiteral("标题");
+    hit.snippet = QStringLiteral("第一段\n\n第二段\r\n第三段 >>>东京<<<");
+    SearchIndex::SearchResult flat = hit;
+    flat.snippet = QStringLiteral("第一段  第二段 第三段 >>>东京<<<");
+    const SpotlightResultRow withBreaks(hit);
+    const SpotlightResultRow withoutBreaks(flat);
+    EXPECT_EQ(withBreaks.heightForWidth(SpotlightRow::preferredWidth),
+              withoutBreaks.heightForWidth(SpotlightRow::preferredWidth));
+}
+
+// In a host narrower than the panel the panel shrinks to the host less its margins and
+// stays centred; in a wide host it keeps its width.
+TEST(SpotlightLayerTest, PanelFitsANarrowHostAndStaysCentred)
+{
+    const struct {
+        int hostWidth;
+        int panelWidth;
+    } cases[] = {{1200, 720}, {760, 720}, {500, 460}};
+    for (const auto &c : cases) {
+        QWidget host;
+        host.resize(c.hostWidth, 700);
+        SpotlightLayer layer([](const QString &) { return QtFuture::makeReadyFuture(SpotlightSearchModel::Answer{}); },
+                             TimerKit::mainThreadScheduler(), &host);
+        host.show();
+        layer.setShown(true);
+        const QRect panel = layer.panel()->geometry();
+        EXPECT_EQ(panel.width(), c.panelWidth) << c.hostWidth;
+        EXPECT_EQ(panel.left(), (c.hostWidth - c.panelWidth) / 2) << c.hostWidth;
+        host.resize(c.hostWidth + 100, 700);
+        EXPECT_EQ(layer.panel()->geometry().center().x(), layer.rect().center().x()) << c.hostWidth;
+    }
 }
 
 } // namespace

@@ -107,8 +107,9 @@ TEST_F(WindowSceneTest, MenuCommandsAreInstalledOnceAndReachTheViewModelAndTheDi
     DayViewModel &model = app.viewModel();
     QMenuBar *bar = scene.window().menuBar();
 
-    EXPECT_EQ(describe(bar), (QStringList{"文件", "  跳到今天 Ctrl+N", "Go", "  跳到今天 Ctrl+D", "—",
-                                          "  全部笔记 Ctrl+Shift+L", "—", "  缩小字体 Ctrl+-", "  放大字体 Ctrl+="}));
+    EXPECT_EQ(describe(bar), (QStringList{"文件", "  跳到今天 Ctrl+N", "—", "  退出 Zavelo Ctrl+Q", "Go",
+                                          "  跳到今天 Ctrl+D", "—", "  全部笔记 Ctrl+Shift+L", "—", "  缩小字体 Ctrl+-",
+                                          "  放大字体 Ctrl+="}));
     waitUntil([&] { return model.hasLoadedInitialTimeline(); }, "the first timeline loads");
     EXPECT_EQ(model.timelineMode(), Mode::all);
 

@@ -1,19 +1,52 @@
 #include "support/LogCapture.h"
 
 #include <QMutexLocker>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+namespace {
+QMutex newestMutex;
+LogCapture *newest = nullptr;
+} // namespace
 
 LogCapture::LogCapture()
 {
-    SystemLogHandler::install();
-    m_previous = SystemLogHandler::setListener([this](QtMsgType type, const QString &category, const QString &message) {
-        QMutexLocker locker(&m_mutex);
-        m_entries.append({type, category + QLatin1String(": ") + message});
-    });
+    installHandler();
+    QMutexLocker locker(&newestMutex);
+    m_previous = std::exchange(newest, this);
 }
 
 LogCapture::~LogCapture()
 {
-    SystemLogHandler::setListener(m_previous);
+    QMutexLocker locker(&newestMutex);
+    newest = m_previous;
+}
+
+void LogCapture::installHandler()
+{
+    qInstallMessageHandler(&LogCapture::handle);
+}
+
+void LogCapture::handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const QString category = QString::fromUtf8(context.category ? context.category : "default");
+    {
+        QMutexLocker locker(&newestMutex);
+        if (newest)
+            newest->append(type, category + QLatin1String(": ") + message);
+    }
+    if (type == QtFatalMsg) {
+        // The reason of a crashing test must not vanish with the process.
+        std::fprintf(stderr, "%s: %s\n", qUtf8Printable(category), qUtf8Printable(message));
+        std::abort();
+    }
+}
+
+void LogCapture::append(QtMsgType type, const QString &line)
+{
+    QMutexLocker locker(&m_mutex);
+    m_entries.append({type, line});
 }
 
 QStringList LogCapture::lines() const

@@ -1,11 +1,11 @@
-#include "Core/Extensions/SystemLogHandler.h"
+#include "support/LogCapture.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
 {
-    SystemLogHandler::install();
+    LogCapture::installHandler();
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

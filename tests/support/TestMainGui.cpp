@@ -1,11 +1,11 @@
-#include "Core/Extensions/SystemLogHandler.h"
+#include "support/LogCapture.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
 {
-    SystemLogHandler::install();
+    LogCapture::installHandler();
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -3,12 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QThread>
 
 namespace {
-
-// The coordinator whose job the current thread is running, if any.
-thread_local const DataWriteCoordinator *t_runningCoordinator = nullptr;
 
 struct Registry {
     std::mutex lock;
@@ -86,57 +82,18 @@ DataWriteCoordinator &DataWriteCoordinator::shared(const QString &rootPath)
 
 DataWriteCoordinator::DataWriteCoordinator(QString canonicalRoot)
     : m_canonicalRoot(std::move(canonicalRoot))
+    , m_queue(QStringLiteral("Zavelo.data.write"))
 {
-    m_thread = QThread::create([this] { serve(); });
-    m_thread->setObjectName(QStringLiteral("Zavelo.data.write"));
-    m_thread->start(QThread::HighPriority);
 }
 
 bool DataWriteCoordinator::isOnQueue() const
 {
-    return t_runningCoordinator == this;
-}
-
-void DataWriteCoordinator::run(const std::function<void()> &body)
-{
-    if (isOnQueue()) {
-        body();
-        return;
-    }
-    Job job;
-    job.body = &body;
-    std::unique_lock lock(m_queueMutex);
-    m_jobs.push_back(&job);
-    m_jobArrived.notify_one();
-    m_jobDone.wait(lock, [&job] { return job.done; });
-    if (job.error)
-        std::rethrow_exception(job.error);
-}
-
-void DataWriteCoordinator::serve()
-{
-    t_runningCoordinator = this;
-    std::unique_lock lock(m_queueMutex);
-    for (;;) {
-        m_jobArrived.wait(lock, [this] { return !m_jobs.empty(); });
-        Job *job = m_jobs.front();
-        m_jobs.pop_front();
-        lock.unlock();
-        try {
-            (*job->body)();
-        } catch (...) {
-            job->error = std::current_exception();
-        }
-        lock.lock();
-        job->done = true;
-        m_jobDone.notify_all();
-    }
+    return m_queue.isCurrent();
 }
 
 qsizetype DataWriteCoordinator::pendingJobs() const
 {
-    std::lock_guard guard(m_queueMutex);
-    return qsizetype(m_jobs.size());
+    return m_queue.pendingJobs();
 }
 
 bool DataWriteCoordinator::isFrozen() const

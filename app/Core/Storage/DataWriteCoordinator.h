@@ -1,17 +1,11 @@
 #pragma once
 
+#include "Core/Concurrency/SerialQueue.h"
 #include "Core/Extensions/ZaveloError.h"
 
 #include <QString>
-#include <condition_variable>
-#include <deque>
-#include <exception>
-#include <functional>
 #include <mutex>
-#include <optional>
 #include <type_traits>
-
-class QThread;
 
 // The one serial writer of a data root. Every change to a root runs as a job on the
 // root's own worker thread, one at a time, in the order the jobs arrive. The caller
@@ -62,14 +56,7 @@ public:
     template <typename Body>
     auto exclusive(Body &&body) -> std::invoke_result_t<Body &>
     {
-        using Result = std::invoke_result_t<Body &>;
-        if constexpr (std::is_void_v<Result>) {
-            run([&body] { body(); });
-        } else {
-            std::optional<Result> result;
-            run([&body, &result] { result.emplace(body()); });
-            return std::move(*result);
-        }
+        return m_queue.run(body); // in place when already on this root's queue
     }
 
     bool isFrozen() const;
@@ -88,25 +75,11 @@ public:
     DataWriteCoordinator &operator=(const DataWriteCoordinator &) = delete;
 
 private:
-    struct Job {
-        const std::function<void()> *body = nullptr;
-        std::exception_ptr error;
-        bool done = false;
-    };
-
     explicit DataWriteCoordinator(QString canonicalRoot);
     ~DataWriteCoordinator() = delete; // lives for the process: its thread never stops
 
-    void run(const std::function<void()> &body);
-    void serve();
-
     const QString m_canonicalRoot;
-    QThread *m_thread = nullptr;
-
-    mutable std::mutex m_queueMutex;
-    std::condition_variable m_jobArrived;
-    std::condition_variable m_jobDone;
-    std::deque<Job *> m_jobs;
+    SerialQueue m_queue;
 
     mutable std::mutex m_stateLock;
     bool m_frozen = false;

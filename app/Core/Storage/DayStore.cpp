@@ -205,16 +205,16 @@ int DayStore::nextSeqNumber(const QDate &day) const
 Memo DayStore::createMemo(const QDate &day, const NewMemo &content)
 {
     return writes().write([&] {
+        Memo memo;
+        memo.seqNumber = nextSeqNumber(day);
         const QDateTime now = m_clock();
         const QString timestamp = Memo::isoTimestamp(now);
-        Memo memo;
         memo.memoId = Memo::makeMemoId();
         memo.schemaVersion = Memo::currentSchemaVersion;
         memo.createdAt = timestamp;
         memo.updatedAt = timestamp;
         memo.source = content.source;
         memo.sourceId = content.sourceId;
-        memo.seqNumber = nextSeqNumber(day);
         memo.time = content.time.value_or(Memo::timeString(now));
         memo.tags = content.tags;
         memo.mood = content.mood;
@@ -222,9 +222,20 @@ Memo DayStore::createMemo(const QDate &day, const NewMemo &content)
         memo.attachments = content.attachments;
         memo.originalNames = content.originalNames;
         memo.audioTranscripts = content.audioTranscripts;
-        m_memoStore.write(memo, day);
-        return memo;
+        return writeNewMemo(std::move(memo), day);
     });
+}
+
+Memo DayStore::writeNewMemo(Memo memo, const QDate &day) const
+{
+    // The queue keeps this process's writers apart, not another process (a second window,
+    // a sync tool) that takes the number after the listing: a taken number is passed over.
+    while (!m_memoStore.writeIfFree(memo, day)) {
+        if (memo.seqNumber == std::numeric_limits<int>::max())
+            throw SequenceExhausted();
+        ++memo.seqNumber;
+    }
+    return memo;
 }
 
 void DayStore::validateUpdate(const Memo &memo, const QDate &day, const std::optional<Memo> &expected) const
@@ -232,7 +243,8 @@ void DayStore::validateUpdate(const Memo &memo, const QDate &day, const std::opt
     const std::optional<Memo> stored = m_memoStore.read(day, memo.seqNumber);
     if (!stored)
         throw WriteError::missingMemo();
-    if (stored->memoId && memo.memoId != stored->memoId)
+    // An empty identity is no identity, as for the versions: the file passes this step.
+    if (stored->memoId && !stored->memoId->isEmpty() && memo.memoId != stored->memoId)
         throw WriteError::identityChanged();
     if (expected && !(*stored == *expected))
         throw WriteError::conflict();
@@ -308,7 +320,7 @@ Memo DayStore::moveMemo(const Memo &memo, const QDate &from, const QDate &to)
         AttachmentManager attachments(m_paths, m_clock);
         attachments.preparePendingAttachments(memo.attachments, {}, from, to);
 
-        m_memoStore.write(moved, to);
+        moved = writeNewMemo(std::move(moved), to);
         try {
             m_memoStore.remove(from, memo.seqNumber);
         } catch (...) {

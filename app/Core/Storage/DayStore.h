@@ -80,11 +80,12 @@ public:
     // largest number is already the largest a memo can have.
     int nextSeqNumber(const QDate &day) const;
 
-    // Writes a new memo under the day's next number and returns it.
+    // Writes a new memo under the day's next number (the one after, should another process
+    // take it meanwhile) and returns it. Never replaces a file.
     Memo createMemo(const QDate &day, const NewMemo &content);
 
     // The update check before `memo` replaces the file of its number: no file gives
-    // missingMemo, a file of another identity identityChanged, a file that differs from
+    // missingMemo, a file of another (non-empty) identity identityChanged, a file that differs from
     // `expected` (when given) conflict. A file that cannot be read or parsed throws that
     // error. Nothing is written.
     void validateUpdate(const Memo &memo, const QDate &day, const std::optional<Memo> &expected) const;
@@ -95,7 +96,7 @@ public:
     // Removes the memo (it must still be stored exactly as given) and the attachment
     // files that no other memo of the day lists. Bypasses the trash.
     void deleteMemo(const QDate &day, const Memo &memo);
-    // Moves the memo to the next free number of `to`, copying its attachments there; the
+    // Moves the memo to the next free number of `to` (never replacing a file), copying its attachments there; the
     // old day's copies no other memo there lists go to the attachment trash. Returns the
     // memo as it now stands in `to`.
     Memo moveMemo(const Memo &memo, const QDate &from, const QDate &to);
@@ -139,6 +140,9 @@ private:
     std::optional<QSet<QString>> attachmentsListedInDay(const QDate &day) const;
 
     DataWriteCoordinator &writes() const;
+    // Writes `memo` as a new file of the day under its seqNumber, or the first free number
+    // after it, and returns it as written.
+    Memo writeNewMemo(Memo memo, const QDate &day) const;
 
     // A name not yet taken inside ".trash": `baseName` itself, else the name with a
     // timestamp and a counter, else with a UUID.

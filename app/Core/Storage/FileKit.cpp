@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QFile>
 #include <QStringDecoder>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <cstdio>
@@ -135,6 +136,46 @@ int renameNoReplace(const QByteArray &from, const QByteArray &to)
     return 0;
 }
 
+// Empties the folder `name` (relative to the open folder `parentFd`) through folder
+// handles, so that no entry's path is resolved again from the root. `path` names the
+// folder in errors.
+void removeFolderContents(int parentFd, const QByteArray &name, const QString &path)
+{
+    const int fd = ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        FileError::throwFromErrno(Kind::removeFailed, path);
+    DIR *handle = ::fdopendir(fd);
+    if (!handle) {
+        const int code = errno;
+        ::close(fd);
+        FileError::throwFromErrno(Kind::removeFailed, path, code);
+    }
+    const auto closeHandle = qScopeGuard([handle] { ::closedir(handle); });
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(handle);
+        if (!entry) {
+            if (errno != 0)
+                FileError::throwFromErrno(Kind::removeFailed, path);
+            return;
+        }
+        const QByteArray child(entry->d_name);
+        if (child == "." || child == "..")
+            continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat info;
+            if (::fstatat(fd, child.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+                FileError::throwFromErrno(Kind::removeFailed, path + QLatin1Char('/') + QFile::decodeName(child));
+            isFolder = S_ISDIR(info.st_mode);
+        }
+        if (isFolder)
+            removeFolderContents(fd, child, path + QLatin1Char('/') + QFile::decodeName(child));
+        if (::unlinkat(fd, child.constData(), isFolder ? AT_REMOVEDIR : 0) != 0)
+            FileError::throwFromErrno(Kind::removeFailed, path + QLatin1Char('/') + QFile::decodeName(child));
+    }
+}
+
 } // namespace
 
 bool exists(const QString &path)
@@ -187,6 +228,22 @@ QString readUtf8(const QString &path)
     if (decoder.hasError())
         FileError::throwFromErrno(Kind::readFailed, path, EILSEQ);
     return text;
+}
+
+bool writeIfFree(const QString &path, const QByteArray &data)
+{
+    if (exists(path))
+        return false;
+    const QString temporary = writeTemporary(path, [&](int fd) { writeAll(fd, data.constData(), data.size(), path); });
+    const int code = renameNoReplace(native(temporary), native(path));
+    if (code != 0) {
+        ::unlink(native(temporary).constData());
+        if (code == EEXIST)
+            return false;
+        FileError::throwFromErrno(Kind::writeFailed, path, code);
+    }
+    syncFolder(parentOf(path));
+    return true;
 }
 
 void writeAtomically(const QString &path, const QByteArray &data)
@@ -253,19 +310,25 @@ bool removeFile(const QString &path)
 
 bool removeRecursively(const QString &path)
 {
+    if (!discardTree(path))
+        return false;
+    syncFolder(parentOf(path));
+    return true;
+}
+
+bool discardTree(const QString &path)
+{
+    const QByteArray nativePath = native(path);
     struct stat info;
-    if (::lstat(native(path).constData(), &info) != 0) {
+    if (::lstat(nativePath.constData(), &info) != 0) {
         if (errno == ENOENT)
             return false;
         FileError::throwFromErrno(Kind::removeFailed, path);
     }
-    if (!S_ISDIR(info.st_mode))
-        return removeFile(path);
-    for (const QString &name : entryNames(path, true))
-        removeRecursively(path + QLatin1Char('/') + name);
-    if (::rmdir(native(path).constData()) != 0)
+    if (S_ISDIR(info.st_mode))
+        removeFolderContents(AT_FDCWD, nativePath, path);
+    if ((S_ISDIR(info.st_mode) ? ::rmdir(nativePath.constData()) : ::unlink(nativePath.constData())) != 0)
         FileError::throwFromErrno(Kind::removeFailed, path);
-    syncFolder(parentOf(path));
     return true;
 }
 

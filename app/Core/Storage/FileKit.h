@@ -26,6 +26,9 @@ QString readUtf8(const QString &path);
 
 // Replaces (or creates) `path` with `data` in one step, durably.
 void writeAtomically(const QString &path, const QByteArray &data);
+// Creates `path` with `data` in one step, durably, unless `path` exists. Returns false
+// (and changes nothing) when the name is taken, also by a writer that took it meanwhile.
+bool writeIfFree(const QString &path, const QByteArray &data);
 
 // Moves `from` to `to` unless `to` exists. Returns false (and changes nothing) when
 // the target is taken.
@@ -43,7 +46,11 @@ void copyContent(int from, int to, const QString &fromPath, const QString &toPat
 // Removes a file; returns false when there was none.
 bool removeFile(const QString &path);
 // Removes a file or a folder with everything in it; returns false when there was none.
+// The removal of `path` itself is flushed to the disk once, at the end.
 bool removeRecursively(const QString &path);
+// As removeRecursively, but flushes nothing: for scratch trees nobody needs gone after a
+// crash (a backup's work folder, a restore's staging folder).
+bool discardTree(const QString &path);
 
 // Byte-for-byte equality of two files (both must be readable).
 bool sameContent(const QString &a, const QString &b);

@@ -35,6 +35,15 @@ void MemoStore::write(const Memo &memo, const QDate &day) const
     });
 }
 
+bool MemoStore::writeIfFree(const Memo &memo, const QDate &day) const
+{
+    return DataWriteCoordinator::shared(m_paths.rootPath()).write([&] {
+        const QString path = m_paths.memoPath(day, memo.seqNumber);
+        FileKit::makePath(QFileInfo(path).absolutePath());
+        return FileKit::writeIfFree(path, markdownDocument(memo).toUtf8());
+    });
+}
+
 void MemoStore::remove(const QDate &day, int seqNumber) const
 {
     DataWriteCoordinator::shared(m_paths.rootPath()).write([&] {

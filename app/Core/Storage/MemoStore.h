@@ -21,6 +21,9 @@ public:
     // Writes the memo's file under its own seqNumber, replacing any file of that number,
     // atomically; the day folder is created when missing. Changes no field of the memo.
     void write(const Memo &memo, const QDate &day) const;
+    // As write(), but only when no file of that number exists; returns false (writing
+    // nothing) when one does, also when another process made it meanwhile.
+    bool writeIfFree(const Memo &memo, const QDate &day) const;
     // Removes the file of that number when there is one.
     void remove(const QDate &day, int seqNumber) const;
 

@@ -5,15 +5,6 @@
 
 #include <QFutureWatcher>
 
-#include <condition_variable>
-#include <mutex>
-
-namespace {
-std::mutex backgroundWorkMutex;
-std::condition_variable backgroundWorkDone;
-int runningBackgroundWork = 0;
-} // namespace
-
 struct StartupCoordinator::Run {
     QList<Job> jobs;
     CancellationToken token;
@@ -133,21 +124,7 @@ void StartupCoordinator::logTiming(const QString &name, std::chrono::nanoseconds
 
 void StartupCoordinator::waitForBackgroundWork()
 {
-    std::unique_lock lock(backgroundWorkMutex);
-    backgroundWorkDone.wait(lock, [] { return runningBackgroundWork == 0; });
-}
-
-void StartupCoordinator::backgroundWorkStarted()
-{
-    const std::lock_guard lock(backgroundWorkMutex);
-    ++runningBackgroundWork;
-}
-
-void StartupCoordinator::backgroundWorkEnded()
-{
-    const std::lock_guard lock(backgroundWorkMutex);
-    if (--runningBackgroundWork == 0)
-        backgroundWorkDone.notify_all();
+    DedicatedThread::waitForAll();
 }
 
 void StartupCoordinator::setState(State state)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Concurrency/DedicatedThread.h"
 #include "Core/Storage/CancellationToken.h"
 
 #include <QFuture>
@@ -7,8 +8,6 @@
 #include <QObject>
 #include <QPromise>
 #include <QString>
-#include <QPointer>
-#include <QThread>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -67,9 +66,6 @@ Q_SIGNALS:
 
 private:
     struct Run;
-    // The count of background work still running, for waitForBackgroundWork().
-    static void backgroundWorkStarted();
-    static void backgroundWorkEnded();
 
     void runJob(const std::shared_ptr<Run> &run, qsizetype index);
     void jobEnded(const std::shared_ptr<Run> &run, qsizetype index, std::chrono::nanoseconds started,
@@ -87,29 +83,7 @@ template<typename Work>
 auto StartupCoordinator::background(const CancellationToken &token, Work work)
     -> QFuture<std::invoke_result_t<Work &>>
 {
-    using Result = std::invoke_result_t<Work &>;
-    auto promise = std::make_shared<QPromise<Result>>();
-    QFuture<Result> future = promise->future();
-    promise->start();
-    backgroundWorkStarted();
-    QThread *thread = QThread::create([promise, work = std::move(work)]() mutable {
-        try {
-            if constexpr (std::is_void_v<Result>)
-                work();
-            else
-                promise->addResult(work());
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
-        backgroundWorkEnded();
-    });
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->start(QThread::LowPriority);
-    // After start(), which clears an earlier interruption request.
-    token.onCancel([thread = QPointer<QThread>(thread)] {
-        if (thread)
-            thread->requestInterruption();
-    });
-    return future;
+    auto started = DedicatedThread::run(std::move(work));
+    token.onCancel(std::move(started.requestStop));
+    return started.future;
 }

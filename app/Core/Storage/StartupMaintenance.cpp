@@ -89,9 +89,8 @@ bool StartupMaintenance::cleanColorSpansOnce()
         return false;
     }
     defaults->setValue(didCleanColorSpansKey, true);
-    const QString outcome = cleaned > 0 ? QStringLiteral("清理颜色标记：%1 条 memo").arg(cleaned)
-                                        : QStringLiteral("无遗留颜色标记");
-    qCInfo(Logger::app).noquote() << Logger::privateValue(outcome);
+    qCInfo(Logger::app).noquote() << (cleaned > 0 ? Logger::withPrivate(u"清理颜色标记：%1 条 memo", QString::number(cleaned))
+                                                  : QStringLiteral("无遗留颜色标记"));
     return cleaned > 0;
 }
 

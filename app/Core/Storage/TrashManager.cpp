@@ -11,6 +11,9 @@ template <class... Handlers>
 struct Overloaded : Handlers... {
     using Handlers::operator()...;
 };
+// Aggregate deduction from the handlers is C++20 that not every compiler implements yet.
+template <class... Handlers>
+Overloaded(Handlers...) -> Overloaded<Handlers...>;
 } // namespace
 
 TrashManager::TrashManager(DayStore dayStore)

@@ -3,6 +3,8 @@
 #include "Core/Yaml/YamlError.h"
 
 #include <QByteArray>
+#include <QStringDecoder>
+#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
@@ -16,14 +18,20 @@ namespace {
 constexpr int maxDepth = 512;
 constexpr qsizetype maxNodes = 250'000;
 
+// QString::fromUtf8 takes a leading U+FEFF for a byte-order mark and drops it; in a scalar
+// it is part of the text. The decoder that keeps it runs only for such texts.
 QString fromUtf8(const yaml_char_t *text, size_t length)
 {
-    return QString::fromUtf8(reinterpret_cast<const char *>(text), static_cast<qsizetype>(length));
+    const QByteArrayView utf8(reinterpret_cast<const char *>(text), static_cast<qsizetype>(length));
+    if (!utf8.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(utf8);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(utf8);
 }
 
 QString fromUtf8(const yaml_char_t *text)
 {
-    return text ? QString::fromUtf8(reinterpret_cast<const char *>(text)) : QString();
+    return text ? fromUtf8(text, std::strlen(reinterpret_cast<const char *>(text))) : QString();
 }
 
 YamlNode::ScalarStyle styleOf(yaml_scalar_style_t style)

@@ -137,6 +137,14 @@ QString printed(double value, std::chars_format format, int precision)
     return QString::fromLatin1(buffer, result.ptr - buffer);
 }
 
+// The fewest digits that read back as exactly `value`, in the C locale.
+QString printedShortest(double value, std::chars_format format)
+{
+    char buffer[64];
+    const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value, format);
+    return QString::fromLatin1(buffer, result.ptr - buffer);
+}
+
 } // namespace
 
 bool isPlainNull(const QString &text)
@@ -261,15 +269,12 @@ QString formatReal(double value)
     if (general.right(5).contains(QLatin1Char('e')))
         return general;
 
-    const QString scientific = printed(value, std::chars_format::scientific, 14);
+    // Shortest rather than a fixed 15 digits, so 1/3 or 0.1 + 0.2 read back as the same
+    // number; a value that 15 digits carry gets the same digits either way. The mantissa
+    // has no trailing zeros.
+    const QString scientific = printedShortest(value, std::chars_format::scientific);
     const qsizetype e = scientific.indexOf(QLatin1Char('e'));
-    QString mantissa = scientific.left(e);
-    if (mantissa.contains(QLatin1Char('.'))) {
-        while (mantissa.endsWith(QLatin1Char('0')))
-            mantissa.chop(1);
-        if (mantissa.endsWith(QLatin1Char('.')))
-            mantissa.chop(1);
-    }
+    const QString mantissa = scientific.left(e);
     const QChar exponentSign = scientific.at(e + 1);
     QString exponent = scientific.mid(e + 2);
     while (exponent.size() > 1 && exponent.startsWith(QLatin1Char('0')))

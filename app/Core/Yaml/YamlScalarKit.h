@@ -38,9 +38,10 @@ std::optional<double> toReal(const QString &text);
 
 QString formatInteger(qint64 value);
 QString formatBoolean(bool value);
-// "%.17g" when that form ends in an exponent; otherwise scientific with at most 15
-// significant digits and no trailing zeros: 0e+0, 3.5e+0, 1.225e+1, 2.5e-1.
-// Infinities and NaN are .inf, -.inf and .nan.
+// "%.17g" when that form ends in an exponent; otherwise scientific with the fewest
+// significant digits that read back as the same number and no trailing zeros: 0e+0,
+// 3.5e+0, 1.225e+1, 2.5e-1, 3.0000000000000004e-1. Infinities and NaN are .inf, -.inf
+// and .nan.
 QString formatReal(double value);
 
 } // namespace YamlScalarKit

@@ -47,14 +47,28 @@ public:
         }
     }
 
+    // Built pair by pair rather than through QString::fromUcs4, which would take a leading
+    // U+FEFF for a byte-order mark and drop it.
     QString substituted(const QString &text) const
     {
         if (m_standInFor.isEmpty())
             return text;
-        QList<uint> codePoints = text.toUcs4();
-        for (uint &c : codePoints)
-            c = m_standInFor.value(c, c);
-        return QString::fromUcs4(reinterpret_cast<const char32_t *>(codePoints.constData()), codePoints.size());
+        QString result;
+        result.reserve(text.size());
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+                const char32_t codePoint = QChar::surrogateToUcs4(c, text.at(i + 1));
+                const auto standIn = m_standInFor.constFind(codePoint);
+                if (standIn != m_standInFor.constEnd()) {
+                    result.append(QChar(static_cast<char16_t>(standIn.value())));
+                    ++i;
+                    continue;
+                }
+            }
+            result.append(c);
+        }
+        return result;
     }
 
     QString restored(const QString &text) const

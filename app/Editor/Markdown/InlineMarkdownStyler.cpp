@@ -68,6 +68,26 @@ QList<SpanMatch> collectSpans(const QString &text)
     return spans;
 }
 
+// The blanks Markdown trims from the edges of a paragraph.
+bool isParagraphEdgeBlank(char32_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+// Blanks and line breaks as Markdown shows them between two words: blanks as written, a
+// line break as a blank or, after two blanks, as a line break, a blank line as a paragraph
+// break.
+StyledText shownBlanks(QStringView blanks, const QColor &defaultColor)
+{
+    if (blanks.isEmpty())
+        return {};
+    const QString shown =
+        MarkdownInlineParser::parse(u'x' + blanks.toString() + u'x', MarkdownInlineParser::Syntax::Full).text();
+    TextStyle plain;
+    plain.foreground = defaultColor;
+    return StyledText(shown.mid(1, shown.size() - 2), plain);
+}
+
 QString withoutBoldMarkers(QString text)
 {
     return text.remove(QStringLiteral("**"));
@@ -106,27 +126,51 @@ StyledText InlineMarkdownStyler::inlineAttributed(const QString &text, const QCo
         return applyingHighlightKeyword(*cached, highlightKeyword);
 
     StyledText result;
+    StyledText heldBlanks; // the last piece's trailing blanks, shown only when more text follows
+    // Markdown trims each piece like a paragraph, so the blanks at its edges are taken off
+    // first and put back as they show between two words.
+    const auto appendPiece = [&](const TextRange &range, const std::function<void(TextStyle &)> &spanStyle) {
+        const QStringView piece = QStringView(normalized).mid(range.location, range.length);
+        const QStringView inner = TextKit::trimmedView(piece, isParagraphEdgeBlank);
+        const auto blanks = [&](QStringView written) {
+            StyledText shown = shownBlanks(written, defaultColor);
+            if (spanStyle)
+                shown.restyleAll(spanStyle);
+            return shown;
+        };
+        if (inner.isEmpty()) {
+            if (!result.isEmpty())
+                heldBlanks.append(blanks(piece));
+            return;
+        }
+        StyledText styled = markdownAttributed(inner.toString(), defaultColor);
+        if (spanStyle)
+            styled.restyleAll(spanStyle);
+        if (!result.isEmpty()) {
+            result.append(heldBlanks);
+            result.append(blanks(piece.left(inner.data() - piece.data())));
+        }
+        result.append(styled);
+        heldBlanks = blanks(piece.mid(inner.data() - piece.data() + inner.size()));
+    };
     qsizetype cursor = 0;
     for (const SpanMatch &span : collectSpans(normalized)) {
         // A span that begins inside an earlier one is already shown as that one's content.
         if (span.range.location < cursor)
             continue;
         if (cursor < span.range.location)
-            result.append(markdownAttributed(normalized.mid(cursor, span.range.location - cursor), defaultColor));
-        StyledText content =
-            markdownAttributed(normalized.mid(span.contentRange.location, span.contentRange.length), defaultColor);
+            appendPiece({cursor, span.range.location - cursor}, {});
         if (span.colorHex) {
             const QColor color = ColorCode::fromHexLenient(*span.colorHex).value_or(defaultColor);
-            content.restyleAll([&color](TextStyle &style) { style.foreground = color; });
+            appendPiece(span.contentRange, [&color](TextStyle &style) { style.foreground = color; });
         } else {
             const double points = MarkdownFontSize::clamped(double(*span.fontSizePx));
-            content.restyleAll([points](TextStyle &style) { style.fontSize = points; });
+            appendPiece(span.contentRange, [points](TextStyle &style) { style.fontSize = points; });
         }
-        result.append(content);
         cursor = span.range.end();
     }
     if (cursor < normalized.size())
-        result.append(markdownAttributed(normalized.mid(cursor), defaultColor));
+        appendPiece({cursor, normalized.size() - cursor}, {});
 
     m_cache.storeAttributed(result, normalized, key);
     return applyingHighlightKeyword(result, highlightKeyword);
@@ -207,33 +251,46 @@ QString InlineMarkdownStyler::wrapBareURLsAsMarkdownLinks(const QString &text)
     const QList<LinkDataDetector::Match> matches = detector->matches(text);
     if (matches.isEmpty())
         return text;
-    QString result = text;
-    for (auto it = matches.crbegin(); it != matches.crend(); ++it) {
-        const qsizetype location = it->location;
-        const qsizetype length = it->length;
-        if (location < 0 || length < 1 || location + length > text.size())
+    // Built front to back in one pass: replacing inside the text would move its tail once per link.
+    QString result;
+    qsizetype copied = 0;
+    for (const LinkDataDetector::Match &match : matches) {
+        const qsizetype location = match.location;
+        const qsizetype length = match.length;
+        if (location < copied || length < 1 || location + length > text.size())
             continue;
         // Already the target of a Markdown link.
         if (location >= 2 && QStringView(text).mid(location - 2, 2) == u"](")
             continue;
         // The label of a Markdown link ("[https://…](https://…)"): the detector may read the
         // label and the target as one address, and wrapping it would break the link.
-        const QString matched = text.mid(location, length);
+        const QStringView matched = QStringView(text).mid(location, length);
         if (location >= 1 && text.at(location - 1) == u'['
-            && (matched.contains(QStringLiteral("](")) || QStringView(text).mid(location + length, 2) == u"]("))
+            && (matched.contains(u"](") || QStringView(text).mid(location + length, 2) == u"]("))
             continue;
-        result.replace(location, length, u'[' + matched + QStringLiteral("](") + matched + u')');
+        result += QStringView(text).mid(copied, location - copied);
+        result += u'[';
+        result += matched;
+        result += u"](";
+        result += matched;
+        result += u')';
+        copied = location + length;
     }
+    if (copied == 0)
+        return text;
+    result += QStringView(text).mid(copied);
     return result;
 }
 
 void InlineMarkdownStyler::applyLinkColor(StyledText &styled) const
 {
-    const QList<StyledRun> runs = styled.runs();
-    for (const StyledRun &run : runs) {
+    QList<TextRange> linked;
+    for (const StyledRun &run : styled.runs()) {
         if (!run.style.link.isEmpty())
-            styled.restyle(run.start, run.length, [this](TextStyle &style) { style.foreground = m_linkColor; });
+            linked.append({run.start, run.length});
     }
+    if (!linked.isEmpty())
+        styled.restyle(linked, [this](TextStyle &style) { style.foreground = m_linkColor; });
 }
 
 StyledText InlineMarkdownStyler::manualBoldFallback(const QString &text, const QColor &defaultColor)
@@ -269,7 +326,7 @@ StyledText InlineMarkdownStyler::applyingHighlightKeyword(const StyledText &styl
     const auto isBoundary = [&boundaries](qsizetype position) {
         return std::binary_search(boundaries.begin(), boundaries.end(), position);
     };
-    const QColor background = highlightColor();
+    QList<TextRange> hits;
     qsizetype position = 0;
     while (position < text.size()) {
         const qsizetype found = text.indexOf(needle, position, Qt::CaseInsensitive);
@@ -277,12 +334,13 @@ StyledText InlineMarkdownStyler::applyingHighlightKeyword(const StyledText &styl
             break;
         // Only whole characters match: "e" does not highlight half of "é" written as e + accent.
         if (isBoundary(found) && isBoundary(found + needle.size())) {
-            highlighted.restyle(found, needle.size(),
-                                [&background](TextStyle &style) { style.background = background; });
+            hits.append({found, needle.size()});
             position = found + needle.size();
         } else {
             position = found + 1;
         }
     }
+    const QColor background = highlightColor();
+    highlighted.restyle(hits, [&background](TextStyle &style) { style.background = background; });
     return highlighted;
 }

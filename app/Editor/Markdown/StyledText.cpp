@@ -1,5 +1,7 @@
 #include "Editor/Markdown/StyledText.h"
 
+#include <algorithm>
+
 StyledText::StyledText(const QString &text, const TextStyle &style)
 {
     append(text, style);
@@ -22,44 +24,50 @@ void StyledText::append(const StyledText &other)
         append(other.m_text.mid(run.start, run.length), run.style);
 }
 
-void StyledText::splitAt(qsizetype position)
-{
-    for (qsizetype i = 0; i < m_runs.size(); ++i) {
-        StyledRun &run = m_runs[i];
-        if (position > run.start && position < run.start + run.length) {
-            const StyledRun tail{position, run.start + run.length - position, run.style};
-            run.length = position - run.start;
-            m_runs.insert(i + 1, tail);
-            return;
-        }
-    }
-}
-
-void StyledText::mergeNeighbours()
-{
-    QList<StyledRun> merged;
-    for (const StyledRun &run : std::as_const(m_runs)) {
-        if (!merged.isEmpty() && merged.last().style == run.style)
-            merged.last().length += run.length;
-        else
-            merged.append(run);
-    }
-    m_runs = merged;
-}
-
 void StyledText::restyle(qsizetype start, qsizetype length, const std::function<void(TextStyle &)> &change)
 {
-    start = std::clamp<qsizetype>(start, 0, m_text.size());
-    const qsizetype end = std::clamp<qsizetype>(start + std::max<qsizetype>(length, 0), start, m_text.size());
-    if (start == end)
-        return;
-    splitAt(start);
-    splitAt(end);
-    for (StyledRun &run : m_runs) {
-        if (run.start >= start && run.start + run.length <= end)
-            change(run.style);
+    restyle(QList<TextRange>{{start, length}}, change);
+}
+
+void StyledText::restyle(const QList<TextRange> &ranges, const std::function<void(TextStyle &)> &change)
+{
+    const qsizetype size = m_text.size();
+    const auto clampedStart = [size](const TextRange &range) { return std::clamp<qsizetype>(range.location, 0, size); };
+    const auto clampedEnd = [size, &clampedStart](const TextRange &range) {
+        return std::clamp<qsizetype>(range.location + std::max<qsizetype>(range.length, 0), clampedStart(range), size);
+    };
+    QList<StyledRun> rebuilt;
+    rebuilt.reserve(m_runs.size() + 2 * ranges.size());
+    const auto add = [&rebuilt](qsizetype start, qsizetype length, const TextStyle &style) {
+        if (!rebuilt.isEmpty() && rebuilt.last().style == style)
+            rebuilt.last().length += length;
+        else
+            rebuilt.append({start, length, style});
+    };
+    qsizetype next = 0; // the first range that may still cover characters at or after `position`
+    for (const StyledRun &run : std::as_const(m_runs)) {
+        const qsizetype runEnd = run.start + run.length;
+        qsizetype position = run.start;
+        while (position < runEnd) {
+            while (next < ranges.size()
+                   && (clampedEnd(ranges.at(next)) <= position
+                       || clampedEnd(ranges.at(next)) == clampedStart(ranges.at(next))))
+                ++next;
+            if (next == ranges.size() || clampedStart(ranges.at(next)) >= runEnd) {
+                add(position, runEnd - position, run.style);
+                break;
+            }
+            const qsizetype rangeStart = std::max(clampedStart(ranges.at(next)), position);
+            if (position < rangeStart)
+                add(position, rangeStart - position, run.style);
+            const qsizetype stop = std::min(clampedEnd(ranges.at(next)), runEnd);
+            TextStyle changed = run.style;
+            change(changed);
+            add(rangeStart, stop - rangeStart, changed);
+            position = stop;
+        }
     }
-    mergeNeighbours();
+    m_runs = std::move(rebuilt);
 }
 
 void StyledText::restyleAll(const std::function<void(TextStyle &)> &change)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Editor/Markdown/TextRange.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -46,6 +48,10 @@ public:
 
     // Changes the style of every character in [start, start + length) with `change`.
     void restyle(qsizetype start, qsizetype length, const std::function<void(TextStyle &)> &change);
+    // The same for many ranges in one pass over the runs, so that styling every search hit or
+    // link of a long text costs its runs plus its ranges. The ranges must be in order of
+    // location; a character covered by two of them is changed once.
+    void restyle(const QList<TextRange> &ranges, const std::function<void(TextStyle &)> &change);
     void restyleAll(const std::function<void(TextStyle &)> &change);
 
     // The style of the character at `position` (a default style outside the text).
@@ -57,9 +63,6 @@ public:
     friend bool operator==(const StyledText &, const StyledText &) = default;
 
 private:
-    void splitAt(qsizetype position);
-    void mergeNeighbours();
-
     QString m_text;
     QList<StyledRun> m_runs;
 };

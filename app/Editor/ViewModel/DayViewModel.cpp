@@ -14,6 +14,7 @@
 #include <QPromise>
 #include <QSet>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -111,11 +112,32 @@ void DayViewModel::setMemos(QList<Memo> memos)
     publish(m_memos, std::move(memos), &DayViewModel::memosChanged);
 }
 
+DayViewModel::LoadedTimeline DayViewModel::LoadedTimeline::of(QList<MemoEntry> entries)
+{
+    PinnedOrder order(entries);
+    return {std::move(entries), std::move(order)};
+}
+
 void DayViewModel::setAllMemos(QList<MemoEntry> entries)
 {
-    m_allMemos = std::move(entries);
+    setTimeline(LoadedTimeline::of(std::move(entries)));
+}
+
+void DayViewModel::setTimeline(LoadedTimeline timeline)
+{
+    release(std::exchange(m_allMemos, std::move(timeline.entries)));
+    m_pinnedOrder = std::move(timeline.pinnedOrder);
     recomputeDisplayMemos();
     Q_EMIT allMemosChanged();
+}
+
+void DayViewModel::release(QList<MemoEntry> entries) const
+{
+    // Freeing a hundred thousand memos takes longer than a frame; a list still shared
+    // elsewhere only loses a reference here.
+    if (entries.size() < backgroundReleaseSize || !entries.isDetached())
+        return;
+    m_environment.background->post([dropped = std::move(entries)] {});
 }
 
 void DayViewModel::setIsLoadingTimeline(bool loading)
@@ -214,9 +236,9 @@ void DayViewModel::clearSearchContext()
     setSearchSnippets({});
 }
 
-void DayViewModel::applyTimeline(QList<MemoEntry> entries)
+void DayViewModel::applyTimeline(LoadedTimeline timeline)
 {
-    setAllMemos(std::move(entries));
+    setTimeline(std::move(timeline));
     setIsLoadingTimeline(false);
 }
 
@@ -228,10 +250,10 @@ void DayViewModel::loadAllMemos()
     setCurrentFilterTag(std::nullopt);
     m_displayLimit = pageSize;
     setIsLoadingTimeline(true);
-    m_timelineLoader.start([store = m_timelineQueryStore] { return store.visibleEntries(); },
-                           [self = QPointer(this)](QList<MemoEntry> entries) {
+    m_timelineLoader.start([store = m_timelineQueryStore] { return LoadedTimeline::of(store.visibleEntries()); },
+                           [self = QPointer(this)](LoadedTimeline timeline) {
                                if (self && self->m_timelineMode == TimelineMode::all)
-                                   self->applyTimeline(std::move(entries));
+                                   self->applyTimeline(std::move(timeline));
                            });
 }
 
@@ -244,17 +266,21 @@ void DayViewModel::loadDay(const QDate &date)
     setCurrentFilterTag(std::nullopt);
     setSelectedDate(date);
     setIsLoadingTimeline(true);
-    m_timelineLoader.start([store = m_timelineQueryStore, date] { return store.visibleMemos(date); },
-                           [self = QPointer(this), date](QList<Memo> memos) {
-                               if (!self || self->m_timelineMode != TimelineMode::day || self->m_selectedDate != date)
-                                   return;
-                               QList<MemoEntry> entries;
-                               entries.reserve(memos.size());
-                               for (const Memo &memo : memos)
-                                   entries.append({date, memo});
-                               self->setMemos(std::move(memos));
-                               self->applyTimeline(std::move(entries));
-                           });
+    m_timelineLoader.start(
+        [store = m_timelineQueryStore, date] {
+            QList<Memo> memos = store.visibleMemos(date);
+            QList<MemoEntry> entries;
+            entries.reserve(memos.size());
+            for (const Memo &memo : memos)
+                entries.append({date, memo});
+            return std::make_pair(std::move(memos), LoadedTimeline::of(std::move(entries)));
+        },
+        [self = QPointer(this), date](std::pair<QList<Memo>, LoadedTimeline> day) {
+            if (!self || self->m_timelineMode != TimelineMode::day || self->m_selectedDate != date)
+                return;
+            self->setMemos(std::move(day.first));
+            self->applyTimeline(std::move(day.second));
+        });
 }
 
 void DayViewModel::loadMemosWithTag(const QString &tag)
@@ -267,10 +293,10 @@ void DayViewModel::loadMemosWithTag(const QString &tag)
     setCurrentFilterTag(tag);
     m_filterMembership = nullptr;
     setAllMemos({});
-    m_timelineLoader.start([store = m_timelineQueryStore, tag] { return store.entriesWithTag(tag); },
-                           [self = QPointer(this)](QList<MemoEntry> entries) {
+    m_timelineLoader.start([store = m_timelineQueryStore, tag] { return LoadedTimeline::of(store.entriesWithTag(tag)); },
+                           [self = QPointer(this)](LoadedTimeline timeline) {
                                if (self && self->m_timelineMode == TimelineMode::filtered)
-                                   self->applyTimeline(std::move(entries));
+                                   self->applyTimeline(std::move(timeline));
                            });
 }
 
@@ -285,10 +311,10 @@ void DayViewModel::loadTimelineQuery(TimelineMode mode, MembershipPredicate memb
     m_filteredQuery = query;
     setIsLoadingTimeline(true);
     setAllMemos({});
-    m_timelineLoader.start([store = m_timelineQueryStore, query] { return query(store); },
-                           [self = QPointer(this)](QList<MemoEntry> entries) {
+    m_timelineLoader.start([store = m_timelineQueryStore, query] { return LoadedTimeline::of(query(store)); },
+                           [self = QPointer(this)](LoadedTimeline timeline) {
                                if (self)
-                                   self->applyTimeline(std::move(entries));
+                                   self->applyTimeline(std::move(timeline));
                            });
 }
 
@@ -359,11 +385,11 @@ void DayViewModel::loadSearchResults(const QList<SearchIndex::SearchResult> &res
                 } catch (const std::exception &) {
                 }
             }
-            return entries;
+            return LoadedTimeline::of(std::move(entries));
         },
-        [self = QPointer(this)](QList<MemoEntry> entries) {
+        [self = QPointer(this)](LoadedTimeline timeline) {
             if (self)
-                self->applyTimeline(std::move(entries));
+                self->applyTimeline(std::move(timeline));
         });
 }
 
@@ -420,24 +446,15 @@ void DayViewModel::refreshOnThisDayFlag()
 
 // MARK: display order and paging
 
-QList<MemoEntry> DayViewModel::pinSortedDisplayMemos(const QList<MemoEntry> &entries)
-{
-    // Four groups (locked and pinned, locked only, pinned only, the rest), each in the
-    // order of the timeline query; a stable sort keeps that order within a group.
-    const auto rank = [](const Memo &memo) { return (memo.lockedOnTop ? 0 : 2) + (memo.pinned ? 0 : 1); };
-    QList<MemoEntry> sorted = entries;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [&rank](const MemoEntry &a, const MemoEntry &b) { return rank(a.memo) < rank(b.memo); });
-    return sorted;
-}
-
 void DayViewModel::recomputeDisplayMemos()
 {
-    QList<MemoEntry> sorted = pinSortedDisplayMemos(m_allMemos);
-    // The cut follows the sort, so every locked or pinned memo is on the first page.
-    if (m_timelineMode == TimelineMode::all && sorted.size() > m_displayLimit)
-        sorted.resize(m_displayLimit);
-    publish(m_displayMemos, std::move(sorted), &DayViewModel::displayMemosChanged);
+    // Four groups (locked and pinned, locked only, pinned only, the rest), each in the
+    // order of the timeline query; the page is cut after them, so every locked or pinned
+    // memo is on the first page. Only the all-memos timeline is paged.
+    const qsizetype limit = m_timelineMode == TimelineMode::all ? m_displayLimit : m_allMemos.size();
+    QList<MemoEntry> shown = m_pinnedOrder.page(m_allMemos, limit);
+    release(std::exchange(m_displayMemos, std::move(shown)));
+    Q_EMIT displayMemosChanged();
 }
 
 bool DayViewModel::canLoadMoreDisplayMemos() const

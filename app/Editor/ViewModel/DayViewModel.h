@@ -13,6 +13,7 @@
 #include "Core/Storage/StorageClock.h"
 #include "Core/Storage/TrashManager.h"
 #include "Core/Storage/VersionStore.h"
+#include "Editor/ViewModel/PinnedOrder.h"
 #include "Editor/ViewModel/SerialExecutor.h"
 #include "Editor/ViewModel/TimelineLoader.h"
 #include "Editor/ViewModel/WorkExecutor.h"
@@ -271,6 +272,14 @@ Q_SIGNALS:
     void isPerformingTrashOperationChanged();
 
 private:
+    // A timeline as a load hands it to the main thread, its pin groups already found.
+    struct LoadedTimeline {
+        QList<MemoEntry> entries;
+        PinnedOrder pinnedOrder;
+
+        static LoadedTimeline of(QList<MemoEntry> entries);
+    };
+
     // Assigns a published field and announces it.
     template <typename T, typename V>
     void publish(T &field, V &&value, void (DayViewModel::*changed)())
@@ -283,6 +292,8 @@ private:
     void setMemos(QList<Memo> memos);
     // Also recomputes displayMemos, before either change is announced.
     void setAllMemos(QList<MemoEntry> entries);
+    // The same for a loaded timeline, whose pin groups are already known.
+    void setTimeline(LoadedTimeline timeline);
     void setIsLoadingTimeline(bool loading);
     void setSelectedDate(const QDate &date);
     void setTimelineMode(TimelineMode mode);
@@ -303,12 +314,13 @@ private:
 
     void clearSearchContext();
     void recomputeDisplayMemos();
-    static QList<MemoEntry> pinSortedDisplayMemos(const QList<MemoEntry> &entries);
+    // Frees a list that may hold a whole timeline off the main thread.
+    void release(QList<MemoEntry> entries) const;
 
     // The quick filters and the pinned timeline.
     void loadTimelineQuery(TimelineMode mode, MembershipPredicate membership, TimelineQuery query);
     void reloadSearch(const QString &query);
-    void applyTimeline(QList<MemoEntry> entries);
+    void applyTimeline(LoadedTimeline timeline);
 
     // Puts the memo into the in-memory lists in place of its earlier copy.
     void updateMemoryState(const Memo &memo, const QDate &date);
@@ -331,6 +343,7 @@ private:
     QList<Memo> m_memos;
     QList<MemoEntry> m_allMemos;
     QList<MemoEntry> m_displayMemos;
+    PinnedOrder m_pinnedOrder;
     bool m_hasLoadedInitialTimeline = false;
     bool m_isLoadingTimeline = false;
     QDate m_selectedDate;
@@ -373,4 +386,6 @@ private:
 
     static constexpr qsizetype pageSize = 50;
     static constexpr qsizetype searchReloadLimit = 50;
+    // Below this many entries a list is freed where it is dropped.
+    static constexpr qsizetype backgroundReleaseSize = 2000;
 };

@@ -1,10 +1,7 @@
 #pragma once
 
-#include <functional>
+#include "Core/Concurrency/MainThread.h"
 
-// Hands work from any thread to the main thread's event loop.
 namespace MainThreadKit {
-// Runs `job` on the main thread, after the events already queued there. Safe from any
-// thread while the application object exists.
-void post(std::function<void()> job);
+using MainThread::post;
 } // namespace MainThreadKit

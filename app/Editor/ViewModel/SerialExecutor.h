@@ -1,10 +1,3 @@
 #pragma once
 
-#include "Editor/ViewModel/WorkExecutor.h"
-
-// An executor that runs its jobs one at a time, in the order they were posted.
-class SerialExecutor : public WorkExecutor {
-public:
-    // Blocks the caller until every job posted before the call has run.
-    virtual void drain() = 0;
-};
+#include "Core/Concurrency/SerialExecutor.h"

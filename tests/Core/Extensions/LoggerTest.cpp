@@ -18,3 +18,23 @@ TEST(Logger, CategoriesLiveUnderTheSubsystemAndReachTheCapture)
     EXPECT_EQ(capture.lines(QtCriticalMsg).size(), 1);
     EXPECT_FALSE(capture.contains(QStringLiteral("secret")));
 }
+
+TEST(Logger, WithPrivateKeepsTheFixedTextAndHidesOnlyTheValues)
+{
+    EXPECT_EQ(Logger::withPrivate(u"自动备份：%1", QStringLiteral("完成")), QStringLiteral("自动备份：<private>"));
+    EXPECT_EQ(Logger::withPrivate(u"配置 %1 解析失败，副本 %2", QStringLiteral("a.json"), QStringLiteral("b.json")),
+              QStringLiteral("配置 <private> 解析失败，副本 <private>"));
+}
+
+TEST(LogCapture, NestedCaptureTakesTheLinesWhileItLivesThenHandsThemBack)
+{
+    LogCapture outer;
+    qCInfo(Logger::app) << "before";
+    {
+        const LogCapture inner;
+        qCInfo(Logger::app) << "during";
+        EXPECT_EQ(inner.lines(), QStringList{"com.corvane.Zavelo.app: during"});
+    }
+    qCInfo(Logger::app) << "after";
+    EXPECT_EQ(outer.lines(), (QStringList{"com.corvane.Zavelo.app: before", "com.corvane.Zavelo.app: after"}));
+}

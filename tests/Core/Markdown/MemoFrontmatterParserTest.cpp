@@ -1,6 +1,7 @@
 #include "Core/Markdown/MemoFrontmatterParser.h"
 
 #include "Core/Extensions/TextKit.h"
+#include "Core/TagParser.h"
 #include "Core/Yaml/YamlWriter.h"
 
 #include <gtest/gtest.h>
@@ -260,4 +261,49 @@ TEST(MemoFrontmatterParser, NeverLetsAHeaderValueCloseTheHeader)
     EXPECT_EQ(parsed.body, QStringLiteral("body\n---\nmore"));
     EXPECT_TRUE(file.contains(u("- \"第一行\\n---\\n第三行\"\n"))) << file.toStdString();
     EXPECT_TRUE(file.contains(QStringLiteral("- a---b\n"))) << file.toStdString(); // harmless values keep their form
+}
+
+// Header values that once changed on their way through a file: a leading U+FEFF (which
+// UTF-8 and UTF-32 decoders take for a byte-order mark), texts that read as null behind
+// it, characters above U+FFFF (which travel through the writer as stand-ins) and times
+// that need more than 15 digits. Each must read back equal and be written again byte for
+// byte, or the first save after reading the memo is refused as a conflict.
+TEST(MemoFrontmatterParser, WritesHostileHeaderValuesAgainUnchanged)
+{
+    const QString bom(QChar(0xFEFF));
+    const QString emoji = u("😀");
+    const QString texts[] = {
+        bom,          bom + QStringLiteral("null"), bom + QStringLiteral("~"), bom + QStringLiteral("x"),
+        bom + bom,    bom + emoji,                  emoji + bom,               QStringLiteral("~"),
+        emoji,        u("𠀀汉字🎉"),                 QStringLiteral("null"),    QString(),
+    };
+    const double times[] = {1.0 / 3.0, 0.1 + 0.2, 2.0 / 3.0, 1e-5 / 3.0, 1e17 / 3.0, 12.25, 0.0, 1234.5678901234567};
+    QList<AudioTranscriptSegment> segments;
+    for (const double time : times)
+        segments.append(AudioTranscriptSegment(QStringLiteral("s"), time, time));
+
+    const QStringList inlineTags = TagParser::tags(QStringLiteral("#%1 #%2 #%1null").arg(bom, emoji));
+    ASSERT_EQ(inlineTags, QStringList({bom, emoji, bom + QStringLiteral("null")}));
+
+    for (const QString &text : texts) {
+        for (const bool withSupplementary : {false, true}) {
+            MemoFrontmatter header;
+            header.memoId = text;
+            header.source = text;
+            header.time = text;
+            header.tags = {text};
+            if (withSupplementary)
+                header.tags += inlineTags;
+            header.attachments = {text};
+            header.attachmentDescriptions.insert(QStringLiteral("a.png"), text);
+            header.originalNames.insert(text, text);
+            header.audioTranscripts.insert(text, AudioTranscript{text, segments});
+
+            const QString file = serialize(header, QStringLiteral("body"));
+            ParsedMemo parsed;
+            ASSERT_NO_THROW(parsed = parse(file)) << file.toStdString();
+            EXPECT_EQ(parsed.frontmatter, header) << file.toStdString();
+            EXPECT_EQ(serialize(parsed.frontmatter, parsed.body), file) << file.toStdString();
+        }
+    }
 }

@@ -3,6 +3,7 @@
 #include "Core/Storage/AttachmentManager.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/VersionStore.h"
+#include "Core/Storage/SyncCalls.h"
 #include "support/LogCapture.h"
 #include "support/StorageTestKit.h"
 
@@ -140,6 +141,35 @@ TEST(DayStore, CreatedMemosCarryIdentityTimesAndTheNextNumber)
     EXPECT_EQ(timed.source, QStringLiteral("zavelo"));
 }
 
+TEST(DayStore, NewAndMovedMemosPassOverANumberAnotherWriterTakesMeanwhile)
+{
+    const Memo moving = memo(1, QStringLiteral("mine"));
+    const Memo theirs = memo(2, QStringLiteral("another window's memo"));
+    const struct {
+        const char *what;
+        std::function<Memo(DayStore &)> write;
+    } cases[] = {
+        {"create", [](DayStore &store) { return store.createMemo(day2, {.body = QStringLiteral("mine")}); }},
+        {"move", [&](DayStore &store) { return store.moveMemo(moving, day1, day2); }},
+    };
+    for (const auto &c : cases) {
+        TempRoot root;
+        DayStore store{DiskPaths(root.path())};
+        put(root, day1, moving);
+        put(root, day2, memo(1, QStringLiteral("first")));
+        // After the store has listed the day (next number 2), another process writes 002.md.
+        SyncCalls::beforeNext([&] { put(root, day2, theirs); });
+
+        const Memo written = c.write(store);
+        EXPECT_EQ(written.seqNumber, 3) << c.what;
+        EXPECT_EQ(store.memoStore().read(day2, 2), theirs) << c.what;
+        const std::optional<Memo> mine = store.memoStore().read(day2, 3);
+        ASSERT_TRUE(mine) << c.what;
+        EXPECT_EQ(mine->body, QStringLiteral("mine")) << c.what;
+        EXPECT_EQ(*mine, written) << c.what;
+    }
+}
+
 TEST(DayStore, TheUpdateCheckRefusesEveryStaleOrForeignWriteAndLeavesTheDiskAlone)
 {
     TempRoot root;
@@ -149,6 +179,10 @@ TEST(DayStore, TheUpdateCheckRefusesEveryStaleOrForeignWriteAndLeavesTheDiskAlon
     Memo legacy = memo(2, QStringLiteral("written before identities"));
     legacy.memoId.reset();
     put(root, day1, legacy);
+    Memo blankIdentity = memo(3, QStringLiteral("header says id: ''"));
+    blankIdentity.memoId = QString();
+    put(root, day1, blankIdentity);
+    ASSERT_EQ(store.memoStore().read(day1, 3)->memoId, std::optional<QString>(QString()));
 
     Memo edited = stored;
     edited.body = QStringLiteral("edited");
@@ -165,6 +199,11 @@ TEST(DayStore, TheUpdateCheckRefusesEveryStaleOrForeignWriteAndLeavesTheDiskAlon
     Memo legacyEdited = legacy;
     legacyEdited.memoId = Memo::makeMemoId();
     legacyEdited.body = QStringLiteral("edited legacy");
+    Memo blankIdentityEdited = blankIdentity;
+    blankIdentityEdited.memoId = Memo::makeMemoId();
+    blankIdentityEdited.body = QStringLiteral("given an identity");
+    Memo blankIdentityAnonymous = blankIdentityEdited;
+    blankIdentityAnonymous.memoId.reset();
 
     const struct {
         const char *what;
@@ -176,6 +215,8 @@ TEST(DayStore, TheUpdateCheckRefusesEveryStaleOrForeignWriteAndLeavesTheDiskAlon
         {"baseline differs only in run-time id", edited, sameButNewId, std::nullopt, ""},
         {"no baseline", edited, std::nullopt, std::nullopt, ""},
         {"file without identity", legacyEdited, legacy, std::nullopt, ""},
+        {"file with an empty identity, given one", blankIdentityEdited, blankIdentity, std::nullopt, ""},
+        {"file with an empty identity, still without", blankIdentityAnonymous, blankIdentity, std::nullopt, ""},
         {"stale baseline", edited, staleBaseline, WriteError::Kind::conflict,
          "笔记已在其他位置修改，已保留磁盘内容和当前草稿。请重新打开并核对两份内容。"},
         {"another identity", foreign, stored, WriteError::Kind::identityChanged,

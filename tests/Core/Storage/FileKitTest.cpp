@@ -1,8 +1,10 @@
 #include "Core/Storage/FileKit.h"
 
 #include "Core/Storage/FileError.h"
+#include "Core/Storage/SyncCallsInterposer.h"
 #include "support/TempRoot.h"
 
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,6 +33,53 @@ TEST(FileKit, AtomicWriteReplacesWholeFilesAndLeavesNoTemporaryBehind)
     EXPECT_EQ(kindOf([&] { FileKit::writeAtomically(temp.filePath(QStringLiteral("missing/001.md")), "x"); }),
               FileError::Kind::writeFailed);
     EXPECT_FALSE(temp.exists(QStringLiteral("missing")));
+}
+
+TEST(FileKit, AWriteIfFreeNeverReplacesAFileEvenOneMadeWhileItWrites)
+{
+    TempRoot temp;
+    const QString path = temp.filePath(QStringLiteral("001.md"));
+    EXPECT_TRUE(FileKit::writeIfFree(path, "mine"));
+    EXPECT_FALSE(FileKit::writeIfFree(path, "second"));
+    EXPECT_EQ(temp.read(QStringLiteral("001.md")), QByteArray("mine"));
+
+    // Another writer takes the name while this one flushes its temporary file.
+    const QString contested = temp.filePath(QStringLiteral("002.md"));
+    SyncCalls::beforeNext([&] { temp.write(QStringLiteral("002.md"), QByteArray("theirs")); });
+    EXPECT_FALSE(FileKit::writeIfFree(contested, "ours"));
+    EXPECT_EQ(temp.read(QStringLiteral("002.md")), QByteArray("theirs"));
+    EXPECT_EQ(temp.files(), QStringList({QStringLiteral("001.md"), QStringLiteral("002.md")}));
+}
+
+TEST(FileKit, RemovingATreeFlushesOnceAtMostNotOncePerEntry)
+{
+    TempRoot temp;
+    for (int folder = 0; folder < 5; ++folder) {
+        for (int file = 0; file < 20; ++file)
+            temp.write(QStringLiteral("tree/%1/sub/%2.md").arg(folder).arg(file), QByteArray("x"));
+    }
+    temp.write(QStringLiteral("tree/.hidden"), QByteArray("x"));
+
+    const struct {
+        const char *what;
+        bool (*remove)(const QString &);
+        long flushes;
+    } cases[] = {
+        {"durable removal", &FileKit::removeRecursively, 1},
+        {"scratch removal", &FileKit::discardTree, 0},
+    };
+    for (const auto &c : cases) {
+        const QString copy = temp.filePath(QStringLiteral("copy"));
+        ASSERT_EQ(QProcess::execute(QStringLiteral("/bin/cp"), {QStringLiteral("-a"), temp.filePath(QStringLiteral("tree")), copy}), 0);
+        const long before = SyncCalls::count();
+        EXPECT_TRUE(c.remove(copy)) << c.what;
+        EXPECT_EQ(SyncCalls::count() - before, c.flushes) << c.what;
+        EXPECT_FALSE(temp.exists(QStringLiteral("copy"))) << c.what;
+        EXPECT_FALSE(c.remove(copy)) << c.what << ": nothing left to remove";
+    }
+    temp.write(QStringLiteral("single.txt"), QByteArray("x"));
+    EXPECT_TRUE(FileKit::discardTree(temp.filePath(QStringLiteral("single.txt"))));
+    EXPECT_FALSE(temp.exists(QStringLiteral("single.txt")));
 }
 
 TEST(FileKit, NoReplaceMovesAndCopiesNeverTouchATakenTarget)

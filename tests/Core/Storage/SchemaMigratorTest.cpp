@@ -3,6 +3,7 @@
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/DayStore.h"
 #include "Core/Storage/IdentityBackfillMigration.h"
+#include "Core/Storage/VersionStore.h"
 #include "support/LogCapture.h"
 #include "support/StorageTestKit.h"
 #include "support/TempRoot.h"
@@ -84,6 +85,29 @@ TEST_F(SchemaMigratorTest, BackfillsIdentityTimesAndSourceAndWritesVersionTwo)
     EXPECT_EQ(memo.tags, QStringList{QStringLiteral("旧")});
     EXPECT_EQ(recordedVersion(), 2);
     EXPECT_FALSE(root.exists(QStringLiteral(".versions"))) << "a schema upgrade keeps no version";
+}
+
+TEST_F(SchemaMigratorTest, AnEmptyIdentityIsReplacedOnceAndTheMemoKeepsVersionsFromThen)
+{
+    const QDate march5(2024, 3, 5);
+    root.write(StorageTestKit::dayRelative(march5, QStringLiteral("001.md")),
+               QByteArray("---\nmemoId: ''\ntime: '09:30'\n---\n\nfirst"));
+
+    LogCapture log;
+    EXPECT_EQ(run(), (Stats{1, 0, 0}));
+    const Memo migrated = read(march5, 1);
+    ASSERT_TRUE(migrated.memoId);
+    EXPECT_TRUE(migrated.memoId->startsWith(QStringLiteral("memo_")));
+    EXPECT_EQ(migrated.schemaVersion, 2);
+    EXPECT_TRUE(log.lines(QtCriticalMsg).isEmpty()) << log.lines(QtCriticalMsg).join(QLatin1Char('\n')).toStdString();
+    defaults.remove(SchemaMigrator::lastMigratedSchemaVersionKey);
+    EXPECT_EQ(run(), (Stats{0, 1, 0})) << "a second start finds nothing to do";
+
+    Memo edited = migrated;
+    edited.body = QStringLiteral("second");
+    store.commitMemo(edited, march5, migrated);
+    const VersionStore versions(DiskPaths(root.path()), store.memoStore());
+    EXPECT_EQ(versions.listVersions(march5, 1, edited.memoId).size(), 1);
 }
 
 TEST_F(SchemaMigratorTest, CreationTimeComesFromTheFolderDayAndTheFirstTwoNumbersOfTheTime)

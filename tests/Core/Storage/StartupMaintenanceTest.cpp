@@ -77,7 +77,7 @@ TEST_F(StartupMaintenanceTest, TidyRootChangesNothingAndCleansColoursOnlyOnce)
     BackupManager backups(root.path(), 3);
 
     EXPECT_EQ(run(backups), (StartupMaintenance::Result{false, 0}));
-    EXPECT_EQ(appLines(), QStringList{Logger::privateValue(QStringLiteral("无遗留颜色标记"))});
+    EXPECT_EQ(appLines(), QStringList{QStringLiteral("无遗留颜色标记")});
     EXPECT_TRUE(flagSet());
     EXPECT_EQ(archiveCount(backups), 1) << "a safety backup before the first clean-up";
     for (const QString &key : StartupMaintenance::legacyDefaultsKeys())
@@ -104,7 +104,7 @@ TEST_F(StartupMaintenanceTest, ColourMarkupAndOldSchemasAreUpgradedAndReported)
     ASSERT_EQ(memos.size(), 2);
     EXPECT_EQ(memos[1].body, QStringLiteral("红字正文"));
     EXPECT_EQ(memos[0].schemaVersion, Memo::currentSchemaVersion);
-    EXPECT_EQ(appLines(), (QStringList{Logger::privateValue(QStringLiteral("清理颜色标记：1 条 memo")),
+    EXPECT_EQ(appLines(), (QStringList{QStringLiteral("清理颜色标记：<private> 条 memo"),
                                        QStringLiteral("Schema 迁移：1 条升级，1 条跳过，0 条失败")}));
 }
 

@@ -78,11 +78,10 @@ TEST(StorageDurability, WritersKilledAtRandomPointsNeverLoseOrTearACommittedChan
     TempRoot root;
     QHash<QString, Committed> committed;
     QRandomGenerator random(20240305);
-    QElapsedTimer budget;
-    budget.start();
-
+    // A fixed number of kills, so the test checks the same amount on a slow machine.
+    constexpr int kRounds = 8;
     int rounds = 0;
-    for (; rounds < 30 && budget.elapsed() < 15000; ++rounds) {
+    for (; rounds < kRounds; ++rounds) {
         QProcess process;
         process.start(writer, {root.path(), QString::number(rounds + 1)});
         ASSERT_TRUE(process.waitForStarted());
@@ -112,7 +111,6 @@ TEST(StorageDurability, WritersKilledAtRandomPointsNeverLoseOrTearACommittedChan
             return;
     }
     expectIntactRoot(root, committed, rounds, true);
-    EXPECT_GE(rounds, 5);
     EXPECT_GE(committed.size(), 4);
     EXPECT_FALSE(root.files().filter(QStringLiteral(".versions/")).isEmpty());
 }

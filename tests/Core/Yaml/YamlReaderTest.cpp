@@ -105,3 +105,34 @@ TEST(YamlReader, ReadsEveryKindOfKeyTheSameOnEveryRead)
     }
     EXPECT_EQ(YamlReader::read(text), first);
 }
+
+// QString::fromUtf8 takes a leading U+FEFF for a byte-order mark; inside a document it is
+// part of the text, of values and keys alike.
+TEST(YamlReader, KeepsALeadingZeroWidthNoBreakSpaceInScalars)
+{
+    const QString bom(QChar(0xFEFF));
+    const struct {
+        const char *yaml;
+        QString key;
+        QString value;
+    } cases[] = {
+        {"k: \"\\uFEFF\"\n", QStringLiteral("k"), bom},
+        {"k: \"\\uFEFFnull\"\n", QStringLiteral("k"), bom + QStringLiteral("null")},
+        {"k: \"\\uFEFF\\uFEFFx\"\n", QStringLiteral("k"), bom + bom + QStringLiteral("x")},
+        {"k: '\xEF\xBB\xBFname.png'\n", QStringLiteral("k"), bom + QStringLiteral("name.png")},
+        {"k: x\xEF\xBB\xBF\n", QStringLiteral("k"), QStringLiteral("x") + bom},
+        {"\"\\uFEFFkey\": v\n", bom + QStringLiteral("key"), QStringLiteral("v")},
+        {"? \"\\uFEFF\"\n: v\n", bom, QStringLiteral("v")},
+    };
+    for (const auto &c : cases) {
+        const YamlNode document = YamlReader::read(QString::fromUtf8(c.yaml));
+        ASSERT_TRUE(document.isMapping()) << c.yaml;
+        ASSERT_EQ(document.entries().size(), 1u) << c.yaml;
+        EXPECT_EQ(document.entries()[0].first.scalarValue(), c.key) << c.yaml;
+        EXPECT_EQ(document.entries()[0].second.scalarValue(), c.value) << c.yaml;
+    }
+    // A plain key, read through the shared texts of recent keys.
+    const YamlNode nested = YamlReader::read(QString::fromUtf8("m:\n  \xEF\xBB\xBFkey: v\n"));
+    ASSERT_EQ(nested.value(QStringLiteral("m"))->entries().size(), 1u);
+    EXPECT_EQ(nested.value(QStringLiteral("m"))->entries()[0].first.scalarValue(), bom + QStringLiteral("key"));
+}

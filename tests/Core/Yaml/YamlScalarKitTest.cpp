@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <random>
 
 using namespace YamlScalarKit;
 
@@ -125,7 +126,10 @@ TEST(YamlScalarKit, WritesRealsInScientificFormWithoutTrailingZeros)
         {14.0, "1.4e+1"},
         {-2.0, "-2e+0"},
         {0.1, "1e-1"},
-        {1.0 / 3.0, "3.33333333333333e-1"},
+        {1.0 / 3.0, "3.333333333333333e-1"},
+        {0.1 + 0.2, "3.0000000000000004e-1"},
+        {2.0 / 3.0, "6.666666666666666e-1"},
+        {123456789.12345679, "1.2345678912345679e+8"},
         {1e16, "1e+16"},
         {1e20, "1e+20"},                    // "%.17g" already ends in an exponent
         {1e-5, "1.0000000000000001e-05"},   // likewise, kept as printed
@@ -137,6 +141,24 @@ TEST(YamlScalarKit, WritesRealsInScientificFormWithoutTrailingZeros)
         const QString text = formatReal(c.value);
         EXPECT_EQ(text, QString::fromLatin1(c.text)) << c.text;
         EXPECT_EQ(resolvePlain(text), ScalarType::real) << c.text;
+    }
+}
+
+// A transcript time must read back as the very number that was written, or the memo no
+// longer equals itself after a save.
+TEST(YamlScalarKit, WritesRealsThatReadBackAsTheSameNumber)
+{
+    const double fixed[] = {1.0 / 3.0, 0.1 + 0.2, 1.0 / 7.0, 1e-4 / 3.0, 1e16 / 3.0, 9007199254740993.0,
+                            std::numeric_limits<double>::min(), std::numeric_limits<double>::max(),
+                            std::numeric_limits<double>::denorm_min(), -123.456};
+    for (const double value : fixed)
+        EXPECT_EQ(toReal(formatReal(value)), value) << formatReal(value).toStdString();
+
+    std::mt19937_64 random(20240305);
+    std::uniform_real_distribution<double> seconds(0.0, 7200.0);
+    for (int i = 0; i < 2000; ++i) {
+        const double value = seconds(random);
+        ASSERT_EQ(toReal(formatReal(value)), value) << formatReal(value).toStdString();
     }
 }
 

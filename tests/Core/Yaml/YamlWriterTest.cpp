@@ -150,6 +150,33 @@ TEST(YamlWriter, WritesSupplementaryCharactersRawWithTheEmittersOwnDecisions)
               u("k: \"😀\\t\"\n"));
 }
 
+// A zero width no-break space (U+FEFF) must survive the stand-in pass that a character
+// above U+FFFF elsewhere in the document sets off: the texts are written exactly as in a
+// document without such a character.
+TEST(YamlWriter, KeepsALeadingZeroWidthNoBreakSpaceBesideSupplementaryCharacters)
+{
+    const QString emoji = u("😀");
+    const QString cjk = u("中");
+    const QString bom(QChar(0xFEFF));
+    const QString cases[] = {
+        bom,
+        bom + QStringLiteral("null"),
+        bom + QStringLiteral("~"),
+        bom + bom,
+        bom + QStringLiteral("text"),
+        bom + emoji,
+        emoji + bom,
+    };
+    for (const QString &text : cases) {
+        YamlNode withEmoji = single(QStringLiteral("k"), YamlNode::text(text));
+        withEmoji.insert(QStringLiteral("e"), YamlNode::text(emoji));
+        YamlNode withCjk = single(QStringLiteral("k"), YamlNode::text(QString(text).replace(emoji, cjk)));
+        withCjk.insert(QStringLiteral("e"), YamlNode::text(cjk));
+        EXPECT_EQ(YamlWriter::write(withEmoji), YamlWriter::write(withCjk).replace(cjk, emoji))
+            << text.toStdString();
+    }
+}
+
 TEST(YamlWriter, KeepsPrivateUseCharactersThatAreAlreadyInTheText)
 {
     // The first private-use character is taken by the text, so the emoji needs another.

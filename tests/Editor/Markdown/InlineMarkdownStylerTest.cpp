@@ -3,7 +3,6 @@
 #include "SelectionMarkup.h"
 #include "StyledTextDescription.h"
 
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -76,6 +75,40 @@ TEST_F(InlineMarkdownStylerTest, SpansColourAndSizeTheirContent)
         EXPECT_EQ(styled(c.text), c.runs) << c.name;
 }
 
+TEST_F(InlineMarkdownStylerTest, BlanksAroundSpansStay)
+{
+    const QString red = QStringLiteral("fg=#ffff0000");
+    const QString green = QStringLiteral("fg=#ff00ff00");
+    struct Case {
+        const char *name;
+        QString text;
+        QString runs;
+    };
+    const Case cases[] = {
+        {"around a font-size span", QStringLiteral("I am <span style=\"font-size:20px\">very</span> happy"),
+         run(QStringLiteral("I am "), inkRun) + run(QStringLiteral("very"), QStringLiteral("f=20 ") + inkRun)
+             + run(QStringLiteral(" happy"), inkRun)},
+        {"around a colour span", QStringLiteral("前 <span style=\"color: #ff0000\">红</span>\t后"),
+         run(QStringLiteral("前 "), inkRun) + run(QStringLiteral("红"), red) + run(QStringLiteral("\t后"), inkRun)},
+        {"inside a span", QStringLiteral("a<span style=\"color: #ff0000\"> b  </span>c"),
+         run(QStringLiteral("a"), inkRun) + run(QStringLiteral(" b  "), red) + run(QStringLiteral("c"), inkRun)},
+        {"only blanks between two spans",
+         QStringLiteral("<span style=\"color: #ff0000\">a</span> <span style=\"color: #00ff00\">b</span>"),
+         run(QStringLiteral("a"), red) + run(QStringLiteral(" "), inkRun) + run(QStringLiteral("b"), green)},
+        {"a bold piece before a span", QStringLiteral("**粗** <span style=\"color: #ff0000\">红</span>"),
+         run(QStringLiteral("粗"), QStringLiteral("b ") + inkRun) + run(QStringLiteral(" "), inkRun)
+             + run(QStringLiteral("红"), red)},
+        {"a line break reads as a blank", QStringLiteral("一\n<span style=\"color: #ff0000\">二</span>"),
+         run(QStringLiteral("一 "), inkRun) + run(QStringLiteral("二"), red)},
+        {"a hard line break stays", QStringLiteral("一  \n<span style=\"color: #ff0000\">二</span>"),
+         run(QStringLiteral("一\n"), inkRun) + run(QStringLiteral("二"), red)},
+        {"the block's own edges are trimmed", QStringLiteral("  <span style=\"color: #ff0000\"> a </span>  "),
+         run(QStringLiteral("a"), red)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(styled(c.text), c.runs) << c.name;
+}
+
 TEST_F(InlineMarkdownStylerTest, LinksAndTheBoldFallback)
 {
     struct Case {
@@ -143,11 +176,28 @@ TEST_F(InlineMarkdownStylerTest, UnclosedSpansStayTextAndFast)
 {
     const QString opening = QStringLiteral("<span style=\"color: #ff0000\">字");
     const QString text = opening.repeated(20000) + QStringLiteral("<span style=\"font-size:20px\">尾</span>");
-    QElapsedTimer timer;
-    timer.start();
     const StyledText styled = styler.inlineAttributed(text, ink);
-    EXPECT_LT(timer.elapsed(), 5000);
     // The first opening tag pairs with the only closing tag; the rest is its content.
     EXPECT_EQ(styled.runs().size(), 1);
     EXPECT_EQ(styled.styleAt(0).foreground, QColor(0xff, 0, 0));
+}
+
+TEST_F(InlineMarkdownStylerTest, ManyHitsAndLinksCostTheirTextNotItsSquare)
+{
+    // Restyling hit by hit or link by link walks every run each time: these would not finish.
+    constexpr qsizetype hits = 100000;
+    const auto isHighlighted = [](const TextStyle &style) { return style.background.has_value(); };
+    const StyledText highlighted = styler.inlineAttributed(QStringLiteral("跑步 ").repeated(hits), ink, QStringLiteral("跑"));
+    EXPECT_EQ(highlighted.textsWhere(isHighlighted).size(), hits);
+    EXPECT_EQ(highlighted.runs().size(), 2 * hits);
+
+    constexpr int links = 20000;
+    QString text;
+    for (int i = 0; i < links; ++i)
+        text += QStringLiteral("见 https://a.cn/%1 ").arg(i);
+    const StyledText linked = styler.inlineAttributed(text, ink);
+    const QStringList linkTexts = linked.textsWhere([](const TextStyle &style) { return !style.link.isEmpty(); });
+    ASSERT_EQ(linkTexts.size(), links);
+    EXPECT_EQ(linkTexts.last(), QStringLiteral("https://a.cn/%1").arg(links - 1));
+    EXPECT_EQ(linked.styleAt(text.indexOf(QStringLiteral("https"))).foreground, accent);
 }

@@ -92,3 +92,31 @@ TEST_F(DayViewModelTest, LockedMemosComeFirstThenPinnedEachGroupInTimelineOrder)
     EXPECT_EQ(bodies(model->displayMemos()), (QStringList{"locked+pinned", "locked+pinned 2", "locked", "pinned",
                                                           "neither", "neither 2"}));
 }
+
+// The feed's list of a timeline without pins is the timeline itself, not a copy made on
+// the main thread; pinning one memo gives the feed its own order.
+TEST_F(DayViewModelTest, AnUnpinnedTimelineReachesTheFeedWithoutBeingCopied)
+{
+    for (int seqNumber = 1; seqNumber <= 3; ++seqNumber)
+        put(today, seqNumber, QStringLiteral("memo %1").arg(seqNumber), QStringLiteral("1%1:00").arg(seqNumber));
+    const struct {
+        const char *label;
+        std::function<void()> load;
+    } cases[] = {
+        {"all memos", [this] { model->loadAllMemos(); }},
+        {"a day", [this] { model->loadDay(today); }},
+        {"a quick filter", [this] { model->loadMemosNoTag(); }},
+    };
+    for (const auto &c : cases) {
+        c.load();
+        settle();
+        ASSERT_EQ(model->allMemos().size(), 3) << c.label;
+        EXPECT_TRUE(model->displayMemos().isSharedWith(model->allMemos())) << c.label;
+    }
+
+    model->loadAllMemos();
+    settle();
+    model->togglePin(shown(2));
+    EXPECT_FALSE(model->displayMemos().isSharedWith(model->allMemos()));
+    EXPECT_EQ(bodies(model->displayMemos()), (QStringList{"memo 2", "memo 3", "memo 1"}));
+}

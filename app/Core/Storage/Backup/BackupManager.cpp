@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <cerrno>
 #include <cstdio>
@@ -91,17 +92,25 @@ void BackupManager::createArchive(const QString &archivePath, ArchiveKind kind, 
     const QString partialFile = QDir(QFileInfo(archivePath).absolutePath())
                                     .filePath(QStringLiteral(".zavelo-archive-") + TextKit::newUuidText()
                                               + QStringLiteral(".partial"));
-    const ScopedPathRemover workFilesRemover({workFolder, partialFile});
+    ScopedPathRemover workFilesRemover({workFolder, partialFile});
     DataWriteCoordinator &coordinator = DataWriteCoordinator::shared(m_dataRoot);
 
-    CancellationError::throwIfRequested();
-    coordinator.write([&] { takeSnapshot(snapshotFolder, {archivePath, partialFile}, kind, includesVersions); });
-    CancellationError::throwIfRequested();
-    if (m_beforeCompression)
-        m_beforeCompression();
-    m_tool.compress(partialFile, snapshotFolder, includesVersions);
-    m_tool.verify(partialFile);
-    CancellationError::throwIfRequested();
+    try {
+        CancellationError::throwIfRequested();
+        const QThread *caller = QThread::currentThread();
+        coordinator.write(
+            [&] { takeSnapshot(snapshotFolder, {archivePath, partialFile}, kind, includesVersions, caller); });
+        CancellationError::throwIfRequested();
+        if (m_beforeCompression)
+            m_beforeCompression();
+        m_tool.compress(partialFile, snapshotFolder, includesVersions);
+        m_tool.verify(partialFile);
+        CancellationError::throwIfRequested();
+    } catch (const CancellationError &) {
+        // The application is quitting: it should not wait for a snapshot's removal.
+        workFilesRemover.removeInBackground();
+        throw;
+    }
     coordinator.write([&] {
         if (std::rename(QFile::encodeName(partialFile).constData(), QFile::encodeName(archivePath).constData()) != 0)
             throw FileError::fromErrno(FileError::Kind::moveFailed, archivePath, errno ? errno : EIO);
@@ -109,13 +118,13 @@ void BackupManager::createArchive(const QString &archivePath, ArchiveKind kind, 
 }
 
 void BackupManager::takeSnapshot(const QString &snapshotFolder, const QStringList &excludedPaths, ArchiveKind kind,
-                                 bool includesVersions)
+                                 bool includesVersions, const QThread *caller)
 {
     QElapsedTimer timer;
     timer.start();
     FileKit::makePath(snapshotFolder);
     FileKit::makePath(backupsDir());
-    SnapshotCopier(m_dataRoot, excludedPaths, includesVersions).copy(snapshotFolder);
+    SnapshotCopier(m_dataRoot, excludedPaths, includesVersions, caller).copy(snapshotFolder);
     const BackupManifest manifest =
         BackupManifest::make(kind, QDateTime::currentDateTime(), m_dataRoot, includesVersions);
     FileKit::writeAtomically(QDir(snapshotFolder).filePath(manifestFilename), manifest.toJson());

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QThread>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -67,8 +68,9 @@ public:
 
 private:
     void createArchive(const QString &archivePath, ArchiveKind kind, bool includesVersions);
+    // Runs on the write queue; stops when `caller`, the thread of the backup, is asked to.
     void takeSnapshot(const QString &snapshotFolder, const QStringList &excludedPaths, ArchiveKind kind,
-                      bool includesVersions);
+                      bool includesVersions, const QThread *caller);
 
     QString m_dataRoot;
     int m_maxBackups;

@@ -5,6 +5,7 @@
 #include "Core/Storage/Backup/BackupError.h"
 #include "Core/Storage/Backup/ScopedPathRemover.h"
 #include "Core/Storage/Backup/StagedDataValidator.h"
+#include "Core/Storage/DataRootLock.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
@@ -101,6 +102,8 @@ void BackupRestorer::restoreOnQueue(DataWriteCoordinator &coordinator, const QSt
     m_tool.unpack(workspace.archiveCopy, workspace.staging);
     FileKit::removeFile(workspace.archiveCopy);
     StagedDataValidator(workspace.staging).validate();
+    // Only the running instance's lock may stand in the root; one in the archive is stale.
+    FileKit::discardTree(QDir(workspace.staging).filePath(DataRootLock::fileName));
     swap(coordinator, workspace);
 }
 
@@ -164,7 +167,18 @@ void BackupRestorer::swap(DataWriteCoordinator &coordinator, const Workspace &wo
         }
     }
 
+    keepRootLock(workspace);
     coordinator.freeze();
+}
+
+void BackupRestorer::keepRootLock(const Workspace &workspace) const
+{
+    // The lock file went into the rescue folder with the old root; the running instance
+    // still holds it, so it belongs in the root again. A failure only leaves the root
+    // unlocked until the restart the user is asked for.
+    const QString lock = QDir(workspace.rescue).filePath(DataRootLock::fileName);
+    if (FileKit::exists(lock))
+        failureOf([&] { moveFolder(lock, QDir(m_dataRoot).filePath(DataRootLock::fileName)); });
 }
 
 void BackupRestorer::rollBackFromRescue(DataWriteCoordinator &coordinator, const Workspace &workspace,

@@ -44,6 +44,8 @@ private:
     void checkArchive(const QString &archivePath, const QString &stagingParent) const;
     void checkEntries(const QString &archivePath, const QString &stagingParent) const;
     void swap(DataWriteCoordinator &coordinator, const Workspace &workspace) const;
+    // Brings the running instance's lock file from the rescue folder into the new root.
+    void keepRootLock(const Workspace &workspace) const;
     [[noreturn]] void rollBackFromRescue(DataWriteCoordinator &coordinator, const Workspace &workspace,
                                          const QString &cause) const;
     [[noreturn]] void failRollback(DataWriteCoordinator &coordinator, const Workspace &workspace,

@@ -6,6 +6,11 @@ CancellationError::CancellationError() : ZaveloError(QStringLiteral("操作已�
 
 void CancellationError::throwIfRequested()
 {
-    if (QThread::currentThread()->isInterruptionRequested())
+    throwIfRequested(QThread::currentThread());
+}
+
+void CancellationError::throwIfRequested(const QThread *thread)
+{
+    if (thread->isInterruptionRequested())
         throw CancellationError();
 }

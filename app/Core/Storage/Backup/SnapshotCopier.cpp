@@ -3,6 +3,7 @@
 #include "Core/Storage/Backup/BackupError.h"
 #include "Core/Storage/Backup/BackupManifest.h"
 #include "Core/Storage/Backup/CancellationError.h"
+#include "Core/Storage/DataRootLock.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
 #include "Core/Storage/UniqueFd.h"
@@ -77,12 +78,14 @@ void keepFolderAttributes(const QString &target, const struct stat &status)
 
 } // namespace
 
-SnapshotCopier::SnapshotCopier(QString sourceRoot, const QStringList &excludedPaths, bool includesVersions)
-    : m_sourceRoot(std::move(sourceRoot))
+SnapshotCopier::SnapshotCopier(const QString &sourceRoot, const QStringList &excludedPaths, bool includesVersions,
+                               const QThread *requester)
+    : m_sourceRoot(standardized(sourceRoot)), m_requester(requester)
 {
     for (const QString &path : excludedPaths)
         m_excludedPaths.insert(standardized(path));
-    m_excludedRootNames = {QStringLiteral(".backups"), QStringLiteral(".updates"), BackupManifest::fileName};
+    m_excludedRootNames = {QStringLiteral(".backups"), QStringLiteral(".updates"), BackupManifest::fileName,
+                           DataRootLock::fileName};
     if (!includesVersions)
         m_excludedRootNames.insert(QStringLiteral(".versions"));
 }
@@ -92,25 +95,24 @@ void SnapshotCopier::copy(const QString &destination) const
     copyFolder(m_sourceRoot, destination, true);
 }
 
+// `path` is clean already: the root is standardized and every step below adds one name.
 bool SnapshotCopier::isExcluded(const QString &name, const QString &path, bool atRoot) const
 {
-    return name == QLatin1String(".DS_Store") || m_excludedPaths.contains(standardized(path))
+    return name == QLatin1String(".DS_Store") || m_excludedPaths.contains(path)
         || name.startsWith(QLatin1String(".zavelo-archive-")) || (atRoot && m_excludedRootNames.contains(name));
 }
 
 void SnapshotCopier::copyFolder(const QString &source, const QString &destination, bool atRoot) const
 {
-    const QDir sourceDir(source);
-    const QDir destinationDir(destination);
     for (const QString &name : FileKit::entryNames(source, true)) {
-        CancellationError::throwIfRequested();
-        const QString sourcePath = sourceDir.filePath(name);
+        CancellationError::throwIfRequested(m_requester);
+        const QString sourcePath = source + QLatin1Char('/') + name;
         if (isExcluded(name, sourcePath, atRoot))
             continue;
         const struct stat status = lstatOf(sourcePath);
         if (S_ISLNK(status.st_mode))
             throw BackupError::snapshotFailed(BackupError::symbolicLinkInDataRoot);
-        const QString target = destinationDir.filePath(name);
+        const QString target = destination + QLatin1Char('/') + name;
         if (S_ISDIR(status.st_mode)) {
             if (::mkdir(QFile::encodeName(target).constData(), S_IRWXU) != 0)
                 FileError::throwFromErrno(Kind::createFolderFailed, target);

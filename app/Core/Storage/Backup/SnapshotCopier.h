@@ -2,14 +2,19 @@
 
 #include <QSet>
 #include <QString>
+#include <QThread>
 
 // Copies a data root into a snapshot folder for compression: files with their content,
 // permission bits and times, folders recursively, never through a symbolic link. Left
 // out: ".DS_Store" and ".zavelo-archive-*" at any depth, the given paths, and at the root
-// ".backups", ".updates", ".versions" (unless versions are included) and an old manifest.
+// ".backups", ".updates", ".versions" (unless versions are included), an old manifest and
+// the running instance's lock file.
 class SnapshotCopier {
 public:
-    SnapshotCopier(QString sourceRoot, const QStringList &excludedPaths, bool includesVersions);
+    // The copy stops when `requester` (by default the thread that makes the copier) is
+    // asked to stop: the copy itself may run on the write queue's thread.
+    SnapshotCopier(const QString &sourceRoot, const QStringList &excludedPaths, bool includesVersions,
+                   const QThread *requester = QThread::currentThread());
 
     // Fills `destination`, an existing empty folder. Throws BackupError::snapshotFailed at
     // the first symbolic link (an archive holding one could not be restored safely),
@@ -23,4 +28,5 @@ private:
     QString m_sourceRoot;
     QSet<QString> m_excludedPaths;
     QSet<QString> m_excludedRootNames;
+    const QThread *m_requester;
 };

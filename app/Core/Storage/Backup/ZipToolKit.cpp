@@ -1,7 +1,10 @@
 #include "Core/Storage/Backup/ZipToolKit.h"
 
+#include "Core/Storage/Backup/CancellationError.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
 #include <unistd.h>
 
 namespace ZipToolKit {
@@ -31,6 +34,29 @@ void start(QProcess &process)
         throw StartError(process.program(), process.errorString());
 }
 
+// How long a wait for the tool lasts before the caller's thread is asked again whether it
+// should stop: short enough that quitting during a backup is not held up by zip.
+constexpr int cancellationPollMilliseconds = 50;
+
+// Stops the tool when the calling thread has been asked to stop, and throws
+// CancellationError once it is gone.
+void stopIfInterruptionRequested(QProcess &process)
+{
+    if (!QThread::currentThread()->isInterruptionRequested())
+        return;
+    process.kill();
+    process.waitForFinished(-1);
+    throw CancellationError();
+}
+
+void waitForExit(QProcess &process)
+{
+    while (process.state() != QProcess::NotRunning) {
+        stopIfInterruptionRequested(process);
+        process.waitForFinished(cancellationPollMilliseconds);
+    }
+}
+
 int exitStatusOf(const QProcess &process)
 {
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -50,7 +76,7 @@ int run(const QString &program, const QStringList &arguments, const QString &wor
     if (!workingDirectory.isEmpty())
         process.setWorkingDirectory(workingDirectory);
     start(process);
-    process.waitForFinished(-1);
+    waitForExit(process);
     return exitStatusOf(process);
 }
 
@@ -63,15 +89,14 @@ CapturedRun runCapturingOutput(const QString &program, const QStringList &argume
     CapturedRun result;
     // Read while the tool runs, so a large output never fills the pipe and stalls it.
     while (process.state() != QProcess::NotRunning) {
-        const bool readable = process.waitForReadyRead(-1);
+        stopIfInterruptionRequested(process);
+        process.waitForReadyRead(cancellationPollMilliseconds);
         result.output += process.readAllStandardOutput();
         if (result.output.size() > maxOutputBytes) {
             result.outputTooLarge = true;
             process.kill();
             break;
         }
-        if (!readable)
-            break;
     }
     process.waitForFinished(-1);
     if (!result.outputTooLarge) {

@@ -32,6 +32,9 @@ struct CapturedRun {
     bool succeeded() const { return exitStatus == 0 && !outputTooLarge; }
 };
 
+// Both runs stop the tool and throw CancellationError when the calling thread is asked to
+// stop (QThread::requestInterruption()) while the tool works.
+
 // Runs the tool to its end with its output discarded and returns the exit status
 // (-1 after a crash). Throws StartError.
 int run(const QString &program, const QStringList &arguments, const QString &workingDirectory = {});

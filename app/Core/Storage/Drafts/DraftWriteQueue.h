@@ -1,11 +1,9 @@
 #pragma once
 
+#include "Core/Concurrency/SerialQueue.h"
+
 #include <QFuture>
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
-#include <thread>
 
 // The one line in which every change of draft files is made, process-wide. Saving from the
 // main thread must not wait for the data root's write queue (a backup or an import may
@@ -17,7 +15,6 @@ public:
     static DraftWriteQueue &shared();
 
     DraftWriteQueue();
-    ~DraftWriteQueue();
     DraftWriteQueue(const DraftWriteQueue &) = delete;
     DraftWriteQueue &operator=(const DraftWriteQueue &) = delete;
 
@@ -31,11 +28,5 @@ public:
     QFuture<void> submit(std::function<void()> job);
 
 private:
-    void serve();
-
-    std::mutex m_mutex;
-    std::condition_variable m_jobArrived;
-    std::deque<std::function<void()>> m_jobs;
-    bool m_stopping = false;
-    std::thread m_worker;
+    SerialQueue m_queue;
 };

@@ -1,7 +1,7 @@
 #include "Core/Storage/Search/DiskSignature.h"
 
+#include "Core/Concurrency/WorkerPool.h"
 #include "Core/Storage/DiskPaths.h"
-#include "Core/Storage/Search/WorkerPool.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,15 +1,14 @@
 #include "Core/Storage/Search/SearchIndex.h"
 
+#include "Core/Concurrency/Background.h"
+#include "Core/Concurrency/WorkerPool.h"
 #include "Core/Extensions/DateKit.h"
 #include "Core/Extensions/TextKit.h"
 #include "Core/Storage/DayStore.h"
 #include "Core/Storage/Search/SearchQuery.h"
 #include "Core/Storage/Search/StringInterner.h"
-#include "Core/Storage/Search/WorkerPool.h"
 
 #include <QHash>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -164,7 +163,7 @@ QFuture<void> SearchIndex::warmUp()
 {
     if (isCacheLoaded())
         return QtFuture::makeReadyFuture();
-    return QtConcurrent::run(QThreadPool::globalInstance(), [this] { ensureCache(); });
+    return Background::run([this] { ensureCache(); });
 }
 
 // ---- Changes --------------------------------------------------------------------------

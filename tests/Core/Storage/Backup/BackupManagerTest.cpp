@@ -1,7 +1,10 @@
 #include "Core/Extensions/DecodingError.h"
 #include "Core/Storage/Backup/BackupManager.h"
 #include "Core/Storage/Backup/CancellationError.h"
+#include "Core/Storage/DataRootLock.h"
 #include "Core/Storage/DataWriteCoordinator.h"
+#include "Core/Storage/DayStore.h"
+#include "Core/Storage/SyncCallsInterposer.h"
 #include "ZipFixture.h"
 #include "support/LogCapture.h"
 #include "support/TempRoot.h"
@@ -10,8 +13,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -277,6 +284,115 @@ TEST_F(BackupManagerTest, AFrozenRootOrACancelledTaskMakesNoArchive)
     }
     EXPECT_FALSE(QFileInfo::exists(backupsDir()));
     EXPECT_TRUE(BackupFixtures::workFoldersBeside(dataRoot).isEmpty());
+}
+
+TEST_F(BackupManagerTest, ABackupFlushesAHandfulOfTimesNotOncePerFile)
+{
+    for (int day = 1; day <= 3; ++day) {
+        for (int memo = 1; memo <= 100; ++memo)
+            write(QStringLiteral("2024-03-%1/%2.md").arg(day, 2, 10, QLatin1Char('0')).arg(memo, 3, 10, QLatin1Char('0')), "memo");
+    }
+    BackupManager manager(dataRoot, 3);
+    const long before = SyncCalls::count();
+    manager.backup();
+    EXPECT_LT(SyncCalls::count() - before, 20) << "the snapshot is scratch: neither its copy nor its removal is flushed";
+    EXPECT_FALSE(onlyArchive(manager).isEmpty());
+    EXPECT_TRUE(BackupFixtures::workFoldersBeside(dataRoot).isEmpty());
+}
+
+TEST_F(BackupManagerTest, CancellingWhileTheSnapshotIsCopiedStopsTheCopyBetweenEntries)
+{
+    for (int memo = 1; memo <= 50; ++memo)
+        write(QStringLiteral("2024-03-05/%1.md").arg(memo, 3, 10, QLatin1Char('0')), "memo");
+    BackupManager manager(dataRoot, 3);
+    LogCapture log;
+    bool cancelled = false;
+    QThread *worker = QThread::create([&] {
+        QThread *backupThread = QThread::currentThread();
+        // The copy runs on the write queue's thread; the quit reaches the backup's own
+        // thread while the queue job prepares the snapshot folder (its first flush).
+        SyncCalls::beforeNext([backupThread] { backupThread->requestInterruption(); });
+        try {
+            manager.backup();
+        } catch (const CancellationError &) {
+            cancelled = true;
+        }
+    });
+    worker->start();
+    worker->wait();
+    delete worker;
+    EXPECT_TRUE(cancelled);
+    for (const QString &line : log.lines(QtInfoMsg))
+        EXPECT_FALSE(line.contains("备份副本写入占用")) << "the snapshot was not finished: " << line.toStdString();
+    EXPECT_TRUE(manager.listBackups().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return BackupFixtures::workFoldersBeside(dataRoot).isEmpty(); }, 30000));
+}
+
+TEST_F(BackupManagerTest, CancellingWhileZipOrItsTestRunsStopsTheToolAndLeavesNothingBehind)
+{
+    write("2024-03-05/001.md", "memo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(temp.filePath("fifo")).constData(), 0600), 0);
+    // Waits up to 30 s on a pipe nobody writes to, in the tool's own process, and marks
+    // the end: a tool that is stopped never writes "finished".
+    const QByteArray hang = "exec /bin/bash -c 'echo $$ > \"$0/pid.tmp\" && mv \"$0/pid.tmp\" \"$0/pid\"; "
+                            "read -t 30 <> \"$0/fifo\"; : > \"$0/finished\"' "
+        + QFile::encodeName(temp.path()) + "\n";
+    BackupFixtures::writeScript(temp.filePath("zip-hangs"), hang);
+    BackupFixtures::writeScript(temp.filePath("test-hangs"), "[ \"$1\" = -t ] && " + hang + "exec /usr/bin/unzip \"$@\"\n");
+
+    const struct {
+        const char *what;
+        ZipToolKit::Programs programs;
+    } cases[] = {
+        {"zip", {temp.filePath("zip-hangs"), "/usr/bin/unzip"}},
+        {"unzip -t", {"/usr/bin/zip", temp.filePath("test-hangs")}},
+    };
+    for (const auto &c : cases) {
+        QFile::remove(temp.filePath("pid"));
+        BackupManager manager(dataRoot, 3, {}, c.programs);
+        bool cancelled = false;
+        QThread *worker = QThread::create([&] {
+            try {
+                manager.backup();
+            } catch (const CancellationError &) {
+                cancelled = true;
+            } catch (...) {
+            }
+        });
+        worker->start();
+        // The quit arrives while the tool works.
+        const bool toolStarted = QTest::qWaitFor([&] { return temp.exists("pid"); }, 30000);
+        worker->requestInterruption();
+        worker->wait();
+        delete worker;
+        ASSERT_TRUE(toolStarted) << c.what;
+
+        EXPECT_TRUE(cancelled) << c.what;
+        EXPECT_FALSE(temp.exists("finished")) << c.what << ": the tool is stopped, not waited for";
+        const pid_t tool = pid_t(temp.read("pid").trimmed().toInt());
+        EXPECT_NE(::kill(tool, 0), 0) << c.what << ": the tool is gone";
+        // The work files go in a detached process, so the quit does not wait for them.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return backupsFolderEntries().isEmpty(); }, 30000))
+            << c.what << ": no archive, no partial file";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return BackupFixtures::workFoldersBeside(dataRoot).isEmpty(); }, 30000))
+            << c.what;
+    }
+}
+
+TEST_F(BackupManagerTest, TheRunningInstancesLockStaysOutOfArchivesAndInTheRootThroughARestore)
+{
+    DayStore(DiskPaths(dataRoot)).createMemo(QDate(2024, 3, 5), {.body = QStringLiteral("kept")});
+    const DataRootLock lock(dataRoot);
+    BackupManager manager(dataRoot, 3);
+    manager.backup();
+    const QString archive = onlyArchive(manager);
+    ASSERT_FALSE(archive.isEmpty());
+    EXPECT_FALSE(fileEntries(archive).contains(DataRootLock::fileName));
+
+    manager.restore(archive);
+    EXPECT_TRUE(QFileInfo::exists(dataRoot + "/" + DataRootLock::fileName));
+    EXPECT_THROW(DataRootLock second(dataRoot), DataRootLock::Held) << "the root stays held by this instance";
+    EXPECT_TRUE(QFileInfo::exists(dataRoot + "/2024-03-05/001.md"));
 }
 
 TEST_F(BackupManagerTest, ReadingAManifestTellsMissingFromMalformed)

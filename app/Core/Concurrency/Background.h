@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Core/Concurrency/PromiseKit.h"
+#include "Core/Concurrency/WorkExecutor.h"
+
+#include <QFuture>
+#include <QPromise>
+#include <memory>
+#include <type_traits>
+
+// The one way to start background work: run() hands `work` to an executor (the process's
+// worker pool unless given) and returns at once. The future carries the work's value, or
+// the exception it threw. Consume it on the main thread with
+// `future.then(context, continuation)` (or runThen()): the continuation runs on
+// `context`'s thread and is dropped when `context` is gone. `work` must be copyable.
+namespace Background {
+
+// The executor over the process's worker pool.
+WorkExecutor &sharedExecutor();
+// Blocks until every job handed to the process's worker pool has ended, those started
+// meanwhile too. Whoever owns the services that work uses calls it before they go away;
+// never from such a job.
+void waitForDone();
+
+template <typename Work>
+auto run(WorkExecutor &executor, Work work) -> QFuture<std::invoke_result_t<Work &>>
+{
+    using Result = std::invoke_result_t<Work &>;
+    auto promise = std::make_shared<QPromise<Result>>();
+    QFuture<Result> future = promise->future();
+    promise->start();
+    executor.post([promise, work = std::move(work)]() mutable { PromiseKit::fulfil(*promise, work); });
+    return future;
+}
+
+template <typename Work>
+auto run(Work work) -> QFuture<std::invoke_result_t<Work &>>
+{
+    return run(sharedExecutor(), std::move(work));
+}
+
+// run(executor, work).then(context, continuation), but with the continuation attached
+// before the work starts. then() on a future that has already finished calls a
+// continuation for the calling thread's object at once; attached first, the continuation
+// always arrives through `context`'s event queue, never inside the caller.
+template <typename Work, typename Continuation>
+auto runThen(WorkExecutor &executor, QObject *context, Work work, Continuation continuation)
+{
+    using Result = std::invoke_result_t<Work &>;
+    auto promise = std::make_shared<QPromise<Result>>();
+    auto delivered = promise->future().then(context, std::move(continuation));
+    promise->start();
+    executor.post([promise, work = std::move(work)]() mutable { PromiseKit::fulfil(*promise, work); });
+    return delivered;
+}
+
+template <typename Work, typename Continuation>
+auto runThen(QObject *context, Work work, Continuation continuation)
+{
+    return runThen(sharedExecutor(), context, std::move(work), std::move(continuation));
+}
+
+} // namespace Background

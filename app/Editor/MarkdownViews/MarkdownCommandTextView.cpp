@@ -1,0 +1,160 @@
+#include "Editor/MarkdownViews/MarkdownCommandTextView.h"
+
+#include "Editor/Markdown/MarkdownEditingEngine.h"
+#include "Editor/MarkdownViews/MarkdownShortcut.h"
+
+#include <QKeyEvent>
+#include <QTextBlock>
+
+namespace {
+
+bool isReturn(const QKeyEvent &event)
+{
+    if (event.key() != Qt::Key_Return && event.key() != Qt::Key_Enter)
+        return false;
+    // Shift+Return would put a line separator into the text: it is a Return like any other.
+    const Qt::KeyboardModifiers rest = event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    return rest == Qt::NoModifier;
+}
+
+} // namespace
+
+MarkdownCommandTextView::MarkdownCommandTextView(QWidget *parent)
+    : QTextEdit(parent)
+{
+    setAcceptRichText(false);
+    setTabChangesFocus(false);
+}
+
+QString MarkdownCommandTextView::markdownText() const
+{
+    QString text = document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+void MarkdownCommandTextView::setMarkdownText(const QString &text)
+{
+    setPlainText(text);
+}
+
+TextRange MarkdownCommandTextView::selectedRange() const
+{
+    const QTextCursor cursor = textCursor();
+    return {cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
+}
+
+void MarkdownCommandTextView::setSelectedRange(TextRange range)
+{
+    const qsizetype length = markdownText().size();
+    const qsizetype start = range.location == TextRange::notFound ? length : qMin(range.location, length);
+    const qsizetype end = qMin(start + range.length, length);
+    QTextCursor cursor(document());
+    cursor.setPosition(int(start));
+    cursor.setPosition(int(end), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
+bool MarkdownCommandTextView::applyMarkdownCommand(const MarkdownEditCommand &command)
+{
+    apply(MarkdownEditingEngine::apply(command, markdownText(), selectedRange()));
+    return true;
+}
+
+void MarkdownCommandTextView::insertSnippet(const QString &snippet)
+{
+    const qsizetype length = markdownText().size();
+    const TextRange selection = selectedRange();
+    TextRange target{length, 0};
+    if (selection.location != TextRange::notFound && selection.location <= length && selection.end() <= length)
+        target = selection;
+    if (!shouldChangeText(target, snippet))
+        return;
+    QTextCursor cursor(document());
+    cursor.setPosition(int(target.location));
+    cursor.setPosition(int(target.end()), QTextCursor::KeepAnchor);
+    cursor.insertText(snippet);
+    setSelectedRange({target.location + snippet.size(), 0});
+}
+
+bool MarkdownCommandTextView::shouldChangeText(TextRange, const QString &) const
+{
+    return !isReadOnly();
+}
+
+bool MarkdownCommandTextView::event(QEvent *event)
+{
+    // The window's own shortcuts (Ctrl+K opens the search palette) must not take the
+    // editor's keys while it has the focus.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (MarkdownShortcut::command(*key)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QTextEdit::event(event);
+}
+
+void MarkdownCommandTextView::keyPressEvent(QKeyEvent *event)
+{
+    if (handleMarkdownShortcut(event))
+        return;
+    if (isReturn(*event)) {
+        insertNewline();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::NoModifier) {
+        indentSelection(false);
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Backtab && (event->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier) {
+        indentSelection(true);
+        event->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+bool MarkdownCommandTextView::handleMarkdownShortcut(QKeyEvent *event)
+{
+    const std::optional<MarkdownEditCommand> command = MarkdownShortcut::command(*event);
+    if (!command)
+        return false;
+    applyMarkdownCommand(*command);
+    event->accept();
+    return true;
+}
+
+void MarkdownCommandTextView::insertNewline()
+{
+    if (const auto result = MarkdownEditingEngine::applyNewline(markdownText(), selectedRange())) {
+        apply(*result);
+        return;
+    }
+    QKeyEvent plainReturn(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QTextEdit::keyPressEvent(&plainReturn);
+}
+
+void MarkdownCommandTextView::indentSelection(bool outdent)
+{
+    apply(MarkdownEditingEngine::indentSelection(markdownText(), selectedRange(), outdent));
+}
+
+void MarkdownCommandTextView::apply(const MarkdownEditResult &result)
+{
+    const qsizetype length = markdownText().size();
+    if (!shouldChangeText({0, length}, result.text))
+        return;
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(result.text);
+    // A block that ends with an insertion takes the next typed character into its undo
+    // step; ending it with a (same) block format change keeps the typing separate.
+    cursor.setBlockFormat(cursor.blockFormat());
+    cursor.endEditBlock();
+    setSelectedRange(result.selectedRange);
+}

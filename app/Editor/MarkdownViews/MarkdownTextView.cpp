@@ -1,0 +1,219 @@
+#include "Editor/MarkdownViews/MarkdownTextView.h"
+
+#include "Editor/MarkdownViews/CopyableCodeBlockView.h"
+#include "Editor/MarkdownViews/MarkdownBlockPainter.h"
+#include "Editor/MarkdownViews/MarkdownDiagramSeams.h"
+#include "Editor/MarkdownViews/MarkdownLinkOpener.h"
+#include "Editor/MarkdownViews/MarkdownTableView.h"
+#include "Editor/MarkdownViews/SidewaysScrollArea.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+namespace {
+constexpr int defaultWidth = 600;
+}
+
+MarkdownTextView::MarkdownTextView(const QString &text, const MarkdownRenderOptions &options, QWidget *parent)
+    : QWidget(parent)
+    , m_text(text)
+    , m_options(options)
+    , m_scheduler(TimerKit::mainThreadScheduler())
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setMouseTracking(true);
+    rebuild();
+}
+
+void MarkdownTextView::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    rebuild();
+}
+
+void MarkdownTextView::setOptions(const MarkdownRenderOptions &options)
+{
+    if (options == m_options)
+        return;
+    m_options = options;
+    rebuild();
+}
+
+void MarkdownTextView::setScheduler(TimerKit::Scheduler scheduler)
+{
+    m_scheduler = std::move(scheduler);
+    rebuild();
+}
+
+void MarkdownTextView::rebuild()
+{
+    qDeleteAll(m_hosted);
+    m_hosted.clear();
+    m_theme = DS::Theme::current();
+    const QList<MarkdownBlock> blocks = MarkdownBodyLayout::blocksOf(m_text);
+    m_layout = std::make_unique<MarkdownBodyLayout>(blocks, m_options);
+    for (int i = 0; i < blocks.size(); ++i) {
+        if (!MarkdownBodyLayout::hostsWidget(blocks.at(i), m_options))
+            continue;
+        QWidget *widget = makeHostedWidget(blocks.at(i));
+        m_hosted.insert(i, widget);
+        widget->show();
+    }
+    if (width() > 0)
+        placeHostedWidgets();
+    updateGeometry();
+    update();
+}
+
+QWidget *MarkdownTextView::makeHostedWidget(const MarkdownBlock &block)
+{
+    switch (block.kind) {
+    case MarkdownBlock::Kind::CodeBlock:
+        return new CopyableCodeBlockView(block.text, block.language, m_options.baseFontSize, m_scheduler, this);
+    case MarkdownBlock::Kind::Table: {
+        auto *table = new MarkdownTableView(block.table, m_options);
+        if (m_options.isStaticImage) {
+            table->setParent(this);
+            return table;
+        }
+        return new SidewaysScrollArea(table, this);
+    }
+    default: {
+        QWidget *diagram = MarkdownDiagramSeams::viewFactory()(block.text, MarkdownDiagramSeams::initialViewHeight, this);
+        return diagram;
+    }
+    }
+}
+
+double MarkdownTextView::hostedHeight(int blockIndex, double width) const
+{
+    QWidget *widget = m_hosted.value(blockIndex);
+    if (!widget)
+        return 0;
+    if (auto *area = qobject_cast<SidewaysScrollArea *>(widget)) {
+        auto *table = qobject_cast<MarkdownTableView *>(area->widget());
+        table->setContainerWidth(width);
+        return table->sizeHint().height();
+    }
+    if (auto *table = qobject_cast<MarkdownTableView *>(widget))
+        return table->sizeHint().height();
+    if (widget->minimumHeight() == widget->maximumHeight())
+        return widget->minimumHeight();
+    if (widget->hasHeightForWidth())
+        return widget->heightForWidth(int(width));
+    const int height = widget->sizeHint().height();
+    return height > 0 ? height : MarkdownDiagramSeams::initialViewHeight;
+}
+
+void MarkdownTextView::layoutTo(double width) const
+{
+    if (m_layout->width() == width)
+        return;
+    m_layout->layout(width, [this](int index, double blockWidth) { return hostedHeight(index, blockWidth); });
+}
+
+const MarkdownBodyLayout &MarkdownTextView::bodyLayout() const
+{
+    layoutTo(width());
+    return *m_layout;
+}
+
+int MarkdownTextView::heightForWidth(int width) const
+{
+    layoutTo(width);
+    return int(std::ceil(m_layout->height()));
+}
+
+QSize MarkdownTextView::sizeHint() const
+{
+    const int w = width() > 0 ? width() : defaultWidth;
+    return QSize(w, heightForWidth(w));
+}
+
+void MarkdownTextView::placeHostedWidgets()
+{
+    m_tableContainerWidth = width();
+    layoutTo(width());
+    const QList<MarkdownBlockBox> &boxes = m_layout->boxes();
+    for (auto it = m_hosted.cbegin(); it != m_hosted.cend(); ++it) {
+        const QRectF frame = boxes.at(it.key()).frame;
+        QWidget *widget = it.value();
+        if (qobject_cast<MarkdownTableView *>(widget)) {
+            widget->move(frame.topLeft().toPoint());
+            continue;
+        }
+        widget->setGeometry(frame.toAlignedRect());
+        if (boxes.at(it.key()).block.kind == MarkdownBlock::Kind::Mermaid) {
+            QPainterPath corners;
+            corners.addRoundedRect(QRectF(QPointF(0, 0), frame.size()), 6, 6);
+            widget->setMask(QRegion(corners.toFillPolygon().toPolygon()));
+        }
+    }
+}
+
+bool MarkdownTextView::event(QEvent *event)
+{
+    // A diagram view reports its rendered height through updateGeometry().
+    if (event->type() == QEvent::LayoutRequest) {
+        m_layout->layout(width(), [this](int index, double blockWidth) { return hostedHeight(index, blockWidth); });
+        placeHostedWidgets();
+        updateGeometry();
+        update();
+    }
+    return QWidget::event(event);
+}
+
+void MarkdownTextView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeHostedWidgets();
+}
+
+void MarkdownTextView::followThemeChange()
+{
+    // Child widgets are not replaced inside a paint: the new theme's layout comes next turn.
+    if (DS::Theme::current() != m_theme)
+        QMetaObject::invokeMethod(this, &MarkdownTextView::rebuild, Qt::QueuedConnection);
+}
+
+void MarkdownTextView::paintEvent(QPaintEvent *)
+{
+    followThemeChange();
+    layoutTo(width());
+    QPainter painter(this);
+    for (const MarkdownBlockBox &box : m_layout->boxes())
+        MarkdownBlockPainter::paint(painter, box, devicePixelRatioF());
+}
+
+QString MarkdownTextView::linkAt(QPointF point) const
+{
+    for (const MarkdownBlockBox &box : m_layout->boxes()) {
+        if (!box.frame.contains(point) || !box.text)
+            continue;
+        return box.text->linkAt(point - box.textOrigin);
+    }
+    return {};
+}
+
+void MarkdownTextView::mouseMoveEvent(QMouseEvent *event)
+{
+    setCursor(linkAt(event->position()).isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    QWidget::mouseMoveEvent(event);
+}
+
+void MarkdownTextView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QString link = event->button() == Qt::LeftButton ? linkAt(event->position()) : QString();
+    if (!link.isEmpty()) {
+        MarkdownLinkOpener::open(link);
+        event->accept();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}

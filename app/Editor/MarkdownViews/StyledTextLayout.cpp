@@ -1,0 +1,117 @@
+#include "Editor/MarkdownViews/StyledTextLayout.h"
+
+#include "DesignSystem/DSFonts.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextOption>
+
+namespace {
+
+QTextCharFormat charFormat(const TextStyle &style, const QFont &font)
+{
+    QTextCharFormat format;
+    if (style.bold && font.weight() < QFont::Bold)
+        format.setFontWeight(QFont::Bold);
+    if (style.italic)
+        format.setFontItalic(true);
+    if (style.code)
+        format.setFontFamilies(DS::Fonts::mono(font.pointSizeF()).families());
+    if (style.strikethrough)
+        format.setFontStrikeOut(true);
+    if (style.foreground)
+        format.setForeground(*style.foreground);
+    if (style.background)
+        format.setBackground(*style.background);
+    if (style.fontSize)
+        format.setFontPointSize(*style.fontSize * 72.0 / 96.0);
+    return format;
+}
+
+} // namespace
+
+StyledTextLayout::StyledTextLayout(const StyledText &text, const QFont &font, qreal lineSpacing)
+    : m_styled(text)
+    , m_font(font)
+    , m_lineSpacing(lineSpacing)
+    , m_layout(std::make_unique<QTextLayout>())
+{
+    // Same length as "\n", so run offsets stay valid.
+    QString shown = text.text();
+    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    m_layout->setText(shown);
+    m_layout->setFont(font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_layout->setTextOption(option);
+    QList<QTextLayout::FormatRange> formats;
+    for (const StyledRun &run : text.runs())
+        formats.append({int(run.start), int(run.length), charFormat(run.style, font)});
+    m_layout->setFormats(formats);
+}
+
+qreal StyledTextLayout::layout(qreal width)
+{
+    m_layout->clearLayout();
+    m_height = 0;
+    if (m_styled.isEmpty())
+        return 0;
+    m_layout->beginLayout();
+    qreal y = 0;
+    bool first = true;
+    for (;;) {
+        QTextLine line = m_layout->createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(qMax<qreal>(width, 1));
+        if (!first)
+            y += m_lineSpacing;
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        first = false;
+    }
+    m_layout->endLayout();
+    m_height = y;
+    return m_height;
+}
+
+qreal StyledTextLayout::naturalWidth() const
+{
+    qreal widest = 0;
+    for (int i = 0; i < m_layout->lineCount(); ++i)
+        widest = qMax(widest, m_layout->lineAt(i).naturalTextWidth());
+    return widest;
+}
+
+int StyledTextLayout::lineCount() const
+{
+    return m_layout->lineCount();
+}
+
+qreal StyledTextLayout::firstLineHeight() const
+{
+    if (m_layout->lineCount() > 0)
+        return m_layout->lineAt(0).height();
+    return QFontMetricsF(m_font).height();
+}
+
+void StyledTextLayout::draw(QPainter *painter, QPointF origin) const
+{
+    if (m_layout->lineCount() == 0)
+        return;
+    m_layout->draw(painter, origin);
+}
+
+QString StyledTextLayout::linkAt(QPointF point) const
+{
+    for (int i = 0; i < m_layout->lineCount(); ++i) {
+        const QTextLine line = m_layout->lineAt(i);
+        if (point.y() < line.y() || point.y() > line.y() + line.height())
+            continue;
+        if (point.x() < line.x() || point.x() > line.x() + line.naturalTextWidth())
+            return {};
+        const int position = line.xToCursor(point.x(), QTextLine::CursorOnCharacter);
+        return m_styled.styleAt(position).link;
+    }
+    return {};
+}

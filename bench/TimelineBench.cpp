@@ -1,0 +1,68 @@
+#include "TimelineBench.h"
+
+#include "BenchOptions.h"
+#include "Timings.h"
+
+#include "Core/Storage/DayStore.h"
+#include "Core/Storage/Search/SearchIndex.h"
+#include "Editor/ViewModel/DayViewModel.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+// Loads the all-memos timeline and runs the main thread's event loop until it arrives;
+// only the event-loop turn that takes it in is timed, the background read is not.
+double applyAllMemos(DayViewModel &model)
+{
+    bool arrived = false;
+    const QMetaObject::Connection connection =
+        QObject::connect(&model, &DayViewModel::allMemosChanged, [&arrived] { arrived = true; });
+    model.loadAllMemos();
+    double milliseconds = 0;
+    while (!arrived) {
+        QElapsedTimer turn;
+        turn.start();
+        QCoreApplication::processEvents();
+        milliseconds = double(turn.nsecsElapsed()) / 1e6;
+    }
+    QObject::disconnect(connection);
+    return milliseconds;
+}
+
+} // namespace
+
+namespace BenchCommands {
+
+QJsonObject timeline(const BenchOptions &options)
+{
+    const QString root = options.text(QStringLiteral("root"));
+    if (root.isEmpty())
+        throw std::runtime_error("--root is required");
+    const std::optional<qint64> repeat = options.number(QStringLiteral("repeat"), 20);
+    if (!repeat)
+        throw std::runtime_error("--repeat needs a positive number");
+
+    const DiskPaths paths(QDir(root).absolutePath());
+    SearchIndex index(paths);
+    index.warmUp().waitForFinished();
+    DayViewModel model(DayStore(paths), &index);
+
+    const double first = applyAllMemos(model);
+    QList<double> again;
+    for (qint64 run = 0; run < *repeat; ++run)
+        again.append(applyAllMemos(model));
+    return {
+        {QStringLiteral("memos"), model.allMemos().size()},
+        {QStringLiteral("shown"), model.displayMemos().size()},
+        {QStringLiteral("ms_first"), first},
+        {QStringLiteral("ms_median"), Timings::median(again)},
+        {QStringLiteral("ms_max"), *std::max_element(again.cbegin(), again.cend())},
+    };
+}
+
+} // namespace BenchCommands

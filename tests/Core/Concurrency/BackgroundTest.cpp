@@ -1,0 +1,98 @@
+#include "Core/Concurrency/Background.h"
+#include "Core/Concurrency/MainThread.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QList>
+#include <QObject>
+#include <QTest>
+#include <QThread>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+// Holds every job until the test runs them, on the test's thread.
+class HeldJobs : public WorkExecutor {
+public:
+    void post(Job job) override { m_jobs.append(std::move(job)); }
+    void runAll()
+    {
+        while (!m_jobs.isEmpty())
+            m_jobs.takeFirst()();
+    }
+    qsizetype count() const { return m_jobs.size(); }
+
+private:
+    QList<Job> m_jobs;
+};
+
+// Runs every job on a thread of its own and returns only once it has ended: the work is
+// over before the caller can attach anything to its future.
+class FinishedBeforeReturning : public WorkExecutor {
+public:
+    void post(Job job) override { std::thread(std::move(job)).join(); }
+};
+
+QThread *mainThread()
+{
+    return QCoreApplication::instance()->thread();
+}
+
+} // namespace
+
+TEST(Background, RunDeliversTheValueOnTheMainThreadThroughThen)
+{
+    QObject context;
+    QThread *workedOn = nullptr;
+    QThread *deliveredOn = nullptr;
+    int delivered = 0;
+    QFuture<void> done = Background::run([&] {
+                             workedOn = QThread::currentThread();
+                             return 6;
+                         }).then(&context, [&](int value) {
+        deliveredOn = QThread::currentThread();
+        delivered = value * 7;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.isFinished(); }, 10000));
+    EXPECT_NE(workedOn, mainThread());
+    EXPECT_EQ(deliveredOn, mainThread());
+    EXPECT_EQ(delivered, 42);
+}
+
+TEST(Background, TheWorksExceptionBecomesTheFuturesAndJobsWaitForTheirExecutor)
+{
+    HeldJobs held;
+    QFuture<int> failure = Background::run(held, []() -> int { throw std::runtime_error("broken"); });
+    QFuture<QString> value = Background::run(held, [] { return QStringLiteral("值"); });
+    EXPECT_EQ(held.count(), 2);
+    EXPECT_FALSE(failure.isFinished());
+    EXPECT_FALSE(value.isFinished());
+
+    held.runAll();
+    EXPECT_THROW(failure.waitForFinished(), std::runtime_error);
+    EXPECT_EQ(value.result(), QStringLiteral("值"));
+}
+
+TEST(Background, RunThenDeliversThroughTheEventQueueEvenWhenTheWorkEndsAtOnce)
+{
+    FinishedBeforeReturning quick;
+    QObject context;
+    bool delivered = false;
+    QFuture<void> done = Background::runThen(quick, &context, [] { return 1; }, [&](int) { delivered = true; });
+    EXPECT_FALSE(delivered) << "never inside the caller";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(delivered);
+    EXPECT_TRUE(done.isFinished());
+}
+
+TEST(Background, MainThreadPostRunsTheJobOnTheMainThreadAfterQueuedEvents)
+{
+    QThread *ranOn = nullptr;
+    std::thread worker([&] { MainThread::post([&] { ranOn = QThread::currentThread(); }); });
+    worker.join();
+    EXPECT_EQ(ranOn, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ranOn != nullptr; }, 10000));
+    EXPECT_EQ(ranOn, mainThread());
+}

@@ -1,0 +1,201 @@
+#include "Editor/Markdown/MarkdownEditingEngine.h"
+#include "Editor/MarkdownViews/MarkdownCommandTextView.h"
+
+#include <QApplication>
+#include <QShortcut>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MarkdownCommandTextViewTest : public ::testing::Test {
+protected:
+    MarkdownCommandTextViewTest()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(view);
+        window.resize(400, 300);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        view->setFocus();
+    }
+
+    void start(const QString &text, TextRange selection)
+    {
+        view->setMarkdownText(text);
+        view->setSelectedRange(selection);
+    }
+
+    void undo() { view->document()->undo(); }
+
+    QWidget window;
+    MarkdownCommandTextView *view = new MarkdownCommandTextView;
+};
+
+} // namespace
+
+TEST_F(MarkdownCommandTextViewTest, EveryShortcutRunsItsCommand)
+{
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        MarkdownEditCommand command;
+    } cases[] = {
+        {Qt::Key_B, ctrl, MarkdownEditCommand::bold()},
+        {Qt::Key_I, ctrl, MarkdownEditCommand::italic()},
+        {Qt::Key_K, ctrl, MarkdownEditCommand::link()},
+        {Qt::Key_QuoteLeft, ctrl, MarkdownEditCommand::inlineCode()},
+        {Qt::Key_1, ctrlAlt, MarkdownEditCommand::heading(1)},
+        {Qt::Key_2, ctrlAlt, MarkdownEditCommand::heading(2)},
+        {Qt::Key_3, ctrlAlt, MarkdownEditCommand::heading(3)},
+        {Qt::Key_7, ctrlAlt, MarkdownEditCommand::orderedList()},
+        {Qt::Key_8, ctrlAlt, MarkdownEditCommand::unorderedList()},
+    };
+    const QString text = QStringLiteral("第一行\n第二行 word");
+    const TextRange selection{4, 3};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
+        start(text, selection);
+        QTest::keyClick(view, c.key, c.modifiers);
+        const MarkdownEditResult expected = MarkdownEditingEngine::apply(c.command, text, selection);
+        EXPECT_NE(expected.text, text);
+        EXPECT_EQ(view->markdownText(), expected.text);
+        EXPECT_EQ(view->selectedRange(), expected.selectedRange);
+    }
+}
+
+TEST_F(MarkdownCommandTextViewTest, KeysWithOtherModifiersReachTheTextEdit)
+{
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } cases[] = {
+        {Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier},
+        {Qt::Key_B, Qt::ControlModifier | Qt::MetaModifier},
+        {Qt::Key_4, Qt::ControlModifier | Qt::AltModifier},
+        {Qt::Key_1, Qt::ControlModifier | Qt::AltModifier | Qt::KeypadModifier},
+        {Qt::Key_B, Qt::AltModifier},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
+        QTextEdit plain;
+        plain.setPlainText(QStringLiteral("abc"));
+        QTextCursor cursor = plain.textCursor();
+        cursor.setPosition(1);
+        cursor.setPosition(2, QTextCursor::KeepAnchor);
+        plain.setTextCursor(cursor);
+        QTest::keyClick(&plain, c.key, c.modifiers);
+
+        start(QStringLiteral("abc"), {1, 1});
+        QTest::keyClick(view, c.key, c.modifiers);
+        EXPECT_EQ(view->markdownText(), plain.toPlainText());
+        EXPECT_FALSE(view->markdownText().contains(QLatin1Char('#')));
+        EXPECT_FALSE(view->markdownText().contains(QStringLiteral("**")));
+    }
+}
+
+TEST_F(MarkdownCommandTextViewTest, TheWindowsShortcutDoesNotTakeCtrlKFromTheEditor)
+{
+    int paletteOpened = 0;
+    auto *palette = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), &window);
+    QObject::connect(palette, &QShortcut::activated, [&] { ++paletteOpened; });
+    start(QStringLiteral("站点"), {0, 2});
+    QTest::keyClick(view, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(paletteOpened, 0);
+    EXPECT_EQ(view->markdownText(), MarkdownEditingEngine::apply(MarkdownEditCommand::link(), QStringLiteral("站点"), {0, 2}).text);
+}
+
+TEST_F(MarkdownCommandTextViewTest, OneUndoRestoresTheWholeTextAndTypingAfterwardsIsItsOwnStep)
+{
+    start(QString(), {0, 0});
+    QTest::keyClicks(view, QStringLiteral("abc"));
+    view->setSelectedRange({1, 1});
+    QTest::keyClick(view, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(view->markdownText(), QStringLiteral("a**b**c"));
+    view->setSelectedRange({7, 0});
+    QTest::keyClicks(view, QStringLiteral("xy"));
+    EXPECT_EQ(view->markdownText(), QStringLiteral("a**b**cxy"));
+
+    undo();
+    EXPECT_EQ(view->markdownText(), QStringLiteral("a**b**c"));
+    undo();
+    EXPECT_EQ(view->markdownText(), QStringLiteral("abc"));
+    undo();
+    EXPECT_EQ(view->markdownText(), QString());
+}
+
+TEST_F(MarkdownCommandTextViewTest, ReturnContinuesListsAndOtherwiseInsertsALineFeed)
+{
+    const struct {
+        const char *name;
+        QString text;
+        Qt::KeyboardModifiers modifiers;
+        QString expected;
+    } cases[] = {
+        {"an empty item ends the list", QStringLiteral("- "), Qt::NoModifier, QString()},
+        {"an item continues", QStringLiteral("- 一"), Qt::NoModifier, QStringLiteral("- 一\n- ")},
+        {"plain text", QStringLiteral("文字"), Qt::NoModifier, QStringLiteral("文字\n")},
+        {"shift+return is a line feed", QStringLiteral("文字"), Qt::ShiftModifier, QStringLiteral("文字\n")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        start(c.text, {c.text.size(), 0});
+        QTest::keyClick(view, Qt::Key_Return, c.modifiers);
+        EXPECT_EQ(view->markdownText(), c.expected);
+        EXPECT_FALSE(view->markdownText().contains(QChar::LineSeparator));
+    }
+    // The continuation is an undo step of its own.
+    start(QString(), {0, 0});
+    QTest::keyClicks(view, QStringLiteral("- a"));
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(view->markdownText(), QStringLiteral("- a\n- "));
+    undo();
+    EXPECT_EQ(view->markdownText(), QStringLiteral("- a"));
+}
+
+TEST_F(MarkdownCommandTextViewTest, TabIndentsAndShiftTabOutdentsWholeLines)
+{
+    start(QStringLiteral("一\n二\n三"), {2, 0});
+    QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_EQ(view->markdownText(), QStringLiteral("一\n    二\n三"));
+    EXPECT_EQ(view->selectedRange(), (TextRange{2, 6}));
+    EXPECT_FALSE(view->markdownText().contains(QLatin1Char('\t')));
+
+    start(QStringLiteral("一\n二\n三"), {2, 0});
+    QTest::keyClick(view, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(view->markdownText(), QStringLiteral("一\n二\n三"));
+    EXPECT_EQ(view->selectedRange(), (TextRange{2, 2}));
+}
+
+TEST_F(MarkdownCommandTextViewTest, SnippetsReplaceTheSelectionAndLeaveTheCaretAfterThem)
+{
+    start(QStringLiteral("xabcx"), {1, 3});
+    view->insertSnippet(QStringLiteral("```swift\nlet x = 1\n```"));
+    EXPECT_EQ(view->markdownText(), QStringLiteral("x```swift\nlet x = 1\n```x"));
+    EXPECT_EQ(view->selectedRange(), (TextRange{23, 0}));
+
+    view->setReadOnly(true);
+    view->insertSnippet(QStringLiteral("no"));
+    EXPECT_TRUE(view->applyMarkdownCommand(MarkdownEditCommand::bold()));
+    EXPECT_EQ(view->markdownText(), QStringLiteral("x```swift\nlet x = 1\n```x"));
+}
+
+TEST_F(MarkdownCommandTextViewTest, BoldOnAnEmptySelectionSelectsThePlaceholder)
+{
+    start(QStringLiteral("前"), {1, 0});
+    view->applyMarkdownCommand(MarkdownEditCommand::bold());
+    EXPECT_EQ(view->markdownText(), QStringLiteral("前**加粗文字**"));
+    EXPECT_EQ(view->textCursor().selectedText(), QStringLiteral("加粗文字"));
+}
+
+TEST_F(MarkdownCommandTextViewTest, NoBreakSpacesSurviveCommands)
+{
+    const QString text = QStringLiteral("a\u00a0b\nc\u00a0d");
+    start(text, {0, 3});
+    QTest::keyClick(view, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(view->markdownText(), MarkdownEditingEngine::apply(MarkdownEditCommand::bold(), text, {0, 3}).text);
+    EXPECT_EQ(view->markdownText().count(QChar(0x00a0)), 2);
+}

@@ -1,0 +1,228 @@
+#include "Editor/MarkdownViews/CopyableCodeBlockView.h"
+#include "DesignSystem/DS.h"
+#include "Editor/MarkdownViews/MarkdownDiagramSeams.h"
+#include "Editor/MarkdownViews/MarkdownLinkOpener.h"
+#include "Editor/MarkdownViews/MarkdownTableView.h"
+#include "Editor/MarkdownViews/MarkdownTextView.h"
+#include "Editor/MarkdownViews/SidewaysScrollArea.h"
+#include "support/ManualScheduler.h"
+#include "UrlRecorder.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class MarkdownTextViewTest : public ::testing::Test {
+protected:
+    MarkdownTextView &show(const QString &body, const MarkdownRenderOptions &options = {}, int width = 480)
+    {
+        view = std::make_unique<MarkdownTextView>(body, options);
+        view->setScheduler(clock.scheduler());
+        view->resize(width, view->heightForWidth(width));
+        view->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        return *view;
+    }
+
+    CopyableCodeBlockView *codeView(int block = 0) const
+    {
+        return qobject_cast<CopyableCodeBlockView *>(view->hostedWidget(block));
+    }
+
+    ManualScheduler clock;
+    std::unique_ptr<MarkdownTextView> view;
+};
+
+} // namespace
+
+TEST_F(MarkdownTextViewTest, CodeBlocksShowTheLanguageUpperCasedOrNoLabel)
+{
+    show(QStringLiteral("```swift\nlet x = 1\n```\n```\n<u>plain</u>\n```"));
+    ASSERT_TRUE(codeView(0));
+    ASSERT_TRUE(codeView(1));
+    EXPECT_EQ(codeView(0)->languageLabel()->text(), QStringLiteral("SWIFT"));
+    EXPECT_EQ(codeView(0)->languageLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(codeView(1)->languageLabel(), nullptr);
+    EXPECT_TRUE(codeView(1)->copyButton()->isVisible());
+    EXPECT_EQ(codeView(1)->codeLabel()->text(), QStringLiteral("<u>plain</u>"));
+    EXPECT_EQ(codeView(1)->codeLabel()->textFormat(), Qt::PlainText);
+    EXPECT_DOUBLE_EQ(codeView(0)->codeLabel()->font().pointSizeF() * 96 / 72, 13);
+    // The child sits in its block's frame.
+    EXPECT_EQ(codeView(1)->geometry(), view->bodyLayout().boxes().at(1).frame.toAlignedRect());
+}
+
+TEST_F(MarkdownTextViewTest, CopyPutsExactlyTheCodeOnTheClipboardWithFeedbackFor1200ms)
+{
+    show(QStringLiteral("```python\nprint(1)\n  indented\n```"));
+    CopyableCodeBlockView *code = codeView();
+    ASSERT_TRUE(code);
+    QApplication::clipboard()->clear();
+    EXPECT_EQ(code->copyButton()->toolTip(), QStringLiteral("复制代码"));
+    EXPECT_EQ(code->copyButton()->property("symbol").toString(), QStringLiteral("doc.on.doc"));
+
+    QTest::mouseClick(code->copyButton(), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("print(1)\n  indented"));
+    EXPECT_TRUE(code->isCopied());
+    EXPECT_EQ(code->copyButton()->toolTip(), QStringLiteral("已复制"));
+    EXPECT_EQ(code->copyButton()->property("symbol").toString(), QStringLiteral("checkmark"));
+    clock.advance(1199ms);
+    EXPECT_TRUE(code->isCopied());
+    clock.advance(1ms);
+    EXPECT_FALSE(code->isCopied());
+    EXPECT_EQ(code->copyButton()->toolTip(), QStringLiteral("复制代码"));
+
+    // A second click 1 s after the first: the first click's timer ends the feedback.
+    QTest::mouseClick(code->copyButton(), Qt::LeftButton);
+    clock.advance(1000ms);
+    QTest::mouseClick(code->copyButton(), Qt::LeftButton);
+    clock.advance(199ms);
+    EXPECT_TRUE(code->isCopied());
+    clock.advance(1ms);
+    EXPECT_FALSE(code->isCopied());
+}
+
+TEST_F(MarkdownTextViewTest, StaticImageModeHasNoCodeViewAndNoScrollingTable)
+{
+    MarkdownRenderOptions options;
+    options.isStaticImage = true;
+    show(QStringLiteral("```swift\nlet x = 1\n```\n| a | b | c |\n|---|---|---|\n| 1 | 2 | 3 |"), options, 600);
+    EXPECT_EQ(view->hostedWidget(0), nullptr);
+    EXPECT_EQ(view->findChildren<QToolButton *>().size(), 0);
+    auto *table = qobject_cast<MarkdownTableView *>(view->hostedWidget(1));
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->width(), 600);
+    EXPECT_EQ(view->findChildren<SidewaysScrollArea *>().size(), 0);
+}
+
+TEST_F(MarkdownTextViewTest, AWideTableScrollsSidewaysWhileTheMemoKeepsItsWidth)
+{
+    QString body = QStringLiteral("前言\n\n|");
+    for (int i = 0; i < 8; ++i)
+        body += QStringLiteral(" 很长很长的列标题%1 |").arg(i);
+    body += QStringLiteral("\n|") + QStringLiteral("---|").repeated(8) + QStringLiteral("\n| 短 | 行 |\n\n后文");
+    show(body, {}, 420);
+    EXPECT_EQ(view->tableContainerWidth(), 420);
+    auto *area = qobject_cast<SidewaysScrollArea *>(view->hostedWidget(1));
+    ASSERT_TRUE(area);
+    EXPECT_EQ(area->width(), 420);
+    EXPECT_GT(area->widget()->width(), 420);
+    EXPECT_GT(area->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(view->width(), 420);
+
+    // Vertical wheel movement goes on to the enclosing scroll area; sideways movement scrolls.
+    QWheelEvent vertical(QPointF(10, 10), area->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(area->viewport(), &vertical);
+    EXPECT_FALSE(vertical.isAccepted());
+    QWheelEvent sideways(QPointF(10, 10), area->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(-120, 0), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(area->viewport(), &sideways);
+    EXPECT_GT(area->horizontalScrollBar()->value(), 0);
+
+    // A narrower memo lays the table out for its new width.
+    view->resize(300, view->heightForWidth(300));
+    EXPECT_EQ(view->tableContainerWidth(), 300);
+    EXPECT_EQ(area->width(), 300);
+}
+
+TEST_F(MarkdownTextViewTest, ClickingACheckItemChangesNothing)
+{
+    const QString body = QStringLiteral("- [ ] 待办\n- [x] 完成");
+    show(body);
+    const QImage before = view->grab().toImage();
+    for (const MarkdownBlockBox &box : view->bodyLayout().boxes())
+        QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, box.markerRect.center().toPoint());
+    EXPECT_EQ(view->text(), body);
+    EXPECT_EQ(view->grab().toImage(), before);
+}
+
+TEST_F(MarkdownTextViewTest, TheHeightFollowsTheWidth)
+{
+    show(QString(400, QChar(0x5b57)));
+    EXPECT_GT(view->heightForWidth(200), view->heightForWidth(600));
+    EXPECT_EQ(view->sizeHint().height(), view->heightForWidth(view->width()));
+}
+
+TEST(MarkdownLinkOpener, OnlyWebAndMailLinksOpen)
+{
+    const struct {
+        const char *link;
+        bool openable;
+    } cases[] = {
+        {"https://example.com/a?b=1", true}, {"http://example.com", true}, {"HTTPS://EXAMPLE.COM", true},
+        {"mailto:someone@example.com", true}, {"file:///etc/passwd", false}, {"javascript:alert(1)", false},
+        {"ftp://example.com", false}, {"zavelo://memo/1", false}, {"", false}, {"https://", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(MarkdownLinkOpener::isOpenable(QUrl(QString::fromUtf8(c.link))), c.openable) << c.link;
+    EXPECT_FALSE(MarkdownLinkOpener::open(QStringLiteral("file:///etc/passwd")));
+}
+
+TEST_F(MarkdownTextViewTest, ClickedLinksOpenOnlyForWebSchemes)
+{
+    UrlRecorder recorder;
+    const QStringList schemes = {QStringLiteral("https"), QStringLiteral("mailto"), QStringLiteral("file"),
+                                 QStringLiteral("javascript")};
+    for (const QString &scheme : schemes)
+        QDesktopServices::setUrlHandler(scheme, &recorder, "open");
+    show(QStringLiteral("[网站](https://example.com/a)\n\n[文件](file:///etc/passwd)\n\n[脚本](javascript:alert(1))"));
+    for (const MarkdownBlockBox &box : view->bodyLayout().boxes()) {
+        const QPointF inLink = box.textOrigin + QPointF(8, box.text->firstLineHeight() / 2);
+        ASSERT_FALSE(box.text->linkAt(inLink - box.textOrigin).isEmpty());
+        QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, inLink.toPoint());
+    }
+    for (const QString &scheme : schemes)
+        QDesktopServices::unsetUrlHandler(scheme);
+    QStringList opened;
+    for (const QUrl &url : recorder.opened)
+        opened.append(url.toString());
+    EXPECT_EQ(opened, QStringList{QStringLiteral("https://example.com/a")});
+}
+
+TEST_F(MarkdownTextViewTest, DiagramViewsStartAt260AndFollowTheirRenderedHeight)
+{
+    QPointer<QWidget> diagram;
+    QString source;
+    MarkdownDiagramSeams::setViewFactory([&](const QString &code, int initialHeight, QWidget *parent) {
+        source = code;
+        diagram = new QWidget(parent);
+        diagram->setFixedHeight(initialHeight);
+        return diagram.data();
+    });
+    show(QStringLiteral("```mermaid\ngraph TD\n```\n后文"));
+    MarkdownDiagramSeams::setViewFactory({});
+    ASSERT_TRUE(diagram);
+    EXPECT_EQ(view->hostedWidget(0), diagram.data());
+    EXPECT_EQ(source, QStringLiteral("graph TD"));
+    EXPECT_EQ(diagram->height(), 260);
+
+    diagram->setFixedHeight(180);
+    QApplication::processEvents();
+    EXPECT_EQ(view->bodyLayout().boxes().at(0).frame.height(), 180);
+    EXPECT_EQ(diagram->height(), 180);
+    EXPECT_EQ(view->bodyLayout().boxes().at(1).frame.top(), 180 + 10);
+}
+
+TEST_F(MarkdownTextViewTest, AChangeOfThemeShowsAtTheNextDrawing)
+{
+    DS::Theme::store(DS::Theme::morning);
+    show(QStringLiteral("正文"));
+    EXPECT_EQ(view->bodyLayout().boxes().at(0).text->styledText().styleAt(0).foreground, DS::Theme(DS::Theme::morning).palette().primaryText);
+    DS::Theme::store(DS::Theme::ink);
+    view->repaint();
+    QApplication::processEvents();
+    const auto colour = view->bodyLayout().boxes().at(0).text->styledText().styleAt(0).foreground;
+    DS::Theme::store(DS::Theme::morning);
+    EXPECT_EQ(colour, DS::Theme(DS::Theme::ink).palette().primaryText);
+}

@@ -1,14 +1,14 @@
 #include "Editor/ViewModel/DayViewModel.h"
 
+#include "Core/Concurrency/MainThread.h"
+#include "Core/Concurrency/SerialQueue.h"
+#include "Core/Concurrency/ThreadPoolExecutor.h"
 #include "Core/Extensions/DateKit.h"
 #include "Core/Extensions/NotificationCenter.h"
 #include "Core/Extensions/NotificationNames.h"
 #include "Core/Extensions/PathKit.h"
 #include "Core/Extensions/ZaveloError.h"
 #include "Core/Storage/DataWriteCoordinator.h"
-#include "Editor/ViewModel/MainThreadKit.h"
-#include "Editor/ViewModel/SerialWorkQueue.h"
-#include "Editor/ViewModel/ThreadPoolExecutor.h"
 
 #include <QPointer>
 #include <QPromise>
@@ -58,7 +58,7 @@ void fail(QPromise<T> &promise, const std::exception_ptr &error)
 
 DayViewModel::Environment DayViewModel::Environment::standard()
 {
-    return {std::make_shared<ThreadPoolExecutor>(), std::make_shared<SerialWorkQueue>(QStringLiteral("com.zavelo.save")),
+    return {std::make_shared<ThreadPoolExecutor>(), std::make_shared<SerialQueue>(QStringLiteral("com.zavelo.save")),
             systemClock()};
 }
 
@@ -437,7 +437,7 @@ void DayViewModel::refreshOnThisDayFlag()
 {
     m_environment.background->post([self = QPointer(this), store = m_timelineQueryStore, clock = m_environment.clock] {
         const bool found = !store.onThisDayEntries(clock().date()).isEmpty();
-        MainThreadKit::post([self, found] {
+        MainThread::post([self, found] {
             if (self)
                 self->setHasOnThisDay(found);
         });
@@ -550,7 +550,7 @@ void DayViewModel::updateMemo(const Memo &memo, const std::optional<QDate> &date
             dayStore.commitMemo(memo, day, baseline);
             if (index)
                 index->indexMemo(memo, day);
-            MainThreadKit::post([self] {
+            MainThread::post([self] {
                 if (!self)
                     return;
                 self->notifySaved();
@@ -563,7 +563,7 @@ void DayViewModel::updateMemo(const Memo &memo, const std::optional<QDate> &date
                 diskCopy = dayStore.memoStore().read(day, memo.seqNumber);
             } catch (const std::exception &) {
             }
-            MainThreadKit::post([self, memo, day, diskCopy, message] {
+            MainThread::post([self, memo, day, diskCopy, message] {
                 if (!self)
                     return;
                 // An entry edited again since then keeps the newer edit.
@@ -597,7 +597,7 @@ QFuture<void> DayViewModel::saveMemoAsync(const Memo &memo, const QDate &date, c
         } catch (...) {
             error = std::current_exception();
         }
-        MainThreadKit::post([self, promise, writes, memo, date, error] {
+        MainThread::post([self, promise, writes, memo, date, error] {
             const std::exception_ptr outcome = settledOutcome(error, *writes);
             if (self) {
                 if (outcome) {
@@ -671,7 +671,7 @@ QFuture<Memo> DayViewModel::createCompleteMemo(const CompleteMemo &content)
         } catch (...) {
             error = std::current_exception();
         }
-        MainThreadKit::post([self, promise, writes, created, error, date = content.date] {
+        MainThread::post([self, promise, writes, created, error, date = content.date] {
             const std::exception_ptr outcome = settledOutcome(error, *writes);
             if (self) {
                 if (outcome) {
@@ -828,7 +828,7 @@ void DayViewModel::loadTrash()
     setIsLoadingTrash(true);
     m_environment.saveQueue->post([self = QPointer(this), trash = m_trashManager, generation] {
         QList<DayStore::TrashEntry> entries = trash.listTrash();
-        MainThreadKit::post([self, generation, entries = std::move(entries)]() mutable {
+        MainThread::post([self, generation, entries = std::move(entries)]() mutable {
             if (!self || self->m_trashLoadGeneration != generation)
                 return;
             self->setTrashEntries(std::move(entries));
@@ -867,7 +867,7 @@ void DayViewModel::startNextTrashOperation()
     m_environment.saveQueue->post([self = QPointer(this), trash = m_trashManager, index = m_searchIndex,
                                    operation = std::move(operation)]() mutable {
         const TrashManager::Outcome outcome = trash.perform(operation, index);
-        MainThreadKit::post([self, operation, outcome] {
+        MainThread::post([self, operation, outcome] {
             if (self)
                 self->applyTrashOutcome(operation, outcome);
         });

@@ -2,6 +2,8 @@
 
 #include "AI/Records/AIConfig.h"
 #include "AI/Records/TTSConfig.h"
+#include "Core/Concurrency/SerialExecutor.h"
+#include "Core/Concurrency/WorkExecutor.h"
 #include "Core/Models/Memo.h"
 #include "Core/Storage/AttachmentManager.h"
 #include "Core/Storage/DayStore.h"
@@ -14,9 +16,7 @@
 #include "Core/Storage/TrashManager.h"
 #include "Core/Storage/VersionStore.h"
 #include "Editor/ViewModel/PinnedOrder.h"
-#include "Editor/ViewModel/SerialExecutor.h"
 #include "Editor/ViewModel/TimelineLoader.h"
-#include "Editor/ViewModel/WorkExecutor.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -15,8 +15,11 @@
 #include "Core/Storage/StorageClock.h"
 #include "Core/Storage/TrashManager.h"
 #include "Core/Storage/VersionStore.h"
+#include "Editor/ViewModel/DayTrashQueue.h"
+#include "Editor/ViewModel/MemoWriter.h"
 #include "Editor/ViewModel/PinnedOrder.h"
 #include "Editor/ViewModel/TimelineLoader.h"
+#include "Editor/ViewModel/TimelinePaging.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -329,9 +332,7 @@ private:
     // The first timeline entry of that day and number.
     const MemoEntry *timelineEntry(const QDate &date, int seqNumber) const;
 
-    // Queues the operation; a move keeps only the memos not yet queued for the trash.
-    void performTrashOperation(TrashManager::Operation operation);
-    void startNextTrashOperation();
+    void startTrashOperation();
     void applyTrashOutcome(const TrashManager::Operation &operation, const TrashManager::Outcome &outcome);
     // Blocks until the save queue has run every job posted before.
     void flushPendingSave();
@@ -375,16 +376,11 @@ private:
 
     const Environment m_environment;
     TimelineLoader m_timelineLoader;
-    qsizetype m_displayLimit = pageSize;
+    const MemoWriter m_memoWriter;
+    DayTrashQueue m_trashQueue;
+    qsizetype m_displayLimit = TimelinePaging::pageSize;
     std::function<void()> m_onSavedSuccessfully;
 
-    // The trash queue: the newest trash load's number (older results are dropped), the
-    // operations waiting in order, and the keys of the memos whose move is queued or runs.
-    quint64 m_trashLoadGeneration = 0;
-    QList<TrashManager::Operation> m_queuedTrashOperations;
-    QSet<QString> m_queuedDeletionKeys;
-
-    static constexpr qsizetype pageSize = 50;
     static constexpr qsizetype searchReloadLimit = 50;
     // Below this many entries a list is freed where it is dropped.
     static constexpr qsizetype backgroundReleaseSize = 2000;

@@ -7,6 +7,7 @@
 #include "Core/Extensions/NotificationCenter.h"
 #include "Core/Extensions/NotificationNames.h"
 #include "Core/Extensions/PathKit.h"
+#include "Core/Extensions/ProcessExitRelease.h"
 #include "Core/Extensions/ZaveloError.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 
@@ -76,6 +77,13 @@ DayViewModel::DayViewModel(DayStore dayStore, SearchIndex *searchIndex, Environm
 }
 
 DayViewModel::~DayViewModel() = default;
+
+void DayViewModel::abandonTimelinesAtExit()
+{
+    ProcessExitRelease::handOver(std::move(m_memos));
+    ProcessExitRelease::handOver(std::move(m_allMemos));
+    ProcessExitRelease::handOver(std::move(m_displayMemos));
+}
 
 QString DayViewModel::memoKey(const QDate &date, int seqNumber)
 {

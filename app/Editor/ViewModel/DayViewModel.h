@@ -120,6 +120,10 @@ public:
     explicit DayViewModel(DayStore dayStore, SearchIndex *searchIndex, Environment environment = Environment::standard(),
                           QObject *parent = nullptr);
     ~DayViewModel() override;
+    // For the application's last teardown, just before the view model is destroyed: hands
+    // the loaded timelines to ProcessExitRelease instead of freeing them memo by memo.
+    // Writes already queued still run when the view model is destroyed.
+    void abandonTimelinesAtExit();
 
     // The key of a memo's place: its day "yyyy-MM-dd", "-", its number without leading zeros.
     static QString memoKey(const QDate &date, int seqNumber);

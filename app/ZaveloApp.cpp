@@ -81,12 +81,18 @@ QString ZaveloApp::version()
 // The start-up run may still be working in the background on the services below (at a
 // quit by SIGTERM right after start, say): it is cancelled and waited for first. The view
 // model's reads on the thread pool use the search index: they end before it goes away.
+// Destroying the view model runs the writes it queued, and those patch the index: the index
+// is abandoned only after them.
 ZaveloApp::~ZaveloApp()
 {
     m_startup->cancel();
     StartupCoordinator::waitForBackgroundWork();
+    if (m_viewModel && m_leavesDataToProcessExit)
+        m_viewModel->abandonTimelinesAtExit();
     m_viewModel.reset();
     Background::waitForDone();
+    if (m_leavesDataToProcessExit)
+        m_searchIndex.abandonAtExit();
 }
 
 TagConfigStore &ZaveloApp::tagConfigStore()

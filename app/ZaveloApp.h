@@ -97,6 +97,11 @@ public:
     // restore.
     void startMaintenance(bool contentReady);
 
+    // Called once the process is about to end: the teardown then still waits for every
+    // background job and write, but leaves the search index and the timelines to the
+    // process's exit (ProcessExitRelease) instead of freeing them memo by memo.
+    void leaveDataToProcessExit() { m_leavesDataToProcessExit = true; }
+
 Q_SIGNALS:
     void configurationChanged();
     void configurationSaved();
@@ -122,4 +127,5 @@ private:
     AppConfiguration m_configuration;
     ContentHooks m_contentHooks;
     bool m_dataMaintenance = false;
+    bool m_leavesDataToProcessExit = false;
 };

@@ -50,6 +50,8 @@ int main(int argc, char **argv)
     WindowScene scene(*zavelo);
     scene.show();
     const int status = QApplication::exec();
+    // Only the exit follows: freeing a hundred thousand memos would delay it by seconds.
+    zavelo->leaveDataToProcessExit();
     qCInfo(Logger::app).noquote() << QStringLiteral("Zavelo 已退出");
     return status;
 }

@@ -38,6 +38,7 @@ tsan_runs=(
   "FoundationTests:SerialQueue*:WorkerPool*:Background*"
   "StorageTests:DataWriteCoordinator*:DayStore*:VersionStore*"
   "SearchTests:*Concurrency*:DraftStoreTest*:DraftRecords*"
+  "DayViewModelTests:*"
 )
 tsan_suites=()
 for run in "${tsan_runs[@]}"; do tsan_suites+=("${run%%:*}"); done

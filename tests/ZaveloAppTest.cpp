@@ -3,6 +3,7 @@
 #include "Core/Storage/DataRootLock.h"
 #include "Core/Storage/KeychainStore.h"
 #include "Core/Storage/StartupCoordinator.h"
+#include "Core/Storage/StorageTestKit.h"
 #include "Core/Storage/TagConfigStore.h"
 #include "TestRootFolder.h"
 #include "ZaveloApp.h"
@@ -223,6 +224,36 @@ TEST_F(ZaveloAppTest, QuittingDuringTheStartupMaintenanceWaitsForItsBackgroundWo
     app.reset();
     const qsizetype restored = DayStore(DiskPaths(temporary.path())).listMemos(QDate(2024, 5, 1)).size();
     EXPECT_LT(restored, 200) << "the cancellation stopped the maintenance";
+}
+
+// The quit of the real application leaves the index and the timelines to the process's
+// exit; the write the user queued last still lands, and the memo before it is untouched.
+TEST_F(ZaveloAppTest, QuittingForTheProcessExitStillWaitsForTheQueuedWrite)
+{
+    const QDate today = QDate::currentDate();
+    StorageTestKit::put(temporary, today, StorageTestKit::memo(1, QStringLiteral("already here")));
+    auto app = std::make_unique<ZaveloApp>(DiskPaths(temporary.path()), false, &userSecrets);
+    DayViewModel &model = app->viewModel();
+    model.loadAllMemos();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.hasLoadedInitialTimeline(); }, 10000));
+    app->searchIndex().warmUp().waitForFinished();
+    ASSERT_EQ(app->searchIndex().allMemoEntries().size(), 1);
+
+    DayViewModel::CompleteMemo content;
+    content.body = QStringLiteral("written while quitting");
+    content.date = today;
+    content.fallbackDate = today;
+    model.createCompleteMemo(content);
+    app->leaveDataToProcessExit();
+    app.reset();
+
+    const QList<Memo> onDisk = DayStore(DiskPaths(temporary.path())).listMemos(today);
+    ASSERT_EQ(onDisk.size(), 2);
+    QStringList bodies;
+    for (const Memo &memo : onDisk)
+        bodies.append(memo.body);
+    bodies.sort();
+    EXPECT_EQ(bodies, (QStringList{QStringLiteral("already here"), QStringLiteral("written while quitting")}));
 }
 
 // Against a real Secret Service: a private gnome-keyring (scripts/with-secret-service.sh).

@@ -1,5 +1,6 @@
 #include "Window/MainWindow.h"
 
+#include "Core/Concurrency/Background.h"
 #include "Core/Storage/Search/SearchIndex.h"
 #include "DesignSystem/DS.h"
 #include "Window/SettingsToolbarButton.h"
@@ -14,7 +15,6 @@
 #include <QMenuBar>
 #include <QShortcut>
 #include <QStyle>
-#include <QThreadPool>
 #include <QShowEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -100,7 +100,7 @@ MainWindow::MainWindow(DiskPaths root, Services services, QWidget *parent)
 // application object, goes away.
 MainWindow::~MainWindow()
 {
-    QThreadPool::globalInstance()->waitForDone();
+    Background::waitForDone();
 }
 
 void MainWindow::buildToolbar()

@@ -1,14 +1,14 @@
 #include "Window/MainWindowController.h"
 
+#include "Core/Concurrency/Background.h"
 #include "Core/Extensions/NotificationCenter.h"
 #include "Core/Extensions/NotificationNames.h"
 #include "Core/MemoRowKey.h"
 
-#include <QtConcurrent>
 
 std::function<QFuture<bool>()> MainWindowController::diskCheck(SearchIndex *index)
 {
-    return [index] { return QtConcurrent::run([index] { return index->rebuildIfDiskChanged(); }); };
+    return [index] { return Background::run([index] { return index->rebuildIfDiskChanged(); }); };
 }
 
 MainWindowController::MainWindowController(Services services, QObject *parent)

@@ -1,9 +1,9 @@
 #include "Window/SpotlightSearchModel.h"
 
+#include "Core/Concurrency/Background.h"
 #include "Core/Extensions/TextKit.h"
 #include "Window/SearchFieldKit.h"
 
-#include <QtConcurrent>
 
 namespace {
 
@@ -41,7 +41,7 @@ SpotlightSearchModel::Answer SpotlightSearchModel::answer(const SearchIndex &ind
 
 SpotlightSearchModel::Searcher SpotlightSearchModel::backgroundSearcher(const SearchIndex *index)
 {
-    return [index](const QString &query) { return QtConcurrent::run([index, query] { return answer(*index, query); }); };
+    return [index](const QString &query) { return Background::run([index, query] { return answer(*index, query); }); };
 }
 
 QString SpotlightSearchModel::title(const SearchIndex::SearchResult &hit)

@@ -1,11 +1,11 @@
 #include "Window/ToolbarSearchController.h"
 
+#include "Core/Concurrency/Background.h"
 #include "Core/Extensions/NotificationCenter.h"
 #include "Core/Extensions/NotificationNames.h"
 #include "Core/Extensions/TextKit.h"
 #include "Window/SearchFieldKit.h"
 
-#include <QtConcurrent>
 
 ToolbarSearchController::Answer ToolbarSearchController::answer(const SearchIndex &index, const QString &query)
 {
@@ -24,7 +24,7 @@ ToolbarSearchController::Answer ToolbarSearchController::answer(const SearchInde
 
 ToolbarSearchController::Searcher ToolbarSearchController::backgroundSearcher(const SearchIndex *index)
 {
-    return [index](const QString &query) { return QtConcurrent::run([index, query] { return answer(*index, query); }); };
+    return [index](const QString &query) { return Background::run([index, query] { return answer(*index, query); }); };
 }
 
 ToolbarSearchController::ToolbarSearchController(QPointer<WindowViewModel> viewModel, Searcher searcher,

@@ -5,6 +5,7 @@
 #include "Core/LinkDataDetector.h"
 #include "Editor/Markdown/MarkdownFontSize.h"
 #include "Editor/Markdown/MarkdownInlineParser.h"
+#include "Editor/Markdown/MarkdownLinkSourceScanner.h"
 #include "Editor/Markdown/MarkdownRegexKit.h"
 #include "Editor/Markdown/MarkdownRenderCache.h"
 #include "Editor/Markdown/MarkdownTextKit.h"
@@ -251,6 +252,10 @@ QString InlineMarkdownStyler::wrapBareURLsAsMarkdownLinks(const QString &text)
     const QList<LinkDataDetector::Match> matches = detector->matches(text);
     if (matches.isEmpty())
         return text;
+    // Addresses inside a written link (its label or target) or an autolink stay as they are:
+    // wrapping "a@b.c" in "[x](mailto:a@b.c)" would break the link around it.
+    const QList<TextRange> links = MarkdownLinkSourceScanner::linkRanges(text);
+    auto nextLink = links.cbegin();
     // Built front to back in one pass: replacing inside the text would move its tail once per link.
     QString result;
     qsizetype copied = 0;
@@ -258,6 +263,10 @@ QString InlineMarkdownStyler::wrapBareURLsAsMarkdownLinks(const QString &text)
         const qsizetype location = match.location;
         const qsizetype length = match.length;
         if (location < copied || length < 1 || location + length > text.size())
+            continue;
+        while (nextLink != links.cend() && nextLink->end() <= location)
+            ++nextLink;
+        if (nextLink != links.cend() && nextLink->location < location + length)
             continue;
         // Already the target of a Markdown link.
         if (location >= 2 && QStringView(text).mid(location - 2, 2) == u"](")

@@ -1,17 +1,17 @@
 #include "Editor/ViewModel/DayViewModel.h"
 
+#include "Core/Concurrency/MainThread.h"
+#include "Core/Concurrency/SerialQueue.h"
+#include "Core/Concurrency/ThreadPoolExecutor.h"
 #include "Core/Extensions/DateKit.h"
 #include "Core/Extensions/NotificationCenter.h"
 #include "Core/Extensions/NotificationNames.h"
 #include "Core/Extensions/PathKit.h"
+#include "Core/Extensions/ProcessExitRelease.h"
 #include "Core/Extensions/ZaveloError.h"
 #include "Core/Storage/DataWriteCoordinator.h"
-#include "Editor/ViewModel/MainThreadKit.h"
-#include "Editor/ViewModel/SerialWorkQueue.h"
-#include "Editor/ViewModel/ThreadPoolExecutor.h"
 
 #include <QPointer>
-#include <QPromise>
 #include <QSet>
 #include <algorithm>
 #include <utility>
@@ -37,28 +37,11 @@ bool sameIdentity(const Memo &a, const Memo &b)
     return a.memoId && b.memoId && *a.memoId == *b.memoId;
 }
 
-// A write's outcome as the main thread sees it: once a restore has begun it owns the disk,
-// so a write that succeeded before no longer counts.
-std::exception_ptr settledOutcome(const std::exception_ptr &error, const DataWriteCoordinator &writes)
-{
-    if (!error && writes.isFrozen())
-        return std::make_exception_ptr(DataWriteCoordinator::WriteError::maintenance());
-    return error;
-}
-
-// A finished future carrying `error`.
-template <typename T>
-void fail(QPromise<T> &promise, const std::exception_ptr &error)
-{
-    promise.setException(error);
-    promise.finish();
-}
-
 } // namespace
 
 DayViewModel::Environment DayViewModel::Environment::standard()
 {
-    return {std::make_shared<ThreadPoolExecutor>(), std::make_shared<SerialWorkQueue>(QStringLiteral("com.zavelo.save")),
+    return {std::make_shared<ThreadPoolExecutor>(), std::make_shared<SerialQueue>(QStringLiteral("com.zavelo.save")),
             systemClock()};
 }
 
@@ -74,11 +57,33 @@ DayViewModel::DayViewModel(DayStore dayStore, SearchIndex *searchIndex, Environm
     , m_writes(DataWriteCoordinator::shared(m_dayStore.paths().rootPath()))
     , m_environment(std::move(environment))
     , m_timelineLoader(m_environment.saveQueue, m_environment.background)
+    , m_memoWriter(m_dayStore, searchIndex, m_writes, this,
+                   {[this] {
+                        notifySaved();
+                        markSaved();
+                    },
+                    [this](const QString &text) { markSaveFailed(text); }})
+    , m_trashQueue(m_trashManager, searchIndex, m_environment.saveQueue,
+                   {[this] { startTrashOperation(); },
+                    [this](const TrashManager::Operation &operation, const TrashManager::Outcome &outcome) {
+                        applyTrashOutcome(operation, outcome);
+                    },
+                    [this](QList<DayStore::TrashEntry> entries) {
+                        setTrashEntries(std::move(entries));
+                        setIsLoadingTrash(false);
+                    }})
 {
     m_selectedDate = m_environment.clock().date();
 }
 
 DayViewModel::~DayViewModel() = default;
+
+void DayViewModel::abandonTimelinesAtExit()
+{
+    ProcessExitRelease::handOver(std::move(m_memos));
+    ProcessExitRelease::handOver(std::move(m_allMemos));
+    ProcessExitRelease::handOver(std::move(m_displayMemos));
+}
 
 QString DayViewModel::memoKey(const QDate &date, int seqNumber)
 {
@@ -248,7 +253,7 @@ void DayViewModel::loadAllMemos()
     clearSearchContext();
     setTimelineMode(TimelineMode::all);
     setCurrentFilterTag(std::nullopt);
-    m_displayLimit = pageSize;
+    m_displayLimit = TimelinePaging::pageSize;
     setIsLoadingTimeline(true);
     m_timelineLoader.start([store = m_timelineQueryStore] { return LoadedTimeline::of(store.visibleEntries()); },
                            [self = QPointer(this)](LoadedTimeline timeline) {
@@ -437,7 +442,7 @@ void DayViewModel::refreshOnThisDayFlag()
 {
     m_environment.background->post([self = QPointer(this), store = m_timelineQueryStore, clock = m_environment.clock] {
         const bool found = !store.onThisDayEntries(clock().date()).isEmpty();
-        MainThreadKit::post([self, found] {
+        MainThread::post([self, found] {
             if (self)
                 self->setHasOnThisDay(found);
         });
@@ -451,7 +456,8 @@ void DayViewModel::recomputeDisplayMemos()
     // Four groups (locked and pinned, locked only, pinned only, the rest), each in the
     // order of the timeline query; the page is cut after them, so every locked or pinned
     // memo is on the first page. Only the all-memos timeline is paged.
-    const qsizetype limit = m_timelineMode == TimelineMode::all ? m_displayLimit : m_allMemos.size();
+    const qsizetype limit = TimelinePaging::shownCount(m_timelineMode == TimelineMode::all, m_displayLimit,
+                                                       m_allMemos.size());
     QList<MemoEntry> shown = m_pinnedOrder.page(m_allMemos, limit);
     release(std::exchange(m_displayMemos, std::move(shown)));
     Q_EMIT displayMemosChanged();
@@ -459,14 +465,14 @@ void DayViewModel::recomputeDisplayMemos()
 
 bool DayViewModel::canLoadMoreDisplayMemos() const
 {
-    return m_timelineMode == TimelineMode::all && m_displayMemos.size() < m_allMemos.size();
+    return TimelinePaging::canShowMore(m_timelineMode == TimelineMode::all, m_displayMemos.size(), m_allMemos.size());
 }
 
 void DayViewModel::loadMoreDisplayMemos()
 {
     if (!canLoadMoreDisplayMemos())
         return;
-    m_displayLimit += pageSize;
+    m_displayLimit = TimelinePaging::nextLimit(m_displayLimit);
     recomputeDisplayMemos();
 }
 
@@ -544,76 +550,43 @@ void DayViewModel::updateMemo(const Memo &memo, const std::optional<QDate> &date
     markSaving();
     updateMemoryState(memo, day);
 
-    m_environment.saveQueue->post([self = QPointer(this), dayStore = m_dayStore, index = m_searchIndex, memo, day,
-                                   baseline]() mutable {
+    MemoWriter::Write write;
+    write.step = [dayStore = m_dayStore, memo, day, baseline]() mutable {
+        dayStore.commitMemo(memo, day, baseline);
+        return MemoWriter::Written{memo, day};
+    };
+    write.readBack = false;
+    write.yieldsToRestore = false;
+    write.readDiskCopy = [memoStore = m_dayStore.memoStore(), day, seqNumber = memo.seqNumber]() -> std::optional<Memo> {
         try {
-            dayStore.commitMemo(memo, day, baseline);
-            if (index)
-                index->indexMemo(memo, day);
-            MainThreadKit::post([self] {
-                if (!self)
-                    return;
-                self->notifySaved();
-                self->markSaved();
-            });
-        } catch (...) {
-            const QString message = QStringLiteral("更新笔记失败：") + ZaveloError::describe(std::current_exception());
-            std::optional<Memo> diskCopy;
-            try {
-                diskCopy = dayStore.memoStore().read(day, memo.seqNumber);
-            } catch (const std::exception &) {
-            }
-            MainThreadKit::post([self, memo, day, diskCopy, message] {
-                if (!self)
-                    return;
-                // An entry edited again since then keeps the newer edit.
-                const bool stillShown = std::any_of(self->m_allMemos.cbegin(), self->m_allMemos.cend(),
-                                                    [&memo](const MemoEntry &entry) { return entry.memo == memo; });
-                if (diskCopy && stillShown)
-                    self->updateMemoryState(*diskCopy, day);
-                self->markSaveFailed(message);
-                self->setLastError(message);
-            });
+            return memoStore.read(day, seqNumber);
+        } catch (const std::exception &) {
+            return std::nullopt;
         }
-    });
+    };
+    write.fail = [this, memo, day](const std::exception_ptr &error, const std::optional<Memo> &diskCopy) {
+        const QString message = QStringLiteral("更新笔记失败：") + ZaveloError::describe(error);
+        // An entry edited again since then keeps the newer edit.
+        const bool stillShown = std::any_of(m_allMemos.cbegin(), m_allMemos.cend(),
+                                            [&memo](const MemoEntry &entry) { return entry.memo == memo; });
+        if (diskCopy && stillShown)
+            updateMemoryState(*diskCopy, day);
+        markSaveFailed(message);
+        setLastError(message);
+    };
+    m_memoWriter.write(*m_environment.saveQueue, std::move(write));
 }
 
 QFuture<void> DayViewModel::saveMemoAsync(const Memo &memo, const QDate &date, const std::optional<Memo> &expected)
 {
     markSaving();
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    QFuture<void> future = promise->future();
-
-    m_environment.saveQueue->post([self = QPointer(this), promise, dayStore = m_dayStore, index = m_searchIndex,
-                                   writes = &m_writes, memo, date, expected]() mutable {
-        std::exception_ptr error;
-        try {
-            dayStore.commitMemo(memo, date, expected);
-            // The file just written must be there and carry the memo's identity.
-            dayStore.validateUpdate(memo, date, std::nullopt);
-            if (index)
-                index->indexMemo(memo, date);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        MainThreadKit::post([self, promise, writes, memo, date, error] {
-            const std::exception_ptr outcome = settledOutcome(error, *writes);
-            if (self) {
-                if (outcome) {
-                    self->markSaveFailed(ZaveloError::describe(outcome));
-                } else {
-                    self->updateMemoryState(memo, date);
-                    self->notifySaved();
-                    self->markSaved();
-                }
-            }
-            if (outcome)
-                return fail(*promise, outcome);
-            promise->finish();
-        });
-    });
-    return future;
+    MemoWriter::Write write;
+    write.step = [dayStore = m_dayStore, memo, date, expected]() mutable {
+        dayStore.commitMemo(memo, date, expected);
+        return MemoWriter::Written{memo, date};
+    };
+    write.publish = [this](const MemoWriter::Written &written) { updateMemoryState(written.memo, written.date); };
+    return QFuture<void>(m_memoWriter.write(*m_environment.saveQueue, std::move(write)));
 }
 
 void DayViewModel::togglePin(const Memo &memo, const std::optional<QDate> &date)
@@ -639,58 +612,30 @@ void DayViewModel::toggleLockOnTop(const Memo &memo, const std::optional<QDate> 
 QFuture<Memo> DayViewModel::createCompleteMemo(const CompleteMemo &content)
 {
     markSaving();
-    auto promise = std::make_shared<QPromise<Memo>>();
-    promise->start();
-    QFuture<Memo> future = promise->future();
-
-    m_environment.background->post([self = QPointer(this), promise, dayStore = m_dayStore,
-                                    attachments = m_attachmentManager, index = m_searchIndex, writes = &m_writes,
-                                    content]() mutable {
-        std::optional<Memo> created;
-        std::exception_ptr error;
-        try {
-            // One queue job: the attachments land in the day before the memo that lists
-            // them, and the number is taken right before the file is written.
-            Memo memo = writes->write([&] {
-                attachments.preparePendingAttachments(content.attachments, content.sourceDates, content.fallbackDate,
-                                                      content.date);
-                DayStore::NewMemo newMemo;
-                newMemo.body = content.body;
-                newMemo.tags = content.tags;
-                newMemo.mood = content.mood;
-                newMemo.attachments = content.attachments;
-                newMemo.originalNames = content.originalNames;
-                newMemo.audioTranscripts = content.transcripts;
-                return dayStore.createMemo(content.date, newMemo);
-            });
-            // Read back: the file must be there under the new identity.
-            dayStore.validateUpdate(memo, content.date, std::nullopt);
-            if (index)
-                index->indexMemo(memo, content.date);
-            created = std::move(memo);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        MainThreadKit::post([self, promise, writes, created, error, date = content.date] {
-            const std::exception_ptr outcome = settledOutcome(error, *writes);
-            if (self) {
-                if (outcome) {
-                    self->markSaveFailed(ZaveloError::describe(outcome));
-                } else {
-                    QList<MemoEntry> entries = self->m_allMemos;
-                    entries.prepend({date, *created});
-                    self->setAllMemos(std::move(entries));
-                    self->notifySaved();
-                    self->markSaved();
-                }
-            }
-            if (outcome)
-                return fail(*promise, outcome);
-            promise->addResult(*created);
-            promise->finish();
+    MemoWriter::Write write;
+    write.step = [dayStore = m_dayStore, attachments = m_attachmentManager, writes = &m_writes, content]() mutable {
+        // One queue job: the attachments land in the day before the memo that lists them,
+        // and the number is taken right before the file is written.
+        Memo memo = writes->write([&] {
+            attachments.preparePendingAttachments(content.attachments, content.sourceDates, content.fallbackDate,
+                                                  content.date);
+            DayStore::NewMemo newMemo;
+            newMemo.body = content.body;
+            newMemo.tags = content.tags;
+            newMemo.mood = content.mood;
+            newMemo.attachments = content.attachments;
+            newMemo.originalNames = content.originalNames;
+            newMemo.audioTranscripts = content.transcripts;
+            return dayStore.createMemo(content.date, newMemo);
         });
-    });
-    return future;
+        return MemoWriter::Written{std::move(memo), content.date};
+    };
+    write.publish = [this](const MemoWriter::Written &written) {
+        QList<MemoEntry> entries = m_allMemos;
+        entries.prepend({written.date, written.memo});
+        setAllMemos(std::move(entries));
+    };
+    return m_memoWriter.write(*m_environment.background, std::move(write));
 }
 
 // MARK: attachments and moving
@@ -778,19 +723,19 @@ void DayViewModel::moveMemo(const Memo &memo, const QDate &from, const QDate &to
 void DayViewModel::deleteMemo(const Memo &memo, const std::optional<QDate> &date)
 {
     const QDate day = date ? *date : timelineDayOf(memo).value_or(m_selectedDate);
-    performTrashOperation(TrashManager::Move{{{day, memo}}});
+    m_trashQueue.perform(TrashManager::Move{{{day, memo}}});
 }
 
 void DayViewModel::deleteMemos(const QList<TrashManager::DatedMemo> &items)
 {
     if (!items.isEmpty())
-        performTrashOperation(TrashManager::Move{items});
+        m_trashQueue.perform(TrashManager::Move{items});
 }
 
 void DayViewModel::undoDelete()
 {
     if (m_pendingUndoDelete && !m_isPerformingTrashOperation)
-        performTrashOperation(TrashManager::Restore{m_pendingUndoDelete->entries});
+        m_trashQueue.perform(TrashManager::Restore{m_pendingUndoDelete->entries});
 }
 
 void DayViewModel::dismissUndo()
@@ -800,78 +745,39 @@ void DayViewModel::dismissUndo()
 
 void DayViewModel::restoreFromTrash(const DayStore::TrashEntry &entry)
 {
-    performTrashOperation(TrashManager::Restore{{entry}});
+    m_trashQueue.perform(TrashManager::Restore{{entry}});
 }
 
 void DayViewModel::batchRestoreTrash(const QList<DayStore::TrashEntry> &entries)
 {
     if (!entries.isEmpty())
-        performTrashOperation(TrashManager::Restore{entries});
+        m_trashQueue.perform(TrashManager::Restore{entries});
 }
 
 void DayViewModel::batchDeleteTrash(const QList<DayStore::TrashEntry> &entries)
 {
     if (!entries.isEmpty())
-        performTrashOperation(TrashManager::Delete{entries});
+        m_trashQueue.perform(TrashManager::Delete{entries});
 }
 
 void DayViewModel::emptyTrash()
 {
-    performTrashOperation(TrashManager::Empty{});
+    m_trashQueue.perform(TrashManager::Empty{});
 }
 
 void DayViewModel::loadTrash()
 {
     if (m_isPerformingTrashOperation)
         return;
-    const quint64 generation = ++m_trashLoadGeneration;
     setIsLoadingTrash(true);
-    m_environment.saveQueue->post([self = QPointer(this), trash = m_trashManager, generation] {
-        QList<DayStore::TrashEntry> entries = trash.listTrash();
-        MainThreadKit::post([self, generation, entries = std::move(entries)]() mutable {
-            if (!self || self->m_trashLoadGeneration != generation)
-                return;
-            self->setTrashEntries(std::move(entries));
-            self->setIsLoadingTrash(false);
-        });
-    });
+    m_trashQueue.list();
 }
 
-void DayViewModel::performTrashOperation(TrashManager::Operation operation)
+void DayViewModel::startTrashOperation()
 {
-    if (auto *move = std::get_if<TrashManager::Move>(&operation)) {
-        // A memo already on its way to the trash is not sent twice, nor twice in one request.
-        move->memos.removeIf([this](const TrashManager::DatedMemo &item) {
-            const QString key = memoKey(item.date, item.memo.seqNumber);
-            if (m_queuedDeletionKeys.contains(key))
-                return true;
-            m_queuedDeletionKeys.insert(key);
-            return false;
-        });
-        if (move->memos.isEmpty())
-            return;
-    }
-    m_queuedTrashOperations.append(std::move(operation));
-    startNextTrashOperation();
-}
-
-void DayViewModel::startNextTrashOperation()
-{
-    if (m_isPerformingTrashOperation || m_queuedTrashOperations.isEmpty())
-        return;
-    TrashManager::Operation operation = m_queuedTrashOperations.takeFirst();
     setIsPerformingTrashOperation(true);
     setIsLoadingTrash(false);
-    ++m_trashLoadGeneration; // a trash load still in flight is overtaken
     markSaving();
-    m_environment.saveQueue->post([self = QPointer(this), trash = m_trashManager, index = m_searchIndex,
-                                   operation = std::move(operation)]() mutable {
-        const TrashManager::Outcome outcome = trash.perform(operation, index);
-        MainThreadKit::post([self, operation, outcome] {
-            if (self)
-                self->applyTrashOutcome(operation, outcome);
-        });
-    });
 }
 
 void DayViewModel::applyTrashOutcome(const TrashManager::Operation &operation, const TrashManager::Outcome &outcome)
@@ -879,12 +785,7 @@ void DayViewModel::applyTrashOutcome(const TrashManager::Operation &operation, c
     setTrashEntries(outcome.entries);
     setIsPerformingTrashOperation(false);
 
-    const auto *move = std::get_if<TrashManager::Move>(&operation);
-    if (move) {
-        for (const TrashManager::DatedMemo &item : move->memos)
-            m_queuedDeletionKeys.remove(memoKey(item.date, item.memo.seqNumber));
-    }
-
+    const bool move = std::holds_alternative<TrashManager::Move>(operation);
     if (!outcome.moved.isEmpty()) {
         QSet<QString> movedKeys;
         for (const DayStore::TrashEntry &entry : outcome.moved)
@@ -924,7 +825,6 @@ void DayViewModel::applyTrashOutcome(const TrashManager::Operation &operation, c
     } else {
         markSaved();
     }
-    startNextTrashOperation();
 }
 
 // MARK: undo of imports

@@ -2,6 +2,8 @@
 
 #include "AI/Records/AIConfig.h"
 #include "AI/Records/TTSConfig.h"
+#include "Core/Concurrency/SerialExecutor.h"
+#include "Core/Concurrency/WorkExecutor.h"
 #include "Core/Models/Memo.h"
 #include "Core/Storage/AttachmentManager.h"
 #include "Core/Storage/DayStore.h"
@@ -13,10 +15,11 @@
 #include "Core/Storage/StorageClock.h"
 #include "Core/Storage/TrashManager.h"
 #include "Core/Storage/VersionStore.h"
+#include "Editor/ViewModel/DayTrashQueue.h"
+#include "Editor/ViewModel/MemoWriter.h"
 #include "Editor/ViewModel/PinnedOrder.h"
-#include "Editor/ViewModel/SerialExecutor.h"
 #include "Editor/ViewModel/TimelineLoader.h"
-#include "Editor/ViewModel/WorkExecutor.h"
+#include "Editor/ViewModel/TimelinePaging.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -117,6 +120,10 @@ public:
     explicit DayViewModel(DayStore dayStore, SearchIndex *searchIndex, Environment environment = Environment::standard(),
                           QObject *parent = nullptr);
     ~DayViewModel() override;
+    // For the application's last teardown, just before the view model is destroyed: hands
+    // the loaded timelines to ProcessExitRelease instead of freeing them memo by memo.
+    // Writes already queued still run when the view model is destroyed.
+    void abandonTimelinesAtExit();
 
     // The key of a memo's place: its day "yyyy-MM-dd", "-", its number without leading zeros.
     static QString memoKey(const QDate &date, int seqNumber);
@@ -329,9 +336,7 @@ private:
     // The first timeline entry of that day and number.
     const MemoEntry *timelineEntry(const QDate &date, int seqNumber) const;
 
-    // Queues the operation; a move keeps only the memos not yet queued for the trash.
-    void performTrashOperation(TrashManager::Operation operation);
-    void startNextTrashOperation();
+    void startTrashOperation();
     void applyTrashOutcome(const TrashManager::Operation &operation, const TrashManager::Outcome &outcome);
     // Blocks until the save queue has run every job posted before.
     void flushPendingSave();
@@ -375,16 +380,11 @@ private:
 
     const Environment m_environment;
     TimelineLoader m_timelineLoader;
-    qsizetype m_displayLimit = pageSize;
+    const MemoWriter m_memoWriter;
+    DayTrashQueue m_trashQueue;
+    qsizetype m_displayLimit = TimelinePaging::pageSize;
     std::function<void()> m_onSavedSuccessfully;
 
-    // The trash queue: the newest trash load's number (older results are dropped), the
-    // operations waiting in order, and the keys of the memos whose move is queued or runs.
-    quint64 m_trashLoadGeneration = 0;
-    QList<TrashManager::Operation> m_queuedTrashOperations;
-    QSet<QString> m_queuedDeletionKeys;
-
-    static constexpr qsizetype pageSize = 50;
     static constexpr qsizetype searchReloadLimit = 50;
     // Below this many entries a list is freed where it is dropped.
     static constexpr qsizetype backgroundReleaseSize = 2000;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Editor/ViewModel/MainThreadKit.h"
-#include "Editor/ViewModel/SerialExecutor.h"
-#include "Editor/ViewModel/WorkExecutor.h"
+#include "Core/Concurrency/MainThread.h"
+#include "Core/Concurrency/SerialExecutor.h"
+#include "Core/Concurrency/WorkExecutor.h"
 
 #include <QtGlobal>
 #include <atomic>
@@ -46,7 +46,7 @@ public:
                 auto result = read();
                 if (!isCurrent())
                     return;
-                MainThreadKit::post([isCurrent, apply = std::move(apply), result = std::move(result)]() mutable {
+                MainThread::post([isCurrent, apply = std::move(apply), result = std::move(result)]() mutable {
                     if (isCurrent())
                         apply(std::move(result));
                 });

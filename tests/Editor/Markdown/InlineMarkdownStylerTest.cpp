@@ -124,6 +124,9 @@ TEST_F(InlineMarkdownStylerTest, LinksAndTheBoldFallback)
          run(QStringLiteral("站点"), QStringLiteral("L=https://a.cn ") + accentRun)},
         {"an address as a link's label", QStringLiteral("[https://a.cn](https://a.cn)"),
          run(QStringLiteral("https://a.cn"), QStringLiteral("L=https://a.cn ") + accentRun)},
+        {"a mailto link keeps its address", QStringLiteral("[写信](mailto:a@b.cn)"),
+         run(QStringLiteral("写信"), QStringLiteral("L=mailto:a@b.cn ") + accentRun)},
+        {"an e-mail autolink", QStringLiteral("<a@b.cn>"), run(QStringLiteral("a@b.cn"), QStringLiteral("L=mailto:a@b.cn ") + accentRun)},
         {"Markdown bold", QStringLiteral("**粗**体"), run(QStringLiteral("粗"), QStringLiteral("b ") + inkRun) + run(QStringLiteral("体"), inkRun)},
         {"bold the parser cannot close", QStringLiteral("**“引号”**后"),
          run(QStringLiteral("“引号”"), QStringLiteral("b f=14 ") + inkRun) + run(QStringLiteral("后"), inkRun)},
@@ -132,6 +135,46 @@ TEST_F(InlineMarkdownStylerTest, LinksAndTheBoldFallback)
     };
     for (const Case &c : cases)
         EXPECT_EQ(styled(c.text), c.runs) << c.name;
+}
+
+TEST_F(InlineMarkdownStylerTest, OnlyBareAddressesAreWrappedAsLinks)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        QString wrapped;
+    };
+    const Case cases[] = {
+        {"mailto target", QStringLiteral("[x](mailto:a@b.cn)"), QStringLiteral("[x](mailto:a@b.cn)")},
+        {"@ in a web target's path", QStringLiteral("[x](https://example.com/@user)"), QStringLiteral("[x](https://example.com/@user)")},
+        {"address inside a label", QStringLiteral("[写信给 a@b.cn](mailto:a@b.cn)"), QStringLiteral("[写信给 a@b.cn](mailto:a@b.cn)")},
+        {"address in a target's title", QStringLiteral("[x](https://a.cn (见 b.com))"), QStringLiteral("[x](https://a.cn (见 b.com))")},
+        {"image description", QStringLiteral("![图 b.com](https://a.cn/p.png)"), QStringLiteral("![图 b.com](https://a.cn/p.png)")},
+        {"e-mail autolink", QStringLiteral("<a@b.cn>"), QStringLiteral("<a@b.cn>")},
+        {"web autolink", QStringLiteral("<https://a.cn/x>"), QStringLiteral("<https://a.cn/x>")},
+        {"mailto autolink", QStringLiteral("<mailto:a@b.cn>"), QStringLiteral("<mailto:a@b.cn>")},
+        {"bare address", QStringLiteral("写信 a@b.cn"), QStringLiteral("写信 [a@b.cn](a@b.cn)")},
+        {"bare mailto", QStringLiteral("mailto:a@b.cn"), QStringLiteral("mailto:[a@b.cn](a@b.cn)")},
+        {"address after a link", QStringLiteral("[x](mailto:a@b.cn) 或 c@d.cn"),
+         QStringLiteral("[x](mailto:a@b.cn) 或 [c@d.cn](c@d.cn)")},
+        {"brackets that make no link", QStringLiteral("[待办] b.com (a@b.cn)"), QStringLiteral("[待办] [b.com](b.com) ([a@b.cn](a@b.cn))")},
+        {"angle brackets that make no autolink", QStringLiteral("<b.com>"), QStringLiteral("<[b.com](b.com)>")},
+        {"escaped bracket", QStringLiteral("\\[x](mailto:a@b.cn)"), QStringLiteral("\\[x](mailto:[a@b.cn](a@b.cn))")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(InlineMarkdownStyler::wrapBareURLsAsMarkdownLinks(c.text), c.wrapped) << c.name;
+}
+
+TEST_F(InlineMarkdownStylerTest, FindingWrittenLinksCostsTheTextNotItsSquare)
+{
+    // Each of these starts a link or autolink that never closes, once per repetition.
+    constexpr qsizetype repetitions = 50000;
+    const QString unclosed[] = {QStringLiteral("[x](y (b.com "), QStringLiteral("[x](y \"b.com "),
+                                QStringLiteral("[x](y(((( b.com "), QStringLiteral("<b.com ")};
+    for (const QString &piece : unclosed) {
+        const QString wrapped = InlineMarkdownStyler::wrapBareURLsAsMarkdownLinks(piece.repeated(repetitions) + u')');
+        EXPECT_EQ(wrapped.count(QStringLiteral("[b.com](b.com)")), repetitions) << qPrintable(piece);
+    }
 }
 
 TEST_F(InlineMarkdownStylerTest, KeywordHighlightIsAppliedAfterTheCache)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Editor/ViewModel/SerialExecutor.h"
+#include "Core/Concurrency/SerialExecutor.h"
 
 #include <QList>
 #include <mutex>

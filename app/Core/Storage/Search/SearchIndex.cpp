@@ -3,6 +3,7 @@
 #include "Core/Concurrency/Background.h"
 #include "Core/Concurrency/WorkerPool.h"
 #include "Core/Extensions/DateKit.h"
+#include "Core/Extensions/ProcessExitRelease.h"
 #include "Core/Extensions/TextKit.h"
 #include "Core/Storage/DayStore.h"
 #include "Core/Storage/Search/SearchQuery.h"
@@ -179,6 +180,18 @@ void SearchIndex::invalidateCache()
 void SearchIndex::rebuildIndex()
 {
     invalidateCache();
+}
+
+void SearchIndex::abandonAtExit()
+{
+    const std::lock_guard locker(m_lock);
+    ++m_generation;
+    if (m_cache)
+        ProcessExitRelease::handOver(std::move(*m_cache));
+    if (m_builtSignature)
+        ProcessExitRelease::handOver(std::move(*m_builtSignature));
+    m_cache.reset();
+    m_builtSignature.reset();
 }
 
 bool SearchIndex::rebuildIfDiskChanged()

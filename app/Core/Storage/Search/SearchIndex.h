@@ -76,6 +76,10 @@ public:
     // Loads the cache in the background when needed; the future finishes once it is
     // loaded. The index must outlive the future.
     QFuture<void> warmUp();
+    // For the application's last teardown, once nothing reads or writes the index any
+    // more: hands the cache to ProcessExitRelease instead of freeing it memo by memo. The
+    // index is left empty, as after rebuildIndex().
+    void abandonAtExit();
 
     // Every memo matching all terms of `query` (SearchQuery), in the common order, at most
     // `limit` of them, each with the snippet of the first term.

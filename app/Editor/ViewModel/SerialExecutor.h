@@ -1,3 +1,0 @@
-#pragma once
-
-#include "Core/Concurrency/SerialExecutor.h"

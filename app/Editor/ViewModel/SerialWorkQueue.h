@@ -1,5 +1,0 @@
-#pragma once
-
-#include "Core/Concurrency/SerialQueue.h"
-
-using SerialWorkQueue = SerialQueue;

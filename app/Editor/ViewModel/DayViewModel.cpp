@@ -136,6 +136,17 @@ void DayViewModel::setTimeline(LoadedTimeline timeline)
     Q_EMIT allMemosChanged();
 }
 
+void DayViewModel::patchTimeline(const std::function<void(QList<MemoEntry> &)> &change)
+{
+    // Without pins the feed's page shares the timeline's storage; dropping it first lets the
+    // change run in place instead of copying every entry.
+    release(std::exchange(m_displayMemos, {}));
+    change(m_allMemos);
+    m_pinnedOrder = PinnedOrder(m_allMemos);
+    recomputeDisplayMemos();
+    Q_EMIT allMemosChanged();
+}
+
 void DayViewModel::release(QList<MemoEntry> entries) const
 {
     // Freeing a hundred thousand memos takes longer than a frame; a list still shared
@@ -529,19 +540,21 @@ void DayViewModel::updateMemoryState(const Memo &memo, const QDate &date)
     const MemoEntry *entry = timelineEntry(date, memo.seqNumber);
     if (!entry)
         return;
-    QList<MemoEntry> entries = m_allMemos;
     const qsizetype index = entry - m_allMemos.constData();
     const bool leavesTimeline = (m_timelineMode == TimelineMode::pinned && !memo.pinned)
         || (m_filterMembership && !m_filterMembership(memo));
-    if (leavesTimeline)
-        entries.removeAt(index);
-    else
-        entries[index] = {date, memo};
-    setAllMemos(std::move(entries));
+    patchTimeline([&](QList<MemoEntry> &entries) {
+        if (leavesTimeline)
+            entries.removeAt(index);
+        else
+            entries[index] = {date, memo};
+    });
 }
 
-void DayViewModel::updateMemo(const Memo &memo, const std::optional<QDate> &date)
+void DayViewModel::updateMemo(const Memo &edited, const std::optional<QDate> &date)
 {
+    // The caller's memo may be an entry of the lists changed below.
+    const Memo memo = edited;
     const QDate day = date ? *date : timelineDayOf(memo).value_or(m_selectedDate);
     std::optional<Memo> baseline;
     if (const MemoEntry *entry = timelineEntry(day, memo.seqNumber))
@@ -631,9 +644,7 @@ QFuture<Memo> DayViewModel::createCompleteMemo(const CompleteMemo &content)
         return MemoWriter::Written{std::move(memo), content.date};
     };
     write.publish = [this](const MemoWriter::Written &written) {
-        QList<MemoEntry> entries = m_allMemos;
-        entries.prepend({written.date, written.memo});
-        setAllMemos(std::move(entries));
+        patchTimeline([&written](QList<MemoEntry> &entries) { entries.prepend({written.date, written.memo}); });
     };
     return m_memoWriter.write(*m_environment.background, std::move(write));
 }
@@ -696,9 +707,9 @@ void DayViewModel::moveMemo(const Memo &memo, const QDate &from, const QDate &to
     }
 
     // The memo leaves the timeline; the next load shows it under its new day.
-    QList<MemoEntry> entries = m_allMemos;
-    entries.removeIf([&](const MemoEntry &entry) { return entry.date == from && entry.memo.seqNumber == oldNumber; });
-    setAllMemos(std::move(entries));
+    patchTimeline([&](QList<MemoEntry> &entries) {
+        entries.removeIf([&](const MemoEntry &entry) { return entry.date == from && entry.memo.seqNumber == oldNumber; });
+    });
 
     QList<Memo> memos = m_memos;
     if (from == m_selectedDate)
@@ -790,11 +801,11 @@ void DayViewModel::applyTrashOutcome(const TrashManager::Operation &operation, c
         QSet<QString> movedKeys;
         for (const DayStore::TrashEntry &entry : outcome.moved)
             movedKeys.insert(memoKey(entry.originalDate, entry.memo.seqNumber));
-        QList<MemoEntry> entries = m_allMemos;
-        entries.removeIf([&movedKeys](const MemoEntry &entry) {
-            return movedKeys.contains(memoKey(entry.date, entry.memo.seqNumber));
+        patchTimeline([&movedKeys](QList<MemoEntry> &entries) {
+            entries.removeIf([&movedKeys](const MemoEntry &entry) {
+                return movedKeys.contains(memoKey(entry.date, entry.memo.seqNumber));
+            });
         });
-        setAllMemos(std::move(entries));
         QList<Memo> memos = m_memos;
         memos.removeIf([&](const Memo &memo) { return movedKeys.contains(memoKey(m_selectedDate, memo.seqNumber)); });
         setMemos(std::move(memos));

@@ -301,6 +301,9 @@ private:
     void setAllMemos(QList<MemoEntry> entries);
     // The same for a loaded timeline, whose pin groups are already known.
     void setTimeline(LoadedTimeline timeline);
+    // Changes the current timeline in place (a copy only where another holder shares it)
+    // and recomputes displayMemos, announcing both as a new timeline would.
+    void patchTimeline(const std::function<void(QList<MemoEntry> &)> &change);
     void setIsLoadingTimeline(bool loading);
     void setSelectedDate(const QDate &date);
     void setTimelineMode(TimelineMode mode);

@@ -257,3 +257,36 @@ TEST_F(UpdateTest, ASaveThatARestoreOvertakesReportsMaintenanceThoughTheFileWasW
     EXPECT_EQ(onDisk(today, 3)->body, QStringLiteral("late edit"));
     EXPECT_EQ(savedHookCalls, 0);
 }
+
+// With a hundred thousand memos a copy of the timeline per change is a visible pause: an
+// edit, a move to another day and a deletion change the shown timeline where it lies.
+TEST_F(UpdateTest, EditsMovesAndDeletionsChangeTheShownTimelineInPlace)
+{
+    struct Case {
+        const char *name;
+        std::function<void(UpdateTest &)> change;
+        QStringList shownAfterwards;
+    };
+    const QList<Case> cases{
+        {"edit", [](UpdateTest &t) { t.model->updateMemo(edited(t.shown(1), QStringLiteral("one, edited"))); },
+         {"three", "two", "one, edited"}},
+        {"move to another day", [](UpdateTest &t) { t.model->moveMemo(t.shown(2), today, today.addDays(-1)); },
+         {"three", "one, edited"}},
+        {"delete",
+         [](UpdateTest &t) {
+             t.model->deleteMemo(t.shown(3));
+             t.saveQueue->runNext(); // the move into the trash; its outcome reaches the lists next
+             QCoreApplication::processEvents();
+         },
+         {"one, edited"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        settle();
+        const MemoEntry *storage = model->allMemos().constData();
+        c.change(*this);
+        EXPECT_EQ(bodies(model->allMemos()), c.shownAfterwards);
+        EXPECT_EQ(bodies(model->displayMemos()), c.shownAfterwards);
+        EXPECT_EQ(model->allMemos().constData(), storage);
+    }
+}

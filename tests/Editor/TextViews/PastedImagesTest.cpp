@@ -1,3 +1,4 @@
+#include "Editor/TextViews/FocusTextView.h"
 #include "Editor/TextViews/PastedImageReader.h"
 #include "Editor/TextViews/QuickInputTextView.h"
 
@@ -37,8 +38,13 @@ std::unique_ptr<LiveMarkdownTextView> quickInput()
     return std::make_unique<QuickInputTextView>();
 }
 
+std::unique_ptr<LiveMarkdownTextView> focusEditor()
+{
+    return std::make_unique<FocusTextView>();
+}
+
 // Every editor's text view pastes the same way.
-const std::function<std::unique_ptr<LiveMarkdownTextView>()> viewMakers[] = {quickInput};
+const std::function<std::unique_ptr<LiveMarkdownTextView>()> viewMakers[] = {quickInput, focusEditor};
 
 class PastedImagesTest : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 #include "Core/Storage/Search/TimelineQueryStore.h"
 
+#include "Core/AttachmentNamingKit.h"
 #include "Core/Extensions/PathKit.h"
 #include "Core/Storage/Search/FileStamp.h"
 #include "Core/Storage/Search/SearchIndex.h"
@@ -10,8 +11,6 @@
 namespace {
 const QSet<QString> imageExtensions = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
                                        QStringLiteral("gif"), QStringLiteral("heic"), QStringLiteral("webp")};
-const QSet<QString> audioExtensions = {QStringLiteral("mp3"), QStringLiteral("wav"), QStringLiteral("m4a"),
-                                       QStringLiteral("aac"), QStringLiteral("ogg")};
 
 QString extensionOf(const QString &storedName)
 {
@@ -20,7 +19,7 @@ QString extensionOf(const QString &storedName)
 
 bool isAudio(const QString &storedName)
 {
-    return audioExtensions.contains(extensionOf(storedName));
+    return AttachmentNamingKit::isAudioFile(storedName);
 }
 
 bool hasAttachment(const Memo &memo, const std::function<bool(const QString &)> &test)
@@ -113,7 +112,7 @@ QList<MemoEntry> TimelineQueryStore::entriesWithAttachments() const
     return entries([](const MemoEntry &entry) {
         return hasAttachment(entry.memo, [](const QString &name) {
             const QString extension = extensionOf(name);
-            return !imageExtensions.contains(extension) && !audioExtensions.contains(extension);
+            return !imageExtensions.contains(extension) && !AttachmentNamingKit::isAudioFile(name);
         });
     });
 }

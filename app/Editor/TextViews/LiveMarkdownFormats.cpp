@@ -1,0 +1,90 @@
+#include "Editor/TextViews/LiveMarkdownFormats.h"
+
+#include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFonts.h"
+#include "DesignSystem/DSTagColor.h"
+
+namespace {
+// Markers drawn this small take almost no room but stay in the text.
+constexpr qreal hiddenMarkerSize = 0.1;
+constexpr qreal tagBackgroundOpacity = 0.1;
+
+QFont::Weight fontWeight(LiveMarkdownStyle::Weight weight)
+{
+    switch (weight) {
+    case LiveMarkdownStyle::Weight::Medium:
+        return QFont::Medium;
+    case LiveMarkdownStyle::Weight::Bold:
+        return QFont::Bold;
+    case LiveMarkdownStyle::Weight::Regular:
+        break;
+    }
+    return QFont::Normal;
+}
+} // namespace
+
+LiveMarkdownFormats::LiveMarkdownFormats(qreal bodyFontSize, const QMap<QString, QString> &tagColors)
+    : m_bodyFontSize(bodyFontSize), m_tagColors(tagColors)
+{
+}
+
+QFont LiveMarkdownFormats::font(const LiveMarkdownStyle &style) const
+{
+    const QFont::Weight weight = fontWeight(style.weight);
+    switch (style.face) {
+    case LiveMarkdownStyle::Face::Hidden: {
+        QFont hidden = DS::Fonts::ui(hiddenMarkerSize);
+        hidden.setLetterSpacing(QFont::AbsoluteSpacing, -hiddenMarkerSize);
+        return hidden;
+    }
+    case LiveMarkdownStyle::Face::Monospace:
+        return DS::Fonts::mono(m_bodyFontSize - 1, weight);
+    case LiveMarkdownStyle::Face::Italic: {
+        QFont italic = DS::Fonts::ui(m_bodyFontSize, weight);
+        italic.setItalic(true);
+        return italic;
+    }
+    case LiveMarkdownStyle::Face::Body:
+        break;
+    }
+    return DS::Fonts::ui(style.points.value_or(m_bodyFontSize), weight);
+}
+
+QColor LiveMarkdownFormats::tagColor(const QString &tag) const
+{
+    return DS::tagColor(tag, m_tagColors);
+}
+
+QTextCharFormat LiveMarkdownFormats::format(const LiveMarkdownStyle &style) const
+{
+    QTextCharFormat format;
+    format.setFont(font(style));
+    switch (style.foreground) {
+    case LiveMarkdownStyle::Foreground::Primary:
+        format.setForeground(DS::Colors::primaryText());
+        break;
+    case LiveMarkdownStyle::Foreground::Tag:
+        format.setForeground(tagColor(style.tag));
+        break;
+    case LiveMarkdownStyle::Foreground::Dimmed:
+        format.setForeground(DS::Colors::tertiaryText());
+        break;
+    case LiveMarkdownStyle::Foreground::Clear:
+        format.setForeground(Qt::transparent);
+        break;
+    case LiveMarkdownStyle::Foreground::Custom:
+        format.setForeground(style.color);
+        break;
+    }
+    switch (style.background) {
+    case LiveMarkdownStyle::Background::Tag:
+        format.setBackground(DS::Colors::withOpacity(tagColor(style.tag), tagBackgroundOpacity));
+        break;
+    case LiveMarkdownStyle::Background::Control:
+        format.setBackground(DS::Colors::controlBackground());
+        break;
+    case LiveMarkdownStyle::Background::None:
+        break;
+    }
+    return format;
+}

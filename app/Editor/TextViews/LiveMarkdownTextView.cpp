@@ -1,0 +1,143 @@
+#include "Editor/TextViews/LiveMarkdownTextView.h"
+
+#include "DesignSystem/DSColors.h"
+#include "Editor/Markdown/ClipboardMarkdownImporter.h"
+#include "Editor/Markdown/MarkdownInlinePreviewRanges.h"
+#include "Editor/TextViews/EditorSelectionStore.h"
+#include "Editor/TextViews/PastedImageReader.h"
+
+#include <QMimeData>
+#include <QScopedValueRollback>
+#include <QTextBlock>
+#include <QTextLayout>
+
+namespace {
+// Extra room between lines, in the design's points.
+constexpr qreal lineSpacing = 8;
+} // namespace
+
+LiveMarkdownTextView::LiveMarkdownTextView(LiveMarkdownStyler::Rules rules, QWidget *parent)
+    : MarkdownCommandTextView(parent), m_highlighter(new LiveMarkdownHighlighter(document(), rules))
+{
+    setAcceptRichText(false);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    applyLineSpacing();
+    connect(this, &QTextEdit::textChanged, this, [this] {
+        if (!m_silent)
+            reportTextChange();
+    });
+    connect(this, &QTextEdit::cursorPositionChanged, this, &LiveMarkdownTextView::reportSelection);
+    connect(this, &QTextEdit::selectionChanged, this, &LiveMarkdownTextView::reportSelection);
+}
+
+void LiveMarkdownTextView::setHostText(const QString &text)
+{
+    if (text == markdownText())
+        return;
+    const QScopedValueRollback silent(m_silent, true);
+    setMarkdownText(text);
+    applyLineSpacing();
+    m_reportedText = markdownText();
+}
+
+void LiveMarkdownTextView::setBodyFontSize(qreal points)
+{
+    m_highlighter->setBodyFontSize(points);
+    setCurrentCharFormat(m_highlighter->baseFormat());
+}
+
+void LiveMarkdownTextView::setTagColors(const QMap<QString, QString> &tagColors)
+{
+    m_highlighter->setTagColors(tagColors);
+}
+
+void LiveMarkdownTextView::refreshTheme()
+{
+    QPalette colors = palette();
+    colors.setColor(QPalette::Text, DS::Colors::primaryText());
+    colors.setColor(QPalette::Base, Qt::transparent);
+    setPalette(colors);
+    m_highlighter->restyleAll();
+}
+
+void LiveMarkdownTextView::setSelectionStore(EditorSelectionStore *store)
+{
+    m_selectionStore = store;
+    if (store)
+        store->textView = this;
+}
+
+bool LiveMarkdownTextView::isComposing() const
+{
+    const QTextLayout *layout = textCursor().block().layout();
+    return layout && !layout->preeditAreaText().isEmpty();
+}
+
+void LiveMarkdownTextView::reportTextChange()
+{
+    // Styling changes formats only; only a change of the characters is an edit.
+    if (markdownText() == m_reportedText)
+        return;
+    userChangedText();
+    m_reportedText = markdownText();
+    Q_EMIT textEdited(m_reportedText);
+}
+
+void LiveMarkdownTextView::reportSelection()
+{
+    const TextRange range = selectedRange();
+    if (m_selectionStore) {
+        m_selectionStore->selectedRange = range;
+        m_selectionStore->textView = this;
+    }
+    Q_EMIT formatStateChanged(MarkdownInlinePreviewRanges::isInsideBold(markdownText(), range.location));
+}
+
+void LiveMarkdownTextView::applyLineSpacing()
+{
+    // Only with a fresh text, whose undo history is empty anyway: kept out of the history,
+    // and blocks typed later inherit it from the block they were split from.
+    const bool undoEnabled = document()->isUndoRedoEnabled();
+    QTextCursor cursor(document());
+    cursor.select(QTextCursor::Document);
+    QTextBlockFormat format;
+    format.setLineHeight(lineSpacing, QTextBlockFormat::LineDistanceHeight);
+    document()->setUndoRedoEnabled(false);
+    cursor.mergeBlockFormat(format);
+    document()->setUndoRedoEnabled(undoEnabled);
+}
+
+bool LiveMarkdownTextView::canInsertFromMimeData(const QMimeData *source) const
+{
+    return (!isReadOnly() && !PastedImageReader::images(*source).isEmpty())
+        || MarkdownCommandTextView::canInsertFromMimeData(source);
+}
+
+void LiveMarkdownTextView::insertFromMimeData(const QMimeData *source)
+{
+    if (m_dropping) {
+        MarkdownCommandTextView::insertFromMimeData(source);
+        return;
+    }
+    const QList<PastedImageAttachment> images = PastedImageReader::images(*source);
+    if (!images.isEmpty()) {
+        Q_EMIT imagesPasted(images);
+        return;
+    }
+    std::optional<QString> markdown = ClipboardMarkdownImporter::markdown(*source);
+    if (!markdown) {
+        MarkdownCommandTextView::insertFromMimeData(source);
+        return;
+    }
+    if (!markdown->endsWith(u'\n'))
+        markdown->append(u'\n');
+    textCursor().insertText(*markdown);
+    ensureCursorVisible();
+}
+
+void LiveMarkdownTextView::dropEvent(QDropEvent *event)
+{
+    const QScopedValueRollback dropping(m_dropping, true);
+    MarkdownCommandTextView::dropEvent(event);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Editor/MarkdownViews/MarkdownCommandTextView.h"
+#include "Editor/TextViews/LiveMarkdownHighlighter.h"
+#include "Editor/TextViews/PastedImageAttachment.h"
+
+class EditorSelectionStore;
+
+// A Markdown text view an editor types into: live styling, pasted images handed to the
+// host, the caret's bold state, and the text exchanged with the host without echo.
+class LiveMarkdownTextView : public MarkdownCommandTextView {
+    Q_OBJECT
+
+public:
+    explicit LiveMarkdownTextView(LiveMarkdownStyler::Rules rules, QWidget *parent = nullptr);
+
+    // The host's text; replaces the view's only when it differs, without textEdited.
+    void setHostText(const QString &text);
+    void setBodyFontSize(qreal points);
+    qreal bodyFontSize() const { return m_highlighter->bodyFontSize(); }
+    void setTagColors(const QMap<QString, QString> &tagColors);
+    // Restyles with the current theme's colours.
+    void refreshTheme();
+    // The store this view reports its selection to; it must outlive the view or be reset.
+    void setSelectionStore(EditorSelectionStore *store);
+    // Whether an input method is composing text that is not yet in the document.
+    bool isComposing() const;
+
+Q_SIGNALS:
+    // The user changed the text (typing, paste, a command): once per change.
+    void textEdited(const QString &text);
+    void imagesPasted(const QList<PastedImageAttachment> &images);
+    void formatStateChanged(bool insideBold);
+
+protected:
+    // Called once per user change of the text, before textEdited.
+    virtual void userChangedText() {}
+    void reportTextChange();
+    void setSilent(bool silent) { m_silent = silent; }
+    EditorSelectionStore *selectionStore() const { return m_selectionStore; }
+
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void applyLineSpacing();
+    void reportSelection();
+
+    LiveMarkdownHighlighter *m_highlighter;
+    EditorSelectionStore *m_selectionStore = nullptr;
+    QString m_reportedText;
+    bool m_silent = false;
+    bool m_dropping = false;
+};

@@ -1,0 +1,83 @@
+#include "Editor/TextViews/QuickInputTextView.h"
+
+#include "Core/MemoTextSanitizer.h"
+
+#include <QTimer>
+
+namespace {
+
+constexpr int smallestHeight = 64;
+constexpr int horizontalInset = 16;
+constexpr int verticalInset = 8;
+
+// Where a selection of `original` lands once placeholders are removed.
+TextRange adjustedSelection(TextRange selection, const QString &original, const QString &sanitized)
+{
+    const auto clean = [](const QString &text) {
+        return MemoTextSanitizer::removingAttachmentPlaceholders(text, false).size();
+    };
+    const qsizetype start = std::min(original.size(), selection.location);
+    const qsizetype selected = std::max<qsizetype>(0, std::min(original.size() - start, selection.length));
+    const qsizetype before = clean(original.left(start));
+    const qsizetype inside = clean(original.mid(start, selected));
+    const qsizetype length = sanitized.size();
+    return {std::min(length, before), std::min(std::max<qsizetype>(length - before, 0), inside)};
+}
+
+} // namespace
+
+QuickInputTextView::QuickInputTextView(QWidget *parent) : LiveMarkdownTextView(LiveMarkdownStyler::Rules::QuickInput, parent)
+{
+    setObjectName(QStringLiteral("zavelo.quickInput"));
+    setAccessibleName(QStringLiteral("zavelo.quickInput"));
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setViewportMargins(horizontalInset, verticalInset, horizontalInset, verticalInset);
+    document()->setDocumentMargin(0);
+    setMinimumHeight(smallestHeight);
+    refreshTheme();
+}
+
+void QuickInputTextView::setEditable(bool editable)
+{
+    setReadOnly(!editable);
+    if (!editable && hasFocus())
+        clearFocus();
+}
+
+void QuickInputTextView::requestFocus()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (!isReadOnly() && !hasFocus())
+            setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void QuickInputTextView::userChangedText()
+{
+    const QString text = markdownText();
+    const QString sanitized = MemoTextSanitizer::removingAttachmentPlaceholders(text, false);
+    if (sanitized == text)
+        return;
+    const TextRange selection = adjustedSelection(selectedRange(), text, sanitized);
+    setSilent(true);
+    // Part of the keystroke that completed the placeholder: one undo step.
+    QTextCursor cursor(document());
+    cursor.joinPreviousEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(sanitized);
+    cursor.endEditBlock();
+    setSilent(false);
+    setSelectedRange(selection);
+}
+
+void QuickInputTextView::focusInEvent(QFocusEvent *event)
+{
+    LiveMarkdownTextView::focusInEvent(event);
+    Q_EMIT focusChanged(true);
+}
+
+void QuickInputTextView::focusOutEvent(QFocusEvent *event)
+{
+    LiveMarkdownTextView::focusOutEvent(event);
+    Q_EMIT focusChanged(false);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Editor/TextViews/LiveMarkdownTextView.h"
+
+// The composer's text box: plain Markdown styled as it is typed, attachment placeholders
+// removed the moment they appear, its selection shared through a selection store.
+class QuickInputTextView : public LiveMarkdownTextView {
+    Q_OBJECT
+
+public:
+    explicit QuickInputTextView(QWidget *parent = nullptr);
+
+    // A view that cannot be edited gives up the keyboard focus.
+    void setEditable(bool editable);
+    // Takes the keyboard focus once the current event is handled, when editable.
+    void requestFocus();
+
+Q_SIGNALS:
+    void focusChanged(bool focused);
+
+protected:
+    void userChangedText() override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+};

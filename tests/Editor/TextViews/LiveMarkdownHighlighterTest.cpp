@@ -1,0 +1,97 @@
+#include "DesignSystem/DSColors.h"
+#include "Editor/TextViews/LiveMarkdownHighlighter.h"
+
+#include <QCoreApplication>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The format the highlighter drew at `position`.
+QTextCharFormat drawnAt(const QTextDocument &document, int position)
+{
+    const QTextBlock block = document.findBlock(position);
+    const int offset = position - block.position();
+    for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
+        if (offset >= range.start && offset < range.start + range.length)
+            return range.format;
+    }
+    return {};
+}
+
+QColor foregroundAt(const QTextDocument &document, int position)
+{
+    return drawnAt(document, position).foreground().color();
+}
+
+} // namespace
+
+TEST(LiveMarkdownHighlighter, DrawsBothRuleSets)
+{
+    const QString text = QStringLiteral("**b** *i* #tag <span style=\"color:#00ff00\">c</span>\n"
+                                        "<span style=\"font-size:0px\">s</span>");
+    for (const auto rules : {LiveMarkdownStyler::Rules::QuickInput, LiveMarkdownStyler::Rules::FocusEditor}) {
+        QTextDocument document;
+        LiveMarkdownHighlighter highlighter(&document, rules);
+        QCoreApplication::processEvents(); // the highlighter starts once the event loop runs
+        highlighter.setBodyFontSize(15);
+        document.setPlainText(text);
+
+        EXPECT_EQ(foregroundAt(document, 0).alpha(), 0);
+        EXPECT_LT(drawnAt(document, 0).font().pointSizeF(), 0.2);
+        EXPECT_EQ(drawnAt(document, 2).font().weight(), QFont::Bold);
+        EXPECT_TRUE(drawnAt(document, 7).font().italic());
+        EXPECT_EQ(foregroundAt(document, 6), DS::Colors::tertiaryText());
+        EXPECT_EQ(drawnAt(document, 11).font().weight(), QFont::Medium);
+        const int colored = int(text.indexOf(u'>') + 1);
+        EXPECT_EQ(foregroundAt(document, colored), QColor(0, 0xFF, 0));
+        EXPECT_EQ(drawnAt(document, colored).font().weight(),
+                  rules == LiveMarkdownStyler::Rules::FocusEditor ? QFont::Medium : QFont::Normal);
+        // "0px" would hide the text: it is drawn at the smallest size instead.
+        const int sized = int(text.indexOf(u'>', text.indexOf(u'\n')) + 1);
+        EXPECT_NEAR(drawnAt(document, sized).font().pointSizeF(), 8 * 72.0 / 96.0, 0.01);
+    }
+}
+
+TEST(LiveMarkdownHighlighter, RecoloursTagsWithoutTouchingTextOrUndo)
+{
+    QTextDocument document;
+    LiveMarkdownHighlighter highlighter(&document, LiveMarkdownStyler::Rules::QuickInput);
+    QCoreApplication::processEvents();
+    QTextCursor(&document).insertText(QStringLiteral("a #work b"));
+    const int undoSteps = document.availableUndoSteps();
+    const QString before = document.toPlainText();
+
+    highlighter.setTagColors({{QStringLiteral("work"), QStringLiteral("#123456")}});
+
+    EXPECT_EQ(foregroundAt(document, 2), QColor(0x12, 0x34, 0x56));
+    EXPECT_EQ(foregroundAt(document, 4), QColor(0x12, 0x34, 0x56));
+    EXPECT_EQ(drawnAt(document, 4).background().color(), DS::Colors::withOpacity(QColor(0x12, 0x34, 0x56), 0.1));
+    EXPECT_EQ(foregroundAt(document, 0), DS::Colors::primaryText());
+    EXPECT_EQ(document.toPlainText(), before);
+    EXPECT_EQ(document.availableUndoSteps(), undoSteps);
+    EXPECT_FALSE(document.isRedoAvailable());
+}
+
+TEST(LiveMarkdownHighlighter, AnEditRestylesOtherBlocksWhoseStylingItChanged)
+{
+    QTextDocument document;
+    LiveMarkdownHighlighter highlighter(&document, LiveMarkdownStyler::Rules::FocusEditor);
+    QCoreApplication::processEvents();
+    document.setPlainText(QStringLiteral("<span style=\"color:#ff0000\">first\nsecond\nthird"));
+    EXPECT_EQ(foregroundAt(document, 28), DS::Colors::primaryText());
+
+    QTextCursor end(&document);
+    end.movePosition(QTextCursor::End);
+    end.insertText(QStringLiteral("</span>"));
+
+    EXPECT_EQ(foregroundAt(document, 28), QColor(0xFF, 0, 0)); // in the first block, not edited
+    EXPECT_EQ(foregroundAt(document, int(document.toPlainText().indexOf(QStringLiteral("second")))),
+              QColor(0xFF, 0, 0));
+
+    end.deletePreviousChar();
+    EXPECT_EQ(foregroundAt(document, 28), DS::Colors::primaryText());
+}

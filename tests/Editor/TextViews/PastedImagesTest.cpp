@@ -1,0 +1,173 @@
+#include "Editor/TextViews/FocusTextView.h"
+#include "Editor/TextViews/PastedImageReader.h"
+#include "Editor/TextViews/QuickInputTextView.h"
+
+#include "support/TempRoot.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QUrl>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+QByteArray encoded(const char *format, QColor color = Qt::red)
+{
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QImage decoded(const QByteArray &png)
+{
+    return QImage::fromData(png, "PNG");
+}
+
+std::unique_ptr<LiveMarkdownTextView> quickInput()
+{
+    return std::make_unique<QuickInputTextView>();
+}
+
+std::unique_ptr<LiveMarkdownTextView> focusEditor()
+{
+    return std::make_unique<FocusTextView>();
+}
+
+// Every editor's text view pastes the same way.
+const std::function<std::unique_ptr<LiveMarkdownTextView>()> viewMakers[] = {quickInput, focusEditor};
+
+class PastedImagesTest : public ::testing::Test {
+protected:
+    // Puts `mime` on the system clipboard and pastes it into a fresh view holding "ab|cd"
+    // with "bc" selected.
+    struct Pasted {
+        QString text;
+        QList<PastedImageAttachment> images;
+    };
+    QList<Pasted> paste(QMimeData *mime)
+    {
+        QGuiApplication::clipboard()->setMimeData(mime);
+        QList<Pasted> results;
+        for (const auto &make : viewMakers) {
+            const auto view = make();
+            view->setHostText(QStringLiteral("abcd"));
+            view->setSelectedRange({1, 2});
+            QSignalSpy pasted(view.get(), &LiveMarkdownTextView::imagesPasted);
+            view->paste();
+            Pasted result{view->markdownText(), {}};
+            if (!pasted.isEmpty())
+                result.images = pasted.last().at(0).value<QList<PastedImageAttachment>>();
+            results.append(result);
+        }
+        return results;
+    }
+
+    TempRoot root;
+};
+
+} // namespace
+
+TEST_F(PastedImagesTest, ImagesGoToTheHostInReaderOrder)
+{
+    const QByteArray png = encoded("PNG");
+    root.write("a.png", encoded("PNG", Qt::blue));
+    root.write("notes.txt", QByteArray("plain"));
+    root.write("b.jpg", encoded("JPG"));
+    root.write("noext", encoded("PNG")); // no type from its name, but it decodes
+    const QList<QUrl> files{QUrl::fromLocalFile(root.filePath("a.png")), QUrl::fromLocalFile(root.filePath("notes.txt")),
+                            QUrl::fromLocalFile(root.filePath("b.jpg")), QUrl::fromLocalFile(root.filePath("noext"))};
+
+    struct Case {
+        const char *name;
+        std::function<void(QMimeData &)> fill;
+        QList<PastedImageAttachment> expected; // bytes compared decoded when converted
+        bool converted = false;
+    };
+    const Case cases[] = {
+        {"png bytes, unchanged, text beside them ignored",
+         [&](QMimeData &mime) {
+             mime.setData("image/png", png);
+             mime.setText("words");
+             mime.setHtml("<b>words</b>");
+         },
+         {PastedImageAttachment::png(png)}},
+        {"an empty png entry falls through to any image",
+         [&](QMimeData &mime) {
+             mime.setData("image/png", QByteArray());
+             mime.setData("image/bmp", encoded("BMP"));
+         },
+         {PastedImageAttachment::png(png)}, true},
+        {"an image object", [&](QMimeData &mime) { mime.setImageData(decoded(png)); },
+         {PastedImageAttachment::png(png)}, true},
+        {"image files in order, others skipped", [&](QMimeData &mime) { mime.setUrls(files); },
+         {PastedImageAttachment::file(root.filePath("a.png")), PastedImageAttachment::file(root.filePath("b.jpg")),
+          PastedImageAttachment::file(root.filePath("noext"))}},
+    };
+    for (const Case &c : cases) {
+        auto *mime = new QMimeData;
+        c.fill(*mime);
+        for (const auto &[text, images] : paste(mime)) {
+            EXPECT_EQ(text, QStringLiteral("abcd")) << c.name;
+            ASSERT_EQ(images.size(), c.expected.size()) << c.name;
+            for (qsizetype i = 0; i < images.size(); ++i) {
+                EXPECT_EQ(images[i].isFile(), c.expected[i].isFile()) << c.name;
+                EXPECT_EQ(images[i].filePath, c.expected[i].filePath) << c.name;
+                EXPECT_EQ(images[i].fileExtension, c.expected[i].fileExtension) << c.name;
+                if (c.converted)
+                    EXPECT_EQ(decoded(images[i].data), decoded(c.expected[i].data)) << c.name;
+                else
+                    EXPECT_EQ(images[i].data, c.expected[i].data) << c.name;
+            }
+        }
+    }
+}
+
+TEST_F(PastedImagesTest, TiffIsConvertedWhereItCanBeRead)
+{
+    if (!QImageReader::supportedImageFormats().contains("tiff"))
+        GTEST_SKIP() << "no TIFF image plugin on this system";
+    auto *mime = new QMimeData;
+    mime->setData("image/tiff", encoded("TIFF"));
+    for (const auto &[text, images] : paste(mime)) {
+        ASSERT_EQ(images.size(), 1);
+        EXPECT_EQ(decoded(images[0].data), decoded(encoded("PNG")));
+    }
+}
+
+TEST_F(PastedImagesTest, RichTextPastesAsMarkdownPlainTextAsIs)
+{
+    struct Case {
+        const char *name;
+        std::function<void(QMimeData &)> fill;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"html gets one line break", [](QMimeData &mime) { mime.setHtml("<p><b>粗体</b> 文字</p>"); },
+         "a**粗体** 文字\nd"},
+        {"plain text unchanged", [](QMimeData &mime) { mime.setText("x\ny"); }, "ax\nyd"},
+        {"a text file url is no image", [&](QMimeData &mime) {
+             root.write("only.txt", QByteArray("t"));
+             mime.setUrls({QUrl::fromLocalFile(root.filePath("only.txt"))});
+             mime.setText("typed");
+         },
+         "atypedd"},
+    };
+    for (const Case &c : cases) {
+        auto *mime = new QMimeData;
+        c.fill(*mime);
+        for (const auto &[text, images] : paste(mime)) {
+            EXPECT_EQ(text, QString::fromUtf8(c.expected)) << c.name;
+            EXPECT_TRUE(images.isEmpty()) << c.name;
+        }
+    }
+}

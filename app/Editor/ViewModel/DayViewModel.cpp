@@ -1,12 +1,12 @@
 #include "Editor/ViewModel/DayViewModel.h"
 
+#include "Core/AttachmentNamingKit.h"
 #include "Core/Concurrency/MainThread.h"
 #include "Core/Concurrency/SerialQueue.h"
 #include "Core/Concurrency/ThreadPoolExecutor.h"
 #include "Core/Extensions/DateKit.h"
 #include "Core/Extensions/NotificationCenter.h"
 #include "Core/Extensions/NotificationNames.h"
-#include "Core/Extensions/PathKit.h"
 #include "Core/Extensions/ProcessExitRelease.h"
 #include "Core/Extensions/ZaveloError.h"
 #include "Core/Storage/DataWriteCoordinator.h"
@@ -25,11 +25,7 @@ void postStopAudioPlayback()
 
 bool hasAudioAttachment(const Memo &memo)
 {
-    static const QSet<QString> audioExtensions{QStringLiteral("mp3"), QStringLiteral("wav"), QStringLiteral("m4a"),
-                                               QStringLiteral("aac"), QStringLiteral("ogg")};
-    return std::any_of(memo.attachments.cbegin(), memo.attachments.cend(), [](const QString &name) {
-        return audioExtensions.contains(PathKit::pathExtension(name).toLower());
-    });
+    return std::any_of(memo.attachments.cbegin(), memo.attachments.cend(), AttachmentNamingKit::isAudioFile);
 }
 
 bool sameIdentity(const Memo &a, const Memo &b)

@@ -1,20 +1,5 @@
-# One static library per layer. Sources are collected from the layer's folders so that
-# adding a class is adding its two files; CONFIGURE_DEPENDS re-globs on every build.
-function(zavelo_collect_sources out)
-  cmake_parse_arguments(C "" "" "DIRS;RECURSIVE_DIRS" ${ARGN})
-  set(found)
-  foreach(dir IN LISTS C_DIRS)
-    file(GLOB files CONFIGURE_DEPENDS
-      ${PROJECT_SOURCE_DIR}/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/${dir}/*.h)
-    list(APPEND found ${files})
-  endforeach()
-  foreach(dir IN LISTS C_RECURSIVE_DIRS)
-    file(GLOB_RECURSE files CONFIGURE_DEPENDS
-      ${PROJECT_SOURCE_DIR}/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/${dir}/*.h)
-    list(APPEND found ${files})
-  endforeach()
-  set(${out} ${found} PARENT_SCOPE)
-endfunction()
+# One static library per layer over the files it lists, so a layer holds exactly what
+# app/CMakeLists.txt names: a new class is added there with its two files.
 
 # The Qt and standard headers most files include, compiled once per build tree. Every
 # target compiles with the same options, so the libraries share one precompiled header and
@@ -42,15 +27,11 @@ function(zavelo_precompile_headers target kind)
   endif()
 endfunction()
 
-# A layer is a library over its SOURCES, or, until those are listed, over every source of
-# its folders (DIRS, or RECURSIVE_DIRS with their subfolders). It may include only itself
-# and what it LINKS, transitively: the layer check reads that from the targets themselves.
+# A layer is a library over its SOURCES. It may include only itself and what it LINKS,
+# transitively: the layer check reads that from the targets themselves.
 function(zavelo_layer name)
-  cmake_parse_arguments(L "" "" "SOURCES;DIRS;RECURSIVE_DIRS;LINKS" ${ARGN})
+  cmake_parse_arguments(L "" "" "SOURCES;LINKS" ${ARGN})
   set(sources ${L_SOURCES})
-  if(NOT sources)
-    zavelo_collect_sources(sources DIRS ${L_DIRS} RECURSIVE_DIRS ${L_RECURSIVE_DIRS})
-  endif()
   if(NOT sources)
     # A layer whose classes are not written yet still links, so dependents can name it.
     set(placeholder ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)

@@ -3,7 +3,7 @@
 #include "Core/Storage/DataRootLock.h"
 #include "Core/Storage/KeychainStore.h"
 #include "Core/Storage/StartupCoordinator.h"
-#include "Core/Storage/StorageTestKit.h"
+#include "support/StorageTestKit.h"
 #include "Core/Storage/TagConfigStore.h"
 #include "TestRootFolder.h"
 #include "ZaveloApp.h"

@@ -1,6 +1,6 @@
 #include "Core/Extensions/NotificationCenter.h"
 #include "Core/Extensions/NotificationNames.h"
-#include "Editor/ViewModel/DayViewModelFixture.h"
+#include "support/DayViewModelFixture.h"
 #include "FutureKit.h"
 #include "Window/DayWindowViewModel.h"
 #include "Window/MainWindowController.h"

@@ -63,8 +63,9 @@ TEST(MarkdownBodyLayout, HeadingsHavePaddingAboveAndSizesFromTheBaseSize)
         SCOPED_TRACE(i);
         EXPECT_EQ(boxes.at(i).spaceAbove, spaces[i]);
         EXPECT_DOUBLE_EQ(designSize(boxes.at(i).font), sizes[i]);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_DOUBLE_EQ(boxes.at(i).frame.top(), boxes.at(i - 1).frame.bottom() + boxes.at(i - 1).gapBelow + spaces[i]);
+        }
     }
     EXPECT_EQ(boxes.at(1).font.weight(), QFont::Bold);
     EXPECT_EQ(boxes.at(2).font.weight(), QFont::DemiBold);

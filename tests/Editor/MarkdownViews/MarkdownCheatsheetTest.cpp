@@ -67,7 +67,7 @@ TEST_F(MarkdownCheatsheetTest, SyntaxAndSnippetsShowLiterally)
 
 TEST_F(MarkdownCheatsheetTest, ClickingAnExampleInsertsItsWholeSnippetAndTheSheetStaysOpen)
 {
-    for (const QString id : {QStringLiteral("7"), QStringLiteral("2")}) {
+    for (const QString &id : {QStringLiteral("7"), QStringLiteral("2")}) {
         CheatsheetExampleButton *button = example(id);
         ASSERT_TRUE(button);
         sheet->findChild<QScrollArea *>()->ensureWidgetVisible(button);

@@ -123,10 +123,11 @@ TEST_F(PastedImagesTest, ImagesGoToTheHostInReaderOrder)
                 EXPECT_EQ(images[i].isFile(), c.expected[i].isFile()) << c.name;
                 EXPECT_EQ(images[i].filePath, c.expected[i].filePath) << c.name;
                 EXPECT_EQ(images[i].fileExtension, c.expected[i].fileExtension) << c.name;
-                if (c.converted)
+                if (c.converted) {
                     EXPECT_EQ(decoded(images[i].data), decoded(c.expected[i].data)) << c.name;
-                else
+                } else {
                     EXPECT_EQ(images[i].data, c.expected[i].data) << c.name;
+                }
             }
         }
     }

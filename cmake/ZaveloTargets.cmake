@@ -8,7 +8,9 @@ set(ZAVELO_PRECOMPILED_HEADERS
   <QByteArray> <QDate> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QObject>
   <QSet> <QString> <QStringList>
   <algorithm> <chrono> <functional> <memory> <mutex> <optional> <utility> <vector>)
-option(ZAVELO_PCH "Precompile the common Qt and standard headers" ON)
+# Off by default: measured with GCC and the sanitizers, every translation unit loading the
+# large precompiled header cost more processor time (mostly system time) than it saved.
+option(ZAVELO_PCH "Precompile the common Qt and standard headers" OFF)
 
 # Gives a target the precompiled header of its kind: the first target of a kind builds it
 # from the headers given, the later ones reuse it.

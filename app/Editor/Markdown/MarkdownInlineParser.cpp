@@ -1,6 +1,7 @@
 #include "Editor/Markdown/MarkdownInlineParser.h"
 
 #include "Editor/Markdown/MarkdownRegexKit.h"
+#include "Editor/Markdown/MarkdownTextKit.h"
 
 #include <QHash>
 #include <QSet>
@@ -497,7 +498,6 @@ private:
     // "(target "title")" from `from`: the target and the position after ")".
     std::optional<std::pair<QString, qsizetype>> inlineLinkTarget(qsizetype from) const
     {
-        constexpr int maximumParenthesisDepth = 32;
         if (from >= m_s.size() || m_s.at(from) != u'(')
             return std::nullopt;
         qsizetype p = skipWhitespace(from + 1);
@@ -511,30 +511,11 @@ private:
             destination = m_s.mid(p + 1, q - p - 1);
             p = q + 1;
         } else {
-            int depth = 0;
-            qsizetype q = p;
-            while (q < m_s.size()) {
-                const QChar c = m_s.at(q);
-                if (c == u'\\' && q + 1 < m_s.size() && isAsciiPunctuation(m_s.at(q + 1).unicode())) {
-                    q += 2;
-                    continue;
-                }
-                if (c == u'(') {
-                    if (++depth > maximumParenthesisDepth)
-                        return std::nullopt;
-                } else if (c == u')') {
-                    if (depth == 0)
-                        break;
-                    --depth;
-                } else if (c.unicode() <= 0x20) {
-                    break;
-                }
-                ++q;
-            }
-            if (depth != 0)
+            const std::optional<qsizetype> end = MarkdownTextKit::bareLinkDestinationEnd(m_s, p);
+            if (!end)
                 return std::nullopt;
-            destination = m_s.mid(p, q - p);
-            p = q;
+            destination = m_s.mid(p, *end - p);
+            p = *end;
         }
         const qsizetype afterDestination = p;
         p = skipWhitespace(p);

@@ -1,6 +1,7 @@
 #include "Editor/Markdown/MarkdownLinkSourceScanner.h"
 
 #include "Editor/Markdown/MarkdownRegexKit.h"
+#include "Editor/Markdown/MarkdownTextKit.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr int maximumParenthesisDepth = 32;
 // Autolink patterns are matched against a short stretch from the "<", never the whole
 // text, so that many "<" in a long text do not cost its square.
 constexpr qsizetype autolinkWindow = 2048;
@@ -96,27 +96,10 @@ private:
                 return std::nullopt;
             ++p;
         } else {
-            int depth = 0;
-            while (p < m_s.size()) {
-                const QChar c = m_s.at(p);
-                if (c == u'\\' && p + 1 < m_s.size() && isAsciiPunctuation(m_s.at(p + 1))) {
-                    p += 2;
-                    continue;
-                }
-                if (c == u'(') {
-                    if (++depth > maximumParenthesisDepth)
-                        return std::nullopt;
-                } else if (c == u')') {
-                    if (depth == 0)
-                        break;
-                    --depth;
-                } else if (c.unicode() <= 0x20) {
-                    break;
-                }
-                ++p;
-            }
-            if (depth != 0)
+            const std::optional<qsizetype> end = MarkdownTextKit::bareLinkDestinationEnd(m_s, p);
+            if (!end)
                 return std::nullopt;
+            p = *end;
         }
         const qsizetype afterDestination = p;
         p = skipBlanks(p);

@@ -55,4 +55,36 @@ QString trimNewlines(const QString &text)
     return TextKit::trimmed(text, isNewlineCodePoint);
 }
 
+std::optional<qsizetype> bareLinkDestinationEnd(const QString &text, qsizetype from)
+{
+    constexpr int maximumParenthesisDepth = 32;
+    const auto isAsciiPunctuation = [](char16_t u) {
+        return (u >= 0x21 && u <= 0x2F) || (u >= 0x3A && u <= 0x40) || (u >= 0x5B && u <= 0x60)
+            || (u >= 0x7B && u <= 0x7E);
+    };
+    int depth = 0;
+    qsizetype p = from;
+    while (p < text.size()) {
+        const QChar c = text.at(p);
+        if (c == u'\\' && p + 1 < text.size() && isAsciiPunctuation(text.at(p + 1).unicode())) {
+            p += 2;
+            continue;
+        }
+        if (c == u'(') {
+            if (++depth > maximumParenthesisDepth)
+                return std::nullopt;
+        } else if (c == u')') {
+            if (depth == 0)
+                break;
+            --depth;
+        } else if (c.unicode() <= 0x20) {
+            break;
+        }
+        ++p;
+    }
+    if (depth != 0)
+        return std::nullopt;
+    return p;
+}
+
 } // namespace MarkdownTextKit

@@ -22,4 +22,9 @@ QStringList splitAtNewlines(const QString &text);
 // Removes newline characters (and nothing else) from both ends.
 QString trimNewlines(const QString &text);
 
+// Where a link destination written without angle brackets ends when it starts at `from`:
+// at white space or at a ")" that closes nothing; escaped punctuation is stepped over.
+// Nothing when its parentheses stay open or nest deeper than 32.
+std::optional<qsizetype> bareLinkDestinationEnd(const QString &text, qsizetype from);
+
 } // namespace MarkdownTextKit

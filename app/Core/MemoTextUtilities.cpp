@@ -4,6 +4,8 @@
 #include "Core/PatternKit.h"
 
 #include <QByteArray>
+#include <QStringView>
+#include <algorithm>
 #include <QStringDecoder>
 
 namespace MemoTextUtilities {
@@ -39,6 +41,38 @@ std::optional<QByteArray> decodeBase64(const QString &payload)
     if (result.decodingStatus != QByteArray::Base64DecodingStatus::Ok)
         return std::nullopt;
     return result.decoded;
+}
+
+// Where the kept comment that ends `text` (trailing white space aside) begins, with the
+// line feeds and the "---" line before it; nothing when the text does not end with one.
+// The comment runs from the last opener to the closing "-->", so an opener the writer
+// typed earlier in the body, closed or not, never takes the text after it along.
+std::optional<qsizetype> trailingCommentStart(const QString &text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && TextKit::isWhitespaceOrNewline(text.at(end - 1).unicode()))
+        --end;
+    const QLatin1String closing("-->");
+    const QStringView beforeEnd = QStringView(text).left(end);
+    if (!beforeEnd.endsWith(closing))
+        return std::nullopt;
+    const qsizetype closingStart = end - closing.size();
+    const QStringView beforeClosing = beforeEnd.left(closingStart);
+    const qsizetype current = beforeClosing.lastIndexOf(currentOpening);
+    const qsizetype older = beforeClosing.lastIndexOf(olderOpening);
+    qsizetype start = std::max(current, older);
+    if (start < 0)
+        return std::nullopt;
+    // The shortest content: a "-->" inside means the comment closed before the end.
+    const qsizetype contentStart = start + (start == current ? currentOpening.size() : olderOpening.size());
+    if (beforeClosing.mid(contentStart).contains(closing))
+        return std::nullopt;
+    const QLatin1String rule("---\n");
+    if (QStringView(text).left(start).endsWith(rule))
+        start -= rule.size();
+    while (start > 0 && text.at(start - 1) == QLatin1Char('\n'))
+        --start;
+    return start;
 }
 
 std::optional<QString> decodeUtf8(const QByteArray &bytes)
@@ -79,8 +113,8 @@ bool hasOriginalComment(const QString &body)
 QString stripOriginalComment(const QString &body)
 {
     QString stripped = body;
-    if (const auto expression = PatternKit::compile(QStringLiteral("\\n*(?:---\\n)?<!-- original(?:-base64)?:[\\s\\S]*?-->")))
-        stripped.remove(*expression);
+    while (const auto start = trailingCommentStart(stripped))
+        stripped.truncate(*start);
     return TextKit::trimWhitespaceAndNewlines(stripped);
 }
 

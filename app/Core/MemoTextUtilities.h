@@ -20,8 +20,9 @@ std::optional<QString> extractOriginal(const QString &body);
 // True when the body holds a kept comment of any form.
 bool hasOriginalComment(const QString &body);
 
-// The body without any kept comment (with the line breaks and "---" line before it),
-// trimmed of white space and line breaks.
+// The body without the kept comments that end it (each with the line breaks and "---"
+// line before it), trimmed of white space and line breaks. A comment followed by other
+// text is the writer's own and stays.
 QString stripOriginalComment(const QString &body);
 
 } // namespace MemoTextUtilities

@@ -54,9 +54,21 @@ TEST(MemoTextUtilities, StripsEveryFormAndTrims)
     };
     const Case cases[] = {
         {"  no comment \n", "no comment"},
-        {"first\n\n---\n<!-- original-base64:YWJj -->\n\nsecond", "first\n\nsecond"},
         {"x\n---\n<!-- original:\nold\n-->", "x"},
-        {"x <!-- original:old --> y", "x  y"},
+        {"x\n\n---\n<!-- original-base64:YWJj -->\n\n", "x"},
+        {"x<!-- original:old -->", "x"},
+        {"x\n---\n\n<!-- original:old -->", "x\n---"},
+        // Comments stacked at the end all go.
+        {"x <!-- original:a -->\n<!-- original-base64:YWJj -->", "x"},
+        // Only a comment that ends the body is the kept one; the writer's own stay whole.
+        {"first\n\n---\n<!-- original-base64:YWJj -->\n\nsecond", "first\n\n---\n<!-- original-base64:YWJj -->\n\nsecond"},
+        {"x <!-- original:old --> y", "x <!-- original:old --> y"},
+        {"a <!-- original: typed\n\nparagraph\n\n---\n<!-- original-base64:YWJj -->",
+         "a <!-- original: typed\n\nparagraph"},
+        {"a <!-- original:typed --> b\n\n<!-- original:old -->", "a <!-- original:typed --> b"},
+        // Unclosed, or closed before the end: not a kept comment.
+        {"x\n<!-- original:old", "x\n<!-- original:old"},
+        {"x <!-- original:a --> b -->", "x <!-- original:a --> b -->"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(MemoTextUtilities::stripOriginalComment(u(c.body)), u(c.expected)) << c.body;

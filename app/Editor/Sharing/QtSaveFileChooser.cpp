@@ -1,0 +1,50 @@
+#include "Editor/Sharing/QtSaveFileChooser.h"
+
+#include <QFileDialog>
+
+#include <memory>
+#include <utility>
+
+namespace {
+SaveFileChooser *installedChooser = nullptr;
+}
+
+SaveFileChooser &SaveFileChooser::shared()
+{
+    static QtSaveFileChooser qtChooser;
+    return installedChooser ? *installedChooser : qtChooser;
+}
+
+SaveFileChooser *SaveFileChooser::setShared(SaveFileChooser *chooser)
+{
+    return std::exchange(installedChooser, chooser);
+}
+
+void QtSaveFileChooser::choose(QWidget *window, const SaveFileRequest &request,
+                               std::function<void(std::optional<QString> path)> done)
+{
+    auto *dialog = new QFileDialog(window, request.title);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    if (!request.nameFilter.isEmpty())
+        dialog->setNameFilter(request.nameFilter);
+    if (!request.defaultSuffix.isEmpty())
+        dialog->setDefaultSuffix(request.defaultSuffix);
+    dialog->selectFile(request.proposedName);
+
+    // finished() comes once, for both answers; the shared state keeps `done` single-use.
+    auto answer = std::make_shared<std::function<void(std::optional<QString>)>>(std::move(done));
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, answer](int result) {
+        if (!*answer)
+            return;
+        auto callback = std::exchange(*answer, nullptr);
+        const QStringList files = dialog->selectedFiles();
+        if (result == QDialog::Accepted && !files.isEmpty())
+            callback(files.constFirst());
+        else
+            callback(std::nullopt);
+    });
+    dialog->open();
+}

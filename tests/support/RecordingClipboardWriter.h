@@ -29,7 +29,10 @@ public:
     {
         return record({Entry::Kind::textAndHtml, plain, html, {}, {}});
     }
-    bool writeFileUrl(const QString &path) override { return record({Entry::Kind::fileUrl, {}, {}, path, {}}); }
+    bool writeFileUrl(const QString &path, const QString &plainText) override
+    {
+        return record({Entry::Kind::fileUrl, plainText.isEmpty() ? path : plainText, {}, path, {}});
+    }
     bool writeImage(const QImage &image) override { return record({Entry::Kind::image, {}, {}, {}, image}); }
 
     const Entry *current() const { return entries.empty() ? nullptr : &entries.back(); }

@@ -15,8 +15,8 @@ public:
 
     // Plain text beside its HTML form (text/plain + text/html).
     virtual bool writeTextAndHtml(const QString &plain, const QString &html) = 0;
-    // A file, as text/uri-list with its path as text/plain.
-    virtual bool writeFileUrl(const QString &path) = 0;
+    // A file, as text/uri-list beside `plainText` as text/plain (the path when empty).
+    virtual bool writeFileUrl(const QString &path, const QString &plainText = QString()) = 0;
     // One image.
     virtual bool writeImage(const QImage &image) = 0;
 

@@ -43,11 +43,11 @@ bool QtClipboardWriter::writeTextAndHtml(const QString &plain, const QString &ht
     return place(data);
 }
 
-bool QtClipboardWriter::writeFileUrl(const QString &path)
+bool QtClipboardWriter::writeFileUrl(const QString &path, const QString &plainText)
 {
     auto *data = new QMimeData;
     data->setUrls({QUrl::fromLocalFile(path)});
-    data->setText(path);
+    data->setText(plainText.isEmpty() ? path : plainText);
     return place(data);
 }
 

@@ -6,6 +6,6 @@
 class QtClipboardWriter final : public ClipboardWriter {
 public:
     bool writeTextAndHtml(const QString &plain, const QString &html) override;
-    bool writeFileUrl(const QString &path) override;
+    bool writeFileUrl(const QString &path, const QString &plainText) override;
     bool writeImage(const QImage &image) override;
 };

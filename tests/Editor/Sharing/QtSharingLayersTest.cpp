@@ -1,0 +1,73 @@
+#include "Editor/Sharing/QtClipboardWriter.h"
+#include "Editor/Sharing/QtSaveFileChooser.h"
+
+#include "support/QtTestPrinters.h"
+#include "support/TempRoot.h"
+
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QUrl>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(QtClipboardWriterTest, PlacesEachKindOfCopy)
+{
+    QtClipboardWriter writer;
+    const QMimeData *data = nullptr;
+
+    ASSERT_TRUE(writer.writeTextAndHtml(QStringLiteral("plain"), QStringLiteral("<p>html</p>")));
+    data = QGuiApplication::clipboard()->mimeData();
+    EXPECT_EQ(data->text(), QStringLiteral("plain"));
+    EXPECT_EQ(data->html(), QStringLiteral("<p>html</p>"));
+
+    ASSERT_TRUE(writer.writeFileUrl(QStringLiteral("/tmp/a b.md"), QStringLiteral("document")));
+    data = QGuiApplication::clipboard()->mimeData();
+    EXPECT_EQ(data->urls(), QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/a b.md"))});
+    EXPECT_EQ(data->text(), QStringLiteral("document"));
+    EXPECT_FALSE(data->hasHtml());
+
+    QImage image(4, 2, QImage::Format_RGBA8888);
+    image.fill(Qt::red);
+    ASSERT_TRUE(writer.writeImage(image));
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(4, 2));
+    EXPECT_FALSE(writer.writeImage(QImage()));
+}
+
+// The dialog is modal to the window and answers once, with the path or with nothing.
+TEST(QtSaveFileChooserTest, AsksWithTheRequestAndPassesTheAnswerOn)
+{
+    TempRoot root;
+    QWidget window;
+    QtSaveFileChooser chooser;
+    const SaveFileRequest request{QStringLiteral("导出"), QStringLiteral("Markdown (*.md)"), QStringLiteral("a.md"),
+                                  QStringLiteral("md")};
+    for (const bool accept : {true, false}) {
+        std::vector<std::optional<QString>> answers;
+        chooser.choose(&window, request, [&answers](std::optional<QString> path) { answers.push_back(path); });
+        auto *dialog = window.findChild<QFileDialog *>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("导出"));
+        EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("md"));
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+        dialog->setDirectory(root.path());
+        dialog->selectFile(QStringLiteral("b"));
+        if (accept)
+            static_cast<QDialog *>(dialog)->accept();
+        else
+            dialog->reject();
+        ASSERT_EQ(answers.size(), 1u);
+        if (accept)
+            EXPECT_EQ(answers.front(), std::optional<QString>(root.filePath(QStringLiteral("b.md"))));
+        else
+            EXPECT_EQ(answers.front(), std::nullopt);
+        delete dialog;
+    }
+}
+
+} // namespace

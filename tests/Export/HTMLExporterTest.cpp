@@ -152,6 +152,31 @@ TEST_F(HTMLExporterTest, EmptyPageAndFailedWrite)
     EXPECT_FALSE(HTMLExporter::writeMemosFlomo(readOnly, {{day, memo}}, attachments, now));
 }
 
+// Every extension of the MIME table, in either case, on the page; the fragment shows only
+// the image ones.
+TEST_F(HTMLExporterTest, MimeTypesOfEmbeddedAttachments)
+{
+    const std::vector<std::pair<QString, QString>> cases{
+        {QStringLiteral("a.jpeg"), QStringLiteral("image/jpeg")}, {QStringLiteral("b.PNG"), QStringLiteral("image/png")},
+        {QStringLiteral("c.Gif"), QStringLiteral("image/gif")},   {QStringLiteral("d.webp"), QStringLiteral("image/webp")},
+        {QStringLiteral("e.heic"), QStringLiteral("image/heic")}, {QStringLiteral("f.jpe"), QStringLiteral("application/octet-stream")},
+        {QStringLiteral("noext"), QStringLiteral("application/octet-stream")},
+    };
+    Memo mixed;
+    for (const auto &[name, type] : cases) {
+        root.write(QStringLiteral("2026-05-26/") + name, QByteArray("x"));
+        mixed.attachments.append(name);
+    }
+    const QString page = HTMLExporter::exportMemosFlomo({{day, mixed}}, attachments, now);
+    const QString fragment = HTMLExporter::exportMemo(mixed, day, attachments);
+    for (const auto &[name, type] : cases) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(page.contains(QStringLiteral("<img src=\"data:") + type + QStringLiteral(";base64,eA==\" alt=\"") + name
+                                  + QStringLiteral("\">\n")));
+        EXPECT_EQ(fragment.contains(QStringLiteral("alt=\"") + name + QLatin1Char('"')), type.startsWith(QStringLiteral("image/")));
+    }
+}
+
 TEST(ClipboardHtmlTest, WrapsTheClipboardRenderingInTheDarkBox)
 {
     const QString html = HTMLExporter::exportClipboardHTML(QStringLiteral("- a"));

@@ -1,0 +1,152 @@
+#include "Editor/Card/AttachmentDownloader.h"
+
+#include "Core/AttachmentNamingKit.h"
+#include "Core/Concurrency/Background.h"
+#include "Core/Extensions/Logger.h"
+#include "Core/Extensions/ZaveloError.h"
+#include "Core/Storage/AttachmentManager.h"
+#include "Core/Storage/FileError.h"
+#include "Core/Storage/FileKit.h"
+#include "Core/Storage/VersionStore.h"
+
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QPointer>
+#include <QWidget>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <optional>
+#include <unistd.h>
+
+namespace {
+
+// A descriptor closed when it goes out of scope.
+class OpenFile {
+public:
+    explicit OpenFile(int fd) : m_fd(fd) {}
+    ~OpenFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    OpenFile(const OpenFile &) = delete;
+    OpenFile &operator=(const OpenFile &) = delete;
+
+    int get() const { return m_fd; }
+    // Closes now; the result of close().
+    int close()
+    {
+        const int result = ::close(m_fd);
+        m_fd = -1;
+        return result;
+    }
+
+private:
+    int m_fd;
+};
+
+QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// The memo's text for `name` in `map`, nothing when absent or empty.
+std::optional<QString> entry(const QMap<QString, QString> &map, const QString &name)
+{
+    const auto found = map.constFind(name);
+    if (found == map.constEnd() || found->isEmpty())
+        return std::nullopt;
+    return *found;
+}
+
+} // namespace
+
+AttachmentDownloader::AttachmentDownloader(SaveFileChooser *chooser, QObject *parent)
+    : QObject(parent), m_chooser(chooser)
+{
+}
+
+SaveFileRequest AttachmentDownloader::saveRequest(const Memo &memo, const QString &storedName)
+{
+    const QString title = AttachmentNamingKit::audioDisplayName(storedName, entry(memo.attachmentDescriptions, storedName),
+                                                                memo.audioTranscripts.contains(storedName),
+                                                                entry(memo.originalNames, storedName));
+    SaveFileRequest request;
+    request.title = title;
+    request.proposedName = AttachmentNamingKit::suggestedDownloadName(storedName, title);
+    const QString suffix = QFileInfo(storedName).suffix();
+    request.defaultSuffix = suffix;
+    // Only the file's own type, when the system knows one for its extension.
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(storedName, QMimeDatabase::MatchExtension);
+    if (!suffix.isEmpty() && type.isValid() && !type.isDefault())
+        request.nameFilter = QStringLiteral("%1 (*.%2)").arg(type.comment(), suffix);
+    return request;
+}
+
+void AttachmentDownloader::download(const MemoCardInputs &inputs, const QString &storedName, QWidget *window)
+{
+    const auto onError = inputs.callbacks.onError;
+    const auto report = [onError](const QString &message) {
+        if (onError)
+            onError(message);
+    };
+    // A name that is not a plain stored name could point out of the day folder.
+    const QString source = inputs.attachmentManager && VersionStore::isSafeFilename(storedName)
+        ? inputs.attachmentManager->filePath(storedName, inputs.date)
+        : QString();
+    if (source.isEmpty() || !FileKit::isRegularFile(source)) {
+        report(QStringLiteral("附件不存在：") + storedName);
+        return;
+    }
+    SaveFileChooser &chooser = m_chooser ? *m_chooser : SaveFileChooser::shared();
+    const QPointer<AttachmentDownloader> self(this);
+    chooser.choose(window, saveRequest(inputs.memo, storedName),
+                   [self, source, report](std::optional<QString> target) {
+                       if (!self || !target || target->isEmpty())
+                           return;
+                       Background::runThen(
+                           self.data(),
+                           [source, target = *target]() -> std::optional<QString> {
+                               try {
+                                   copyReplacing(source, target);
+                                   return std::nullopt;
+                               } catch (const ZaveloError &error) {
+                                   return error.message();
+                               }
+                           },
+                           [self, report](const std::optional<QString> &failure) {
+                               if (failure) {
+                                   qCCritical(Logger::app).noquote() << Logger::withPrivate(u"附件下载失败：%1", *failure);
+                                   report(QStringLiteral("下载失败：") + *failure);
+                               }
+                               Q_EMIT self->finished();
+                           });
+                   });
+}
+
+void AttachmentDownloader::copyReplacing(const QString &from, const QString &to)
+{
+    using Kind = FileError::Kind;
+    OpenFile source(::open(native(from).constData(), O_RDONLY | O_CLOEXEC));
+    if (source.get() < 0)
+        FileError::throwFromErrno(Kind::readFailed, from);
+    const QFileInfo target(to);
+    // Hidden, beside the target, so the rename stays within one file system.
+    QByteArray pattern = native(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    OpenFile temporary(::mkostemp(pattern.data(), O_CLOEXEC));
+    if (temporary.get() < 0)
+        FileError::throwFromErrno(Kind::writeFailed, to);
+    const QString temporaryPath = QFile::decodeName(pattern);
+    try {
+        FileKit::copyContent(source.get(), temporary.get(), from, to);
+        if (::fchmod(temporary.get(), 0644) != 0 || ::fsync(temporary.get()) != 0 || temporary.close() != 0)
+            FileError::throwFromErrno(Kind::writeFailed, to);
+        if (::rename(pattern.constData(), native(to).constData()) != 0)
+            FileError::throwFromErrno(Kind::writeFailed, to);
+    } catch (...) {
+        ::unlink(native(temporaryPath).constData());
+        throw;
+    }
+}

@@ -1,0 +1,66 @@
+#include "Editor/Card/MemoCardTagChip.h"
+
+#include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFonts.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+const QString glyph = QStringLiteral("\U0001F3F7\uFE0F");
+constexpr qreal horizontalPadding = 8;
+constexpr qreal verticalPadding = 4;
+constexpr qreal spacing = 3;
+constexpr qreal radius = 6;
+
+} // namespace
+
+MemoCardTagChip::MemoCardTagChip(const QString &tag, const QColor &color, qreal fontSize, QWidget *parent)
+    : QWidget(parent), m_tag(tag), m_color(color), m_fontSize(fontSize)
+{
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(tag);
+}
+
+QSize MemoCardTagChip::sizeHint() const
+{
+    const QFontMetricsF glyphMetrics(DS::Fonts::ui(m_fontSize - 1));
+    const QFontMetricsF tagMetrics(DS::Fonts::ui(m_fontSize));
+    const qreal width = horizontalPadding * 2 + glyphMetrics.horizontalAdvance(glyph) + spacing
+        + tagMetrics.horizontalAdvance(m_tag);
+    const qreal height = verticalPadding * 2 + std::max(glyphMetrics.height(), tagMetrics.height());
+    return QSizeF(width, height).toSize() + QSize(1, 0);
+}
+
+void MemoCardTagChip::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = QRectF(rect()).adjusted(0.3, 0.3, -0.3, -0.3);
+    QPainterPath shape;
+    shape.addRoundedRect(bounds, radius, radius);
+    painter.fillPath(shape, DS::Colors::withOpacity(m_color, 0.10));
+    painter.setPen(QPen(DS::Colors::withOpacity(m_color, 0.20), 0.6));
+    painter.drawPath(shape);
+
+    const QFont glyphFont = DS::Fonts::ui(m_fontSize - 1);
+    const QFont tagFont = DS::Fonts::ui(m_fontSize);
+    const qreal glyphWidth = QFontMetricsF(glyphFont).horizontalAdvance(glyph);
+    painter.setPen(m_color);
+    painter.setFont(glyphFont);
+    painter.drawText(QRectF(horizontalPadding, 0, glyphWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, glyph);
+    painter.setFont(tagFont);
+    const qreal tagLeft = horizontalPadding + glyphWidth + spacing;
+    painter.drawText(QRectF(tagLeft, 0, width() - tagLeft, height()), Qt::AlignVCenter | Qt::AlignLeft, m_tag);
+}
+
+void MemoCardTagChip::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT clicked(m_tag);
+    QWidget::mouseReleaseEvent(event);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+// One visible tag on a card: "🏷️" and the tag in the tag's colour on a rounded chip
+// tinted with it. The whole chip is the click target.
+class MemoCardTagChip : public QWidget {
+    Q_OBJECT
+public:
+    // `fontSize` is the tag's size; the glyph is a point smaller.
+    MemoCardTagChip(const QString &tag, const QColor &color, qreal fontSize, QWidget *parent = nullptr);
+
+    const QString &tag() const { return m_tag; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+Q_SIGNALS:
+    void clicked(const QString &tag);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QString m_tag;
+    QColor m_color;
+    qreal m_fontSize;
+};

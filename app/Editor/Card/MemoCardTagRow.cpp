@@ -1,0 +1,321 @@
+#include "Editor/Card/MemoCardTagRow.h"
+
+#include "DesignSystem/DSButton.h"
+#include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFonts.h"
+#include "DesignSystem/DSIcons.h"
+#include "DesignSystem/DSPlainButtonStyle.h"
+#include "DesignSystem/DSTagColor.h"
+#include "Editor/Card/MemoCardTagChip.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString glyph = QStringLiteral("\U0001F3F7\uFE0F");
+
+QString css(const QColor &color)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(QString::number(color.alphaF(), 'f', 3));
+}
+
+DSButton *symbolButton(const QString &symbol, const QString &toolTip, const QColor &color, QWidget *parent)
+{
+    auto *button = new DSButton(std::make_unique<DSPlainButtonStyle>([color] { return color; }), parent);
+    button->setSymbol(symbol, 8);
+    button->setToolTip(toolTip);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+// A chip's frame: the tag colour at `fill` with an optional outline, corners of 6 points.
+QFrame *chipFrame(const QColor &color, qreal fill, std::optional<qreal> outline, QWidget *parent)
+{
+    auto *frame = new QFrame(parent);
+    frame->setObjectName(QStringLiteral("tagChip"));
+    const QString border = outline ? QStringLiteral("0.6px solid %1").arg(css(DS::Colors::withOpacity(color, *outline)))
+                                   : QStringLiteral("none");
+    frame->setStyleSheet(QStringLiteral("QFrame#tagChip { background: %1; border: %2; border-radius: 6px; }")
+                             .arg(css(DS::Colors::withOpacity(color, fill)), border));
+    auto *layout = new QHBoxLayout(frame);
+    layout->setContentsMargins(7, 4, 7, 4);
+    layout->setSpacing(4);
+    return frame;
+}
+
+} // namespace
+
+MemoCardTagRow::MemoCardTagRow(QWidget *parent) : QWidget(parent)
+{
+    m_chips = new QWidget;
+    m_chipsLayout = new QHBoxLayout(m_chips);
+    m_chipsLayout->setContentsMargins(0, 0, 0, 0);
+    m_chipsLayout->setSpacing(6);
+    m_chips->setAutoFillBackground(false);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(false);
+    m_scroll->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_scroll->setWidget(m_chips);
+
+    m_count = new QLabel(this);
+    m_count->installEventFilter(this);
+
+    auto *top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(8);
+    top->addWidget(m_scroll, 1, Qt::AlignTop);
+    top->addSpacing(8);
+    top->addWidget(m_count, 0, Qt::AlignTop | Qt::AlignRight);
+
+    m_addBox = new QFrame(this);
+    m_addBox->setObjectName(QStringLiteral("addBox"));
+    m_addBox->setMaximumWidth(200);
+    m_addIcon = new QLabel(m_addBox);
+    m_addField = new QLineEdit(m_addBox);
+    m_addField->setPlaceholderText(QStringLiteral("添加标签"));
+    m_addField->setFrame(false);
+    m_addField->setFont(DS::Fonts::ui(13));
+    m_addField->installEventFilter(this);
+    auto *addLayout = new QHBoxLayout(m_addBox);
+    addLayout->setContentsMargins(8, 5, 8, 5);
+    addLayout->setSpacing(4);
+    addLayout->addWidget(m_addIcon);
+    addLayout->addWidget(m_addField, 1);
+
+    m_hint = new QLabel(QStringLiteral("⏎ 添加 · Ctrl+⏎ 保存"), this);
+    m_hint->setFont(DS::Fonts::ui(10));
+
+    m_editorRow = new QWidget(this);
+    auto *editorLayout = new QHBoxLayout(m_editorRow);
+    editorLayout->setContentsMargins(0, 0, 0, 0);
+    editorLayout->setSpacing(6);
+    editorLayout->addWidget(m_addBox, 1);
+    editorLayout->addWidget(m_hint, 0, Qt::AlignVCenter);
+    editorLayout->addStretch(0);
+    m_hint->setParent(m_editorRow);
+    m_addBox->setParent(m_editorRow);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addLayout(top);
+    column->addWidget(m_editorRow);
+
+    connect(m_addField, &QLineEdit::textEdited, this, [this](const QString &text) { m_editor.setNewTagText(text); });
+    connect(m_addField, &QLineEdit::returnPressed, this, [this] { m_editor.addTagOrSave(); });
+    connect(&m_editor, &MemoCardTagEditor::openChanged, this, &MemoCardTagRow::editorOpenChanged);
+    connect(&m_editor, &MemoCardTagEditor::changed, this, [this] {
+        rebuildChips();
+        updateEditorRow();
+    });
+
+    restyle();
+    updateEditorRow();
+    updateCount();
+}
+
+void MemoCardTagRow::setMemo(const Memo &memo, const MemoCardCallbacks &callbacks)
+{
+    m_editor.setMemo(memo, callbacks.onTagClick, callbacks.onUpdate);
+}
+
+void MemoCardTagRow::setContent(const Content &content)
+{
+    if (content == m_content)
+        return;
+    const bool chipsChanged = content.visibleTags != m_content.visibleTags || content.tagColors != m_content.tagColors
+        || content.tagFontSize != m_content.tagFontSize;
+    m_content = content;
+    if (chipsChanged)
+        restyle();
+    else
+        updateCount();
+}
+
+qreal MemoCardTagRow::chipFontSize() const
+{
+    return std::max(m_content.tagFontSize - 3, 9.0);
+}
+
+QString MemoCardTagRow::countText() const
+{
+    if (m_content.showsSeriesNumber && m_content.seriesNumber)
+        return QStringLiteral("第 %1 篇").arg(*m_content.seriesNumber);
+    return QStringLiteral("%1 字").arg(m_content.count);
+}
+
+QString MemoCardTagRow::countToolTip() const
+{
+    return m_content.seriesNumber ? QStringLiteral("点按查看期号") : QString();
+}
+
+void MemoCardTagRow::restyle()
+{
+    m_hint->setStyleSheet(
+        QStringLiteral("color: %1;").arg(css(DS::Colors::withOpacity(DS::Colors::tertiaryText(), 0.7))));
+    m_addIcon->setPixmap(DS::Icons::tinted(QStringLiteral("tag"), QSize(11, 11), DS::Colors::tertiaryText(),
+                                           devicePixelRatioF()));
+    restyleAddBox();
+    rebuildChips();
+    updateCount();
+}
+
+void MemoCardTagRow::restyleAddBox()
+{
+    const bool focused = m_addField->hasFocus();
+    const QString border = focused ? QStringLiteral("1px solid %1").arg(css(DS::Colors::withOpacity(DS::Colors::accent(), 0.65)))
+                                   : QStringLiteral("0.6px solid %1").arg(css(DS::Colors::withOpacity(DS::Colors::border(), 0.5)));
+    m_addBox->setStyleSheet(QStringLiteral("QFrame#addBox { background: %1; border: %2; border-radius: 8px; }"
+                                           " QLineEdit { background: transparent; color: %3; }")
+                                .arg(css(DS::Colors::cardBackground()), border, css(DS::Colors::primaryText())));
+}
+
+void MemoCardTagRow::updateCount()
+{
+    const qreal size = std::max(m_content.tagFontSize - 2, 10.0);
+    m_count->setFont(DS::Fonts::mono(size));
+    const bool series = m_content.showsSeriesNumber && m_content.seriesNumber;
+    QColor color = series ? DS::Colors::accent() : DS::Colors::tertiaryText();
+    if (m_content.countFaded)
+        color.setAlphaF(0);
+    m_count->setStyleSheet(QStringLiteral("color: %1;").arg(css(color)));
+    m_count->setText(countText());
+    m_count->setToolTip(countToolTip());
+    m_count->setCursor(m_content.seriesNumber ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    m_count->setVisible(m_content.count >= 1);
+}
+
+void MemoCardTagRow::updateEditorRow()
+{
+    m_editorRow->setVisible(m_editor.isOpen());
+    if (m_addField->text() != m_editor.newTagText())
+        m_addField->setText(m_editor.newTagText());
+    if (m_editor.takeFocusRequest())
+        m_addField->setFocus(Qt::OtherFocusReason);
+}
+
+void MemoCardTagRow::rebuildChips()
+{
+    // Later, not now: a rebuild may start from a signal of the chip it replaces.
+    while (QLayoutItem *item = m_chipsLayout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    m_renameField = nullptr;
+    const qreal fontSize = chipFontSize();
+    if (!m_editor.isOpen()) {
+        for (const QString &tag : std::as_const(m_content.visibleTags)) {
+            auto *chip = new MemoCardTagChip(tag, DS::tagColor(tag, m_content.tagColors), fontSize, m_chips);
+            connect(chip, &MemoCardTagChip::clicked, this, [this](const QString &clicked) { m_editor.clickChip(clicked); });
+            m_chipsLayout->addWidget(chip);
+        }
+    } else {
+        for (const QString &tag : m_editor.editingTags()) {
+            const QColor color = DS::tagColor(tag, m_content.tagColors);
+            m_chipsLayout->addWidget(m_editor.editingTag() == tag ? renameChip(tag, color) : editableChip(tag, color));
+        }
+    }
+    m_chips->adjustSize();
+    m_scroll->setFixedHeight(std::max(m_chips->sizeHint().height(), 1));
+    m_scroll->setVisible(m_chipsLayout->count() > 0);
+    updateGeometry();
+}
+
+QWidget *MemoCardTagRow::editableChip(const QString &tag, const QColor &color)
+{
+    QFrame *frame = chipFrame(color, 0.12, std::nullopt, m_chips);
+    auto *label = new QLabel(glyph + tag, frame);
+    label->setFont(DS::Fonts::ui(chipFontSize()));
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(color)));
+    DSButton *rename = symbolButton(QStringLiteral("pencil"), QStringLiteral("重命名"), color, frame);
+    DSButton *remove = symbolButton(QStringLiteral("xmark"), QStringLiteral("删除"), color, frame);
+    connect(rename, &QAbstractButton::clicked, this, [this, tag] {
+        m_editor.beginRename(tag);
+        if (m_renameField)
+            m_renameField->setFocus(Qt::OtherFocusReason);
+    });
+    connect(remove, &QAbstractButton::clicked, this, [this, tag] { m_editor.removeEditingTag(tag); });
+    frame->layout()->addWidget(label);
+    frame->layout()->addWidget(rename);
+    frame->layout()->addWidget(remove);
+    return frame;
+}
+
+QWidget *MemoCardTagRow::renameChip(const QString &tag, const QColor &color)
+{
+    QFrame *frame = chipFrame(color, 0.12, 0.35, m_chips);
+    auto *pencil = new QLabel(frame);
+    pencil->setPixmap(DS::Icons::tinted(QStringLiteral("pencil"), QSize(8, 8), color, devicePixelRatioF()));
+    pencil->setStyleSheet(QStringLiteral("background: transparent;"));
+    auto *field = new QLineEdit(tag, frame);
+    field->setFrame(false);
+    field->setFont(DS::Fonts::ui(m_content.tagFontSize));
+    field->setMaximumWidth(100);
+    field->setStyleSheet(QStringLiteral("background: transparent; color: %1;").arg(css(DS::Colors::primaryText())));
+    // Shown anew: the field starts from its tag.
+    m_editor.setEditingTagText(tag);
+    DSButton *remove = symbolButton(QStringLiteral("xmark"), QStringLiteral("删除"), color, frame);
+    connect(field, &QLineEdit::textEdited, this, [this](const QString &text) { m_editor.setEditingTagText(text); });
+    connect(field, &QLineEdit::returnPressed, this, [this, tag] { m_editor.commitRename(tag, m_editor.editingTagText()); });
+    connect(remove, &QAbstractButton::clicked, this, [this, tag] { m_editor.removeEditingTag(tag); });
+    frame->layout()->addWidget(pencil);
+    frame->layout()->addWidget(field);
+    frame->layout()->addWidget(remove);
+    m_renameField = field;
+    return frame;
+}
+
+bool MemoCardTagRow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_count && event->type() == QEvent::MouseButtonRelease) {
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && m_content.seriesNumber)
+            Q_EMIT countClicked();
+        return true;
+    }
+    if (watched == m_addField) {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+            // The outline follows the focus.
+            const bool result = QWidget::eventFilter(watched, event);
+            QMetaObject::invokeMethod(this, [this] { restyleAddBox(); }, Qt::QueuedConnection);
+            return result;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const bool isReturn = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+            if (isReturn && key->modifiers().testFlag(Qt::ControlModifier)) {
+                m_editor.saveTags();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MemoCardTagRow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        restyle();
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "Editor/Card/MemoCardCallbacks.h"
+#include "Editor/Card/MemoCardTagEditor.h"
+
+#include <QMap>
+#include <QStringList>
+#include <QWidget>
+#include <optional>
+
+class QBoxLayout;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+
+// The last row of a card: the visible tags as chips, then the count area ("N 字", or
+// "第 N 篇" when the card shows its series number), and below them, while the inline
+// editor is open, the add field and its key hint. The row draws what it is given; the
+// editor's state lives in its MemoCardTagEditor.
+class MemoCardTagRow : public QWidget {
+    Q_OBJECT
+public:
+    struct Content {
+        QStringList visibleTags;
+        int count = 0;
+        std::optional<int> seriesNumber;
+        bool showsSeriesNumber = false;
+        // The count area is faded out while it switches.
+        bool countFaded = false;
+        QMap<QString, QString> tagColors;
+        double tagFontSize = 12;
+
+        bool operator==(const Content &other) const = default;
+    };
+
+    explicit MemoCardTagRow(QWidget *parent = nullptr);
+
+    // Whether a card shows this row at all.
+    static bool isShown(bool hasVisibleTag, bool editorOpen, int count)
+    {
+        return MemoCardTagEditor::isRowShown(hasVisibleTag, editorOpen, count);
+    }
+
+    void setContent(const Content &content);
+    // The memo the editor starts from and saves into, with the host's onTagClick and
+    // onUpdate; the editor's state stays (reset it through editor() for another memo).
+    void setMemo(const Memo &memo, const MemoCardCallbacks &callbacks);
+    const Content &content() const { return m_content; }
+    MemoCardTagEditor &editor() { return m_editor; }
+
+    // The count area's text and tooltip as drawn.
+    QString countText() const;
+    QString countToolTip() const;
+
+    // Parts tests and screenshots reach.
+    QLabel *countLabel() const { return m_count; }
+    QLineEdit *addField() const { return m_addField; }
+    QWidget *editorRow() const { return m_editorRow; }
+    QLineEdit *renameField() const { return m_renameField; }
+
+Q_SIGNALS:
+    // A click on the count area of a card with a series number.
+    void countClicked();
+    void editorOpenChanged(bool open);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void rebuildChips();
+    void updateCount();
+    void updateEditorRow();
+    void restyle();
+    void restyleAddBox();
+    QWidget *editableChip(const QString &tag, const QColor &color);
+    QWidget *renameChip(const QString &tag, const QColor &color);
+    qreal chipFontSize() const;
+
+    Content m_content;
+    MemoCardTagEditor m_editor;
+    QScrollArea *m_scroll;
+    QWidget *m_chips;
+    QHBoxLayout *m_chipsLayout;
+    QLabel *m_count;
+    QWidget *m_editorRow;
+    QWidget *m_addBox;
+    QLabel *m_addIcon;
+    QLineEdit *m_addField;
+    QLabel *m_hint;
+    QLineEdit *m_renameField = nullptr;
+};

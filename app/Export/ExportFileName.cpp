@@ -35,7 +35,8 @@ QString prefixWithinBytes(const QString &text, qsizetype budget)
     qsizetype end = 0;
     for (qsizetype index = 1; index < boundaries.size(); ++index) {
         const qsizetype clusterBytes =
-            QStringView(text).mid(boundaries.at(index - 1), boundaries.at(index) - boundaries.at(index - 1))
+            QStringView(text)
+                .mid(boundaries.at(index - 1), boundaries.at(index) - boundaries.at(index - 1))
                 .toUtf8()
                 .size();
         if (bytes + clusterBytes > budget)

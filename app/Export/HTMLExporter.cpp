@@ -86,8 +86,8 @@ const char pageStyleSheet[] = "* { margin: 0; padding: 0; }\n"
 bool writeMemoBlock(const Sink &sink, const MemoEntry &entry, const AttachmentFileReader &reader)
 {
     const Memo &memo = entry.memo;
-    const QString head = QLatin1String("<div class=\"memo\">\n  <div class=\"time\">")
-        + timeText(entry.date, memo.time) + QLatin1String("</div>\n  <div class=\"content\">")
+    const QString head = QLatin1String("<div class=\"memo\">\n  <div class=\"time\">") + timeText(entry.date, memo.time)
+        + QLatin1String("</div>\n  <div class=\"content\">")
         + HTMLExporter::markdownToHTML(memo.body, HTMLExporter::RenderMode::plain) + QLatin1String("</div>\n  ");
     if (!sink(head.toUtf8()))
         return false;
@@ -113,8 +113,8 @@ bool writePage(const Sink &sink, const QList<MemoEntry> &memos, const Attachment
                const QDateTime &now)
 {
     const QString head = QStringLiteral("<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n"
-                                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-                                       "<title>Zavelo 导出</title>\n<style type=\"text/css\">\n")
+                                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+                                        "<title>Zavelo 导出</title>\n<style type=\"text/css\">\n")
         + QLatin1String(pageStyleSheet)
         + QStringLiteral("</style>\n</head>\n<body>\n<header>\n<h1>Zavelo 导出</h1>\n<div class=\"date\">共 ")
         + QString::number(memos.size()) + QStringLiteral(" 条记录 · 生成于 ")
@@ -151,7 +151,8 @@ QString HTMLExporter::exportMemo(const Memo &memo, const QDate &date, const Atta
     }
     QStringList spans;
     for (const QString &tag : memo.tags)
-        spans.append(QLatin1String("<span class=\"tag\">") + HtmlEscaping::angleBrackets(tag) + QLatin1String("</span>"));
+        spans.append(QLatin1String("<span class=\"tag\">") + HtmlEscaping::angleBrackets(tag)
+                     + QLatin1String("</span>"));
 
     const QString imagesPart =
         images.isEmpty() ? QString() : QLatin1String("<div class=\"images\">") + images + QLatin1String("</div>");
@@ -176,11 +177,11 @@ QString HTMLExporter::exportMemosFlomo(const QList<MemoEntry> &memos, const Atta
     return QString::fromUtf8(page);
 }
 
-bool HTMLExporter::writeMemosFlomo(QIODevice &out, const QList<MemoEntry> &memos,
-                                   const AttachmentManager &attachments, const QDateTime &now)
+bool HTMLExporter::writeMemosFlomo(QIODevice &out, const QList<MemoEntry> &memos, const AttachmentManager &attachments,
+                                   const QDateTime &now)
 {
-    return writePage([&out](const QByteArray &chunk) { return out.write(chunk) == chunk.size(); }, memos,
-                     attachments, now);
+    return writePage([&out](const QByteArray &chunk) { return out.write(chunk) == chunk.size(); }, memos, attachments,
+                     now);
 }
 
 QString HTMLExporter::exportClipboardHTML(const QString &body)

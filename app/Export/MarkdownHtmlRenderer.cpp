@@ -41,10 +41,10 @@ const QRegularExpression &linkPattern()
 // line terminator.
 const QRegularExpression &numberedItemPattern()
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^(\\d+)\\.\\s(" ANY_BUT_TERMINATOR "+)(?:\\r?\\n|[\\n\\x{0B}\\x{0C}\\r\\x{85}\\x{2028}"
-                       "\\x{2029}])?\\z"),
-        QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression pattern(QStringLiteral("^(\\d+)\\.\\s(" ANY_BUT_TERMINATOR
+                                                           "+)(?:\\r?\\n|[\\n\\x{0B}\\x{0C}\\r\\x{85}\\x{2028}"
+                                                           "\\x{2029}])?\\z"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
     return pattern;
 }
 
@@ -202,7 +202,8 @@ void MarkdownHtmlRenderer::renderLines(const QStringList &lines)
             m_output.append(QLatin1String("<li>") + inlineHtml(item.captured(2)) + QLatin1String("</li>"));
         } else if (beginsWith(trimmed, "> ")) {
             closeList();
-            m_output.append(QLatin1String("<blockquote>") + inlineHtml(trimmed.mid(2)) + QLatin1String("</blockquote>"));
+            m_output.append(QLatin1String("<blockquote>") + inlineHtml(trimmed.mid(2))
+                            + QLatin1String("</blockquote>"));
         } else {
             closeList();
             m_output.append(paragraphHtml(trimmed));
@@ -249,8 +250,7 @@ QString MarkdownHtmlRenderer::paragraphHtml(const QString &text) const
 {
     if (m_mode == Mode::plain)
         return QLatin1String("<p>") + inlineHtml(text) + QLatin1String("</p>");
-    return QLatin1String("<p style=\"color:#f4f4f4;margin:0 0 12px 0;\">") + inlineHtml(text)
-        + QLatin1String("</p>");
+    return QLatin1String("<p style=\"color:#f4f4f4;margin:0 0 12px 0;\">") + inlineHtml(text) + QLatin1String("</p>");
 }
 
 QString MarkdownHtmlRenderer::tableHtml(const MarkdownTable &table) const

@@ -36,8 +36,9 @@ QString render(int year, int month, const QList<MemoEntry> &entries)
         const bool sameDay = groupDay.isValid() && entry.date == groupDay;
         if (!sameDay) {
             groupDay = entry.date;
-            lines << QString() << QStringLiteral("## ") + posix.toString(entry.date, QStringLiteral("MM-dd"))
-                    + QLatin1Char(' ') + chinese.toString(entry.date, QStringLiteral("ddd"));
+            lines << QString()
+                  << QStringLiteral("## ") + posix.toString(entry.date, QStringLiteral("MM-dd")) + QLatin1Char(' ')
+                    + chinese.toString(entry.date, QStringLiteral("ddd"));
         } else {
             lines << QString() << QStringLiteral("---");
         }

@@ -14,7 +14,8 @@ TEST(ExportFileNameTest, MakesNamesFromMemoDataSafe)
         QString expected;
     };
     const std::vector<Case> cases{
-        {QStringLiteral("Zavelo-2026-05-26-0905-007"), QStringLiteral("md"), QStringLiteral("Zavelo-2026-05-26-0905-007.md")},
+        {QStringLiteral("Zavelo-2026-05-26-0905-007"), QStringLiteral("md"),
+         QStringLiteral("Zavelo-2026-05-26-0905-007.md")},
         {QStringLiteral("a/b/../c"), QStringLiteral("png"), QStringLiteral("a-b-..-c.png")},
         {QStringLiteral("a") + QChar(0) + QStringLiteral("b\nc\td\u007fe\u0085f"), QStringLiteral("png"),
          QStringLiteral("a-b-c-d-e-f.png")},
@@ -30,7 +31,8 @@ TEST(ExportFileNameTest, CutsAt255BytesOnACharacterBoundaryKeepingTheExtension)
 {
     // 86 three-byte characters are 258 bytes: with ".png" only 83 fit (249 + 4 bytes).
     const QString chinese = QString(86, QChar(0x5468));
-    EXPECT_EQ(ExportFileName::make(chinese, QStringLiteral("png")), QString(83, QChar(0x5468)) + QStringLiteral(".png"));
+    EXPECT_EQ(ExportFileName::make(chinese, QStringLiteral("png")),
+              QString(83, QChar(0x5468)) + QStringLiteral(".png"));
 
     // A base letter with its combining mark is one character: it stays whole or goes whole.
     const QString accented = QString(126, QLatin1Char('a')) + QStringLiteral("e\u0301");

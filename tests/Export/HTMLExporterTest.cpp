@@ -27,17 +27,18 @@ protected:
         root.write(QStringLiteral("2026-05-26/rec.m4a"), QByteArray("AUD"));
         root.write(QStringLiteral("2026-05-26/x.jpe"), QByteArray("JPE"));
         root.write(QStringLiteral("secret/id_rsa"), QByteArray("KEY"));
-        QFile::link(root.filePath(QStringLiteral("secret/id_rsa")), root.filePath(QStringLiteral("2026-05-26/link.png")));
+        QFile::link(root.filePath(QStringLiteral("secret/id_rsa")),
+                    root.filePath(QStringLiteral("2026-05-26/link.png")));
         ::mkfifo(QFile::encodeName(root.filePath(QStringLiteral("2026-05-26/pipe.png"))).constData(), 0600);
 
         memo.seqNumber = 7;
         memo.time = QStringLiteral("09:05");
         memo.body = QStringLiteral("# T\nhello **b**");
         memo.tags = {QStringLiteral("工作"), QStringLiteral("_flomo_import")};
-        memo.attachments = {QStringLiteral("a.JPG"),        QStringLiteral("q\"&<>.png"),
-                            QStringLiteral("rec.m4a"),      QStringLiteral("x.jpe"),
-                            QStringLiteral("missing.png"),  QStringLiteral("../secret/id_rsa"),
-                            QStringLiteral("link.png"),     QStringLiteral("pipe.png")};
+        memo.attachments = {QStringLiteral("a.JPG"),       QStringLiteral("q\"&<>.png"),
+                            QStringLiteral("rec.m4a"),     QStringLiteral("x.jpe"),
+                            QStringLiteral("missing.png"), QStringLiteral("../secret/id_rsa"),
+                            QStringLiteral("link.png"),    QStringLiteral("pipe.png")};
     }
 
     QString dayPath(const QString &name) const { return root.filePath(QStringLiteral("2026-05-26/") + name); }
@@ -49,12 +50,13 @@ protected:
 
 TEST_F(HTMLExporterTest, FragmentOfOneMemo)
 {
-    const QString expected = QStringLiteral("<div class=\"memo\">\n    <div class=\"time\">2026-05-26 09:05</div>\n"
-                                            "    <div class=\"body\"><h1>T</h1>\n<p>hello <strong>b</strong></p></div>\n"
-                                            "    <div class=\"images\"><img src=\"")
+    const QString expected =
+        QStringLiteral("<div class=\"memo\">\n    <div class=\"time\">2026-05-26 09:05</div>\n"
+                       "    <div class=\"body\"><h1>T</h1>\n<p>hello <strong>b</strong></p></div>\n"
+                       "    <div class=\"images\"><img src=\"")
         + dayPath(QStringLiteral("a.JPG")) + QStringLiteral("\" alt=\"a.JPG\">\n<img src=\"")
-        + dayPath(QStringLiteral("q&quot;&amp;&lt;&gt;.png")) + QStringLiteral("\" alt=\"q&quot;&amp;&lt;&gt;.png\">\n<img src=\"")
-        + dayPath(QStringLiteral("missing.png"))
+        + dayPath(QStringLiteral("q&quot;&amp;&lt;&gt;.png"))
+        + QStringLiteral("\" alt=\"q&quot;&amp;&lt;&gt;.png\">\n<img src=\"") + dayPath(QStringLiteral("missing.png"))
         + QStringLiteral("\" alt=\"missing.png\">\n</div>\n    <div class=\"tags\"><span class=\"tag\">工作</span> "
                          "<span class=\"tag\">_flomo_import</span></div>\n</div>");
     EXPECT_EQ(HTMLExporter::exportMemo(memo, day, attachments), expected);
@@ -115,21 +117,23 @@ TEST_F(HTMLExporterTest, PageOfThreeMemosFromTwoDays)
     third.body = QStringLiteral("three");
     const QList<MemoEntry> entries{{day, memo}, {day, second}, {otherDay, third}};
 
-    const QString expected = QString::fromUtf8(pageHead) + QStringLiteral(
-        "<div class=\"date\">共 3 条记录 · 生成于 2026.5.26 18:07</div>\n</header>\n<div class=\"memos\">\n"
-        "<div class=\"memo\">\n  <div class=\"time\">2026-05-26 09:05</div>\n"
-        "  <div class=\"content\"><h1>T</h1>\n<p>hello <strong>b</strong></p></div>\n"
-        "  <div class=\"files\">\n"
-        "<img src=\"data:image/jpeg;base64,SlBH\" alt=\"a.JPG\">\n"
-        "<img src=\"data:image/png;base64,UE5H\" alt=\"q&quot;&amp;&lt;&gt;.png\">\n"
-        "<img src=\"data:application/octet-stream;base64,QVVE\" alt=\"rec.m4a\">\n"
-        "<img src=\"data:application/octet-stream;base64,SlBF\" alt=\"x.jpe\">\n"
-        "  </div>\n</div>\n"
-        "<div class=\"memo\">\n  <div class=\"time\">2026-05-26 &lt;i&gt;</div>\n"
-        "  <div class=\"content\"><p>two</p>\n<hr>\n<p>&lt;!-- original-base64:YQ== --&gt;</p></div>\n  \n</div>\n"
-        "<div class=\"memo\">\n  <div class=\"time\">2026-05-25 23:59</div>\n"
-        "  <div class=\"content\"><p>three</p></div>\n  \n</div>\n"
-        "</div>\n</body>\n</html>");
+    const QString expected =
+        QString::fromUtf8(pageHead)
+        + QStringLiteral(
+            "<div class=\"date\">共 3 条记录 · 生成于 2026.5.26 18:07</div>\n</header>\n<div class=\"memos\">\n"
+            "<div class=\"memo\">\n  <div class=\"time\">2026-05-26 09:05</div>\n"
+            "  <div class=\"content\"><h1>T</h1>\n<p>hello <strong>b</strong></p></div>\n"
+            "  <div class=\"files\">\n"
+            "<img src=\"data:image/jpeg;base64,SlBH\" alt=\"a.JPG\">\n"
+            "<img src=\"data:image/png;base64,UE5H\" alt=\"q&quot;&amp;&lt;&gt;.png\">\n"
+            "<img src=\"data:application/octet-stream;base64,QVVE\" alt=\"rec.m4a\">\n"
+            "<img src=\"data:application/octet-stream;base64,SlBF\" alt=\"x.jpe\">\n"
+            "  </div>\n</div>\n"
+            "<div class=\"memo\">\n  <div class=\"time\">2026-05-26 &lt;i&gt;</div>\n"
+            "  <div class=\"content\"><p>two</p>\n<hr>\n<p>&lt;!-- original-base64:YQ== --&gt;</p></div>\n  \n</div>\n"
+            "<div class=\"memo\">\n  <div class=\"time\">2026-05-25 23:59</div>\n"
+            "  <div class=\"content\"><p>three</p></div>\n  \n</div>\n"
+            "</div>\n</body>\n</html>");
     const QString page = HTMLExporter::exportMemosFlomo(entries, attachments, now);
     EXPECT_EQ(page, expected);
 
@@ -157,9 +161,12 @@ TEST_F(HTMLExporterTest, EmptyPageAndFailedWrite)
 TEST_F(HTMLExporterTest, MimeTypesOfEmbeddedAttachments)
 {
     const std::vector<std::pair<QString, QString>> cases{
-        {QStringLiteral("a.jpeg"), QStringLiteral("image/jpeg")}, {QStringLiteral("b.PNG"), QStringLiteral("image/png")},
-        {QStringLiteral("c.Gif"), QStringLiteral("image/gif")},   {QStringLiteral("d.webp"), QStringLiteral("image/webp")},
-        {QStringLiteral("e.heic"), QStringLiteral("image/heic")}, {QStringLiteral("f.jpe"), QStringLiteral("application/octet-stream")},
+        {QStringLiteral("a.jpeg"), QStringLiteral("image/jpeg")},
+        {QStringLiteral("b.PNG"), QStringLiteral("image/png")},
+        {QStringLiteral("c.Gif"), QStringLiteral("image/gif")},
+        {QStringLiteral("d.webp"), QStringLiteral("image/webp")},
+        {QStringLiteral("e.heic"), QStringLiteral("image/heic")},
+        {QStringLiteral("f.jpe"), QStringLiteral("application/octet-stream")},
         {QStringLiteral("noext"), QStringLiteral("application/octet-stream")},
     };
     Memo mixed;
@@ -171,9 +178,10 @@ TEST_F(HTMLExporterTest, MimeTypesOfEmbeddedAttachments)
     const QString fragment = HTMLExporter::exportMemo(mixed, day, attachments);
     for (const auto &[name, type] : cases) {
         SCOPED_TRACE(name.toStdString());
-        EXPECT_TRUE(page.contains(QStringLiteral("<img src=\"data:") + type + QStringLiteral(";base64,eA==\" alt=\"") + name
-                                  + QStringLiteral("\">\n")));
-        EXPECT_EQ(fragment.contains(QStringLiteral("alt=\"") + name + QLatin1Char('"')), type.startsWith(QStringLiteral("image/")));
+        EXPECT_TRUE(page.contains(QStringLiteral("<img src=\"data:") + type + QStringLiteral(";base64,eA==\" alt=\"")
+                                  + name + QStringLiteral("\">\n")));
+        EXPECT_EQ(fragment.contains(QStringLiteral("alt=\"") + name + QLatin1Char('"')),
+                  type.startsWith(QStringLiteral("image/")));
     }
 }
 

@@ -53,11 +53,15 @@ std::vector<Case> cases()
         {"level four heading and quote without space", QStringLiteral("#### x\n>x\n#tag"),
          QStringLiteral("<p>#### x</p>\n<p>&gt;x</p>\n<p>#tag</p>"),
          p + QStringLiteral("#### x</p>\n") + p + QStringLiteral("&gt;x</p>\n") + p + QStringLiteral("#tag</p>")},
-        {"markup is text", QStringLiteral("a < b & c <b>x</b>"), QStringLiteral("<p>a &lt; b &amp; c &lt;b&gt;x&lt;/b&gt;</p>"),
+        {"markup is text", QStringLiteral("a < b & c <b>x</b>"),
+         QStringLiteral("<p>a &lt; b &amp; c &lt;b&gt;x&lt;/b&gt;</p>"),
          p + QStringLiteral("a &lt; b &amp; c &lt;b&gt;x&lt;/b&gt;</p>")},
         {"inline runs in order", QStringLiteral("**b** *i* `c` [t](https://x.org/?a=1&b=2)"),
-         QStringLiteral("<p><strong>b</strong> <em>i</em> <code>c</code> <a href=\"https://x.org/?a=1&amp;b=2\">t</a></p>"),
-         p + QStringLiteral("<strong>b</strong> <em>i</em> <code>c</code> <a href=\"https://x.org/?a=1&amp;b=2\">t</a></p>")},
+         QStringLiteral(
+             "<p><strong>b</strong> <em>i</em> <code>c</code> <a href=\"https://x.org/?a=1&amp;b=2\">t</a></p>"),
+         p
+             + QStringLiteral(
+                 "<strong>b</strong> <em>i</em> <code>c</code> <a href=\"https://x.org/?a=1&amp;b=2\">t</a></p>")},
         same("fenced code keeps indentation and asterisks", QStringLiteral("```js\n  <b>**x**</b> & y\n```"),
              QStringLiteral("<pre><code>  &lt;b&gt;**x**&lt;/b&gt; &amp; y</code></pre>")),
         {"short table row gets empty cells", QStringLiteral("| a | b | c |\n|---|:-:|---|\n| 1 | 2 |"),
@@ -68,10 +72,11 @@ std::vector<Case> cases()
              + QStringLiteral("1</td>") + tdStyle + QStringLiteral("2</td>") + tdStyle
              + QStringLiteral("</td></tr></tbody></table>\n</div>")},
         {"headings", QStringLiteral("# T\n## U\n### V"), QStringLiteral("<h1>T</h1>\n<h2>U</h2>\n<h3>V</h3>"),
-         QStringLiteral("<h1 style=\"color:#ffffff;font-size:34px;font-weight:850;line-height:1.35;margin:0 0 22px 0;\">"
-                        "T</h1>\n<h2 style=\"color:#ffffff;font-size:28px;font-weight:850;line-height:1.35;margin:0 0 "
-                        "22px 0;\">U</h2>\n<h3 style=\"color:#ffffff;font-size:23px;font-weight:850;line-height:1.35;"
-                        "margin:0 0 22px 0;\">V</h3>")},
+         QStringLiteral(
+             "<h1 style=\"color:#ffffff;font-size:34px;font-weight:850;line-height:1.35;margin:0 0 22px 0;\">"
+             "T</h1>\n<h2 style=\"color:#ffffff;font-size:28px;font-weight:850;line-height:1.35;margin:0 0 "
+             "22px 0;\">U</h2>\n<h3 style=\"color:#ffffff;font-size:23px;font-weight:850;line-height:1.35;"
+             "margin:0 0 22px 0;\">V</h3>")},
         same("quote, indented items join one list", QStringLiteral("> q\n- a\n    - b"),
              QStringLiteral("<blockquote>q</blockquote>\n<ul>\n<li>a</li>\n<li>b</li>\n</ul>")),
         {"carriage return is not blank", QStringLiteral("\r\na"), QStringLiteral("<p>\r</p>\n<p>a</p>"),
@@ -108,7 +113,8 @@ TEST(MarkdownToHtmlTest, OnlySafeLinkTargetsBecomeLinksInBothModes)
         {QStringLiteral("[x]( java\tscript:alert(1))"), QStringLiteral("x)")},
         {QStringLiteral("[x](data:text/html,<b>)"), QStringLiteral("x")},
         {QStringLiteral("[x](vbscript:y)"), QStringLiteral("x")},
-        {QStringLiteral("[x](a\" onmouseover=\"alert(1))"), QStringLiteral("<a href=\"a&quot; onmouseover=&quot;alert(1\">x</a>)")},
+        {QStringLiteral("[x](a\" onmouseover=\"alert(1))"),
+         QStringLiteral("<a href=\"a&quot; onmouseover=&quot;alert(1\">x</a>)")},
         {QStringLiteral("[x](HTTPS://e.org)"), QStringLiteral("<a href=\"HTTPS://e.org\">x</a>")},
         {QStringLiteral("[x](mailto:a@b.c)"), QStringLiteral("<a href=\"mailto:a@b.c\">x</a>")},
         {QStringLiteral("[x](notes/a:b)"), QStringLiteral("<a href=\"notes/a:b\">x</a>")},
@@ -116,7 +122,8 @@ TEST(MarkdownToHtmlTest, OnlySafeLinkTargetsBecomeLinksInBothModes)
     };
     for (const LinkCase &c : linkCases) {
         SCOPED_TRACE(c.markdown.toStdString());
-        EXPECT_EQ(HTMLExporter::markdownToHTML(c.markdown, Mode::plain), QStringLiteral("<p>") + c.inner + QStringLiteral("</p>"));
+        EXPECT_EQ(HTMLExporter::markdownToHTML(c.markdown, Mode::plain),
+                  QStringLiteral("<p>") + c.inner + QStringLiteral("</p>"));
         EXPECT_EQ(HTMLExporter::markdownToHTML(c.markdown, Mode::clipboard), p + c.inner + QStringLiteral("</p>"));
     }
 }

@@ -30,14 +30,16 @@ TEST(MonthMarkdownExporterTest, RendersTheMonthFile)
     const QString title = QStringLiteral("# 2025 年 3 月 Zavelo 记录\n");
     const std::vector<Case> cases{
         {"no entries", {}, title},
-        {"one memo", {entry(march1, QStringLiteral("09:30"), QStringLiteral("hello"))},
+        {"one memo",
+         {entry(march1, QStringLiteral("09:30"), QStringLiteral("hello"))},
          title + QStringLiteral("\n## 03-01 周六\n\n**09:30**\n\nhello\n")},
         {"two memos of a day, then another day",
          {entry(march1, QStringLiteral("09:30"), QStringLiteral("  a\n")),
           entry(march1, QStringLiteral("10:00"), QStringLiteral("b"), {QStringLiteral("_x")}),
           entry(march2, QStringLiteral("08:00"), QStringLiteral("c"))},
-         title + QStringLiteral("\n## 03-01 周六\n\n**09:30**\n\na\n\n---\n\n**10:00**\n\nb\n"
-                                "\n## 03-02 周日\n\n**08:00**\n\nc\n")},
+         title
+             + QStringLiteral("\n## 03-01 周六\n\n**09:30**\n\na\n\n---\n\n**10:00**\n\nb\n"
+                              "\n## 03-02 周日\n\n**08:00**\n\nc\n")},
         {"visible tags in order",
          {entry(march1, QStringLiteral("09:30"), QStringLiteral("x"),
                 {QStringLiteral("工作"), QStringLiteral("_flomo_import"), QStringLiteral("生活/日常")})},
@@ -49,8 +51,9 @@ TEST(MonthMarkdownExporterTest, RendersTheMonthFile)
          {entry(march1, QStringLiteral("09:30"), QStringLiteral("a")),
           entry(march2, QStringLiteral("09:30"), QStringLiteral("b")),
           entry(march1, QStringLiteral("10:30"), QStringLiteral("c\n---\n<!-- original-base64:YQ== -->"))},
-         title + QStringLiteral("\n## 03-01 周六\n\n**09:30**\n\na\n\n## 03-02 周日\n\n**09:30**\n\nb\n"
-                                "\n## 03-01 周六\n\n**10:30**\n\nc\n---\n<!-- original-base64:YQ== -->\n")},
+         title
+             + QStringLiteral("\n## 03-01 周六\n\n**09:30**\n\na\n\n## 03-02 周日\n\n**09:30**\n\nb\n"
+                              "\n## 03-01 周六\n\n**10:30**\n\nc\n---\n<!-- original-base64:YQ== -->\n")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -88,8 +88,7 @@ void MemoCopyExportActions::exportAsHTML(const Subject &subject) const
     if (!subject.attachmentManager)
         return;
     const QString html = HTMLExporter::exportMemo(subject.memo, subject.date, *subject.attachmentManager);
-    saveText(subject, html, QStringLiteral("HTML (*.html *.htm)"), QStringLiteral("html"),
-             htmlFileName(subject.memo));
+    saveText(subject, html, QStringLiteral("HTML (*.html *.htm)"), QStringLiteral("html"), htmlFileName(subject.memo));
 }
 
 void MemoCopyExportActions::exportAsMarkdown(const Subject &subject) const

@@ -5,8 +5,8 @@
 
 #include <QDate>
 #include <QPointer>
-#include <QWidget>
 #include <QString>
+#include <QWidget>
 #include <functional>
 
 class AttachmentManager;

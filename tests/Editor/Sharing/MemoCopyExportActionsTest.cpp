@@ -29,10 +29,17 @@ class MemoCopyExportActionsTest : public ::testing::Test {
 protected:
     MemoCopyExportActions::Subject subject(const Memo &memo)
     {
-        return {memo, day, &attachments, nullptr, [this](const QString &message) { errors.append(message); },
+        return {memo,
+                day,
+                &attachments,
+                nullptr,
+                [this](const QString &message) { errors.append(message); },
                 [this] { ++copiedCount; }};
     }
-    MemoCopyExportActions actions() { return MemoCopyExportActions(MarkdownCopyFolder(runtime.path()), &chooser, &clipboard); }
+    MemoCopyExportActions actions()
+    {
+        return MemoCopyExportActions(MarkdownCopyFolder(runtime.path()), &chooser, &clipboard);
+    }
     QString copyFolder() const { return runtime.filePath(QStringLiteral("zavelo-md-copies")); }
 
     TempRoot data;
@@ -57,7 +64,8 @@ TEST_F(MemoCopyExportActionsTest, FileNames)
         {QStringLiteral("09:05"), 7, QStringLiteral("Zavelo-2026-05-26-0905-007.md"), QStringLiteral("memo-7.html")},
         {QString(), 7, QStringLiteral("Zavelo-2026-05-26--007.md"), QStringLiteral("memo-7.html")},
         {QStringLiteral("23:59"), 42, QStringLiteral("Zavelo-2026-05-26-2359-042.md"), QStringLiteral("memo-42.html")},
-        {QStringLiteral("23:59"), 1234, QStringLiteral("Zavelo-2026-05-26-2359-1234.md"), QStringLiteral("memo-1234.html")},
+        {QStringLiteral("23:59"), 1234, QStringLiteral("Zavelo-2026-05-26-2359-1234.md"),
+         QStringLiteral("memo-1234.html")},
         // The time comes from the file: a path or a control character never reaches the name.
         {QStringLiteral("../x\n"), 1, QStringLiteral("Zavelo-2026-05-26-..-x--001.md"), QStringLiteral("memo-1.html")},
     };
@@ -107,7 +115,8 @@ TEST_F(MemoCopyExportActionsTest, MarkdownCopyLeavesOnlyTheLatestFileAndPutsItOn
     EXPECT_EQ(clipboard.current()->plain, MemoStore::markdownDocument(second));
     EXPECT_EQ(copiedCount, 2);
     EXPECT_TRUE(errors.isEmpty());
-    EXPECT_EQ(QFile::permissions(copyFolder()) & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+    EXPECT_EQ(QFile::permissions(copyFolder())
+                  & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
               QFile::Permissions());
 }
 

@@ -1,11 +1,14 @@
 #include "Export/HTMLExporter.h"
 
 #include "Core/Extensions/DateFormatters.h"
+#include "Core/Storage/FileError.h"
 #include "Export/AttachmentFileReader.h"
 #include "Export/HtmlEscaping.h"
 #include "Export/MarkdownHtmlRenderer.h"
 
+#include <QFileInfo>
 #include <QIODevice>
+#include <QSaveFile>
 #include <functional>
 
 namespace {
@@ -182,6 +185,15 @@ bool HTMLExporter::writeMemosFlomo(QIODevice &out, const QList<MemoEntry> &memos
 {
     return writePage([&out](const QByteArray &chunk) { return out.write(chunk) == chunk.size(); }, memos, attachments,
                      now);
+}
+
+void HTMLExporter::saveMemosFlomo(const QString &path, const QList<MemoEntry> &memos,
+                                  const AttachmentManager &attachments, const QDateTime &now)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !writeMemosFlomo(file, memos, attachments, now) || !file.commit())
+        throw FileError(FileError::Kind::writeFailed,
+                        QStringLiteral("无法保存文件“%1”：%2").arg(QFileInfo(path).fileName(), file.errorString()));
 }
 
 QString HTMLExporter::exportClipboardHTML(const QString &body)

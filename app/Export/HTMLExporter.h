@@ -35,6 +35,12 @@ public:
     static bool writeMemosFlomo(QIODevice &out, const QList<MemoEntry> &memos, const AttachmentManager &attachments,
                                 const QDateTime &now);
 
+    // Writes that page to `path` whole or not at all (a temporary file beside it, renamed over
+    // it when complete), streaming one attachment at a time: for a worker thread. Throws
+    // FileError with the reason when it cannot be written.
+    static void saveMemosFlomo(const QString &path, const QList<MemoEntry> &memos, const AttachmentManager &attachments,
+                               const QDateTime &now);
+
     // One memo body for the clipboard: the clipboard rendering in a dark wrapper.
     static QString exportClipboardHTML(const QString &body);
 };

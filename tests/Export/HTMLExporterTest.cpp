@@ -1,6 +1,7 @@
 #include "Export/HTMLExporter.h"
 
 #include "Core/Storage/AttachmentManager.h"
+#include "Core/Storage/FileError.h"
 #include "support/QtTestPrinters.h"
 #include "support/TempRoot.h"
 
@@ -183,6 +184,23 @@ TEST_F(HTMLExporterTest, MimeTypesOfEmbeddedAttachments)
         EXPECT_EQ(fragment.contains(QStringLiteral("alt=\"") + name + QLatin1Char('"')),
                   type.startsWith(QStringLiteral("image/")));
     }
+}
+
+TEST_F(HTMLExporterTest, SavedPageIsWholeOrNotWritten)
+{
+    const QList<MemoEntry> entries{{day, memo}};
+    root.write(QStringLiteral("out/page.html"), QByteArray("old"));
+    HTMLExporter::saveMemosFlomo(root.filePath(QStringLiteral("out/page.html")), entries, attachments, now);
+    EXPECT_EQ(root.read(QStringLiteral("out/page.html")),
+              HTMLExporter::exportMemosFlomo(entries, attachments, now).toUtf8());
+
+    try {
+        HTMLExporter::saveMemosFlomo(root.filePath(QStringLiteral("missing/page.html")), entries, attachments, now);
+        ADD_FAILURE() << "no error";
+    } catch (const FileError &error) {
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral("无法保存文件“page.html”："))) << error.what();
+    }
+    EXPECT_FALSE(root.exists(QStringLiteral("missing")));
 }
 
 TEST(ClipboardHtmlTest, WrapsTheClipboardRenderingInTheDarkBox)

@@ -1,0 +1,199 @@
+#include "Editor/Sharing/MemoShareCard.h"
+
+#include "Core/Models/Memo.h"
+#include "DesignSystem/DSButton.h"
+#include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFonts.h"
+#include "DesignSystem/DSIcons.h"
+#include "DesignSystem/DSPrimaryButtonStyle.h"
+#include "DesignSystem/DSToolbarButtonStyle.h"
+#include "Editor/MarkdownViews/PlainLabel.h"
+#include "Editor/Sharing/MemoImageExporter.h"
+#include "Editor/Sharing/MemoShareCardModel.h"
+#include "Editor/Sharing/ShareCardPreview.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int padding = 16;
+constexpr int spacing = 12;
+constexpr int waitingHeight = 160;
+constexpr int anchorGap = 6;
+
+} // namespace
+
+MemoShareCard::MemoShareCard(const MemoImageContent &content, TimerKit::Scheduler scheduler, QWidget *parent)
+    : QFrame(parent, Qt::Popup)
+    , m_model(new MemoShareCardModel(content, std::move(scheduler), this))
+{
+    setFixedWidth(cardWidth);
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(1);
+    setAutoFillBackground(true);
+    QPalette colors = palette();
+    colors.setColor(QPalette::Window, DS::Colors::elevatedBackground());
+    // The box line: the panel floats over the window without a shadow of its own.
+    colors.setColor(QPalette::WindowText, DS::Colors::border());
+    setPalette(colors);
+
+    auto *layout = new QVBoxLayout(this);
+    const int inset = padding - frameWidth();
+    layout->setContentsMargins(inset, inset, inset, inset);
+    layout->setSpacing(spacing);
+    layout->addWidget(makeTitleRow());
+    layout->addWidget(makeWaitingPanel());
+    layout->addWidget(makePreviewArea());
+    auto *divider = new QFrame(this);
+    divider->setFixedHeight(1);
+    divider->setAutoFillBackground(true);
+    QPalette line = divider->palette();
+    line.setColor(QPalette::Window, DS::Colors::separator());
+    divider->setPalette(line);
+    layout->addWidget(divider);
+    layout->addWidget(makeActionRow());
+
+    connect(m_model, &MemoShareCardModel::changed, this, &MemoShareCard::refresh);
+    refresh();
+}
+
+MemoShareCard *MemoShareCard::open(const Memo &memo, const QDate &date, QWidget *anchor)
+{
+    const MemoImageContent content{MemoImageExporter::exportText(memo), date, memo.time, memo.tags,
+                                   MemoImageStyle::poster};
+    auto *card = new MemoShareCard(content, TimerKit::mainThreadScheduler(), anchor);
+    card->setAttribute(Qt::WA_DeleteOnClose);
+    card->showAnchored(anchor);
+    return card;
+}
+
+QWidget *MemoShareCard::makeTitleRow()
+{
+    auto *row = new QWidget(this);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new PlainLabel(QStringLiteral("分享卡片"), DS::Fonts::ui(13, QFont::DemiBold),
+                                     DS::Colors::primaryText(), row));
+    layout->addStretch();
+    auto *close = new DSButton(std::make_unique<DSToolbarButtonStyle>(false), row);
+    close->setSymbol(QStringLiteral("xmark"), 10);
+    close->setLabelColor(DS::Colors::secondaryText());
+    close->setToolTip(QStringLiteral("关闭"));
+    connect(close, &DSButton::clicked, this, [this] {
+        if (m_onClose)
+            m_onClose();
+        this->close();
+    });
+    layout->addWidget(close);
+    return row;
+}
+
+QWidget *MemoShareCard::makeWaitingPanel()
+{
+    m_waiting = new QWidget(this);
+    m_waiting->setFixedHeight(waitingHeight);
+    auto *layout = new QVBoxLayout(m_waiting);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addStretch();
+    m_progress = new QProgressBar(m_waiting);
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedSize(96, 6);
+    layout->addWidget(m_progress, 0, Qt::AlignHCenter);
+    m_status = new PlainLabel(QString(), DS::Fonts::ui(12), DS::Colors::secondaryText(), m_waiting);
+    layout->addWidget(m_status, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    return m_waiting;
+}
+
+QWidget *MemoShareCard::makePreviewArea()
+{
+    m_previewArea = new QScrollArea(this);
+    m_previewArea->setFrameShape(QFrame::NoFrame);
+    m_previewArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_previewArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_previewArea->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_previewArea->viewport()->setAutoFillBackground(false);
+    m_previewArea->setFixedWidth(cardWidth - 2 * padding);
+    // Room for the scroll bar is kept whether or not it shows, so a long poster is not
+    // narrower than a short one.
+    const int scrollBar = m_previewArea->verticalScrollBar()->sizeHint().width();
+    const qreal fitWidth = cardWidth - 2 * padding - scrollBar - 2 * ShareCardPreview::sideRoom;
+    m_preview = new ShareCardPreview(std::min(previewWidth, fitWidth));
+    m_preview->setAutoFillBackground(false);
+    m_previewArea->setWidget(m_preview);
+    return m_previewArea;
+}
+
+QWidget *MemoShareCard::makeActionRow()
+{
+    auto *row = new QWidget(this);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+
+    m_copied = new QWidget(row);
+    auto *copiedLayout = new QHBoxLayout(m_copied);
+    copiedLayout->setContentsMargins(0, 0, 0, 0);
+    copiedLayout->setSpacing(4);
+    auto *check = new QLabel(m_copied);
+    check->setPixmap(DS::Icons::tinted(QStringLiteral("checkmark.circle.fill"), QSize(12, 12), DS::Colors::success(),
+                                       devicePixelRatioF()));
+    copiedLayout->addWidget(check);
+    copiedLayout->addWidget(
+        new PlainLabel(QStringLiteral("已复制"), DS::Fonts::ui(12, QFont::Medium), DS::Colors::success(), m_copied));
+    layout->addWidget(m_copied);
+    layout->addStretch();
+
+    m_copyButton = new DSButton(std::make_unique<DSPrimaryButtonStyle>(), row);
+    m_copyButton->setText(QStringLiteral("复制卡片"));
+    m_copyButton->setSymbol(QStringLiteral("doc.on.doc"));
+    connect(m_copyButton, &DSButton::clicked, m_model, &MemoShareCardModel::copy);
+    layout->addWidget(m_copyButton);
+    return row;
+}
+
+void MemoShareCard::refresh()
+{
+    const bool hasImage = !m_model->image().isNull();
+    if (m_preview->image().cacheKey() != m_model->image().cacheKey()) {
+        m_preview->setImage(m_model->image());
+        m_preview->resize(m_preview->sizeHint());
+        m_previewArea->setFixedHeight(std::min(previewMaximumHeight, m_preview->sizeHint().height()));
+    }
+    m_previewArea->setVisible(hasImage);
+    m_waiting->setVisible(!hasImage);
+    m_progress->setVisible(!m_model->hasFailed());
+    m_status->setText(m_model->hasFailed() ? QStringLiteral("卡片生成失败") : QStringLiteral("正在生成卡片…"));
+    m_copyButton->setEnabled(m_model->canCopy());
+    m_copied->setVisible(m_model->isCopied());
+    adjustSize();
+}
+
+void MemoShareCard::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    m_model->render();
+}
+
+void MemoShareCard::showAnchored(QWidget *anchor)
+{
+    adjustSize();
+    QPoint position = anchor->mapToGlobal(QPoint(0, anchor->height() + anchorGap));
+    if (const QScreen *screen = anchor->screen()) {
+        const QRect available = screen->availableGeometry();
+        position.setX(std::clamp(position.x(), available.left(), std::max(available.left(), available.right() - width())));
+        if (position.y() + height() > available.bottom())
+            position.setY(std::max(available.top(), anchor->mapToGlobal(QPoint(0, 0)).y() - anchorGap - height()));
+    }
+    move(position);
+    show();
+}

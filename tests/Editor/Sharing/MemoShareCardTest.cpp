@@ -1,0 +1,146 @@
+#include "DesignSystem/DSButton.h"
+#include "Editor/MarkdownViews/PlainLabel.h"
+#include "Editor/Sharing/MemoShareCard.h"
+#include "Editor/Sharing/MemoShareCardModel.h"
+#include "Editor/Sharing/ShareCardPreview.h"
+#include "support/ManualScheduler.h"
+#include "support/RecordingClipboardWriter.h"
+
+#include <QScrollArea>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+MemoImageContent content(const QString &body = QStringLiteral("# 周报\n今天读完了一本书。"))
+{
+    return {body, QDate(2026, 5, 26), QStringLiteral("09:30"), {"工作"}, MemoImageStyle::card};
+}
+
+QString paragraphs(int count)
+{
+    return QStringLiteral("一段文字\n\n").repeated(count);
+}
+
+class MemoShareCardTest : public ::testing::Test {
+protected:
+    ManualScheduler clock;
+    ScopedClipboardWriter clipboard;
+};
+
+} // namespace
+
+TEST_F(MemoShareCardTest, CopyWaitsForTheRenderedPoster)
+{
+    MemoShareCardModel model(content(), clock.scheduler());
+    model.render();
+    model.copy();
+    EXPECT_FALSE(model.canCopy());
+    EXPECT_TRUE(clipboard.entries.empty());
+    EXPECT_FALSE(model.isCopied());
+
+    clock.advance(49ms);
+    EXPECT_TRUE(model.isRendering());
+    clock.advance(1ms);
+    EXPECT_FALSE(model.isRendering());
+    EXPECT_TRUE(model.canCopy());
+}
+
+TEST_F(MemoShareCardTest, CopiedEndsOneAndAHalfSecondsAfterTheFirstOfTwoCopies)
+{
+    MemoShareCardModel model(content(paragraphs(40)), clock.scheduler());
+    model.render();
+    clock.advance(50ms);
+
+    model.copy();
+    EXPECT_TRUE(model.isCopied());
+    clock.advance(1000ms);
+    model.copy();
+    clock.advance(499ms);
+    EXPECT_TRUE(model.isCopied());
+    clock.advance(1ms);
+    EXPECT_FALSE(model.isCopied());
+    clock.advance(1000ms);
+    EXPECT_FALSE(model.isCopied());
+
+    // The whole poster, not the scaled preview.
+    ASSERT_EQ(clipboard.entries.size(), 2u);
+    EXPECT_EQ(clipboard.entries.back().image.width(), 1280);
+    EXPECT_EQ(clipboard.entries.back().image, model.image());
+}
+
+TEST_F(MemoShareCardTest, RefusedClipboardShowsNoCopied)
+{
+    MemoShareCardModel model(content(), clock.scheduler());
+    model.render();
+    clock.advance(50ms);
+    clipboard.accepts = false;
+    model.copy();
+    EXPECT_FALSE(model.isCopied());
+    EXPECT_EQ(clock.pendingCount(), 0);
+}
+
+TEST_F(MemoShareCardTest, PendingStepsOfAClosedCardDoNothing)
+{
+    auto model = std::make_unique<MemoShareCardModel>(content(), clock.scheduler());
+    model->render();
+    model.reset();
+    clock.advance(2s);
+    EXPECT_TRUE(clipboard.entries.empty());
+}
+
+TEST_F(MemoShareCardTest, ViewWaitsThenShowsTheScrollingPreviewAndCopies)
+{
+    MemoShareCard card(content(paragraphs(60)), clock.scheduler());
+    card.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    EXPECT_EQ(card.width(), MemoShareCard::cardWidth);
+    EXPECT_EQ(card.statusLabel()->text(), QStringLiteral("正在生成卡片…"));
+    EXPECT_TRUE(card.statusLabel()->isVisible());
+    EXPECT_FALSE(card.copyButton()->isEnabled());
+    EXPECT_FALSE(card.previewArea()->isVisible());
+
+    clock.advance(50ms);
+    EXPECT_TRUE(card.isVisible());
+    EXPECT_FALSE(card.model().hasFailed());
+    EXPECT_FALSE(card.statusLabel()->isVisible());
+    ASSERT_TRUE(card.previewArea()->isVisible());
+    EXPECT_EQ(card.previewArea()->height(), MemoShareCard::previewMaximumHeight);
+    EXPECT_GT(card.preview()->height(), MemoShareCard::previewMaximumHeight) << "a long poster scrolls";
+    EXPECT_LE(card.preview()->imageFrame().width(), MemoShareCard::previewWidth);
+    ASSERT_TRUE(card.copyButton()->isEnabled());
+
+    EXPECT_FALSE(card.copiedIndicator()->isVisible());
+    card.copyButton()->click();
+    EXPECT_TRUE(card.copiedIndicator()->isVisible());
+    clock.advance(1500ms);
+    EXPECT_FALSE(card.copiedIndicator()->isVisible());
+}
+
+TEST_F(MemoShareCardTest, PosterTooLongForAnImageShowsTheFailedState)
+{
+    MemoShareCard card(content(paragraphs(1500)), clock.scheduler());
+    card.show();
+    clock.advance(50ms);
+    EXPECT_TRUE(card.model().hasFailed());
+    EXPECT_EQ(card.statusLabel()->text(), QStringLiteral("卡片生成失败"));
+    EXPECT_FALSE(card.copyButton()->isEnabled());
+}
+
+TEST_F(MemoShareCardTest, CloseButtonCallsBackAndCloses)
+{
+    MemoShareCard card(content(), clock.scheduler());
+    int closed = 0;
+    card.setOnClose([&closed] { ++closed; });
+    card.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    auto buttons = card.findChildren<DSButton *>();
+    auto close = std::find_if(buttons.begin(), buttons.end(),
+                              [](DSButton *button) { return button->toolTip() == QStringLiteral("关闭"); });
+    ASSERT_NE(close, buttons.end());
+    (*close)->click();
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(card.isVisible());
+}

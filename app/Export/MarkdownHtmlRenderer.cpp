@@ -65,6 +65,19 @@ QString unescapeAngleBrackets(QString text)
     return text;
 }
 
+// A link target has already been through the bold, italic and code steps; their markers
+// come back so the target is the text the writer typed, never markup inside an attribute.
+QString withInlineMarkersRestored(QString target)
+{
+    target.replace(QLatin1String("<strong>"), QLatin1String("**"));
+    target.replace(QLatin1String("</strong>"), QLatin1String("**"));
+    target.replace(QLatin1String("<em>"), QLatin1String("*"));
+    target.replace(QLatin1String("</em>"), QLatin1String("*"));
+    target.replace(QLatin1String("<code>"), QLatin1String("`"));
+    target.replace(QLatin1String("</code>"), QLatin1String("`"));
+    return target;
+}
+
 QString linksAsHtml(const QString &text)
 {
     QString result;
@@ -74,7 +87,7 @@ QString linksAsHtml(const QString &text)
         const QRegularExpressionMatch match = matches.next();
         result += QStringView(text).mid(copied, match.capturedStart() - copied);
         const QString label = match.captured(1);
-        const QString target = match.captured(2);
+        const QString target = withInlineMarkersRestored(match.captured(2));
         if (MarkdownHtmlRenderer::isAllowedLinkTarget(unescapeAngleBrackets(target))) {
             // The target is already free of "&", "<" and ">"; only the quote remains.
             QString href = target;

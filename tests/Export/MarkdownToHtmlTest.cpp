@@ -115,6 +115,9 @@ TEST(MarkdownToHtmlTest, OnlySafeLinkTargetsBecomeLinksInBothModes)
         {QStringLiteral("[x](vbscript:y)"), QStringLiteral("x")},
         {QStringLiteral("[x](a\" onmouseover=\"alert(1))"),
          QStringLiteral("<a href=\"a&quot; onmouseover=&quot;alert(1\">x</a>)")},
+        // Bold, italic and code markers inside a target stay the typed text, never markup.
+        {QStringLiteral("[x](**java**script:y)"), QStringLiteral("<a href=\"**java**script:y\">x</a>")},
+        {QStringLiteral("[x](https://e.org/`a`/*b*)"), QStringLiteral("<a href=\"https://e.org/`a`/*b*\">x</a>")},
         {QStringLiteral("[x](HTTPS://e.org)"), QStringLiteral("<a href=\"HTTPS://e.org\">x</a>")},
         {QStringLiteral("[x](mailto:a@b.c)"), QStringLiteral("<a href=\"mailto:a@b.c\">x</a>")},
         {QStringLiteral("[x](notes/a:b)"), QStringLiteral("<a href=\"notes/a:b\">x</a>")},

@@ -1,0 +1,29 @@
+#include "Editor/Sharing/MonthMarkdownSaver.h"
+
+#include "Core/Extensions/ZaveloError.h"
+#include "Core/Storage/FileKit.h"
+#include "Editor/Sharing/SaveFileChooser.h"
+#include "Export/MonthMarkdownExporter.h"
+
+#include <exception>
+
+void MonthMarkdownSaver::save(QWidget *window, const QString &content, int year, int month,
+                              std::function<void(const Result &result)> done, SaveFileChooser *chooser)
+{
+    const SaveFileRequest request{MonthMarkdownExporter::saveTitle(year, month), QStringLiteral("Markdown (*.md)"),
+                                  MonthMarkdownExporter::proposedFileName(year, month), QStringLiteral("md")};
+    SaveFileChooser &panel = chooser ? *chooser : SaveFileChooser::shared();
+    panel.choose(window, request, [content, done = std::move(done)](std::optional<QString> path) {
+        Result result;
+        if (path && !path->isEmpty()) {
+            try {
+                FileKit::writeAtomically(*path, content.toUtf8());
+                result.outcome = Outcome::saved;
+            } catch (...) {
+                result = {Outcome::failed, ZaveloError::describe(std::current_exception())};
+            }
+        }
+        if (done)
+            done(result);
+    });
+}

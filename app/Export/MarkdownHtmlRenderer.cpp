@@ -2,60 +2,54 @@
 
 #include "Core/Extensions/TextKit.h"
 #include "Core/MarkdownTableParser.h"
+#include "Core/PatternKit.h"
 #include "Export/HtmlEscaping.h"
 
 #include <QRegularExpression>
+#include <optional>
 
 namespace {
 
-// What "." matches in the patterns below: anything but a line terminator, so a carriage
-// return left at a line's end ends a run as a line feed would.
-#define ANY_BUT_TERMINATOR "[^\\n\\x{0B}\\x{0C}\\r\\x{85}\\x{2028}\\x{2029}]"
-
-const QRegularExpression &boldPattern()
+// The patterns read as written: "." stops at every line end (a carriage return left at a
+// line's end included), "$" may stand before one final line end, \d and \s are Unicode.
+// A pattern that does not compile switches its step off.
+const std::optional<QRegularExpression> &boldPattern()
 {
-    static const QRegularExpression pattern(QStringLiteral("\\*\\*(" ANY_BUT_TERMINATOR "+?)\\*\\*"));
+    static const auto pattern = PatternKit::compile(QStringLiteral("\\*\\*(.+?)\\*\\*"));
     return pattern;
 }
 
-const QRegularExpression &italicPattern()
+const std::optional<QRegularExpression> &italicPattern()
 {
-    static const QRegularExpression pattern(QStringLiteral("\\*(" ANY_BUT_TERMINATOR "+?)\\*"));
+    static const auto pattern = PatternKit::compile(QStringLiteral("\\*(.+?)\\*"));
     return pattern;
 }
 
-const QRegularExpression &codeSpanPattern()
+const std::optional<QRegularExpression> &codeSpanPattern()
 {
-    static const QRegularExpression pattern(QStringLiteral("`(" ANY_BUT_TERMINATOR "+?)`"));
+    static const auto pattern = PatternKit::compile(QStringLiteral("`(.+?)`"));
     return pattern;
 }
 
-const QRegularExpression &linkPattern()
+const std::optional<QRegularExpression> &linkPattern()
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("\\[(" ANY_BUT_TERMINATOR "+?)\\]\\((" ANY_BUT_TERMINATOR "+?)\\)"));
+    static const auto pattern = PatternKit::compile(QStringLiteral("\\[(.+?)\\]\\((.+?)\\)"));
     return pattern;
 }
 
-// Digits, a full stop, one white space, the item text; "$" may stand before one final
-// line terminator.
-const QRegularExpression &numberedItemPattern()
+// Digits, a full stop, one white space, the item text.
+const std::optional<QRegularExpression> &numberedItemPattern()
 {
-    static const QRegularExpression pattern(QStringLiteral("^(\\d+)\\.\\s(" ANY_BUT_TERMINATOR
-                                                           "+)(?:\\r?\\n|[\\n\\x{0B}\\x{0C}\\r\\x{85}\\x{2028}"
-                                                           "\\x{2029}])?\\z"),
-                                            QRegularExpression::UseUnicodePropertiesOption);
+    static const auto pattern = PatternKit::compile(QStringLiteral("^(\\d+)\\.\\s(.+)$"));
     return pattern;
 }
 
 // A scheme as a URL parser reads it: a letter, then letters, digits, "+", "." or "-", then ":".
-const QRegularExpression &schemePattern()
+const std::optional<QRegularExpression> &schemePattern()
 {
-    static const QRegularExpression pattern(QStringLiteral("^([A-Za-z][A-Za-z0-9+.\\-]*):"));
+    static const auto pattern = PatternKit::compile(QStringLiteral("^([A-Za-z][A-Za-z0-9+.\\-]*):"));
     return pattern;
 }
-
-#undef ANY_BUT_TERMINATOR
 
 QString unescapeAngleBrackets(QString text)
 {
@@ -82,7 +76,9 @@ QString linksAsHtml(const QString &text)
 {
     QString result;
     qsizetype copied = 0;
-    auto matches = linkPattern().globalMatch(text);
+    if (!linkPattern())
+        return text;
+    auto matches = linkPattern()->globalMatch(text);
     while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();
         result += QStringView(text).mid(copied, match.capturedStart() - copied);
@@ -129,9 +125,12 @@ QString MarkdownHtmlRenderer::render(const QString &markdown, Mode mode)
 QString MarkdownHtmlRenderer::inlineHtml(const QString &text)
 {
     QString html = HtmlEscaping::angleBrackets(text);
-    html.replace(boldPattern(), QStringLiteral("<strong>\\1</strong>"));
-    html.replace(italicPattern(), QStringLiteral("<em>\\1</em>"));
-    html.replace(codeSpanPattern(), QStringLiteral("<code>\\1</code>"));
+    if (boldPattern())
+        html.replace(*boldPattern(), QStringLiteral("<strong>\\1</strong>"));
+    if (italicPattern())
+        html.replace(*italicPattern(), QStringLiteral("<em>\\1</em>"));
+    if (codeSpanPattern())
+        html.replace(*codeSpanPattern(), QStringLiteral("<code>\\1</code>"));
     return linksAsHtml(html);
 }
 
@@ -142,7 +141,9 @@ bool MarkdownHtmlRenderer::isAllowedLinkTarget(const QString &target)
     for (const QChar c : target)
         if (c.unicode() > 0x20 && c.unicode() != 0x7F)
             compact += c;
-    const QRegularExpressionMatch scheme = schemePattern().match(compact);
+    if (!schemePattern())
+        return false;
+    const QRegularExpressionMatch scheme = schemePattern()->match(compact);
     if (!scheme.hasMatch())
         return true;
     const QString name = scheme.captured(1).toLower();
@@ -206,7 +207,9 @@ void MarkdownHtmlRenderer::renderLines(const QStringList &lines)
                 m_listTag = QStringLiteral("ul");
             }
             m_output.append(QLatin1String("<li>") + inlineHtml(trimmed.mid(2)) + QLatin1String("</li>"));
-        } else if (const auto item = numberedItemPattern().match(trimmed); item.hasMatch()) {
+        } else if (const auto item =
+                       numberedItemPattern() ? numberedItemPattern()->match(trimmed) : QRegularExpressionMatch();
+                   item.hasMatch()) {
             if (m_listTag != QLatin1String("ol")) {
                 closeList();
                 m_output.append(QStringLiteral("<ol>"));

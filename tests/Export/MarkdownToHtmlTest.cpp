@@ -81,6 +81,8 @@ std::vector<Case> cases()
              QStringLiteral("<blockquote>q</blockquote>\n<ul>\n<li>a</li>\n<li>b</li>\n</ul>")),
         {"carriage return is not blank", QStringLiteral("\r\na"), QStringLiteral("<p>\r</p>\n<p>a</p>"),
          p + QStringLiteral("\r</p>\n") + p + QStringLiteral("a</p>")},
+        same("numbered line before a carriage return", QStringLiteral("1. a\r\n2.\u3000b"),
+             QStringLiteral("<ol>\n<li>a</li>\n<li>b</li>\n</ol>")),
         {"ideographic space is trimmed", QStringLiteral("\u3000x\u3000"), QStringLiteral("<p>x</p>"),
          p + QStringLiteral("x</p>")},
         // A fence never closed still shows what follows it.

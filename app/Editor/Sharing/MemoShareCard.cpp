@@ -31,7 +31,7 @@ constexpr int anchorGap = 6;
 } // namespace
 
 MemoShareCard::MemoShareCard(const MemoImageContent &content, TimerKit::Scheduler scheduler, QWidget *parent)
-    : QFrame(parent, Qt::Popup)
+    : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint)
     , m_model(new MemoShareCardModel(content, std::move(scheduler), this))
 {
     setFixedWidth(cardWidth);

@@ -52,6 +52,26 @@ TEST_F(MemoImageExporterTest, ChosenFileGetsThePngUnderTheNameOfTheFirstLine)
     EXPECT_EQ(root.files(), QStringList{QStringLiteral("周报.png")}) << "no temporary file left beside it";
 }
 
+TEST_F(MemoImageExporterTest, ProposedNameFromTheFirstLineIsSafeToCreate)
+{
+    const struct {
+        QString firstLine;
+        QString proposed;
+    } cases[] = {
+        {QStringLiteral("10/12: plan"), QStringLiteral("10-12- plan.png")},
+        // No hidden file, no control characters in a name.
+        {QStringLiteral(".bashrc 备份"), QStringLiteral("bashrc 备份.png")},
+        {QStringLiteral("第一\x01行"), QStringLiteral("第一-行.png")},
+    };
+    chooser.answer = std::nullopt;
+    for (const auto &c : cases) {
+        memo.body = c.firstLine + QStringLiteral("\n正文");
+        exportAs(MemoImageStyle::card);
+        ASSERT_FALSE(chooser.requests.empty());
+        EXPECT_EQ(chooser.requests.back().proposedName, c.proposed) << c.firstLine.toStdString();
+    }
+}
+
 TEST_F(MemoImageExporterTest, DisplayConfigurationsDoNotChangeTheImage)
 {
     DisplayConfig large;

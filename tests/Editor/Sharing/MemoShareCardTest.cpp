@@ -144,3 +144,19 @@ TEST_F(MemoShareCardTest, CloseButtonCallsBackAndCloses)
     EXPECT_EQ(closed, 1);
     EXPECT_FALSE(card.isVisible());
 }
+
+TEST_F(MemoShareCardTest, OpensBelowItsAnchor)
+{
+    QWidget window;
+    window.setGeometry(100, 100, 600, 400);
+    auto *anchor = new QWidget(&window);
+    anchor->setGeometry(40, 30, 120, 24);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    MemoShareCard card(content(), clock.scheduler(), anchor);
+    card.showAnchored(anchor);
+    EXPECT_TRUE(card.isVisible());
+    EXPECT_EQ(card.pos().y(), anchor->mapToGlobal(QPoint(0, anchor->height())).y() + 6);
+    EXPECT_EQ(card.pos().x(), anchor->mapToGlobal(QPoint(0, 0)).x());
+}

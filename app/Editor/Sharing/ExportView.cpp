@@ -67,15 +67,10 @@ double bodyWidthFor(MemoImageStyle style, int width)
 } // namespace
 
 ExportView::ExportView(const MemoImageContent &content, int wordCount, QWidget *parent)
-    : QWidget(parent)
-    , m_style(content.style)
-    , m_palette(DS::Colors::palette())
-    , m_headerFont(systemMono(10, QFont::Medium))
-    , m_dayFont(DS::Fonts::serif(30, QFont::Medium))
-    , m_weekMonthFont(DS::Fonts::ui(12))
-    , m_chipFont(DS::Fonts::ui(11))
-    , m_productFont(systemMono(11, QFont::Medium))
-    , m_wordCountFont(systemMono(11, QFont::Normal))
+    : QWidget(parent), m_style(content.style), m_palette(DS::Colors::palette()),
+      m_headerFont(systemMono(10, QFont::Medium)), m_dayFont(DS::Fonts::serif(30, QFont::Medium)),
+      m_weekMonthFont(DS::Fonts::ui(12)), m_chipFont(DS::Fonts::ui(11)), m_productFont(systemMono(11, QFont::Medium)),
+      m_wordCountFont(systemMono(11, QFont::Normal))
 {
     setAttribute(Qt::WA_DontShowOnScreen);
     QSizePolicy policy(QSizePolicy::Fixed, QSizePolicy::Preferred);
@@ -126,8 +121,8 @@ ExportView::Layout ExportView::layoutFor(int width) const
         y = layout.tagRowTop + QFontMetricsF(m_chipFont, this).height() + 2 * chipPaddingY;
     }
     layout.footerTop = y + posterBottom;
-    const double footerText = std::max(QFontMetricsF(m_productFont, this).height(),
-                                       QFontMetricsF(m_wordCountFont, this).height());
+    const double footerText =
+        std::max(QFontMetricsF(m_productFont, this).height(), QFontMetricsF(m_wordCountFont, this).height());
     layout.height = layout.footerTop + footerPaddingY + footerText + footerPaddingY;
     return layout;
 }

@@ -45,11 +45,11 @@ protected:
 private:
     // Positions for one width, top to bottom.
     struct Layout {
-        double firstBaseline = 0;  // card header, or poster date row
-        QRectF accentBar;          // poster
+        double firstBaseline = 0; // card header, or poster date row
+        QRectF accentBar;         // poster
         QRectF body;
-        double tagRowTop = -1;     // poster; -1 without visible tags
-        double footerTop = 0;      // poster
+        double tagRowTop = -1; // poster; -1 without visible tags
+        double footerTop = 0;  // poster
         double height = 0;
     };
 

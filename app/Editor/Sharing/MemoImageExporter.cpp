@@ -4,11 +4,11 @@
 #include "Core/MemoTextUtilities.h"
 #include "Core/Models/Memo.h"
 #include "Core/Storage/FileKit.h"
-#include "Export/ExportFileName.h"
 #include "Editor/Sharing/ExportView.h"
 #include "Editor/Sharing/MemoImageNameKit.h"
 #include "Editor/Sharing/MemoImageRenderer.h"
 #include "Editor/Sharing/SaveFileChooser.h"
+#include "Export/ExportFileName.h"
 
 namespace {
 
@@ -25,8 +25,8 @@ QString MemoImageExporter::exportText(const Memo &memo)
     return MemoTextUtilities::stripOriginalComment(memo.body);
 }
 
-void MemoImageExporter::exportImage(const Memo &memo, const QDate &date, MemoImageStyle style,
-                                    const DisplayConfig &, QWidget *window, const ErrorHandler &onError)
+void MemoImageExporter::exportImage(const Memo &memo, const QDate &date, MemoImageStyle style, const DisplayConfig &,
+                                    QWidget *window, const ErrorHandler &onError)
 {
     const QString text = exportText(memo);
     const MemoImageRenderer::Result rendered =

@@ -35,7 +35,8 @@ MemoImageRenderer::Result MemoImageRenderer::render(const MemoImageContent &cont
 
     QImage image(width * pixelsPerPoint, height * pixelsPerPoint, QImage::Format_RGBA8888);
     if (image.isNull()) {
-        qCCritical(Logger::app) << "memo image: no bitmap of" << width * pixelsPerPoint << "by" << height * pixelsPerPoint;
+        qCCritical(Logger::app) << "memo image: no bitmap of" << width * pixelsPerPoint << "by"
+                                << height * pixelsPerPoint;
         return {{}, Failure::noBitmap};
     }
     image.setDevicePixelRatio(pixelsPerPoint);

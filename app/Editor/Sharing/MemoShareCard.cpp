@@ -31,8 +31,8 @@ constexpr int anchorGap = 6;
 } // namespace
 
 MemoShareCard::MemoShareCard(const MemoImageContent &content, TimerKit::Scheduler scheduler, QWidget *parent)
-    : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint)
-    , m_model(new MemoShareCardModel(content, std::move(scheduler), this))
+    : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint),
+      m_model(new MemoShareCardModel(content, std::move(scheduler), this))
 {
     setFixedWidth(cardWidth);
     setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -79,8 +79,8 @@ QWidget *MemoShareCard::makeTitleRow()
     auto *row = new QWidget(this);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new PlainLabel(QStringLiteral("分享卡片"), DS::Fonts::ui(13, QFont::DemiBold),
-                                     DS::Colors::primaryText(), row));
+    layout->addWidget(
+        new PlainLabel(QStringLiteral("分享卡片"), DS::Fonts::ui(13, QFont::DemiBold), DS::Colors::primaryText(), row));
     layout->addStretch();
     auto *close = new DSButton(std::make_unique<DSToolbarButtonStyle>(false), row);
     close->setSymbol(QStringLiteral("xmark"), 10);
@@ -190,7 +190,8 @@ void MemoShareCard::showAnchored(QWidget *anchor)
     QPoint position = anchor->mapToGlobal(QPoint(0, anchor->height() + anchorGap));
     if (const QScreen *screen = anchor->screen()) {
         const QRect available = screen->availableGeometry();
-        position.setX(std::clamp(position.x(), available.left(), std::max(available.left(), available.right() - width())));
+        position.setX(
+            std::clamp(position.x(), available.left(), std::max(available.left(), available.right() - width())));
         if (position.y() + height() > available.bottom())
             position.setY(std::max(available.top(), anchor->mapToGlobal(QPoint(0, 0)).y() - anchorGap - height()));
     }

@@ -27,8 +27,7 @@ public:
     static constexpr qreal previewWidth = 340;
 
     explicit MemoShareCard(const MemoImageContent &content,
-                           TimerKit::Scheduler scheduler = TimerKit::mainThreadScheduler(),
-                           QWidget *parent = nullptr);
+                           TimerKit::Scheduler scheduler = TimerKit::mainThreadScheduler(), QWidget *parent = nullptr);
 
     // The share card of a memo as its card shows it (the body without the text kept from
     // before an AI rewrite), popped up below `anchor`; it deletes itself once closed.

@@ -6,11 +6,8 @@
 
 #include <QPointer>
 
-MemoShareCardModel::MemoShareCardModel(const MemoImageContent &content, TimerKit::Scheduler scheduler,
-                                       QObject *parent)
-    : QObject(parent)
-    , m_content(content)
-    , m_scheduler(std::move(scheduler))
+MemoShareCardModel::MemoShareCardModel(const MemoImageContent &content, TimerKit::Scheduler scheduler, QObject *parent)
+    : QObject(parent), m_content(content), m_scheduler(std::move(scheduler))
 {
     m_content.style = MemoImageStyle::poster;
 }

@@ -21,9 +21,7 @@ QMarginsF shadowRoom()
 
 } // namespace
 
-ShareCardPreview::ShareCardPreview(qreal maximumWidth, QWidget *parent)
-    : QWidget(parent)
-    , m_maximumWidth(maximumWidth)
+ShareCardPreview::ShareCardPreview(qreal maximumWidth, QWidget *parent) : QWidget(parent), m_maximumWidth(maximumWidth)
 {
 }
 
@@ -55,8 +53,7 @@ QSize ShareCardPreview::sizeHint() const
 {
     const QSizeF size = drawnSize();
     const QMarginsF room = shadowRoom();
-    return QSizeF(size.width() + room.left() + room.right(), size.height() + room.top() + room.bottom())
-        .toSize();
+    return QSizeF(size.width() + room.left() + room.right(), size.height() + room.top() + room.bottom()).toSize();
 }
 
 void ShareCardPreview::paintEvent(QPaintEvent *)

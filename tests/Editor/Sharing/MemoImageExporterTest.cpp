@@ -1,7 +1,7 @@
+#include "Editor/Sharing/MemoImageExporter.h"
 #include "Core/MemoTextUtilities.h"
 #include "Core/Models/DisplayConfig.h"
 #include "Core/Models/Memo.h"
-#include "Editor/Sharing/MemoImageExporter.h"
 #include "support/ScriptedSaveFileChooser.h"
 #include "support/TempRoot.h"
 

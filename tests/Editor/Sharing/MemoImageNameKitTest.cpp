@@ -17,7 +17,8 @@ TEST(MemoImageNameKitTest, BaseNameComesFromTheFirstLineWithTextOrFallsBackToThe
         {"###\n下一行", fallback},
         {"", fallback},
         // Thirty characters, and the space left at the cut is trimmed.
-        {"一二三四五六七八九十一二三四五六七八九十一二三四五六七八九 十一", QStringLiteral("一二三四五六七八九十一二三四五六七八九十一二三四五六七八九")},
+        {"一二三四五六七八九十一二三四五六七八九十一二三四五六七八九 十一",
+         QStringLiteral("一二三四五六七八九十一二三四五六七八九十一二三四五六七八九")},
         // Characters, not UTF-16 units: a flag and a combined accent count one each.
         {"🇨🇳e\xcc\x81二三四五六七八九十一二三四五六七八九十一二三四五六七八九尾",
          QString::fromUtf8("🇨🇳e\xcc\x81二三四五六七八九十一二三四五六七八九十一二三四五六七八九")},

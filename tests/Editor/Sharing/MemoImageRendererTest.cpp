@@ -1,6 +1,6 @@
+#include "Editor/Sharing/MemoImageRenderer.h"
 #include "DesignSystem/DS.h"
 #include "Editor/Sharing/ExportView.h"
-#include "Editor/Sharing/MemoImageRenderer.h"
 
 #include <QtEndian>
 #include <gtest/gtest.h>

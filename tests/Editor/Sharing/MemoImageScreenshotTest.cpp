@@ -37,8 +37,11 @@ let pages = 20
 
 MemoImageContent sample(MemoImageStyle style)
 {
-    return {QString::fromUtf8(sampleBody), QDate(2026, 5, 26), QStringLiteral("09:30"),
-            {QStringLiteral("读书"), QStringLiteral("生活/日常"), QStringLiteral("_hidden")}, style};
+    return {QString::fromUtf8(sampleBody),
+            QDate(2026, 5, 26),
+            QStringLiteral("09:30"),
+            {QStringLiteral("读书"), QStringLiteral("生活/日常"), QStringLiteral("_hidden")},
+            style};
 }
 
 class MemoImageScreenshotTest : public ::testing::Test {

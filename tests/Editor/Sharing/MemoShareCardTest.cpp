@@ -1,6 +1,7 @@
-#include "DesignSystem/DSButton.h"
-#include "Editor/MarkdownViews/PlainLabel.h"
 #include "Editor/Sharing/MemoShareCard.h"
+#include "DesignSystem/DSButton.h"
+#include "DesignSystem/DSIcons.h"
+#include "Editor/MarkdownViews/PlainLabel.h"
 #include "Editor/Sharing/MemoShareCardModel.h"
 #include "Editor/Sharing/ShareCardPreview.h"
 #include "support/ManualScheduler.h"
@@ -159,4 +160,14 @@ TEST_F(MemoShareCardTest, OpensBelowItsAnchor)
     EXPECT_TRUE(card.isVisible());
     EXPECT_EQ(card.pos().y(), anchor->mapToGlobal(QPoint(0, anchor->height())).y() + 6);
     EXPECT_EQ(card.pos().x(), anchor->mapToGlobal(QPoint(0, 0)).x());
+}
+
+TEST_F(MemoShareCardTest, EverySymbolItDrawsIsBundled)
+{
+    MemoShareCard card(content(), clock.scheduler());
+    const auto buttons = card.findChildren<DSButton *>();
+    ASSERT_EQ(buttons.size(), 2);
+    for (const DSButton *button : buttons)
+        EXPECT_TRUE(DS::Icons::exists(button->symbol())) << button->symbol().toStdString();
+    EXPECT_TRUE(DS::Icons::exists(QStringLiteral("checkmark.circle.fill")));
 }

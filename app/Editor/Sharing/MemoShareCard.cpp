@@ -123,11 +123,7 @@ QWidget *MemoShareCard::makePreviewArea()
     m_previewArea->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_previewArea->viewport()->setAutoFillBackground(false);
     m_previewArea->setFixedWidth(cardWidth - 2 * padding);
-    // Room for the scroll bar is kept whether or not it shows, so a long poster is not
-    // narrower than a short one.
-    const int scrollBar = m_previewArea->verticalScrollBar()->sizeHint().width();
-    const qreal fitWidth = cardWidth - 2 * padding - scrollBar - 2 * ShareCardPreview::sideRoom;
-    m_preview = new ShareCardPreview(std::min(previewWidth, fitWidth));
+    m_preview = new ShareCardPreview;
     m_preview->setAutoFillBackground(false);
     m_previewArea->setWidget(m_preview);
     return m_previewArea;
@@ -165,7 +161,13 @@ void MemoShareCard::refresh()
 {
     const bool hasImage = !m_model->image().isNull();
     if (m_preview->image().cacheKey() != m_model->image().cacheKey()) {
+        const qreal room = cardWidth - 2 * padding - 2 * ShareCardPreview::sideRoom;
+        m_preview->setFitWidth(std::min(previewWidth, room));
         m_preview->setImage(m_model->image());
+        // A poster that scrolls leaves room for the scroll bar.
+        if (m_preview->sizeHint().height() > previewMaximumHeight)
+            m_preview->setFitWidth(
+                std::min(previewWidth, room - m_previewArea->verticalScrollBar()->sizeHint().width()));
         m_preview->resize(m_preview->sizeHint());
         m_previewArea->setFixedHeight(std::min(previewMaximumHeight, m_preview->sizeHint().height()));
     }

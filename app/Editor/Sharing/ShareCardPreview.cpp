@@ -21,8 +21,11 @@ QMarginsF shadowRoom()
 
 } // namespace
 
-ShareCardPreview::ShareCardPreview(qreal maximumWidth, QWidget *parent) : QWidget(parent), m_maximumWidth(maximumWidth)
+void ShareCardPreview::setFitWidth(qreal width)
 {
+    m_fitWidth = width;
+    updateGeometry();
+    update();
 }
 
 void ShareCardPreview::setImage(const QImage &image)
@@ -38,7 +41,7 @@ QSizeF ShareCardPreview::drawnSize() const
         return {};
     // The image's own size in points, shrunk to the maximum width.
     const QSizeF points = m_image.deviceIndependentSize();
-    const qreal scale = std::min(1.0, m_maximumWidth / points.width());
+    const qreal scale = std::min(1.0, m_fitWidth / points.width());
     return points * scale;
 }
 

@@ -12,8 +12,10 @@ public:
     // Room beside the image, on each side, for its shadow (the raised shadow's radius).
     static constexpr qreal sideRoom = 16;
 
-    explicit ShareCardPreview(qreal maximumWidth, QWidget *parent = nullptr);
+    explicit ShareCardPreview(QWidget *parent = nullptr) : QWidget(parent) {}
 
+    // The widest the image is drawn, in points; a smaller image keeps its own size.
+    void setFitWidth(qreal width);
     void setImage(const QImage &image);
     const QImage &image() const { return m_image; }
     // The drawn image's frame inside the widget (the rest is room for the shadow).
@@ -27,6 +29,6 @@ protected:
 private:
     QSizeF drawnSize() const;
 
-    qreal m_maximumWidth;
+    qreal m_fitWidth = 0;
     QImage m_image;
 };

@@ -61,14 +61,19 @@ function(zavelo_write_layer_table file)
   file(GENERATE OUTPUT ${file} CONTENT "${content}")
 endfunction()
 
-# A test suite is one GoogleTest executable over every *Test.cpp of its folders.
+# A test suite is one GoogleTest executable over every *Test.cpp of its folders, and over
+# the files FILES names (patterns allowed).
 function(zavelo_test_suite name)
-  cmake_parse_arguments(T "GUI" "" "DIRS;LINKS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "GUI" "" "DIRS;FILES;LINKS;ENVIRONMENT" ${ARGN})
   set(sources)
   foreach(dir IN LISTS T_DIRS)
     file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*Test.cpp
                                       ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h
                                       ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*Fixture*.cpp)
+    list(APPEND sources ${files})
+  endforeach()
+  foreach(pattern IN LISTS T_FILES)
+    file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${pattern})
     list(APPEND sources ${files})
   endforeach()
   if(NOT sources)

@@ -26,29 +26,12 @@ stage install bash scripts/install-deps.sh
 
 export QT_QPA_PLATFORM=offscreen
 
-# The tests of concurrent code run under ThreadSanitizer: each entry is a suite and the
-# filter of its tests that run there; only those suites are built with it. Left out:
-# - the directory watcher (StorageTests' DataDirWatcher*, ExternalWriteMonitor*,
-#   InotifyEventStream*): its thread is a Qt event loop, and every hand-over to and from it
-#   (queued calls, socket notifiers, timers) passes through Qt's own locks, which are not
-#   instrumented; what would be reported is Qt's synchronisation, not ours;
-# - start-up (StartupCoordinator*, StartupMaintenance*): the maintenance's backup runs the
-#   archiver through QProcess, and TSan stops a process that starts threads after a fork.
-tsan_runs=(
-  "FoundationTests:SerialQueue*:WorkerPool*:Background*"
-  "StorageTests:DataWriteCoordinator*:DayStore*:VersionStore*"
-  "SearchTests:*Concurrency*:DraftStoreTest*:DraftRecords*"
-  "DayViewModelTests:*"
-)
-tsan_suites=()
-for run in "${tsan_runs[@]}"; do tsan_suites+=("${run%%:*}"); done
-stage "tsan build" bash scripts/build.sh tsan "${tsan_suites[@]}"
-# The suppressions cover hand-overs made inside Qt's own, uninstrumented code (futures).
+# The tests of concurrent code run under ThreadSanitizer, built alone as one suite (its
+# files, and what it leaves out, are in tests/CMakeLists.txt). The suppressions cover
+# hand-overs made inside Qt's own, uninstrumented code (futures).
+stage "tsan build" bash scripts/build.sh tsan ConcurrencyTests
 run_tsan_tests() {
-  for run in "${tsan_runs[@]}"; do
-    TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 suppressions=$PWD/scripts/tsan.supp}" \
-      "build/tsan/tests/${run%%:*}" --gtest_filter="${run#*:}"
-  done
+  TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 suppressions=$PWD/scripts/tsan.supp}" build/tsan/tests/ConcurrencyTests
 }
 stage "tsan tests" run_tsan_tests
 

@@ -1,7 +1,7 @@
 #include "Core/Storage/FileKit.h"
 
 #include "Core/Storage/FileError.h"
-#include "Core/Storage/SyncCallsInterposer.h"
+#include "Core/Storage/SyncCalls.h"
 #include "support/TempRoot.h"
 
 #include <QProcess>

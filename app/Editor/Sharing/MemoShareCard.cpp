@@ -4,17 +4,16 @@
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
-#include "DesignSystem/DSIcons.h"
 #include "DesignSystem/DSPrimaryButtonStyle.h"
 #include "DesignSystem/DSToolbarButtonStyle.h"
 #include "Editor/MarkdownViews/PlainLabel.h"
 #include "Editor/Sharing/MemoImageExporter.h"
 #include "Editor/Sharing/MemoShareCardModel.h"
+#include "Editor/Sharing/ShareCardCopiedLabel.h"
 #include "Editor/Sharing/ShareCardPreview.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
 #include <QScrollArea>
@@ -136,16 +135,7 @@ QWidget *MemoShareCard::makeActionRow()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
 
-    m_copied = new QWidget(row);
-    auto *copiedLayout = new QHBoxLayout(m_copied);
-    copiedLayout->setContentsMargins(0, 0, 0, 0);
-    copiedLayout->setSpacing(4);
-    auto *check = new QLabel(m_copied);
-    check->setPixmap(DS::Icons::tinted(QStringLiteral("checkmark.circle.fill"), QSize(12, 12), DS::Colors::success(),
-                                       devicePixelRatioF()));
-    copiedLayout->addWidget(check);
-    copiedLayout->addWidget(
-        new PlainLabel(QStringLiteral("已复制"), DS::Fonts::ui(12, QFont::Medium), DS::Colors::success(), m_copied));
+    m_copied = new ShareCardCopiedLabel(row);
     layout->addWidget(m_copied);
     layout->addStretch();
 
@@ -176,7 +166,7 @@ void MemoShareCard::refresh()
     m_progress->setVisible(!m_model->hasFailed());
     m_status->setText(m_model->hasFailed() ? QStringLiteral("卡片生成失败") : QStringLiteral("正在生成卡片…"));
     m_copyButton->setEnabled(m_model->canCopy());
-    m_copied->setVisible(m_model->isCopied());
+    m_copied->setShown(m_model->isCopied());
     adjustSize();
 }
 

@@ -12,6 +12,7 @@ class PlainLabel;
 class QDate;
 class QProgressBar;
 class QScrollArea;
+class ShareCardCopiedLabel;
 class ShareCardPreview;
 struct Memo;
 
@@ -40,7 +41,7 @@ public:
 
     MemoShareCardModel &model() { return *m_model; }
     DSButton *copyButton() const { return m_copyButton; }
-    QWidget *copiedIndicator() const { return m_copied; }
+    ShareCardCopiedLabel *copiedIndicator() const { return m_copied; }
     PlainLabel *statusLabel() const { return m_status; }
     QScrollArea *previewArea() const { return m_previewArea; }
     ShareCardPreview *preview() const { return m_preview; }
@@ -62,6 +63,6 @@ private:
     PlainLabel *m_status = nullptr;
     QScrollArea *m_previewArea = nullptr;
     ShareCardPreview *m_preview = nullptr;
-    QWidget *m_copied = nullptr;
+    ShareCardCopiedLabel *m_copied = nullptr;
     DSButton *m_copyButton = nullptr;
 };

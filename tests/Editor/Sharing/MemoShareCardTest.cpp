@@ -3,6 +3,7 @@
 #include "DesignSystem/DSIcons.h"
 #include "Editor/MarkdownViews/PlainLabel.h"
 #include "Editor/Sharing/MemoShareCardModel.h"
+#include "Editor/Sharing/ShareCardCopiedLabel.h"
 #include "Editor/Sharing/ShareCardPreview.h"
 #include "support/ManualScheduler.h"
 #include "support/RecordingClipboardWriter.h"
@@ -113,11 +114,11 @@ TEST_F(MemoShareCardTest, ViewWaitsThenShowsTheScrollingPreviewAndCopies)
     EXPECT_LE(card.preview()->imageFrame().width(), MemoShareCard::previewWidth);
     ASSERT_TRUE(card.copyButton()->isEnabled());
 
-    EXPECT_FALSE(card.copiedIndicator()->isVisible());
+    EXPECT_FALSE(card.copiedIndicator()->isShown());
     card.copyButton()->click();
-    EXPECT_TRUE(card.copiedIndicator()->isVisible());
+    EXPECT_TRUE(card.copiedIndicator()->isShown());
     clock.advance(1500ms);
-    EXPECT_FALSE(card.copiedIndicator()->isVisible());
+    EXPECT_FALSE(card.copiedIndicator()->isShown());
 }
 
 TEST_F(MemoShareCardTest, PosterTooLongForAnImageShowsTheFailedState)

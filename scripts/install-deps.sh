@@ -12,7 +12,7 @@ packages=(
   libyaml-dev libsecret-1-dev libssl-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest
   gnome-keyring dbus dbus-x11 libsecret-tools
-  xvfb xauth fonts-noto-cjk
+  xvfb xauth fonts-noto-cjk fonts-noto-color-emoji xdg-utils
   zip unzip
   clang libclang-rt-14-dev
 )

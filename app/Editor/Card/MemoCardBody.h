@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Core/DetectedLink.h"
+
+#include <QList>
+#include <QWidget>
+
+class MarkdownTextView;
+class MemoCardLabelButton;
+class MemoCardModel;
+class MemoLinkChip;
+class PlainLabel;
+class QHBoxLayout;
+class QLabel;
+
+// The memo's body in its card: the rendered Markdown (collapsed to a preview when long,
+// in-memo search hits marked), link chips, the rewrite marker, the expand control and the
+// text kept from before a rewrite; or the empty-body placeholder.
+class MemoCardBody : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int maxLinkChips = 3;
+
+    explicit MemoCardBody(MemoCardModel *model, QWidget *parent = nullptr);
+
+    void refresh();
+
+    MarkdownTextView *textView() const { return m_text; }
+    QWidget *placeholder() const { return m_placeholder; }
+    QList<MemoLinkChip *> linkChips() const;
+    QWidget *aiMarker() const { return m_aiMarker; }
+    MemoCardLabelButton *expandButton() const { return m_expand; }
+    MemoCardLabelButton *originalToggle() const { return m_originalToggle; }
+    PlainLabel *originalText() const { return m_original; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+private:
+    void refreshLinkChips();
+
+    MemoCardModel *m_model;
+    QWidget *m_placeholder;
+    QWidget *m_content;
+    MarkdownTextView *m_text;
+    QWidget *m_chipsRow;
+    QHBoxLayout *m_chipsLayout;
+    QList<DetectedLink> m_chipLinks;
+    QWidget *m_aiMarker;
+    MemoCardLabelButton *m_expand;
+    MemoCardLabelButton *m_originalToggle;
+    PlainLabel *m_original;
+};

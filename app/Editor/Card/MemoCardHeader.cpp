@@ -1,0 +1,113 @@
+#include "Editor/Card/MemoCardHeader.h"
+
+#include "DesignSystem/DSButton.h"
+#include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFonts.h"
+#include "DesignSystem/DSIcons.h"
+#include "DesignSystem/DSPlainButtonStyle.h"
+#include "DesignSystem/DSTheme.h"
+#include "DesignSystem/DSToolbarButtonStyle.h"
+#include "Editor/Card/MemoCardModel.h"
+#include "Editor/Card/MemoCardToolbar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+namespace {
+
+// The white pin on an accent tile of a memo locked on top.
+QPixmap lockedBadge(qreal devicePixelRatio)
+{
+    const QSize size(16, 16);
+    QPixmap tile(size * devicePixelRatio);
+    tile.setDevicePixelRatio(devicePixelRatio);
+    tile.fill(Qt::transparent);
+    QPainter painter(&tile);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(DS::Colors::accent());
+    painter.drawRoundedRect(QRectF(0, 0, 16, 16), 6, 6);
+    painter.drawPixmap(QPointF(3, 3), DS::Icons::tinted(QStringLiteral("pin.fill"), QSize(10, 10), Qt::white, devicePixelRatio));
+    return tile;
+}
+
+} // namespace
+
+MemoCardHeader::MemoCardHeader(MemoCardModel *model, QWidget *parent) : QWidget(parent), m_model(model)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+
+    m_dateButton = new DSButton(std::make_unique<DSPlainButtonStyle>([] { return DS::Colors::tertiaryText(); }), this);
+    m_dateButton->setFont(DS::Fonts::mono(10, QFont::Medium));
+    m_dateButton->setToolTip(QStringLiteral("点击修改日期"));
+    m_dateButton->setFocusPolicy(Qt::NoFocus);
+    m_dateButton->setCursor(Qt::PointingHandCursor);
+    connect(m_dateButton, &QAbstractButton::clicked, this, &MemoCardHeader::dateClicked);
+    layout->addWidget(m_dateButton);
+
+    m_mood = new QLabel(this);
+    QFont moodFont = DS::Fonts::ui(11);
+    moodFont.setFamilies(QStringList{QStringLiteral("Noto Color Emoji")} + moodFont.families());
+    m_mood->setFont(moodFont);
+    // The colour emoji font reports a line far taller than its glyphs; the row keeps the
+    // height of its text.
+    m_mood->setFixedHeight(16);
+    m_mood->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_mood);
+
+    m_pin = new QLabel(this);
+    layout->addWidget(m_pin);
+    layout->addStretch(1);
+
+    m_showContent = new DSButton(std::make_unique<DSToolbarButtonStyle>(false), this);
+    m_showContent->setSymbol(QStringLiteral("eye"), 13);
+    m_showContent->setToolTip(QStringLiteral("显示内容"));
+    m_showContent->setFocusPolicy(Qt::NoFocus);
+    connect(m_showContent, &QAbstractButton::clicked, m_model, [model = m_model] { model->trigger(MemoCardAction::showContent); });
+    layout->addWidget(m_showContent);
+}
+
+void MemoCardHeader::refresh()
+{
+    if (m_dateButton->text() != m_model->headerDateText())
+        m_dateButton->setText(m_model->headerDateText());
+    m_mood->setText(m_model->moodText());
+    m_mood->setVisible(!m_model->moodText().isEmpty());
+    refreshPinBadge();
+    m_showContent->setVisible(m_model->isHidden());
+
+    if (m_model->isHovering() && !m_toolbar) {
+        m_toolbar = new MemoCardToolbar(m_model, this);
+        static_cast<QHBoxLayout *>(layout())->addWidget(m_toolbar);
+    }
+    if (m_toolbar) {
+        m_toolbar->refresh();
+        m_toolbar->setVisible(m_model->isHovering());
+    }
+}
+
+void MemoCardHeader::refreshPinBadge()
+{
+    const auto badge = m_model->pinBadge();
+    // The badge's colours follow the theme.
+    const int state = int(badge) * 2 + int(DS::Theme::current().value());
+    if (state == m_pinState)
+        return;
+    m_pinState = state;
+    const qreal ratio = devicePixelRatioF();
+    switch (badge) {
+    case MemoCardModel::PinBadge::lockedOnTop:
+        m_pin->setPixmap(lockedBadge(ratio));
+        break;
+    case MemoCardModel::PinBadge::pinned:
+        m_pin->setPixmap(DS::Icons::tinted(QStringLiteral("pin.fill"), QSize(12, 12), DS::Colors::accent(), ratio));
+        break;
+    case MemoCardModel::PinBadge::none:
+        m_pin->clear();
+        break;
+    }
+    m_pin->setVisible(badge != MemoCardModel::PinBadge::none);
+}

@@ -1,0 +1,116 @@
+#include "Editor/Card/MemoCardToolbar.h"
+
+#include "DesignSystem/DSButton.h"
+#include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFonts.h"
+#include "DesignSystem/DSToolbarButtonStyle.h"
+#include "Editor/Card/MemoCardModel.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+
+namespace {
+
+constexpr qreal symbolSize = 13;
+
+// The toolbar look with a label colour of the card's choosing (the search button is drawn
+// in the accent colour while its bar is open, the delete button in the secondary colour).
+class TintedToolbarStyle : public DSToolbarButtonStyle {
+public:
+    explicit TintedToolbarStyle(std::function<QColor()> tint) : m_tint(std::move(tint)) {}
+
+    DS::ButtonAppearance appearance(const DS::ButtonState &state) const override
+    {
+        DS::ButtonAppearance look = DSToolbarButtonStyle::appearance(state);
+        if (state.enabled)
+            look.foreground = m_tint();
+        return look;
+    }
+
+private:
+    std::function<QColor()> m_tint;
+};
+
+} // namespace
+
+MemoCardToolbar::MemoCardToolbar(MemoCardModel *model, QWidget *parent) : QWidget(parent), m_model(model)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    rebuild();
+}
+
+DSButton *MemoCardToolbar::button(MemoCardAction action) const
+{
+    for (int index = 0; index < m_items.size(); ++index)
+        if (m_items[index].action == action)
+            return m_buttons[index];
+    return nullptr;
+}
+
+void MemoCardToolbar::refresh()
+{
+    if (m_items != m_model->toolbarItems())
+        rebuild();
+    if (DSButton *search = button(MemoCardAction::memoSearch))
+        search->update();
+    if (DSButton *readAloud = button(MemoCardAction::readAloud))
+        // While the audio is produced, a click starts nothing.
+        readAloud->setEnabled(!m_model->isTTSSynthesizing());
+}
+
+void MemoCardToolbar::rebuild()
+{
+    qDeleteAll(m_buttons);
+    m_buttons.clear();
+    m_items = m_model->toolbarItems();
+    for (const MemoCardToolbarItem &item : m_items) {
+        std::unique_ptr<DSButtonStyle> style;
+        if (item.action == MemoCardAction::memoSearch) {
+            MemoCardModel *model = m_model;
+            style = std::make_unique<TintedToolbarStyle>([model] {
+                return model->showMemoSearch() ? DS::Colors::accent() : DS::Colors::secondaryText();
+            });
+        } else {
+            style = std::make_unique<DSToolbarButtonStyle>(false);
+        }
+        auto *button = new DSButton(std::move(style), this);
+        button->setSymbol(item.symbol, symbolSize);
+        button->setToolTip(item.tooltip);
+        button->setFocusPolicy(Qt::NoFocus);
+        const MemoCardAction action = item.action;
+        if (action == MemoCardAction::more)
+            connect(button, &QAbstractButton::clicked, this, &MemoCardToolbar::openMoreMenu);
+        else
+            connect(button, &QAbstractButton::clicked, m_model, [model = m_model, action] { model->trigger(action); });
+        layout()->addWidget(button);
+        m_buttons.append(button);
+    }
+}
+
+void MemoCardToolbar::fillMenu()
+{
+    m_menu->clear();
+    for (const MemoCardMenuEntry &entry : m_model->menuEntries()) {
+        if (entry.action == MemoCardAction::divider) {
+            m_menu->addSeparator();
+            continue;
+        }
+        const MemoCardAction action = entry.action;
+        m_menu->addAction(entry.title, m_model, [model = m_model, action] { model->trigger(action); });
+    }
+}
+
+void MemoCardToolbar::openMoreMenu()
+{
+    if (!m_menu) {
+        m_menu = new QMenu(this);
+        m_menu->setFont(DS::Fonts::ui(13));
+    }
+    fillMenu();
+    // Below its button, right edges aligned: the button ends the card's row.
+    DSButton *anchor = button(MemoCardAction::more);
+    m_menu->popup(anchor ? anchor->mapToGlobal(QPoint(anchor->width() - m_menu->sizeHint().width(), anchor->height()))
+                         : QCursor::pos());
+}

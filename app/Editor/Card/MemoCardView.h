@@ -1,0 +1,96 @@
+#pragma once
+
+#include "Core/Extensions/TimerKit.h"
+#include "DesignSystem/DSTheme.h"
+#include "Editor/Card/MemoCardAction.h"
+#include "Editor/Card/MemoCardModel.h"
+#include "Editor/Card/MemoCardPresenters.h"
+#include "Editor/Card/MemoCardWidget.h"
+
+#include <QPointer>
+
+class CopiedToast;
+class CopiedToastView;
+class MemoCardBody;
+class MemoCardHeader;
+class MemoCardSearchBanner;
+class MemoCardSearchBar;
+class MemoCardSheet;
+class MemoCardTagRow;
+class PlainLabel;
+class QShortcut;
+class QVBoxLayout;
+
+// One memo of the day feed as a card: the header, then either the hidden-content notice or
+// the search banner, the in-memo search bar, the body and the tag row, over a rounded
+// background whose shadow deepens while the pointer rests on the card. A thin view over
+// MemoCardModel; building it reads no file and starts no timer, and everything that only
+// some cards need (toolbar, menu, search rows, toast, sheets, popups) is made on first use.
+class MemoCardView : public MemoCardWidget {
+    Q_OBJECT
+public:
+    explicit MemoCardView(const MemoCardInputs &inputs, QWidget *parent = nullptr,
+                          TimerKit::Scheduler scheduler = TimerKit::mainThreadScheduler());
+    ~MemoCardView() override;
+
+    // The factory the feed builds its cards with.
+    static MemoCardFactory factory(MemoCardPresenters presenters = {});
+
+    const MemoCardInputs &inputs() const override { return m_model.inputs(); }
+    void setInputs(const MemoCardInputs &inputs) override;
+    void setPresenters(const MemoCardPresenters &presenters);
+
+    MemoCardModel &model() { return m_model; }
+    MemoCardHeader *header() const { return m_header; }
+    MemoCardBody *body() const { return m_body; }
+    PlainLabel *hiddenNotice() const { return m_hiddenNotice; }
+    MemoCardSearchBanner *searchBanner() const { return m_banner; }
+    MemoCardSearchBar *searchBar() const { return m_searchBar; }
+    MemoCardTagRow *tagRow() const { return m_tagRow; }
+    CopiedToast *toast() const { return m_toast; }
+    QShortcut *escapeShortcut() const { return m_escape; }
+
+    // Whether the pointer is over the card in the active window; false without one.
+    bool isMouseInsideCard() const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void refresh();
+    void refreshSections();
+    void refreshSheets();
+    void watchDoubleClicks(QWidget *widget);
+    void runSharing(MemoCardAction action);
+    void openShareCard();
+    void openAttachPicker();
+    void openDatePicker();
+    void showCopied();
+    QRectF cardRect() const;
+
+    TimerKit::Scheduler m_scheduler;
+    MemoCardModel m_model;
+    MemoCardPresenters m_presenters;
+    DS::Theme m_theme = DS::Theme::current();
+    QVBoxLayout *m_layout;
+    MemoCardHeader *m_header;
+    PlainLabel *m_hiddenNotice;
+    MemoCardSearchBanner *m_banner = nullptr;
+    MemoCardSearchBar *m_searchBar = nullptr;
+    MemoCardBody *m_body;
+    MemoCardTagRow *m_tagRow = nullptr;
+    CopiedToast *m_toast = nullptr;
+    CopiedToastView *m_toastView = nullptr;
+    MemoCardSheet *m_editorSheet = nullptr;
+    MemoCardSheet *m_rewriteSheet = nullptr;
+    QPointer<QWidget> m_datePopover;
+    QShortcut *m_escape;
+};

@@ -1,0 +1,245 @@
+#include "Core/ScrollActivityTracker.h"
+#include "DesignSystem/DSButton.h"
+#include "Editor/Card/MemoCardBody.h"
+#include "Editor/Card/MemoCardHeader.h"
+#include "Editor/Card/MemoCardLabelButton.h"
+#include "Editor/Card/MemoCardSearchBanner.h"
+#include "Editor/Card/MemoCardTagRow.h"
+#include "Editor/Card/MemoCardToolbar.h"
+#include "Editor/Card/MemoCardView.h"
+#include "Editor/MarkdownViews/MarkdownTextView.h"
+#include "Editor/MarkdownViews/PlainLabel.h"
+#include "support/ManualScheduler.h"
+
+#include <QDialog>
+#include <QEnterEvent>
+#include <QMenu>
+#include <QShortcut>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString longBody()
+{
+    QString body;
+    for (int line = 0; line < 30; ++line)
+        body += QStringLiteral("第 %1 行：今天的记录写得很长，需要折叠起来。\n").arg(line);
+    return body;
+}
+
+MemoCardInputs inputsFor(int seqNumber, const QString &body)
+{
+    MemoCardInputs inputs;
+    inputs.date = QDate(2026, 5, 26);
+    inputs.memo.seqNumber = seqNumber;
+    inputs.memo.time = QStringLiteral("14:03");
+    inputs.memo.body = body;
+    inputs.callbacks.onUpdate = [](const Memo &) {};
+    inputs.callbacks.onDelete = [] {};
+    inputs.callbacks.onImportAttachment = [](const QString &) {};
+    return inputs;
+}
+
+void sendEnter(QWidget *widget)
+{
+    QEnterEvent enter(QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)), widget->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(widget, &enter);
+}
+
+void sendLeave(QWidget *widget)
+{
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(widget, &leave);
+}
+
+// Cards in a shown, active window.
+class MemoCardViewTest : public ::testing::Test {
+protected:
+    MemoCardView *addCard(const MemoCardInputs &inputs)
+    {
+        auto *card = new MemoCardView(inputs, &window, clock.scheduler());
+        layout->addWidget(card);
+        return card;
+    }
+    void showWindow()
+    {
+        window.resize(520, 900);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    ManualScheduler clock;
+    QWidget window;
+    QVBoxLayout *layout = new QVBoxLayout(&window);
+};
+
+TEST_F(MemoCardViewTest, BuildingMakesNoToolbarAndStartsNoTimer)
+{
+    MemoCardView *card = addCard(inputsFor(1, longBody()));
+    EXPECT_EQ(card->header()->toolbar(), nullptr);
+    EXPECT_EQ(card->searchBanner(), nullptr);
+    EXPECT_EQ(card->searchBar(), nullptr);
+    EXPECT_EQ(card->toast(), nullptr);
+    EXPECT_EQ(clock.pendingCount(), 0);
+    EXPECT_EQ(card->layout()->spacing(), 12);
+    EXPECT_EQ(card->layout()->contentsMargins(), QMargins(16, 16, 16, 16));
+}
+
+TEST_F(MemoCardViewTest, HoverShowsTheTenToolbarItemsInOrderWithTooltips)
+{
+    MemoCardInputs inputs = inputsFor(1, QStringLiteral("正文"));
+    inputs.callbacks.onEditInInput = [](const Memo &) { return false; };
+    inputs.aiConfig = AIConfig();
+    inputs.ttsConfig = TTSConfig();
+    MemoCardView *card = addCard(inputs);
+    MemoCardPresenters presenters;
+    presenters.focusEditor = [](const FocusEditorRequest &, QWidget *parent) { return new QDialog(parent); };
+    presenters.rewriteChat = [](const RewriteChatRequest &, QWidget *parent) { return new QDialog(parent); };
+    card->setPresenters(presenters);
+    showWindow();
+
+    sendEnter(card);
+    MemoCardToolbar *toolbar = card->header()->toolbar();
+    ASSERT_NE(toolbar, nullptr);
+    ASSERT_TRUE(toolbar->isVisible());
+    QStringList tips;
+    for (DSButton *button : toolbar->buttons()) {
+        EXPECT_TRUE(button->isVisible());
+        tips.append(button->toolTip());
+    }
+    EXPECT_EQ(tips, (QStringList{QStringLiteral("复制内容"), QStringLiteral("添加附件"),
+                                 QStringLiteral("回到输入框继续编辑"), QStringLiteral("隐藏内容"),
+                                 QStringLiteral("AI 美化"), QStringLiteral("在当前 memo 内搜索"),
+                                 QStringLiteral("删除"), QStringLiteral("分享卡片"), QStringLiteral("朗读笔记"),
+                                 QStringLiteral("更多操作")}));
+
+    // The "more" menu keeps the card hovered while it is open.
+    QTest::mouseClick(toolbar->buttons().last(), Qt::LeftButton);
+    ASSERT_NE(toolbar->moreMenu(), nullptr);
+    EXPECT_TRUE(toolbar->moreMenu()->isVisible());
+    EXPECT_EQ(toolbar->moreMenu()->actions().first()->text(), QStringLiteral("编辑"));
+    sendLeave(card);
+    EXPECT_TRUE(card->model().isHovering());
+    toolbar->moreMenu()->close();
+
+    sendLeave(card);
+    EXPECT_FALSE(toolbar->isVisible());
+}
+
+TEST_F(MemoCardViewTest, ScrollingUnderAStillPointerDoesNotHover)
+{
+    ManualScheduler scrollClock;
+    ScrollActivityTracker scroll(scrollClock.scheduler());
+    MemoCardInputs inputs = inputsFor(1, QStringLiteral("正文"));
+    inputs.scrollActivity = &scroll;
+    MemoCardView *card = addCard(inputs);
+    showWindow();
+    QCursor::setPos(card->mapToGlobal(card->rect().center()));
+
+    scroll.markScrolling();
+    sendEnter(card);
+    EXPECT_FALSE(card->model().isHovering());
+    EXPECT_EQ(card->header()->toolbar(), nullptr);
+
+    // The end of scrolling tests the pointer: it rests inside the card.
+    scrollClock.advance(ScrollActivityTracker::idleInterval);
+    EXPECT_TRUE(card->model().isHovering());
+    ASSERT_NE(card->header()->toolbar(), nullptr);
+    EXPECT_TRUE(card->header()->toolbar()->isVisible());
+}
+
+TEST_F(MemoCardViewTest, EscapeCollapsesOnlyTheHoveredCard)
+{
+    MemoCardView *first = addCard(inputsFor(1, longBody()));
+    MemoCardView *second = addCard(inputsFor(2, longBody()));
+    showWindow();
+    for (MemoCardView *card : {first, second}) {
+        ASSERT_TRUE(card->body()->expandButton()->isVisible());
+        QTest::mouseClick(card->body()->expandButton(), Qt::LeftButton);
+        ASSERT_TRUE(card->model().isBodyExpanded());
+        EXPECT_EQ(card->body()->expandButton()->text(), QStringLiteral("收起"));
+    }
+    sendEnter(second);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_TRUE(first->model().isBodyExpanded());
+    EXPECT_FALSE(second->model().isBodyExpanded());
+    EXPECT_FALSE(second->escapeShortcut()->isEnabled());
+
+    // Nothing hovered: Escape does nothing.
+    sendLeave(second);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_TRUE(first->model().isBodyExpanded());
+}
+
+TEST_F(MemoCardViewTest, HiddenMemoShowsOnlyTheHeaderAndTheNotice)
+{
+    MemoCardInputs inputs = inputsFor(1, QStringLiteral("秘密 #读书"));
+    inputs.memo.tags = {QStringLiteral("读书"), QStringLiteral("_hidden")};
+    inputs.memo.attachments = {QStringLiteral("a.mp3")};
+    inputs.searchQuery = QStringLiteral("秘密");
+    MemoCardView *card = addCard(inputs);
+    showWindow();
+    EXPECT_TRUE(card->hiddenNotice()->isVisible());
+    EXPECT_EQ(card->hiddenNotice()->text(), QStringLiteral("内容已隐藏"));
+    EXPECT_FALSE(card->body()->isVisible());
+    EXPECT_TRUE(card->searchBanner() == nullptr || !card->searchBanner()->isVisible());
+    EXPECT_TRUE(card->tagRow() == nullptr || !card->tagRow()->isVisible());
+    EXPECT_TRUE(card->header()->showContentButton()->isVisible());
+    // Layouts that ask the card's own layout for its height get the notice's height too.
+    const int expected = card->header()->sizeHint().height() + 12 + card->hiddenNotice()->sizeHint().height() + 32;
+    EXPECT_GE(card->heightForWidth(500), expected);
+    EXPECT_GE(card->layout()->totalHeightForWidth(500), expected);
+}
+
+TEST_F(MemoCardViewTest, DoubleClickOpensTheEditorButControlsKeepTheirs)
+{
+    MemoCardView *card = addCard(inputsFor(1, longBody()));
+    int opened = 0;
+    MemoCardPresenters presenters;
+    presenters.focusEditor = [&opened](const FocusEditorRequest &, QWidget *parent) {
+        ++opened;
+        return new QDialog(parent);
+    };
+    showWindow();
+
+    // Without an editor the double click does nothing.
+    QTest::mouseDClick(card->body()->textView(), Qt::LeftButton);
+    EXPECT_FALSE(card->model().showFocusEditor());
+
+    card->setPresenters(presenters);
+    QTest::mouseDClick(card->body()->expandButton(), Qt::LeftButton);
+    EXPECT_EQ(opened, 0);
+    QTest::mouseDClick(card->body()->textView(), Qt::LeftButton);
+    EXPECT_TRUE(card->model().showFocusEditor());
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(MemoCardViewTest, RecycledCardKeepsStateForTheSameMemoOnly)
+{
+    MemoCardView *card = addCard(inputsFor(1, longBody()));
+    showWindow();
+    QTest::mouseClick(card->body()->expandButton(), Qt::LeftButton);
+    card->setInputs(inputsFor(1, longBody() + QStringLiteral("新的一行")));
+    EXPECT_TRUE(card->model().isBodyExpanded());
+    card->setInputs(inputsFor(2, longBody()));
+    EXPECT_FALSE(card->model().isBodyExpanded());
+    EXPECT_EQ(card->body()->expandButton()->text(), QStringLiteral("展开全文"));
+}
+
+TEST_F(MemoCardViewTest, CountAreaShowsTheSeriesNumberAfterATenthOfASecond)
+{
+    MemoCardInputs inputs = inputsFor(1, QStringLiteral("Hello 世界"));
+    inputs.seriesNumber = 12;
+    MemoCardView *card = addCard(inputs);
+    showWindow();
+    ASSERT_NE(card->tagRow(), nullptr);
+    EXPECT_EQ(card->tagRow()->countText(), QStringLiteral("3 字"));
+    QTest::mouseClick(card->tagRow()->countLabel(), Qt::LeftButton);
+    clock.advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(card->tagRow()->countText(), QStringLiteral("第 12 篇"));
+}
+
+} // namespace

@@ -1,13 +1,15 @@
 #include "BackupBench.h"
 #include "BenchCommands.h"
 #include "BenchOptions.h"
+#include "CardBench.h"
 #include "TimelineBench.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QJsonDocument>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace {
 const char *usage = "usage: zavelo-bench <command> [--option value]...\n"
@@ -17,13 +19,20 @@ const char *usage = "usage: zavelo-bench <command> [--option value]...\n"
                     "  roundtrip --root DIR\n"
                     "  save      --root DIR --count N\n"
                     "  backup    --root DIR\n"
-                    "  timeline  --root DIR [--repeat K]\n";
+                    "  timeline  --root DIR [--repeat K]\n"
+                    "  cards     --root DIR [--count N] [--repeat K]\n";
 }
 
 // Developer tooling: every command prints one JSON object on standard output.
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
+    // The card command lays widgets out, offscreen unless a platform is named.
+    const bool widgets = argc > 1 && qstrcmp(argv[1], "cards") == 0;
+    if (widgets && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app =
+        widgets ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication &application = *app;
     const std::optional<BenchOptions> options = BenchOptions::parse(application.arguments().mid(1));
     const std::map<QString, std::function<QJsonObject(const BenchOptions &)>> commands = {
         {QStringLiteral("corpus"), BenchCommands::corpus},   {QStringLiteral("index"), BenchCommands::index},
@@ -31,6 +40,7 @@ int main(int argc, char **argv)
         {QStringLiteral("save"), BenchCommands::save},
         {QStringLiteral("backup"), BenchCommands::backup},
         {QStringLiteral("timeline"), BenchCommands::timeline},
+        {QStringLiteral("cards"), BenchCommands::cards},
     };
     const auto command = options ? commands.find(options->command()) : commands.end();
     if (command == commands.end()) {

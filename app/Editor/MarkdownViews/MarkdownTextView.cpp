@@ -8,6 +8,7 @@
 #include "Editor/MarkdownViews/SidewaysScrollArea.h"
 
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
@@ -187,8 +188,11 @@ void MarkdownTextView::paintEvent(QPaintEvent *)
     followThemeChange();
     layoutTo(width());
     QPainter painter(this);
+    // Symbols are rasterised for the device painted on: under QWidget::render into an image
+    // that is the image's ratio, not the screen's.
+    const qreal ratio = painter.paintEngine()->paintDevice()->devicePixelRatioF();
     for (const MarkdownBlockBox &box : m_layout->boxes())
-        MarkdownBlockPainter::paint(painter, box, devicePixelRatioF());
+        MarkdownBlockPainter::paint(painter, box, ratio);
 }
 
 QString MarkdownTextView::linkAt(QPointF point) const

@@ -1,0 +1,286 @@
+#pragma once
+
+#include "Core/Extensions/TimerKit.h"
+#include "Core/Models/Memo.h"
+#include "Core/Storage/AttachmentManager.h"
+#include "Core/Storage/Drafts/AttachmentsSnapshot.h"
+#include "Core/Storage/Drafts/QuickInputDraft.h"
+#include "Core/Storage/Search/SearchIndex.h"
+#include "Core/Storage/StorageClock.h"
+#include "Editor/DayFeed/ComposerAIAction.h"
+#include "Editor/DayFeed/ComposerEditContext.h"
+#include "Editor/DayFeed/ComposerSeams.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class DayViewModel;
+
+// The composer at the top of the day feed, without a widget: what is being written (text,
+// pending attachments and transcripts, mood, the text kept from before an AI action, the
+// memo edited in place), its typing aids, its AI actions, its draft on disk and the send.
+// The widgets show these fields and call these operations; tests drive it alone on a
+// manual clock.
+//
+// Main thread only. A field's change handlers (the debounced draft save, count and tag
+// suggestion, the list numbering, the switch to focus writing) run after the operation
+// that changed it has returned, in the order of the changes, never inside it; a change a
+// handler makes runs its own handlers after that handler.
+class ComposerModel : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds draftSaveDelay{700};
+    static constexpr std::chrono::milliseconds charCountDelay{220};
+    static constexpr std::chrono::milliseconds tagSuggestionDelay{180};
+    static constexpr std::chrono::milliseconds newMemoKeyHold{900};
+
+    // `viewModel` must outlive the composer. `clock` is "now" for new memos, attachment
+    // days and drafts.
+    explicit ComposerModel(DayViewModel &viewModel, ComposerSeams seams = ComposerSeams::registered(),
+                           TimerKit::Scheduler scheduler = TimerKit::mainThreadScheduler(),
+                           StorageClock clock = systemClock(), QObject *parent = nullptr);
+    ~ComposerModel() override;
+
+    DayViewModel &viewModel() const { return m_viewModel; }
+
+    // ---- Text and typing aids ---------------------------------------------------------
+    const QString &inputText() const { return m_inputText; }
+    // What the editor reports after every change of its text.
+    void setInputText(const QString &text);
+    // Meaningful characters and words, 220 ms behind the text.
+    int inputCharCount() const { return m_inputCharCount; }
+    // The tag a memo without inline tags gets: empty or one tag, 180 ms behind the text.
+    const QStringList &quietTagSuggestions() const { return m_quietTagSuggestions; }
+    // The number the next numbered-list line would take.
+    int nextLineNumber() const { return m_nextLineNumber; }
+    // The text holds more than white space.
+    bool isInputExpanded() const { return m_isInputExpanded; }
+    // Tags in use, for the suggestion ("_" tags already left out).
+    const QList<SearchIndex::TagStatistic> &allTags() const { return m_allTags; }
+    void setAllTags(QList<SearchIndex::TagStatistic> tags);
+
+    bool isFocusWritingMode() const { return m_isFocusWritingMode; }
+    void setFocusWritingMode(bool on);
+
+    // ---- Pending attachments and mood -------------------------------------------------
+    const QStringList &pendingAttachments() const { return m_pendingAttachments; }
+    const QMap<QString, QDateTime> &pendingAttachmentDates() const { return m_pendingAttachmentDates; }
+    const QDateTime &pendingAttachmentDateFallback() const { return m_pendingAttachmentDateFallback; }
+    const TranscriptMap &pendingAudioTranscripts() const { return m_pendingAudioTranscripts; }
+    const TextMap &pendingOriginalNames() const { return m_pendingOriginalNames; }
+    // The day an attachment added now is stored under: the edited memo's day, else now.
+    QDateTime activeInputAttachmentDate() const;
+    // Takes an imported file as pending attachment (ignored when already pending).
+    void adoptAttachment(const AttachmentManager::ImportResult &imported);
+    // Drops every occurrence and its transcript; the file stays. The last one removed also
+    // drops the pre-AI attachment snapshot.
+    void removePendingAttachment(const QString &storedName);
+    void setPendingAudioTranscript(const QString &storedName, const AudioTranscript &transcript);
+    const std::optional<qint64> &selectedMood() const { return m_selectedMood; }
+    void setSelectedMood(const std::optional<qint64> &mood);
+
+    // ---- AI ---------------------------------------------------------------------------
+    // The AI button exists: an assistant is registered, a key is set and the writing
+    // assistant is switched on in the settings.
+    bool isAIAvailable() const;
+    bool isAIProcessing() const { return m_isAIProcessing; }
+    // "AI 整理" with text in the composer, "每日问候" without.
+    QString aiButtonHelp() const;
+    // The button's click: clears the texts, then asks for the popover (aiPopoverRequested)
+    // when there is text, else runs the greeting.
+    void clickAIButton();
+    // Starts the action; a text action on a blank composer does nothing.
+    void performAI(ComposerAIAction action);
+    const std::optional<QString> &originalTextBeforeAI() const { return m_originalTextBeforeAI; }
+    const std::optional<DraftStore::AttachmentsSnapshot> &attachmentsSnapshotBeforeAI() const
+    {
+        return m_attachmentsSnapshotBeforeAI;
+    }
+    bool showOriginalText() const { return m_showOriginalText; }
+    void toggleOriginalText();
+    // The remove button of the kept text: drops it and its snapshot, folds the row.
+    void removeOriginalText();
+
+    // ---- Texts under the editor -------------------------------------------------------
+    // Errors of AI, recording, paste and send, shown in the error colour.
+    const std::optional<QString> &aiError() const { return m_aiError; }
+    void setAiError(const std::optional<QString> &text);
+    // Status with a check mark.
+    const std::optional<QString> &aiStatusMessage() const { return m_aiStatusMessage; }
+    void setAiStatusMessage(const std::optional<QString> &text);
+
+    // ---- Send -------------------------------------------------------------------------
+    // Cleaned text (placeholders removed) or attachments to send.
+    bool isReadyToSend() const;
+    // Ready, and no send, recording, transcription or AI action running.
+    bool canSubmit() const;
+    bool isSubmitting() const { return m_isSubmitting; }
+    // The editor takes typing: not while an AI action runs.
+    bool isEditable() const { return !m_isAIProcessing; }
+    // The send button and Ctrl+Return; a second send while one runs is ignored.
+    void submitMemo();
+    // Row key of the memo just written, for 0.9 s.
+    const std::optional<QString> &newlyInsertedMemoKey() const { return m_newlyInsertedMemoKey; }
+    // Anything an edit of another memo would overwrite.
+    bool hasActiveInputContent() const;
+
+    // ---- Editing an existing memo -----------------------------------------------------
+    const std::optional<ComposerEditContext> &inputEditContext() const { return m_inputEditContext; }
+    // The card's edit-in-input: true when the memo is (or already was) in the composer.
+    bool beginInputMemoEditing(const Memo &memo, const QDate &date);
+    // The banner's cancel: empties the composer, the memo stays as it is.
+    void cancelInputMemoEditing();
+
+    // ---- Draft ------------------------------------------------------------------------
+    // 700 ms after the last change, written in the background.
+    void scheduleQuickInputDraftSave();
+    // Written now, before returning (quit, hide, deactivation and maintenance read it).
+    void saveQuickInputDraft();
+    // Applies the draft on disk when the composer is empty.
+    void restoreQuickInputDraftIfNeeded();
+    bool isRestoringDraft() const { return m_isRestoringDraft; }
+    // The draft record of the current state, "now" as its time.
+    DraftStore::QuickInputDraft currentDraft() const;
+
+    // ---- Recording --------------------------------------------------------------------
+    // Null when no recorder is registered (the record button is hidden).
+    RecordingController *recordingController() const { return m_recording; }
+
+    // ---- Lifecycle --------------------------------------------------------------------
+    // The feed is shown: loads the tags for the suggestion, restores the draft.
+    void viewShown();
+    // The feed is hidden: pending debounces are dropped, the draft is written now.
+    void viewHidden();
+    // Data maintenance begins: a running recording is paused, the draft written now.
+    void prepareForDataMaintenance();
+    // Saves the draft at once on quit, deactivation and "ZaveloDataMaintenance".
+    void installLifecycleSaves();
+
+Q_SIGNALS:
+    void inputTextChanged();
+    void inputCharCountChanged();
+    void quietTagSuggestionsChanged();
+    void nextLineNumberChanged();
+    void isInputExpandedChanged();
+    void focusWritingModeChanged();
+    void pendingAttachmentsChanged();
+    void pendingAudioTranscriptsChanged();
+    void pendingOriginalNamesChanged();
+    void selectedMoodChanged();
+    void originalTextChanged(); // the kept text, its snapshot or its unfolding
+    void aiProcessingChanged();
+    void aiErrorChanged();
+    void aiStatusMessageChanged();
+    void aiAvailabilityChanged();
+    void submittingChanged();
+    void editContextChanged();
+    void newlyInsertedMemoKeyChanged();
+    // The editor should take the keyboard focus.
+    void focusRequested();
+    // The AI button's popover should open.
+    void aiPopoverRequested();
+    // After any of the above.
+    void changed();
+
+private:
+    class ChangeBatch;
+    struct TextChange {
+        QString oldText;
+        QString newText;
+    };
+    enum class Field { text, originalText, attachments, transcripts, originalNames, mood };
+
+    // Handlers of field changes run when the outermost operation ends.
+    void beginBatch();
+    void endBatch();
+    void fieldChanged(Field field);
+    void runTextHandlers(const TextChange &change);
+    void runPendingAttachmentsHandler();
+
+    void assignText(const QString &text);
+    void assignOriginal(const std::optional<QString> &text,
+                        const std::optional<DraftStore::AttachmentsSnapshot> &snapshot);
+    void assignPendingAttachments(const QStringList &names);
+    void assignTranscripts(const TranscriptMap &transcripts);
+    void assignOriginalNames(const TextMap &names);
+    void assignMood(const std::optional<qint64> &mood);
+    void setCharCount(int count);
+    void setQuietTagSuggestions(const QStringList &tags);
+    void setNextLineNumber(int number);
+    void setIsInputExpanded(bool expanded);
+    void setAIProcessing(bool processing);
+    void setSubmitting(bool submitting);
+    void setEditContext(const std::optional<ComposerEditContext> &context);
+    void setNewlyInsertedMemoKey(const std::optional<QString> &key);
+
+    void scheduleInputCharCount(const QString &text);
+    void scheduleQuietTagSuggestions(const QString &text);
+    void updateQuietTagSuggestions(const QString &text);
+    void handleAutoNumbering(const QString &oldText, const QString &newText);
+    void cancelDebounces();
+    void loadAllTags();
+
+    void applyAIAnswer(ComposerAIAction action, const QString &answer, const QString &captured);
+    void finishAI(quint64 generation, ComposerAIAction action, const std::optional<QString> &answer,
+                  const QString &error, const QString &captured);
+
+    void submitMemoAndWait();
+    void finishSubmit();
+    void submitSucceeded(const QDate &date, int seqNumber, bool created);
+    void emptyComposer();
+    void clearDraftFile();
+    void recoverDraftRecording(const QString &path, const QDateTime &day);
+    void setupRecordingController();
+
+    DayViewModel &m_viewModel;
+    ComposerSeams m_seams;
+    TimerKit::Scheduler m_scheduler;
+    StorageClock m_clock;
+    QPointer<RecordingController> m_recording;
+
+    QString m_inputText;
+    int m_inputCharCount = 0;
+    QStringList m_quietTagSuggestions;
+    int m_nextLineNumber = 1;
+    bool m_isAutoNumbering = false;
+    bool m_isInputExpanded = false;
+    QList<SearchIndex::TagStatistic> m_allTags;
+    bool m_isFocusWritingMode = false;
+
+    QStringList m_pendingAttachments;
+    QMap<QString, QDateTime> m_pendingAttachmentDates;
+    QDateTime m_pendingAttachmentDateFallback;
+    TranscriptMap m_pendingAudioTranscripts;
+    TextMap m_pendingOriginalNames;
+    std::optional<qint64> m_selectedMood;
+
+    bool m_isAIProcessing = false;
+    std::optional<QString> m_originalTextBeforeAI;
+    std::optional<DraftStore::AttachmentsSnapshot> m_attachmentsSnapshotBeforeAI;
+    bool m_showOriginalText = false;
+    std::optional<QString> m_aiError;
+    std::optional<QString> m_aiStatusMessage;
+
+    bool m_isSubmitting = false;
+    std::optional<QString> m_newlyInsertedMemoKey;
+    std::optional<ComposerEditContext> m_inputEditContext;
+    bool m_isRestoringDraft = false;
+    // Counts the times the composer was emptied; an AI answer for an earlier one is dropped.
+    quint64 m_generation = 0;
+
+    TimerKit::CancelAction m_cancelDraftSave;
+    TimerKit::CancelAction m_cancelCharCount;
+    TimerKit::CancelAction m_cancelTagSuggestion;
+
+    int m_batchDepth = 0;
+    std::vector<TextChange> m_textChanges;
+    QList<Field> m_pendingHandlers;
+};

@@ -1,0 +1,351 @@
+#include "Editor/DayFeed/DayFeedController.h"
+
+#include "Core/Concurrency/Background.h"
+#include "Core/Extensions/NotificationCenter.h"
+#include "Core/Extensions/NotificationNames.h"
+#include "Core/Extensions/ZaveloError.h"
+#include "Core/MemoRowKey.h"
+#include "Core/Storage/TagConfigStore.h"
+#include "Editor/DayFeed/BatchExport.h"
+#include "Editor/DayFeed/DayFeedRows.h"
+#include "Editor/Sharing/SaveFileChooser.h"
+#include "Editor/ViewModel/DayViewModel.h"
+
+DayFeedController::DayFeedController(Setup setup, QObject *parent)
+    : QObject(parent),
+      m_setup(std::move(setup)),
+      m_scrollTargets(m_setup.scheduler),
+      m_scrollActivity(m_setup.scheduler)
+{
+    DayViewModel *model = m_setup.model;
+    takeRows();
+    for (const auto signal : {&DayViewModel::displayMemosChanged, &DayViewModel::allMemosChanged, &DayViewModel::activeSearchQueryChanged,
+                              &DayViewModel::searchResultCountChanged, &DayViewModel::searchSnippetsChanged,
+                              &DayViewModel::isLoadingTimelineChanged, &DayViewModel::ttsConfigChanged})
+        connect(model, signal, this, &DayFeedController::scheduleContentChanged);
+    if (m_setup.tagConfig)
+        connect(m_setup.tagConfig, &TagConfigStore::configChanged, this, &DayFeedController::scheduleContentChanged);
+    connect(&m_batch, &BatchSelection::changed, this, &DayFeedController::batchChanged);
+    connect(&m_scrollTargets, &FeedScrollTargets::scrollRequested, this, &DayFeedController::scrollToKey);
+    connect(&m_scrollTargets, &FeedScrollTargets::focusComposerRequested, this,
+            &DayFeedController::focusComposerRequested);
+}
+
+void DayFeedController::scheduleContentChanged()
+{
+    if (m_contentChangePending)
+        return;
+    m_contentChangePending = true;
+    QPointer<DayFeedController> self(this);
+    m_setup.scheduler(std::chrono::milliseconds(0), [self] {
+        if (!self)
+            return;
+        self->m_contentChangePending = false;
+        self->takeRows();
+        Q_EMIT self->contentChanged();
+    });
+}
+
+void DayFeedController::takeRows()
+{
+    m_rows = model().displayMemos();
+    m_timelineCount = model().allMemos().size();
+    m_rowIndex.rebuild(m_rows);
+}
+
+void DayFeedController::feedShown()
+{
+    if (!m_didInitialFeedLoad) {
+        m_didInitialFeedLoad = true;
+        model().loadAllMemos();
+    }
+    m_scrollTargets.feedShown();
+    m_scrollActivity.start();
+}
+
+void DayFeedController::feedHidden()
+{
+    m_scrollActivity.stop();
+}
+
+void DayFeedController::setFocusWritingMode(bool on)
+{
+    if (m_focusWritingMode == on)
+        return;
+    m_focusWritingMode = on;
+    Q_EMIT modeChanged();
+}
+
+void DayFeedController::setSubmitting(bool submitting)
+{
+    if (m_submitting == submitting)
+        return;
+    m_submitting = submitting;
+    Q_EMIT modeChanged();
+}
+
+void DayFeedController::toggleBrowseMode()
+{
+    m_browseMode = !m_browseMode;
+    if (m_browseMode)
+        m_focusWritingMode = false;
+    else
+        m_batch.exit();
+    Q_EMIT modeChanged();
+    if (!m_browseMode)
+        Q_EMIT focusComposerRequested();
+}
+
+void DayFeedController::toggleBatchSelecting()
+{
+    if (m_batch.isSelecting())
+        m_batch.exit();
+    else
+        m_batch.begin();
+}
+
+int DayFeedController::rowCount() const
+{
+    return int(m_rows.size());
+}
+
+const MemoEntry &DayFeedController::entry(int row) const
+{
+    return m_rows.at(row);
+}
+
+QString DayFeedController::rowKey(int row) const
+{
+    const MemoEntry &memo = entry(row);
+    return MemoRowKey::make(memo.date, memo.memo.seqNumber);
+}
+
+bool DayFeedController::showsHeader(int row) const
+{
+    return DayFeedRows::showsHeader(m_rows, row);
+}
+
+QString DayFeedController::headerTitle(const QDate &day) const
+{
+    return DayFeedRows::headerTitle(day, today());
+}
+
+MemoCardInputs DayFeedController::cardInputs(int row) const
+{
+    const MemoEntry &memo = entry(row);
+    const DisplayConfig display = m_setup.displayConfig ? m_setup.displayConfig() : DisplayConfig::defaultConfig();
+    MemoCardInputs inputs;
+    inputs.memo = memo.memo;
+    inputs.attachmentManager = &model().attachmentManager();
+    inputs.date = memo.date;
+    if (m_setup.tagConfig)
+        inputs.tagColors = m_setup.tagConfig->config().colors;
+    inputs.seriesNumber =
+        DayFeedRows::seriesNumber(row, m_timelineCount, display.seriesNumberAscending);
+    inputs.callbacks = callbacksFor(memo);
+    const AIConfig &ai = model().aiConfig();
+    if (ai.features.beautify && ai.isConfigured())
+        inputs.aiConfig = ai;
+    if (model().ttsConfig().isConfigured())
+        inputs.ttsConfig = model().ttsConfig();
+    inputs.displayConfig = display;
+    inputs.searchQuery = searchQuery();
+    inputs.searchSnippet = model().searchSnippet(memo.date, memo.memo.seqNumber);
+    inputs.activeMemo = const_cast<ActiveMemoBinding *>(&m_activeMemo);
+    inputs.scrollActivity = const_cast<ScrollActivityTracker *>(&m_scrollActivity);
+    return inputs;
+}
+
+MemoCardCallbacks DayFeedController::callbacksFor(const MemoEntry &entry) const
+{
+    // The row's memo and day as they were when the row was built.
+    const Memo memo = entry.memo;
+    const QDate day = entry.date;
+    DayViewModel *model = m_setup.model;
+    MemoCardCallbacks callbacks;
+    callbacks.onUpdate = [model, day](const Memo &changed) { model->updateMemo(changed, day); };
+    callbacks.onSave = [model, day](const Memo &changed, const Memo &baseline) {
+        return model->saveMemoAsync(changed, day, baseline);
+    };
+    callbacks.onDelete = [model, memo, day] { model->deleteMemo(memo, day); };
+    callbacks.onImportAttachment = [model, memo, day](const QString &path) {
+        model->importAttachmentToMemo(path, memo, day);
+    };
+    if (m_setup.offersHistory) {
+        QPointer<DayFeedController> self(const_cast<DayFeedController *>(this));
+        callbacks.onShowHistory = [self, memo, day] {
+            if (self)
+                Q_EMIT self->versionHistoryRequested(memo, day);
+        };
+    }
+    callbacks.onTogglePin = [model, memo, day] { model->togglePin(memo, day); };
+    callbacks.onToggleLock = [model, memo, day] { model->toggleLockOnTop(memo, day); };
+    callbacks.onError = [model](const QString &message) { model->reportError(message); };
+    callbacks.onChangeDate = [model, memo, day](const QDate &to) { model->moveMemo(memo, day, to); };
+    callbacks.onTagClick = [model](const QString &tag) {
+        model->loadMemosWithTag(tag);
+        NotificationCenter::shared().post(NotificationNames::selectSidebarTag, tag);
+    };
+    return callbacks;
+}
+
+std::optional<QString> DayFeedController::searchQuery() const
+{
+    return model().activeSearchQuery();
+}
+
+QString DayFeedController::searchSummaryTitle() const
+{
+    return QStringLiteral("搜索「") + searchQuery().value_or(QString()) + QStringLiteral("」");
+}
+
+QString DayFeedController::searchCountText() const
+{
+    return QStringLiteral("%1 条").arg(model().searchResultCount());
+}
+
+void DayFeedController::jumpToTop()
+{
+    if (rowCount() > 0)
+        Q_EMIT scrollToRowRequested(0, FeedScrollTargets::Alignment::top);
+}
+
+void DayFeedController::jumpToBottom()
+{
+    model().loadAllDisplayMemos();
+    QPointer<DayFeedController> self(this);
+    m_setup.scheduler(jumpToBottomDelay, [self] {
+        // The last row as displayed: pinned memos shown first may end the timeline.
+        if (self && self->rowCount() > 0)
+            Q_EMIT self->scrollToRowRequested(self->rowCount() - 1, FeedScrollTargets::Alignment::bottom);
+    });
+}
+
+DayFeedController::Footer DayFeedController::footer() const
+{
+    if (model().isLoadingTimeline())
+        return Footer::loading;
+    if (model().canLoadMoreDisplayMemos())
+        return Footer::more;
+    return Footer::none;
+}
+
+void DayFeedController::loadMore()
+{
+    // Not inside the layout pass that found the control in view.
+    QPointer<DayFeedController> self(this);
+    m_setup.scheduler(std::chrono::milliseconds(0), [self] {
+        if (self)
+            self->model().loadMoreDisplayMemos();
+    });
+}
+
+void DayFeedController::toggleSelection(const QString &rowKey)
+{
+    m_batch.toggle(rowKey);
+}
+
+int DayFeedController::selectedCount() const
+{
+    return m_batch.displayedCount(m_rowIndex);
+}
+
+QString DayFeedController::selectedCountText() const
+{
+    return QStringLiteral("已选 %1 条").arg(selectedCount());
+}
+
+bool DayFeedController::isAllSelected() const
+{
+    return m_batch.isAllSelected(m_rowIndex);
+}
+
+void DayFeedController::toggleSelectAll()
+{
+    m_batch.toggleSelectAll(m_rows, m_rowIndex);
+}
+
+QList<MemoEntry> DayFeedController::collectSelectedMemos() const
+{
+    return m_batch.collect(m_rows, m_rowIndex);
+}
+
+QString DayFeedController::deleteQuestion() const
+{
+    return QStringLiteral("删除选中的 %1 条记录？（进入回收站，可撤销）").arg(selectedCount());
+}
+
+void DayFeedController::deleteSelectedMemos()
+{
+    const QList<MemoEntry> selected = collectSelectedMemos();
+    if (selected.isEmpty())
+        return;
+    QList<TrashManager::DatedMemo> items;
+    items.reserve(selected.size());
+    for (const MemoEntry &memo : selected)
+        items.append({memo.date, memo.memo});
+    model().deleteMemos(items);
+    m_batch.exit();
+}
+
+void DayFeedController::exportSelectedMemos(QWidget *window, SaveFileChooser &chooser)
+{
+    if (!offersExport())
+        return;
+    const QList<MemoEntry> memos = BatchExport::pageOrder(collectSelectedMemos());
+    if (memos.isEmpty())
+        return;
+    const QDateTime now = m_setup.now();
+    SaveFileRequest request;
+    request.title = QStringLiteral("导出");
+    request.nameFilter = QStringLiteral("HTML (*.html)");
+    request.proposedName = BatchExport::proposedName(now);
+    request.defaultSuffix = QStringLiteral("html");
+    QPointer<DayFeedController> self(this);
+    chooser.choose(window, request, [self, memos, now](std::optional<QString> path) {
+        if (!self || !path || path->isEmpty())
+            return;
+        WorkExecutor &executor =
+            self->m_setup.exportExecutor ? *self->m_setup.exportExecutor : Background::sharedExecutor();
+        const auto writer = self->m_setup.htmlWriter;
+        const AttachmentManager attachments = self->model().attachmentManager();
+        const QString target = *path;
+        Background::runThen(
+            executor, self.data(),
+            [writer, memos, attachments, now, target]() -> std::optional<QString> {
+                try {
+                    return BatchExport::writePage(target, writer, memos, attachments, now);
+                } catch (...) {
+                    return ZaveloError::describe(std::current_exception());
+                }
+            },
+            [self, count = memos.size(), target](const std::optional<QString> &failure) {
+                if (!self)
+                    return;
+                if (failure) {
+                    self->model().setLastError(BatchExport::failureText(*failure));
+                    return;
+                }
+                self->model().setLastSuccess(BatchExport::successText(count, target));
+                self->m_batch.exit();
+            });
+    });
+}
+
+bool DayFeedController::showsEmptyState() const
+{
+    return model().allMemos().isEmpty();
+}
+
+void DayFeedController::versionRestored(const QDate &day)
+{
+    model().loadDay(day);
+    model().loadAllMemos();
+}
+
+void DayFeedController::scrollToKey(const QString &rowKey, FeedScrollTargets::Alignment alignment)
+{
+    const int row = m_rowIndex.rowOfKey(rowKey);
+    if (row >= 0)
+        Q_EMIT scrollToRowRequested(row, alignment);
+}

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "Core/Concurrency/WorkExecutor.h"
+#include "Core/Extensions/TimerKit.h"
+#include "Core/Models/DisplayConfig.h"
+#include "Core/ScrollActivityTracker.h"
+#include "Editor/Card/ActiveMemoBinding.h"
+#include "Editor/Card/MemoCardInputs.h"
+#include "Editor/DayFeed/BatchSelection.h"
+#include "Editor/DayFeed/DayFeedSeams.h"
+#include "Editor/DayFeed/FeedRowIndex.h"
+#include "Editor/DayFeed/FeedScrollTargets.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class DayViewModel;
+class SaveFileChooser;
+class TagConfigStore;
+class QWidget;
+
+// The day feed without its widgets: which rows it shows and what each row carries (day
+// header, number, card inputs and actions), the search summary, paging, browse mode,
+// batch selection with its delete and export, the rows to scroll to and the empty state.
+// The widgets draw it and forward clicks; tests drive it without a window.
+//
+// Changes of the view model reach the rows and the widgets together through
+// contentChanged(), once per burst, after the call that made them has returned; until then
+// the rows are those the widgets show. Main thread only.
+class DayFeedController : public QObject {
+    Q_OBJECT
+public:
+    enum class Footer { none, loading, more };
+    Q_ENUM(Footer)
+
+    static constexpr int jumpButtonsMinimumRows = 6;
+    static constexpr std::chrono::milliseconds jumpToBottomDelay{100};
+
+    struct Setup {
+        // Outlives the controller.
+        DayViewModel *model = nullptr;
+        // The tag colours handed to the cards; none gives no colours.
+        QPointer<TagConfigStore> tagConfig;
+        // The display settings as they are now; none gives the defaults.
+        std::function<DisplayConfig()> displayConfig;
+        // Cards offer their version history only when the feed can show it.
+        bool offersHistory = false;
+        // Without it the selection cannot be exported.
+        DayFeedSeams::HtmlPageWriter htmlWriter;
+        TimerKit::Scheduler scheduler = TimerKit::mainThreadScheduler();
+        std::function<QDateTime()> now = &QDateTime::currentDateTime;
+        // Where the export writes; the process's worker pool when none.
+        std::shared_ptr<WorkExecutor> exportExecutor;
+    };
+
+    explicit DayFeedController(Setup setup, QObject *parent = nullptr);
+
+    DayViewModel &model() const { return *m_setup.model; }
+    BatchSelection &batch() { return m_batch; }
+    const BatchSelection &batch() const { return m_batch; }
+    FeedScrollTargets &scrollTargets() { return m_scrollTargets; }
+    ActiveMemoBinding &activeMemo() { return m_activeMemo; }
+    ScrollActivityTracker &scrollActivity() { return m_scrollActivity; }
+    const FeedRowIndex &rowIndex() const { return m_rowIndex; }
+
+    // Lifecycle of the feed widget: the first showing loads all memos, once per controller.
+    void feedShown();
+    void feedHidden();
+    bool didInitialFeedLoad() const { return m_didInitialFeedLoad; }
+
+    bool isBrowseMode() const { return m_browseMode; }
+    bool isFocusWritingMode() const { return m_focusWritingMode; }
+    void setFocusWritingMode(bool on);
+    bool isSubmitting() const { return m_submitting; }
+    // While a memo is being submitted the whole feed is inert.
+    void setSubmitting(bool submitting);
+    // The first header's browse button: browsing hides the composer; leaving it ends batch
+    // selection and gives the composer the focus back.
+    void toggleBrowseMode();
+    // The first header's batch button.
+    void toggleBatchSelecting();
+
+    // Rows, in display order.
+    int rowCount() const;
+    const MemoEntry &entry(int row) const;
+    QString rowKey(int row) const;
+    bool showsHeader(int row) const;
+    QDate today() const { return m_setup.now().date(); }
+    QString headerTitle(const QDate &day) const;
+    MemoCardInputs cardInputs(int row) const;
+
+    // The summary above search results.
+    std::optional<QString> searchQuery() const;
+    QString searchSummaryTitle() const;
+    QString searchCountText() const;
+
+    bool showsJumpButtons() const { return rowCount() >= jumpButtonsMinimumRows; }
+    void jumpToTop();
+    // Shows every memo of the timeline, then brings the last displayed row to the bottom.
+    void jumpToBottom();
+    Footer footer() const;
+    // The load-more control: pressed, or scrolled into view.
+    void loadMore();
+
+    // Batch selection over the displayed rows.
+    void toggleSelection(const QString &rowKey);
+    int selectedCount() const;
+    QString selectedCountText() const;
+    bool isAllSelected() const;
+    void toggleSelectAll();
+    QList<MemoEntry> collectSelectedMemos() const;
+    // The question the delete button asks before deleteSelectedMemos().
+    QString deleteQuestion() const;
+    // One move of the displayed selected memos to the trash, then batch selection ends.
+    void deleteSelectedMemos();
+    bool offersExport() const { return bool(m_setup.htmlWriter); }
+    // Asks `chooser` where to write the page of the selected memos (newest day first) and
+    // writes it on a worker thread; success ends batch selection, failure keeps it.
+    void exportSelectedMemos(QWidget *window, SaveFileChooser &chooser);
+
+    // The empty state replaces the feed while the loaded timeline holds no memo.
+    bool showsEmptyState() const;
+    bool isSearchEmptyState() const { return searchQuery().has_value(); }
+
+    // The version sheet restored a memo of `day`: the feed ends on all memos.
+    void versionRestored(const QDate &day);
+
+Q_SIGNALS:
+    // Rows, numbers, summary, footer or empty state changed.
+    void contentChanged();
+    // Browse, focus writing or submitting changed.
+    void modeChanged();
+    void batchChanged();
+    void scrollToRowRequested(int row, FeedScrollTargets::Alignment alignment);
+    void focusComposerRequested();
+    void versionHistoryRequested(const Memo &memo, const QDate &day);
+
+private:
+    void scheduleContentChanged();
+    // Takes the view model's display list as the rows.
+    void takeRows();
+    void scrollToKey(const QString &rowKey, FeedScrollTargets::Alignment alignment);
+    MemoCardCallbacks callbacksFor(const MemoEntry &entry) const;
+
+    Setup m_setup;
+    BatchSelection m_batch;
+    FeedScrollTargets m_scrollTargets;
+    ActiveMemoBinding m_activeMemo;
+    ScrollActivityTracker m_scrollActivity;
+    QList<MemoEntry> m_rows;
+    qsizetype m_timelineCount = 0;
+    FeedRowIndex m_rowIndex;
+    bool m_didInitialFeedLoad = false;
+    bool m_browseMode = false;
+    bool m_focusWritingMode = false;
+    bool m_submitting = false;
+    bool m_contentChangePending = false;
+};

@@ -1,0 +1,170 @@
+#include "Editor/DayFeed/DayFeedView.h"
+
+#include "DesignSystem/DS.h"
+#include "Editor/DayFeed/BatchToolbar.h"
+#include "Editor/DayFeed/EmptyFeedView.h"
+#include "Editor/DayFeed/MemoFeedView.h"
+#include "Editor/DayFeed/StandInMemoCard.h"
+#include "Editor/Sharing/SaveFileChooser.h"
+#include "Editor/ViewModel/DayViewModel.h"
+
+#include <QDialog>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int composerInset = 16;
+constexpr int composerHeight = 148;
+
+// The composer's frame: its place, inset and colour, empty until the composer fills it.
+class ComposerFrame : public QWidget {
+public:
+    explicit ComposerFrame(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("composerRegion"));
+        setFocusPolicy(Qt::StrongFocus);
+        setFixedHeight(composerHeight);
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(composerInset, composerInset, composerInset, composerInset);
+        column->setSpacing(6);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), DS::Colors::elevatedBackground()); }
+};
+
+} // namespace
+
+DayFeedView::DayFeedView(Setup setup, QWidget *parent) : QWidget(parent), m_setup(std::move(setup))
+{
+    setObjectName(QStringLiteral("dayFeed"));
+    m_setup.controller.offersHistory = bool(m_setup.versionSheet);
+    if (!m_setup.cardFactory)
+        m_setup.cardFactory = StandInMemoCard::factory();
+    if (!m_setup.confirm)
+        m_setup.confirm = DayFeedSeams::messageBoxConfirm();
+    m_controller = std::make_unique<DayFeedController>(m_setup.controller);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_composer = new ComposerFrame(this);
+    column->addWidget(m_composer);
+    m_lower = new QStackedWidget(this);
+    m_feed = new MemoFeedView(*m_controller, m_setup.cardFactory, m_lower);
+    m_empty = new EmptyFeedView(m_lower);
+    m_lower->addWidget(m_feed);
+    m_lower->addWidget(m_empty);
+    column->addWidget(m_lower, 1);
+
+    m_toolbar = new BatchToolbar(*m_controller, this);
+    m_toolbar->hide();
+
+    DayFeedController *controller = m_controller.get();
+    connect(controller, &DayFeedController::modeChanged, this, &DayFeedView::applyMode);
+    connect(controller, &DayFeedController::contentChanged, this, &DayFeedView::applyContent);
+    connect(controller, &DayFeedController::contentChanged, this, &DayFeedView::applyBatch);
+    connect(controller, &DayFeedController::batchChanged, this, &DayFeedView::applyBatch);
+    connect(controller, &DayFeedController::focusComposerRequested, this, [this] {
+        if (m_composer->isVisible())
+            m_composer->setFocus(Qt::OtherFocusReason);
+    });
+    connect(controller, &DayFeedController::versionHistoryRequested, this, &DayFeedView::showVersionHistory);
+    connect(m_toolbar, &BatchToolbar::deleteRequested, this, &DayFeedView::confirmDelete);
+    connect(m_toolbar, &BatchToolbar::exportRequested, this, [this] {
+        m_controller->exportSelectedMemos(window(),
+                                          m_setup.saveChooser ? *m_setup.saveChooser : SaveFileChooser::shared());
+    });
+    applyMode();
+    applyContent();
+}
+
+DayFeedView::~DayFeedView() = default;
+
+void DayFeedView::setExternalTargetKey(const std::optional<QString> &rowKey)
+{
+    m_controller->scrollTargets().setExternalTargetKey(rowKey);
+}
+
+void DayFeedView::applyMode()
+{
+    m_composer->setVisible(!m_controller->isBrowseMode());
+    m_lower->setVisible(!m_controller->isFocusWritingMode());
+    setEnabled(!m_controller->isSubmitting());
+}
+
+void DayFeedView::applyContent()
+{
+    const bool empty = m_controller->showsEmptyState();
+    if (empty)
+        m_empty->bind(m_controller->searchQuery());
+    m_lower->setCurrentWidget(empty ? static_cast<QWidget *>(m_empty) : m_feed);
+}
+
+void DayFeedView::applyBatch()
+{
+    m_toolbar->setVisible(m_controller->batch().isSelecting());
+    m_toolbar->refresh();
+    placeToolbar();
+}
+
+void DayFeedView::placeToolbar()
+{
+    const int height = m_toolbar->sizeHint().height();
+    m_toolbar->setGeometry(0, this->height() - height, width(), height);
+    m_toolbar->raise();
+}
+
+void DayFeedView::confirmDelete()
+{
+    if (m_controller->selectedCount() == 0)
+        return;
+    QPointer<DayFeedController> controller(m_controller.get());
+    m_setup.confirm(this, m_controller->deleteQuestion(), [controller] {
+        if (controller)
+            controller->deleteSelectedMemos();
+    });
+}
+
+void DayFeedView::showVersionHistory(const Memo &memo, const QDate &day)
+{
+    if (!m_setup.versionSheet)
+        return;
+    QPointer<DayFeedController> controller(m_controller.get());
+    QDialog *sheet = m_setup.versionSheet(m_controller->model().versionStore(), memo, day,
+                                          [controller](const QDate &restoredDay) {
+                                              if (controller)
+                                                  controller->versionRestored(restoredDay);
+                                          },
+                                          this);
+    if (!sheet)
+        return;
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->open();
+}
+
+void DayFeedView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_controller->feedShown();
+}
+
+void DayFeedView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_controller->feedHidden();
+}
+
+void DayFeedView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeToolbar();
+}
+
+void DayFeedView::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), DS::Colors::appBackground());
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "Editor/Card/MemoCardWidget.h"
+#include "Editor/DayFeed/DayFeedController.h"
+#include "Editor/DayFeed/DayFeedSeams.h"
+
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class BatchToolbar;
+class EmptyFeedView;
+class MemoFeedView;
+class QStackedWidget;
+class SaveFileChooser;
+
+// The window's day feed column: the composer's place on top and, below it, the memo feed
+// or, while the timeline holds no memo, the empty state; the batch toolbar floats over the
+// bottom in batch selection. Browse mode hides the composer; focus writing mode hides the
+// feed. While a memo is being submitted nothing in it reacts.
+//
+// It lives as long as the window content: the first showing loads all memos, later
+// showings do not.
+class DayFeedView : public QWidget {
+    Q_OBJECT
+public:
+    struct Setup {
+        DayFeedController::Setup controller;
+        // The card of each memo; the plain stand-in card when none.
+        MemoCardFactory cardFactory;
+        // The version history of a memo; without it cards offer no history.
+        DayFeedSeams::VersionSheetFactory versionSheet;
+        // The delete confirmation; a window-modal message box when none.
+        DayFeedSeams::Confirm confirm;
+        // Where the export asks for its file; SaveFileChooser::shared() when none.
+        SaveFileChooser *saveChooser = nullptr;
+    };
+
+    explicit DayFeedView(Setup setup, QWidget *parent = nullptr);
+    ~DayFeedView() override;
+
+    DayFeedController &controller() { return *m_controller; }
+    // The row key of a memo the window asks to bring into view (its targetMemoKey).
+    void setExternalTargetKey(const std::optional<QString> &rowKey);
+
+    QWidget *composerRegion() const { return m_composer; }
+    MemoFeedView *feed() const { return m_feed; }
+    EmptyFeedView *emptyState() const { return m_empty; }
+    BatchToolbar *batchToolbar() const { return m_toolbar; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void applyMode();
+    void applyContent();
+    void applyBatch();
+    void placeToolbar();
+    void confirmDelete();
+    void showVersionHistory(const Memo &memo, const QDate &day);
+
+    Setup m_setup;
+    std::unique_ptr<DayFeedController> m_controller;
+    QWidget *m_composer;
+    QStackedWidget *m_lower;
+    MemoFeedView *m_feed;
+    EmptyFeedView *m_empty;
+    BatchToolbar *m_toolbar;
+};

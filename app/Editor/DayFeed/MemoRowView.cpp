@@ -1,0 +1,111 @@
+#include "Editor/DayFeed/MemoRowView.h"
+
+#include "DesignSystem/DS.h"
+#include "Editor/DayFeed/DayFeedController.h"
+#include "Editor/DayFeed/DayHeaderView.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+// A transparent layer over the card: a click anywhere picks or drops the memo, and the
+// circle in the top-trailing corner shows whether it is picked.
+class SelectionMark : public QWidget {
+public:
+    explicit SelectionMark(QWidget *parent) : QWidget(parent)
+    {
+        setCursor(Qt::PointingHandCursor);
+        hide();
+    }
+
+    std::function<void()> onClick;
+    bool selected = false;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        constexpr int size = 18;
+        const QString symbol = selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle");
+        const QColor color = selected ? DS::Colors::accent() : DS::Colors::tertiaryText();
+        const QPixmap mark = DS::Icons::tinted(symbol, QSize(size, size), color, devicePixelRatioF());
+        painter.drawPixmap(QPoint(width() - size - 10, 10), mark);
+    }
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick)
+            onClick();
+    }
+};
+
+MemoRowView::MemoRowView(DayFeedController &controller, MemoCardFactory cardFactory, QWidget *parent)
+    : QWidget(parent), m_controller(controller), m_cardFactory(std::move(cardFactory))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    m_header = new DayHeaderView(controller, this);
+    column->addWidget(m_header);
+    m_mark = new SelectionMark(this);
+    m_mark->onClick = [this] {
+        if (!m_rowKey.isEmpty())
+            m_controller.toggleSelection(m_rowKey);
+    };
+}
+
+void MemoRowView::bind(int row)
+{
+    const MemoEntry &entry = m_controller.entry(row);
+    m_rowKey = m_controller.rowKey(row);
+    const bool startsDay = m_controller.showsHeader(row);
+    m_header->setVisible(startsDay);
+    if (startsDay)
+        m_header->bind(entry.date, row == 0);
+    const MemoCardInputs inputs = m_controller.cardInputs(row);
+    if (!m_card) {
+        m_card = m_cardFactory(inputs, this);
+        m_card->installEventFilter(this);
+        static_cast<QVBoxLayout *>(layout())->addWidget(m_card);
+        m_mark->raise();
+    } else {
+        m_card->setInputs(inputs);
+    }
+    refreshSelection();
+}
+
+void MemoRowView::refreshSelection()
+{
+    const bool selecting = m_controller.batch().isSelecting();
+    m_mark->selected = selecting && m_controller.batch().isSelected(m_rowKey);
+    m_mark->setVisible(selecting);
+    if (selecting) {
+        if (m_card)
+            m_mark->setGeometry(m_card->geometry());
+        m_mark->raise();
+        m_mark->update();
+    }
+}
+
+void MemoRowView::refreshHeaderControls()
+{
+    m_header->refreshControls();
+}
+
+QWidget *MemoRowView::selectionLayer() const
+{
+    return m_mark;
+}
+
+bool MemoRowView::showsSelectedMark() const
+{
+    return !m_mark->isHidden() && m_mark->selected;
+}
+
+bool MemoRowView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_card && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        m_mark->setGeometry(m_card->geometry());
+    return QWidget::eventFilter(watched, event);
+}

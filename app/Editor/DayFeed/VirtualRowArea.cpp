@@ -1,0 +1,334 @@
+#include "Editor/DayFeed/VirtualRowArea.h"
+
+#include <QEvent>
+#include <QScrollBar>
+#include <algorithm>
+
+namespace {
+
+constexpr int slideDistance = 16;
+constexpr int slideDurationMs = 250;
+constexpr int scrollDurationMs = 240;
+// Rows are built this far beyond the visible area, so a short scroll shows them drawn.
+constexpr int minimumOverscan = 200;
+
+} // namespace
+
+VirtualRowArea::VirtualRowArea(Source &source, QWidget *parent) : QAbstractScrollArea(parent), m_source(source)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    verticalScrollBar()->setSingleStep(40);
+
+    m_slideAnimation.setStartValue(0.0);
+    m_slideAnimation.setEndValue(1.0);
+    m_slideAnimation.setDuration(slideDurationMs);
+    m_slideAnimation.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&m_slideAnimation, &QVariantAnimation::valueChanged, this, [this] { layoutRows(); });
+
+    m_scrollAnimation.setDuration(scrollDurationMs);
+    m_scrollAnimation.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&m_scrollAnimation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { setScrollValue(value.toLongLong()); });
+}
+
+qint64 VirtualRowArea::rowTop(int row) const
+{
+    return verticalMargin + m_heights.offsetOf(row);
+}
+
+int VirtualRowArea::contentWidth() const
+{
+    return qMax(1, viewport()->width() - 2 * sideMargin);
+}
+
+int VirtualRowArea::measure(QWidget *widget) const
+{
+    const int width = contentWidth();
+    const int height = widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
+    return qMax(0, height);
+}
+
+void VirtualRowArea::updateScrollRange()
+{
+    const qint64 content = m_heights.count() == 0 ? 0 : 2 * verticalMargin + m_heights.total() - rowSpacing;
+    const qint64 maximum = qMax<qint64>(0, content - viewport()->height());
+    QScrollBar *bar = verticalScrollBar();
+    bar->setPageStep(viewport()->height());
+    bar->setRange(0, int(qMin<qint64>(maximum, std::numeric_limits<int>::max())));
+}
+
+void VirtualRowArea::setScrollValue(qint64 value)
+{
+    QScrollBar *bar = verticalScrollBar();
+    bar->setValue(int(std::clamp<qint64>(value, bar->minimum(), bar->maximum())));
+}
+
+void VirtualRowArea::reload()
+{
+    m_scrollAnimation.stop();
+    const int scrollY = verticalScrollBar()->value();
+    qint64 anchorIdentity = 0;
+    qint64 anchorDelta = 0;
+    const bool hadRows = m_heights.count() > 0;
+    if (hadRows) {
+        const int anchor = m_heights.rowAt(scrollY - verticalMargin);
+        anchorIdentity = m_identities.at(anchor);
+        anchorDelta = scrollY - rowTop(anchor);
+    }
+    const QSet<qint64> previous(m_identities.cbegin(), m_identities.cend());
+
+    const int count = m_source.rowCount();
+    QList<qint64> identities(count);
+    QList<int> heights(count);
+    int anchorRow = -1;
+    m_entered.clear();
+    for (int row = 0; row < count; ++row) {
+        const qint64 identity = m_source.rowIdentity(row);
+        identities[row] = identity;
+        heights[row] = m_measured.value(identity, m_source.estimatedHeight(row)) + rowSpacing;
+        if (hadRows && !previous.contains(identity))
+            m_entered.insert(identity);
+        if (hadRows && anchorRow < 0 && identity == anchorIdentity)
+            anchorRow = row;
+    }
+    m_identities = std::move(identities);
+    m_heights.assign(heights);
+    for (Built &built : m_built)
+        built.bound = false;
+
+    updateScrollRange();
+    if (anchorRow >= 0)
+        setScrollValue(rowTop(anchorRow) + anchorDelta);
+    if (!m_entered.isEmpty() && m_animated) {
+        m_slideAnimation.stop();
+        m_slideAnimation.start();
+    }
+    layoutRows();
+}
+
+void VirtualRowArea::rebind()
+{
+    for (Built &built : m_built)
+        built.bound = false;
+    layoutRows();
+}
+
+QWidget *VirtualRowArea::takeWidget(int row, int kind, qint64 identity, bool &bound)
+{
+    auto placed = m_built.find(identity);
+    if (placed != m_built.end() && placed->kind == kind) {
+        bound = placed->bound && placed->row == row;
+        return placed->widget;
+    }
+    bound = false;
+    for (qsizetype i = 0; i < m_spare.size(); ++i) {
+        if (m_spare.at(i).kind == kind)
+            return m_spare.takeAt(i).widget;
+    }
+    QWidget *widget = m_source.createRow(kind, viewport());
+    widget->installEventFilter(this);
+    return widget;
+}
+
+void VirtualRowArea::layoutRows()
+{
+    if (m_inLayout)
+        return;
+    m_inLayout = true;
+    const int width = contentWidth();
+    if (width != m_measuredWidth) {
+        m_measured.clear();
+        m_measuredWidth = width;
+    }
+    const int viewportHeight = viewport()->height();
+    const int overscan = qMax(minimumOverscan, viewportHeight / 2);
+    const int count = m_heights.count();
+    if (count == 0) {
+        for (const Built &built : std::as_const(m_built)) {
+            built.widget->hide();
+            m_spare.append(built);
+        }
+        m_built.clear();
+    }
+
+    // Measuring may change heights above the visible rows; a few passes settle them.
+    for (int pass = 0; pass < 4 && count > 0; ++pass) {
+        const qint64 scrollY = verticalScrollBar()->value();
+        const int anchor = m_heights.rowAt(scrollY - verticalMargin);
+        const qint64 anchorDelta = scrollY - rowTop(anchor);
+
+        QList<int> needed;
+        for (int row = m_heights.rowAt(scrollY - overscan - verticalMargin);
+             row < count && rowTop(row) < scrollY + viewportHeight + overscan; ++row)
+            needed.append(row);
+        QSet<qint64> neededIdentities;
+        for (const int row : needed)
+            neededIdentities.insert(m_identities.at(row));
+        for (auto it = m_built.begin(); it != m_built.end();) {
+            if (neededIdentities.contains(it.key())) {
+                ++it;
+                continue;
+            }
+            it->widget->hide();
+            m_spare.append(*it);
+            it = m_built.erase(it);
+        }
+
+        bool changed = false;
+        for (const int row : needed) {
+            const qint64 identity = m_identities.at(row);
+            const int kind = m_source.rowKind(row);
+            bool bound = false;
+            QWidget *widget = takeWidget(row, kind, identity, bound);
+            if (!bound)
+                m_source.bindRow(widget, row);
+            m_built.insert(identity, Built{widget, row, kind, true});
+            const int height = measure(widget);
+            m_measured.insert(identity, height);
+            if (height + rowSpacing != m_heights.height(row)) {
+                m_heights.setHeight(row, height + rowSpacing);
+                changed = true;
+            }
+        }
+        if (!changed)
+            break;
+        updateScrollRange();
+        setScrollValue(rowTop(anchor) + anchorDelta);
+    }
+
+    const qint64 scrollY = verticalScrollBar()->value();
+    const qreal slide = m_slideAnimation.state() == QAbstractAnimation::Running
+                            ? 1.0 - m_slideAnimation.currentValue().toReal()
+                            : 0.0;
+    for (const Built &built : std::as_const(m_built)) {
+        const qint64 identity = m_identities.at(built.row);
+        const int offset = m_entered.contains(identity) ? -int(slide * slideDistance) : 0;
+        built.widget->setGeometry(sideMargin, int(rowTop(built.row) - scrollY) + offset, width,
+                                  m_heights.height(built.row) - rowSpacing);
+        built.widget->show();
+    }
+    m_inLayout = false;
+    Q_EMIT visibleRowsChanged(firstVisibleRow(), lastVisibleRow());
+}
+
+QList<int> VirtualRowArea::builtRows() const
+{
+    QList<int> rows;
+    for (const Built &built : m_built)
+        rows.append(built.row);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+QWidget *VirtualRowArea::widgetForRow(int row) const
+{
+    if (row < 0 || row >= m_identities.size())
+        return nullptr;
+    const auto built = m_built.constFind(m_identities.at(row));
+    return built != m_built.cend() && built->row == row ? built->widget : nullptr;
+}
+
+int VirtualRowArea::firstVisibleRow() const
+{
+    if (m_heights.count() == 0)
+        return -1;
+    const qint64 scrollY = verticalScrollBar()->value();
+    int row = m_heights.rowAt(scrollY - verticalMargin);
+    // A row whose bottom lies above the visible area (in the spacing) is not visible.
+    if (rowTop(row) + m_heights.height(row) - rowSpacing <= scrollY && row + 1 < m_heights.count())
+        ++row;
+    return row;
+}
+
+int VirtualRowArea::lastVisibleRow() const
+{
+    if (m_heights.count() == 0)
+        return -1;
+    const qint64 bottom = verticalScrollBar()->value() + viewport()->height();
+    const int row = m_heights.rowAt(bottom - 1 - verticalMargin);
+    return rowTop(row) < bottom ? row : -1;
+}
+
+qint64 VirtualRowArea::alignedOffset(int row, Alignment alignment) const
+{
+    const qint64 top = rowTop(row);
+    const int height = m_heights.height(row) - rowSpacing;
+    switch (alignment) {
+    case Alignment::top:
+        return top;
+    case Alignment::center:
+        return top + height / 2 - viewport()->height() / 2;
+    case Alignment::bottom:
+        return top + height - viewport()->height();
+    }
+    return top;
+}
+
+void VirtualRowArea::scrollToRow(int row, Alignment alignment)
+{
+    if (row < 0 || row >= m_heights.count())
+        return;
+    m_scrollAnimation.stop();
+    if (!m_animated || !isVisible()) {
+        // The first jump builds and measures the row; the second lands on its real edges.
+        for (int pass = 0; pass < 2; ++pass) {
+            setScrollValue(alignedOffset(row, alignment));
+            layoutRows();
+        }
+        return;
+    }
+    setScrollValue(verticalScrollBar()->value());
+    m_scrollAnimation.setStartValue(qint64(verticalScrollBar()->value()));
+    m_scrollAnimation.setEndValue(alignedOffset(row, alignment));
+    disconnect(&m_scrollAnimation, &QVariantAnimation::finished, this, nullptr);
+    connect(&m_scrollAnimation, &QVariantAnimation::finished, this, [this, row, alignment] {
+        if (row < m_heights.count()) {
+            setScrollValue(alignedOffset(row, alignment));
+            layoutRows();
+        }
+    });
+    m_scrollAnimation.start();
+}
+
+void VirtualRowArea::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollRange();
+    layoutRows();
+}
+
+void VirtualRowArea::scrollContentsBy(int, int)
+{
+    layoutRows();
+}
+
+void VirtualRowArea::scheduleLayout()
+{
+    if (m_layoutPending)
+        return;
+    m_layoutPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_layoutPending = false;
+            layoutRows();
+        },
+        Qt::QueuedConnection);
+}
+
+bool VirtualRowArea::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LayoutRequest)
+        scheduleLayout();
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+bool VirtualRowArea::eventFilter(QObject *watched, QEvent *event)
+{
+    // A row whose content changed its height asks for a new layout.
+    if (event->type() == QEvent::LayoutRequest && !m_inLayout)
+        scheduleLayout();
+    return QAbstractScrollArea::eventFilter(watched, event);
+}

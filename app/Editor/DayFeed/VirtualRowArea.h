@@ -1,0 +1,104 @@
+#pragma once
+
+#include "Editor/DayFeed/FeedScrollTargets.h"
+#include "Editor/DayFeed/RowHeightTree.h"
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QVariantAnimation>
+
+// A vertical list that builds widgets only for the rows near the visible area and reuses
+// them for other rows by binding them anew. Row heights live in a prefix-sum tree: measured
+// at the current width once a row has been built, estimated before. When heights above the
+// top visible row change, that row stays where it is on screen.
+//
+// Rows are identified across reloads by an identity the source gives: a reload keeps the
+// measured heights and widgets of the rows that remain, and only rows that were not there
+// before slide in.
+class VirtualRowArea : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    using Alignment = FeedScrollTargets::Alignment;
+
+    // What the area shows. Widgets of one kind can show any row of that kind.
+    class Source {
+    public:
+        virtual ~Source() = default;
+        virtual int rowCount() const = 0;
+        virtual qint64 rowIdentity(int row) const = 0;
+        virtual int rowKind(int row) const = 0;
+        virtual QWidget *createRow(int kind, QWidget *parent) = 0;
+        virtual void bindRow(QWidget *widget, int row) = 0;
+        virtual int estimatedHeight(int row) const = 0;
+    };
+
+    static constexpr int sideMargin = 24;
+    static constexpr int verticalMargin = 24;
+    static constexpr int rowSpacing = 16;
+
+    explicit VirtualRowArea(Source &source, QWidget *parent = nullptr);
+
+    // The rows changed: rebinds every built widget and keeps the top visible row in place.
+    void reload();
+    // The same rows show something else (selection marks): rebinds the built widgets.
+    void rebind();
+    void scrollToRow(int row, Alignment alignment);
+    // Scrolling to a row glides; off in tests.
+    void setAnimated(bool animated) { m_animated = animated; }
+
+    const RowHeightTree &heights() const { return m_heights; }
+    // The content offset of the row's top edge.
+    qint64 rowTop(int row) const;
+    // Rows whose widgets are placed, and every widget built so far, placed or kept for reuse.
+    QList<int> builtRows() const;
+    int liveWidgetCount() const { return int(m_built.size() + m_spare.size()); }
+    QWidget *widgetForRow(int row) const;
+    // The rows the visible area shows, first and last; -1 when none.
+    int firstVisibleRow() const;
+    int lastVisibleRow() const;
+    // Identities new at the last reload: the rows that slide in.
+    const QSet<qint64> &enteredAtLastReload() const { return m_entered; }
+
+Q_SIGNALS:
+    // After each placement: the rows the visible area shows.
+    void visibleRowsChanged(int first, int last);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Built {
+        QWidget *widget = nullptr;
+        int row = -1;
+        int kind = 0;
+        bool bound = false;
+    };
+
+    int contentWidth() const;
+    int measure(QWidget *widget) const;
+    void updateScrollRange();
+    void setScrollValue(qint64 value);
+    void layoutRows();
+    QWidget *takeWidget(int row, int kind, qint64 identity, bool &bound);
+    void scheduleLayout();
+    qint64 alignedOffset(int row, Alignment alignment) const;
+
+    Source &m_source;
+    RowHeightTree m_heights;
+    QList<qint64> m_identities;
+    QHash<qint64, int> m_measured; // identity -> measured height at the current width
+    QHash<qint64, Built> m_built;  // identity -> its placed widget
+    QList<Built> m_spare;          // widgets kept for reuse
+    QSet<qint64> m_entered;
+    QVariantAnimation m_slideAnimation;
+    QVariantAnimation m_scrollAnimation;
+    int m_measuredWidth = -1;
+    bool m_inLayout = false;
+    bool m_layoutPending = false;
+    bool m_animated = true;
+};

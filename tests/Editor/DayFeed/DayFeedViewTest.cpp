@@ -1,0 +1,302 @@
+#include "DayFeedFixture.h"
+#include "DesignSystem/DS.h"
+#include "DesignSystem/DSButton.h"
+#include "Editor/DayFeed/BatchToolbar.h"
+#include "Editor/DayFeed/DayFeedView.h"
+#include "Editor/DayFeed/DayHeaderView.h"
+#include "Editor/DayFeed/EmptyFeedView.h"
+#include "Editor/DayFeed/FeedFooterView.h"
+#include "Editor/DayFeed/MemoFeedView.h"
+#include "Editor/DayFeed/MemoRowView.h"
+#include "Editor/DayFeed/SearchSummaryBar.h"
+#include "support/PrivateUserDefaults.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class DayFeedViewTest : public DayFeedTest {
+protected:
+    DayFeedViewTest()
+    {
+        usePrivateUserDefaults();
+        DS::Theme::store(DS::Theme::morning);
+    }
+    ~DayFeedViewTest() override { DS::Theme::store(DS::Theme::morning); }
+
+    DayFeedView &shownFeed(DayFeedView::Setup feedSetup = {})
+    {
+        if (!feedSetup.controller.model)
+            feedSetup.controller = setup();
+        feedSetup.confirm = [this](QWidget *, const QString &question, std::function<void()> onConfirm) {
+            questions.append(question);
+            if (answerDelete)
+                onConfirm();
+        };
+        view = std::make_unique<DayFeedView>(std::move(feedSetup));
+        view->resize(720, 900);
+        view->feed()->area()->setAnimated(false);
+        view->show();
+        settleFeed();
+        return *view;
+    }
+
+    MemoRowView *memoRow(int row) const { return view->feed()->memoRow(row); }
+
+    static void click(QWidget *widget)
+    {
+        ASSERT_NE(widget, nullptr);
+        ASSERT_TRUE(widget->isVisible());
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    }
+
+    void scrollToEnd()
+    {
+        QScrollBar *bar = view->feed()->area()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        settleFeed();
+    }
+
+    std::unique_ptr<DayFeedView> view;
+    QStringList questions;
+    bool answerDelete = true;
+};
+
+TEST_F(DayFeedViewTest, HeadsEveryDayAndPutsTheControlsInTheFirstHeaderOnly)
+{
+    put(today, 1, QStringLiteral("a"), QStringLiteral("08:00"));
+    put(today, 2, QStringLiteral("b"), QStringLiteral("09:00"));
+    put(today.addDays(-1), 1, QStringLiteral("c"));
+    put(QDate(today.year(), 1, 1), 1, QStringLiteral("d"));
+    DayFeedView &feed = shownFeed();
+    ASSERT_EQ(feed.controller().rowCount(), 4);
+
+    const struct {
+        bool shown;
+        const char *title;
+        bool dot;
+    } headers[] = {{true, "今天", true}, {false, "", false}, {true, "昨天", false}, {true, "1月1日 星期三", false}};
+    for (int row = 0; row < 4; ++row) {
+        DayHeaderView *header = memoRow(row)->header();
+        EXPECT_EQ(header->isVisible(), headers[row].shown) << row;
+        if (headers[row].shown) {
+            EXPECT_EQ(header->title(), QString::fromUtf8(headers[row].title));
+            EXPECT_EQ(header->showsDot(), headers[row].dot) << row;
+        }
+    }
+    DayHeaderView *first = memoRow(0)->header();
+    EXPECT_TRUE(first->browseButton()->isVisible());
+    EXPECT_EQ(first->browseButton()->text(), QStringLiteral("浏览"));
+    EXPECT_FALSE(first->batchButton()->isVisible());
+    EXPECT_FALSE(memoRow(2)->header()->browseButton()->isVisible());
+
+    click(first->browseButton());
+    EXPECT_FALSE(feed.composerRegion()->isVisible());
+    EXPECT_TRUE(first->batchButton()->isVisible());
+    EXPECT_EQ(first->batchButton()->text(), QStringLiteral("批量"));
+    EXPECT_EQ(first->browseButton()->text(), QStringLiteral("退出浏览"));
+
+    click(first->batchButton());
+    EXPECT_EQ(first->batchButton()->text(), QStringLiteral("完成"));
+    click(first->browseButton());
+    EXPECT_TRUE(feed.composerRegion()->isVisible());
+    EXPECT_FALSE(feed.batchToolbar()->isVisible());
+}
+
+TEST_F(DayFeedViewTest, ShowsTheSearchSummaryInPlainText)
+{
+    Memo memo = StorageTestKit::memo(1, QStringLiteral("<b>咖啡</b> 和茶"));
+    put(today, memo);
+    DayFeedView &feed = shownFeed();
+    SearchIndex::SearchResult hit;
+    hit.date = today;
+    hit.seqNumber = 1;
+    model->loadSearchResults({hit}, QStringLiteral("<b>咖啡</b>"));
+    settleFeed();
+
+    SearchSummaryBar *summary = feed.feed()->searchSummary();
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->title(), QStringLiteral("搜索「<b>咖啡</b>」"));
+    EXPECT_EQ(summary->count(), QStringLiteral("1 条"));
+    for (QLabel *label : summary->findChildren<QLabel *>()) {
+        if (!label->text().isEmpty()) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+        }
+    }
+    ASSERT_NE(memoRow(0), nullptr);
+    EXPECT_FALSE(memoRow(0)->header()->isHidden());
+}
+
+TEST_F(DayFeedViewTest, ShowsTheTwoEmptyStates)
+{
+    DayFeedView &feed = shownFeed();
+    EmptyFeedView *empty = feed.emptyState();
+    ASSERT_TRUE(empty->isVisible());
+    EXPECT_EQ(empty->symbol(), QStringLiteral("square.and.pencil"));
+    EXPECT_EQ(empty->title(), QStringLiteral("还没有笔记"));
+    EXPECT_EQ(empty->subtitle(), QStringLiteral("从上方输入框开始，写完按 Ctrl + Return 保存"));
+    EXPECT_TRUE(empty->isBreathing());
+
+    model->loadSearchResults({}, QStringLiteral("咖啡"));
+    settleFeed();
+    EXPECT_EQ(empty->symbol(), QStringLiteral("magnifyingglass"));
+    EXPECT_EQ(empty->title(), QStringLiteral("没有找到“咖啡”"));
+    EXPECT_EQ(empty->subtitle(), QStringLiteral("换个关键词试试，或者清空搜索回到全部笔记"));
+    EXPECT_FALSE(empty->isBreathing());
+
+    model->loadAllMemos();
+    settleFeed();
+    EXPECT_TRUE(empty->isBreathing());
+    view->hide();
+    EXPECT_FALSE(empty->isBreathing());
+}
+
+TEST_F(DayFeedViewTest, PagesOnEachTimeTheFooterComesIntoView)
+{
+    putMany(120, {10, 60, 110});
+    DayFeedView &feed = shownFeed();
+    ASSERT_EQ(feed.controller().rowCount(), 50);
+    EXPECT_FALSE(feed.emptyState()->isVisible());
+    QList<int> counts;
+    for (int i = 0; i < 3; ++i) {
+        scrollToEnd();
+        counts.append(feed.controller().rowCount());
+    }
+    EXPECT_EQ(counts, (QList<int>{100, 120, 120}));
+    EXPECT_TRUE(feed.feed()->jumpToBottomButton()->isVisible());
+}
+
+TEST_F(DayFeedViewTest, BatchSelectionByClickingCardsAndDeletingAfterConfirmation)
+{
+    for (int i = 1; i <= 3; ++i)
+        put(today, i, QStringLiteral("m%1").arg(i), QStringLiteral("0%1:00").arg(i));
+    DayFeedView &feed = shownFeed();
+    feed.controller().toggleBrowseMode();
+    feed.controller().toggleBatchSelecting();
+    BatchToolbar *toolbar = feed.batchToolbar();
+    ASSERT_TRUE(toolbar->isVisible());
+    EXPECT_EQ(toolbar->countText(), QStringLiteral("已选 0 条"));
+    EXPECT_EQ(toolbar->selectAllButton()->text(), QStringLiteral("全选"));
+    EXPECT_FALSE(toolbar->exportButton()->isVisible());
+    EXPECT_FALSE(toolbar->deleteButton()->isEnabled());
+
+    click(memoRow(0)->selectionLayer());
+    EXPECT_TRUE(memoRow(0)->showsSelectedMark());
+    click(memoRow(0)->selectionLayer());
+    EXPECT_FALSE(memoRow(0)->showsSelectedMark());
+    click(memoRow(0)->selectionLayer());
+    click(memoRow(2)->selectionLayer());
+    EXPECT_EQ(toolbar->countText(), QStringLiteral("已选 2 条"));
+    ASSERT_TRUE(toolbar->deleteButton()->isEnabled());
+
+    click(toolbar->deleteButton());
+    EXPECT_EQ(questions, QStringList{QStringLiteral("删除选中的 2 条记录？（进入回收站，可撤销）")});
+    settleFeed();
+    EXPECT_FALSE(toolbar->isVisible());
+    EXPECT_EQ(feed.controller().rowCount(), 1);
+    EXPECT_EQ(model->pendingUndoDelete()->label, QStringLiteral("已删除 2 条"));
+}
+
+TEST_F(DayFeedViewTest, OffersExportOnlyWithAPageWriter)
+{
+    put(today, 1, QStringLiteral("a"));
+    DayFeedView::Setup feedSetup;
+    feedSetup.controller = setup();
+    feedSetup.controller.htmlWriter = [](QIODevice &, const QList<MemoEntry> &, const AttachmentManager &,
+                                         const QDateTime &) { return true; };
+    DayFeedView &feed = shownFeed(std::move(feedSetup));
+    feed.controller().toggleBrowseMode();
+    feed.controller().toggleBatchSelecting();
+    EXPECT_TRUE(feed.batchToolbar()->exportButton()->isVisible());
+    EXPECT_FALSE(feed.batchToolbar()->exportButton()->isEnabled());
+    click(memoRow(0)->selectionLayer());
+    EXPECT_TRUE(feed.batchToolbar()->exportButton()->isEnabled());
+    EXPECT_EQ(feed.batchToolbar()->selectAllButton()->text(), QStringLiteral("取消全选"));
+}
+
+TEST_F(DayFeedViewTest, NothingReactsWhileAMemoIsSubmitted)
+{
+    put(today, 1, QStringLiteral("a"));
+    DayFeedView &feed = shownFeed();
+    feed.controller().setSubmitting(true);
+    EXPECT_FALSE(memoRow(0)->header()->browseButton()->isEnabled());
+    EXPECT_FALSE(memoRow(0)->card()->isEnabled());
+    feed.controller().setSubmitting(false);
+    EXPECT_TRUE(memoRow(0)->card()->isEnabled());
+}
+
+// With ZAVELO_DAYFEED_SCREENSHOTS set to a folder, each theme's feed, batch selection and
+// empty journal are saved there as "dayfeed-<theme>-<state>.png".
+TEST_F(DayFeedViewTest, DrawsBothThemes)
+{
+    Memo tagged = StorageTestKit::memo(1, QStringLiteral("**东京**的早晨很安静，去筑地吃了玉子烧。\n\n下午在上野公园散步。"));
+    tagged.tags = {QStringLiteral("旅行")};
+    tagged.time = QStringLiteral("08:40");
+    put(today, tagged);
+    put(today, 2, QStringLiteral("整理了旅行照片，挑了二十张做相册。"), QStringLiteral("21:15"));
+    put(today.addDays(-1), 1, QStringLiteral("读完《东京漫步》，记下几条想去的小巷。"));
+    put(QDate(today.year(), 1, 1), 1, QStringLiteral("新年第一天：写下今年想做的三件事。"));
+    const QString folder = qEnvironmentVariable("ZAVELO_DAYFEED_SCREENSHOTS");
+    for (const DS::Theme theme : DS::Theme::allCases()) {
+        DS::Theme::store(theme);
+        DayFeedView &feed = shownFeed();
+        const auto save = [&](const QString &state) {
+            QApplication::processEvents();
+            const QImage image = view->grab().toImage();
+            // The margin beside the cards.
+            EXPECT_EQ(image.pixelColor(8, image.height() - 2).name(),
+                      DS::Colors::appBackground().name())
+                << state.toStdString();
+            if (!folder.isEmpty()) {
+                EXPECT_TRUE(image.save(QDir(folder).filePath(
+                    QStringLiteral("dayfeed-%1-%2.png").arg(theme.rawValue(), state))));
+            }
+        };
+        save(QStringLiteral("feed"));
+
+        SearchIndex::SearchResult hit;
+        hit.date = today;
+        hit.seqNumber = 1;
+        SearchIndex::SearchResult other = hit;
+        other.date = today.addDays(-1);
+        model->loadSearchResults({hit, other}, QStringLiteral("东京"));
+        settleFeed();
+        save(QStringLiteral("search"));
+
+        model->loadAllMemos();
+        settleFeed();
+        feed.controller().toggleBrowseMode();
+        feed.controller().toggleBatchSelecting();
+        feed.controller().toggleSelection(feed.controller().rowKey(1));
+        settleFeed();
+        // The toolbar covers the bottom edge; the background shows above it.
+        QApplication::processEvents();
+        const QImage batch = feed.grab().toImage();
+        if (!folder.isEmpty()) {
+            EXPECT_TRUE(
+                batch.save(QDir(folder).filePath(QStringLiteral("dayfeed-%1-batch.png").arg(theme.rawValue()))));
+        }
+        feed.controller().toggleBrowseMode();
+
+        model->loadSearchResults({}, QStringLiteral("咖啡"));
+        settleFeed();
+        save(QStringLiteral("empty-search"));
+        view.reset();
+        TempRoot emptyRoot;
+        DayStore emptyStore{DiskPaths(emptyRoot.path()), clock.clock()};
+        DayViewModel emptyModel(emptyStore, nullptr, DayViewModel::Environment{background, saveQueue, clock.clock()});
+        DayFeedView::Setup emptySetup;
+        emptySetup.controller = setup();
+        emptySetup.controller.model = &emptyModel;
+        shownFeed(std::move(emptySetup));
+        save(QStringLiteral("empty"));
+        view.reset();
+    }
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+#include "Editor/DayFeed/RowHeightTree.h"
+#include "Editor/DayFeed/VirtualRowArea.h"
+
+#include <QLabel>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(RowHeightTreeTest, MapsOffsetsToRowsAndBack)
+{
+    RowHeightTree tree;
+    tree.assign({10, 0, 30, 5, 20});
+    EXPECT_EQ(tree.total(), 65);
+    const struct {
+        int row;
+        qint64 offset;
+    } offsets[] = {{0, 0}, {1, 10}, {2, 10}, {3, 40}, {4, 45}, {5, 65}};
+    for (const auto &expected : offsets)
+        EXPECT_EQ(tree.offsetOf(expected.row), expected.offset) << "row " << expected.row;
+
+    const struct {
+        qint64 offset;
+        int row;
+    } rows[] = {{-5, 0}, {0, 0}, {9, 0}, {10, 2}, {39, 2}, {40, 3}, {44, 3}, {45, 4}, {64, 4}, {1000, 4}};
+    for (const auto &expected : rows)
+        EXPECT_EQ(tree.rowAt(expected.offset), expected.row) << "offset " << expected.offset;
+
+    tree.setHeight(0, 50);
+    EXPECT_EQ(tree.total(), 105);
+    EXPECT_EQ(tree.offsetOf(4), 85);
+    EXPECT_EQ(tree.rowAt(49), 0);
+    EXPECT_EQ(tree.rowAt(50), 2);
+    EXPECT_EQ(RowHeightTree().rowAt(0), -1);
+}
+
+// Every prefix of a large tree agrees with a plain running sum, after updates too.
+TEST(RowHeightTreeTest, AgreesWithARunningSumOnALargeList)
+{
+    QList<int> heights;
+    for (int i = 0; i < 1000; ++i)
+        heights.append(20 + (i * 37) % 90);
+    RowHeightTree tree;
+    tree.assign(heights);
+    for (int i = 0; i < 1000; i += 7) {
+        heights[i] += 13;
+        tree.setHeight(i, heights[i]);
+    }
+    qint64 sum = 0;
+    for (int row = 0; row < 1000; ++row) {
+        ASSERT_EQ(tree.offsetOf(row), sum);
+        ASSERT_EQ(tree.rowAt(sum), row);
+        ASSERT_EQ(tree.rowAt(sum + heights[row] - 1), row);
+        sum += heights[row];
+    }
+}
+
+// Rows of fixed heights given by the test; each built widget is a label of that height.
+class FixedRows : public VirtualRowArea::Source {
+public:
+    QList<qint64> identities;
+    QHash<qint64, int> heights;
+    int created = 0;
+    QList<int> bound;
+
+    int rowCount() const override { return int(identities.size()); }
+    qint64 rowIdentity(int row) const override { return identities.at(row); }
+    int rowKind(int) const override { return 0; }
+    QWidget *createRow(int, QWidget *parent) override
+    {
+        ++created;
+        return new QLabel(parent);
+    }
+    void bindRow(QWidget *widget, int row) override
+    {
+        bound.append(row);
+        auto *label = static_cast<QLabel *>(widget);
+        label->setText(QString::number(identities.at(row)));
+        label->setFixedHeight(heights.value(identities.at(row), 80));
+    }
+    int estimatedHeight(int) const override { return 100; }
+
+    void fill(int count)
+    {
+        identities.clear();
+        for (int i = 0; i < count; ++i)
+            identities.append(i);
+    }
+};
+
+class VirtualRowAreaTest : public ::testing::Test {
+protected:
+    VirtualRowAreaTest()
+    {
+        area.setAnimated(false);
+        area.resize(400, 600);
+        area.show();
+    }
+
+    // The row whose widget sits at the top of the visible area, and where it sits.
+    std::pair<qint64, int> topRowOnScreen() const
+    {
+        const int row = area.firstVisibleRow();
+        return {rows.identities.at(row), area.widgetForRow(row)->y()};
+    }
+
+    FixedRows rows;
+    VirtualRowArea area{rows};
+};
+
+TEST_F(VirtualRowAreaTest, BuildsWidgetsOnlyNearTheVisibleAreaOfAHundredThousandRows)
+{
+    rows.fill(100000);
+    area.reload();
+    const int bound = 2 * (600 + 2 * 300) / (80 + VirtualRowArea::rowSpacing) + 4;
+    EXPECT_LE(area.liveWidgetCount(), bound);
+    // Every row is measured at 80 once built; the content spans all rows.
+    EXPECT_EQ(area.heights().count(), 100000);
+
+    for (const int target : {50000, 12345, 0}) {
+        area.scrollToRow(target, VirtualRowArea::Alignment::top);
+        EXPECT_EQ(area.firstVisibleRow(), target);
+        EXPECT_EQ(area.widgetForRow(target)->y(), 0) << target;
+        EXPECT_LE(area.liveWidgetCount(), bound) << target;
+    }
+    area.scrollToRow(99999, VirtualRowArea::Alignment::bottom);
+    EXPECT_EQ(area.lastVisibleRow(), 99999);
+    EXPECT_LE(area.liveWidgetCount(), bound);
+    EXPECT_LE(rows.created, bound);
+}
+
+TEST_F(VirtualRowAreaTest, AlignsARowToTheBottomAndToTheCentre)
+{
+    rows.fill(200);
+    area.reload();
+    area.scrollToRow(150, VirtualRowArea::Alignment::bottom);
+    QWidget *row = area.widgetForRow(150);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->geometry().bottom() + 1, area.viewport()->height());
+    area.scrollToRow(100, VirtualRowArea::Alignment::center);
+    row = area.widgetForRow(100);
+    EXPECT_NEAR(row->geometry().center().y(), area.viewport()->height() / 2, 1);
+}
+
+// Rows above the top one grow once measured (or are added); the top row stays put.
+TEST_F(VirtualRowAreaTest, KeepsTheTopRowInPlaceWhenRowsAboveChange)
+{
+    rows.fill(300);
+    area.reload();
+    area.scrollToRow(120, VirtualRowArea::Alignment::top);
+    area.verticalScrollBar()->setValue(area.verticalScrollBar()->value() + 30);
+    const auto before = topRowOnScreen();
+
+    for (int i = 0; i < 100; ++i)
+        rows.heights.insert(i, 140);
+    rows.identities.prepend(-7);
+    area.reload();
+    EXPECT_EQ(topRowOnScreen(), before);
+}
+
+// A reload rebinds the widgets of rows that stay; only rows not there before slide in.
+TEST_F(VirtualRowAreaTest, ReloadKeepsWidgetsOfRemainingRowsAndSlidesInOnlyNewOnes)
+{
+    rows.fill(5);
+    area.reload();
+    EXPECT_TRUE(area.enteredAtLastReload().isEmpty());
+    QWidget *third = area.widgetForRow(2);
+
+    rows.identities.prepend(42);
+    area.reload();
+    EXPECT_EQ(area.enteredAtLastReload(), QSet<qint64>{42});
+    EXPECT_EQ(area.widgetForRow(3), third);
+    EXPECT_EQ(static_cast<QLabel *>(third)->text(), QStringLiteral("2"));
+}
+
+} // namespace

@@ -29,7 +29,7 @@ MemoCardDatePopover::MemoCardDatePopover(const QDate &date, std::function<void(c
     : QFrame(parent, Qt::Popup), m_onDone(std::move(onDone))
 {
     setFrameShape(QFrame::StyledPanel);
-    setFixedWidth(width);
+    setFixedWidth(fixedWidth);
     setAutoFillBackground(true);
     QPalette colors = palette();
     colors.setColor(QPalette::Window, DS::Colors::elevatedBackground());
@@ -76,7 +76,7 @@ MemoCardDatePopover *MemoCardDatePopover::open(QWidget *anchor, const QDate &dat
     QPoint place = anchor->mapToGlobal(QPoint(0, anchor->height() + 4));
     if (const QScreen *screen = anchor->screen()) {
         const QRect available = screen->availableGeometry();
-        place.setX(std::clamp(place.x(), available.left(), std::max(available.left(), available.right() - width)));
+        place.setX(std::clamp(place.x(), available.left(), std::max(available.left(), available.right() - fixedWidth)));
         if (place.y() + popover->height() > available.bottom())
             place.setY(anchor->mapToGlobal(QPoint(0, 0)).y() - popover->height() - 4);
     }

@@ -15,7 +15,7 @@ class QAbstractButton;
 class MemoCardDatePopover : public QFrame {
     Q_OBJECT
 public:
-    static constexpr int width = 240;
+    static constexpr int fixedWidth = 240;
 
     // Builds the popover for `date` without showing it.
     MemoCardDatePopover(const QDate &date, std::function<void(const QDate &day)> onDone, QWidget *parent = nullptr);

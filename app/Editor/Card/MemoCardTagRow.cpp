@@ -237,6 +237,9 @@ void MemoCardTagRow::rebuildChips()
             m_chipsLayout->addWidget(m_editor.editingTag() == tag ? renameChip(tag, color) : editableChip(tag, color));
         }
     }
+    // Shown now rather than with the next event loop turn, so the size below counts them.
+    for (int i = 0; i < m_chipsLayout->count(); ++i)
+        m_chipsLayout->itemAt(i)->widget()->show();
     m_chips->adjustSize();
     m_scroll->setFixedHeight(std::max(m_chips->sizeHint().height(), 1));
     m_scroll->setVisible(m_chipsLayout->count() > 0);

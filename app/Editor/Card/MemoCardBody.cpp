@@ -18,11 +18,10 @@ using DS::Colors::withOpacity;
 
 namespace {
 
-// A symbol as a fixed-size label.
-QLabel *symbolLabel(const QString &name, int size, const QColor &color, QWidget *parent)
+// A fixed-size label for a symbol.
+QLabel *symbolLabel(int size, QWidget *parent)
 {
     auto *label = new QLabel(parent);
-    label->setPixmap(DS::Icons::tinted(name, QSize(size, size), color, parent->devicePixelRatioF()));
     label->setFixedSize(size, size);
     return label;
 }
@@ -59,10 +58,10 @@ MemoCardBody::MemoCardBody(MemoCardModel *model, QWidget *parent) : QWidget(pare
     auto *placeholderRow = new QHBoxLayout(m_placeholder);
     placeholderRow->setContentsMargins(0, 0, 0, 0);
     placeholderRow->setSpacing(6);
-    placeholderRow->addWidget(
-        symbolLabel(QStringLiteral("text.alignleft"), 11, withOpacity(DS::Colors::tertiaryText(), 0.5), m_placeholder));
-    placeholderRow->addWidget(new PlainLabel(QStringLiteral("空笔记"), DS::Fonts::reading(bodySize),
-                                             DS::Colors::tertiaryText(), m_placeholder));
+    m_placeholderSymbol = symbolLabel(11, m_placeholder);
+    placeholderRow->addWidget(m_placeholderSymbol);
+    m_placeholderText = new PlainLabel(QStringLiteral("空笔记"), DS::Fonts::reading(bodySize), QColor(), m_placeholder);
+    placeholderRow->addWidget(m_placeholderText);
     placeholderRow->addStretch(1);
     outer->addWidget(m_placeholder);
 
@@ -86,9 +85,10 @@ MemoCardBody::MemoCardBody(MemoCardModel *model, QWidget *parent) : QWidget(pare
     auto *markerRow = new QHBoxLayout(m_aiMarker);
     markerRow->setContentsMargins(0, 0, 0, 0);
     markerRow->setSpacing(3);
-    const QColor markerColor = withOpacity(DS::Colors::tertiaryText(), 0.6);
-    markerRow->addWidget(symbolLabel(QStringLiteral("sparkles"), 9, markerColor, m_aiMarker));
-    markerRow->addWidget(new PlainLabel(QStringLiteral("AI 美化"), DS::Fonts::ui(10), markerColor, m_aiMarker));
+    m_markerSymbol = symbolLabel(9, m_aiMarker);
+    markerRow->addWidget(m_markerSymbol);
+    m_markerText = new PlainLabel(QStringLiteral("AI 美化"), DS::Fonts::ui(10), QColor(), m_aiMarker);
+    markerRow->addWidget(m_markerText);
     markerRow->addStretch(1);
     stack->addWidget(m_aiMarker);
 
@@ -111,11 +111,26 @@ MemoCardBody::MemoCardBody(MemoCardModel *model, QWidget *parent) : QWidget(pare
     connect(m_originalToggle, &QAbstractButton::clicked, m_model, &MemoCardModel::toggleOriginalText);
     stack->addWidget(m_originalToggle, 0, Qt::AlignLeft);
 
-    m_original = new OriginalTextLabel(QString(), DS::Fonts::ui(11), DS::Colors::tertiaryText(), m_content);
+    m_original = new OriginalTextLabel(QString(), DS::Fonts::ui(11), QColor(), m_content);
     m_original->setWordWrap(true);
     m_original->setMargin(8);
     m_original->setTextInteractionFlags(Qt::TextSelectableByMouse);
     stack->addWidget(m_original);
+    applyTheme();
+}
+
+void MemoCardBody::applyTheme()
+{
+    m_theme = DS::Theme::current();
+    const qreal ratio = devicePixelRatioF();
+    const QColor tertiary = DS::Colors::tertiaryText();
+    m_placeholderSymbol->setPixmap(
+        DS::Icons::tinted(QStringLiteral("text.alignleft"), QSize(11, 11), withOpacity(tertiary, 0.5), ratio));
+    m_placeholderText->setColor(tertiary);
+    const QColor marker = withOpacity(tertiary, 0.6);
+    m_markerSymbol->setPixmap(DS::Icons::tinted(QStringLiteral("sparkles"), QSize(9, 9), marker, ratio));
+    m_markerText->setColor(marker);
+    m_original->setColor(tertiary);
 }
 
 QList<MemoLinkChip *> MemoCardBody::linkChips() const
@@ -132,6 +147,8 @@ int MemoCardBody::heightForWidth(int width) const
 void MemoCardBody::refresh()
 {
     const MemoCardModel &model = *m_model;
+    if (DS::Theme::current() != m_theme)
+        applyTheme();
     const bool empty = model.isBodyEmpty();
     m_placeholder->setVisible(empty);
     m_content->setVisible(!empty);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/DetectedLink.h"
+#include "DesignSystem/DSTheme.h"
 
 #include <QList>
 #include <QWidget>
@@ -38,8 +39,15 @@ public:
 
 private:
     void refreshLinkChips();
+    // Labels keep the colours they were given; a change of theme gives them new ones.
+    void applyTheme();
 
     MemoCardModel *m_model;
+    DS::Theme m_theme = DS::Theme::current();
+    QLabel *m_placeholderSymbol;
+    PlainLabel *m_placeholderText;
+    QLabel *m_markerSymbol;
+    PlainLabel *m_markerText;
     QWidget *m_placeholder;
     QWidget *m_content;
     MarkdownTextView *m_text;

@@ -1,4 +1,5 @@
 #include "Core/ScrollActivityTracker.h"
+#include "DesignSystem/DS.h"
 #include "DesignSystem/DSButton.h"
 #include "Editor/Card/MemoCardBody.h"
 #include "Editor/Card/MemoCardHeader.h"
@@ -240,6 +241,23 @@ TEST_F(MemoCardViewTest, CountAreaShowsTheSeriesNumberAfterATenthOfASecond)
     QTest::mouseClick(card->tagRow()->countLabel(), Qt::LeftButton);
     clock.advance(std::chrono::milliseconds(100));
     EXPECT_EQ(card->tagRow()->countText(), QStringLiteral("第 12 篇"));
+}
+
+TEST_F(MemoCardViewTest, LabelsTakeTheColoursOfANewTheme)
+{
+    DS::Theme::store(DS::Theme::morning);
+    MemoCardView *card = addCard(inputsFor(1, QString()));
+    showWindow();
+    auto *empty = card->body()->placeholder()->findChild<PlainLabel *>();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->text(), QStringLiteral("空笔记"));
+    EXPECT_EQ(empty->palette().color(QPalette::WindowText), DS::Colors::tertiaryText());
+
+    DS::Theme::store(DS::Theme::ink);
+    card->repaint();
+    QApplication::processEvents();
+    EXPECT_EQ(empty->palette().color(QPalette::WindowText), DS::Theme(DS::Theme::ink).palette().tertiaryText);
+    DS::Theme::store(DS::Theme::morning);
 }
 
 } // namespace

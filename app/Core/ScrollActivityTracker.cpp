@@ -29,11 +29,14 @@ void ScrollActivityTracker::stop()
         m_watching = false;
     }
     cancelPendingReset();
+    m_held = false;
     m_isScrolling = false;
 }
 
 void ScrollActivityTracker::markScrolling()
 {
+    if (m_held)
+        return;
     m_isScrolling = true;
     cancelPendingReset();
     m_cancelReset = m_scheduler(idleInterval, [tracker = QPointer<ScrollActivityTracker>(this)] {
@@ -44,6 +47,23 @@ void ScrollActivityTracker::markScrolling()
         // Announced even when the tracker is gone: listeners only re-check their hover.
         NotificationCenter::shared().post(didStopNotification);
     });
+}
+
+void ScrollActivityTracker::hold()
+{
+    cancelPendingReset();
+    m_held = true;
+    m_isScrolling = true;
+}
+
+void ScrollActivityTracker::release()
+{
+    if (!m_held)
+        return;
+    cancelPendingReset();
+    m_held = false;
+    m_isScrolling = false;
+    NotificationCenter::shared().post(didStopNotification);
 }
 
 bool ScrollActivityTracker::eventFilter(QObject *watched, QEvent *event)

@@ -32,6 +32,12 @@ public:
     void stop();
     // One wheel event: scrolling now, and the end of it 0.12 s from now.
     void markScrolling();
+    // Scrolling until release(), whatever the wheel does meanwhile (a divider being dragged
+    // moves the cards under the pointer as a scroll does). Wheel watching is left as it is.
+    void hold();
+    // Ends a hold at once and announces the end; does nothing when not held.
+    void release();
+    bool isHeld() const { return m_held; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -42,5 +48,6 @@ private:
     TimerKit::Scheduler m_scheduler;
     bool m_isScrolling = false;
     bool m_watching = false;
+    bool m_held = false;
     TimerKit::CancelAction m_cancelReset;
 };

@@ -90,4 +90,29 @@ TEST_F(ScrollActivityTrackerTest, ReleasedTrackerStillAnnouncesItsPendingStopAnd
     EXPECT_EQ(stops, QList<std::chrono::milliseconds>{120ms});
 }
 
+TEST_F(ScrollActivityTrackerTest, HoldKeepsScrollingThroughWheelBurstsUntilReleaseAnnouncesTheStopOnce)
+{
+    ScrollActivityTracker tracker(clock.scheduler());
+    tracker.start();
+    wheel(); // a burst whose end is pending when the hold begins
+    tracker.hold();
+    clock.advance(1s);
+    EXPECT_TRUE(tracker.isScrolling()) << "the pending end must not cut the hold short";
+    wheel();
+    clock.advance(1s);
+    EXPECT_TRUE(tracker.isScrolling()) << "nor a burst during the hold";
+    EXPECT_TRUE(stops.isEmpty());
+
+    tracker.release();
+    EXPECT_FALSE(tracker.isScrolling());
+    EXPECT_EQ(stops, QList<std::chrono::milliseconds>{clock.now()});
+    tracker.release();
+    clock.advance(1s);
+    EXPECT_EQ(stops.size(), 1) << "a second release announces nothing";
+
+    EXPECT_TRUE(tracker.isWatching()) << "the feed's wheel watching goes on";
+    wheel();
+    EXPECT_TRUE(tracker.isScrolling());
+}
+
 } // namespace

@@ -224,6 +224,8 @@ void MemoCardTagRow::rebuildChips()
         delete item;
     }
     m_renameField = nullptr;
+    if (!m_editor.isOpen() || !m_editor.editingTag())
+        m_renameShownFor.reset();
     const qreal fontSize = chipFontSize();
     if (!m_editor.isOpen()) {
         for (const QString &tag : std::as_const(m_content.visibleTags)) {
@@ -272,13 +274,16 @@ QWidget *MemoCardTagRow::renameChip(const QString &tag, const QColor &color)
     auto *pencil = new QLabel(frame);
     pencil->setPixmap(DS::Icons::tinted(QStringLiteral("pencil"), QSize(8, 8), color, devicePixelRatioF()));
     pencil->setStyleSheet(QStringLiteral("background: transparent;"));
-    auto *field = new QLineEdit(tag, frame);
+    // A field newly shown starts from its tag; one rebuilt while it stays open keeps what
+    // was typed.
+    if (m_renameShownFor != tag)
+        m_editor.setEditingTagText(tag);
+    m_renameShownFor = tag;
+    auto *field = new QLineEdit(m_editor.editingTagText(), frame);
     field->setFrame(false);
     field->setFont(DS::Fonts::ui(m_content.tagFontSize));
     field->setMaximumWidth(100);
     field->setStyleSheet(QStringLiteral("background: transparent; color: %1;").arg(css(DS::Colors::primaryText())));
-    // Shown anew: the field starts from its tag.
-    m_editor.setEditingTagText(tag);
     DSButton *remove = symbolButton(QStringLiteral("xmark"), QStringLiteral("删除"), color, frame);
     connect(field, &QLineEdit::textEdited, this, [this](const QString &text) { m_editor.setEditingTagText(text); });
     connect(field, &QLineEdit::returnPressed, this, [this, tag] { m_editor.commitRename(tag, m_editor.editingTagText()); });

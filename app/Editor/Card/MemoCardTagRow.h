@@ -90,4 +90,6 @@ private:
     QLineEdit *m_addField;
     QLabel *m_hint;
     QLineEdit *m_renameField = nullptr;
+    // The tag whose rename field is on screen.
+    std::optional<QString> m_renameShownFor;
 };

@@ -96,13 +96,15 @@ TEST_F(MemoCardTagRowTest, ChipsOpenTheEditorWhoseFieldsAddRenameAndSave)
 
     row->renameField()->selectAll();
     type(row->renameField(), u("阅读"));
-    QTest::keyClick(row->renameField(), Qt::Key_Return);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(row->editor().editingTags(), (QStringList{u("工作/周报"), u("阅读")}));
-
+    // Adding a tag meanwhile keeps what the rename field holds.
     type(row->addField(), u("#新标签，"));
     QTest::keyClick(row->addField(), Qt::Key_Return);
     EXPECT_TRUE(row->addField()->text().isEmpty());
+    ASSERT_NE(row->renameField(), nullptr);
+    EXPECT_EQ(row->renameField()->text(), u("阅读"));
+    QTest::keyClick(row->renameField(), Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(row->editor().editingTags(), (QStringList{u("工作/周报"), u("阅读"), u("新标签")}));
     QTest::keyClicks(row->addField(), u("a//b"));
     QTest::keyClick(row->addField(), Qt::Key_Return);
     EXPECT_EQ(row->addField()->text(), u("a//b")) << "a tag that cleans to nothing stays typed";

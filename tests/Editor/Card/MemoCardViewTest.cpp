@@ -4,6 +4,7 @@
 #include "Editor/Card/MemoCardBody.h"
 #include "Editor/Card/MemoCardHeader.h"
 #include "Editor/Card/MemoCardLabelButton.h"
+#include "Editor/Card/MemoLinkChip.h"
 #include "Editor/Card/MemoCardSearchBanner.h"
 #include "Editor/Card/MemoCardTagRow.h"
 #include "Editor/Card/MemoCardToolbar.h"
@@ -241,6 +242,28 @@ TEST_F(MemoCardViewTest, CountAreaShowsTheSeriesNumberAfterATenthOfASecond)
     QTest::mouseClick(card->tagRow()->countLabel(), Qt::LeftButton);
     clock.advance(std::chrono::milliseconds(100));
     EXPECT_EQ(card->tagRow()->countText(), QStringLiteral("第 12 篇"));
+}
+
+TEST_F(MemoCardViewTest, LinkChipsAndTheKeptTextUnderTheBody)
+{
+    MemoCardInputs inputs = inputsFor(
+        1, QStringLiteral("读 https://a.com/x 和 https://b.org 还有 https://c.net 与 https://d.io\n\n---\n<!-- original-base64:") +
+               QString::fromLatin1(QStringLiteral("改写前").toUtf8().toBase64()) + QStringLiteral(" -->"));
+    inputs.displayConfig.linkDisplayMode = LinkDisplayMode::card;
+    MemoCardView *card = addCard(inputs);
+    showWindow();
+
+    QStringList hosts;
+    for (MemoLinkChip *chip : card->body()->linkChips())
+        hosts.append(chip->text());
+    EXPECT_EQ(hosts, (QStringList{QStringLiteral("a.com"), QStringLiteral("b.org"), QStringLiteral("c.net")}));
+    EXPECT_FALSE(card->body()->textView()->text().contains(QStringLiteral("https://")));
+    EXPECT_TRUE(card->body()->aiMarker()->isVisible());
+
+    EXPECT_FALSE(card->body()->originalText()->isVisible());
+    QTest::mouseClick(card->body()->originalToggle(), Qt::LeftButton);
+    EXPECT_TRUE(card->body()->originalText()->isVisible());
+    EXPECT_EQ(card->body()->originalText()->text(), QStringLiteral("改写前"));
 }
 
 TEST_F(MemoCardViewTest, LabelsTakeTheColoursOfANewTheme)

@@ -1,4 +1,8 @@
+#include "DesignSystem/DSButton.h"
 #include "Editor/Card/MemoCardDatePopover.h"
+#include "Editor/Card/MemoCardHeader.h"
+#include "Editor/Card/MemoCardView.h"
+#include "support/ManualScheduler.h"
 
 #include <QAbstractButton>
 #include <QDateEdit>
@@ -68,6 +72,32 @@ TEST_F(MemoCardDatePopoverTest, CancelAndEscapeOnlyDismiss)
     QTest::keyClick(popover, Qt::Key_Escape);
     EXPECT_TRUE(chosenDays.isEmpty());
     EXPECT_EQ(dismissals, 2);
+}
+
+TEST(MemoCardDatePopoverInCard, TheHeaderDateOpensItAndDoneMovesTheMemoToTheSameDay)
+{
+    ManualScheduler clock;
+    MemoCardInputs in;
+    in.date = QDate(2026, 5, 26);
+    in.memo.seqNumber = 1;
+    in.memo.time = QStringLiteral("14:03");
+    in.memo.body = QStringLiteral("正文");
+    QList<QDate> moves;
+    in.callbacks.onChangeDate = [&](const QDate &day) { moves.append(day); };
+    QWidget window;
+    auto *card = new MemoCardView(in, &window, clock.scheduler());
+    window.resize(480, 240);
+    card->resize(480, 240);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    QTest::mouseClick(card->header()->dateButton(), Qt::LeftButton);
+    const auto popovers = card->findChildren<MemoCardDatePopover *>();
+    ASSERT_EQ(popovers.size(), 1);
+    EXPECT_EQ(popovers[0]->dateEdit()->date(), in.date);
+    QTest::mouseClick(popovers[0]->doneButton(), Qt::LeftButton);
+    EXPECT_EQ(moves, QList<QDate>{in.date});
+    EXPECT_FALSE(card->model().showDatePicker());
 }
 
 } // namespace

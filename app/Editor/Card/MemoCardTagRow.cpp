@@ -1,5 +1,6 @@
 #include "Editor/Card/MemoCardTagRow.h"
 
+#include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
@@ -122,6 +123,10 @@ MemoCardTagRow::MemoCardTagRow(QWidget *parent) : QWidget(parent)
 
     connect(m_addField, &QLineEdit::textEdited, this, [this](const QString &text) { m_editor.setNewTagText(text); });
     connect(m_addField, &QLineEdit::returnPressed, this, [this] { m_editor.addTagOrSave(); });
+    connect(&m_countFade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_countOpacity = value.toReal();
+        paintCount();
+    });
     connect(&m_editor, &MemoCardTagEditor::openChanged, this, &MemoCardTagRow::editorOpenChanged);
     connect(&m_editor, &MemoCardTagEditor::changed, this, [this] {
         rebuildChips();
@@ -193,15 +198,36 @@ void MemoCardTagRow::updateCount()
 {
     const qreal size = std::max(m_content.tagFontSize - 2, 10.0);
     m_count->setFont(DS::Fonts::mono(size));
-    const bool series = m_content.showsSeriesNumber && m_content.seriesNumber;
-    QColor color = series ? DS::Colors::accent() : DS::Colors::tertiaryText();
-    if (m_content.countFaded)
-        color.setAlphaF(0);
-    m_count->setStyleSheet(QStringLiteral("color: %1;").arg(css(color)));
     m_count->setText(countText());
     m_count->setToolTip(countToolTip());
     m_count->setCursor(m_content.seriesNumber ? Qt::PointingHandCursor : Qt::ArrowCursor);
     m_count->setVisible(m_content.count >= 1);
+    // The switch between count and series number fades out and in; off screen it jumps.
+    const qreal target = m_content.countFaded ? 0.0 : 1.0;
+    const bool running = m_countFade.state() == QAbstractAnimation::Running;
+    const qreal heading = running ? m_countFade.endValue().toReal() : m_countOpacity;
+    if (target != heading) {
+        m_countFade.stop();
+        if (m_count->isVisible()) {
+            const DS::Animation fade = DS::Animation::easeInOut(std::chrono::milliseconds(100));
+            m_countFade.setStartValue(m_countOpacity);
+            m_countFade.setEndValue(target);
+            m_countFade.setDuration(int(fade.duration.count()));
+            m_countFade.setEasingCurve(fade.curve);
+            m_countFade.start();
+        } else {
+            m_countOpacity = target;
+        }
+    }
+    paintCount();
+}
+
+void MemoCardTagRow::paintCount()
+{
+    const bool series = m_content.showsSeriesNumber && m_content.seriesNumber;
+    QColor color = series ? DS::Colors::accent() : DS::Colors::tertiaryText();
+    color.setAlphaF(color.alphaF() * m_countOpacity);
+    m_count->setStyleSheet(QStringLiteral("color: %1;").arg(css(color)));
 }
 
 void MemoCardTagRow::updateEditorRow()

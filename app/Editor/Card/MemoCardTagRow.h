@@ -5,6 +5,7 @@
 
 #include <QMap>
 #include <QStringList>
+#include <QVariantAnimation>
 #include <QWidget>
 #include <optional>
 
@@ -71,6 +72,7 @@ protected:
 private:
     void rebuildChips();
     void updateCount();
+    void paintCount();
     void updateEditorRow();
     void restyle();
     void restyleAddBox();
@@ -84,6 +86,9 @@ private:
     QWidget *m_chips;
     QHBoxLayout *m_chipsLayout;
     QLabel *m_count;
+    // The count area's opacity, faded while it switches.
+    qreal m_countOpacity = 1.0;
+    QVariantAnimation m_countFade;
     QWidget *m_editorRow;
     QWidget *m_addBox;
     QLabel *m_addIcon;

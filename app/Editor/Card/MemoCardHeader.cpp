@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr int toolbarButtonHeight = 24;
+
 // The white pin on an accent tile of a memo locked on top.
 QPixmap lockedBadge(qreal devicePixelRatio)
 {
@@ -39,6 +41,8 @@ MemoCardHeader::MemoCardHeader(MemoCardModel *model, QWidget *parent) : QWidget(
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
+    // As tall as the toolbar's buttons, so that hovering does not move the rows below.
+    setFixedHeight(toolbarButtonHeight);
 
     m_dateButton = new DSButton(std::make_unique<DSPlainButtonStyle>([] { return DS::Colors::tertiaryText(); }), this);
     m_dateButton->setFont(DS::Fonts::mono(10, QFont::Medium));

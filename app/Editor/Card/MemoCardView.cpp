@@ -125,13 +125,15 @@ void MemoCardView::setPresenters(const MemoCardPresenters &presenters)
 
 void MemoCardView::refresh()
 {
-    const int heightBefore = heightForWidth(width());
+    // Measuring lays the body out, so a card not yet shown skips it and simply asks again.
+    const bool measure = isVisible();
+    const int heightBefore = measure ? heightForWidth(width()) : 0;
     m_header->refresh();
     refreshSections();
     m_escape->setEnabled(m_model.isHovering() && m_model.isBodyExpanded());
     refreshSheets();
     update();
-    if (heightForWidth(width()) != heightBefore)
+    if (!measure || heightForWidth(width()) != heightBefore)
         updateGeometry();
 }
 

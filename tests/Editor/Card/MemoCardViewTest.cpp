@@ -103,7 +103,9 @@ TEST_F(MemoCardViewTest, HoverShowsTheTenToolbarItemsInOrderWithTooltips)
     card->setPresenters(presenters);
     showWindow();
 
+    const int heightBefore = card->heightForWidth(480);
     sendEnter(card);
+    EXPECT_EQ(card->heightForWidth(480), heightBefore) << "the toolbar fits the header row";
     MemoCardToolbar *toolbar = card->header()->toolbar();
     ASSERT_NE(toolbar, nullptr);
     ASSERT_TRUE(toolbar->isVisible());

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 namespace DS::Icons {
@@ -21,6 +22,17 @@ bool exists(const QString &name)
 
 QPixmap tinted(const QString &name, QSize size, const QColor &color, qreal devicePixelRatio)
 {
+    // Every card and row asks for the same few symbols; parsing the drawing each time cost
+    // more than building the widgets that show them.
+    const QString key = QStringLiteral("DS::Icons/%1/%2x%3/%4/%5")
+                            .arg(name)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(color.rgba(), 0, 16)
+                            .arg(devicePixelRatio);
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
     QSvgRenderer renderer(resourcePath(name));
     if (!renderer.isValid() || size.isEmpty())
         return {};
@@ -33,6 +45,8 @@ QPixmap tinted(const QString &name, QSize size, const QColor &color, qreal devic
     // Keep the drawing's coverage, replace its colour.
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), color);
+    painter.end();
+    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 

@@ -14,9 +14,9 @@ namespace ComposerAIActions {
 
 // What the popover shows for an action and what the composer says when it succeeded.
 struct Presentation {
-    QString symbol;   // icon name of the design system
-    QString title;    // "整理成笔记"
-    QString subtitle; // "替换输入，并保留原文"
+    QString symbol;     // icon name of the design system
+    QString title;      // "整理成笔记"
+    QString subtitle;   // "替换输入，并保留原文"
     QString doneStatus; // "已整理成笔记"
 };
 

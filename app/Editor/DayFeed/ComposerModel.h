@@ -10,19 +10,19 @@
 #include "Editor/DayFeed/ComposerAIAction.h"
 #include "Editor/DayFeed/ComposerEditContext.h"
 #include "Editor/DayFeed/ComposerSeams.h"
+#include "Editor/ViewModel/DayViewModel.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <deque>
 #include <functional>
 #include <optional>
-#include <vector>
-
-class DayViewModel;
 
 // The composer at the top of the day feed, without a widget: what is being written (text,
 // pending attachments and transcripts, mood, the text kept from before an AI action, the
@@ -191,19 +191,13 @@ Q_SIGNALS:
     void changed();
 
 private:
-    class ChangeBatch;
-    struct TextChange {
-        QString oldText;
-        QString newText;
-    };
-    enum class Field { text, originalText, attachments, transcripts, originalNames, mood };
-
-    // Handlers of field changes run when the outermost operation ends.
+    // Handlers of field changes queue up while an operation runs and run, in order, when
+    // the outermost one ends.
     void beginBatch();
     void endBatch();
-    void fieldChanged(Field field);
-    void runTextHandlers(const TextChange &change);
-    void runPendingAttachmentsHandler();
+    void afterOperation(std::function<void()> handler);
+    void textChanged(const QString &oldText, const QString &newText);
+    void fillPendingAttachmentDates();
 
     void assignText(const QString &text);
     void assignOriginal(const std::optional<QString> &text,
@@ -228,17 +222,22 @@ private:
     void cancelDebounces();
     void loadAllTags();
 
-    void applyAIAnswer(ComposerAIAction action, const QString &answer, const QString &captured);
+    QFuture<QString> startAI(WritingAssistant &assistant, ComposerAIAction action, const QString &captured) const;
     void finishAI(quint64 generation, ComposerAIAction action, const std::optional<QString> &answer,
                   const QString &error, const QString &captured);
 
     void submitMemoAndWait();
+    void createMemo(const DayViewModel::CompleteMemo &content);
+    void saveEditedMemo(const ComposerEditContext &context, const Memo &edited);
     void finishSubmit();
     void submitSucceeded(const QDate &date, int seqNumber, bool created);
     void emptyComposer();
     void clearDraftFile();
     void recoverDraftRecording(const QString &path, const QDateTime &day);
     void setupRecordingController();
+    void recordingStateChanged();
+    std::optional<QString> activeRecordingPath() const;
+    void setActiveRecordingPath(const std::optional<QString> &path);
 
     DayViewModel &m_viewModel;
     ComposerSeams m_seams;
@@ -280,7 +279,12 @@ private:
     TimerKit::CancelAction m_cancelCharCount;
     TimerKit::CancelAction m_cancelTagSuggestion;
 
+    // A recording path kept while no recorder is registered (a draft from elsewhere).
+    std::optional<QString> m_recordingPathWithoutRecorder;
+    bool m_wasRecording = false;
+    bool m_wasTranscribing = false;
+
     int m_batchDepth = 0;
-    std::vector<TextChange> m_textChanges;
-    QList<Field> m_pendingHandlers;
+    bool m_runningHandlers = false;
+    std::deque<std::function<void()>> m_handlers;
 };

@@ -24,9 +24,8 @@ public:
     // the import's error.
     using FileImporter = std::function<QFuture<QString>(const QString &path)>;
     // The stored name, the transcript when one was made, and its text trimmed.
-    using TranscriptHandler =
-        std::function<void(const QString &storedName, const std::optional<AudioTranscript> &transcript,
-                           const QString &text)>;
+    using TranscriptHandler = std::function<void(
+        const QString &storedName, const std::optional<AudioTranscript> &transcript, const QString &text)>;
     using ErrorHandler = std::function<void(const QString &message)>;
     using DraftSavedHandler = std::function<void()>;
 

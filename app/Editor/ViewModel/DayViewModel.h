@@ -165,7 +165,7 @@ public:
 
     // Settings the application hands over when the window is shown.
     const AIConfig &aiConfig() const { return m_aiConfig; }
-    void setAiConfig(const AIConfig &config) { m_aiConfig = config; }
+    void setAiConfig(const AIConfig &config) { publish(m_aiConfig, config, &DayViewModel::aiConfigChanged); }
     void setTtsConfig(const TTSConfig &config);
     // Called on the main thread after every successful write; the window root installs it.
     void setOnSavedSuccessfully(std::function<void()> hook) { m_onSavedSuccessfully = std::move(hook); }
@@ -272,6 +272,7 @@ Q_SIGNALS:
     void searchResultCountChanged();
     void searchSnippetsChanged();
     void hasOnThisDayChanged();
+    void aiConfigChanged();
     void ttsConfigChanged();
     void trashEntriesChanged();
     void pendingUndoDeleteChanged();

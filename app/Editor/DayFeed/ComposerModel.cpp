@@ -1,0 +1,963 @@
+#include "Editor/DayFeed/ComposerModel.h"
+
+#include "Core/Concurrency/Background.h"
+#include "Core/Extensions/Logger.h"
+#include "Core/Extensions/NotificationCenter.h"
+#include "Core/Extensions/NotificationNames.h"
+#include "Core/Extensions/TextKit.h"
+#include "Core/Extensions/ZaveloError.h"
+#include "Core/MemoRowKey.h"
+#include "Core/MemoTextUtilities.h"
+#include "Core/PendingMemoAttachments.h"
+#include "Core/Storage/DataWriteCoordinator.h"
+#include "Core/TextStats.h"
+#include "Editor/DayFeed/AutoNumbering.h"
+#include "Editor/DayFeed/ComposerSubmission.h"
+#include "Editor/DayFeed/QuietTagRanking.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMetaObject>
+
+namespace {
+
+const QString refusalWhileRecording = QStringLiteral("请先结束录音并等待转写完成，草稿会保留。");
+const QString refusalToEdit = QStringLiteral("输入框里还有未保存内容，先发送或取消后再编辑这条 memo");
+constexpr std::chrono::milliseconds refocusDelay{100};
+
+// Line feeds, carriage returns and the other Unicode line breaks; "\r\n" is one break.
+int lineBreakCount(const QString &text)
+{
+    int count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            continue;
+        if (c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == 0x85 || c == 0x2028 || c == 0x2029)
+            ++count;
+    }
+    return count;
+}
+
+// The kept pre-AI text of a body, read only from the comment block that ends it: a
+// comment quoted inside the text is the writer's own.
+std::optional<QString> trailingOriginal(const QString &body)
+{
+    const QString visible = MemoTextUtilities::stripOriginalComment(body);
+    const qsizetype start = visible.isEmpty() ? 0 : body.indexOf(visible);
+    if (start < 0)
+        return std::nullopt;
+    const QString tail = body.mid(start + visible.size());
+    if (!MemoTextUtilities::hasOriginalComment(tail))
+        return std::nullopt;
+    return MemoTextUtilities::extractOriginal(tail);
+}
+
+// Calls `handler` with the finished future through the context's event queue, never
+// inside the caller, also when the future has already finished.
+template <typename T, typename Handler>
+void whenFinished(QFuture<T> future, QObject *context, Handler handler)
+{
+    future.then(context, [context, handler = std::move(handler)](QFuture<T> finished) mutable {
+        QMetaObject::invokeMethod(
+            context, [finished, handler = std::move(handler)]() mutable { handler(finished); }, Qt::QueuedConnection);
+    });
+}
+
+} // namespace
+
+ComposerModel::ComposerModel(DayViewModel &viewModel, ComposerSeams seams, TimerKit::Scheduler scheduler,
+                             StorageClock clock, QObject *parent)
+    : QObject(parent), m_viewModel(viewModel), m_seams(std::move(seams)), m_scheduler(std::move(scheduler)),
+      m_clock(std::move(clock)), m_pendingAttachmentDateFallback(m_clock())
+{
+    if (m_seams.recordingController) {
+        m_recording = m_seams.recordingController(this);
+        if (m_recording) {
+            setupRecordingController();
+            connect(m_recording, &RecordingController::stateChanged, this, &ComposerModel::recordingStateChanged);
+        }
+    }
+    connect(&m_viewModel, &DayViewModel::aiConfigChanged, this, [this] {
+        Q_EMIT aiAvailabilityChanged();
+        Q_EMIT changed();
+    });
+}
+
+ComposerModel::~ComposerModel()
+{
+    cancelDebounces();
+}
+
+// ---- Change handlers ------------------------------------------------------------------
+
+void ComposerModel::beginBatch()
+{
+    ++m_batchDepth;
+}
+
+void ComposerModel::endBatch()
+{
+    if (--m_batchDepth > 0 || m_runningHandlers)
+        return;
+    m_runningHandlers = true;
+    while (!m_handlers.empty()) {
+        auto handler = std::move(m_handlers.front());
+        m_handlers.pop_front();
+        handler();
+    }
+    m_runningHandlers = false;
+}
+
+void ComposerModel::afterOperation(std::function<void()> handler)
+{
+    m_handlers.push_back(std::move(handler));
+}
+
+void ComposerModel::textChanged(const QString &oldText, const QString &newText)
+{
+    scheduleQuietTagSuggestions(newText);
+    handleAutoNumbering(oldText, newText);
+    scheduleInputCharCount(newText);
+    scheduleQuickInputDraftSave();
+    setIsInputExpanded(!TextKit::isBlank(newText));
+    if (lineBreakCount(newText) >= 5 && !m_isFocusWritingMode)
+        setFocusWritingMode(true);
+}
+
+void ComposerModel::fillPendingAttachmentDates()
+{
+    for (const QString &name : std::as_const(m_pendingAttachments)) {
+        if (!m_pendingAttachmentDates.contains(name))
+            m_pendingAttachmentDates.insert(name, activeInputAttachmentDate());
+    }
+    scheduleQuickInputDraftSave();
+}
+
+// ---- Field assignments ----------------------------------------------------------------
+
+void ComposerModel::assignText(const QString &text)
+{
+    if (text == m_inputText)
+        return;
+    const QString oldText = std::exchange(m_inputText, text);
+    afterOperation([this, oldText, text] { textChanged(oldText, text); });
+    Q_EMIT inputTextChanged();
+    Q_EMIT changed();
+}
+
+void ComposerModel::assignOriginal(const std::optional<QString> &text,
+                                   const std::optional<DraftStore::AttachmentsSnapshot> &snapshot)
+{
+    const bool textChanged = text != m_originalTextBeforeAI;
+    if (!textChanged && snapshot == m_attachmentsSnapshotBeforeAI)
+        return;
+    m_originalTextBeforeAI = text;
+    m_attachmentsSnapshotBeforeAI = snapshot;
+    if (textChanged)
+        afterOperation([this] { scheduleQuickInputDraftSave(); });
+    Q_EMIT originalTextChanged();
+    Q_EMIT changed();
+}
+
+void ComposerModel::assignPendingAttachments(const QStringList &names)
+{
+    if (names == m_pendingAttachments)
+        return;
+    m_pendingAttachments = names;
+    afterOperation([this] { fillPendingAttachmentDates(); });
+    Q_EMIT pendingAttachmentsChanged();
+    Q_EMIT changed();
+}
+
+void ComposerModel::assignTranscripts(const TranscriptMap &transcripts)
+{
+    if (transcripts == m_pendingAudioTranscripts)
+        return;
+    m_pendingAudioTranscripts = transcripts;
+    afterOperation([this] { scheduleQuickInputDraftSave(); });
+    Q_EMIT pendingAudioTranscriptsChanged();
+    Q_EMIT changed();
+}
+
+void ComposerModel::assignOriginalNames(const TextMap &names)
+{
+    if (names == m_pendingOriginalNames)
+        return;
+    m_pendingOriginalNames = names;
+    afterOperation([this] { scheduleQuickInputDraftSave(); });
+    Q_EMIT pendingOriginalNamesChanged();
+    Q_EMIT changed();
+}
+
+void ComposerModel::assignMood(const std::optional<qint64> &mood)
+{
+    if (mood == m_selectedMood)
+        return;
+    m_selectedMood = mood;
+    afterOperation([this] { scheduleQuickInputDraftSave(); });
+    Q_EMIT selectedMoodChanged();
+    Q_EMIT changed();
+}
+
+void ComposerModel::setCharCount(int count)
+{
+    if (count == m_inputCharCount)
+        return;
+    m_inputCharCount = count;
+    Q_EMIT inputCharCountChanged();
+    Q_EMIT changed();
+}
+
+void ComposerModel::setQuietTagSuggestions(const QStringList &tags)
+{
+    if (tags == m_quietTagSuggestions)
+        return;
+    m_quietTagSuggestions = tags;
+    Q_EMIT quietTagSuggestionsChanged();
+    Q_EMIT changed();
+}
+
+void ComposerModel::setNextLineNumber(int number)
+{
+    if (number == m_nextLineNumber)
+        return;
+    m_nextLineNumber = number;
+    Q_EMIT nextLineNumberChanged();
+    Q_EMIT changed();
+}
+
+void ComposerModel::setIsInputExpanded(bool expanded)
+{
+    if (expanded == m_isInputExpanded)
+        return;
+    m_isInputExpanded = expanded;
+    Q_EMIT isInputExpandedChanged();
+    Q_EMIT changed();
+}
+
+void ComposerModel::setAIProcessing(bool processing)
+{
+    if (processing == m_isAIProcessing)
+        return;
+    m_isAIProcessing = processing;
+    Q_EMIT aiProcessingChanged();
+    Q_EMIT changed();
+}
+
+void ComposerModel::setSubmitting(bool submitting)
+{
+    if (submitting == m_isSubmitting)
+        return;
+    m_isSubmitting = submitting;
+    Q_EMIT submittingChanged();
+    Q_EMIT changed();
+}
+
+void ComposerModel::setEditContext(const std::optional<ComposerEditContext> &context)
+{
+    m_inputEditContext = context;
+    Q_EMIT editContextChanged();
+    Q_EMIT changed();
+}
+
+void ComposerModel::setNewlyInsertedMemoKey(const std::optional<QString> &key)
+{
+    if (key == m_newlyInsertedMemoKey)
+        return;
+    m_newlyInsertedMemoKey = key;
+    Q_EMIT newlyInsertedMemoKeyChanged();
+    Q_EMIT changed();
+}
+
+// ---- Public setters -------------------------------------------------------------------
+
+void ComposerModel::setInputText(const QString &text)
+{
+    beginBatch();
+    assignText(text);
+    endBatch();
+}
+
+void ComposerModel::setAllTags(QList<SearchIndex::TagStatistic> tags)
+{
+    m_allTags = std::move(tags);
+}
+
+void ComposerModel::setFocusWritingMode(bool on)
+{
+    if (on == m_isFocusWritingMode)
+        return;
+    m_isFocusWritingMode = on;
+    Q_EMIT focusWritingModeChanged();
+    Q_EMIT changed();
+}
+
+QDateTime ComposerModel::activeInputAttachmentDate() const
+{
+    return m_inputEditContext ? m_inputEditContext->date.startOfDay() : m_clock();
+}
+
+void ComposerModel::adoptAttachment(const AttachmentManager::ImportResult &imported)
+{
+    if (m_pendingAttachments.contains(imported.filename))
+        return;
+    beginBatch();
+    m_pendingAttachmentDates.insert(imported.filename, activeInputAttachmentDate());
+    assignPendingAttachments(m_pendingAttachments + QStringList{imported.filename});
+    TextMap names = m_pendingOriginalNames;
+    names.insert(imported.filename, imported.originalName);
+    assignOriginalNames(names);
+    endBatch();
+}
+
+void ComposerModel::removePendingAttachment(const QString &storedName)
+{
+    beginBatch();
+    QStringList names = m_pendingAttachments;
+    names.removeAll(storedName);
+    assignPendingAttachments(names);
+    TranscriptMap transcripts = m_pendingAudioTranscripts;
+    transcripts.remove(storedName);
+    assignTranscripts(transcripts);
+    if (names.isEmpty())
+        assignOriginal(m_originalTextBeforeAI, std::nullopt);
+    endBatch();
+}
+
+void ComposerModel::setPendingAudioTranscript(const QString &storedName, const AudioTranscript &transcript)
+{
+    beginBatch();
+    TranscriptMap transcripts = m_pendingAudioTranscripts;
+    transcripts.insert(storedName, transcript);
+    assignTranscripts(transcripts);
+    endBatch();
+}
+
+void ComposerModel::setSelectedMood(const std::optional<qint64> &mood)
+{
+    beginBatch();
+    assignMood(mood);
+    endBatch();
+}
+
+void ComposerModel::setAiError(const std::optional<QString> &text)
+{
+    if (text == m_aiError)
+        return;
+    m_aiError = text;
+    Q_EMIT aiErrorChanged();
+    Q_EMIT changed();
+}
+
+void ComposerModel::setAiStatusMessage(const std::optional<QString> &text)
+{
+    if (text == m_aiStatusMessage)
+        return;
+    m_aiStatusMessage = text;
+    Q_EMIT aiStatusMessageChanged();
+    Q_EMIT changed();
+}
+
+// ---- Typing aids ----------------------------------------------------------------------
+
+void ComposerModel::scheduleInputCharCount(const QString &text)
+{
+    if (m_cancelCharCount)
+        m_cancelCharCount();
+    m_cancelCharCount = m_scheduler(charCountDelay, [this, text] {
+        m_cancelCharCount = {};
+        setCharCount(TextStats::meaningfulCount(text));
+    });
+}
+
+void ComposerModel::scheduleQuietTagSuggestions(const QString &text)
+{
+    if (m_cancelTagSuggestion)
+        m_cancelTagSuggestion();
+    m_cancelTagSuggestion = m_scheduler(tagSuggestionDelay, [this, text] {
+        m_cancelTagSuggestion = {};
+        updateQuietTagSuggestions(text);
+    });
+}
+
+void ComposerModel::updateQuietTagSuggestions(const QString &text)
+{
+    setQuietTagSuggestions(QuietTagRanking::suggestion(text, m_allTags));
+}
+
+void ComposerModel::handleAutoNumbering(const QString &oldText, const QString &newText)
+{
+    // The numbering's own edit comes back here as a change of its own, after this one.
+    const AutoNumbering::Step step = AutoNumbering::after(oldText, newText);
+    setNextLineNumber(step.nextLineNumber);
+    if (step.replacement)
+        setInputText(*step.replacement);
+}
+
+void ComposerModel::cancelDebounces()
+{
+    for (TimerKit::CancelAction *cancel : {&m_cancelDraftSave, &m_cancelCharCount, &m_cancelTagSuggestion}) {
+        if (*cancel)
+            (*cancel)();
+        *cancel = {};
+    }
+}
+
+void ComposerModel::loadAllTags()
+{
+    SearchIndex *index = m_viewModel.searchIndex();
+    if (!index)
+        return;
+    Background::runThen(
+        this,
+        [index] {
+            QList<SearchIndex::TagStatistic> tags = index->allTags();
+            tags.removeIf([](const SearchIndex::TagStatistic &entry) { return entry.tag.startsWith(u'_'); });
+            return tags;
+        },
+        [this](QList<SearchIndex::TagStatistic> tags) { setAllTags(std::move(tags)); });
+}
+
+// ---- AI -------------------------------------------------------------------------------
+
+bool ComposerModel::isAIAvailable() const
+{
+    const AIConfig &config = m_viewModel.aiConfig();
+    return bool(m_seams.writingAssistant) && !config.apiKey.isEmpty() && config.features.writingAssistant;
+}
+
+QString ComposerModel::aiButtonHelp() const
+{
+    return TextKit::isBlank(m_inputText) ? QStringLiteral("每日问候") : QStringLiteral("AI 整理");
+}
+
+void ComposerModel::clickAIButton()
+{
+    setAiError(std::nullopt);
+    setAiStatusMessage(std::nullopt);
+    if (TextKit::isBlank(m_inputText))
+        performAI(ComposerAIAction::greeting);
+    else
+        Q_EMIT aiPopoverRequested();
+}
+
+QFuture<QString> ComposerModel::startAI(WritingAssistant &assistant, ComposerAIAction action,
+                                        const QString &captured) const
+{
+    switch (action) {
+    case ComposerAIAction::organize: return assistant.organize(captured);
+    case ComposerAIAction::polish: return assistant.polish(captured);
+    case ComposerAIAction::expand: return assistant.expand(captured);
+    case ComposerAIAction::summarize: return assistant.summarize(captured);
+    case ComposerAIAction::translate: return assistant.translate(captured);
+    case ComposerAIAction::greeting: return assistant.greeting(ComposerAIActions::greetingDateLine(m_clock().date()));
+    }
+    return {};
+}
+
+void ComposerModel::performAI(ComposerAIAction action)
+{
+    // One action at a time, never during a send, and only on text unless it greets.
+    if (m_isAIProcessing || m_isSubmitting || !m_seams.writingAssistant)
+        return;
+    if (action != ComposerAIAction::greeting && TextKit::isBlank(m_inputText))
+        return;
+    setAIProcessing(true);
+    setAiError(std::nullopt);
+    setAiStatusMessage(std::nullopt);
+    const QString captured = m_inputText;
+    const quint64 generation = m_generation;
+    std::shared_ptr<WritingAssistant> assistant = m_seams.writingAssistant(m_viewModel.aiConfig());
+    if (!assistant) {
+        setAIProcessing(false);
+        return;
+    }
+    whenFinished(startAI(*assistant, action, captured), this,
+                 [this, assistant, generation, action, captured](QFuture<QString> finished) {
+                     try {
+                         finishAI(generation, action, finished.result(), {}, captured);
+                     } catch (...) {
+                         finishAI(generation, action, std::nullopt, ZaveloError::describe(std::current_exception()),
+                                  captured);
+                     }
+                 });
+}
+
+void ComposerModel::finishAI(quint64 generation, ComposerAIAction action, const std::optional<QString> &answer,
+                             const QString &error, const QString &captured)
+{
+    // The composer was sent or emptied meanwhile: the answer belongs to nothing now.
+    if (generation != m_generation) {
+        setAIProcessing(false);
+        return;
+    }
+    if (!answer) {
+        setAiError(error);
+        setAIProcessing(false);
+        return;
+    }
+    const std::optional<QString> text = ComposerAIActions::appliedText(action, *answer, captured);
+    beginBatch();
+    if (text) {
+        if (ComposerAIActions::keepsOriginal(action))
+            assignOriginal(captured, DraftStore::AttachmentsSnapshot(m_pendingAttachments, m_pendingAudioTranscripts));
+        assignText(*text);
+    }
+    setAIProcessing(false);
+    // A blank answer changed nothing, so nothing is reported done.
+    if (text)
+        setAiStatusMessage(ComposerAIActions::presentation(action).doneStatus);
+    endBatch();
+}
+
+void ComposerModel::toggleOriginalText()
+{
+    m_showOriginalText = !m_showOriginalText;
+    Q_EMIT originalTextChanged();
+    Q_EMIT changed();
+}
+
+void ComposerModel::removeOriginalText()
+{
+    beginBatch();
+    m_showOriginalText = false;
+    assignOriginal(std::nullopt, std::nullopt);
+    Q_EMIT originalTextChanged();
+    endBatch();
+}
+
+// ---- Send -----------------------------------------------------------------------------
+
+bool ComposerModel::isReadyToSend() const
+{
+    return !ComposerSubmission::cleanedText(m_inputText).isEmpty()
+        || !PendingMemoAttachments::merged(m_pendingAttachments, m_pendingAudioTranscripts).isEmpty();
+}
+
+bool ComposerModel::canSubmit() const
+{
+    const bool capturing = m_recording && (m_recording->isRecording() || m_recording->isTranscribing());
+    return isReadyToSend() && !m_isSubmitting && !m_isAIProcessing && !capturing;
+}
+
+bool ComposerModel::hasActiveInputContent() const
+{
+    return !TextKit::isBlank(m_inputText) || m_originalTextBeforeAI || !m_pendingAttachments.isEmpty()
+        || !m_pendingAudioTranscripts.isEmpty() || m_selectedMood || activeRecordingPath()
+        || (m_recording && (m_recording->isRecording() || m_recording->isTranscribing()));
+}
+
+void ComposerModel::submitMemo()
+{
+    // An AI answer still to come would land in a composer already sent.
+    if (m_isSubmitting || m_isAIProcessing)
+        return;
+    setSubmitting(true);
+    submitMemoAndWait();
+}
+
+void ComposerModel::finishSubmit()
+{
+    setSubmitting(false);
+}
+
+void ComposerModel::submitMemoAndWait()
+{
+    if (m_recording && (m_recording->isRecording() || m_recording->isTranscribing())) {
+        setAiError(refusalWhileRecording);
+        finishSubmit();
+        return;
+    }
+    saveQuickInputDraft();
+    const ComposerSubmission::Output output =
+        ComposerSubmission::prepare({m_inputText, m_originalTextBeforeAI, m_attachmentsSnapshotBeforeAI,
+                                     m_pendingAttachments, m_pendingAudioTranscripts, m_quietTagSuggestions});
+
+    if (m_inputEditContext) {
+        if (output.isBlank && !m_originalTextBeforeAI) {
+            cancelInputMemoEditing();
+            finishSubmit();
+            return;
+        }
+        saveEditedMemo(
+            *m_inputEditContext,
+            ComposerSubmission::editedMemo(m_inputEditContext->memo, output, m_selectedMood, m_pendingOriginalNames));
+        return;
+    }
+    // Placeholders alone make no memo: it would be blank and shown nowhere.
+    if (output.isBlank) {
+        finishSubmit();
+        return;
+    }
+    DayViewModel::CompleteMemo content;
+    content.body = output.body;
+    content.tags = output.tags;
+    content.mood = m_selectedMood;
+    content.attachments = output.attachments;
+    content.transcripts = output.transcripts;
+    content.originalNames = m_pendingOriginalNames;
+    content.date = m_clock().date();
+    for (auto it = m_pendingAttachmentDates.cbegin(); it != m_pendingAttachmentDates.cend(); ++it)
+        content.sourceDates.insert(it.key(), it.value().date());
+    content.fallbackDate = m_pendingAttachmentDateFallback.date();
+    createMemo(content);
+}
+
+void ComposerModel::createMemo(const DayViewModel::CompleteMemo &content)
+{
+    whenFinished(m_viewModel.createCompleteMemo(content), this, [this, date = content.date](QFuture<Memo> finished) {
+        try {
+            const Memo memo = finished.result();
+            submitSucceeded(date, memo.seqNumber, true);
+        } catch (...) {
+            setAiError(QStringLiteral("保存失败，草稿已保留：") + ZaveloError::describe(std::current_exception()));
+            saveQuickInputDraft();
+        }
+        finishSubmit();
+    });
+}
+
+void ComposerModel::saveEditedMemo(const ComposerEditContext &context, const Memo &edited)
+{
+    whenFinished(m_viewModel.saveMemoAsync(edited, context.date, context.baseline), this,
+                 [this, date = context.date, seqNumber = edited.seqNumber](QFuture<void> finished) {
+                     try {
+                         finished.waitForFinished();
+                         submitSucceeded(date, seqNumber, false);
+                     } catch (...) {
+                         setAiError(ZaveloError::describe(std::current_exception()));
+                         saveQuickInputDraft();
+                     }
+                     finishSubmit();
+                 });
+}
+
+void ComposerModel::emptyComposer()
+{
+    assignText(QString());
+    assignOriginal(std::nullopt, std::nullopt);
+    setAiStatusMessage(std::nullopt);
+    assignMood(std::nullopt);
+    setEditContext(std::nullopt);
+    setQuietTagSuggestions({});
+    assignPendingAttachments({});
+    assignTranscripts({});
+    assignOriginalNames({});
+    setActiveRecordingPath(std::nullopt);
+    ++m_generation;
+}
+
+void ComposerModel::clearDraftFile()
+{
+    // Joins the drafts' one line, so it lands after every save made before it.
+    m_viewModel.draftStore().clearQuickInputDraft();
+}
+
+void ComposerModel::submitSucceeded(const QDate &date, int seqNumber, bool created)
+{
+    beginBatch();
+    emptyComposer();
+    clearDraftFile();
+    setFocusWritingMode(false);
+    Q_EMIT focusRequested();
+    const QString key = MemoRowKey::make(date, seqNumber);
+    setNewlyInsertedMemoKey(key);
+    m_scheduler(newMemoKeyHold, [this, key] {
+        if (m_newlyInsertedMemoKey == key)
+            setNewlyInsertedMemoKey(std::nullopt);
+    });
+    if (created)
+        m_viewModel.loadAllMemos();
+    endBatch();
+}
+
+// ---- Editing an existing memo ---------------------------------------------------------
+
+bool ComposerModel::beginInputMemoEditing(const Memo &memo, const QDate &date)
+{
+    // While an AI answer or a send is on its way the composer cannot take another memo.
+    if (m_isAIProcessing || m_isSubmitting)
+        return false;
+    if (m_inputEditContext && m_inputEditContext->isMemo(date, memo.seqNumber)) {
+        setFocusWritingMode(true);
+        Q_EMIT focusRequested();
+        return true;
+    }
+    if (hasActiveInputContent()) {
+        setAiError(refusalToEdit);
+        m_viewModel.setLastError(refusalToEdit);
+        Q_EMIT focusRequested();
+        return false;
+    }
+    beginBatch();
+    m_isRestoringDraft = true;
+    std::optional<Memo> onDisk;
+    try {
+        onDisk = m_viewModel.dayStore().memoStore().read(date, memo.seqNumber);
+    } catch (...) {
+        qCWarning(Logger::app) << "Reading the memo to edit failed:" << ZaveloError::describe(std::current_exception());
+    }
+    setEditContext(ComposerEditContext{date, memo, onDisk.value_or(memo)});
+    assignText(MemoTextUtilities::stripOriginalComment(memo.body));
+    assignOriginal(trailingOriginal(memo.body), m_attachmentsSnapshotBeforeAI);
+    assignPendingAttachments(memo.attachments);
+    assignTranscripts(memo.audioTranscripts);
+    assignMood(memo.mood);
+    setQuietTagSuggestions({});
+    setAiError(std::nullopt);
+    setAiStatusMessage(QStringLiteral("已回到输入框编辑"));
+    setCharCount(TextStats::meaningfulCount(m_inputText));
+    m_isRestoringDraft = false;
+    saveQuickInputDraft();
+    setFocusWritingMode(true);
+    Q_EMIT focusRequested();
+    endBatch();
+    return true;
+}
+
+void ComposerModel::cancelInputMemoEditing()
+{
+    beginBatch();
+    emptyComposer();
+    setAiError(std::nullopt);
+    clearDraftFile();
+    setFocusWritingMode(false);
+    Q_EMIT focusRequested();
+    endBatch();
+}
+
+// ---- Draft ----------------------------------------------------------------------------
+
+DraftStore::QuickInputDraft ComposerModel::currentDraft() const
+{
+    DraftStore::QuickInputDraft draft;
+    draft.text = m_inputText;
+    draft.originalTextBeforeAI = m_originalTextBeforeAI;
+    draft.attachmentsSnapshotBeforeAI = m_attachmentsSnapshotBeforeAI;
+    draft.pendingAttachmentDates = m_pendingAttachmentDates;
+    draft.pendingAttachments = m_pendingAttachments;
+    draft.pendingAudioTranscripts = m_pendingAudioTranscripts;
+    draft.pendingOriginalNames = m_pendingOriginalNames;
+    draft.selectedMood = m_selectedMood;
+    draft.selectedDate = m_viewModel.selectedDate().startOfDay();
+    draft.activeRecordingPath = activeRecordingPath();
+    if (m_inputEditContext) {
+        draft.editingMemo = m_inputEditContext->memo;
+        draft.editingMemoDate = m_inputEditContext->date.startOfDay();
+    }
+    draft.updatedAt = m_clock();
+    return draft;
+}
+
+void ComposerModel::scheduleQuickInputDraftSave()
+{
+    if (m_isRestoringDraft)
+        return;
+    if (m_cancelDraftSave)
+        m_cancelDraftSave();
+    m_cancelDraftSave = m_scheduler(draftSaveDelay, [this] {
+        m_cancelDraftSave = {};
+        // Typing goes on while the file is written.
+        m_viewModel.draftStore().saveQuickInputDraftInBackground(currentDraft());
+    });
+}
+
+void ComposerModel::saveQuickInputDraft()
+{
+    if (m_isRestoringDraft)
+        return;
+    if (m_cancelDraftSave)
+        m_cancelDraftSave();
+    m_cancelDraftSave = {};
+    m_viewModel.draftStore().saveQuickInputDraft(currentDraft());
+}
+
+void ComposerModel::restoreQuickInputDraftIfNeeded()
+{
+    if (!m_inputText.isEmpty() || !m_pendingAttachments.isEmpty())
+        return;
+    const std::optional<DraftStore::QuickInputDraft> draft = m_viewModel.draftStore().loadQuickInputDraft();
+    if (!draft || !draft->hasContent())
+        return;
+
+    beginBatch();
+    m_isRestoringDraft = true;
+    const QDateTime day = draft->editingMemoDate.value_or(draft->selectedDate);
+    if (day.date() != m_viewModel.selectedDate())
+        m_viewModel.loadDay(day.date());
+    if (draft->editingMemo && draft->editingMemoDate) {
+        // The memo as it was when the edit began is what the save expects on disk: a change
+        // made elsewhere since then is a conflict to report, not to overwrite.
+        const QDate editedDay = draft->editingMemoDate->date();
+        setEditContext(ComposerEditContext{editedDay, *draft->editingMemo, *draft->editingMemo});
+    }
+    assignText(draft->text);
+    setCharCount(TextStats::meaningfulCount(draft->text));
+    assignOriginal(draft->originalTextBeforeAI, draft->attachmentsSnapshotBeforeAI);
+    m_pendingAttachmentDates = draft->pendingAttachmentDates;
+    const QDateTime missingDay = draft->editingMemoDate.value_or(draft->updatedAt);
+    for (const QString &name : draft->pendingAttachments) {
+        if (!m_pendingAttachmentDates.contains(name))
+            m_pendingAttachmentDates.insert(name, missingDay);
+    }
+    m_pendingAttachmentDateFallback = draft->updatedAt;
+    assignPendingAttachments(draft->pendingAttachments);
+    assignTranscripts(draft->pendingAudioTranscripts);
+    assignOriginalNames(draft->pendingOriginalNames);
+    assignMood(draft->selectedMood);
+    setActiveRecordingPath(draft->activeRecordingPath);
+    if (draft->activeRecordingPath)
+        recoverDraftRecording(*draft->activeRecordingPath, activeInputAttachmentDate());
+    m_isRestoringDraft = false;
+    saveQuickInputDraft();
+    endBatch();
+}
+
+void ComposerModel::recoverDraftRecording(const QString &path, const QDateTime &day)
+{
+    if (!QFile::exists(path)) {
+        setActiveRecordingPath(std::nullopt);
+        saveQuickInputDraft();
+        return;
+    }
+    AttachmentManager::ImportResult imported;
+    try {
+        const AttachmentManager &attachments = m_viewModel.attachmentManager();
+        imported = DataWriteCoordinator::shared(m_viewModel.paths().rootPath()).write([&] {
+            return attachments.importFile(path, day.date());
+        });
+    } catch (...) {
+        // The path stays, so the next restore tries again.
+        setAiError(QStringLiteral("恢复录音失败：") + ZaveloError::describe(std::current_exception()));
+        return;
+    }
+    beginBatch();
+    if (!m_pendingAttachments.contains(imported.filename)) {
+        m_pendingAttachmentDates.insert(imported.filename, activeInputAttachmentDate());
+        assignPendingAttachments(m_pendingAttachments + QStringList{imported.filename});
+        TextMap names = m_pendingOriginalNames;
+        names.insert(imported.filename, imported.originalName);
+        assignOriginalNames(names);
+    }
+    setActiveRecordingPath(std::nullopt);
+    setAiStatusMessage(QStringLiteral("已恢复上次未完成录音"));
+    saveQuickInputDraft();
+    endBatch();
+}
+
+// ---- Recording ------------------------------------------------------------------------
+
+std::optional<QString> ComposerModel::activeRecordingPath() const
+{
+    return m_recording ? m_recording->activeDraftRecordingPath() : m_recordingPathWithoutRecorder;
+}
+
+void ComposerModel::setActiveRecordingPath(const std::optional<QString> &path)
+{
+    if (m_recording)
+        m_recording->setActiveDraftRecordingPath(path);
+    else
+        m_recordingPathWithoutRecorder = path;
+}
+
+void ComposerModel::setupRecordingController()
+{
+    m_recording->setOnRecordingsDir([this] {
+        const DraftStore &drafts = m_viewModel.draftStore();
+        return DataWriteCoordinator::shared(m_viewModel.paths().rootPath()).write([&] {
+            return drafts.ensureRecordingsDir();
+        });
+    });
+    m_recording->setOnImportFile([this](const QString &path) {
+        QPromise<QString> promise;
+        promise.start();
+        try {
+            const QDateTime day = activeInputAttachmentDate();
+            const AttachmentManager &attachments = m_viewModel.attachmentManager();
+            const AttachmentManager::ImportResult imported =
+                DataWriteCoordinator::shared(m_viewModel.paths().rootPath()).write([&] {
+                    return attachments.importFile(path, day.date());
+                });
+            beginBatch();
+            if (!m_pendingAttachments.contains(imported.filename)) {
+                m_pendingAttachmentDates.insert(imported.filename, day);
+                assignPendingAttachments(m_pendingAttachments + QStringList{imported.filename});
+            }
+            saveQuickInputDraft();
+            endBatch();
+            promise.addResult(imported.filename);
+        } catch (...) {
+            promise.setException(std::current_exception());
+        }
+        promise.finish();
+        return promise.future();
+    });
+    m_recording->setOnTranscriptReady(
+        [this](const QString &storedName, const std::optional<AudioTranscript> &transcript, const QString &text) {
+            beginBatch();
+            if (!m_pendingAttachments.contains(storedName))
+                assignPendingAttachments(m_pendingAttachments + QStringList{storedName});
+            TranscriptMap transcripts = m_pendingAudioTranscripts;
+            if (transcript)
+                transcripts.insert(storedName, *transcript);
+            else
+                transcripts.remove(storedName);
+            assignTranscripts(transcripts);
+            if (!text.isEmpty())
+                assignText(m_inputText.isEmpty() ? text : m_inputText + QStringLiteral("\n\n") + text);
+            setAiError(std::nullopt);
+            saveQuickInputDraft();
+            endBatch();
+        });
+    m_recording->setOnError([this](const QString &message) { setAiError(message); });
+    m_recording->setOnDraftSaved([this] { saveQuickInputDraft(); });
+}
+
+void ComposerModel::recordingStateChanged()
+{
+    const bool recording = m_recording->isRecording();
+    const bool transcribing = m_recording->isTranscribing();
+    if (recording != m_wasRecording || transcribing != m_wasTranscribing) {
+        // The editor takes the keyboard back once the recording bar has changed.
+        m_scheduler(refocusDelay, [this] { Q_EMIT focusRequested(); });
+    }
+    m_wasRecording = recording;
+    m_wasTranscribing = transcribing;
+    Q_EMIT changed();
+}
+
+// ---- Lifecycle ------------------------------------------------------------------------
+
+void ComposerModel::viewShown()
+{
+    loadAllTags();
+    restoreQuickInputDraftIfNeeded();
+}
+
+void ComposerModel::viewHidden()
+{
+    cancelDebounces();
+    saveQuickInputDraft();
+}
+
+void ComposerModel::prepareForDataMaintenance()
+{
+    if (m_recording && m_recording->isRecording())
+        m_recording->pauseRecording();
+    saveQuickInputDraft();
+}
+
+void ComposerModel::installLifecycleSaves()
+{
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &ComposerModel::saveQuickInputDraft);
+    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state != Qt::ApplicationActive)
+                saveQuickInputDraft();
+        });
+    }
+    NotificationCenter::shared().observe(NotificationNames::zaveloDataMaintenance, this,
+                                         [this](const Notification &) { prepareForDataMaintenance(); });
+}

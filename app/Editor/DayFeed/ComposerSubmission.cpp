@@ -1,0 +1,72 @@
+#include "Editor/DayFeed/ComposerSubmission.h"
+
+#include "Core/MemoTextSanitizer.h"
+#include "Core/MemoTextUtilities.h"
+#include "Core/PendingMemoAttachments.h"
+#include "Core/TagParser.h"
+#include "Core/TagUtilities.h"
+
+namespace ComposerSubmission {
+
+QString cleanedText(const QString &text)
+{
+    return MemoTextSanitizer::removingAttachmentPlaceholders(text, true);
+}
+
+Output prepare(const Input &input)
+{
+    Output output;
+    // An AI rewrite after the attachments were taken out of the composer: the snapshot
+    // still holds them.
+    const bool fromSnapshot =
+        input.pendingAttachments.isEmpty() && input.attachmentsSnapshotBeforeAI && input.originalTextBeforeAI;
+    const QStringList &chosen =
+        fromSnapshot ? input.attachmentsSnapshotBeforeAI->attachments : input.pendingAttachments;
+    output.transcripts = fromSnapshot ? input.attachmentsSnapshotBeforeAI->transcripts : input.pendingAudioTranscripts;
+    output.attachments = PendingMemoAttachments::merged(chosen, output.transcripts);
+
+    QString text = cleanedText(input.text);
+    output.isBlank = text.isEmpty() && output.attachments.isEmpty();
+    if (text.isEmpty() && !output.attachments.isEmpty())
+        text = QStringLiteral("附件记录");
+    if (input.originalTextBeforeAI)
+        text = MemoTextUtilities::appendOriginal(*input.originalTextBeforeAI, text);
+    output.body = text;
+
+    output.tags = TagParser::tags(text);
+    if (output.tags.isEmpty() && !input.quietTagSuggestions.isEmpty())
+        output.tags = {input.quietTagSuggestions.first()};
+    return output;
+}
+
+Memo editedMemo(const Memo &memo, const Output &output, const std::optional<qint64> &mood,
+                const TextMap &pendingOriginalNames)
+{
+    Memo edited = memo;
+    edited.body = output.body;
+    QStringList visible;
+    QStringList reserved;
+    for (const QString &tag : memo.tags)
+        (tag.startsWith(u'_') ? reserved : visible).append(tag);
+    QStringList tags = TagUtilities::uniqueTags(visible + output.tags);
+    for (const QString &tag : reserved) {
+        if (!output.tags.contains(tag))
+            tags.append(tag);
+    }
+    edited.tags = tags;
+    edited.mood = mood;
+    edited.attachments = output.attachments;
+    TranscriptMap transcripts;
+    for (auto it = output.transcripts.cbegin(); it != output.transcripts.cend(); ++it) {
+        if (output.attachments.contains(it.key()))
+            transcripts.insert(it.key(), it.value());
+    }
+    edited.audioTranscripts = transcripts;
+    for (auto it = pendingOriginalNames.cbegin(); it != pendingOriginalNames.cend(); ++it) {
+        if (output.attachments.contains(it.key()))
+            edited.originalNames.insert(it.key(), it.value());
+    }
+    return edited;
+}
+
+} // namespace ComposerSubmission

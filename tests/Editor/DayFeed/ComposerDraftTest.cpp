@@ -1,0 +1,208 @@
+#include "ComposerFixture.h"
+
+#include "Core/Extensions/NotificationCenter.h"
+#include "Core/Extensions/NotificationNames.h"
+#include "Core/Storage/Drafts/QuickInputDraft.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+class ComposerDraftTest : public ComposerTest {
+protected:
+    QString draftPath() const { return paths.rootPath() + QStringLiteral("/.drafts/quick-input.json"); }
+
+    DraftStore::QuickInputDraft draftWithText(const QString &text) const
+    {
+        DraftStore::QuickInputDraft draft;
+        draft.text = text;
+        draft.selectedDate = today.startOfDay();
+        draft.updatedAt = QDateTime(today.addDays(-2), QTime(8, 0));
+        return draft;
+    }
+};
+
+TEST_F(ComposerDraftTest, TenKeystrokesWithin700MillisecondsWriteTheDraftOnce700AfterTheLast)
+{
+    type(QStringLiteral("0123456789"), 60ms);
+    // The last keystroke came 60 ms ago: the draft is still 640 ms away.
+    timers.advance(639ms);
+    flushDrafts();
+    EXPECT_FALSE(QFile::exists(draftPath()));
+
+    timers.advance(1ms);
+    ASSERT_TRUE(draftOnDisk());
+    EXPECT_EQ(draftOnDisk()->text, QStringLiteral("0123456789"));
+    EXPECT_EQ(timers.pendingCount(), 0);
+}
+
+TEST_F(ComposerDraftTest, HidingQuittingAndMaintenanceWriteTheDraftBeforeReturning)
+{
+    composer->installLifecycleSaves();
+    const std::vector<std::pair<const char *, std::function<void()>>> triggers{
+        {"hidden", [&] { composer->viewHidden(); }},
+        {"quit", [&] { QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection); }},
+        {"maintenance", [&] { NotificationCenter::shared().post(NotificationNames::zaveloDataMaintenance); }},
+    };
+    for (const auto &[name, trigger] : triggers) {
+        SCOPED_TRACE(name);
+        composer->setInputText(QStringLiteral("写到一半 ") + QString::fromLatin1(name));
+        trigger();
+        QCoreApplication::processEvents();
+        const auto draft = model->draftStore().loadQuickInputDraft();
+        ASSERT_TRUE(draft);
+        EXPECT_EQ(draft->text, composer->inputText());
+    }
+}
+
+TEST_F(ComposerDraftTest, MaintenancePausesARunningRecordingBeforeSaving)
+{
+    recorder->setRecording(true);
+    recorder->path = paths.rootPath() + QStringLiteral("/.drafts/recordings/voice_1.m4a");
+    composer->prepareForDataMaintenance();
+    EXPECT_EQ(recorder->pauses, 1);
+    ASSERT_TRUE(model->draftStore().loadQuickInputDraft());
+}
+
+TEST_F(ComposerDraftTest, RestoreLeavesAComposerThatHoldsAnything)
+{
+    model->draftStore().saveQuickInputDraft(draftWithText(QStringLiteral("草稿")));
+    struct Case {
+        const char *name;
+        std::function<void()> fill;
+    };
+    const std::vector<Case> cases{
+        {"a single space", [&] { composer->setInputText(QStringLiteral(" ")); }},
+        {"a pending attachment",
+         [&] {
+             composer->adoptAttachment({QStringLiteral("a1b2c3d4.png"), QStringLiteral("猫.png")});
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto fresh = makeComposer(seams());
+        std::swap(composer, fresh);
+        c.fill();
+        const QString before = composer->inputText();
+        composer->restoreQuickInputDraftIfNeeded();
+        EXPECT_EQ(composer->inputText(), before);
+    }
+}
+
+TEST_F(ComposerDraftTest, ABlankDraftIsNeitherAppliedNorRemovedUntilTheNextSave)
+{
+    model->draftStore().saveQuickInputDraft(draftWithText(QStringLiteral("x")));
+    // Written behind the store's back: only white space.
+    QFile file(draftPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    json.insert(QStringLiteral("text"), QStringLiteral("  \n "));
+    root.write(QStringLiteral(".drafts/quick-input.json"), QJsonDocument(json).toJson());
+
+    composer->viewShown();
+    EXPECT_TRUE(composer->inputText().isEmpty());
+    EXPECT_TRUE(QFile::exists(draftPath()));
+
+    composer->saveQuickInputDraft();
+    flushDrafts();
+    EXPECT_FALSE(QFile::exists(draftPath()));
+}
+
+TEST_F(ComposerDraftTest, RestoreFillsTheComposerAndSavesOnlyAfterTheTextHandlersRan)
+{
+    DraftStore::QuickInputDraft draft = draftWithText(QStringLiteral("我爱coffee"));
+    draft.pendingAttachments = {QStringLiteral("dated.png"), QStringLiteral("undated.png")};
+    draft.pendingAttachmentDates.insert(QStringLiteral("dated.png"), today.addDays(-5).startOfDay());
+    draft.selectedMood = 4;
+    model->draftStore().saveQuickInputDraft(draft);
+
+    composer->restoreQuickInputDraftIfNeeded();
+
+    EXPECT_EQ(composer->inputText(), QStringLiteral("我爱coffee"));
+    EXPECT_EQ(composer->inputCharCount(), 3); // at once, without the count's delay
+    EXPECT_EQ(composer->selectedMood(), 4);
+    // Without a recorded day an attachment takes the moment of the draft's last save.
+    EXPECT_EQ(composer->pendingAttachmentDates().value(QStringLiteral("undated.png")), draft.updatedAt);
+    EXPECT_EQ(composer->pendingAttachmentDates().value(QStringLiteral("dated.png")), today.addDays(-5).startOfDay());
+    EXPECT_EQ(composer->pendingAttachmentDateFallback(), draft.updatedAt);
+    // The restore's own changes schedule the usual debounced save after it returned.
+    EXPECT_GT(timers.pendingCount(), 0);
+}
+
+TEST_F(ComposerDraftTest, ADraftOfAnotherDayShowsThatDay)
+{
+    DraftStore::QuickInputDraft draft = draftWithText(QStringLiteral("别的一天"));
+    draft.selectedDate = today.addDays(-3).startOfDay();
+    model->draftStore().saveQuickInputDraft(draft);
+
+    composer->restoreQuickInputDraftIfNeeded();
+    settleComposer();
+    EXPECT_EQ(model->selectedDate(), today.addDays(-3));
+}
+
+TEST_F(ComposerDraftTest, AnEditRestoredAfterTheMemoChangedElsewhereReportsTheConflictAndKeepsTheDraft)
+{
+    const QDate day = today.addDays(-1);
+    const Memo shown = put(day, 3, QStringLiteral("原来的"));
+    DraftStore::QuickInputDraft draft = draftWithText(QStringLiteral("改过的"));
+    draft.editingMemo = shown;
+    draft.editingMemoDate = day.startOfDay();
+    model->draftStore().saveQuickInputDraft(draft);
+    // Meanwhile another writer changed the memo.
+    Memo outside = shown;
+    outside.body = QStringLiteral("别处改的");
+    put(day, outside);
+
+    composer->restoreQuickInputDraftIfNeeded();
+    settleComposer();
+    ASSERT_TRUE(composer->inputEditContext());
+    EXPECT_EQ(model->selectedDate(), day);
+    EXPECT_EQ(composer->inputEditContext()->baseline, shown);
+
+    composer->submitMemo();
+    settleComposer();
+    EXPECT_EQ(onDisk(day, 3)->body, QStringLiteral("别处改的"));
+    EXPECT_EQ(composer->aiError(),
+              QStringLiteral("笔记已在其他位置修改，已保留磁盘内容和当前草稿。请重新打开并核对两份内容。"));
+    EXPECT_EQ(composer->inputText(), QStringLiteral("改过的"));
+    ASSERT_TRUE(draftOnDisk());
+    EXPECT_EQ(draftOnDisk()->text, QStringLiteral("改过的"));
+}
+
+TEST_F(ComposerDraftTest, AnUnfinishedRecordingIsImportedOnceAndReported)
+{
+    const QString recordings = model->draftStore().ensureRecordingsDir();
+    const QString voice = recordings + QStringLiteral("/voice_1.m4a");
+    root.write(QStringLiteral(".drafts/recordings/voice_1.m4a"), QByteArray("audio"));
+
+    DraftStore::QuickInputDraft draft = draftWithText(QStringLiteral("录音"));
+    draft.activeRecordingPath = voice;
+    model->draftStore().saveQuickInputDraft(draft);
+
+    composer->restoreQuickInputDraftIfNeeded();
+    ASSERT_EQ(composer->pendingAttachments().size(), 1);
+    EXPECT_TRUE(composer->pendingAttachments().first().endsWith(QStringLiteral(".m4a")));
+    EXPECT_EQ(composer->aiStatusMessage(), QStringLiteral("已恢复上次未完成录音"));
+    EXPECT_FALSE(recorder->path);
+    ASSERT_TRUE(draftOnDisk());
+    EXPECT_FALSE(draftOnDisk()->activeRecordingPath);
+    EXPECT_EQ(draftOnDisk()->pendingAttachments, composer->pendingAttachments());
+}
+
+TEST_F(ComposerDraftTest, ARecordingFileThatIsGoneIsDropped)
+{
+    const QString recordings = model->draftStore().ensureRecordingsDir();
+    DraftStore::QuickInputDraft draft = draftWithText(QStringLiteral("录音"));
+    draft.activeRecordingPath = recordings + QStringLiteral("/voice_gone.m4a");
+    model->draftStore().saveQuickInputDraft(draft);
+
+    composer->restoreQuickInputDraftIfNeeded();
+    EXPECT_TRUE(composer->pendingAttachments().isEmpty());
+    EXPECT_FALSE(recorder->path);
+    EXPECT_FALSE(draftOnDisk()->activeRecordingPath);
+}
+
+} // namespace

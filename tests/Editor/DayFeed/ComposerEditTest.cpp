@@ -1,0 +1,129 @@
+#include "ComposerFixture.h"
+
+#include "Core/MemoTextUtilities.h"
+
+namespace {
+
+class ComposerEditTest : public ComposerTest {
+protected:
+    void send()
+    {
+        composer->submitMemo();
+        settleComposer();
+    }
+};
+
+TEST_F(ComposerEditTest, TheBannerNamesTheDayAndNumber)
+{
+    const QDate day(2026, 5, 26);
+    const Memo memo = put(day, 3, QStringLiteral("第三条"));
+    ASSERT_TRUE(composer->beginInputMemoEditing(memo, day));
+    ASSERT_TRUE(composer->inputEditContext());
+    EXPECT_EQ(composer->inputEditContext()->bannerText(), QStringLiteral("正在编辑 2026-05-26 第 003 条"));
+    EXPECT_EQ(composer->aiStatusMessage(), QStringLiteral("已回到输入框编辑"));
+    EXPECT_TRUE(composer->isFocusWritingMode());
+}
+
+TEST_F(ComposerEditTest, AKeptCommentStaysOutOfTheComposerAndIsWrittenBack)
+{
+    const QString body = MemoTextUtilities::appendOriginal(QStringLiteral("改写前"), QStringLiteral("可见的文字"));
+    const Memo memo = put(today, 1, body);
+    ASSERT_TRUE(composer->beginInputMemoEditing(memo, today));
+    EXPECT_EQ(composer->inputText(), QStringLiteral("可见的文字"));
+    EXPECT_EQ(composer->originalTextBeforeAI(), QStringLiteral("改写前"));
+    send();
+    EXPECT_EQ(onDisk(today, 1)->body, body);
+    EXPECT_FALSE(composer->inputEditContext());
+}
+
+TEST_F(ComposerEditTest, ACommentQuotedInsideTheTextIsTheWritersOwn)
+{
+    const QString quoted = QStringLiteral("示例：\n<!-- original: 旧 -->\n后面的话");
+    const Memo memo = put(today, 1, quoted);
+    ASSERT_TRUE(composer->beginInputMemoEditing(memo, today));
+    EXPECT_EQ(composer->inputText(), quoted);
+    EXPECT_FALSE(composer->originalTextBeforeAI());
+    send();
+    EXPECT_EQ(onDisk(today, 1)->body, quoted);
+}
+
+TEST_F(ComposerEditTest, TheSameMemoAgainKeepsTheEditsAnotherIsRefusedWhileTheComposerHoldsText)
+{
+    const Memo first = put(today, 1, QStringLiteral("一"));
+    const Memo second = put(today, 2, QStringLiteral("二"));
+    ASSERT_TRUE(composer->beginInputMemoEditing(first, today));
+    composer->setInputText(QStringLiteral("一改"));
+    // The same day at another hour is still the same memo.
+    EXPECT_TRUE(composer->beginInputMemoEditing(first, today));
+    EXPECT_EQ(composer->inputText(), QStringLiteral("一改"));
+
+    EXPECT_FALSE(composer->beginInputMemoEditing(second, today));
+    const QString refusal = QStringLiteral("输入框里还有未保存内容，先发送或取消后再编辑这条 memo");
+    EXPECT_EQ(composer->aiError(), refusal);
+    EXPECT_EQ(model->lastError(), refusal);
+
+    composer->setInputText(QString());
+    EXPECT_TRUE(composer->beginInputMemoEditing(second, today));
+    EXPECT_EQ(composer->inputEditContext()->memo.seqNumber, 2);
+}
+
+TEST_F(ComposerEditTest, TagsKeepTheVisibleOnesThenTheNewThenTheReserved)
+{
+    Memo memo = StorageTestKit::memo(1, QStringLiteral("旧"));
+    memo.tags = {QStringLiteral("旧标签"), QStringLiteral("_hidden")};
+    put(today, memo);
+    ASSERT_TRUE(composer->beginInputMemoEditing(memo, today));
+    composer->setInputText(QStringLiteral("新 #新标签"));
+    send();
+    EXPECT_EQ(onDisk(today, 1)->tags,
+              (QStringList{QStringLiteral("旧标签"), QStringLiteral("新标签"), QStringLiteral("_hidden")}));
+}
+
+TEST_F(ComposerEditTest, CancelAndAnEmptiedEditLeaveTheMemoAsItWas)
+{
+    const Memo memo = put(today, 1, QStringLiteral("不变"));
+    struct Case {
+        const char *name;
+        std::function<void()> end;
+    };
+    const std::vector<Case> cases{
+        {"cancel after adding an image",
+         [&] {
+             composer->adoptAttachment({attachment(today, QStringLiteral("new.png")), QStringLiteral("new.png")});
+             composer->cancelInputMemoEditing();
+         }},
+        {"send with nothing left",
+         [&] {
+             composer->setInputText(QString());
+             send();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(composer->beginInputMemoEditing(memo, today));
+        c.end();
+        EXPECT_EQ(*onDisk(today, 1), memo);
+        EXPECT_FALSE(composer->inputEditContext());
+        EXPECT_TRUE(composer->inputText().isEmpty());
+        EXPECT_TRUE(composer->pendingAttachments().isEmpty());
+        EXPECT_FALSE(model->draftStore().loadQuickInputDraft());
+    }
+}
+
+TEST_F(ComposerEditTest, AFailedSaveKeepsTheEditAndSaysWhy)
+{
+    const Memo memo = put(today, 1, QStringLiteral("原样"));
+    ASSERT_TRUE(composer->beginInputMemoEditing(memo, today));
+    Memo outside = memo;
+    outside.body = QStringLiteral("别处");
+    put(today, outside);
+    composer->setInputText(QStringLiteral("我的改动"));
+    send();
+    EXPECT_EQ(composer->aiError(),
+              QStringLiteral("笔记已在其他位置修改，已保留磁盘内容和当前草稿。请重新打开并核对两份内容。"));
+    EXPECT_TRUE(composer->inputEditContext());
+    EXPECT_EQ(composer->inputText(), QStringLiteral("我的改动"));
+    EXPECT_EQ(onDisk(today, 1)->body, QStringLiteral("别处"));
+}
+
+} // namespace

@@ -1,0 +1,169 @@
+#pragma once
+
+#include "Core/Extensions/ZaveloError.h"
+#include "Core/Storage/Drafts/DraftWriteQueue.h"
+#include "Editor/DayFeed/ComposerModel.h"
+#include "support/DayViewModelFixture.h"
+#include "support/ManualScheduler.h"
+
+#include <QPromise>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+// A writing assistant whose answers the test gives, one request at a time.
+class ScriptedWritingAssistant {
+public:
+    struct Request {
+        QString operation;
+        QString text;
+        std::shared_ptr<QPromise<QString>> promise;
+    };
+
+    std::vector<Request> requests;
+
+    WritingAssistantFactory factory()
+    {
+        return [this](const AIConfig &) { return std::make_unique<Assistant>(*this); };
+    }
+
+    void answer(const QString &text)
+    {
+        auto &promise = *requests.back().promise;
+        promise.addResult(text);
+        promise.finish();
+    }
+    void fail(const QString &message)
+    {
+        auto &promise = *requests.back().promise;
+        promise.setException(std::make_exception_ptr(ZaveloError(message)));
+        promise.finish();
+    }
+
+private:
+    class Assistant : public WritingAssistant {
+    public:
+        explicit Assistant(ScriptedWritingAssistant &script) : m_script(script) {}
+        QFuture<QString> organize(const QString &text) override { return request("organize", text); }
+        QFuture<QString> polish(const QString &text) override { return request("polish", text); }
+        QFuture<QString> expand(const QString &text) override { return request("expand", text); }
+        QFuture<QString> summarize(const QString &text) override { return request("summarize", text); }
+        QFuture<QString> translate(const QString &text) override { return request("translate", text); }
+        QFuture<QString> greeting(const QString &dateInfo) override { return request("greeting", dateInfo); }
+
+    private:
+        QFuture<QString> request(const char *operation, const QString &text)
+        {
+            auto promise = std::make_shared<QPromise<QString>>();
+            promise->start();
+            m_script.requests.push_back({QString::fromLatin1(operation), text, promise});
+            return promise->future();
+        }
+        ScriptedWritingAssistant &m_script;
+    };
+};
+
+// A recorder whose state the test sets.
+class FakeRecordingController : public RecordingController {
+public:
+    using RecordingController::RecordingController;
+
+    bool recording = false;
+    bool paused = false;
+    bool transcribing = false;
+    std::optional<QString> path;
+    int pauses = 0;
+
+    bool isRecording() const override { return recording; }
+    bool isRecordingPaused() const override { return paused; }
+    bool isTranscribing() const override { return transcribing; }
+    std::optional<QString> transcriptionStatus() const override { return std::nullopt; }
+    int recordingSeconds() const override { return 0; }
+    std::optional<QString> activeDraftRecordingPath() const override { return path; }
+    void setActiveDraftRecordingPath(const std::optional<QString> &value) override { path = value; }
+    void openRecordingPopover() override {}
+    void stopRecordingAndTranscribe() override {}
+    void cancelRecording() override {}
+    void pauseRecording() override { ++pauses; }
+    void resumeRecording() override {}
+    void finishRecordingRequest() override {}
+
+    void setRecording(bool value)
+    {
+        recording = value;
+        Q_EMIT stateChanged();
+    }
+};
+
+// A composer over the fixture's view model, with a scripted assistant, a fake recorder, a
+// scheduler the test moves and a clock that reads the fixture's day.
+class ComposerTest : public DayViewModelTest {
+protected:
+    ManualScheduler timers;
+    ScriptedWritingAssistant assistant;
+    FakeRecordingController *recorder = nullptr;
+    std::unique_ptr<ComposerModel> composer;
+
+    void SetUp() override
+    {
+        AIConfig ai;
+        ai.apiKey = QStringLiteral("key");
+        model->setAiConfig(ai);
+        composer = makeComposer(seams());
+    }
+
+    ComposerSeams seams()
+    {
+        ComposerSeams result;
+        result.writingAssistant = assistant.factory();
+        result.recordingController = [this](QObject *parent) {
+            recorder = new FakeRecordingController(parent);
+            return recorder;
+        };
+        return result;
+    }
+
+    std::unique_ptr<ComposerModel> makeComposer(ComposerSeams composerSeams)
+    {
+        return std::make_unique<ComposerModel>(*model, std::move(composerSeams), timers.scheduler(), clock.clock());
+    }
+
+    // Types the text character by character, `gap` apart.
+    void type(const QString &text, std::chrono::milliseconds gap = 0ms)
+    {
+        for (const QChar c : text) {
+            composer->setInputText(composer->inputText() + c);
+            timers.advance(gap);
+        }
+    }
+
+    // Lets the view model's jobs and the composer's continuations run.
+    void settleComposer()
+    {
+        for (int i = 0; i < 3; ++i) {
+            settle();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // Waits until every draft save queued so far has reached the disk.
+    void flushDrafts() const
+    {
+        DraftWriteQueue::shared().run(paths.rootPath(), [] {});
+    }
+
+    std::optional<DraftStore::QuickInputDraft> draftOnDisk() const
+    {
+        flushDrafts();
+        return model->draftStore().loadQuickInputDraft();
+    }
+
+    // A file stored in the day's folder as if imported there.
+    QString attachment(const QDate &day, const QString &name) const
+    {
+        root.write(StorageTestKit::dayRelative(day, name), QByteArray("bytes"));
+        return name;
+    }
+};

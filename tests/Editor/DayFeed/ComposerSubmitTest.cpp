@@ -1,0 +1,164 @@
+#include "ComposerFixture.h"
+
+#include "Core/MemoRowKey.h"
+#include "Core/MemoTextUtilities.h"
+
+#include <QFile>
+
+namespace {
+
+class ComposerSubmitTest : public ComposerTest {
+protected:
+    bool draftFileExists() const
+    {
+        flushDrafts();
+        return QFile::exists(paths.rootPath() + QStringLiteral("/.drafts/quick-input.json"));
+    }
+
+    void send()
+    {
+        composer->submitMemo();
+        settleComposer();
+    }
+};
+
+TEST_F(ComposerSubmitTest, TwoQuickSendsMakeOneMemoOfTodayAndEmptyTheComposer)
+{
+    model->loadDay(today.addDays(-4));
+    settleComposer();
+    composer->setInputText(QStringLiteral("今天 #日记"));
+    composer->setSelectedMood(3);
+    composer->submitMemo();
+    composer->submitMemo();
+    EXPECT_TRUE(composer->isSubmitting());
+    settleComposer();
+
+    const auto written = onDisk(today, 1);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->body, QStringLiteral("今天 #日记"));
+    EXPECT_EQ(written->tags, QStringList{QStringLiteral("日记")});
+    EXPECT_EQ(written->mood, 3);
+    EXPECT_EQ(written->source, QStringLiteral("zavelo"));
+    EXPECT_FALSE(onDisk(today, 2));
+
+    EXPECT_TRUE(composer->inputText().isEmpty());
+    EXPECT_FALSE(composer->selectedMood());
+    EXPECT_FALSE(composer->isSubmitting());
+    EXPECT_FALSE(draftFileExists());
+    EXPECT_EQ(model->timelineMode(), DayViewModel::TimelineMode::all);
+    // The row key comes from the day, not from the moment of the send.
+    EXPECT_EQ(composer->newlyInsertedMemoKey(), MemoRowKey::make(today, 1));
+    timers.advance(899ms);
+    EXPECT_TRUE(composer->newlyInsertedMemoKey());
+    timers.advance(1ms);
+    EXPECT_FALSE(composer->newlyInsertedMemoKey());
+}
+
+TEST_F(ComposerSubmitTest, PlaceholdersAloneMakeAttachmentRecordWithAnAttachmentAndNothingWithout)
+{
+    composer->setInputText(QStringLiteral("[Image #1]\n"));
+    EXPECT_FALSE(composer->isReadyToSend());
+    send();
+    EXPECT_FALSE(onDisk(today, 1));
+
+    composer->adoptAttachment({attachment(today, QStringLiteral("a1b2c3d4.png")), QStringLiteral("猫.png")});
+    EXPECT_TRUE(composer->canSubmit());
+    send();
+    const auto written = onDisk(today, 1);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->body, QStringLiteral("附件记录"));
+    EXPECT_EQ(written->attachments, QStringList{QStringLiteral("a1b2c3d4.png")});
+    EXPECT_EQ(written->originalNames.value(QStringLiteral("a1b2c3d4.png")), QStringLiteral("猫.png"));
+}
+
+TEST_F(ComposerSubmitTest, TextCleanUpAndTagChoice)
+{
+    composer->setAllTags({{QStringLiteral("生活"), 3, QStringLiteral("2025-03-01:000001")},
+                          {QStringLiteral("工作"), 1, QStringLiteral("2025-01-01:000001")}});
+    struct Case {
+        const char *name;
+        QString text;
+        QString body;
+        QStringList tags;
+    };
+    const std::vector<Case> cases{
+        {"inline placeholder joins words",
+         QStringLiteral("hello [图片 #2] world"),
+         QStringLiteral("helloworld"),
+         {QStringLiteral("生活")}},
+        {"no inline tag takes the suggestion",
+         QStringLiteral("随便写写生活"),
+         QStringLiteral("随便写写生活"),
+         {QStringLiteral("生活")}},
+        {"an inline tag wins",
+         QStringLiteral("  写了 #工作  "),
+         QStringLiteral("写了 #工作"),
+         {QStringLiteral("工作")}},
+    };
+    int seqNumber = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        composer->setInputText(c.text);
+        timers.advance(180ms);
+        send();
+        const auto written = onDisk(today, ++seqNumber);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(written->body, c.body);
+        EXPECT_EQ(written->tags, c.tags);
+    }
+}
+
+TEST_F(ComposerSubmitTest, AfterARewriteWithTheAttachmentsTakenOutTheMemoCarriesTheSnapshot)
+{
+    AudioTranscript transcript;
+    transcript.text = QStringLiteral("你好");
+    DraftStore::QuickInputDraft draft;
+    draft.text = QStringLiteral("润色的话");
+    draft.originalTextBeforeAI = QStringLiteral("原来的话");
+    draft.attachmentsSnapshotBeforeAI = DraftStore::AttachmentsSnapshot(
+        {attachment(today, QStringLiteral("pic.png"))}, {{attachment(today, QStringLiteral("voice.m4a")), transcript}});
+    draft.selectedDate = today.startOfDay();
+    draft.updatedAt = today.startOfDay();
+    model->draftStore().saveQuickInputDraft(draft);
+    composer->restoreQuickInputDraftIfNeeded();
+
+    send();
+    const auto written = onDisk(today, 1);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->attachments, (QStringList{QStringLiteral("pic.png"), QStringLiteral("voice.m4a")}));
+    EXPECT_EQ(written->audioTranscripts.value(QStringLiteral("voice.m4a")).text, QStringLiteral("你好"));
+    EXPECT_EQ(MemoTextUtilities::extractOriginal(written->body), QStringLiteral("原来的话"));
+    EXPECT_TRUE(written->body.startsWith(QStringLiteral("润色的话\n\n---\n<!-- original-base64:")));
+    EXPECT_FALSE(composer->originalTextBeforeAI());
+}
+
+TEST_F(ComposerSubmitTest, ASendDuringARecordingIsRefusedWithEverythingKept)
+{
+    composer->setInputText(QStringLiteral("说到一半"));
+    recorder->setRecording(true);
+    EXPECT_FALSE(composer->canSubmit());
+    send();
+    EXPECT_EQ(composer->aiError(), QStringLiteral("请先结束录音并等待转写完成，草稿会保留。"));
+    EXPECT_EQ(composer->inputText(), QStringLiteral("说到一半"));
+    EXPECT_FALSE(onDisk(today, 1));
+    EXPECT_FALSE(composer->isSubmitting());
+}
+
+TEST_F(ComposerSubmitTest, AFailedCreationKeepsEverythingAndTheDraft)
+{
+    // An attachment whose file is gone makes the write fail.
+    composer->adoptAttachment({QStringLiteral("gone.png"), QStringLiteral("gone.png")});
+    composer->setInputText(QStringLiteral("留住我"));
+    send();
+    ASSERT_TRUE(composer->aiError());
+    EXPECT_TRUE(composer->aiError()->startsWith(QStringLiteral("保存失败，草稿已保留：")));
+    EXPECT_GT(composer->aiError()->size(), QStringLiteral("保存失败，草稿已保留：").size());
+    EXPECT_EQ(composer->inputText(), QStringLiteral("留住我"));
+    EXPECT_EQ(composer->pendingAttachments(), QStringList{QStringLiteral("gone.png")});
+    EXPECT_TRUE(composer->canSubmit());
+    ASSERT_TRUE(draftOnDisk());
+    EXPECT_EQ(draftOnDisk()->text, QStringLiteral("留住我"));
+    EXPECT_FALSE(onDisk(today, 1));
+}
+
+} // namespace

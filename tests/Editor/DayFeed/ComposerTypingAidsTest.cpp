@@ -1,0 +1,94 @@
+#include "ComposerFixture.h"
+
+namespace {
+
+class ComposerTypingAidsTest : public ComposerTest {};
+
+TEST_F(ComposerTypingAidsTest, CountsIdeographsAndWords220MillisecondsAfterTheLastChange)
+{
+    const std::vector<std::pair<QString, int>> cases{
+        {QStringLiteral("我爱coffee and don't stop"), 6},
+        {QStringLiteral("2026 12 31"), 0},
+        {QStringLiteral("side-project 读书"), 3},
+    };
+    for (const auto &[text, count] : cases) {
+        SCOPED_TRACE(text.toStdString());
+        composer->setInputText(text);
+        timers.advance(219ms);
+        EXPECT_NE(composer->inputCharCount(), count);
+        timers.advance(1ms);
+        EXPECT_EQ(composer->inputCharCount(), count);
+        composer->setInputText(QStringLiteral("一"));
+        timers.advance(220ms);
+    }
+}
+
+TEST_F(ComposerTypingAidsTest, SuggestsTheBestTagQuietly180MillisecondsAfterTheLastChange)
+{
+    composer->setAllTags({{QStringLiteral("读书"), 5, QStringLiteral("2025-03-01:000001")},
+                          {QStringLiteral("读书会"), 2, QStringLiteral("2025-02-01:000001")},
+                          {QStringLiteral("旅行"), 1, QStringLiteral("2025-03-10:000002")},
+                          {QStringLiteral("工作"), 7, QStringLiteral("2025-03-10:000002")}});
+    const std::vector<std::pair<QString, QStringList>> cases{
+        {QStringLiteral("今天的读书会很好"), {QStringLiteral("读书会")}}, // both whole, longer wins
+        {QStringLiteral("会读书的人"), {QStringLiteral("读书")}},
+        {QStringLiteral("读书会 #读书会 真好"), {QStringLiteral("读书")}}, // written tags never again
+        {QStringLiteral("天气不错啊"), {QStringLiteral("工作")}},          // newest, then more used
+        {QStringLiteral(" 天气好 \n"), {}},                                // three characters
+    };
+    for (const auto &[text, expected] : cases) {
+        SCOPED_TRACE(text.toStdString());
+        composer->setInputText(text);
+        timers.advance(179ms);
+        if (!expected.isEmpty())
+            EXPECT_NE(composer->quietTagSuggestions(), expected);
+        timers.advance(1ms);
+        EXPECT_EQ(composer->quietTagSuggestions(), expected);
+        composer->setInputText(QStringLiteral("x"));
+        timers.advance(180ms);
+    }
+}
+
+TEST_F(ComposerTypingAidsTest, ContinuesNumberedListsAtTheEndOfTheText)
+{
+    struct Case {
+        const char *name;
+        QString before;
+        QString typed;
+        QString after;
+        int nextLineNumber;
+    };
+    const std::vector<Case> cases{
+        {"return after an item", QStringLiteral("1. milk"), QStringLiteral("\n"), QStringLiteral("1. milk\n2. "), 3},
+        {"return on an empty item", QStringLiteral("1. milk\n2. "), QStringLiteral("\n"),
+         QStringLiteral("1. milk\n2. "), 3},
+        {"after 99", QStringLiteral("99. x"), QStringLiteral("\n"), QStringLiteral("99. x\n100. "), 1},
+        {"after 100", QStringLiteral("100. x"), QStringLiteral("\n"), QStringLiteral("100. x\n"), 1},
+        {"after 0", QStringLiteral("0. x"), QStringLiteral("\n"), QStringLiteral("0. x\n"), 1},
+        {"a pasted block", QStringLiteral("清单"), QStringLiteral("\n1. a\n2. b\n"),
+         QStringLiteral("清单\n1. a\n2. b\n3. "), 4},
+        {"typing on an item", QStringLiteral("1. mil"), QStringLiteral("k"), QStringLiteral("1. milk"), 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        composer->setInputText(c.before);
+        composer->setInputText(c.before + c.typed);
+        EXPECT_EQ(composer->inputText(), c.after);
+        EXPECT_EQ(composer->nextLineNumber(), c.nextLineNumber);
+        composer->setInputText(QString());
+    }
+}
+
+TEST_F(ComposerTypingAidsTest, ASixthLineTurnsFocusWritingOnAndClearingKeepsIt)
+{
+    composer->setInputText(QStringLiteral("1\n2\n3\n4\n5"));
+    EXPECT_FALSE(composer->isFocusWritingMode());
+    EXPECT_TRUE(composer->isInputExpanded());
+    composer->setInputText(QStringLiteral("1\n2\n3\n4\n5\r6"));
+    EXPECT_TRUE(composer->isFocusWritingMode());
+    composer->setInputText(QStringLiteral("  \n"));
+    EXPECT_FALSE(composer->isInputExpanded());
+    EXPECT_TRUE(composer->isFocusWritingMode());
+}
+
+} // namespace

@@ -92,7 +92,11 @@ void MemoCardModel::deriveAll()
         m_links = LinkDetector::links(memo.body);
         m_linksBody = memo.body;
     }
-    m_originalText = MemoTextUtilities::extractOriginal(memo.body);
+    // The kept text comes from the comment that ends the body (the one the shown text
+    // leaves out), never from a comment the writer typed inside it.
+    const qsizetype keptFrom = stripped.isEmpty() ? 0 : memo.body.indexOf(stripped) + stripped.size();
+    const QString trailing = memo.body.mid(keptFrom);
+    m_originalText = TextKit::isBlank(trailing) ? std::nullopt : MemoTextUtilities::extractOriginal(trailing);
     m_aiMarker = MemoTextUtilities::hasOriginalComment(memo.body);
     m_meaningfulCount = TextStats::meaningfulCount(stripped);
 

@@ -265,6 +265,12 @@ TEST_F(MemoCardModelTest, BodyPipeline)
         {QStringLiteral("读 https://a.com"), LinkDisplayMode::text, QStringLiteral("读 https://a.com"), false, false,
          std::nullopt},
         {kept, LinkDisplayMode::text, QStringLiteral("新的 文本"), false, true, QStringLiteral("旧文本")},
+        // A comment typed inside the body is text, not a kept original.
+        {QStringLiteral("前 <!-- original:我写的 --> 后"), LinkDisplayMode::text,
+         QStringLiteral("前 <!-- original:我写的 --> 后"), false, true, std::nullopt},
+        {QStringLiteral("<!-- original:我写的 -->\n正文\n\n---\n<!-- original-base64:") +
+             QString::fromLatin1(QStringLiteral("旧文本").toUtf8().toBase64()) + QStringLiteral(" -->"),
+         LinkDisplayMode::text, QStringLiteral("<!-- original:我写的 -->\n正文"), false, true, QStringLiteral("旧文本")},
     };
     for (const Case &c : cases) {
         inputs.memo.body = c.body;

@@ -1,5 +1,9 @@
 #include "Window/WindowScene.h"
 
+#include "Core/Storage/TagConfigStore.h"
+#include "Editor/Card/MemoCardView.h"
+#include "Editor/DayFeed/DayFeedView.h"
+#include "Export/HTMLExporter.h"
 #include "ZaveloApp.h"
 
 namespace {
@@ -37,6 +41,9 @@ WindowScene::WindowScene(ZaveloApp &app, EntryCommands::Clock now, QObject *pare
     services.refreshDateIndex = refreshDateIndex;
     services.startMaintenance = [this](bool firstTimelineLoaded) { m_app.startMaintenance(firstTimelineLoaded); };
     services.contentShown = [this] { handSettingsToViewModel(); };
+    services.views.dayFeed = [this](MainWindowController &controller, QWidget *area) {
+        return makeDayFeed(controller, area);
+    };
     m_window = std::make_unique<MainWindow>(app.paths(), services);
     m_window->installMenuCommands(m_commands.newItemReplacement(), EntryCommands::goMenuTitle, m_commands.goMenu());
 
@@ -55,6 +62,22 @@ WindowScene::~WindowScene()
 void WindowScene::show()
 {
     m_window->show();
+}
+
+QWidget *WindowScene::makeDayFeed(MainWindowController &controller, QWidget *parent)
+{
+    DayFeedView::Setup setup;
+    setup.controller.model = &m_app.viewModel();
+    setup.controller.tagConfig = &m_app.tagConfigStore();
+    setup.controller.displayConfig = [this] { return m_app.configuration().displayConfig; };
+    setup.controller.htmlWriter = &HTMLExporter::writeMemosFlomo;
+    setup.cardFactory = MemoCardView::factory();
+    auto *feed = new DayFeedView(std::move(setup), parent);
+    feed->setExternalTargetKey(controller.targetMemoKey());
+    connect(&controller, &MainWindowController::targetMemoKeyChanged, feed,
+            [feed, &controller] { feed->setExternalTargetKey(controller.targetMemoKey()); });
+    connect(&m_app, &ZaveloApp::configurationChanged, &feed->controller(), &DayFeedController::displayConfigChanged);
+    return feed;
 }
 
 // The only way the AI settings reach the view model: each time the content shows.

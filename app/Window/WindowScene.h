@@ -30,6 +30,8 @@ public:
 
 private:
     void handSettingsToViewModel();
+    // The day feed of the window content, on the application's view model and stores.
+    QWidget *makeDayFeed(MainWindowController &controller, QWidget *parent);
 
     ZaveloApp &m_app;
     EntryDateIndex m_dateIndex;

@@ -180,6 +180,9 @@ MemoCardCallbacks DayFeedController::callbacksFor(const MemoEntry &entry) const
     }
     callbacks.onTogglePin = [model, memo, day] { model->togglePin(memo, day); };
     callbacks.onToggleLock = [model, memo, day] { model->toggleLockOnTop(memo, day); };
+    if (m_editInInput) {
+        callbacks.onEditInInput = [edit = m_editInInput, day](const Memo &changed) { return edit(changed, day); };
+    }
     callbacks.onError = [model](const QString &message) { model->reportError(message); };
     callbacks.onChangeDate = [model, memo, day](const QDate &to) { model->moveMemo(memo, day, to); };
     callbacks.onTagClick = [model](const QString &tag) {
@@ -341,6 +344,17 @@ void DayFeedController::versionRestored(const QDate &day)
 {
     model().loadDay(day);
     model().loadAllMemos();
+}
+
+void DayFeedController::setEditInInput(EditInInput editInInput)
+{
+    m_editInInput = std::move(editInInput);
+    scheduleContentChanged();
+}
+
+void DayFeedController::displayConfigChanged()
+{
+    scheduleContentChanged();
 }
 
 void DayFeedController::scrollToKey(const QString &rowKey, FeedScrollTargets::Alignment alignment)

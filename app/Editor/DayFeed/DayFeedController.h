@@ -130,6 +130,13 @@ public:
     // The version sheet restored a memo of `day`: the feed ends on all memos.
     void versionRestored(const QDate &day);
 
+    // The composer's edit of an existing memo: whether it took the memo. Cards offer
+    // editing in the composer only once this is set.
+    using EditInInput = std::function<bool(const Memo &memo, const QDate &day)>;
+    void setEditInInput(EditInInput editInInput);
+    // The display settings changed: the cards are built anew.
+    void displayConfigChanged();
+
 Q_SIGNALS:
     // Rows, numbers, summary, footer or empty state changed.
     void contentChanged();
@@ -148,6 +155,7 @@ private:
     MemoCardCallbacks callbacksFor(const MemoEntry &entry) const;
 
     Setup m_setup;
+    EditInInput m_editInInput;
     BatchSelection m_batch;
     FeedScrollTargets m_scrollTargets;
     ActiveMemoBinding m_activeMemo;

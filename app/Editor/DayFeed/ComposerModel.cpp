@@ -664,9 +664,9 @@ void ComposerModel::submitSucceeded(const QDate &date, int seqNumber, bool creat
     Q_EMIT focusRequested();
     const QString key = MemoRowKey::make(date, seqNumber);
     setNewlyInsertedMemoKey(key);
-    m_scheduler(newMemoKeyHold, [this, key] {
-        if (m_newlyInsertedMemoKey == key)
-            setNewlyInsertedMemoKey(std::nullopt);
+    m_scheduler(newMemoKeyHold, [self = QPointer<ComposerModel>(this), key] {
+        if (self && self->m_newlyInsertedMemoKey == key)
+            self->setNewlyInsertedMemoKey(std::nullopt);
     });
     if (created)
         m_viewModel.loadAllMemos();
@@ -921,7 +921,10 @@ void ComposerModel::recordingStateChanged()
     const bool transcribing = m_recording->isTranscribing();
     if (recording != m_wasRecording || transcribing != m_wasTranscribing) {
         // The editor takes the keyboard back once the recording bar has changed.
-        m_scheduler(refocusDelay, [this] { Q_EMIT focusRequested(); });
+        m_scheduler(refocusDelay, [self = QPointer<ComposerModel>(this)] {
+            if (self)
+                Q_EMIT self->focusRequested();
+        });
     }
     m_wasRecording = recording;
     m_wasTranscribing = transcribing;

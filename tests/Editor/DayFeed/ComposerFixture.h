@@ -95,6 +95,13 @@ public:
         recording = value;
         Q_EMIT stateChanged();
     }
+
+    // What the real recorder does with the composer's callbacks.
+    using RecordingController::draftSaved;
+    using RecordingController::onImportFile;
+    using RecordingController::onRecordingsDir;
+    using RecordingController::reportError;
+    using RecordingController::transcriptReady;
 };
 
 // A composer over the fixture's view model, with a scripted assistant, a fake recorder, a

@@ -1,0 +1,69 @@
+#include "ComposerFixture.h"
+
+#include <QDir>
+#include <QSignalSpy>
+
+namespace {
+
+class ComposerRecordingTest : public ComposerTest {};
+
+TEST_F(ComposerRecordingTest, AFinishedRecordingBecomesAPendingAttachmentWithItsTranscriptAndText)
+{
+    const QString folder = recorder->onRecordingsDir()();
+    EXPECT_TRUE(QDir(folder).exists());
+    root.write(QStringLiteral(".drafts/recordings/voice_1.m4a"), QByteArray("audio"));
+
+    composer->setInputText(QStringLiteral("开头"));
+    QFuture<QString> imported = recorder->onImportFile()(folder + QStringLiteral("/voice_1.m4a"));
+    const QString storedName = imported.result();
+    EXPECT_TRUE(storedName.endsWith(QStringLiteral(".m4a")));
+    EXPECT_EQ(composer->pendingAttachments(), QStringList{storedName});
+    EXPECT_EQ(composer->pendingAttachmentDates().value(storedName), clock.now());
+    EXPECT_TRUE(composer->pendingOriginalNames().isEmpty());
+    ASSERT_TRUE(draftOnDisk());
+    EXPECT_EQ(draftOnDisk()->pendingAttachments, QStringList{storedName});
+
+    AudioTranscript transcript;
+    transcript.text = QStringLiteral("说的话");
+    composer->setAiError(QStringLiteral("旧错误"));
+    recorder->transcriptReady(storedName, transcript, QStringLiteral("说的话"));
+    EXPECT_EQ(composer->inputText(), QStringLiteral("开头\n\n说的话"));
+    EXPECT_EQ(composer->pendingAudioTranscripts().value(storedName).text, QStringLiteral("说的话"));
+    EXPECT_EQ(composer->pendingAttachments(), QStringList{storedName});
+    EXPECT_FALSE(composer->aiError());
+
+    recorder->reportError(QStringLiteral("录音已保存，转文字失败：超时"));
+    EXPECT_EQ(composer->aiError(), QStringLiteral("录音已保存，转文字失败：超时"));
+}
+
+TEST_F(ComposerRecordingTest, AFailedImportChangesNothing)
+{
+    const QFuture<QString> imported = recorder->onImportFile()(paths.rootPath() + QStringLiteral("/missing.m4a"));
+    EXPECT_THROW(imported.result(), std::exception);
+    EXPECT_TRUE(composer->pendingAttachments().isEmpty());
+}
+
+TEST_F(ComposerRecordingTest, TheEditorGetsTheFocusBack100MillisecondsAfterARecordingStartsOrEnds)
+{
+    QSignalSpy focus(composer.get(), &ComposerModel::focusRequested);
+    recorder->setRecording(true);
+    timers.advance(99ms);
+    EXPECT_EQ(focus.count(), 0);
+    timers.advance(1ms);
+    EXPECT_EQ(focus.count(), 1);
+    recorder->setRecording(false);
+    timers.advance(100ms);
+    EXPECT_EQ(focus.count(), 2);
+}
+
+TEST_F(ComposerRecordingTest, WithoutARegisteredRecorderTheComposerStillSends)
+{
+    ComposerSeams none = seams();
+    none.recordingController = {};
+    auto plain = makeComposer(none);
+    EXPECT_EQ(plain->recordingController(), nullptr);
+    plain->setInputText(QStringLiteral("纯文字"));
+    EXPECT_TRUE(plain->canSubmit());
+}
+
+} // namespace

@@ -1,0 +1,191 @@
+#include "Editor/DayFeed/ComposerAttachmentIntake.h"
+
+#include "Core/Concurrency/Background.h"
+#include "Core/Extensions/ZaveloError.h"
+#include "Core/Storage/FileKit.h"
+#include "Core/Ui/AttachmentPicker.h"
+#include "Editor/DayFeed/ComposerModel.h"
+#include "Editor/TextViews/PastedImageReader.h"
+#include "Editor/ViewModel/DayViewModel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMimeData>
+#include <QUuid>
+
+namespace {
+
+QString freshUuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+QList<QString> localFiles(const QMimeData &mime)
+{
+    QList<QString> paths;
+    for (const QUrl &url : mime.urls())
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    return paths;
+}
+
+// The dropped picture as bytes that can cross to the worker pool (QMimeData cannot).
+QByteArray droppedPictureBytes(const QMimeData &mime, QImage &image)
+{
+    if (mime.hasImage())
+        image = qvariant_cast<QImage>(mime.imageData());
+    if (!image.isNull())
+        return {};
+    for (const QString &format : mime.formats())
+        if (format.startsWith(QStringLiteral("image/")))
+            return mime.data(format);
+    return {};
+}
+
+} // namespace
+
+struct ComposerAttachmentIntake::WrittenPicture {
+    QString path;  // the temporary file, empty for a pasted file
+    QString error; // why it could not be written
+};
+
+ComposerAttachmentIntake::ComposerAttachmentIntake(ComposerModel &model, WorkExecutor &executor, FilePicker picker,
+                                                   QObject *parent)
+    : QObject(parent), m_model(model), m_executor(executor), m_picker(std::move(picker)),
+      m_temporary(QDir::tempPath() + QStringLiteral("/zavelo-composer-XXXXXX"))
+{
+    if (!m_picker)
+        m_picker = [](QWidget *window) { return AttachmentPicker::showPicker(false, window); };
+}
+
+// A paste or drop still writing keeps its own copy of the folder path; its files land in
+// a folder that is gone, so the write fails and nothing is left behind.
+ComposerAttachmentIntake::~ComposerAttachmentIntake() = default;
+
+QString ComposerAttachmentIntake::temporaryPath(const QString &fileName) const
+{
+    return m_temporary.path() + u'/' + fileName;
+}
+
+bool ComposerAttachmentIntake::importAndAdopt(const QString &path)
+{
+    const auto imported = m_model.viewModel().importAttachment(path, m_model.activeInputAttachmentDate().date());
+    if (!imported || m_model.pendingAttachments().contains(imported->filename))
+        return false;
+    m_model.adoptAttachment(*imported);
+    return true;
+}
+
+void ComposerAttachmentIntake::importPastedImages(const QList<PastedImageAttachment> &images)
+{
+    if (images.isEmpty())
+        return;
+    QList<std::pair<QString, QByteArray>> toWrite;
+    for (const PastedImageAttachment &image : images)
+        toWrite.append(image.isFile() ? std::pair<QString, QByteArray>{}
+                                      : std::pair{temporaryPath(QStringLiteral("zavelo-paste-") + freshUuid() + u'.'
+                                                                + image.fileExtension),
+                                                  image.data});
+    Background::runThen(
+        m_executor, this,
+        [toWrite] {
+            QList<WrittenPicture> written;
+            for (const auto &[path, bytes] : toWrite) {
+                if (path.isEmpty()) {
+                    written.append(WrittenPicture{});
+                    continue;
+                }
+                try {
+                    FileKit::writeAtomically(path, bytes);
+                    written.append(WrittenPicture{path, {}});
+                } catch (...) {
+                    QFile::remove(path);
+                    written.append(WrittenPicture{{}, ZaveloError::describe(std::current_exception())});
+                }
+            }
+            return written;
+        },
+        [this, images](const QList<WrittenPicture> &written) { importWrittenPictures(images, written); });
+}
+
+void ComposerAttachmentIntake::importWrittenPictures(const QList<PastedImageAttachment> &images,
+                                                     const QList<WrittenPicture> &written)
+{
+    int adopted = 0;
+    for (qsizetype index = 0; index < images.size() && index < written.size(); ++index) {
+        const PastedImageAttachment &image = images[index];
+        const WrittenPicture &picture = written[index];
+        if (image.isFile()) {
+            adopted += importAndAdopt(image.filePath);
+            continue;
+        }
+        if (!picture.error.isEmpty()) {
+            m_model.setAiError(QStringLiteral("粘贴图片失败：") + picture.error);
+            continue;
+        }
+        adopted += importAndAdopt(picture.path);
+        QFile::remove(picture.path);
+    }
+    if (adopted > 0) {
+        m_model.setAiStatusMessage(QStringLiteral("已粘贴 %1 张图片").arg(adopted));
+        m_model.saveQuickInputDraft();
+    }
+    Q_EMIT pasteFinished();
+}
+
+void ComposerAttachmentIntake::showAttachPicker(QWidget *parent)
+{
+    for (const QUrl &url : m_picker(parent))
+        if (url.isLocalFile())
+            importAndAdopt(url.toLocalFile());
+}
+
+bool ComposerAttachmentIntake::acceptsDrop(const QMimeData &mime)
+{
+    return !localFiles(mime).isEmpty() || mime.hasImage()
+        || std::any_of(mime.formats().cbegin(), mime.formats().cend(),
+                       [](const QString &format) { return format.startsWith(QStringLiteral("image/")); });
+}
+
+void ComposerAttachmentIntake::handleDrop(const QMimeData &mime)
+{
+    const QList<QString> files = localFiles(mime);
+    if (!files.isEmpty()) {
+        // After the drop has been answered, as the platform expects.
+        Background::runThen(
+            m_executor, this, [] { return true; },
+            [this, files](bool) {
+                for (const QString &path : files)
+                    importAndAdopt(path);
+                Q_EMIT dropFinished();
+            });
+        return;
+    }
+    QImage image;
+    const QByteArray bytes = droppedPictureBytes(mime, image);
+    if (image.isNull() && bytes.isEmpty())
+        return;
+    const QString path = temporaryPath(freshUuid() + QStringLiteral(".png"));
+    Background::runThen(
+        m_executor, this,
+        [image, bytes, path]() -> QString {
+            const QImage decoded = image.isNull() ? QImage::fromData(bytes) : image;
+            const auto png = PastedImageReader::pngData(decoded);
+            if (!png)
+                return {};
+            try {
+                FileKit::writeAtomically(path, *png);
+            } catch (...) {
+                return path; // the import reports the missing file
+            }
+            return path;
+        },
+        [this](const QString &written) {
+            if (!written.isEmpty()) {
+                importAndAdopt(written);
+                QFile::remove(written);
+            }
+            Q_EMIT dropFinished();
+        });
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Editor/TextViews/PastedImageAttachment.h"
+
+#include <QList>
+#include <QObject>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <functional>
+
+class ComposerModel;
+class QMimeData;
+class QWidget;
+class WorkExecutor;
+
+// Brings files into the composer as pending attachments: pasted pictures, files chosen in
+// the open dialog and drops. Each file is copied into the data root at once, into the day
+// of the memo being edited, else today; picture bytes are written (and dropped pictures
+// decoded and encoded as PNG) on the worker pool, as temporary files inside a private
+// folder that are deleted once imported. Only local files are taken.
+class ComposerAttachmentIntake : public QObject {
+    Q_OBJECT
+public:
+    using FilePicker = std::function<QList<QUrl>(QWidget *parent)>;
+
+    explicit ComposerAttachmentIntake(ComposerModel &model, WorkExecutor &executor, FilePicker picker = {},
+                                      QObject *parent = nullptr);
+    ~ComposerAttachmentIntake() override;
+
+    // The editor's pasted pictures, in order. Pictures taken: "已粘贴 N 张图片" and the
+    // draft written at once.
+    void importPastedImages(const QList<PastedImageAttachment> &images);
+    // The open dialog over `parent` (the attach button and the add tile).
+    void showAttachPicker(QWidget *parent);
+    // Local files, or picture data; anything else is ignored but the drop still counts as
+    // taken.
+    static bool acceptsDrop(const QMimeData &mime);
+    void handleDrop(const QMimeData &mime);
+
+    // Where the temporary files go.
+    QString temporaryFolder() const { return m_temporary.path(); }
+
+Q_SIGNALS:
+    // A paste or drop finished its background part and was imported.
+    void pasteFinished();
+    void dropFinished();
+
+private:
+    struct WrittenPicture;
+    void importWrittenPictures(const QList<PastedImageAttachment> &images, const QList<WrittenPicture> &written);
+    bool importAndAdopt(const QString &path);
+    QString temporaryPath(const QString &fileName) const;
+
+    ComposerModel &m_model;
+    WorkExecutor &m_executor;
+    FilePicker m_picker;
+    QTemporaryDir m_temporary;
+};

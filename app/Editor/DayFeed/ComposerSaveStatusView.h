@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Editor/ViewModel/DayViewModel.h"
+
+#include <QWidget>
+
+class ComposerSpinner;
+class QLabel;
+
+// The toolbar item that mirrors the last memo write: a spinner with "保存中", a check mark
+// with "已保存 HH:mm", or "保存失败" with the whole reason as its tooltip; nothing when idle.
+class ComposerSaveStatusView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ComposerSaveStatusView(QWidget *parent = nullptr);
+
+    void setState(const DayViewModel::SaveState &state);
+    QString text() const;
+
+private:
+    ComposerSpinner *m_spinner;
+    QLabel *m_symbol;
+    QLabel *m_text;
+};

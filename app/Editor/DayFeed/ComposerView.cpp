@@ -1,0 +1,411 @@
+#include "Editor/DayFeed/ComposerView.h"
+
+#include "Core/Concurrency/Background.h"
+#include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFonts.h"
+#include "DesignSystem/DSIcons.h"
+#include "Editor/DayFeed/ComposerEditBanner.h"
+#include "Editor/DayFeed/ComposerEditorHeight.h"
+#include "Editor/DayFeed/ComposerModel.h"
+#include "Editor/DayFeed/ComposerOriginalTextRow.h"
+#include "Editor/DayFeed/ComposerResizeDivider.h"
+#include "Editor/DayFeed/ComposerToolbar.h"
+#include "Editor/DayFeed/PendingAttachmentsBar.h"
+#include "Editor/DayFeed/RecordingControlBar.h"
+#include "Editor/DayFeed/VideoDiaryTemplate.h"
+#include "Editor/TextViews/QuickInputTextView.h"
+#include "Editor/ViewModel/DayViewModel.h"
+
+#include <QDragEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int frameInset = 16;
+
+void setTextColor(QLabel *label, const QColor &color)
+{
+    QPalette colors = label->palette();
+    colors.setColor(QPalette::WindowText, color);
+    label->setPalette(colors);
+}
+
+bool isBlank(const QString &text)
+{
+    return text.trimmed().isEmpty();
+}
+
+} // namespace
+
+ComposerView::ComposerView(ComposerModel &model, Setup setup, QWidget *parent)
+    : QWidget(parent), m_model(model), m_setup(std::move(setup)),
+      m_executor(m_setup.executor ? *m_setup.executor : Background::sharedExecutor()),
+      m_intake(model, m_executor, m_setup.picker)
+{
+    setAcceptDrops(true);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(frameInset, frameInset, frameInset, frameInset);
+    column->setSpacing(6);
+
+    auto *editorColumn = new QWidget(this);
+    buildEditorColumn(editorColumn);
+    column->addWidget(editorColumn, 1);
+
+    m_attachments = new PendingAttachmentsBar(m_executor, this);
+    column->addWidget(m_attachments);
+    if (RecordingController *controller = model.recordingController()) {
+        m_recordingBar = new RecordingControlBar(controller, this);
+        column->addWidget(m_recordingBar);
+    }
+    m_toolbar = new ComposerToolbar(model, [this] { return m_bodyFontSize; }, this);
+    column->addWidget(m_toolbar);
+
+    m_divider = new ComposerResizeDivider(this);
+    connect(m_divider, &ComposerResizeDivider::heightCommitted, this, [this](qreal height) {
+        m_customInputHeight = height;
+        refreshHeight();
+    });
+
+    connect(m_attachments, &PendingAttachmentsBar::removeRequested, &model, &ComposerModel::removePendingAttachment);
+    connect(m_attachments, &PendingAttachmentsBar::addRequested, this, [this] { m_intake.showAttachPicker(window()); });
+    connect(m_toolbar, &ComposerToolbar::undoRequested, this, &ComposerView::undo);
+    connect(m_toolbar, &ComposerToolbar::redoRequested, this, &ComposerView::redo);
+    connect(m_toolbar, &ComposerToolbar::boldRequested, this,
+            [this] { applyInputCommand(MarkdownEditCommand::bold()); });
+    connect(m_toolbar, &ComposerToolbar::fontSizeRequested, this,
+            [this](int points) { applyInputCommand(MarkdownEditCommand::fontSize(points)); });
+    connect(m_toolbar, &ComposerToolbar::snippetRequested, this, &ComposerView::insertInputSnippet);
+    connect(m_toolbar, &ComposerToolbar::attachRequested, this, [this] { m_intake.showAttachPicker(window()); });
+    connect(m_toolbar, &ComposerToolbar::videoDiaryRequested, this, &ComposerView::appendVideoDiary);
+
+    // The window's send: it fires with the focus in the editor too, which then adds no line.
+    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto *send = new QShortcut(keys, this);
+        send->setContext(Qt::WindowShortcut);
+        connect(send, &QShortcut::activated, &model, &ComposerModel::submitMemo);
+    }
+
+    connect(&model, &ComposerModel::inputTextChanged, this, &ComposerView::refreshText);
+    connect(&model, &ComposerModel::pendingAttachmentsChanged, this, &ComposerView::refreshAttachments);
+    connect(&model, &ComposerModel::pendingOriginalNamesChanged, this, &ComposerView::refreshAttachments);
+    connect(&model, &ComposerModel::focusRequested, m_editor, &QuickInputTextView::requestFocus);
+    connect(&model, &ComposerModel::changed, this, [this] {
+        refreshLines();
+        m_toolbar->refresh();
+        m_editor->setEditable(m_model.isEditable());
+        refreshHeight();
+    });
+    refreshText();
+    refreshLines();
+    refreshAttachments();
+    refreshHeight();
+}
+
+ComposerView::~ComposerView()
+{
+    // The editor reports its selection to the store until it goes.
+    m_editor->setSelectionStore(nullptr);
+}
+
+void ComposerView::buildEditorColumn(QWidget *column)
+{
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_editor = new QuickInputTextView(column);
+    m_editor->setSelectionStore(&m_selection);
+    m_editor->setBodyFontSize(m_bodyFontSize);
+    m_editor->viewport()->installEventFilter(this);
+    m_editor->setFrameShape(QFrame::NoFrame);
+    auto *editorBox = new QVBoxLayout;
+    editorBox->setContentsMargins(2, 4, 2, 4);
+    editorBox->addWidget(m_editor);
+    layout->addLayout(editorBox, 1);
+
+    m_placeholder = new QLabel(QStringLiteral("写下此刻，或者从一张照片开始"), m_editor);
+    m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_placeholder->move(18, 15);
+
+    m_originalText = new ComposerOriginalTextRow(m_model, column);
+    layout->addWidget(m_originalText);
+
+    m_statusLine = new QWidget(column);
+    auto *status = new QHBoxLayout(m_statusLine);
+    status->setContentsMargins(2, 0, 2, 4);
+    status->setSpacing(6);
+    m_statusSymbol = new QLabel(m_statusLine);
+    m_statusText = new QLabel(m_statusLine);
+    m_statusText->setFont(DS::Fonts::ui(11));
+    status->addWidget(m_statusSymbol);
+    status->addWidget(m_statusText, 1);
+    layout->addWidget(m_statusLine);
+
+    m_errorLine = new QLabel(column);
+    m_errorLine->setFont(DS::Fonts::ui(11));
+    m_errorLine->setWordWrap(true);
+    m_errorLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_errorLine->setContentsMargins(2, 0, 2, 4);
+    layout->addWidget(m_errorLine);
+
+    m_banner = new ComposerEditBanner(column);
+    connect(m_banner, &ComposerEditBanner::cancelRequested, &m_model, &ComposerModel::cancelInputMemoEditing);
+    layout->addWidget(m_banner);
+
+    connect(m_editor, &QuickInputTextView::textEdited, &m_model, &ComposerModel::setInputText);
+    connect(m_editor, &QuickInputTextView::imagesPasted, this,
+            [this](const QList<PastedImageAttachment> &images) { m_intake.importPastedImages(images); });
+    connect(m_editor, &QuickInputTextView::formatStateChanged, this,
+            [this](bool insideBold) { m_toolbar->setCursorInBold(insideBold); });
+}
+
+void ComposerView::setBodyFontSize(qreal points)
+{
+    m_bodyFontSize = points;
+    m_editor->setBodyFontSize(points);
+    refreshText();
+    refreshHeight();
+}
+
+void ComposerView::setTagColors(const QMap<QString, QString> &tagColors)
+{
+    m_editor->setTagColors(tagColors);
+}
+
+void ComposerView::setScrollActivity(ScrollActivityTracker *tracker)
+{
+    m_divider->setScrollActivity(tracker);
+}
+
+void ComposerView::setContainerHeight(qreal height)
+{
+    m_containerHeight = height;
+    refreshHeight();
+}
+
+std::optional<double> ComposerView::editorHeight() const
+{
+    return ComposerEditorHeight::current({m_model.inputText(), m_bodyFontSize, m_model.isInputExpanded(),
+                                          m_model.isFocusWritingMode(), m_customInputHeight, m_containerHeight});
+}
+
+void ComposerView::refreshText()
+{
+    const QString &text = m_model.inputText();
+    if (text != m_editor->markdownText()) {
+        // A change the model made itself (numbering, AI, restore, send): the caret goes to
+        // the end, where such changes land.
+        m_editor->setHostText(text);
+        m_editor->setSelectedRange({text.size(), 0});
+    }
+    m_placeholder->setFont(DS::Fonts::reading(m_bodyFontSize));
+    setTextColor(m_placeholder, DS::Colors::tertiaryText());
+    m_placeholder->adjustSize();
+    m_placeholder->setVisible(isBlank(text));
+}
+
+void ComposerView::refreshLines()
+{
+    const std::optional<QString> &status = m_model.aiStatusMessage();
+    m_statusLine->setVisible(status.has_value());
+    if (status) {
+        m_statusSymbol->setPixmap(DS::Icons::tinted(QStringLiteral("checkmark.circle"), QSize(11, 11),
+                                                    DS::Colors::accent(), devicePixelRatioF()));
+        m_statusText->setText(*status);
+        setTextColor(m_statusText, DS::Colors::accent());
+    }
+    const std::optional<QString> &error = m_model.aiError();
+    m_errorLine->setVisible(error.has_value());
+    m_errorLine->setText(error.value_or(QString()));
+    setTextColor(m_errorLine, DS::Colors::error());
+    m_originalText->refresh();
+    const std::optional<ComposerEditContext> &context = m_model.inputEditContext();
+    m_banner->setVisible(context.has_value());
+    if (context)
+        m_banner->setContext(*context);
+}
+
+void ComposerView::refreshAttachments()
+{
+    const QStringList &names = m_model.pendingAttachments();
+    QList<PendingAttachmentEntry> entries;
+    for (const QString &name : names) {
+        const QDate day = m_model.pendingAttachmentDates().value(name, m_model.pendingAttachmentDateFallback()).date();
+        const auto original = m_model.pendingOriginalNames().constFind(name);
+        entries.append(PendingAttachmentEntry::make(
+            name, day,
+            original == m_model.pendingOriginalNames().cend() ? std::nullopt : std::optional<QString>(*original),
+            m_model.viewModel().attachmentManager()));
+    }
+    m_attachments->setEntries(entries);
+    m_attachments->setVisible(!names.isEmpty());
+}
+
+void ComposerView::refreshHeight()
+{
+    const std::optional<double> height = editorHeight();
+    if (height) {
+        m_editor->setFixedHeight(qRound(*height));
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    } else {
+        m_editor->setMinimumHeight(0);
+        m_editor->setMaximumHeight(QWIDGETSIZE_MAX);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    }
+    m_divider->setVisible(height.has_value());
+    m_divider->setGeometryInputs(height.value_or(0), m_containerHeight, m_bodyFontSize);
+    placeDivider();
+    updateGeometry();
+}
+
+void ComposerView::syncTextFromEditor()
+{
+    const QString text = m_editor->markdownText();
+    if (text != m_model.inputText())
+        m_model.setInputText(text);
+    m_selection.selectedRange = m_editor->selectedRange();
+    m_selection.textView = m_editor;
+}
+
+void ComposerView::refocusEditorSoon()
+{
+    // After the click that caused the edit: the editor keeps the keyboard and the caret.
+    QTimer::singleShot(0, m_editor, [editor = m_editor] {
+        editor->setFocus(Qt::OtherFocusReason);
+        editor->setSelectedRange(editor->selectedRange());
+        editor->ensureCursorVisible();
+    });
+}
+
+void ComposerView::applyInputCommand(const MarkdownEditCommand &command)
+{
+    m_editor->applyMarkdownCommand(command);
+    syncTextFromEditor();
+    refocusEditorSoon();
+}
+
+void ComposerView::insertInputSnippet(const QString &snippet)
+{
+    m_editor->insertSnippet(snippet);
+    syncTextFromEditor();
+    refocusEditorSoon();
+}
+
+void ComposerView::undo()
+{
+    m_editor->undo();
+    syncTextFromEditor();
+}
+
+void ComposerView::redo()
+{
+    m_editor->redo();
+    syncTextFromEditor();
+}
+
+void ComposerView::appendVideoDiary()
+{
+    m_model.setInputText(m_model.inputText() + VideoDiaryTemplate::text(m_setup.clock().date()));
+}
+
+void ComposerView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeDivider();
+}
+
+void ComposerView::placeDivider()
+{
+    m_divider->setGeometry(0, height() - ComposerResizeDivider::hitAreaHeight / 2 - 1, width(),
+                           ComposerResizeDivider::hitAreaHeight);
+    m_divider->raise();
+}
+
+void ComposerView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), DS::Colors::elevatedBackground());
+    if (!m_dragTargeted)
+        return;
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen dashed(DS::Colors::accent(), 1);
+    dashed.setDashPattern({8, 4});
+    painter.setPen(dashed);
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(rect()).adjusted(4.5, 4.5, -4.5, -4.5), 10, 10);
+    painter.drawPath(outline);
+}
+
+void ComposerView::setDragTargeted(bool targeted)
+{
+    if (targeted == m_dragTargeted)
+        return;
+    m_dragTargeted = targeted;
+    update();
+}
+
+bool ComposerView::handleDragEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto *drag = static_cast<QDragMoveEvent *>(event);
+        if (!drag->mimeData() || !ComposerAttachmentIntake::acceptsDrop(*drag->mimeData()))
+            return false;
+        drag->acceptProposedAction();
+        setDragTargeted(true);
+        return true;
+    }
+    case QEvent::DragLeave:
+        setDragTargeted(false);
+        return false;
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        setDragTargeted(false);
+        if (!drop->mimeData() || !ComposerAttachmentIntake::acceptsDrop(*drop->mimeData()))
+            return false;
+        m_intake.handleDrop(*drop->mimeData());
+        drop->acceptProposedAction();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool ComposerView::eventFilter(QObject *watched, QEvent *event)
+{
+    // Files and pictures dropped on the editor become attachments, not text.
+    if (watched == m_editor->viewport() && handleDragEvent(event))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void ComposerView::dragEnterEvent(QDragEnterEvent *event)
+{
+    handleDragEvent(event);
+}
+
+void ComposerView::dragMoveEvent(QDragMoveEvent *event)
+{
+    handleDragEvent(event);
+}
+
+void ComposerView::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    handleDragEvent(event);
+}
+
+void ComposerView::dropEvent(QDropEvent *event)
+{
+    handleDragEvent(event);
+}

@@ -1,0 +1,86 @@
+#include "Editor/DayFeed/PendingAttachmentsBar.h"
+
+#include "Editor/DayFeed/PendingAttachmentTile.h"
+
+#include <QHBoxLayout>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+namespace {
+
+// 14 between tiles; the remove buttons stand over that gap by their overhang.
+constexpr int tileSpacing = 14 - PendingAttachmentTile::badgeOverhang;
+constexpr int verticalPadding = 10;
+
+} // namespace
+
+PendingAttachmentsBar::PendingAttachmentsBar(WorkExecutor &executor, QWidget *parent)
+    : QScrollArea(parent), m_executor(executor)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    viewport()->setAutoFillBackground(false);
+
+    auto *content = new QWidget(this);
+    content->setAutoFillBackground(false);
+    m_row = new QHBoxLayout(content);
+    m_row->setContentsMargins(0, verticalPadding - PendingAttachmentTile::badgeOverhang, 10, verticalPadding);
+    m_row->setSpacing(tileSpacing);
+    m_addTile = new PendingAttachmentAddTile(content);
+    m_row->addWidget(m_addTile, 0, Qt::AlignBottom);
+    m_row->addStretch(1);
+    connect(m_addTile, &QAbstractButton::clicked, this, &PendingAttachmentsBar::addRequested);
+    setWidget(content);
+    setFixedHeight(sizeHint().height());
+}
+
+QSize PendingAttachmentsBar::sizeHint() const
+{
+    return {PendingAttachmentTile::tileSize * 3,
+            PendingAttachmentTile::tileSize + PendingAttachmentTile::badgeOverhang + 2 * verticalPadding
+                - PendingAttachmentTile::badgeOverhang};
+}
+
+PendingAttachmentTile *PendingAttachmentsBar::tile(const QString &storedName) const
+{
+    for (PendingAttachmentTile *tile : m_tiles)
+        if (tile->entry().storedName == storedName)
+            return tile;
+    return nullptr;
+}
+
+void PendingAttachmentsBar::setEntries(const QList<PendingAttachmentEntry> &entries)
+{
+    QList<PendingAttachmentTile *> kept;
+    for (const PendingAttachmentEntry &entry : entries) {
+        PendingAttachmentTile *existing = nullptr;
+        for (PendingAttachmentTile *tile : std::as_const(m_tiles))
+            if (tile->entry() == entry && !kept.contains(tile))
+                existing = tile;
+        if (!existing) {
+            existing = new PendingAttachmentTile(entry, m_executor, widget());
+            connect(existing, &PendingAttachmentTile::removeRequested, this, &PendingAttachmentsBar::removeRequested);
+        }
+        kept.append(existing);
+    }
+    for (PendingAttachmentTile *tile : std::as_const(m_tiles))
+        if (!kept.contains(tile))
+            delete tile;
+    m_tiles = kept;
+    for (int index = 0; index < m_tiles.size(); ++index) {
+        m_row->insertWidget(index, m_tiles[index], 0, Qt::AlignBottom);
+        m_tiles[index]->show();
+    }
+}
+
+void PendingAttachmentsBar::wheelEvent(QWheelEvent *event)
+{
+    // A vertical wheel scrolls the row sideways.
+    const QPoint delta = event->angleDelta();
+    QScrollBar *bar = horizontalScrollBar();
+    bar->setValue(bar->value() - (delta.x() != 0 ? delta.x() : delta.y()));
+    event->accept();
+}

@@ -1,0 +1,219 @@
+#include "ComposerViewFixture.h"
+#include "DesignSystem/DSButton.h"
+#include "Editor/DayFeed/AttachmentThumbnail.h"
+#include "Editor/DayFeed/ComposerToolbar.h"
+#include "Editor/DayFeed/PendingAttachmentTile.h"
+#include "Editor/DayFeed/PendingAttachmentsBar.h"
+#include "Editor/TextViews/PastedImageReader.h"
+#include "Editor/TextViews/QuickInputTextView.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QMimeData>
+
+namespace {
+
+QByteArray pngBytes(QSize size = {40, 20}, QColor color = Qt::red)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(color);
+    return *PastedImageReader::pngData(image);
+}
+
+class ComposerAttachmentsViewTest : public ComposerViewTest {
+protected:
+    PendingAttachmentsBar &bar() const { return *view->attachmentsBar(); }
+    QString dayFolder(const QDate &day) const { return QFileInfo(model->attachmentManager().filePath(QStringLiteral("x"), day)).path(); }
+    QStringList temporaryFiles() const { return QDir(view->intake().temporaryFolder()).entryList(QDir::Files); }
+
+    void drop(QMimeData &mime)
+    {
+        const QPoint at = view->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &enter);
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &dropped);
+    }
+};
+
+TEST_F(ComposerAttachmentsViewTest, PastedPictureDataIsWrittenAwayFromTheMainThreadImportedAndItsTemporaryFileRemoved)
+{
+    shownView();
+    Q_EMIT view->editor()->imagesPasted({PastedImageAttachment::png(pngBytes()), PastedImageAttachment::png(pngBytes())});
+    EXPECT_TRUE(composer->pendingAttachments().isEmpty()) << "the bytes are written on the pool first";
+    EXPECT_GT(pool.pending(), 0);
+
+    settleView();
+    const QStringList names = composer->pendingAttachments();
+    ASSERT_EQ(names.size(), 2);
+    for (const QString &name : names) {
+        EXPECT_TRUE(name.endsWith(QStringLiteral(".png")));
+        EXPECT_TRUE(QFileInfo::exists(model->attachmentManager().filePath(name, clock.now().date())));
+        EXPECT_TRUE(composer->pendingOriginalNames().value(name).startsWith(QStringLiteral("zavelo-paste-")));
+    }
+    EXPECT_TRUE(temporaryFiles().isEmpty());
+    EXPECT_EQ(view->statusText()->text(), QStringLiteral("已粘贴 2 张图片"));
+    EXPECT_TRUE(view->statusLine()->isVisibleTo(&window));
+    const auto draft = draftOnDisk();
+    ASSERT_TRUE(draft.has_value()) << "saved at once, not 700 ms later";
+    EXPECT_EQ(draft->pendingAttachments, names);
+    EXPECT_TRUE(bar().isVisibleTo(&window));
+    EXPECT_EQ(bar().tiles().size(), 2);
+}
+
+TEST_F(ComposerAttachmentsViewTest, PastedPictureFileStaysWhereItLiesAndKeepsItsName)
+{
+    shownView();
+    const QString file = outsideFile(QStringLiteral("Screenshot 1.png"), pngBytes());
+    Q_EMIT view->editor()->imagesPasted({PastedImageAttachment::file(file)});
+    settleView();
+    ASSERT_EQ(composer->pendingAttachments().size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(composer->pendingOriginalNames().value(composer->pendingAttachments().first()),
+              QStringLiteral("Screenshot 1.png"));
+    EXPECT_EQ(view->statusText()->text(), QStringLiteral("已粘贴 1 张图片"));
+}
+
+struct PickCase {
+    QString fileName;
+    QString storedExtension;
+    PendingAttachmentEntry::Kind kind;
+    QString symbol;
+};
+
+TEST_F(ComposerAttachmentsViewTest, PickedFilesBecomeTilesByTheirLowerCasedExtension)
+{
+    const QList<PickCase> cases{
+        {QStringLiteral("README"), QString(), PendingAttachmentEntry::Kind::other, QStringLiteral("doc")},
+        {QStringLiteral("Photo.JPG"), QStringLiteral("jpg"), PendingAttachmentEntry::Kind::image, {}},
+        {QStringLiteral("memo.m4a"), QStringLiteral("m4a"), PendingAttachmentEntry::Kind::audio,
+         QStringLiteral("waveform")},
+        {QStringLiteral("report.pdf"), QStringLiteral("pdf"), PendingAttachmentEntry::Kind::other,
+         QStringLiteral("doc.richtext")},
+    };
+    for (const PickCase &c : cases)
+        picked.append(QUrl::fromLocalFile(outsideFile(c.fileName)));
+    shownView();
+    view->toolbar()->attachButton()->click();
+    settleView();
+
+    ASSERT_EQ(bar().tiles().size(), cases.size());
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        const PendingAttachmentEntry &entry = bar().tiles()[i]->entry();
+        EXPECT_EQ(QFileInfo(entry.storedName).suffix(), cases[i].storedExtension) << cases[i].fileName.toStdString();
+        EXPECT_EQ(entry.kind, cases[i].kind) << cases[i].fileName.toStdString();
+        if (entry.kind != PendingAttachmentEntry::Kind::image)
+            EXPECT_EQ(entry.symbol, cases[i].symbol) << cases[i].fileName.toStdString();
+    }
+    EXPECT_EQ(bar().tiles()[0]->entry().displayName, QStringLiteral("README"));
+    EXPECT_TRUE(view->statusLine()->isHidden()) << "picking says nothing";
+
+    bar().addTile()->click();
+    EXPECT_EQ(pickerOpenings, 2) << "the add tile opens the same picker";
+}
+
+TEST_F(ComposerAttachmentsViewTest, FilesAddedWhileEditingAnEarlierMemoGoIntoItsDay)
+{
+    const QDate earlier = clock.now().date().addDays(-3);
+    const Memo memo = put(earlier, 1, QStringLiteral("earlier"));
+    picked = {QUrl::fromLocalFile(outsideFile(QStringLiteral("a.txt")))};
+    shownView();
+    ASSERT_TRUE(composer->beginInputMemoEditing(memo, earlier));
+    view->toolbar()->attachButton()->click();
+    settleView();
+    ASSERT_EQ(composer->pendingAttachments().size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(model->attachmentManager().filePath(composer->pendingAttachments().first(), earlier)));
+    EXPECT_EQ(bar().tiles().first()->entry().filePath,
+              model->attachmentManager().filePath(composer->pendingAttachments().first(), earlier));
+}
+
+TEST_F(ComposerAttachmentsViewTest, DropsTakeLocalFilesAndPictureDataAndIgnoreTheRest)
+{
+    shownView();
+    QMimeData text;
+    text.setText(QStringLiteral("just words"));
+    drop(text);
+    settleView();
+    EXPECT_TRUE(composer->pendingAttachments().isEmpty());
+    EXPECT_FALSE(view->isDragTargeted());
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(outsideFile(QStringLiteral("notes.txt"))),
+                   QUrl(QStringLiteral("https://example.com/remote.png"))});
+    const QPoint at = view->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_TRUE(view->isDragTargeted()) << "the frame shows it takes the drop";
+    drop(files);
+    EXPECT_FALSE(view->isDragTargeted());
+    settleView();
+    ASSERT_EQ(composer->pendingAttachments().size(), 1) << "the remote address is left out";
+    EXPECT_EQ(composer->pendingOriginalNames().value(composer->pendingAttachments().first()),
+              QStringLiteral("notes.txt"));
+
+    QMimeData picture;
+    picture.setImageData(QImage::fromData(pngBytes()));
+    drop(picture);
+    settleView();
+    ASSERT_EQ(composer->pendingAttachments().size(), 2);
+    const QString original = composer->pendingOriginalNames().value(composer->pendingAttachments().last());
+    EXPECT_TRUE(original.endsWith(QStringLiteral(".png")));
+    EXPECT_EQ(original.size(), 36 + 4) << "a UUID and .png";
+    EXPECT_TRUE(temporaryFiles().isEmpty());
+}
+
+TEST_F(ComposerAttachmentsViewTest, RemovingTheLastTileHidesTheBarAndKeepsTheFile)
+{
+    picked = {QUrl::fromLocalFile(outsideFile(QStringLiteral("a.txt")))};
+    shownView();
+    view->toolbar()->attachButton()->click();
+    settleView();
+    const QString name = composer->pendingAttachments().first();
+    ASSERT_EQ(bar().tiles().size(), 1);
+    bar().tiles().first()->removeButton()->click();
+    EXPECT_TRUE(composer->pendingAttachments().isEmpty());
+    EXPECT_FALSE(bar().isVisibleTo(&window));
+    EXPECT_TRUE(QFileInfo::exists(model->attachmentManager().filePath(name, clock.now().date())));
+}
+
+TEST_F(ComposerAttachmentsViewTest, ThumbnailsLoadOnThePoolAndAnUnreadablePictureKeepsItsPlaceholder)
+{
+    const QDate day = clock.now().date();
+    root.write(StorageTestKit::dayRelative(day, QStringLiteral("AAAA0001.png")), pngBytes({400, 200}));
+    root.write(StorageTestKit::dayRelative(day, QStringLiteral("AAAA0002.png")), QByteArray("not a picture"));
+    shownView();
+    const auto entry = [&](const QString &name) {
+        return PendingAttachmentEntry::make(name, day, std::nullopt, model->attachmentManager());
+    };
+    bar().setEntries({entry(QStringLiteral("AAAA0001.png")), entry(QStringLiteral("AAAA0002.png"))});
+    PendingAttachmentTile *readable = bar().tiles()[0];
+    EXPECT_FALSE(readable->hasThumbnail()) << "nothing is read on the main thread";
+    settleView();
+    EXPECT_TRUE(readable->hasThumbnail());
+    EXPECT_FALSE(bar().tiles()[1]->hasThumbnail());
+
+    bar().setEntries({entry(QStringLiteral("AAAA0001.png"))});
+    EXPECT_EQ(bar().tiles().first(), readable) << "a tile that stays keeps its picture";
+    EXPECT_EQ(pool.pending(), 0);
+}
+
+TEST(AttachmentThumbnailTest, ReadsAPictureCroppedToTheTileAndNothingForAMissingFile)
+{
+    TempRoot root;
+    QImage wide(900, 300, QImage::Format_RGB32);
+    wide.fill(Qt::blue);
+    const QString path = root.path() + QStringLiteral("/wide.jpg");
+    ASSERT_TRUE(wide.save(path, "JPG"));
+    const QImage thumbnail = AttachmentThumbnail::read(path, {92, 92});
+    EXPECT_EQ(thumbnail.size(), QSize(92, 92));
+    EXPECT_TRUE(AttachmentThumbnail::read(root.path() + QStringLiteral("/gone.png"), {92, 92}).isNull());
+
+    const QString webp = root.path() + QStringLiteral("/tall.webp");
+    ASSERT_TRUE(QImage(300, 900, QImage::Format_RGB32).save(webp, "WEBP")) << "the WebP plugin is installed";
+    EXPECT_EQ(AttachmentThumbnail::read(webp, {184, 184}).size(), QSize(184, 184));
+}
+
+} // namespace

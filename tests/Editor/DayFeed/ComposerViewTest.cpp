@@ -1,0 +1,325 @@
+#include "ComposerViewFixture.h"
+#include "DesignSystem/DSButton.h"
+#include "DesignSystem/DSColors.h"
+#include "Editor/DayFeed/ComposerAIPopover.h"
+#include "Editor/DayFeed/ComposerEditBanner.h"
+#include "Editor/DayFeed/ComposerFontSizePopover.h"
+#include "Editor/DayFeed/ComposerResizeDivider.h"
+#include "Editor/DayFeed/ComposerSendButton.h"
+#include "Editor/DayFeed/ComposerToolbar.h"
+#include "Editor/DayFeed/RecordingControlBar.h"
+#include "Editor/DayFeed/RecordingToolbarLabel.h"
+#include "Editor/MarkdownViews/CheatsheetExampleButton.h"
+#include "Editor/TextViews/QuickInputTextView.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QSlider>
+
+namespace {
+
+class ComposerToolbarViewTest : public ComposerViewTest {
+protected:
+    ComposerToolbar &toolbar() const { return *view->toolbar(); }
+
+    // A new composer (and view) made with these seams.
+    void remake(ComposerSeams composerSeams)
+    {
+        delete view;
+        view = nullptr;
+        composer = makeComposer(std::move(composerSeams));
+        shownView();
+    }
+
+    void focusEditor()
+    {
+        QApplication::setActiveWindow(&window);
+        view->editor()->setFocus();
+    }
+};
+
+struct DiaryCase {
+    QDateTime now;
+    QString expected;
+};
+
+TEST_F(ComposerToolbarViewTest, VideoDiaryButtonAppendsTodaysLineAndTheDayOfTheDiary)
+{
+    shownView();
+    const QString head = QStringLiteral("hello#视频日记\n随时随地一日一拍。今天是");
+    const QList<DiaryCase> cases{
+        {QDateTime(QDate(2026, 5, 26), QTime(0, 0)), head + QStringLiteral("2026年5月26号，星期二。拍摄视频日记的第1天")},
+        {QDateTime(QDate(2026, 5, 26), QTime(23, 59)),
+         head + QStringLiteral("2026年5月26号，星期二。拍摄视频日记的第1天")},
+        {QDateTime(QDate(2026, 5, 27), QTime(0, 0)), head + QStringLiteral("2026年5月27号，星期三。拍摄视频日记的第2天")},
+        {QDateTime(QDate(2026, 12, 12), QTime(9, 0)),
+         head + QStringLiteral("2026年12月12号，星期六。拍摄视频日记的第201天")},
+        {QDateTime(QDate(2027, 5, 26), QTime(9, 0)),
+         head + QStringLiteral("2027年5月26号，星期三。拍摄视频日记的第366天")},
+    };
+    for (const DiaryCase &c : cases) {
+        clock.set(c.now);
+        composer->setInputText(QStringLiteral("hello"));
+        toolbar().videoDiaryButton()->click();
+        EXPECT_EQ(composer->inputText(), c.expected) << c.now.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(view->editor()->markdownText(), c.expected);
+    }
+}
+
+struct AICase {
+    const char *name;
+    bool assistant;
+    QString key;
+    bool switchedOn;
+    bool shown;
+};
+
+TEST_F(ComposerToolbarViewTest, AIButtonExistsOnlyWithAnAssistantAKeyAndTheSwitchOn)
+{
+    const QList<AICase> cases{
+        {"all three", true, QStringLiteral("key"), true, true},
+        {"no key", true, QString(), true, false},
+        {"writing assistant off", true, QStringLiteral("key"), false, false},
+        {"no assistant registered", false, QStringLiteral("key"), true, false},
+    };
+    for (const AICase &c : cases) {
+        ComposerSeams composerSeams = seams();
+        if (!c.assistant)
+            composerSeams.writingAssistant = nullptr;
+        remake(composerSeams);
+        AIConfig ai;
+        ai.apiKey = c.key;
+        ai.features.writingAssistant = c.switchedOn;
+        model->setAiConfig(ai);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(toolbar().aiButton()->isVisibleTo(&window), c.shown) << c.name;
+    }
+}
+
+TEST_F(ComposerToolbarViewTest, AIButtonGreetsAnEmptyComposerAndOpensTheActionsOverText)
+{
+    shownView();
+    EXPECT_EQ(toolbar().aiButton()->toolTip(), QStringLiteral("每日问候"));
+    toolbar().aiButton()->click();
+    ASSERT_EQ(assistant.requests.size(), 1u);
+    EXPECT_EQ(assistant.requests.back().operation, QStringLiteral("greeting"));
+    EXPECT_EQ(toolbar().aiPopover(), nullptr);
+    EXPECT_FALSE(toolbar().aiButton()->isEnabled()) << "one action at a time";
+    assistant.answer(QStringLiteral("早上好"));
+    settleComposer();
+
+    composer->setInputText(QStringLiteral("今天的想法"));
+    EXPECT_EQ(toolbar().aiButton()->toolTip(), QStringLiteral("AI 整理"));
+    toolbar().aiButton()->click();
+    ASSERT_NE(toolbar().aiPopover(), nullptr);
+    EXPECT_TRUE(toolbar().aiPopover()->isVisible());
+    toolbar().aiPopover()->row(ComposerAIAction::polish)->click();
+    EXPECT_FALSE(toolbar().aiPopover()->isVisible());
+    EXPECT_EQ(assistant.requests.back().operation, QStringLiteral("polish"));
+    assistant.fail(QStringLiteral("请求超时，请检查网络后重试"));
+    settleComposer();
+    EXPECT_TRUE(view->errorLine()->isVisibleTo(&window));
+    EXPECT_EQ(view->errorLine()->text(), QStringLiteral("请求超时，请检查网络后重试"));
+    EXPECT_EQ(view->errorLine()->palette().color(QPalette::WindowText), DS::Colors::error());
+    EXPECT_EQ(view->editor()->markdownText(), QStringLiteral("今天的想法"));
+}
+
+TEST_F(ComposerToolbarViewTest, RecordControlsFollowTheRegisteredRecorder)
+{
+    ComposerSeams withoutRecorder = seams();
+    withoutRecorder.recordingController = nullptr;
+    remake(withoutRecorder);
+    EXPECT_EQ(toolbar().recordButton(), nullptr);
+    EXPECT_EQ(view->recordingBar(), nullptr);
+
+    remake(seams());
+    ASSERT_NE(toolbar().recordButton(), nullptr);
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_EQ(toolbar().recordButton()->toolTip(), QStringLiteral("语音录音"));
+    EXPECT_FALSE(view->recordingBar()->isVisibleTo(&window));
+    recorder->setRecording(true);
+    EXPECT_EQ(toolbar().recordButton()->toolTip(), QStringLiteral("录音控制见下方"));
+    EXPECT_EQ(toolbar().recordButton()->text(), QStringLiteral("0:00"));
+    EXPECT_TRUE(view->recordingBar()->isVisibleTo(&window));
+    EXPECT_EQ(view->recordingBar()->statusText(), QStringLiteral("正在录音"));
+    EXPECT_FALSE(toolbar().sendButton()->isEnabled());
+    recorder->setRecording(false);
+    EXPECT_FALSE(view->recordingBar()->isVisibleTo(&window));
+}
+
+TEST_F(ComposerToolbarViewTest, ReturnAfterANumberedLineAddsExactlyOneNextNumber)
+{
+    shownView();
+    focusEditor();
+    QTest::keyClicks(view->editor(), QStringLiteral("1. milk"));
+    QTest::keyClick(view->editor(), Qt::Key_Return);
+    timers.advance(1s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(composer->inputText(), QStringLiteral("1. milk\n2. "));
+    EXPECT_EQ(view->editor()->markdownText(), QStringLiteral("1. milk\n2. "));
+    QTest::keyClicks(view->editor(), QStringLiteral("eggs"));
+    EXPECT_EQ(composer->inputText(), QStringLiteral("1. milk\n2. eggs")) << "the caret stays at the end";
+}
+
+TEST_F(ComposerToolbarViewTest, CtrlReturnInTheEditorSendsOnceWithoutALineBreak)
+{
+    shownView();
+    focusEditor();
+    QTest::keyClicks(view->editor(), QStringLiteral("hello"));
+    EXPECT_TRUE(toolbar().sendButton()->isReady());
+    QTest::keyClick(view->editor(), Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(view->editor(), Qt::Key_Return, Qt::ControlModifier);
+    settleComposer();
+    timers.advance(1s);
+    settleComposer();
+
+    const std::optional<Memo> written = onDisk(clock.now().date(), 1);
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(written->body, QStringLiteral("hello"));
+    EXPECT_FALSE(onDisk(clock.now().date(), 2).has_value()) << "the second press came while the first ran";
+    EXPECT_EQ(view->editor()->markdownText(), QString());
+    EXPECT_FALSE(toolbar().sendButton()->isReady());
+    EXPECT_TRUE(view->placeholder()->isVisibleTo(&window));
+}
+
+TEST_F(ComposerToolbarViewTest, PlaceholderAndCharacterCountFollowTheText)
+{
+    shownView();
+    EXPECT_TRUE(view->placeholder()->isVisibleTo(&window));
+    EXPECT_EQ(view->placeholder()->text(), QStringLiteral("写下此刻，或者从一张照片开始"));
+    EXPECT_FALSE(toolbar().charCountLabel()->isVisibleTo(&window));
+    composer->setInputText(QStringLiteral("a"));
+    timers.advance(ComposerModel::charCountDelay);
+    EXPECT_FALSE(view->placeholder()->isVisibleTo(&window));
+    EXPECT_TRUE(toolbar().charCountLabel()->isVisibleTo(&window));
+    EXPECT_EQ(toolbar().charCountLabel()->text(), QStringLiteral("1 字"));
+}
+
+TEST_F(ComposerToolbarViewTest, BoldTogglesThePlaceholderAndUndoRestoresTheText)
+{
+    shownView();
+    focusEditor();
+    composer->setInputText(QStringLiteral("x "));
+    toolbar().boldButton()->click();
+    EXPECT_EQ(composer->inputText(), QStringLiteral("x **加粗文字**"));
+    EXPECT_EQ(view->editor()->selectedRange(), (TextRange{4, 4}));
+    EXPECT_EQ(toolbar().boldButton()->currentAppearance().foreground, DS::Colors::accent()) << "caret inside bold";
+
+    toolbar().boldButton()->click();
+    EXPECT_EQ(composer->inputText(), QStringLiteral("x 加粗文字"));
+    EXPECT_EQ(view->editor()->selectedRange(), (TextRange{2, 4}));
+
+    toolbar().undoButton()->click();
+    EXPECT_EQ(composer->inputText(), QStringLiteral("x **加粗文字**"));
+    EXPECT_EQ(view->editor()->markdownText(), composer->inputText());
+}
+
+TEST_F(ComposerToolbarViewTest, FontSizePanelStartsAtTheBodySizeAndWrapsTheSelection)
+{
+    shownView();
+    view->setBodyFontSize(14);
+    composer->setInputText(QStringLiteral("word"));
+    view->editor()->setSelectedRange({0, 4});
+    toolbar().fontSizeButton()->click();
+    ComposerFontSizePopover *panel = toolbar().fontSizePopover();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->value(), 14);
+    EXPECT_EQ(panel->valueText(), QStringLiteral("14px"));
+    EXPECT_EQ(panel->slider()->minimum(), 12);
+    EXPECT_EQ(panel->slider()->maximum(), 32);
+    panel->slider()->setValue(18);
+    EXPECT_EQ(composer->inputText(), QStringLiteral("word")) << "the slider alone changes nothing";
+    panel->applyButton()->click();
+    EXPECT_EQ(composer->inputText(), QStringLiteral("<span style=\"font-size:18px\">word</span>"));
+    EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(ComposerToolbarViewTest, CheatsheetExampleGoesInAtTheCaretAndTheSheetStaysOpen)
+{
+    shownView();
+    composer->setInputText(QStringLiteral("ab"));
+    view->editor()->setSelectedRange({1, 0});
+    toolbar().cheatsheetButton()->click();
+    ASSERT_TRUE(toolbar().isCheatsheetShown());
+    EXPECT_TRUE(toolbar().cheatsheetButton()->isChecked());
+    const auto examples = toolbar().cheatsheetPopover()->findChildren<CheatsheetExampleButton *>();
+    ASSERT_FALSE(examples.isEmpty());
+    const QString snippet = examples.first()->example().snippet;
+    examples.first()->click();
+    EXPECT_EQ(composer->inputText(), QStringLiteral("a") + snippet + QStringLiteral("b"));
+    EXPECT_TRUE(toolbar().isCheatsheetShown());
+    toolbar().cheatsheetPopover()->close();
+    EXPECT_FALSE(toolbar().cheatsheetButton()->isChecked());
+}
+
+TEST_F(ComposerToolbarViewTest, FocusButtonTogglesTheModeAndKeepsTheEditorFocused)
+{
+    shownView();
+    QApplication::setActiveWindow(&window);
+    EXPECT_EQ(toolbar().focusButton()->toolTip(), QStringLiteral("专注输入"));
+    toolbar().focusButton()->click();
+    EXPECT_TRUE(composer->isFocusWritingMode());
+    EXPECT_EQ(toolbar().focusButton()->toolTip(), QStringLiteral("显示时间线"));
+    EXPECT_FALSE(view->editorHeight().has_value());
+    EXPECT_FALSE(view->divider()->isVisibleTo(&window));
+    toolbar().focusButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(composer->isFocusWritingMode());
+    EXPECT_TRUE(view->divider()->isVisibleTo(&window));
+    EXPECT_TRUE(view->editor()->hasFocus());
+}
+
+TEST_F(ComposerToolbarViewTest, HelpTextsNameTheKeysOfThisDesktop)
+{
+    shownView();
+    EXPECT_EQ(toolbar().undoButton()->toolTip(), QStringLiteral("撤销 Ctrl+Z"));
+    EXPECT_EQ(toolbar().redoButton()->toolTip(), QStringLiteral("重做 Shift+Ctrl+Z"));
+    EXPECT_EQ(toolbar().boldButton()->toolTip(), QStringLiteral("粗体 Ctrl+B（再按一次取消）"));
+    EXPECT_EQ(toolbar().cheatsheetButton()->toolTip(),
+              QStringLiteral("Markdown 速查表（Ctrl+B 加粗、Ctrl+I 斜体、Ctrl+K 链接、Alt+Ctrl+1/2/3 标题）"));
+    EXPECT_EQ(toolbar().sendButton()->accessibleName(), QStringLiteral("zavelo.send"));
+}
+
+TEST_F(ComposerToolbarViewTest, EditBannerNamesTheMemoAndItsCancelEmptiesTheComposer)
+{
+    const QDate day(2026, 5, 26);
+    const Memo memo = put(day, 3, QStringLiteral("旧的内容"));
+    shownView();
+    ASSERT_TRUE(composer->beginInputMemoEditing(memo, day));
+    settleComposer();
+    ASSERT_TRUE(view->editBanner()->isVisibleTo(&window));
+    EXPECT_EQ(view->editBanner()->text(), QStringLiteral("正在编辑 2026-05-26 第 003 条"));
+    EXPECT_EQ(view->editor()->markdownText(), QStringLiteral("旧的内容"));
+    view->editBanner()->cancelButton()->click();
+    settleComposer();
+    EXPECT_FALSE(view->editBanner()->isVisibleTo(&window));
+    EXPECT_EQ(view->editor()->markdownText(), QString());
+    EXPECT_EQ(onDisk(day, 3)->body, QStringLiteral("旧的内容"));
+}
+
+TEST_F(ComposerToolbarViewTest, EditorHeightFollowsTheTextUntilTheDividerSetsIt)
+{
+    shownView();
+    view->setBodyFontSize(14);
+    EXPECT_EQ(view->editor()->height(), 76);
+    composer->setInputText(QStringLiteral("\n\n"));
+    EXPECT_EQ(view->editor()->height(), 100);
+    composer->setInputText(QStringLiteral("\n\na"));
+    EXPECT_EQ(view->editor()->height(), 210) << "half of 420";
+
+    ComposerResizeDivider *divider = view->divider();
+    const QPoint middle = divider->rect().center();
+    QTest::mousePress(divider, Qt::LeftButton, {}, middle);
+    QMouseEvent move(QEvent::MouseMove, QPointF(middle + QPoint(0, -400)), QPointF(divider->mapTo(divider->window(), middle + QPoint(0, -400))),
+                     QPointF(divider->mapToGlobal(middle + QPoint(0, -400))), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(divider, &move);
+    EXPECT_EQ(divider->preview()->badgeText(), QStringLiteral("最小"));
+    QTest::mouseRelease(divider, Qt::LeftButton, {}, middle + QPoint(0, -400));
+    EXPECT_EQ(view->customInputHeight(), std::optional<double>(76));
+    EXPECT_EQ(view->editor()->height(), 76);
+    composer->setInputText(QStringLiteral("a much longer text\n\n\n\n"));
+    EXPECT_EQ(view->editor()->height(), 76) << "the dragged height stays";
+}
+
+} // namespace

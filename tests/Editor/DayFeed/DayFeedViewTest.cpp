@@ -1,6 +1,7 @@
 #include "DayFeedFixture.h"
 #include "DesignSystem/DS.h"
 #include "DesignSystem/DSButton.h"
+#include "Editor/Card/MemoCardView.h"
 #include "Editor/DayFeed/BatchToolbar.h"
 #include "Editor/DayFeed/DayFeedView.h"
 #include "Editor/DayFeed/DayHeaderView.h"
@@ -244,7 +245,10 @@ TEST_F(DayFeedViewTest, DrawsBothThemes)
     const QString folder = qEnvironmentVariable("ZAVELO_DAYFEED_SCREENSHOTS");
     for (const DS::Theme theme : DS::Theme::allCases()) {
         DS::Theme::store(theme);
-        DayFeedView &feed = shownFeed();
+        DayFeedView::Setup cardSetup;
+        cardSetup.controller = setup();
+        cardSetup.cardFactory = MemoCardView::factory();
+        DayFeedView &feed = shownFeed(std::move(cardSetup));
         const auto save = [&](const QString &state) {
             QApplication::processEvents();
             const QImage image = view->grab().toImage();

@@ -105,6 +105,11 @@ QString DayHeaderView::title() const
     return m_title->text();
 }
 
+QColor DayHeaderView::titleColor() const
+{
+    return m_title->palette().color(QPalette::WindowText);
+}
+
 bool DayHeaderView::showsDot() const
 {
     return !m_dot->isHidden();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QDate>
 #include <QWidget>
 
@@ -19,6 +20,7 @@ public:
     void refreshControls();
 
     QString title() const;
+    QColor titleColor() const;
     bool showsDot() const;
     DSButton *batchButton() const { return m_batchButton; }
     DSButton *browseButton() const { return m_browseButton; }

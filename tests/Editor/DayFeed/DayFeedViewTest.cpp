@@ -88,6 +88,8 @@ TEST_F(DayFeedViewTest, HeadsEveryDayAndPutsTheControlsInTheFirstHeaderOnly)
         if (headers[row].shown) {
             EXPECT_EQ(header->title(), QString::fromUtf8(headers[row].title));
             EXPECT_EQ(header->showsDot(), headers[row].dot) << row;
+            EXPECT_EQ(header->titleColor(), headers[row].dot ? DS::Colors::accent() : DS::Colors::secondaryText())
+                << row;
         }
     }
     DayHeaderView *first = memoRow(0)->header();

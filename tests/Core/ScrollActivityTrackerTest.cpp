@@ -1,5 +1,5 @@
-#include "Core/Extensions/NotificationCenter.h"
 #include "Core/ScrollActivityTracker.h"
+#include "Core/Extensions/NotificationCenter.h"
 #include "support/ManualScheduler.h"
 
 #include <QCoreApplication>

@@ -15,10 +15,10 @@ QImage read(const QString &path, QSize pixelSize)
     if (source.isValid() && !pixelSize.isEmpty()) {
         // Decoded sizes are before turning upright.
         const QSize target = turned ? pixelSize.transposed() : pixelSize;
-        const qreal scale = std::min(1.0, std::max(qreal(target.width()) / source.width(),
-                                                   qreal(target.height()) / source.height()));
-        reader.setScaledSize(QSize(std::max(1, qRound(source.width() * scale)),
-                                   std::max(1, qRound(source.height() * scale))));
+        const qreal scale =
+            std::min(1.0, std::max(qreal(target.width()) / source.width(), qreal(target.height()) / source.height()));
+        reader.setScaledSize(
+            QSize(std::max(1, qRound(source.width() * scale)), std::max(1, qRound(source.height() * scale))));
     }
     QImage image = reader.read();
     if (image.isNull() || pixelSize.isEmpty())

@@ -16,8 +16,8 @@ ComposerEditBanner::ComposerEditBanner(QWidget *parent)
       m_cancel(new DSButton(std::make_unique<DSPlainButtonStyle>([] { return DS::Colors::tertiaryText(); }), this))
 {
     auto *symbol = new QLabel(this);
-    symbol->setPixmap(DS::Icons::tinted(QStringLiteral("text.cursor"), QSize(12, 12), DS::Colors::accent(),
-                                        devicePixelRatioF()));
+    symbol->setPixmap(
+        DS::Icons::tinted(QStringLiteral("text.cursor"), QSize(12, 12), DS::Colors::accent(), devicePixelRatioF()));
     m_text->setFont(DS::Fonts::ui(11, QFont::Medium));
     QPalette palette = m_text->palette();
     palette.setColor(QPalette::WindowText, DS::Colors::secondaryText());

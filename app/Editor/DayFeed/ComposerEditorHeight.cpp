@@ -17,10 +17,8 @@ bool isLineBreak(QChar character)
     case 0x0C:
     case 0x85:
     case 0x2028:
-    case 0x2029:
-        return true;
-    default:
-        return false;
+    case 0x2029: return true;
+    default: return false;
     }
 }
 

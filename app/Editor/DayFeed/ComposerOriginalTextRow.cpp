@@ -68,7 +68,8 @@ void ComposerOriginalTextRow::refresh()
                                             devicePixelRatioF()));
     m_text->setText(*kept);
     m_text->setVisible(unfolded);
-    m_text->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; }")
-                              .arg(DS::Colors::tertiaryText().name(QColor::HexArgb),
-                                   DS::Colors::withOpacity(DS::Colors::controlBackground(), 0.5).name(QColor::HexArgb)));
+    m_text->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; }")
+            .arg(DS::Colors::tertiaryText().name(QColor::HexArgb),
+                 DS::Colors::withOpacity(DS::Colors::controlBackground(), 0.5).name(QColor::HexArgb)));
 }

@@ -143,8 +143,8 @@ void ComposerResizeDivider::paintEvent(QPaintEvent *)
     QPainterPath capsule;
     capsule.addRoundedRect(QRectF(QPointF(width() / 2.0 - handle.width() / 2, middle - handle.height() / 2), handle),
                            handle.height() / 2, handle.height() / 2);
-    const QColor handleColor = dragging    ? withOpacity(accent(), 0.35)
-                               : m_hovered ? withOpacity(accent(), 0.5)
-                                           : withOpacity(border(), 0.3);
+    const QColor handleColor = dragging ? withOpacity(accent(), 0.35)
+        : m_hovered                     ? withOpacity(accent(), 0.5)
+                                        : withOpacity(border(), 0.3);
     painter.fillPath(capsule, handleColor);
 }

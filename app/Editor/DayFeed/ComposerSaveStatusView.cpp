@@ -42,8 +42,9 @@ void ComposerSaveStatusView::setState(const DayViewModel::SaveState &state)
     const bool symbol = status.mark == SaveStatusText::Mark::checkmark || status.mark == SaveStatusText::Mark::warning;
     m_symbol->setVisible(symbol);
     if (symbol) {
-        const QString name = status.mark == SaveStatusText::Mark::warning ? QStringLiteral("exclamationmark.triangle.fill")
-                                                                           : QStringLiteral("checkmark.circle.fill");
+        const QString name = status.mark == SaveStatusText::Mark::warning
+            ? QStringLiteral("exclamationmark.triangle.fill")
+            : QStringLiteral("checkmark.circle.fill");
         m_symbol->setPixmap(DS::Icons::tinted(name, QSize(11, 11), color, devicePixelRatioF()));
     }
     m_text->setFont(DS::Fonts::ui(11, status.isError ? QFont::Medium : QFont::Normal));

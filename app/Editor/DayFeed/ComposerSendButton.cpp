@@ -35,6 +35,7 @@ void ComposerSendButton::paintEvent(QPaintEvent *)
     painter.drawEllipse(disc.adjusted(diameter * 0.2, diameter * 0.2, -diameter * 0.2, -diameter * 0.2));
     const QColor discColor = m_ready ? accent() : cardBackground();
     const QSize pixels(qRound(diameter), qRound(diameter));
-    painter.drawPixmap(disc.topLeft(), DS::Icons::tinted(QStringLiteral("arrow.up.circle.fill"), pixels, discColor,
-                                                         devicePixelRatioF()));
+    painter.drawPixmap(
+        disc.topLeft(),
+        DS::Icons::tinted(QStringLiteral("arrow.up.circle.fill"), pixels, discColor, devicePixelRatioF()));
 }

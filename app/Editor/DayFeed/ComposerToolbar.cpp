@@ -91,9 +91,8 @@ ComposerToolbar::ComposerToolbar(ComposerModel &model, std::function<qreal()> bo
 
     m_undo = toolbarButton(QStringLiteral("arrow.uturn.backward"), QStringLiteral("撤销 Ctrl+Z"));
     m_redo = toolbarButton(QStringLiteral("arrow.uturn.forward"), QStringLiteral("重做 Shift+Ctrl+Z"));
-    m_bold = new DSButton(std::make_unique<TintedToolbarStyle>([this] {
-                              return m_cursorInBold ? DS::Colors::accent() : DS::Colors::secondaryText();
-                          }),
+    m_bold = new DSButton(std::make_unique<TintedToolbarStyle>(
+                              [this] { return m_cursorInBold ? DS::Colors::accent() : DS::Colors::secondaryText(); }),
                           this);
     m_bold->setSymbol(QStringLiteral("bold"), symbolSize);
     m_bold->setToolTip(QStringLiteral("粗体 Ctrl+B（再按一次取消）"));
@@ -114,8 +113,8 @@ ComposerToolbar::ComposerToolbar(ComposerModel &model, std::function<qreal()> bo
     m_saveStatus = new ComposerSaveStatusView(this);
     m_send = new ComposerSendButton(this);
 
-    for (QWidget *control : std::initializer_list<QWidget *>{m_undo, m_redo, m_bold, m_fontSize, m_cheatsheet,
-                                                             m_attach})
+    for (QWidget *control :
+         std::initializer_list<QWidget *>{m_undo, m_redo, m_bold, m_fontSize, m_cheatsheet, m_attach})
         row->addWidget(control);
     if (m_record)
         row->addWidget(m_record);
@@ -198,8 +197,7 @@ void ComposerToolbar::openFontSizePopover()
 {
     if (!m_fontSizePopover) {
         m_fontSizePopover = new ComposerFontSizePopover(m_fontSize);
-        connect(m_fontSizePopover, &ComposerFontSizePopover::applyRequested, this,
-                &ComposerToolbar::fontSizeRequested);
+        connect(m_fontSizePopover, &ComposerFontSizePopover::applyRequested, this, &ComposerToolbar::fontSizeRequested);
     }
     m_fontSizePopover->setValue(m_bodyFontSize());
     m_fontSizePopover->showBelowAnchor();
@@ -220,8 +218,8 @@ void ComposerToolbar::toggleCheatsheet()
         m_cheatsheetPopover = new ComposerPopover(m_cheatsheet);
         auto *column = new QVBoxLayout(m_cheatsheetPopover);
         column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(new MarkdownCheatsheet(
-            [this](const QString &snippet) { Q_EMIT snippetRequested(snippet); }, m_cheatsheetPopover));
+        column->addWidget(new MarkdownCheatsheet([this](const QString &snippet) { Q_EMIT snippetRequested(snippet); },
+                                                 m_cheatsheetPopover));
         connect(m_cheatsheetPopover, &ComposerPopover::closed, m_cheatsheet,
                 [this] { m_cheatsheet->setChecked(false); });
     }

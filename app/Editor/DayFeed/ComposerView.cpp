@@ -66,7 +66,8 @@ ComposerView::ComposerView(ComposerModel &model, Setup setup, QWidget *parent)
         m_recordingBar = new RecordingControlBar(controller, this);
         column->addWidget(m_recordingBar);
     }
-    m_toolbar = new ComposerToolbar(model, [this] { return m_bodyFontSize; }, this);
+    m_toolbar = new ComposerToolbar(
+        model, [this] { return m_bodyFontSize; }, this);
     column->addWidget(m_toolbar);
 
     m_divider = new ComposerResizeDivider(this);
@@ -365,9 +366,7 @@ bool ComposerView::handleDragEvent(QEvent *event)
         setDragTargeted(true);
         return true;
     }
-    case QEvent::DragLeave:
-        setDragTargeted(false);
-        return false;
+    case QEvent::DragLeave: setDragTargeted(false); return false;
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);
         setDragTargeted(false);
@@ -377,8 +376,7 @@ bool ComposerView::handleDragEvent(QEvent *event)
         drop->acceptProposedAction();
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -18,7 +18,8 @@ struct PendingAttachmentEntry {
 
     // `day` is the day the file was stored under.
     static PendingAttachmentEntry make(const QString &storedName, const QDate &day,
-                                       const std::optional<QString> &originalName, const AttachmentManager &attachments);
+                                       const std::optional<QString> &originalName,
+                                       const AttachmentManager &attachments);
     // By the lower-cased extension: jpg jpeg png gif heic webp, mp3 wav m4a aac, the rest.
     static Kind kindOf(const QString &storedName);
 

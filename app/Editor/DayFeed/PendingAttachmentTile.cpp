@@ -40,8 +40,9 @@ protected:
         painter.setBrush(DS::Colors::cardBackground());
         painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
         const qreal ratio = devicePixelRatioF();
-        painter.drawPixmap(rect(), DS::Icons::tinted(QStringLiteral("xmark.circle.fill"), size(),
-                                                     DS::Colors::withOpacity(DS::Colors::primaryText(), 0.5), ratio));
+        painter.drawPixmap(rect(),
+                           DS::Icons::tinted(QStringLiteral("xmark.circle.fill"), size(),
+                                             DS::Colors::withOpacity(DS::Colors::primaryText(), 0.5), ratio));
     }
 };
 
@@ -75,17 +76,18 @@ void PendingAttachmentTile::loadThumbnail(WorkExecutor &executor)
     const QString path = m_entry.filePath;
     const qreal ratio = devicePixelRatioF();
     const QSize pixels(qRound(tileSize * ratio), qRound(tileSize * ratio));
-    Background::runThen(executor, this, [path, pixels] { return AttachmentThumbnail::read(path, pixels); },
-                        [this, ratio](QImage image) {
-                            if (image.isNull())
-                                return; // the placeholder stays
-                            image.setDevicePixelRatio(ratio);
-                            m_thumbnail = std::move(image);
-                            delete m_spinner;
-                            m_spinner = nullptr;
-                            update();
-                            Q_EMIT thumbnailLoaded();
-                        });
+    Background::runThen(
+        executor, this, [path, pixels] { return AttachmentThumbnail::read(path, pixels); },
+        [this, ratio](QImage image) {
+            if (image.isNull())
+                return; // the placeholder stays
+            image.setDevicePixelRatio(ratio);
+            m_thumbnail = std::move(image);
+            delete m_spinner;
+            m_spinner = nullptr;
+            update();
+            Q_EMIT thumbnailLoaded();
+        });
 }
 
 void PendingAttachmentTile::paintEvent(QPaintEvent *)
@@ -119,8 +121,8 @@ void PendingAttachmentTile::paintEvent(QPaintEvent *)
     const qreal symbolSize = 18;
     const qreal block = symbolSize + 2 + metrics.height();
     const qreal top = tile.center().y() - block / 2;
-    const QPixmap symbol = DS::Icons::tinted(m_entry.symbol, QSize(symbolSize, symbolSize), secondaryText(),
-                                             devicePixelRatioF());
+    const QPixmap symbol =
+        DS::Icons::tinted(m_entry.symbol, QSize(symbolSize, symbolSize), secondaryText(), devicePixelRatioF());
     painter.drawPixmap(QPointF(tile.center().x() - symbolSize / 2, top), symbol);
     painter.setFont(nameFont);
     painter.setPen(tertiaryText());
@@ -152,7 +154,7 @@ void PendingAttachmentAddTile::paintEvent(QPaintEvent *)
     painter.setPen(dashed);
     painter.drawPath(roundedTile(tile));
     const int symbolSize = 26;
-    painter.drawPixmap(QPointF(tile.center().x() - symbolSize / 2.0, tile.center().y() - symbolSize / 2.0),
-                       DS::Icons::tinted(QStringLiteral("plus"), QSize(symbolSize, symbolSize), tertiaryText(),
-                                         devicePixelRatioF()));
+    painter.drawPixmap(
+        QPointF(tile.center().x() - symbolSize / 2.0, tile.center().y() - symbolSize / 2.0),
+        DS::Icons::tinted(QStringLiteral("plus"), QSize(symbolSize, symbolSize), tertiaryText(), devicePixelRatioF()));
 }

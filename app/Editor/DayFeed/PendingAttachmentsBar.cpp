@@ -22,10 +22,16 @@ PendingAttachmentsBar::PendingAttachmentsBar(WorkExecutor &executor, QWidget *pa
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The composer's background shows through.
+    QPalette clear = palette();
+    clear.setColor(QPalette::Window, Qt::transparent);
+    clear.setColor(QPalette::Base, Qt::transparent);
+    setPalette(clear);
     viewport()->setAutoFillBackground(false);
 
     auto *content = new QWidget(this);
     content->setAutoFillBackground(false);
+    content->setPalette(clear);
     m_row = new QHBoxLayout(content);
     m_row->setContentsMargins(0, verticalPadding - PendingAttachmentTile::badgeOverhang, 10, verticalPadding);
     m_row->setSpacing(tileSpacing);

@@ -69,7 +69,7 @@ void RecordingControlBar::refresh()
         return;
     const bool paused = recording && m_controller->isRecordingPaused();
     m_status->setText(transcribing ? m_controller->transcriptionStatus().value_or(QStringLiteral("正在转写..."))
-                      : paused     ? QStringLiteral("录音已暂停")
+                          : paused ? QStringLiteral("录音已暂停")
                                    : QStringLiteral("正在录音"));
     QPalette palette = m_status->palette();
     palette.setColor(QPalette::WindowText, recording && !paused ? DS::Colors::error() : DS::Colors::secondaryText());

@@ -25,7 +25,10 @@ QByteArray pngBytes(QSize size = {40, 20}, QColor color = Qt::red)
 class ComposerAttachmentsViewTest : public ComposerViewTest {
 protected:
     PendingAttachmentsBar &bar() const { return *view->attachmentsBar(); }
-    QString dayFolder(const QDate &day) const { return QFileInfo(model->attachmentManager().filePath(QStringLiteral("x"), day)).path(); }
+    QString dayFolder(const QDate &day) const
+    {
+        return QFileInfo(model->attachmentManager().filePath(QStringLiteral("x"), day)).path();
+    }
     QStringList temporaryFiles() const { return QDir(view->intake().temporaryFolder()).entryList(QDir::Files); }
 
     void drop(QMimeData &mime)
@@ -41,7 +44,8 @@ protected:
 TEST_F(ComposerAttachmentsViewTest, PastedPictureDataIsWrittenAwayFromTheMainThreadImportedAndItsTemporaryFileRemoved)
 {
     shownView();
-    Q_EMIT view->editor()->imagesPasted({PastedImageAttachment::png(pngBytes()), PastedImageAttachment::png(pngBytes())});
+    Q_EMIT view->editor()->imagesPasted(
+        {PastedImageAttachment::png(pngBytes()), PastedImageAttachment::png(pngBytes())});
     EXPECT_TRUE(composer->pendingAttachments().isEmpty()) << "the bytes are written on the pool first";
     EXPECT_GT(pool.pending(), 0);
 
@@ -124,7 +128,8 @@ TEST_F(ComposerAttachmentsViewTest, FilesAddedWhileEditingAnEarlierMemoGoIntoIts
     view->toolbar()->attachButton()->click();
     settleView();
     ASSERT_EQ(composer->pendingAttachments().size(), 1);
-    EXPECT_TRUE(QFileInfo::exists(model->attachmentManager().filePath(composer->pendingAttachments().first(), earlier)));
+    EXPECT_TRUE(
+        QFileInfo::exists(model->attachmentManager().filePath(composer->pendingAttachments().first(), earlier)));
     EXPECT_EQ(bar().tiles().first()->entry().filePath,
               model->attachmentManager().filePath(composer->pendingAttachments().first(), earlier));
 }

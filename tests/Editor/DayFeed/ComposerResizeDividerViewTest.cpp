@@ -93,7 +93,8 @@ protected:
     QPoint middle() const { return {divider->width() / 2, divider->height() / 2}; }
     void moveBy(int dy)
     {
-        QMouseEvent move(QEvent::MouseMove, QPointF(middle() + QPoint(0, dy)), QPointF(divider->mapTo(divider->window(), middle() + QPoint(0, dy))),
+        QMouseEvent move(QEvent::MouseMove, QPointF(middle() + QPoint(0, dy)),
+                         QPointF(divider->mapTo(divider->window(), middle() + QPoint(0, dy))),
                          QPointF(divider->mapToGlobal(middle() + QPoint(0, dy))), Qt::NoButton, Qt::LeftButton,
                          Qt::NoModifier);
         QCoreApplication::sendEvent(divider, &move);
@@ -111,7 +112,8 @@ TEST_F(ComposerResizeDividerTest, DragPastTheLowerLimitHoldsScrollingShowsTheDam
     EXPECT_EQ(divider->preview()->badgeText(), QStringLiteral("最小"));
     EXPECT_TRUE(divider->preview()->isAtBoundary());
     const int lineY = divider->mapTo(&window, middle()).y();
-    EXPECT_EQ(divider->preview()->geometry().top() + ComposerResizePreview::overlayHeight / 2, lineY - 15) << "61 is 15 above the start of 76";
+    EXPECT_EQ(divider->preview()->geometry().top() + ComposerResizePreview::overlayHeight / 2, lineY - 15)
+        << "61 is 15 above the start of 76";
     clock.advance(std::chrono::seconds(1));
     EXPECT_TRUE(tracker.isScrolling());
     EXPECT_EQ(stops, 0);

@@ -1,5 +1,5 @@
-#include "DesignSystem/DSTheme.h"
 #include "Editor/DayFeed/ComposerSaveStatusView.h"
+#include "DesignSystem/DSTheme.h"
 #include "support/PrivateUserDefaults.h"
 
 #include <QLocale>

@@ -129,10 +129,15 @@ TEST_F(ComposerScreenshotViewTest, AIPopover)
         ASSERT_NE(popover, nullptr);
         popover->setError(QStringLiteral("请求超时，请检查网络后重试"));
         QCoreApplication::processEvents();
-        QImage shot = window.grab().toImage();
+        // The panel is a window of its own that reaches below the composer's window.
+        const QRect panel(window.mapFromGlobal(popover->mapToGlobal(QPoint(0, 0))), popover->size());
+        const QRect canvas = window.rect().united(panel.adjusted(0, 0, 0, 12));
+        QImage shot(canvas.size() * window.devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+        shot.setDevicePixelRatio(window.devicePixelRatioF());
+        shot.fill(DS::Colors::appBackground());
         QPainter painter(&shot);
-        const QPoint at = window.mapFromGlobal(popover->mapToGlobal(QPoint(0, 0)));
-        painter.drawPixmap(at, popover->grab());
+        painter.drawPixmap(QPoint(0, 0), window.grab());
+        painter.drawPixmap(panel.topLeft(), popover->grab());
         painter.end();
         save(shot, QStringLiteral("composer-ai-popover-%1.png").arg(themeName(theme)));
         popover->close();
@@ -149,11 +154,14 @@ TEST_F(ComposerScreenshotViewTest, DividerDrag)
         SetUp();
         build(theme);
         composer->setInputText(QStringLiteral("拖动下边缘调整输入框高度"));
+        timers.advance(1s);
         QCoreApplication::processEvents();
+        window.layout()->activate();
         ComposerResizeDivider *divider = view->divider();
         const QPoint middle = divider->rect().center();
         QTest::mousePress(divider, Qt::LeftButton, {}, middle);
-        QMouseEvent move(QEvent::MouseMove, QPointF(middle + QPoint(0, 60)), QPointF(divider->mapTo(divider->window(), middle + QPoint(0, 60))),
+        QMouseEvent move(QEvent::MouseMove, QPointF(middle + QPoint(0, 60)),
+                         QPointF(divider->mapTo(divider->window(), middle + QPoint(0, 60))),
                          QPointF(divider->mapToGlobal(middle + QPoint(0, 60))), Qt::NoButton, Qt::LeftButton,
                          Qt::NoModifier);
         QCoreApplication::sendEvent(divider, &move);

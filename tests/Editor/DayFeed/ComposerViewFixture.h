@@ -1,10 +1,10 @@
 #pragma once
 
+#include "ComposerFixture.h"
 #include "DesignSystem/DSTheme.h"
 #include "Editor/DayFeed/ComposerView.h"
 #include "Editor/ViewModel/ManualExecutor.h"
 #include "support/PrivateUserDefaults.h"
-#include "ComposerFixture.h"
 
 #include <QUrl>
 

@@ -48,10 +48,12 @@ TEST_F(ComposerToolbarViewTest, VideoDiaryButtonAppendsTodaysLineAndTheDayOfTheD
     shownView();
     const QString head = QStringLiteral("hello#视频日记\n随时随地一日一拍。今天是");
     const QList<DiaryCase> cases{
-        {QDateTime(QDate(2026, 5, 26), QTime(0, 0)), head + QStringLiteral("2026年5月26号，星期二。拍摄视频日记的第1天")},
+        {QDateTime(QDate(2026, 5, 26), QTime(0, 0)),
+         head + QStringLiteral("2026年5月26号，星期二。拍摄视频日记的第1天")},
         {QDateTime(QDate(2026, 5, 26), QTime(23, 59)),
          head + QStringLiteral("2026年5月26号，星期二。拍摄视频日记的第1天")},
-        {QDateTime(QDate(2026, 5, 27), QTime(0, 0)), head + QStringLiteral("2026年5月27号，星期三。拍摄视频日记的第2天")},
+        {QDateTime(QDate(2026, 5, 27), QTime(0, 0)),
+         head + QStringLiteral("2026年5月27号，星期三。拍摄视频日记的第2天")},
         {QDateTime(QDate(2026, 12, 12), QTime(9, 0)),
          head + QStringLiteral("2026年12月12号，星期六。拍摄视频日记的第201天")},
         {QDateTime(QDate(2027, 5, 26), QTime(9, 0)),
@@ -310,7 +312,8 @@ TEST_F(ComposerToolbarViewTest, EditorHeightFollowsTheTextUntilTheDividerSetsIt)
     ComposerResizeDivider *divider = view->divider();
     const QPoint middle = divider->rect().center();
     QTest::mousePress(divider, Qt::LeftButton, {}, middle);
-    QMouseEvent move(QEvent::MouseMove, QPointF(middle + QPoint(0, -400)), QPointF(divider->mapTo(divider->window(), middle + QPoint(0, -400))),
+    QMouseEvent move(QEvent::MouseMove, QPointF(middle + QPoint(0, -400)),
+                     QPointF(divider->mapTo(divider->window(), middle + QPoint(0, -400))),
                      QPointF(divider->mapToGlobal(middle + QPoint(0, -400))), Qt::NoButton, Qt::LeftButton,
                      Qt::NoModifier);
     QCoreApplication::sendEvent(divider, &move);

@@ -70,7 +70,9 @@ void whenFinished(QFuture<T> future, QObject *context, Handler handler)
 ComposerModel::ComposerModel(DayViewModel &viewModel, ComposerSeams seams, TimerKit::Scheduler scheduler,
                              StorageClock clock, QObject *parent)
     : QObject(parent), m_viewModel(viewModel), m_seams(std::move(seams)), m_scheduler(std::move(scheduler)),
-      m_clock(std::move(clock)), m_pendingAttachmentDateFallback(m_clock())
+      m_clock(std::move(clock)), m_pendingAttachmentDateFallback(m_clock()),
+      m_draftSaver(
+          m_viewModel.draftStore(), [this] { return currentDraft(); }, m_scheduler)
 {
     if (m_seams.recordingController) {
         m_recording = m_seams.recordingController(this);
@@ -398,7 +400,8 @@ void ComposerModel::handleAutoNumbering(const QString &oldText, const QString &n
 
 void ComposerModel::cancelDebounces()
 {
-    for (TimerKit::CancelAction *cancel : {&m_cancelDraftSave, &m_cancelCharCount, &m_cancelTagSuggestion}) {
+    m_draftSaver.cancel();
+    for (TimerKit::CancelAction *cancel : {&m_cancelCharCount, &m_cancelTagSuggestion}) {
         if (*cancel)
             (*cancel)();
         *cancel = {};
@@ -652,7 +655,7 @@ void ComposerModel::emptyComposer()
 void ComposerModel::clearDraftFile()
 {
     // Joins the drafts' one line, so it lands after every save made before it.
-    m_viewModel.draftStore().clearQuickInputDraft();
+    m_draftSaver.clear();
 }
 
 void ComposerModel::submitSucceeded(const QDate &date, int seqNumber, bool created)
@@ -753,25 +756,14 @@ DraftStore::QuickInputDraft ComposerModel::currentDraft() const
 
 void ComposerModel::scheduleQuickInputDraftSave()
 {
-    if (m_isRestoringDraft)
-        return;
-    if (m_cancelDraftSave)
-        m_cancelDraftSave();
-    m_cancelDraftSave = m_scheduler(draftSaveDelay, [this] {
-        m_cancelDraftSave = {};
-        // Typing goes on while the file is written.
-        m_viewModel.draftStore().saveQuickInputDraftInBackground(currentDraft());
-    });
+    if (!m_isRestoringDraft)
+        m_draftSaver.schedule();
 }
 
 void ComposerModel::saveQuickInputDraft()
 {
-    if (m_isRestoringDraft)
-        return;
-    if (m_cancelDraftSave)
-        m_cancelDraftSave();
-    m_cancelDraftSave = {};
-    m_viewModel.draftStore().saveQuickInputDraft(currentDraft());
+    if (!m_isRestoringDraft)
+        m_draftSaver.saveNow();
 }
 
 void ComposerModel::restoreQuickInputDraftIfNeeded()

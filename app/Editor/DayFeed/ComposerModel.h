@@ -10,6 +10,7 @@
 #include "Editor/DayFeed/ComposerAIAction.h"
 #include "Editor/DayFeed/ComposerEditContext.h"
 #include "Editor/DayFeed/ComposerSeams.h"
+#include "Editor/DayFeed/QuickInputDraftSaver.h"
 #include "Editor/ViewModel/DayViewModel.h"
 
 #include <QDateTime>
@@ -37,7 +38,7 @@
 class ComposerModel : public QObject {
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds draftSaveDelay{700};
+    static constexpr std::chrono::milliseconds draftSaveDelay = QuickInputDraftSaver::delay;
     static constexpr std::chrono::milliseconds charCountDelay{220};
     static constexpr std::chrono::milliseconds tagSuggestionDelay{180};
     static constexpr std::chrono::milliseconds newMemoKeyHold{900};
@@ -274,8 +275,8 @@ private:
     bool m_isRestoringDraft = false;
     // Counts the times the composer was emptied; an AI answer for an earlier one is dropped.
     quint64 m_generation = 0;
+    QuickInputDraftSaver m_draftSaver;
 
-    TimerKit::CancelAction m_cancelDraftSave;
     TimerKit::CancelAction m_cancelCharCount;
     TimerKit::CancelAction m_cancelTagSuggestion;
 

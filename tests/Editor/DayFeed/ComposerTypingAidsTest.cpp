@@ -40,8 +40,9 @@ TEST_F(ComposerTypingAidsTest, SuggestsTheBestTagQuietly180MillisecondsAfterTheL
         SCOPED_TRACE(text.toStdString());
         composer->setInputText(text);
         timers.advance(179ms);
-        if (!expected.isEmpty())
+        if (!expected.isEmpty()) {
             EXPECT_NE(composer->quietTagSuggestions(), expected);
+        }
         timers.advance(1ms);
         EXPECT_EQ(composer->quietTagSuggestions(), expected);
         composer->setInputText(QStringLiteral("x"));

@@ -80,6 +80,28 @@ TEST_F(ComposerAttachmentsViewTest, PastedPictureFileStaysWhereItLiesAndKeepsIts
     EXPECT_EQ(view->statusText()->text(), QStringLiteral("已粘贴 1 张图片"));
 }
 
+TEST_F(ComposerAttachmentsViewTest, PictureThatCannotBeWrittenIsSkippedWithItsReasonAndTheRestGoesOn)
+{
+    shownView();
+    // The private folder is gone and a file stands in its place: nothing can be written there.
+    const QString folder = view->intake().temporaryFolder();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    const QString file = outsideFile(QStringLiteral("kept.png"), pngBytes());
+    Q_EMIT view->editor()->imagesPasted({PastedImageAttachment::png(pngBytes()), PastedImageAttachment::file(file)});
+    settleView();
+    EXPECT_EQ(composer->pendingAttachments().size(), 1);
+    ASSERT_TRUE(composer->aiError().has_value());
+    EXPECT_TRUE(composer->aiError()->startsWith(QStringLiteral("粘贴图片失败：")))
+        << composer->aiError()->toStdString();
+    EXPECT_GT(composer->aiError()->size(), QStringLiteral("粘贴图片失败：").size()) << "the reason follows";
+    EXPECT_EQ(view->statusText()->text(), QStringLiteral("已粘贴 1 张图片"));
+    QFile::remove(folder);
+}
+
 struct PickCase {
     QString fileName;
     QString storedExtension;

@@ -18,6 +18,20 @@ namespace {
 
 constexpr int toolbarButtonHeight = 24;
 
+// The date's plain text with a point of room after it: the button rounds its measured
+// width to whole pixels, which could shave the last digit.
+class DateButtonStyle : public DSPlainButtonStyle {
+public:
+    DateButtonStyle() : DSPlainButtonStyle([] { return DS::Colors::tertiaryText(); }) {}
+
+    DS::ButtonAppearance appearance(const DS::ButtonState &state) const override
+    {
+        DS::ButtonAppearance look = DSPlainButtonStyle::appearance(state);
+        look.padding = QMarginsF(0, 0, 1, 0);
+        return look;
+    }
+};
+
 // The white pin on an accent tile of a memo locked on top.
 QPixmap lockedBadge(qreal devicePixelRatio)
 {
@@ -44,7 +58,7 @@ MemoCardHeader::MemoCardHeader(MemoCardModel *model, QWidget *parent) : QWidget(
     // As tall as the toolbar's buttons, so that hovering does not move the rows below.
     setFixedHeight(toolbarButtonHeight);
 
-    m_dateButton = new DSButton(std::make_unique<DSPlainButtonStyle>([] { return DS::Colors::tertiaryText(); }), this);
+    m_dateButton = new DSButton(std::make_unique<DateButtonStyle>(), this);
     m_dateButton->setFont(DS::Fonts::mono(10, QFont::Medium));
     m_dateButton->setToolTip(QStringLiteral("点击修改日期"));
     m_dateButton->setFocusPolicy(Qt::NoFocus);

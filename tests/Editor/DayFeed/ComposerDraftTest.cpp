@@ -45,6 +45,11 @@ TEST_F(ComposerDraftTest, HidingQuittingAndMaintenanceWriteTheDraftBeforeReturni
         {"hidden", [&] { composer->viewHidden(); }},
         {"quit", [&] { QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection); }},
         {"maintenance", [&] { NotificationCenter::shared().post(NotificationNames::zaveloDataMaintenance); }},
+        {"inactive",
+         [&] {
+             QMetaObject::invokeMethod(QCoreApplication::instance(), "applicationStateChanged", Qt::DirectConnection,
+                                       Q_ARG(Qt::ApplicationState, Qt::ApplicationInactive));
+         }},
     };
     for (const auto &[name, trigger] : triggers) {
         SCOPED_TRACE(name);

@@ -1,5 +1,7 @@
 #include "ComposerFixture.h"
 
+#include "Core/Concurrency/Background.h"
+
 namespace {
 
 class ComposerTypingAidsTest : public ComposerTest {};
@@ -48,6 +50,24 @@ TEST_F(ComposerTypingAidsTest, SuggestsTheBestTagQuietly180MillisecondsAfterTheL
         composer->setInputText(QStringLiteral("x"));
         timers.advance(180ms);
     }
+}
+
+TEST_F(ComposerTypingAidsTest, SuggestsOnlyTagsInUseThatAreNotReserved)
+{
+    Memo hidden = StorageTestKit::memo(1, QStringLiteral("藏起来"));
+    hidden.tags = {QStringLiteral("_hidden")};
+    put(today, hidden);
+    Memo travel = StorageTestKit::memo(2, QStringLiteral("出门"));
+    travel.tags = {QStringLiteral("旅行")};
+    put(today.addDays(-30), travel);
+
+    composer->viewShown();
+    Background::waitForDone();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(composer->allTags().size(), 1);
+    composer->setInputText(QStringLiteral("随便写点什么"));
+    timers.advance(180ms);
+    EXPECT_EQ(composer->quietTagSuggestions(), QStringList{QStringLiteral("旅行")});
 }
 
 TEST_F(ComposerTypingAidsTest, ContinuesNumberedListsAtTheEndOfTheText)

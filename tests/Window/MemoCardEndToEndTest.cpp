@@ -28,10 +28,7 @@ protected:
     MemoCardEndToEndTest() { usePrivateUserDefaults(); }
     ~MemoCardEndToEndTest() override { usePrivateUserDefaults(); }
 
-    QString memoFile() const
-    {
-        return root.filePath(StorageTestKit::dayRelative(today, DiskPaths::memoFileName(1)));
-    }
+    QString memoFile() const { return root.filePath(StorageTestKit::dayRelative(today, DiskPaths::memoFileName(1))); }
     QByteArray memoBytes() const
     {
         QFile file(memoFile());

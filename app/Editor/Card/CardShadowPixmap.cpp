@@ -69,7 +69,7 @@ void paint(QPainter &painter, const QRectF &card, bool hovered, qreal devicePixe
 {
     const QPixmap &picture = shared(hovered, devicePixelRatio);
     const qreal edge = margin(hovered);
-    const qreal outer = edge + corner;     // logical size of a corner piece
+    const qreal outer = edge + corner; // logical size of a corner piece
     const qreal source = outer * devicePixelRatio;
     const qreal middle = 1 * devicePixelRatio;
     const QRectF outside = card.adjusted(-edge, -edge, edge, edge);

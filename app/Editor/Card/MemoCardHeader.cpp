@@ -44,7 +44,8 @@ QPixmap lockedBadge(qreal devicePixelRatio)
     painter.setPen(Qt::NoPen);
     painter.setBrush(DS::Colors::accent());
     painter.drawRoundedRect(QRectF(0, 0, 16, 16), 6, 6);
-    painter.drawPixmap(QPointF(3, 3), DS::Icons::tinted(QStringLiteral("pin.fill"), QSize(10, 10), Qt::white, devicePixelRatio));
+    painter.drawPixmap(QPointF(3, 3),
+                       DS::Icons::tinted(QStringLiteral("pin.fill"), QSize(10, 10), Qt::white, devicePixelRatio));
     return tile;
 }
 
@@ -84,7 +85,8 @@ MemoCardHeader::MemoCardHeader(MemoCardModel *model, QWidget *parent) : QWidget(
     m_showContent->setSymbol(QStringLiteral("eye"), 13);
     m_showContent->setToolTip(QStringLiteral("显示内容"));
     m_showContent->setFocusPolicy(Qt::NoFocus);
-    connect(m_showContent, &QAbstractButton::clicked, m_model, [model = m_model] { model->trigger(MemoCardAction::showContent); });
+    connect(m_showContent, &QAbstractButton::clicked, m_model,
+            [model = m_model] { model->trigger(MemoCardAction::showContent); });
     layout->addWidget(m_showContent);
 }
 
@@ -117,15 +119,11 @@ void MemoCardHeader::refreshPinBadge()
     m_pinState = state;
     const qreal ratio = devicePixelRatioF();
     switch (badge) {
-    case MemoCardModel::PinBadge::lockedOnTop:
-        m_pin->setPixmap(lockedBadge(ratio));
-        break;
+    case MemoCardModel::PinBadge::lockedOnTop: m_pin->setPixmap(lockedBadge(ratio)); break;
     case MemoCardModel::PinBadge::pinned:
         m_pin->setPixmap(DS::Icons::tinted(QStringLiteral("pin.fill"), QSize(12, 12), DS::Colors::accent(), ratio));
         break;
-    case MemoCardModel::PinBadge::none:
-        m_pin->clear();
-        break;
+    case MemoCardModel::PinBadge::none: m_pin->clear(); break;
     }
     m_pin->setVisible(badge != MemoCardModel::PinBadge::none);
 }

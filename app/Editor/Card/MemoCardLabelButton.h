@@ -18,7 +18,7 @@ public:
         qreal symbolSize = 10;
         QFont font;
         std::function<QColor()> textColor;
-        std::function<QColor()> symbolColor;     // none: the text colour
+        std::function<QColor()> symbolColor;         // none: the text colour
         std::function<QColor(bool hovered)> capsule; // none: no background
         qreal spacing = 4;
         QMargins padding;

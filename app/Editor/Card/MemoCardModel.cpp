@@ -108,8 +108,8 @@ void MemoCardModel::deriveAll()
     const QString snippet = TextKit::trimWhitespaceAndNewlines(m_inputs.searchSnippet.value_or(QString()));
     m_bannerIsTagFallback = snippet.isEmpty();
     m_bannerText = m_bannerIsTagFallback
-                       ? SearchSnippetKit::tagFallbackSnippet(m_inputs.searchQuery.value_or(QString()), memo.tags)
-                       : snippet;
+        ? SearchSnippetKit::tagFallbackSnippet(m_inputs.searchQuery.value_or(QString()), memo.tags)
+        : snippet;
 
     m_headerDateText = MemoCardText::headerDateText(m_inputs.date, memo.time);
     m_moodText = memo.mood ? MemoCardText::moodEmoji(*memo.mood) : QString();
@@ -134,12 +134,14 @@ void MemoCardModel::deriveActions()
     items.append({MemoCardAction::copyBody, QStringLiteral("doc.on.doc"), QStringLiteral("复制内容"), 0});
     items.append({MemoCardAction::attach, QStringLiteral("paperclip"), QStringLiteral("添加附件"), 10});
     if (callbacks.onEditInInput)
-        items.append({MemoCardAction::editInInput, QStringLiteral("text.cursor"), QStringLiteral("回到输入框继续编辑"), 20});
+        items.append(
+            {MemoCardAction::editInInput, QStringLiteral("text.cursor"), QStringLiteral("回到输入框继续编辑"), 20});
     if (!m_hidden)
         items.append({MemoCardAction::hide, QStringLiteral("eye.slash"), QStringLiteral("隐藏内容"), 50});
     if (rewrite)
         items.append({MemoCardAction::beautify, QStringLiteral("wand.and.stars"), QStringLiteral("AI 美化"), 60});
-    items.append({MemoCardAction::memoSearch, QStringLiteral("magnifyingglass"), QStringLiteral("在当前 memo 内搜索"), 70});
+    items.append(
+        {MemoCardAction::memoSearch, QStringLiteral("magnifyingglass"), QStringLiteral("在当前 memo 内搜索"), 70});
     items.append({MemoCardAction::remove, QStringLiteral("trash"), QStringLiteral("删除"), 70});
     items.append({MemoCardAction::share, QStringLiteral("square.and.arrow.up"), QStringLiteral("分享卡片"), 75});
     if (m_inputs.ttsConfig && !memo.body.isEmpty())
@@ -232,26 +234,20 @@ void MemoCardModel::trigger(MemoCardAction action)
 {
     const MemoCardCallbacks &callbacks = m_inputs.callbacks;
     switch (action) {
-    case MemoCardAction::attach:
-        Q_EMIT attachPickerRequested();
-        break;
+    case MemoCardAction::attach: Q_EMIT attachPickerRequested(); break;
     case MemoCardAction::editInInput:
         if (callbacks.onEditInInput)
             callbacks.onEditInInput(m_inputs.memo);
         break;
     case MemoCardAction::hide:
-    case MemoCardAction::showContent:
-        toggleHidden();
-        break;
+    case MemoCardAction::showContent: toggleHidden(); break;
     case MemoCardAction::beautify:
         if (m_inputs.aiConfig && m_canRewrite && !m_showBeautifyChat) {
             m_showBeautifyChat = true;
             notify();
         }
         break;
-    case MemoCardAction::memoSearch:
-        toggleMemoSearch();
-        break;
+    case MemoCardAction::memoSearch: toggleMemoSearch(); break;
     case MemoCardAction::remove:
         if (callbacks.onDelete)
             callbacks.onDelete();
@@ -267,9 +263,7 @@ void MemoCardModel::trigger(MemoCardAction action)
         if (!m_ttsSynthesizing)
             Q_EMIT readAloudRequested();
         break;
-    case MemoCardAction::edit:
-        openFocusEditor();
-        break;
+    case MemoCardAction::edit: openFocusEditor(); break;
     case MemoCardAction::togglePin:
         if (callbacks.onTogglePin)
             callbacks.onTogglePin();
@@ -287,12 +281,9 @@ void MemoCardModel::trigger(MemoCardAction action)
     case MemoCardAction::exportHTML:
     case MemoCardAction::exportMarkdown:
     case MemoCardAction::exportImageCard:
-    case MemoCardAction::exportImagePoster:
-        Q_EMIT sharingRequested(action);
-        break;
+    case MemoCardAction::exportImagePoster: Q_EMIT sharingRequested(action); break;
     case MemoCardAction::more:
-    case MemoCardAction::divider:
-        break;
+    case MemoCardAction::divider: break;
     }
 }
 

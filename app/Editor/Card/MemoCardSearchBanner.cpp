@@ -68,8 +68,8 @@ QString MemoCardSearchBanner::highlightedHtml(const QString &text, const QString
         if (at < 0)
             html = text.toHtmlEscaped();
         else
-            html = text.left(at).toHtmlEscaped() + spanned(text.mid(at, needle.size()), hit, label) +
-                   text.mid(at + needle.size()).toHtmlEscaped();
+            html = text.left(at).toHtmlEscaped() + spanned(text.mid(at, needle.size()), hit, label)
+                + text.mid(at + needle.size()).toHtmlEscaped();
     }
     html.replace(u'\n', QStringLiteral("<br>"));
     return QStringLiteral("<div style=\"line-height:130%\">") + html + QStringLiteral("</div>");
@@ -80,8 +80,8 @@ void MemoCardSearchBanner::refresh()
     const QString query = m_model->inputs().searchQuery.value_or(QString());
     const QString symbol =
         m_model->bannerIsTagFallback() ? QStringLiteral("tag") : QStringLiteral("text.magnifyingglass");
-    const QString key = symbol + u'\x1f' + query + u'\x1f' + m_model->bannerText() + u'\x1f' +
-                        DS::Theme::current().rawValue();
+    const QString key =
+        symbol + u'\x1f' + query + u'\x1f' + m_model->bannerText() + u'\x1f' + DS::Theme::current().rawValue();
     if (key == m_shownKey)
         return;
     m_shownKey = key;

@@ -69,9 +69,8 @@ void MemoCardToolbar::rebuild()
         std::unique_ptr<DSButtonStyle> style;
         if (item.action == MemoCardAction::memoSearch) {
             MemoCardModel *model = m_model;
-            style = std::make_unique<TintedToolbarStyle>([model] {
-                return model->showMemoSearch() ? DS::Colors::accent() : DS::Colors::secondaryText();
-            });
+            style = std::make_unique<TintedToolbarStyle>(
+                [model] { return model->showMemoSearch() ? DS::Colors::accent() : DS::Colors::secondaryText(); });
         } else {
             style = std::make_unique<DSToolbarButtonStyle>(false);
         }

@@ -3,8 +3,8 @@
 #include "Core/Extensions/NotificationCenter.h"
 #include "Core/ScrollActivityTracker.h"
 #include "Core/Ui/AttachmentPicker.h"
-#include "DesignSystem/DSButton.h"
 #include "DesignSystem/CardShadowModifier.h"
+#include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "Editor/Card/CardShadowPixmap.h"
@@ -42,8 +42,8 @@ const QMargins shadowGutter(8, 7, 8, 11);
 // Widgets whose own double click must not open the editor.
 bool keepsItsDoubleClick(const QObject *object)
 {
-    return qobject_cast<const QAbstractButton *>(object) || qobject_cast<const QLineEdit *>(object) ||
-           qobject_cast<const QMenu *>(object);
+    return qobject_cast<const QAbstractButton *>(object) || qobject_cast<const QLineEdit *>(object)
+        || qobject_cast<const QMenu *>(object);
 }
 
 } // namespace
@@ -204,9 +204,8 @@ void MemoCardView::refreshSheets()
         }
         const FocusEditorRequest request =
             MemoCardHandOffs::focusEditorRequest(inputs(), [model = &m_model] { model->focusEditorClosed(); });
-        m_editorSheet->open(this, [factory = m_presenters.focusEditor, request](QWidget *parent) {
-            return factory(request, parent);
-        });
+        m_editorSheet->open(
+            this, [factory = m_presenters.focusEditor, request](QWidget *parent) { return factory(request, parent); });
         if (!m_editorSheet->isOpen())
             m_model.focusEditorClosed();
     } else if (!m_model.showFocusEditor() && m_editorSheet && m_editorSheet->isOpen()) {
@@ -239,10 +238,9 @@ void MemoCardView::runSharing(MemoCardAction action)
     }
     const MemoCardInputs &in = inputs();
     if (action == MemoCardAction::exportImageCard || action == MemoCardAction::exportImagePoster) {
-        MemoImageExporter::exportImage(in.memo, in.date,
-                                       action == MemoCardAction::exportImageCard ? MemoImageStyle::card
-                                                                                 : MemoImageStyle::poster,
-                                       in.displayConfig, window(), in.callbacks.onError);
+        MemoImageExporter::exportImage(
+            in.memo, in.date, action == MemoCardAction::exportImageCard ? MemoImageStyle::card : MemoImageStyle::poster,
+            in.displayConfig, window(), in.callbacks.onError);
         return;
     }
     MemoCopyExportActions::Subject subject;
@@ -377,8 +375,9 @@ void MemoCardView::leaveEvent(QEvent *event)
     // tested again when it closes.
     MemoCardToolbar *toolbar = m_header->toolbar();
     if (toolbar && toolbar->moreMenu() && toolbar->moreMenu()->isVisible()) {
-        connect(toolbar->moreMenu(), &QMenu::aboutToHide, this,
-                [this] { m_model.pointerMoved(isMouseInsideCard()); }, Qt::SingleShotConnection);
+        connect(
+            toolbar->moreMenu(), &QMenu::aboutToHide, this, [this] { m_model.pointerMoved(isMouseInsideCard()); },
+            Qt::SingleShotConnection);
     } else {
         m_model.pointerMoved(false);
     }
@@ -410,9 +409,9 @@ bool MemoCardView::eventFilter(QObject *watched, QEvent *event)
         auto *added = static_cast<QChildEvent *>(event)->child();
         if (added->isWidgetType() && !qobject_cast<QMenu *>(added))
             added->installEventFilter(this);
-    } else if (event->type() == QEvent::MouseButtonDblClick && !keepsItsDoubleClick(watched) &&
-               static_cast<QWidget *>(watched)->window() == window() &&
-               static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && m_model.canEdit()) {
+    } else if (event->type() == QEvent::MouseButtonDblClick && !keepsItsDoubleClick(watched)
+               && static_cast<QWidget *>(watched)->window() == window()
+               && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && m_model.canEdit()) {
         m_model.openFocusEditor();
         return true;
     }

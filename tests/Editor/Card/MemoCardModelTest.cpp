@@ -1,6 +1,6 @@
+#include "Editor/Card/MemoCardModel.h"
 #include "Core/ScrollActivityTracker.h"
 #include "Editor/Card/ActiveMemoBinding.h"
-#include "Editor/Card/MemoCardModel.h"
 #include "support/ManualScheduler.h"
 
 #include <QSignalSpy>
@@ -112,14 +112,15 @@ TEST_F(MemoCardModelTest, TagRowFollowsVisibleTagsEditorAndCount)
 TEST_F(MemoCardModelTest, AbsentCallbacksAndConfigsHideTheirEntries)
 {
     model.setInputs(inputs);
-    EXPECT_EQ(toolbarTooltips(), (QStringList{QStringLiteral("复制内容"), QStringLiteral("添加附件"),
-                                              QStringLiteral("隐藏内容"), QStringLiteral("在当前 memo 内搜索"),
-                                              QStringLiteral("删除"), QStringLiteral("分享卡片"),
-                                              QStringLiteral("更多操作")}));
-    EXPECT_EQ(menuTitles(), (QStringList{QStringLiteral("复制内容"), QStringLiteral("复制 MD 文档"),
-                                         QStringLiteral("导出为 HTML"), QStringLiteral("导出为 Markdown"),
-                                         QStringLiteral("导出图片 — 卡片原样"), QStringLiteral("导出图片 — 极简海报"),
-                                         QStringLiteral("—"), QStringLiteral("—"), QStringLiteral("删除")}));
+    EXPECT_EQ(toolbarTooltips(),
+              (QStringList{QStringLiteral("复制内容"), QStringLiteral("添加附件"), QStringLiteral("隐藏内容"),
+                           QStringLiteral("在当前 memo 内搜索"), QStringLiteral("删除"), QStringLiteral("分享卡片"),
+                           QStringLiteral("更多操作")}));
+    EXPECT_EQ(menuTitles(),
+              (QStringList{QStringLiteral("复制内容"), QStringLiteral("复制 MD 文档"), QStringLiteral("导出为 HTML"),
+                           QStringLiteral("导出为 Markdown"), QStringLiteral("导出图片 — 卡片原样"),
+                           QStringLiteral("导出图片 — 极简海报"), QStringLiteral("—"), QStringLiteral("—"),
+                           QStringLiteral("删除")}));
 
     inputs.callbacks.onEditInInput = [](const Memo &) { return true; };
     inputs.callbacks.onTogglePin = [] {};
@@ -135,12 +136,13 @@ TEST_F(MemoCardModelTest, AbsentCallbacksAndConfigsHideTheirEntries)
                            QStringLiteral("隐藏内容"), QStringLiteral("AI 美化"), QStringLiteral("在当前 memo 内搜索"),
                            QStringLiteral("删除"), QStringLiteral("分享卡片"), QStringLiteral("朗读笔记"),
                            QStringLiteral("更多操作")}));
-    EXPECT_EQ(menuTitles(),
-              (QStringList{QStringLiteral("编辑"), QStringLiteral("回到输入框继续编辑"), QStringLiteral("复制内容"),
-                           QStringLiteral("复制 MD 文档"), QStringLiteral("导出为 HTML"), QStringLiteral("导出为 Markdown"),
-                           QStringLiteral("导出图片 — 卡片原样"), QStringLiteral("导出图片 — 极简海报"), QStringLiteral("—"),
-                           QStringLiteral("取消置顶"), QStringLiteral("锁定在最前"), QStringLiteral("版本历史"),
-                           QStringLiteral("—"), QStringLiteral("删除")}));
+    EXPECT_EQ(
+        menuTitles(),
+        (QStringList{QStringLiteral("编辑"), QStringLiteral("回到输入框继续编辑"), QStringLiteral("复制内容"),
+                     QStringLiteral("复制 MD 文档"), QStringLiteral("导出为 HTML"), QStringLiteral("导出为 Markdown"),
+                     QStringLiteral("导出图片 — 卡片原样"), QStringLiteral("导出图片 — 极简海报"), QStringLiteral("—"),
+                     QStringLiteral("取消置顶"), QStringLiteral("锁定在最前"), QStringLiteral("版本历史"),
+                     QStringLiteral("—"), QStringLiteral("删除")}));
 
     // An empty body cannot be read aloud; without the rewrite presenter there is no AI item.
     inputs.memo.body.clear();
@@ -255,22 +257,23 @@ TEST_F(MemoCardModelTest, BodyPipeline)
         bool marker;
         std::optional<QString> original;
     };
-    const QString kept = QStringLiteral("新的 #标签 文本\n\n---\n<!-- original-base64:") +
-                         QString::fromLatin1(QStringLiteral("旧文本").toUtf8().toBase64()) + QStringLiteral(" -->");
+    const QString kept = QStringLiteral("新的 #标签 文本\n\n---\n<!-- original-base64:")
+        + QString::fromLatin1(QStringLiteral("旧文本").toUtf8().toBase64()) + QStringLiteral(" -->");
     const Case cases[] = {
-        {QStringLiteral("https://example.com"), LinkDisplayMode::card, QStringLiteral("https://example.com"), true, false,
-         std::nullopt},
-        {QStringLiteral("读 https://a.com 和 https://b.com"), LinkDisplayMode::card, QStringLiteral("读 和 "), true, false,
-         std::nullopt},
+        {QStringLiteral("https://example.com"), LinkDisplayMode::card, QStringLiteral("https://example.com"), true,
+         false, std::nullopt},
+        {QStringLiteral("读 https://a.com 和 https://b.com"), LinkDisplayMode::card, QStringLiteral("读 和 "), true,
+         false, std::nullopt},
         {QStringLiteral("读 https://a.com"), LinkDisplayMode::text, QStringLiteral("读 https://a.com"), false, false,
          std::nullopt},
         {kept, LinkDisplayMode::text, QStringLiteral("新的 文本"), false, true, QStringLiteral("旧文本")},
         // A comment typed inside the body is text, not a kept original.
         {QStringLiteral("前 <!-- original:我写的 --> 后"), LinkDisplayMode::text,
          QStringLiteral("前 <!-- original:我写的 --> 后"), false, true, std::nullopt},
-        {QStringLiteral("<!-- original:我写的 -->\n正文\n\n---\n<!-- original-base64:") +
-             QString::fromLatin1(QStringLiteral("旧文本").toUtf8().toBase64()) + QStringLiteral(" -->"),
-         LinkDisplayMode::text, QStringLiteral("<!-- original:我写的 -->\n正文"), false, true, QStringLiteral("旧文本")},
+        {QStringLiteral("<!-- original:我写的 -->\n正文\n\n---\n<!-- original-base64:")
+             + QString::fromLatin1(QStringLiteral("旧文本").toUtf8().toBase64()) + QStringLiteral(" -->"),
+         LinkDisplayMode::text, QStringLiteral("<!-- original:我写的 -->\n正文"), false, true,
+         QStringLiteral("旧文本")},
     };
     for (const Case &c : cases) {
         inputs.memo.body = c.body;

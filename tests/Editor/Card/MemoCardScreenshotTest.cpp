@@ -117,8 +117,8 @@ TEST_F(MemoCardScreenshotTest, BothThemesShowThePlainHoveredHiddenAndSearchedCar
         DS::Theme::store(theme);
         const QString name = theme.rawValue();
 
-        const QImage plain = shoot(inputs(plainBody, {QStringLiteral("读书"), QStringLiteral("生活/周末")}),
-                                   [](MemoCardView &) {});
+        const QImage plain =
+            shoot(inputs(plainBody, {QStringLiteral("读书"), QStringLiteral("生活/周末")}), [](MemoCardView &) {});
         save(plain, QStringLiteral("card-plain-%1.png").arg(name));
 
         const QImage hovered = shoot(
@@ -130,8 +130,8 @@ TEST_F(MemoCardScreenshotTest, BothThemesShowThePlainHoveredHiddenAndSearchedCar
             true);
         save(hovered, QStringLiteral("card-hovered-menu-%1.png").arg(name));
 
-        const QImage hidden = shoot(inputs(plainBody, {QStringLiteral("读书"), QStringLiteral("_hidden")}),
-                                    [](MemoCardView &) {});
+        const QImage hidden =
+            shoot(inputs(plainBody, {QStringLiteral("读书"), QStringLiteral("_hidden")}), [](MemoCardView &) {});
         save(hidden, QStringLiteral("card-hidden-%1.png").arg(name));
 
         MemoCardInputs searched = inputs(longBody, {QStringLiteral("咖啡")});

@@ -13,12 +13,8 @@ struct CountCase {
 TEST(MemoCardTextTest, CountsNonOverlappingCaseInsensitiveHitsOfTheTrimmedQuery)
 {
     const CountCase cases[] = {
-        {"AAAA", " aa ", 2},
-        {"aaa", "aa", 1},
-        {"Hello hello HELLO", "hello", 3},
-        {"text", "   ", 0},
-        {"", "a", 0},
-        {"咖啡和咖啡", "咖啡", 2},
+        {"AAAA", " aa ", 2}, {"aaa", "aa", 1}, {"Hello hello HELLO", "hello", 3},
+        {"text", "   ", 0},  {"", "a", 0},     {"咖啡和咖啡", "咖啡", 2},
         {"abc", "x", 0},
     };
     for (const CountCase &c : cases)
@@ -60,7 +56,8 @@ TEST(MemoCardTextTest, CollapsesBeforeRemovingLinks)
 
 TEST(MemoCardTextTest, HeaderDateAndMood)
 {
-    EXPECT_EQ(MemoCardText::headerDateText(QDate(2026, 5, 26), QStringLiteral("14:03")), QStringLiteral("2026.5.26 14:03"));
+    EXPECT_EQ(MemoCardText::headerDateText(QDate(2026, 5, 26), QStringLiteral("14:03")),
+              QStringLiteral("2026.5.26 14:03"));
     EXPECT_EQ(MemoCardText::headerDateText(QDate(2026, 12, 1), QString()), QStringLiteral("2026.12.1 "));
     EXPECT_EQ(MemoCardText::moodEmoji(1), QStringLiteral("\U0001F60A"));
     EXPECT_EQ(MemoCardText::moodEmoji(5), QStringLiteral("\U0001F525"));

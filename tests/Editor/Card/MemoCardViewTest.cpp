@@ -1,14 +1,14 @@
+#include "Editor/Card/MemoCardView.h"
 #include "Core/ScrollActivityTracker.h"
 #include "DesignSystem/DS.h"
 #include "DesignSystem/DSButton.h"
 #include "Editor/Card/MemoCardBody.h"
 #include "Editor/Card/MemoCardHeader.h"
 #include "Editor/Card/MemoCardLabelButton.h"
-#include "Editor/Card/MemoLinkChip.h"
 #include "Editor/Card/MemoCardSearchBanner.h"
 #include "Editor/Card/MemoCardTagRow.h"
 #include "Editor/Card/MemoCardToolbar.h"
-#include "Editor/Card/MemoCardView.h"
+#include "Editor/Card/MemoLinkChip.h"
 #include "Editor/MarkdownViews/MarkdownTextView.h"
 #include "Editor/MarkdownViews/PlainLabel.h"
 #include "support/ManualScheduler.h"
@@ -114,11 +114,11 @@ TEST_F(MemoCardViewTest, HoverShowsTheTenToolbarItemsInOrderWithTooltips)
         EXPECT_TRUE(button->isVisible());
         tips.append(button->toolTip());
     }
-    EXPECT_EQ(tips, (QStringList{QStringLiteral("复制内容"), QStringLiteral("添加附件"),
-                                 QStringLiteral("回到输入框继续编辑"), QStringLiteral("隐藏内容"),
-                                 QStringLiteral("AI 美化"), QStringLiteral("在当前 memo 内搜索"),
-                                 QStringLiteral("删除"), QStringLiteral("分享卡片"), QStringLiteral("朗读笔记"),
-                                 QStringLiteral("更多操作")}));
+    EXPECT_EQ(tips,
+              (QStringList{QStringLiteral("复制内容"), QStringLiteral("添加附件"), QStringLiteral("回到输入框继续编辑"),
+                           QStringLiteral("隐藏内容"), QStringLiteral("AI 美化"), QStringLiteral("在当前 memo 内搜索"),
+                           QStringLiteral("删除"), QStringLiteral("分享卡片"), QStringLiteral("朗读笔记"),
+                           QStringLiteral("更多操作")}));
 
     // The "more" menu keeps the card hovered while it is open.
     QTest::mouseClick(toolbar->buttons().last(), Qt::LeftButton);
@@ -249,8 +249,10 @@ TEST_F(MemoCardViewTest, CountAreaShowsTheSeriesNumberAfterATenthOfASecond)
 TEST_F(MemoCardViewTest, LinkChipsAndTheKeptTextUnderTheBody)
 {
     MemoCardInputs inputs = inputsFor(
-        1, QStringLiteral("读 https://a.com/x 和 https://b.org 还有 https://c.net 与 https://d.io\n\n---\n<!-- original-base64:") +
-               QString::fromLatin1(QStringLiteral("改写前").toUtf8().toBase64()) + QStringLiteral(" -->"));
+        1,
+        QStringLiteral(
+            "读 https://a.com/x 和 https://b.org 还有 https://c.net 与 https://d.io\n\n---\n<!-- original-base64:")
+            + QString::fromLatin1(QStringLiteral("改写前").toUtf8().toBase64()) + QStringLiteral(" -->"));
     inputs.displayConfig.linkDisplayMode = LinkDisplayMode::card;
     MemoCardView *card = addCard(inputs);
     showWindow();

@@ -32,9 +32,11 @@
 // manual clock.
 //
 // Main thread only. A field's change handlers (the debounced draft save, count and tag
-// suggestion, the list numbering, the switch to focus writing) run after the operation
-// that changed it has returned, in the order of the changes, never inside it; a change a
-// handler makes runs its own handlers after that handler.
+// suggestion, the list numbering, the switch to focus writing) run once the operation that
+// changed it has made all its changes, just before it returns, in the order of the
+// changes; a change a handler makes runs its own handlers after that handler. So the
+// numbering's own edit sees the first pass finished, and a restore's changes schedule
+// their saves after its guard is lifted.
 class ComposerModel : public QObject {
     Q_OBJECT
 public:

@@ -62,6 +62,7 @@ void MemoCardToolbar::refresh()
 
 void MemoCardToolbar::rebuild()
 {
+    // Safe also inside a button's own click: Qt guards the sender it may lose.
     qDeleteAll(m_buttons);
     m_buttons.clear();
     m_items = m_model->toolbarItems();

@@ -133,6 +133,24 @@ TEST_F(MemoCardViewTest, HoverShowsTheTenToolbarItemsInOrderWithTooltips)
     EXPECT_FALSE(toolbar->isVisible());
 }
 
+TEST_F(MemoCardViewTest, AHostAnsweringAtOnceCanChangeTheToolbarUnderTheClick)
+{
+    MemoCardInputs inputs = inputsFor(1, QStringLiteral("正文"));
+    MemoCardView *card = nullptr;
+    inputs.callbacks.onUpdate = [&card, &inputs](const Memo &memo) {
+        MemoCardInputs next = inputs;
+        next.memo = memo;
+        card->setInputs(next);
+    };
+    card = addCard(inputs);
+    showWindow();
+    sendEnter(card);
+    QTest::mouseClick(card->header()->toolbar()->button(MemoCardAction::hide), Qt::LeftButton);
+    EXPECT_TRUE(card->hiddenNotice()->isVisible());
+    EXPECT_EQ(card->header()->toolbar()->button(MemoCardAction::hide), nullptr);
+    QApplication::processEvents();
+}
+
 TEST_F(MemoCardViewTest, ScrollingUnderAStillPointerDoesNotHover)
 {
     ManualScheduler scrollClock;

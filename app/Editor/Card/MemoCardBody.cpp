@@ -48,75 +48,101 @@ protected:
 
 MemoCardBody::MemoCardBody(MemoCardModel *model, QWidget *parent) : QWidget(parent), m_model(model)
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    const double bodySize = model->inputs().displayConfig.bodyFontSize;
-
-    // Empty body.
-    m_placeholder = new QWidget(this);
-    auto *placeholderRow = new QHBoxLayout(m_placeholder);
-    placeholderRow->setContentsMargins(0, 0, 0, 0);
-    placeholderRow->setSpacing(6);
-    m_placeholderSymbol = symbolLabel(11, m_placeholder);
-    placeholderRow->addWidget(m_placeholderSymbol);
-    m_placeholderText = new PlainLabel(QStringLiteral("空笔记"), DS::Fonts::reading(bodySize), QColor(), m_placeholder);
-    placeholderRow->addWidget(m_placeholderText);
-    placeholderRow->addStretch(1);
-    outer->addWidget(m_placeholder);
+    m_outer = new QVBoxLayout(this);
+    m_outer->setContentsMargins(0, 0, 0, 0);
+    m_outer->setSpacing(0);
 
     m_content = new QWidget(this);
-    auto *stack = new QVBoxLayout(m_content);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(6);
-    outer->addWidget(m_content);
+    m_stack = new QVBoxLayout(m_content);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_stack->setSpacing(6);
+    m_outer->addWidget(m_content);
 
     m_text = new MarkdownTextView(QString(), {}, m_content);
-    stack->addWidget(m_text);
+    placeInStack(m_text, Rank::text);
 
     m_chipsRow = new QWidget(m_content);
     m_chipsLayout = new QHBoxLayout(m_chipsRow);
     m_chipsLayout->setContentsMargins(0, 0, 0, 0);
     m_chipsLayout->setSpacing(5);
     m_chipsLayout->addStretch(1);
-    stack->addWidget(m_chipsRow);
+    placeInStack(m_chipsRow, Rank::chips);
+}
 
+// The rows only some bodies show are made when first needed, so that a plain card builds
+// few widgets.
+void MemoCardBody::placeInStack(QWidget *widget, Rank rank, Qt::Alignment alignment)
+{
+    widget->setProperty("stackRank", int(rank));
+    int index = 0;
+    while (index < m_stack->count() && m_stack->itemAt(index)->widget()
+           && m_stack->itemAt(index)->widget()->property("stackRank").toInt() < int(rank))
+        ++index;
+    m_stack->insertWidget(index, widget, 0, alignment);
+}
+
+void MemoCardBody::makePlaceholder()
+{
+    m_placeholder = new QWidget(this);
+    auto *row = new QHBoxLayout(m_placeholder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    m_placeholderSymbol = symbolLabel(11, m_placeholder);
+    row->addWidget(m_placeholderSymbol);
+    m_placeholderText =
+        new PlainLabel(QStringLiteral("空笔记"), DS::Fonts::reading(m_model->inputs().displayConfig.bodyFontSize),
+                       QColor(), m_placeholder);
+    row->addWidget(m_placeholderText);
+    row->addStretch(1);
+    m_outer->insertWidget(0, m_placeholder);
+}
+
+void MemoCardBody::makeAIMarker()
+{
     m_aiMarker = new QWidget(m_content);
-    auto *markerRow = new QHBoxLayout(m_aiMarker);
-    markerRow->setContentsMargins(0, 0, 0, 0);
-    markerRow->setSpacing(3);
+    auto *row = new QHBoxLayout(m_aiMarker);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(3);
     m_markerSymbol = symbolLabel(9, m_aiMarker);
-    markerRow->addWidget(m_markerSymbol);
+    row->addWidget(m_markerSymbol);
     m_markerText = new PlainLabel(QStringLiteral("AI 美化"), DS::Fonts::ui(10), QColor(), m_aiMarker);
-    markerRow->addWidget(m_markerText);
-    markerRow->addStretch(1);
-    stack->addWidget(m_aiMarker);
+    row->addWidget(m_markerText);
+    row->addStretch(1);
+    placeInStack(m_aiMarker, Rank::aiMarker);
+}
 
-    MemoCardLabelButton::Look expandLook;
-    expandLook.font = DS::Fonts::ui(12, QFont::Medium);
-    expandLook.textColor = [] { return DS::Colors::accent(); };
-    expandLook.capsule = [](bool hovered) { return withOpacity(DS::Colors::accent(), hovered ? 0.14 : 0.08); };
-    expandLook.padding = QMargins(8, 4, 8, 4);
-    m_expand = new MemoCardLabelButton(expandLook, m_content);
+void MemoCardBody::makeExpandButton()
+{
+    MemoCardLabelButton::Look look;
+    look.font = DS::Fonts::ui(12, QFont::Medium);
+    look.textColor = [] { return DS::Colors::accent(); };
+    look.capsule = [](bool hovered) { return withOpacity(DS::Colors::accent(), hovered ? 0.14 : 0.08); };
+    look.padding = QMargins(8, 4, 8, 4);
+    m_expand = new MemoCardLabelButton(look, m_content);
     connect(m_expand, &QAbstractButton::clicked, m_model, &MemoCardModel::toggleBodyExpanded);
-    stack->addWidget(m_expand, 0, Qt::AlignLeft);
+    placeInStack(m_expand, Rank::expand, Qt::AlignLeft);
+}
 
-    MemoCardLabelButton::Look toggleLook;
-    toggleLook.leadingSymbol = QStringLiteral("doc.text");
-    toggleLook.font = DS::Fonts::ui(11);
-    toggleLook.textColor = [] { return DS::Colors::tertiaryText(); };
-    toggleLook.padding = QMargins(0, 2, 0, 0);
-    m_originalToggle = new MemoCardLabelButton(toggleLook, m_content);
+void MemoCardBody::makeOriginalToggle()
+{
+    MemoCardLabelButton::Look look;
+    look.leadingSymbol = QStringLiteral("doc.text");
+    look.font = DS::Fonts::ui(11);
+    look.textColor = [] { return DS::Colors::tertiaryText(); };
+    look.padding = QMargins(0, 2, 0, 0);
+    m_originalToggle = new MemoCardLabelButton(look, m_content);
     m_originalToggle->setText(QStringLiteral("查看原文"));
     connect(m_originalToggle, &QAbstractButton::clicked, m_model, &MemoCardModel::toggleOriginalText);
-    stack->addWidget(m_originalToggle, 0, Qt::AlignLeft);
+    placeInStack(m_originalToggle, Rank::originalToggle, Qt::AlignLeft);
+}
 
+void MemoCardBody::makeOriginalText()
+{
     m_original = new OriginalTextLabel(QString(), DS::Fonts::ui(11), QColor(), m_content);
     m_original->setWordWrap(true);
     m_original->setMargin(8);
     m_original->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    stack->addWidget(m_original);
-    applyTheme();
+    placeInStack(m_original, Rank::originalText);
 }
 
 void MemoCardBody::applyTheme()
@@ -124,13 +150,18 @@ void MemoCardBody::applyTheme()
     m_theme = DS::Theme::current();
     const qreal ratio = devicePixelRatioF();
     const QColor tertiary = DS::Colors::tertiaryText();
-    m_placeholderSymbol->setPixmap(
-        DS::Icons::tinted(QStringLiteral("text.alignleft"), QSize(11, 11), withOpacity(tertiary, 0.5), ratio));
-    m_placeholderText->setColor(tertiary);
-    const QColor marker = withOpacity(tertiary, 0.6);
-    m_markerSymbol->setPixmap(DS::Icons::tinted(QStringLiteral("sparkles"), QSize(9, 9), marker, ratio));
-    m_markerText->setColor(marker);
-    m_original->setColor(tertiary);
+    if (m_placeholder) {
+        m_placeholderSymbol->setPixmap(
+            DS::Icons::tinted(QStringLiteral("text.alignleft"), QSize(11, 11), withOpacity(tertiary, 0.5), ratio));
+        m_placeholderText->setColor(tertiary);
+    }
+    if (m_aiMarker) {
+        const QColor marker = withOpacity(tertiary, 0.6);
+        m_markerSymbol->setPixmap(DS::Icons::tinted(QStringLiteral("sparkles"), QSize(9, 9), marker, ratio));
+        m_markerText->setColor(marker);
+    }
+    if (m_original)
+        m_original->setColor(tertiary);
 }
 
 QList<MemoLinkChip *> MemoCardBody::linkChips() const
@@ -147,10 +178,28 @@ int MemoCardBody::heightForWidth(int width) const
 void MemoCardBody::refresh()
 {
     const MemoCardModel &model = *m_model;
-    if (DS::Theme::current() != m_theme)
-        applyTheme();
     const bool empty = model.isBodyEmpty();
-    m_placeholder->setVisible(empty);
+    const bool collapsible = !empty && model.isCollapsible();
+    const bool hasOriginal = !empty && model.originalText().has_value();
+    const bool showsOriginal = hasOriginal && model.showOriginalText();
+    const bool makesPlaceholder = empty && !m_placeholder;
+    const bool makesMarker = !empty && model.showsAIMarker() && !m_aiMarker;
+    const bool makesOriginal = showsOriginal && !m_original;
+    if (makesPlaceholder)
+        makePlaceholder();
+    if (makesMarker)
+        makeAIMarker();
+    if (collapsible && !m_expand)
+        makeExpandButton();
+    if (hasOriginal && !m_originalToggle)
+        makeOriginalToggle();
+    if (makesOriginal)
+        makeOriginalText();
+    if (makesPlaceholder || makesMarker || makesOriginal || DS::Theme::current() != m_theme)
+        applyTheme();
+
+    if (m_placeholder)
+        m_placeholder->setVisible(empty);
     m_content->setVisible(!empty);
     if (empty)
         return;
@@ -163,21 +212,26 @@ void MemoCardBody::refresh()
     m_text->setText(model.displayText());
 
     refreshLinkChips();
-    m_aiMarker->setVisible(model.showsAIMarker());
+    if (m_aiMarker)
+        m_aiMarker->setVisible(model.showsAIMarker());
 
-    const bool expanded = model.isBodyExpanded();
-    m_expand->setVisible(model.isCollapsible());
-    m_expand->setText(expanded ? QStringLiteral("收起") : QStringLiteral("展开全文"));
-    m_expand->setToolTip(expanded ? QStringLiteral("收起（或按 Esc）") : QStringLiteral("展开全文"));
-    m_expand->setTrailingSymbol(expanded ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"));
-
-    const bool hasOriginal = model.originalText().has_value();
-    m_originalToggle->setVisible(hasOriginal);
-    m_originalToggle->setTrailingSymbol(model.showOriginalText() ? QStringLiteral("chevron.up")
-                                                                 : QStringLiteral("chevron.down"));
-    m_original->setVisible(hasOriginal && model.showOriginalText());
-    if (hasOriginal && m_original->text() != *model.originalText())
-        m_original->setText(*model.originalText());
+    if (m_expand) {
+        const bool expanded = model.isBodyExpanded();
+        m_expand->setVisible(collapsible);
+        m_expand->setText(expanded ? QStringLiteral("收起") : QStringLiteral("展开全文"));
+        m_expand->setToolTip(expanded ? QStringLiteral("收起（或按 Esc）") : QStringLiteral("展开全文"));
+        m_expand->setTrailingSymbol(expanded ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"));
+    }
+    if (m_originalToggle) {
+        m_originalToggle->setVisible(hasOriginal);
+        m_originalToggle->setTrailingSymbol(model.showOriginalText() ? QStringLiteral("chevron.up")
+                                                                     : QStringLiteral("chevron.down"));
+    }
+    if (m_original) {
+        m_original->setVisible(showsOriginal);
+        if (showsOriginal && m_original->text() != *model.originalText())
+            m_original->setText(*model.originalText());
+    }
 }
 
 void MemoCardBody::refreshLinkChips()

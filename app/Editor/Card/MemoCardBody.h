@@ -13,6 +13,7 @@ class MemoLinkChip;
 class PlainLabel;
 class QHBoxLayout;
 class QLabel;
+class QVBoxLayout;
 
 // The memo's body in its card: the rendered Markdown (collapsed to a preview when long,
 // in-memo search hits marked), link chips, the rewrite marker, the expand control and the
@@ -27,6 +28,7 @@ public:
     void refresh();
 
     MarkdownTextView *textView() const { return m_text; }
+    // The rows below are made when a body first needs them; null before.
     QWidget *placeholder() const { return m_placeholder; }
     QList<MemoLinkChip *> linkChips() const;
     QWidget *aiMarker() const { return m_aiMarker; }
@@ -38,24 +40,35 @@ public:
     int heightForWidth(int width) const override;
 
 private:
+    // The order of the content's rows.
+    enum class Rank { text, chips, aiMarker, expand, originalToggle, originalText };
+
+    void placeInStack(QWidget *widget, Rank rank, Qt::Alignment alignment = {});
+    void makePlaceholder();
+    void makeAIMarker();
+    void makeExpandButton();
+    void makeOriginalToggle();
+    void makeOriginalText();
     void refreshLinkChips();
     // Labels keep the colours they were given; a change of theme gives them new ones.
     void applyTheme();
 
     MemoCardModel *m_model;
     DS::Theme m_theme = DS::Theme::current();
-    QLabel *m_placeholderSymbol;
-    PlainLabel *m_placeholderText;
-    QLabel *m_markerSymbol;
-    PlainLabel *m_markerText;
-    QWidget *m_placeholder;
+    QVBoxLayout *m_outer;
+    QVBoxLayout *m_stack;
     QWidget *m_content;
     MarkdownTextView *m_text;
     QWidget *m_chipsRow;
     QHBoxLayout *m_chipsLayout;
     QList<DetectedLink> m_chipLinks;
-    QWidget *m_aiMarker;
-    MemoCardLabelButton *m_expand;
-    MemoCardLabelButton *m_originalToggle;
-    PlainLabel *m_original;
+    QWidget *m_placeholder = nullptr;
+    QLabel *m_placeholderSymbol = nullptr;
+    PlainLabel *m_placeholderText = nullptr;
+    QWidget *m_aiMarker = nullptr;
+    QLabel *m_markerSymbol = nullptr;
+    PlainLabel *m_markerText = nullptr;
+    MemoCardLabelButton *m_expand = nullptr;
+    MemoCardLabelButton *m_originalToggle = nullptr;
+    PlainLabel *m_original = nullptr;
 };

@@ -282,7 +282,7 @@ TEST_F(MemoCardViewTest, LinkChipsAndTheKeptTextUnderTheBody)
     EXPECT_FALSE(card->body()->textView()->text().contains(QStringLiteral("https://")));
     EXPECT_TRUE(card->body()->aiMarker()->isVisible());
 
-    EXPECT_FALSE(card->body()->originalText()->isVisible());
+    EXPECT_TRUE(card->body()->originalText() == nullptr || !card->body()->originalText()->isVisible());
     QTest::mouseClick(card->body()->originalToggle(), Qt::LeftButton);
     EXPECT_TRUE(card->body()->originalText()->isVisible());
     EXPECT_EQ(card->body()->originalText()->text(), QStringLiteral("改写前"));

@@ -153,13 +153,14 @@ void ComposerAttachmentIntake::handleDrop(const QMimeData &mime)
     const QList<QString> files = localFiles(mime);
     if (!files.isEmpty()) {
         // After the drop has been answered, as the platform expects.
-        Background::runThen(
-            m_executor, this, [] { return true; },
-            [this, files](bool) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, files] {
                 for (const QString &path : files)
                     importAndAdopt(path);
                 Q_EMIT dropFinished();
-            });
+            },
+            Qt::QueuedConnection);
         return;
     }
     QImage image;

@@ -9,7 +9,6 @@ ComposerSendButton::ComposerSendButton(QWidget *parent) : QAbstractButton(parent
 {
     setObjectName(QStringLiteral("zavelo.send"));
     setAccessibleName(QStringLiteral("zavelo.send"));
-    setToolTip(QStringLiteral("发送 (Ctrl+Return)"));
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
 }

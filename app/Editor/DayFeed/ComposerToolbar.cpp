@@ -133,10 +133,7 @@ ComposerToolbar::ComposerToolbar(ComposerModel &model, std::function<qreal()> bo
     connect(m_videoDiary, &QAbstractButton::clicked, this, &ComposerToolbar::videoDiaryRequested);
     connect(m_ai, &QAbstractButton::clicked, &model, &ComposerModel::clickAIButton);
     connect(&model, &ComposerModel::aiPopoverRequested, this, &ComposerToolbar::openAIPopover);
-    connect(m_focus, &QAbstractButton::clicked, &model, [&model] {
-        model.setFocusWritingMode(!model.isFocusWritingMode());
-        Q_EMIT model.focusRequested();
-    });
+    connect(m_focus, &QAbstractButton::clicked, this, &ComposerToolbar::focusWritingToggleRequested);
     connect(m_send, &QAbstractButton::clicked, &model, &ComposerModel::submitMemo);
     DayViewModel *viewModel = &model.viewModel();
     connect(viewModel, &DayViewModel::saveStateChanged, m_saveStatus,

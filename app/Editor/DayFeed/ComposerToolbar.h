@@ -57,6 +57,7 @@ Q_SIGNALS:
     void snippetRequested(const QString &snippet);
     void attachRequested();
     void videoDiaryRequested();
+    void focusWritingToggleRequested();
 
 private:
     DSButton *toolbarButton(const QString &symbol, const QString &help);

@@ -87,6 +87,10 @@ ComposerView::ComposerView(ComposerModel &model, Setup setup, QWidget *parent)
     connect(m_toolbar, &ComposerToolbar::snippetRequested, this, &ComposerView::insertInputSnippet);
     connect(m_toolbar, &ComposerToolbar::attachRequested, this, [this] { m_intake.showAttachPicker(window()); });
     connect(m_toolbar, &ComposerToolbar::videoDiaryRequested, this, &ComposerView::appendVideoDiary);
+    connect(m_toolbar, &ComposerToolbar::focusWritingToggleRequested, this, [this] {
+        m_model.setFocusWritingMode(!m_model.isFocusWritingMode());
+        m_editor->requestFocus();
+    });
 
     // The window's send: it fires with the focus in the editor too, which then adds no line.
     for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {

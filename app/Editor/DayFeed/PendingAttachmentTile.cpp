@@ -28,7 +28,6 @@ public:
     {
         setFixedSize(22, 22);
         setCursor(Qt::PointingHandCursor);
-        setToolTip(QStringLiteral("移除"));
     }
 
 protected:
@@ -134,7 +133,6 @@ PendingAttachmentAddTile::PendingAttachmentAddTile(QWidget *parent) : QAbstractB
 {
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
-    setToolTip(QStringLiteral("添加图片"));
 }
 
 QSize PendingAttachmentAddTile::sizeHint() const

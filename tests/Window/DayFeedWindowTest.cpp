@@ -86,7 +86,8 @@ TEST(DayFeedWindowTest, BatchDeleteMovesThePickedMemosToTheTrash)
         EXPECT_EQ(trashed, (QList<int>{std::min(first, second), std::max(first, second)}));
         EXPECT_FALSE(store.memoStore().read(day, first).has_value());
         EXPECT_FALSE(store.memoStore().read(day, second).has_value());
-        EXPECT_EQ(feed->controller().rowCount(), 1);
+        // The feed takes the new timeline on its next turn.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return feed->controller().rowCount() == 1; }, 10000));
         EXPECT_FALSE(feed->batchToolbar()->isVisible());
     }
     usePrivateUserDefaults();

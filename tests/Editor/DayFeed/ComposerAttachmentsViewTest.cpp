@@ -227,6 +227,28 @@ TEST_F(ComposerAttachmentsViewTest, ThumbnailsLoadOnThePoolAndAnUnreadablePictur
     EXPECT_EQ(pool.pending(), 0);
 }
 
+TEST_F(ComposerAttachmentsViewTest, PictureAddedYesterdayAndRestoredTodayShowsFromYesterdaysFolder)
+{
+    const QDate yesterday = clock.now().date().addDays(-1);
+    clock.set(QDateTime(yesterday, QTime(22, 0)));
+    const auto imported = model->importAttachment(outsideFile(QStringLiteral("evening.png"), pngBytes()), yesterday);
+    ASSERT_TRUE(imported.has_value());
+    composer->adoptAttachment(*imported);
+    composer->saveQuickInputDraft();
+    flushDrafts();
+
+    clock.set(QDateTime(yesterday.addDays(1), QTime(8, 0)));
+    composer = makeComposer(seams());
+    composer->restoreQuickInputDraftIfNeeded();
+    settleComposer();
+    shownView();
+    ASSERT_EQ(bar().tiles().size(), 1);
+    EXPECT_EQ(bar().tiles().first()->entry().filePath,
+              model->attachmentManager().filePath(imported->filename, yesterday));
+    settleView();
+    EXPECT_TRUE(bar().tiles().first()->hasThumbnail());
+}
+
 TEST(AttachmentThumbnailTest, ReadsAPictureCroppedToTheTileAndNothingForAMissingFile)
 {
     TempRoot root;

@@ -4,6 +4,7 @@
 #include "Editor/DayFeed/ComposerAIPopover.h"
 #include "Editor/DayFeed/ComposerEditBanner.h"
 #include "Editor/DayFeed/ComposerFontSizePopover.h"
+#include "Editor/DayFeed/ComposerOriginalTextRow.h"
 #include "Editor/DayFeed/ComposerResizeDivider.h"
 #include "Editor/DayFeed/ComposerSendButton.h"
 #include "Editor/DayFeed/ComposerToolbar.h"
@@ -147,6 +148,26 @@ TEST_F(ComposerToolbarViewTest, RecordControlsFollowTheRegisteredRecorder)
     EXPECT_FALSE(toolbar().sendButton()->isEnabled());
     recorder->setRecording(false);
     EXPECT_FALSE(view->recordingBar()->isVisibleTo(&window));
+}
+
+TEST_F(ComposerToolbarViewTest, KeptTextUnfoldsUnderTheEditorAndItsCrossDropsIt)
+{
+    shownView();
+    composer->setInputText(QStringLiteral("原来的话"));
+    composer->performAI(ComposerAIAction::organize);
+    assistant.answer(QStringLiteral("整理后的笔记"));
+    settleComposer();
+    ComposerOriginalTextRow *row = view->originalTextRow();
+    ASSERT_TRUE(row->isVisibleTo(&window));
+    EXPECT_FALSE(row->keptText()->isVisibleTo(&window));
+    EXPECT_EQ(view->statusText()->text(), QStringLiteral("已整理成笔记"));
+    row->toggleButton()->click();
+    EXPECT_TRUE(row->keptText()->isVisibleTo(&window));
+    EXPECT_EQ(row->keptText()->text(), QStringLiteral("原来的话"));
+    EXPECT_EQ(row->removeButton()->toolTip(), QStringLiteral("移除原文"));
+    row->removeButton()->click();
+    EXPECT_FALSE(row->isVisibleTo(&window));
+    EXPECT_FALSE(composer->originalTextBeforeAI().has_value());
 }
 
 TEST_F(ComposerToolbarViewTest, ReturnAfterANumberedLineAddsExactlyOneNextNumber)

@@ -130,8 +130,9 @@ TEST_F(ComposerAttachmentsViewTest, PickedFilesBecomeTilesByTheirLowerCasedExten
         const PendingAttachmentEntry &entry = bar().tiles()[i]->entry();
         EXPECT_EQ(QFileInfo(entry.storedName).suffix(), cases[i].storedExtension) << cases[i].fileName.toStdString();
         EXPECT_EQ(entry.kind, cases[i].kind) << cases[i].fileName.toStdString();
-        if (entry.kind != PendingAttachmentEntry::Kind::image)
+        if (entry.kind != PendingAttachmentEntry::Kind::image) {
             EXPECT_EQ(entry.symbol, cases[i].symbol) << cases[i].fileName.toStdString();
+        }
     }
     EXPECT_EQ(bar().tiles()[0]->entry().displayName, QStringLiteral("README"));
     EXPECT_TRUE(view->statusLine()->isHidden()) << "picking says nothing";

@@ -24,8 +24,9 @@ protected:
     static void save(const QImage &image, const QString &name)
     {
         const QString folder = qEnvironmentVariable("ZAVELO_COMPOSER_SCREENSHOTS");
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
             ASSERT_TRUE(image.save(QDir(folder).filePath(name)));
+        }
     }
 
     static QString themeName(DS::Theme theme) { return theme.rawValue(); }

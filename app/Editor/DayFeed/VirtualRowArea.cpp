@@ -185,6 +185,11 @@ void VirtualRowArea::layoutRows()
             if (!bound)
                 m_source.bindRow(widget, row);
             m_built.insert(identity, Built{widget, row, kind, true});
+            // Scrolling alone measures nothing: only rows just bound, grown stale or not yet
+            // measured at this width.
+            if (bound && !m_stale.contains(widget) && m_measured.contains(identity))
+                continue;
+            m_stale.remove(widget);
             const int height = measure(widget);
             m_measured.insert(identity, height);
             if (height + rowSpacing != m_heights.height(row)) {
@@ -328,7 +333,10 @@ bool VirtualRowArea::viewportEvent(QEvent *event)
 bool VirtualRowArea::eventFilter(QObject *watched, QEvent *event)
 {
     // A row whose content changed its height asks for a new layout.
-    if (event->type() == QEvent::LayoutRequest && !m_inLayout)
-        scheduleLayout();
+    if (event->type() == QEvent::LayoutRequest) {
+        m_stale.insert(watched);
+        if (!m_inLayout)
+            scheduleLayout();
+    }
     return QAbstractScrollArea::eventFilter(watched, event);
 }

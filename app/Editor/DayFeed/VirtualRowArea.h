@@ -95,6 +95,8 @@ private:
     QHash<qint64, Built> m_built;  // identity -> its placed widget
     QList<Built> m_spare;          // widgets kept for reuse
     QSet<qint64> m_entered;
+    // Built widgets whose content asked for a new layout since they were last measured.
+    QSet<QObject *> m_stale;
     QVariantAnimation m_slideAnimation;
     QVariantAnimation m_scrollAnimation;
     int m_measuredWidth = -1;

@@ -3,7 +3,7 @@
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
-#include "DesignSystem/DSToolbarButtonStyle.h"
+#include "DesignSystem/DSTintedToolbarButtonStyle.h"
 #include "Editor/Card/MemoCardModel.h"
 
 #include <QHBoxLayout>
@@ -12,24 +12,6 @@
 namespace {
 
 constexpr qreal symbolSize = 13;
-
-// The toolbar look with a label colour of the card's choosing (the search button is drawn
-// in the accent colour while its bar is open, the delete button in the secondary colour).
-class TintedToolbarStyle : public DSToolbarButtonStyle {
-public:
-    explicit TintedToolbarStyle(std::function<QColor()> tint) : m_tint(std::move(tint)) {}
-
-    DS::ButtonAppearance appearance(const DS::ButtonState &state) const override
-    {
-        DS::ButtonAppearance look = DSToolbarButtonStyle::appearance(state);
-        if (state.enabled)
-            look.foreground = m_tint();
-        return look;
-    }
-
-private:
-    std::function<QColor()> m_tint;
-};
 
 } // namespace
 
@@ -70,7 +52,7 @@ void MemoCardToolbar::rebuild()
         std::unique_ptr<DSButtonStyle> style;
         if (item.action == MemoCardAction::memoSearch) {
             MemoCardModel *model = m_model;
-            style = std::make_unique<TintedToolbarStyle>(
+            style = std::make_unique<DSTintedToolbarButtonStyle>(
                 [model] { return model->showMemoSearch() ? DS::Colors::accent() : DS::Colors::secondaryText(); });
         } else {
             style = std::make_unique<DSToolbarButtonStyle>(false);

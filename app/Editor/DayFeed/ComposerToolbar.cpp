@@ -3,7 +3,7 @@
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
-#include "DesignSystem/DSToolbarButtonStyle.h"
+#include "DesignSystem/DSTintedToolbarButtonStyle.h"
 #include "Editor/DayFeed/ComposerAIPopover.h"
 #include "Editor/DayFeed/ComposerFontSizePopover.h"
 #include "Editor/DayFeed/ComposerModel.h"
@@ -23,23 +23,6 @@
 namespace {
 
 constexpr qreal symbolSize = 13;
-
-// The toolbar look with the label in a colour of the composer's choosing.
-class TintedToolbarStyle : public DSToolbarButtonStyle {
-public:
-    explicit TintedToolbarStyle(std::function<QColor()> tint) : m_tint(std::move(tint)) {}
-
-    DS::ButtonAppearance appearance(const DS::ButtonState &state) const override
-    {
-        DS::ButtonAppearance look = DSToolbarButtonStyle::appearance(state);
-        if (state.enabled)
-            look.foreground = m_tint();
-        return look;
-    }
-
-private:
-    std::function<QColor()> m_tint;
-};
 
 // The "MD" badge that opens the cheatsheet: accent text on a faint accent chip, or white on
 // the accent colour while the sheet is shown.
@@ -91,7 +74,7 @@ ComposerToolbar::ComposerToolbar(ComposerModel &model, std::function<qreal()> bo
 
     m_undo = toolbarButton(QStringLiteral("arrow.uturn.backward"), QStringLiteral("撤销 Ctrl+Z"));
     m_redo = toolbarButton(QStringLiteral("arrow.uturn.forward"), QStringLiteral("重做 Shift+Ctrl+Z"));
-    m_bold = new DSButton(std::make_unique<TintedToolbarStyle>(
+    m_bold = new DSButton(std::make_unique<DSTintedToolbarButtonStyle>(
                               [this] { return m_cursorInBold ? DS::Colors::accent() : DS::Colors::secondaryText(); }),
                           this);
     m_bold->setSymbol(QStringLiteral("bold"), symbolSize);

@@ -76,7 +76,7 @@ QWidget *WindowScene::makeDayFeed(MainWindowController &controller, QWidget *par
     feed->setExternalTargetKey(controller.targetMemoKey());
     connect(&controller, &MainWindowController::targetMemoKeyChanged, feed,
             [feed, &controller] { feed->setExternalTargetKey(controller.targetMemoKey()); });
-    connect(&m_app, &ZaveloApp::configurationChanged, &feed->controller(), &DayFeedController::displayConfigChanged);
+    connect(&m_app, &ZaveloApp::configurationChanged, feed, &DayFeedView::displayConfigChanged);
     return feed;
 }
 

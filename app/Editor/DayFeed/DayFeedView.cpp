@@ -15,25 +15,17 @@
 
 namespace {
 
-constexpr int composerInset = 16;
-constexpr int composerHeight = 148;
-
-// The composer's frame: its place, inset and colour, empty until the composer fills it.
-class ComposerFrame : public QWidget {
-public:
-    explicit ComposerFrame(QWidget *parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("composerRegion"));
-        setFocusPolicy(Qt::StrongFocus);
-        setFixedHeight(composerHeight);
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(composerInset, composerInset, composerInset, composerInset);
-        column->setSpacing(6);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), DS::Colors::elevatedBackground()); }
-};
+// The composer's place: it takes the composer's own height, all of the column's in focus
+// writing mode.
+QWidget *makeComposerRegion(QWidget *parent)
+{
+    auto *region = new QWidget(parent);
+    region->setObjectName(QStringLiteral("composerRegion"));
+    auto *column = new QVBoxLayout(region);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return region;
+}
 
 } // namespace
 
@@ -50,8 +42,8 @@ DayFeedView::DayFeedView(Setup setup, QWidget *parent) : QWidget(parent), m_setu
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_composer = new ComposerFrame(this);
-    column->addWidget(m_composer);
+    m_composerRegion = makeComposerRegion(this);
+    column->addWidget(m_composerRegion);
     m_lower = new QStackedWidget(this);
     m_feed = new MemoFeedView(*m_controller, m_setup.cardFactory, m_lower);
     m_empty = new EmptyFeedView(m_lower);
@@ -67,16 +59,14 @@ DayFeedView::DayFeedView(Setup setup, QWidget *parent) : QWidget(parent), m_setu
     connect(controller, &DayFeedController::contentChanged, this, &DayFeedView::applyContent);
     connect(controller, &DayFeedController::contentChanged, this, &DayFeedView::applyBatch);
     connect(controller, &DayFeedController::batchChanged, this, &DayFeedView::applyBatch);
-    connect(controller, &DayFeedController::focusComposerRequested, this, [this] {
-        if (m_composer->isVisible())
-            m_composer->setFocus(Qt::OtherFocusReason);
-    });
     connect(controller, &DayFeedController::versionHistoryRequested, this, &DayFeedView::showVersionHistory);
     connect(m_toolbar, &BatchToolbar::deleteRequested, this, &DayFeedView::confirmDelete);
     connect(m_toolbar, &BatchToolbar::exportRequested, this, [this] {
         m_controller->exportSelectedMemos(window(),
                                           m_setup.saveChooser ? *m_setup.saveChooser : SaveFileChooser::shared());
     });
+    m_composer = std::make_unique<DayFeedComposerBinding>(*m_controller, m_setup.controller,
+                                                          std::move(m_setup.composer), m_composerRegion);
     applyMode();
     applyContent();
 }
@@ -88,9 +78,15 @@ void DayFeedView::setExternalTargetKey(const std::optional<QString> &rowKey)
     m_controller->scrollTargets().setExternalTargetKey(rowKey);
 }
 
+void DayFeedView::displayConfigChanged()
+{
+    m_controller->displayConfigChanged();
+    m_composer->displayConfigChanged();
+}
+
 void DayFeedView::applyMode()
 {
-    m_composer->setVisible(!m_controller->isBrowseMode());
+    m_composerRegion->setVisible(!m_controller->isBrowseMode());
     m_lower->setVisible(!m_controller->isFocusWritingMode());
     setEnabled(!m_controller->isSubmitting());
 }
@@ -150,17 +146,20 @@ void DayFeedView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     m_controller->feedShown();
+    m_composer->feedShown();
 }
 
 void DayFeedView::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     m_controller->feedHidden();
+    m_composer->feedHidden();
 }
 
 void DayFeedView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    m_composer->feedResized(height());
     placeToolbar();
 }
 

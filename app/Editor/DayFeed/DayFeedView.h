@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Editor/Card/MemoCardWidget.h"
+#include "Editor/DayFeed/DayFeedComposerBinding.h"
 #include "Editor/DayFeed/DayFeedController.h"
 #include "Editor/DayFeed/DayFeedSeams.h"
 
@@ -14,13 +15,13 @@ class MemoFeedView;
 class QStackedWidget;
 class SaveFileChooser;
 
-// The window's day feed column: the composer's place on top and, below it, the memo feed
+// The window's day feed column: the composer on top and, below it, the memo feed
 // or, while the timeline holds no memo, the empty state; the batch toolbar floats over the
 // bottom in batch selection. Browse mode hides the composer; focus writing mode hides the
 // feed. While a memo is being submitted nothing in it reacts.
 //
 // It lives as long as the window content: the first showing loads all memos, later
-// showings do not.
+// showings do not; every showing restores the composer's draft, every hiding writes it.
 class DayFeedView : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +35,8 @@ public:
         DayFeedSeams::Confirm confirm;
         // Where the export asks for its file; SaveFileChooser::shared() when none.
         SaveFileChooser *saveChooser = nullptr;
+        // The composer's seams, background work, file picker and clock.
+        DayFeedComposerBinding::Setup composer;
     };
 
     explicit DayFeedView(Setup setup, QWidget *parent = nullptr);
@@ -42,8 +45,12 @@ public:
     DayFeedController &controller() { return *m_controller; }
     // The row key of a memo the window asks to bring into view (its targetMemoKey).
     void setExternalTargetKey(const std::optional<QString> &rowKey);
+    // The display settings changed: cards and composer take the new ones.
+    void displayConfigChanged();
 
-    QWidget *composerRegion() const { return m_composer; }
+    QWidget *composerRegion() const { return m_composerRegion; }
+    ComposerModel &composerModel() const { return m_composer->model(); }
+    ComposerView *composer() const { return m_composer->view(); }
     MemoFeedView *feed() const { return m_feed; }
     EmptyFeedView *emptyState() const { return m_empty; }
     BatchToolbar *batchToolbar() const { return m_toolbar; }
@@ -64,9 +71,11 @@ private:
 
     Setup m_setup;
     std::unique_ptr<DayFeedController> m_controller;
-    QWidget *m_composer;
+    QWidget *m_composerRegion;
     QStackedWidget *m_lower;
     MemoFeedView *m_feed;
     EmptyFeedView *m_empty;
     BatchToolbar *m_toolbar;
+    // After the controller: it goes first, with the composer's view.
+    std::unique_ptr<DayFeedComposerBinding> m_composer;
 };

@@ -1,0 +1,139 @@
+#include "Core/Storage/Drafts/DraftWriteQueue.h"
+#include "DayFeedFixture.h"
+#include "DesignSystem/DS.h"
+#include "DesignSystem/DSButton.h"
+#include "Editor/DayFeed/ComposerEditBanner.h"
+#include "Editor/DayFeed/ComposerModel.h"
+#include "Editor/DayFeed/ComposerToolbar.h"
+#include "Editor/DayFeed/ComposerView.h"
+#include "Editor/DayFeed/DayFeedView.h"
+#include "Editor/DayFeed/DayHeaderView.h"
+#include "Editor/DayFeed/MemoFeedView.h"
+#include "Editor/DayFeed/MemoRowView.h"
+#include "Editor/TextViews/QuickInputTextView.h"
+#include "support/PrivateUserDefaults.h"
+
+#include <QInputMethodEvent>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The day feed with its composer on top, over the fixture's view model.
+class DayFeedComposerTest : public DayFeedTest {
+protected:
+    DayFeedComposerTest()
+    {
+        usePrivateUserDefaults();
+        DS::Theme::store(DS::Theme::morning);
+    }
+
+    DayFeedView &shownFeed()
+    {
+        DayFeedView::Setup feedSetup;
+        feedSetup.controller = setup();
+        feedSetup.composer.seams = ComposerSeams{};
+        view = std::make_unique<DayFeedView>(std::move(feedSetup));
+        view->resize(720, 900);
+        view->feed()->area()->setAnimated(false);
+        view->show();
+        settleFeed();
+        return *view;
+    }
+
+    // What an input method hands the editor when a word is chosen.
+    void commit(const QString &text) const
+    {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QCoreApplication::sendEvent(view->composer()->editor(), &event);
+    }
+
+    std::optional<DraftStore::QuickInputDraft> draftOnDisk() const
+    {
+        DraftWriteQueue::shared().run(paths.rootPath(), [] {});
+        return model->draftStore().loadQuickInputDraft();
+    }
+
+    std::unique_ptr<DayFeedView> view;
+};
+
+TEST_F(DayFeedComposerTest, SendsFromTheComposerOnTopWhileTheFeedIsInert)
+{
+    put(today.addDays(-1), 1, QStringLiteral("昨天的"));
+    DayFeedView &feed = shownFeed();
+    ComposerView *composer = feed.composer();
+    ASSERT_NE(composer, nullptr);
+    EXPECT_TRUE(composer->isVisible());
+    EXPECT_EQ(composer->parentWidget(), feed.composerRegion());
+    // On top, as tall as it needs, the feed below it.
+    EXPECT_EQ(feed.composerRegion()->geometry().top(), 0);
+    EXPECT_GT(composer->height(), 60);
+    EXPECT_EQ(feed.feed()->mapTo(&feed, QPoint(0, 0)).y(), feed.composerRegion()->geometry().bottom() + 1);
+    EXPECT_TRUE(composer->toolbar()->isVisible());
+
+    commit(QStringLiteral("新的一天 #晨间"));
+    EXPECT_EQ(feed.composerModel().inputText(), QStringLiteral("新的一天 #晨间"));
+    feed.composerModel().submitMemo();
+    EXPECT_FALSE(feed.isEnabled());
+    EXPECT_FALSE(feed.feed()->memoRow(0)->card()->isEnabled());
+    EXPECT_FALSE(composer->editor()->isEnabled());
+
+    settleFeed();
+    EXPECT_TRUE(feed.isEnabled());
+    EXPECT_TRUE(feed.feed()->memoRow(0)->card()->isEnabled());
+    ASSERT_EQ(feed.controller().rowCount(), 2);
+    EXPECT_EQ(feed.controller().entry(0).memo.body, QStringLiteral("新的一天 #晨间"));
+    EXPECT_EQ(feed.controller().scrollTargets().newlyInsertedKey(), key(today, 1));
+    EXPECT_TRUE(feed.composerModel().inputText().isEmpty());
+    // The composer clears its own key; one the window set meanwhile stays.
+    feed.controller().scrollTargets().setNewlyInsertedKey(key(today.addDays(-1), 1));
+    timers.advance(ComposerModel::newMemoKeyHold);
+    EXPECT_EQ(feed.controller().scrollTargets().newlyInsertedKey(), key(today.addDays(-1), 1));
+}
+
+TEST_F(DayFeedComposerTest, EditsACardsMemoInTheComposerInFocusWriting)
+{
+    put(today, 1, QStringLiteral("要改的一条"));
+    DayFeedView &feed = shownFeed();
+    const MemoCardInputs inputs = feed.feed()->memoRow(0)->card()->inputs();
+    ASSERT_TRUE(inputs.callbacks.onEditInInput);
+
+    EXPECT_TRUE(inputs.callbacks.onEditInInput(inputs.memo));
+    ComposerView *composer = feed.composer();
+    EXPECT_TRUE(composer->editBanner()->isVisible());
+    EXPECT_EQ(composer->editBanner()->text(),
+              QStringLiteral("正在编辑 %1 第 001 条").arg(today.toString(QStringLiteral("yyyy-MM-dd"))));
+    EXPECT_EQ(composer->editor()->markdownText(), QStringLiteral("要改的一条"));
+    // Focus writing: the composer takes the whole column.
+    EXPECT_TRUE(feed.controller().isFocusWritingMode());
+    EXPECT_FALSE(feed.feed()->isVisible());
+    QApplication::processEvents();
+    EXPECT_GT(composer->height(), 700);
+
+    // Leaving focus writing from the feed's side ends it for the composer too.
+    feed.controller().toggleBrowseMode();
+    EXPECT_FALSE(feed.composerModel().isFocusWritingMode());
+    feed.controller().toggleBrowseMode();
+    QTest::mouseClick(composer->editBanner()->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(composer->editBanner()->isVisible());
+    EXPECT_TRUE(feed.feed()->isVisible());
+}
+
+TEST_F(DayFeedComposerTest, WritesTheDraftWhenHiddenAndRestoresItWhenShown)
+{
+    DayFeedView &feed = shownFeed();
+    commit(QStringLiteral("还没写完"));
+    feed.hide();
+    // Written before the hide returns, not 0.7 s later.
+    ASSERT_TRUE(draftOnDisk().has_value());
+    EXPECT_EQ(draftOnDisk()->text, QStringLiteral("还没写完"));
+
+    view.reset();
+    DayFeedView &again = shownFeed();
+    settleFeed();
+    EXPECT_EQ(again.composer()->editor()->markdownText(), QStringLiteral("还没写完"));
+}
+
+} // namespace

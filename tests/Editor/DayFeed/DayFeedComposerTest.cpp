@@ -2,6 +2,7 @@
 #include "DayFeedFixture.h"
 #include "DesignSystem/DS.h"
 #include "DesignSystem/DSButton.h"
+#include "Editor/Card/MemoCardView.h"
 #include "Editor/DayFeed/ComposerEditBanner.h"
 #include "Editor/DayFeed/ComposerModel.h"
 #include "Editor/DayFeed/ComposerToolbar.h"
@@ -13,6 +14,7 @@
 #include "Editor/TextViews/QuickInputTextView.h"
 #include "support/PrivateUserDefaults.h"
 
+#include <QDir>
 #include <QInputMethodEvent>
 #include <QTest>
 
@@ -29,10 +31,13 @@ protected:
         DS::Theme::store(DS::Theme::morning);
     }
 
-    DayFeedView &shownFeed()
+    ~DayFeedComposerTest() override { DS::Theme::store(DS::Theme::morning); }
+
+    DayFeedView &shownFeed(MemoCardFactory cards = {})
     {
         DayFeedView::Setup feedSetup;
         feedSetup.controller = setup();
+        feedSetup.cardFactory = std::move(cards);
         feedSetup.composer.seams = ComposerSeams{};
         view = std::make_unique<DayFeedView>(std::move(feedSetup));
         view->resize(720, 900);
@@ -134,6 +139,35 @@ TEST_F(DayFeedComposerTest, WritesTheDraftWhenHiddenAndRestoresItWhenShown)
     DayFeedView &again = shownFeed();
     settleFeed();
     EXPECT_EQ(again.composer()->editor()->markdownText(), QStringLiteral("还没写完"));
+}
+
+// With ZAVELO_DAYFEED_SCREENSHOTS set to a folder, each theme's feed under the composer at
+// rest is saved there as "dayfeed-<theme>-composer.png".
+TEST_F(DayFeedComposerTest, DrawsTheComposerOverTheFeedInBothThemes)
+{
+    Memo tagged = StorageTestKit::memo(1, QStringLiteral("**东京**的早晨很安静，去筑地吃了玉子烧。"));
+    tagged.tags = {QStringLiteral("旅行")};
+    tagged.time = QStringLiteral("08:40");
+    put(today, tagged);
+    put(today.addDays(-1), 1, QStringLiteral("读完《东京漫步》，记下几条想去的小巷。"));
+    const QString folder = qEnvironmentVariable("ZAVELO_DAYFEED_SCREENSHOTS");
+    for (const DS::Theme theme : DS::Theme::allCases()) {
+        DS::Theme::store(theme);
+        DayFeedView &feed = shownFeed(MemoCardView::factory());
+        QApplication::processEvents();
+        const QImage image = feed.grab().toImage();
+        const QRect composer = feed.composerRegion()->geometry();
+        // The composer's raised background reaches both edges; the feed's shows below it.
+        EXPECT_EQ(image.pixelColor(2, composer.top() + 4).name(), DS::Colors::elevatedBackground().name());
+        EXPECT_EQ(image.pixelColor(image.width() - 3, composer.bottom() - 4).name(),
+                  DS::Colors::elevatedBackground().name());
+        EXPECT_EQ(image.pixelColor(2, image.height() - 2).name(), DS::Colors::appBackground().name());
+        if (!folder.isEmpty()) {
+            EXPECT_TRUE(
+                image.save(QDir(folder).filePath(QStringLiteral("dayfeed-%1-composer.png").arg(theme.rawValue()))));
+        }
+        view.reset();
+    }
 }
 
 } // namespace

@@ -139,7 +139,7 @@ void ComposerView::buildEditorColumn(QWidget *column)
 
     m_placeholder = new QLabel(QStringLiteral("写下此刻，或者从一张照片开始"), m_editor);
     m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_placeholder->move(18, 15);
+    m_placeholder->move(m_editor->viewport()->pos());
 
     m_originalText = new ComposerOriginalTextRow(m_model, column);
     layout->addWidget(m_originalText);
@@ -389,6 +389,9 @@ bool ComposerView::eventFilter(QObject *watched, QEvent *event)
     // Files and pictures dropped on the editor become attachments, not text.
     if (watched == m_editor->viewport() && handleDragEvent(event))
         return true;
+    // The placeholder sits over the first line, where the text view's margins put it.
+    if (watched == m_editor->viewport() && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        m_placeholder->move(m_editor->viewport()->pos());
     return QWidget::eventFilter(watched, event);
 }
 

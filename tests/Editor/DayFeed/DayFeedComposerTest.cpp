@@ -16,7 +16,9 @@
 
 #include <QDir>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QTest>
+#include <QTextCursor>
 
 using namespace std::chrono_literals;
 
@@ -162,6 +164,13 @@ TEST_F(DayFeedComposerTest, DrawsTheComposerOverTheFeedInBothThemes)
         EXPECT_EQ(image.pixelColor(image.width() - 3, composer.bottom() - 4).name(),
                   DS::Colors::elevatedBackground().name());
         EXPECT_EQ(image.pixelColor(2, image.height() - 2).name(), DS::Colors::appBackground().name());
+        // The placeholder stands where typing begins, on the first line.
+        QuickInputTextView *editor = feed.composer()->editor();
+        const QPoint firstLine =
+            editor->viewport()->pos() + editor->cursorRect(QTextCursor(editor->document())).topLeft();
+        const QPoint placeholder = feed.composer()->placeholder()->pos();
+        EXPECT_LE(std::abs(placeholder.x() - firstLine.x()), 2);
+        EXPECT_LE(std::abs(placeholder.y() - firstLine.y()), 2);
         if (!folder.isEmpty()) {
             EXPECT_TRUE(
                 image.save(QDir(folder).filePath(QStringLiteral("dayfeed-%1-composer.png").arg(theme.rawValue()))));

@@ -1,5 +1,6 @@
 #include "Editor/TextViews/LiveMarkdownTextView.h"
 
+#include "Core/Concurrency/Background.h"
 #include "DesignSystem/DSColors.h"
 #include "Editor/Markdown/ClipboardMarkdownImporter.h"
 #include "Editor/Markdown/MarkdownInlinePreviewRanges.h"
@@ -14,6 +15,15 @@
 namespace {
 // Extra room between lines, in the design's points.
 constexpr qreal lineSpacing = 8;
+
+QList<PastedImageAttachment> attachmentsOfFiles(const QStringList &paths)
+{
+    QList<PastedImageAttachment> files;
+    for (const QString &path : paths)
+        files.append(PastedImageAttachment::file(path));
+    return files;
+}
+
 } // namespace
 
 LiveMarkdownTextView::LiveMarkdownTextView(LiveMarkdownStyler::Rules rules, QWidget *parent)
@@ -110,7 +120,7 @@ void LiveMarkdownTextView::applyLineSpacing()
 
 bool LiveMarkdownTextView::canInsertFromMimeData(const QMimeData *source) const
 {
-    return (!isReadOnly() && !PastedImageReader::images(*source).isEmpty())
+    return (!isReadOnly() && PastedImageReader::mayHoldImages(*source))
         || MarkdownCommandTextView::canInsertFromMimeData(source);
 }
 
@@ -120,9 +130,26 @@ void LiveMarkdownTextView::insertFromMimeData(const QMimeData *source)
         MarkdownCommandTextView::insertFromMimeData(source);
         return;
     }
-    const QList<PastedImageAttachment> images = PastedImageReader::images(*source);
-    if (!images.isEmpty()) {
-        Q_EMIT imagesPasted(images);
+    PastedImageReader::ClipboardPictures pictures = PastedImageReader::read(*source);
+    if (!pictures.png.isEmpty()) {
+        Q_EMIT imagesPasted({PastedImageAttachment::png(pictures.png)});
+        return;
+    }
+    if (!pictures.candidates.isEmpty()) {
+        // Decoding and encoding a large picture takes a while: on the worker pool, the
+        // images handed to the host afterwards, on this thread.
+        Background::runThen(
+            this, [candidates = std::move(pictures.candidates)] { return PastedImageReader::encodedPng(candidates); },
+            [this, files = std::move(pictures.files)](const std::optional<QByteArray> &png) {
+                if (png)
+                    Q_EMIT imagesPasted({PastedImageAttachment::png(*png)});
+                else if (!files.isEmpty())
+                    Q_EMIT imagesPasted(attachmentsOfFiles(files));
+            });
+        return;
+    }
+    if (!pictures.files.isEmpty()) {
+        Q_EMIT imagesPasted(attachmentsOfFiles(pictures.files));
         return;
     }
     std::optional<QString> markdown = ClipboardMarkdownImporter::markdown(*source);

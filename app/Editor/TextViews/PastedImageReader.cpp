@@ -5,34 +5,13 @@
 #include <QMimeData>
 #include <QMimeDatabase>
 #include <QUrl>
+#include <algorithm>
 
 namespace PastedImageReader {
 namespace {
 
 const QString pngType = QStringLiteral("image/png");
 const QString tiffType = QStringLiteral("image/tiff");
-
-std::optional<QByteArray> pngFromBytes(const QByteArray &bytes, const char *format = nullptr)
-{
-    if (bytes.isEmpty())
-        return std::nullopt;
-    return pngData(QImage::fromData(bytes, format));
-}
-
-std::optional<QByteArray> anyImage(const QMimeData &clipboard)
-{
-    if (clipboard.hasImage()) {
-        if (const auto png = pngData(qvariant_cast<QImage>(clipboard.imageData())))
-            return png;
-    }
-    for (const QString &format : clipboard.formats()) {
-        if (format.startsWith(QStringLiteral("image/")) && format != pngType && format != tiffType) {
-            if (const auto png = pngFromBytes(clipboard.data(format)))
-                return png;
-        }
-    }
-    return std::nullopt;
-}
 
 bool isImageFile(const QString &path)
 {
@@ -67,17 +46,61 @@ QStringList imageFilePaths(const QMimeData &clipboard)
     return paths;
 }
 
+ClipboardPictures read(const QMimeData &clipboard)
+{
+    ClipboardPictures pictures;
+    pictures.png = clipboard.data(pngType);
+    if (!pictures.png.isEmpty())
+        return pictures;
+    if (const QByteArray tiff = clipboard.data(tiffType); !tiff.isEmpty())
+        pictures.candidates.append({tiff, "TIFF", {}});
+    QList<UnencodedPicture> encoded;
+    for (const QString &format : clipboard.formats()) {
+        if (format.startsWith(QStringLiteral("image/")) && format != pngType && format != tiffType) {
+            if (const QByteArray bytes = clipboard.data(format); !bytes.isEmpty())
+                encoded.append({bytes, {}, {}});
+        }
+    }
+    // A picture object is asked for only when no encoded bytes stand beside it: a system
+    // clipboard makes it by decoding those very bytes, here on the main thread.
+    if (encoded.isEmpty() && clipboard.hasImage())
+        pictures.candidates.append({{}, {}, qvariant_cast<QImage>(clipboard.imageData())});
+    pictures.candidates.append(encoded);
+    pictures.files = imageFilePaths(clipboard);
+    return pictures;
+}
+
+bool mayHoldImages(const QMimeData &clipboard)
+{
+    if (clipboard.hasImage())
+        return true;
+    const QStringList formats = clipboard.formats();
+    return std::any_of(formats.cbegin(), formats.cend(),
+                       [](const QString &format) { return format.startsWith(QStringLiteral("image/")); })
+        || !imageFilePaths(clipboard).isEmpty();
+}
+
+std::optional<QByteArray> encodedPng(const QList<UnencodedPicture> &candidates)
+{
+    for (const UnencodedPicture &candidate : candidates) {
+        const QImage image = candidate.image.isNull()
+            ? QImage::fromData(candidate.bytes, candidate.format.isEmpty() ? nullptr : candidate.format.constData())
+            : candidate.image;
+        if (const auto png = pngData(image))
+            return png;
+    }
+    return std::nullopt;
+}
+
 QList<PastedImageAttachment> images(const QMimeData &clipboard)
 {
-    const QByteArray png = clipboard.data(pngType);
-    if (!png.isEmpty())
-        return {PastedImageAttachment::png(png)};
-    if (const auto converted = pngFromBytes(clipboard.data(tiffType), "TIFF"))
-        return {PastedImageAttachment::png(*converted)};
-    if (const auto converted = anyImage(clipboard))
-        return {PastedImageAttachment::png(*converted)};
+    const ClipboardPictures pictures = read(clipboard);
+    if (!pictures.png.isEmpty())
+        return {PastedImageAttachment::png(pictures.png)};
+    if (const auto png = encodedPng(pictures.candidates))
+        return {PastedImageAttachment::png(*png)};
     QList<PastedImageAttachment> files;
-    for (const QString &path : imageFilePaths(clipboard))
+    for (const QString &path : pictures.files)
         files.append(PastedImageAttachment::file(path));
     return files;
 }

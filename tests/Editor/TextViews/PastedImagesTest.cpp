@@ -1,3 +1,4 @@
+#include "Core/Concurrency/Background.h"
 #include "Editor/TextViews/FocusTextView.h"
 #include "Editor/TextViews/PastedImageReader.h"
 #include "Editor/TextViews/QuickInputTextView.h"
@@ -6,6 +7,7 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMimeData>
@@ -64,6 +66,9 @@ protected:
             view->setSelectedRange({1, 2});
             QSignalSpy pasted(view.get(), &LiveMarkdownTextView::imagesPasted);
             view->paste();
+            // Picture data is encoded on the worker pool and handed back through the event loop.
+            Background::waitForDone();
+            QCoreApplication::sendPostedEvents();
             Pasted result{view->markdownText(), {}};
             if (!pasted.isEmpty())
                 result.images = pasted.last().at(0).value<QList<PastedImageAttachment>>();
@@ -140,6 +145,27 @@ TEST_F(PastedImagesTest, TiffIsConvertedWhereItCanBeRead)
     auto *mime = new QMimeData;
     mime->setData("image/tiff", encoded("TIFF"));
     for (const auto &[text, images] : paste(mime)) {
+        ASSERT_EQ(images.size(), 1);
+        EXPECT_EQ(decoded(images[0].data), decoded(encoded("PNG")));
+    }
+}
+
+// A large picture must not stall typing: the paste returns before the picture is encoded,
+// and the host gets the PNG afterwards, on the main thread.
+TEST_F(PastedImagesTest, PictureDataIsEncodedAfterThePasteReturns)
+{
+    auto *mime = new QMimeData;
+    mime->setData("image/bmp", encoded("BMP"));
+    QGuiApplication::clipboard()->setMimeData(mime);
+    for (const auto &make : viewMakers) {
+        const auto view = make();
+        QSignalSpy pasted(view.get(), &LiveMarkdownTextView::imagesPasted);
+        view->paste();
+        EXPECT_TRUE(pasted.isEmpty());
+        Background::waitForDone();
+        QCoreApplication::sendPostedEvents();
+        ASSERT_EQ(pasted.size(), 1);
+        const auto images = pasted.last().at(0).value<QList<PastedImageAttachment>>();
         ASSERT_EQ(images.size(), 1);
         EXPECT_EQ(decoded(images[0].data), decoded(encoded("PNG")));
     }

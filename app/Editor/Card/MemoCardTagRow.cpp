@@ -87,7 +87,33 @@ MemoCardTagRow::MemoCardTagRow(QWidget *parent) : QWidget(parent)
     top->addSpacing(8);
     top->addWidget(m_count, 0, Qt::AlignTop | Qt::AlignRight);
 
-    m_addBox = new QFrame(this);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(8);
+    m_column->addLayout(top);
+    connect(&m_countFade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_countOpacity = value.toReal();
+        paintCount();
+    });
+    connect(&m_editor, &MemoCardTagEditor::openChanged, this, &MemoCardTagRow::editorOpenChanged);
+    connect(&m_editor, &MemoCardTagEditor::changed, this, [this] {
+        rebuildChips();
+        updateEditorRow();
+    });
+
+    restyle();
+    updateEditorRow();
+    updateCount();
+}
+
+// The editor row is made when the editor first opens: most cards never show it, and a feed
+// builds many cards.
+void MemoCardTagRow::ensureEditorRow()
+{
+    if (m_editorRow)
+        return;
+    m_editorRow = new QWidget(this);
+    m_addBox = new QFrame(m_editorRow);
     m_addBox->setObjectName(QStringLiteral("addBox"));
     m_addBox->setMaximumWidth(200);
     m_addIcon = new QLabel(m_addBox);
@@ -102,40 +128,22 @@ MemoCardTagRow::MemoCardTagRow(QWidget *parent) : QWidget(parent)
     addLayout->addWidget(m_addIcon);
     addLayout->addWidget(m_addField, 1);
 
-    m_hint = new QLabel(QStringLiteral("⏎ 添加 · Ctrl+⏎ 保存"), this);
+    m_hint = new QLabel(QStringLiteral("⏎ 添加 · Ctrl+⏎ 保存"), m_editorRow);
     m_hint->setFont(DS::Fonts::ui(10));
 
-    m_editorRow = new QWidget(this);
     auto *editorLayout = new QHBoxLayout(m_editorRow);
     editorLayout->setContentsMargins(0, 0, 0, 0);
     editorLayout->setSpacing(6);
     editorLayout->addWidget(m_addBox, 1);
     editorLayout->addWidget(m_hint, 0, Qt::AlignVCenter);
     editorLayout->addStretch(0);
-    m_hint->setParent(m_editorRow);
-    m_addBox->setParent(m_editorRow);
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    column->addLayout(top);
-    column->addWidget(m_editorRow);
+    m_column->addWidget(m_editorRow);
+    m_editorRow->setVisible(m_editor.isOpen());
 
     connect(m_addField, &QLineEdit::textEdited, this, [this](const QString &text) { m_editor.setNewTagText(text); });
     connect(m_addField, &QLineEdit::returnPressed, this, [this] { m_editor.addTagOrSave(); });
-    connect(&m_countFade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_countOpacity = value.toReal();
-        paintCount();
-    });
-    connect(&m_editor, &MemoCardTagEditor::openChanged, this, &MemoCardTagRow::editorOpenChanged);
-    connect(&m_editor, &MemoCardTagEditor::changed, this, [this] {
-        rebuildChips();
-        updateEditorRow();
-    });
-
-    restyle();
-    updateEditorRow();
-    updateCount();
+    restyleEditorRow();
 }
 
 void MemoCardTagRow::setMemo(const Memo &memo, const MemoCardCallbacks &callbacks)
@@ -175,17 +183,25 @@ QString MemoCardTagRow::countToolTip() const
 
 void MemoCardTagRow::restyle()
 {
+    if (m_editorRow)
+        restyleEditorRow();
+    rebuildChips();
+    updateCount();
+}
+
+void MemoCardTagRow::restyleEditorRow()
+{
     m_hint->setStyleSheet(
         QStringLiteral("color: %1;").arg(css(DS::Colors::withOpacity(DS::Colors::tertiaryText(), 0.7))));
     m_addIcon->setPixmap(DS::Icons::tinted(QStringLiteral("tag"), QSize(11, 11), DS::Colors::tertiaryText(),
                                            devicePixelRatioF()));
     restyleAddBox();
-    rebuildChips();
-    updateCount();
 }
 
 void MemoCardTagRow::restyleAddBox()
 {
+    if (!m_addBox)
+        return;
     const bool focused = m_addField->hasFocus();
     const QString border = focused ? QStringLiteral("1px solid %1").arg(css(DS::Colors::withOpacity(DS::Colors::accent(), 0.65)))
                                    : QStringLiteral("0.6px solid %1").arg(css(DS::Colors::withOpacity(DS::Colors::border(), 0.5)));
@@ -232,6 +248,9 @@ void MemoCardTagRow::paintCount()
 
 void MemoCardTagRow::updateEditorRow()
 {
+    if (!m_editorRow && !m_editor.isOpen())
+        return;
+    ensureEditorRow();
     m_editorRow->setVisible(m_editor.isOpen());
     if (m_addField->text() != m_editor.newTagText())
         m_addField->setText(m_editor.newTagText());

@@ -11,6 +11,7 @@
 
 class QBoxLayout;
 class QHBoxLayout;
+class QVBoxLayout;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -56,8 +57,16 @@ public:
 
     // Parts tests and screenshots reach.
     QLabel *countLabel() const { return m_count; }
-    QLineEdit *addField() const { return m_addField; }
-    QWidget *editorRow() const { return m_editorRow; }
+    QLineEdit *addField()
+    {
+        ensureEditorRow();
+        return m_addField;
+    }
+    QWidget *editorRow()
+    {
+        ensureEditorRow();
+        return m_editorRow;
+    }
     QLineEdit *renameField() const { return m_renameField; }
 
 Q_SIGNALS:
@@ -76,6 +85,8 @@ private:
     void updateEditorRow();
     void restyle();
     void restyleAddBox();
+    void ensureEditorRow();
+    void restyleEditorRow();
     QWidget *editableChip(const QString &tag, const QColor &color);
     QWidget *renameChip(const QString &tag, const QColor &color);
     qreal chipFontSize() const;
@@ -89,11 +100,13 @@ private:
     // The count area's opacity, faded while it switches.
     qreal m_countOpacity = 1.0;
     QVariantAnimation m_countFade;
-    QWidget *m_editorRow;
-    QWidget *m_addBox;
-    QLabel *m_addIcon;
-    QLineEdit *m_addField;
-    QLabel *m_hint;
+    QVBoxLayout *m_column;
+    // The editor row and its parts, made on first use.
+    QWidget *m_editorRow = nullptr;
+    QWidget *m_addBox = nullptr;
+    QLabel *m_addIcon = nullptr;
+    QLineEdit *m_addField = nullptr;
+    QLabel *m_hint = nullptr;
     QLineEdit *m_renameField = nullptr;
     // The tag whose rename field is on screen.
     std::optional<QString> m_renameShownFor;

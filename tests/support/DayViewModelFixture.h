@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Concurrency/Background.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Editor/ViewModel/DayViewModel.h"
 #include "Editor/ViewModel/ManualExecutor.h"
@@ -26,6 +27,10 @@ public:
     std::shared_ptr<ManualExecutor> saveQueue = std::make_shared<ManualExecutor>();
     DayStore dayStore{paths, clock.clock()};
     std::unique_ptr<DayViewModel> model = makeModel(&index);
+
+    // Work that views over the model started on the worker pool may still read the index,
+    // the store or the root: it ends before they go.
+    ~DayViewModelTest() override { Background::waitForDone(); }
 
     std::unique_ptr<DayViewModel> makeModel(SearchIndex *searchIndex)
     {

@@ -143,8 +143,10 @@ void ComposerAttachmentIntake::showAttachPicker(QWidget *parent)
 
 bool ComposerAttachmentIntake::acceptsDrop(const QMimeData &mime)
 {
+    // One list: begin and end of two calls' lists would walk between unrelated copies.
+    const QStringList formats = mime.formats();
     return !localFiles(mime).isEmpty() || mime.hasImage()
-        || std::any_of(mime.formats().cbegin(), mime.formats().cend(),
+        || std::any_of(formats.cbegin(), formats.cend(),
                        [](const QString &format) { return format.startsWith(QStringLiteral("image/")); });
 }
 

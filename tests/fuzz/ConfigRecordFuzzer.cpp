@@ -87,15 +87,10 @@ void checkRecord(const YamlNode &document)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzEnvironment::silenceLogs();
-    const std::optional<QString> text = FuzzInput::fileText(data, size);
-    if (!text)
+    const std::optional<YamlNode> parsed = FuzzInput::yamlDocument(data, size);
+    if (!parsed)
         return 0;
-    YamlNode document;
-    try {
-        document = YamlReader::read(*text);
-    } catch (const YamlError &) {
-        return 0;
-    }
+    const YamlNode &document = *parsed;
     checkRecord<DisplayConfig>(document);
     checkRecord<TagConfig>(document);
     checkRecord<AIConfig>(document);

@@ -1,5 +1,9 @@
 #include "FuzzInput.h"
 
+#include "Core/Yaml/YamlError.h"
+#include "Core/Yaml/YamlNode.h"
+#include "Core/Yaml/YamlReader.h"
+
 #include <QStringDecoder>
 
 namespace FuzzInput {
@@ -16,6 +20,18 @@ std::optional<QString> fileText(const uint8_t *data, size_t size)
     if (decoder.hasError())
         return std::nullopt;
     return decoded;
+}
+
+std::optional<YamlNode> yamlDocument(const uint8_t *data, size_t size)
+{
+    const std::optional<QString> decoded = fileText(data, size);
+    if (!decoded)
+        return std::nullopt;
+    try {
+        return YamlReader::read(*decoded);
+    } catch (const YamlError &) {
+        return std::nullopt;
+    }
 }
 
 QString text(const uint8_t *data, size_t size)

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 
+class YamlNode;
+
 // Turns a fuzzer's bytes into the inputs the parsers take.
 namespace FuzzInput {
 
@@ -15,6 +17,10 @@ QByteArray bytes(const uint8_t *data, size_t size);
 // The text of a file as the storage reads it: strict UTF-8, an initial byte order mark
 // dropped; nothing for bytes the storage would refuse before any parser sees them.
 std::optional<QString> fileText(const uint8_t *data, size_t size);
+
+// The YAML document of a file's text; nothing for bytes the storage refuses or text that
+// is no YAML.
+std::optional<YamlNode> yamlDocument(const uint8_t *data, size_t size);
 
 // Text that arrives already decoded (typed, pasted, searched): invalid UTF-8 becomes
 // replacement characters, so every input reaches the parser.

@@ -30,19 +30,6 @@ QList<QString> localFiles(const QMimeData &mime)
     return paths;
 }
 
-// The dropped picture as bytes that can cross to the worker pool (QMimeData cannot).
-QByteArray droppedPictureBytes(const QMimeData &mime, QImage &image)
-{
-    if (mime.hasImage())
-        image = qvariant_cast<QImage>(mime.imageData());
-    if (!image.isNull())
-        return {};
-    for (const QString &format : mime.formats())
-        if (format.startsWith(QStringLiteral("image/")))
-            return mime.data(format);
-    return {};
-}
-
 } // namespace
 
 struct ComposerAttachmentIntake::WrittenPicture {
@@ -143,11 +130,7 @@ void ComposerAttachmentIntake::showAttachPicker(QWidget *parent)
 
 bool ComposerAttachmentIntake::acceptsDrop(const QMimeData &mime)
 {
-    // One list: begin and end of two calls' lists would walk between unrelated copies.
-    const QStringList formats = mime.formats();
-    return !localFiles(mime).isEmpty() || mime.hasImage()
-        || std::any_of(formats.cbegin(), formats.cend(),
-                       [](const QString &format) { return format.startsWith(QStringLiteral("image/")); });
+    return !localFiles(mime).isEmpty() || PastedImageReader::mayHoldImages(mime);
 }
 
 void ComposerAttachmentIntake::handleDrop(const QMimeData &mime)
@@ -165,16 +148,18 @@ void ComposerAttachmentIntake::handleDrop(const QMimeData &mime)
             Qt::QueuedConnection);
         return;
     }
-    QImage image;
-    const QByteArray bytes = droppedPictureBytes(mime, image);
-    if (image.isNull() && bytes.isEmpty())
+    // Picture data as plain values that can cross to the worker pool (QMimeData cannot).
+    const PastedImageReader::ClipboardPictures pictures = PastedImageReader::read(mime);
+    QList<PastedImageReader::UnencodedPicture> candidates = pictures.candidates;
+    if (!pictures.png.isEmpty())
+        candidates.prepend({pictures.png, "PNG", {}});
+    if (candidates.isEmpty())
         return;
     const QString path = temporaryPath(freshUuid() + QStringLiteral(".png"));
     Background::runThen(
         m_executor, this,
-        [image, bytes, path]() -> QString {
-            const QImage decoded = image.isNull() ? QImage::fromData(bytes) : image;
-            const auto png = PastedImageReader::pngData(decoded);
+        [candidates, path]() -> QString {
+            const auto png = PastedImageReader::encodedPng(candidates);
             if (!png)
                 return {};
             try {

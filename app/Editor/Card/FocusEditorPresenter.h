@@ -25,9 +25,10 @@ struct FocusEditorRequest {
     QMap<QString, QString> tagColors;
     std::optional<AIConfig> aiConfig;
     DisplayConfig displayConfig;
-    // Saves the edited memo; the future fails when the save did not happen, and the
-    // editor then stays open with the failure's text.
-    std::function<QFuture<void>(const Memo &memo)> onSave;
+    // Saves the edited memo against the copy the edit started from (the memo, or the
+    // starting copy of a restored draft); the future fails when the save did not happen,
+    // and the editor then stays open with the failure's text.
+    std::function<QFuture<void>(const Memo &memo, const Memo &baseline)> onSave;
     // The editor is done (cancelled, or saved successfully).
     std::function<void()> onCancel;
     // Hands the memo to the composer; true when the composer took it.

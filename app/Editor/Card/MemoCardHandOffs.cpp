@@ -16,8 +16,9 @@ FocusEditorRequest focusEditorRequest(const MemoCardInputs &inputs, std::functio
     request.tagColors = inputs.tagColors;
     request.aiConfig = inputs.aiConfig;
     request.displayConfig = inputs.displayConfig;
-    // The baseline is the memo the editor started from, not whatever the card shows later.
-    request.onSave = [onSave = inputs.callbacks.onSave, baseline = inputs.memo](const Memo &memo) {
+    // The baseline comes from the editor: the memo it opened on, or a restored draft's
+    // starting copy, never whatever the card shows later.
+    request.onSave = [onSave = inputs.callbacks.onSave](const Memo &memo, const Memo &baseline) {
         // A host without saving: the editor stays open rather than dropping the edit.
         if (!onSave)
             return QtFuture::makeExceptionalFuture(std::make_exception_ptr(ZaveloError(QStringLiteral("无法保存笔记"))));

@@ -13,7 +13,7 @@
 namespace MemoCardHandOffs {
 
 // The focus editor on a copy of the card's memo. Its save awaits the host's onSave with
-// the card's memo as baseline; continuing in the composer closes it only when the
+// the baseline the editor gives; continuing in the composer closes it only when the
 // composer took the memo (never without an onEditInInput).
 FocusEditorRequest focusEditorRequest(const MemoCardInputs &inputs, std::function<void()> close);
 

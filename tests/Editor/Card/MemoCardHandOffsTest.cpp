@@ -42,7 +42,7 @@ MemoCardInputs inputsFor(Recorder &recorder, const QString &body)
     return in;
 }
 
-TEST(MemoCardHandOffs, FocusEditorSavesAgainstTheCardsMemoAndClosesOnlyThroughItsCallbacks)
+TEST(MemoCardHandOffs, FocusEditorSavesAgainstTheBaselineItNamesAndClosesOnlyThroughItsCallbacks)
 {
     Recorder recorder;
     const MemoCardInputs in = inputsFor(recorder, u("正文"));
@@ -54,10 +54,13 @@ TEST(MemoCardHandOffs, FocusEditorSavesAgainstTheCardsMemoAndClosesOnlyThroughIt
 
     Memo edited = in.memo;
     edited.body = u("改过的正文");
-    request.onSave(edited).waitForFinished();
+    // The editor names the baseline (a restored draft's starting copy may be older).
+    Memo draftBaseline = in.memo;
+    draftBaseline.body = u("草稿开始时的正文");
+    request.onSave(edited, draftBaseline).waitForFinished();
     ASSERT_EQ(recorder.saves.size(), 1);
     EXPECT_EQ(recorder.saves[0].first, edited);
-    EXPECT_EQ(recorder.saves[0].second, in.memo);
+    EXPECT_EQ(recorder.saves[0].second, draftBaseline);
     EXPECT_EQ(recorder.closes, 0) << "the editor closes itself through onCancel after a save";
 
     request.onCancel();
@@ -72,7 +75,7 @@ TEST(MemoCardHandOffs, AFailedSaveReachesTheEditorUnchanged)
         return QtFuture::makeExceptionalFuture(std::make_exception_ptr(ZaveloError(u("保存冲突"))));
     };
     const FocusEditorRequest request = MemoCardHandOffs::focusEditorRequest(in, [&] { ++recorder.closes; });
-    QFuture<void> saved = request.onSave(in.memo);
+    QFuture<void> saved = request.onSave(in.memo, in.memo);
     try {
         saved.waitForFinished();
         ADD_FAILURE() << "the save should fail";
@@ -83,7 +86,7 @@ TEST(MemoCardHandOffs, AFailedSaveReachesTheEditorUnchanged)
 
     // A host without saving fails the save too, so the editor keeps the edit.
     in.callbacks.onSave = nullptr;
-    QFuture<void> unsaved = MemoCardHandOffs::focusEditorRequest(in, [] {}).onSave(in.memo);
+    QFuture<void> unsaved = MemoCardHandOffs::focusEditorRequest(in, [] {}).onSave(in.memo, in.memo);
     EXPECT_THROW(unsaved.waitForFinished(), ZaveloError);
 }
 

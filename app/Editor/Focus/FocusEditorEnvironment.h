@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Core/Extensions/TimerKit.h"
+#include "Core/Storage/Drafts/DraftStore.h"
+
+#include <QObject>
+#include <functional>
+
+class AudioPlaybackEngine;
+class RecordingController;
+
+// What the focus editor takes from the application besides the card's request: the
+// timers of its debounces, the draft store of the data root, the audio player and the
+// maker of its one recording controller (none: no recording card).
+struct FocusEditorEnvironment {
+    using RecordingControllerFactory = std::function<RecordingController *(QObject *parent)>;
+
+    explicit FocusEditorEnvironment(DraftStore store) : draftStore(std::move(store)) {}
+
+    TimerKit::Scheduler scheduler = TimerKit::mainThreadScheduler();
+    DraftStore draftStore;
+    // Not owned; the shared engine when null.
+    AudioPlaybackEngine *playbackEngine = nullptr;
+    RecordingControllerFactory recordingController;
+};

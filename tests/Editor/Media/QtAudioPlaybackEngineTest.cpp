@@ -1,3 +1,4 @@
+#include "Editor/Media/AudioPlayerViewModel.h"
 #include "Editor/Media/QtAudioPlaybackEngine.h"
 #include "support/TempRoot.h"
 
@@ -74,24 +75,23 @@ TEST(QtAudioPlaybackEngineTest, AFileThatCannotBePlayedGetsOneClearReasonLater)
     }
 }
 
-TEST(QtAudioPlaybackEngineTest, AGeneratedWavPlaysToItsEnd)
+TEST(QtAudioPlaybackEngineTest, AGeneratedWavLoadsWithItsLengthAndPlaysToItsEndThroughThePlayerModel)
 {
     TempRoot root;
     root.write(QStringLiteral("tone.wav"), wavOf(0.6));
-    QObject context;
-    Answer answer;
+    const QString path = root.filePath(QStringLiteral("tone.wav"));
     QtAudioPlaybackEngine engine;
-    engine.open(root.filePath(QStringLiteral("tone.wav")), &context, recordInto(answer));
-    QTRY_VERIFY_WITH_TIMEOUT(answer.calls > 0, 10000);
-    ASSERT_TRUE(answer.playback) << answer.error.toStdString();
-    AudioPlayback &playback = *answer.playback;
-    EXPECT_NEAR(playback.duration(), 0.6, 0.05);
-    EXPECT_EQ(playback.filePath(), root.filePath(QStringLiteral("tone.wav")));
+    AudioPlayerViewModel player(TimerKit::mainThreadScheduler(), &engine);
+    QStringList errors;
+    player.onError = [&errors](const QString &message) { errors.append(message); };
 
-    playback.play();
-    QTRY_VERIFY_WITH_TIMEOUT(playback.isPlaying(), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!playback.isPlaying(), 10000);
-    EXPECT_EQ(answer.calls, 1);
+    player.play(path, QStringLiteral("tone.wav"));
+    QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), 10000);
+    EXPECT_NEAR(player.duration(), 0.6, 0.05);
+    QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), 10000);
+    EXPECT_EQ(player.activeFilename(), QStringLiteral("tone.wav"));
+    EXPECT_EQ(player.currentTime(), 0) << "rewound at the end";
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
 TEST(QtAudioPlaybackEngineTest, NoAnswerReachesAContextThatIsGone)

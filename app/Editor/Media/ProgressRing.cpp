@@ -1,0 +1,41 @@
+#include "Editor/Media/ProgressRing.h"
+
+#include "DesignSystem/DSColors.h"
+
+#include <QPainter>
+
+ProgressRing::ProgressRing(int diameter, QWidget *parent) : QWidget(parent)
+{
+    setFixedSize(diameter, diameter);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_turn.setStartValue(0);
+    m_turn.setEndValue(360);
+    m_turn.setDuration(900);
+    m_turn.setLoopCount(-1);
+    connect(&m_turn, &QVariantAnimation::valueChanged, this, [this] { update(); });
+}
+
+void ProgressRing::showEvent(QShowEvent *event)
+{
+    m_turn.start();
+    QWidget::showEvent(event);
+}
+
+void ProgressRing::hideEvent(QHideEvent *event)
+{
+    m_turn.stop();
+    QWidget::hideEvent(event);
+}
+
+void ProgressRing::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor color = DS::Colors::secondaryText();
+    const qreal pen = std::max(1.5, width() / 8.0);
+    const QRectF ring = QRectF(rect()).adjusted(pen, pen, -pen, -pen);
+    painter.setPen(QPen(DS::Colors::withOpacity(color, 0.25), pen));
+    painter.drawEllipse(ring);
+    painter.setPen(QPen(color, pen, Qt::SolidLine, Qt::RoundCap));
+    painter.drawArc(ring, -m_turn.currentValue().toInt() * 16, 100 * 16);
+}

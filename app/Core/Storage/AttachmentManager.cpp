@@ -1,9 +1,11 @@
 #include "Core/Storage/AttachmentManager.h"
 
+#include "Core/Concurrency/Background.h"
 #include "Core/Extensions/DateFormatters.h"
 #include "Core/Extensions/PathKit.h"
 #include "Core/Extensions/TextKit.h"
 #include "Core/Storage/DataWriteCoordinator.h"
+#include "Core/Storage/DayStore.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
 #include "Core/Storage/VersionStore.h"
@@ -77,6 +79,40 @@ void AttachmentManager::deleteFile(const QString &filename, const QDate &day) co
         // Two removals of one stored name within a second keep both files.
         if (!FileKit::moveIfFree(source, folder + QLatin1Char('/') + filename))
             FileKit::moveNoReplace(source, folder + QLatin1Char('/') + TextKit::newUuidText() + QLatin1Char('_') + filename);
+    });
+}
+
+QFuture<void> AttachmentManager::trashUnlistedFiles(const QStringList &filenames, const QDate &day) const
+{
+    QStringList names;
+    for (const QString &name : filenames) {
+        if (VersionStore::isSafeFilename(name) && !names.contains(name))
+            names.append(name);
+    }
+    // The worker waits for the root's queue, so the caller's thread never does.
+    return Background::run([manager = *this, names, day] {
+        DataWriteCoordinator::shared(manager.m_paths.rootPath()).write([&] {
+            std::optional<QSet<QString>> stillListed;
+            try {
+                stillListed = DayStore(manager.m_paths, manager.m_clock).attachmentsListedInDay(day);
+            } catch (const std::exception &) {
+            }
+            if (!stillListed)
+                return;
+            std::exception_ptr firstFailure;
+            for (const QString &name : names) {
+                if (stillListed->contains(name))
+                    continue;
+                try {
+                    manager.deleteFile(name, day);
+                } catch (...) {
+                    if (!firstFailure)
+                        firstFailure = std::current_exception();
+                }
+            }
+            if (firstFailure)
+                std::rethrow_exception(firstFailure);
+        });
     });
 }
 

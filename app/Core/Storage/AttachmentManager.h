@@ -5,6 +5,7 @@
 #include "Core/Storage/StorageClock.h"
 
 #include <QDate>
+#include <QFuture>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -58,6 +59,14 @@ public:
     // prefixed with a UUID and "_" when that name is taken there. Nothing happens when the
     // file is not there or the name is not a stored name (it could lead out of the day).
     void deleteFile(const QString &filename, const QDate &day) const;
+
+    // The one removal of attachment files after a memo was saved without them: on the
+    // root's write queue, moves each named file of the day that is a stored name and that
+    // no memo of the day lists any more to the attachment trash. While the day's listing
+    // is unknown (a memo file cannot be read) every file stays. Call it only once the save
+    // has succeeded. The future fails with the first move's error (the other names are
+    // still tried); it fails with the maintenance error when the root is frozen.
+    QFuture<void> trashUnlistedFiles(const QStringList &filenames, const QDate &day) const;
 
     // Makes every named file present in `destinationDay`, copying it from the day the map
     // gives for it (or `fallbackDay`). Stops at the first failure: an unsafe name or a

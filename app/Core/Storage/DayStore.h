@@ -124,6 +124,11 @@ public:
     // The versions of every listed entry, then the whole ".trash" folder.
     void emptyTrash();
 
+    // The attachment names the day's memos list, or nothing when a memo of the day could
+    // not be read (its list is unknown, so no file may be taken away). Throws when the
+    // day folder cannot be listed; call it inside the root's write queue.
+    std::optional<QSet<QString>> attachmentsListedInDay(const QDate &day) const;
+
 private:
     struct DayListing {
         QList<Memo> memos; // in folder order, each number once
@@ -135,9 +140,6 @@ private:
     QList<int> memoNumbersInFolder(const QDate &day) const;
     // Reads every memo of the day; an unreadable file is logged and left out.
     DayListing readDay(const QDate &day) const;
-    // The attachment names the day's memos list, or nothing when a memo of the day could
-    // not be read (its list is unknown, so no file may be taken away).
-    std::optional<QSet<QString>> attachmentsListedInDay(const QDate &day) const;
 
     DataWriteCoordinator &writes() const;
     // Writes `memo` as a new file of the day under its seqNumber, or the first free number

@@ -147,7 +147,71 @@ TEST(AttachmentManager, AFrozenRootChangesNothing)
     EXPECT_THROW(manager.importFile(outside.filePath(QStringLiteral("p.png")), day1), WriteError);
     EXPECT_THROW(manager.deleteFile(QStringLiteral("a.png"), day1), WriteError);
     EXPECT_THROW(manager.preparePendingAttachments({QStringLiteral("a.png")}, {}, day1, day2), WriteError);
+    EXPECT_THROW(manager.trashUnlistedFiles({QStringLiteral("a.png")}, day1).waitForFinished(), WriteError);
     EXPECT_EQ(snapshot(root), before);
+}
+
+// The files of one day after a memo was saved without some of them.
+struct UnlistedCase {
+    const char *what;
+    QStringList memoFiles;     // the day's memo files ("001.md" …) besides the saved one
+    QStringList removed;       // what the caller asks to trash
+    QStringList staying;       // day files that must stay
+    QStringList trashed;       // day files that must be in the attachment trash
+};
+
+TEST(AttachmentManager, TrashesOnlyTheRemovedFilesNoMemoOfTheDayListsAnyMore)
+{
+    const QList<UnlistedCase> cases = {
+        {"unlisted, twice", {}, {"B.png", "B.png"}, {"A.png"}, {"B.png"}},
+        {"another memo lists it", {"shares-A"}, {"A.png", "B.png"}, {"A.png"}, {"B.png"}},
+        {"unknown listing keeps all", {"broken"}, {"A.png", "B.png"}, {"A.png", "B.png"}, {}},
+        {"unsafe and missing names", {}, {"../outside.png", "..", "gone.png"}, {"A.png", "B.png"}, {}},
+    };
+    for (const UnlistedCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempRoot root;
+        root.write(QStringLiteral("outside.png"), QByteArray("o"));
+        root.write(dayRelative(day1, QStringLiteral("A.png")), QByteArray("a"));
+        root.write(dayRelative(day1, QStringLiteral("B.png")), QByteArray("b"));
+        put(root, day1, memo(1, QStringLiteral("saved without them"), {QStringLiteral("C.png")}));
+        for (const QString &kind : c.memoFiles) {
+            if (kind == QLatin1String("broken"))
+                root.write(dayRelative(day1, QStringLiteral("002.md")), QByteArray("---\ntime: [unclosed\n---\n"));
+            else
+                put(root, day1, memo(2, QStringLiteral("other"), {QStringLiteral("A.png")}));
+        }
+        const AttachmentManager manager{DiskPaths(root.path())};
+
+        EXPECT_NO_THROW(manager.trashUnlistedFiles(c.removed, day1).waitForFinished());
+
+        EXPECT_TRUE(root.exists(QStringLiteral("outside.png")));
+        for (const QString &name : c.staying)
+            EXPECT_TRUE(root.exists(dayRelative(day1, name))) << name.toStdString();
+        QStringList inTrash;
+        for (const QString &file : root.files()) {
+            if (file.startsWith(QLatin1String(".trash/_attachments/")))
+                inTrash << file.section(QLatin1Char('/'), -1);
+        }
+        EXPECT_EQ(inTrash, c.trashed);
+    }
+}
+
+TEST(AttachmentManager, AFailedMoveFailsTheFutureAndKeepsTheFile)
+{
+    TempRoot root;
+    root.write(dayRelative(day1, QStringLiteral("A.png")), QByteArray("a"));
+    root.write(QStringLiteral(".trash/_attachments"), QByteArray("a file where the folder belongs"));
+    const AttachmentManager manager{DiskPaths(root.path())};
+
+    QFuture<void> removal = manager.trashUnlistedFiles({QStringLiteral("A.png")}, day1);
+    try {
+        removal.waitForFinished();
+        ADD_FAILURE() << "expected the removal to fail";
+    } catch (const ZaveloError &error) {
+        EXPECT_FALSE(error.message().isEmpty());
+    }
+    EXPECT_EQ(root.read(dayRelative(day1, QStringLiteral("A.png"))), QByteArray("a"));
 }
 
 } // namespace

@@ -29,6 +29,28 @@ function(zavelo_precompile_headers target kind)
   endif()
 endfunction()
 
+# Unity builds compile a target's files in batches, so the Qt and standard headers are parsed
+# once per batch instead of once per file: parsing is most of a file's compile time. A file
+# whose file-local names collide with a neighbour's is listed in UnityBuildAlone.cmake and
+# compiled on its own.
+option(ZAVELO_UNITY "Compile each target's files in batches" OFF)
+include(${CMAKE_CURRENT_LIST_DIR}/UnityBuildAlone.cmake)
+
+function(zavelo_unity_build target)
+  if(NOT ZAVELO_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} OUTPUT_VARIABLE absolute)
+    cmake_path(RELATIVE_PATH absolute BASE_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE relative)
+    if(relative IN_LIST ZAVELO_UNITY_ALONE)
+      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 # A layer is a library over its SOURCES. It may include only itself and what it LINKS,
 # transitively: the layer check reads that from the targets themselves.
 function(zavelo_layer name)
@@ -44,6 +66,7 @@ function(zavelo_layer name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/app ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${L_LINKS})
   zavelo_precompile_headers(${name} library ${ZAVELO_PRECOMPILED_HEADERS})
+  zavelo_unity_build(${name})
   set_property(GLOBAL APPEND PROPERTY ZAVELO_LAYERS ${name})
 endfunction()
 
@@ -88,6 +111,7 @@ function(zavelo_test_suite name)
   target_link_libraries(${name} PRIVATE ZaveloTestSupport ${T_LINKS})
   target_compile_definitions(${name} PRIVATE ZAVELO_BINARY_DIR="${CMAKE_BINARY_DIR}")
   zavelo_precompile_headers(${name} test)
+  zavelo_unity_build(${name})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENVIRONMENT}"

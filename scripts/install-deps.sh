@@ -15,7 +15,7 @@ packages=(
   xvfb xauth fonts-noto-cjk fonts-noto-color-emoji xdg-utils
   zip unzip
   libheif-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
 )
 
 missing=()

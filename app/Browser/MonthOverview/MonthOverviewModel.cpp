@@ -1,0 +1,140 @@
+#include "Browser/MonthOverview/MonthOverviewModel.h"
+
+#include "Browser/MonthOverview/MonthExportContent.h"
+#include "Browser/MonthOverview/MonthOverviewStore.h"
+#include "Browser/MonthOverview/MonthSummarySentence.h"
+#include "Core/Concurrency/Background.h"
+#include "Editor/Sharing/MonthMarkdownSaver.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+
+QDate firstOfMonth(const QDate &day)
+{
+    return QDate(day.year(), day.month(), 1);
+}
+
+} // namespace
+
+MonthOverviewModel::MonthOverviewModel(Services services, QObject *parent)
+    : QObject(parent), m_services(std::move(services)), m_monthAnchor(firstOfMonth(m_services.today()))
+{
+}
+
+QString MonthOverviewModel::monthTitle() const
+{
+    return QStringLiteral("%1 年 %2 月").arg(m_monthAnchor.year()).arg(m_monthAnchor.month());
+}
+
+void MonthOverviewModel::showCurrentMonth()
+{
+    m_monthAnchor = firstOfMonth(m_services.today());
+    recompute();
+}
+
+void MonthOverviewModel::shiftMonth(int months)
+{
+    setMonth(m_monthAnchor.addMonths(months));
+}
+
+void MonthOverviewModel::goToCurrentMonth()
+{
+    setMonth(firstOfMonth(m_services.today()));
+}
+
+void MonthOverviewModel::setMonth(const QDate &anchor)
+{
+    if (!anchor.isValid() || anchor == m_monthAnchor)
+        return;
+    m_monthAnchor = anchor;
+    recompute();
+}
+
+void MonthOverviewModel::recompute()
+{
+    const quint64 generation = ++m_generation;
+    m_overview.reset();
+    m_summary.reset();
+    Q_EMIT changed();
+
+    const int year = m_monthAnchor.year();
+    const int month = m_monthAnchor.month();
+    WorkExecutor &executor = m_services.executor ? *m_services.executor : Background::sharedExecutor();
+    Background::runThen(
+        executor, this,
+        [entries = m_services.entries, year, month] { return MonthOverviewStore::compute(year, month, entries()); },
+        [this, generation](QFuture<MonthOverview> computed) {
+            if (generation != m_generation)
+                return;
+            m_overview = computed.result();
+            Q_EMIT changed();
+        });
+}
+
+void MonthOverviewModel::toggleAnomalies()
+{
+    m_showAnomalies = !m_showAnomalies;
+    Q_EMIT changed();
+}
+
+void MonthOverviewModel::toggleThread(const QString &tag)
+{
+    if (m_expandedThread == tag)
+        m_expandedThread.reset();
+    else
+        m_expandedThread = tag;
+    Q_EMIT changed();
+}
+
+void MonthOverviewModel::composeSummary()
+{
+    if (!m_overview || m_summary)
+        return;
+    m_summary = MonthSummarySentence::compose(*m_overview);
+    Q_EMIT changed();
+}
+
+void MonthOverviewModel::selectMemo(const QDate &day, int seqNumber) const
+{
+    if (m_services.selectMemo && day.isValid())
+        m_services.selectMemo(day, seqNumber);
+}
+
+void MonthOverviewModel::exportMonth(QWidget *window)
+{
+    if (!canExport() || m_exporting)
+        return;
+    m_exporting = true;
+    Q_EMIT changed();
+
+    const int year = m_monthAnchor.year();
+    const int month = m_monthAnchor.month();
+    WorkExecutor &executor = m_services.executor ? *m_services.executor : Background::sharedExecutor();
+    Background::runThen(
+        executor, this,
+        [entries = m_services.entries, year, month] { return MonthExportContent::render(year, month, entries()); },
+        [this, window = QPointer<QWidget>(window), year, month](QFuture<QString> rendered) {
+            const QPointer<MonthOverviewModel> self(this);
+            MonthMarkdownSaver::save(
+                window, rendered.result(), year, month,
+                [self](const MonthMarkdownSaver::Result &result) {
+                    if (!self)
+                        return;
+                    self->m_exporting = false;
+                    if (result.outcome == MonthMarkdownSaver::Outcome::failed)
+                        self->m_exportError = QStringLiteral("写入失败：") + result.reason;
+                    Q_EMIT self->changed();
+                },
+                m_services.saveChooser);
+        });
+}
+
+void MonthOverviewModel::clearExportError()
+{
+    if (!m_exportError)
+        return;
+    m_exportError.reset();
+    Q_EMIT changed();
+}

@@ -105,6 +105,19 @@ std::optional<QString> extractOriginal(const QString &body)
     return firstCapture(QStringLiteral("<!-- original:((?:(?!-->).)+) -->"), body);
 }
 
+std::optional<QString> trailingOriginal(const QString &body)
+{
+    std::optional<qsizetype> blockStart;
+    QString rest = body;
+    while (const auto start = trailingCommentStart(rest)) {
+        blockStart = *start;
+        rest.truncate(*start);
+    }
+    if (!blockStart)
+        return std::nullopt;
+    return extractOriginal(body.mid(*blockStart));
+}
+
 bool hasOriginalComment(const QString &body)
 {
     return body.contains(currentOpening) || body.contains(olderOpening);

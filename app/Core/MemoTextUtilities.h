@@ -17,6 +17,11 @@ QString appendOriginal(const QString &original, const QString &text);
 // multi-line form, else the older one-line form, else nothing.
 std::optional<QString> extractOriginal(const QString &body);
 
+// The kept text of the comment block that ends the body (the part stripOriginalComment
+// leaves out); nothing when the body does not end in one. A comment inside the body is
+// the writer's own text, never kept text.
+std::optional<QString> trailingOriginal(const QString &body);
+
 // True when the body holds a kept comment of any form.
 bool hasOriginalComment(const QString &body);
 

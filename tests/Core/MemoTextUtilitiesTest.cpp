@@ -75,3 +75,24 @@ TEST(MemoTextUtilities, StripsEveryFormAndTrims)
     EXPECT_TRUE(MemoTextUtilities::hasOriginalComment(u("<!-- original:\nold\n-->")));
     EXPECT_FALSE(MemoTextUtilities::hasOriginalComment(u("<!-- originally -->")));
 }
+
+TEST(MemoTextUtilities, KeptTextComesOnlyFromTheCommentsThatEndTheBody)
+{
+    struct Case {
+        const char *body;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {"plain body", std::nullopt},
+        // A comment the writer typed inside the body is no kept text.
+        {"第一行\n<!-- original: 示例 -->\n第三行", std::nullopt},
+        {"x\n\n---\n<!-- original-base64:YWJj -->", u("abc")},
+        {"x <!-- original:one line -->\n\n", u("one line")},
+        // With two comments at the end the first one counts, as when reading the whole body.
+        {"x\n<!-- original:first -->\n<!-- original:second -->", u("first")},
+        // One inside and one at the end: only the end's.
+        {"<!-- original:inside --> y\n<!-- original:end -->", u("end")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MemoTextUtilities::trailingOriginal(u(c.body)), c.expected) << c.body;
+}

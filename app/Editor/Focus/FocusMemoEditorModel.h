@@ -8,6 +8,7 @@
 #include "Editor/Media/ImagePreviewItem.h"
 #include "Editor/TextViews/PastedImageAttachment.h"
 
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -205,7 +206,6 @@ private:
     struct State;
     void setFocusError(const std::optional<QString> &message);
     void scheduleTextMetricsRefresh(const QString &text);
-    void workingCopyChanged();
     void setupRecordingController();
     void restoreFocusDraftIfNeeded();
     void recoverFocusDraftRecording(const QString &path);
@@ -213,6 +213,8 @@ private:
     void clearFocusDraft();
     void saveAttempt();
     void finishSave();
+    void close();
+    void trackImport(QFuture<void> applied);
     void appendAttachment(const QString &filename, const std::optional<QString> &originalName);
 
     std::unique_ptr<State> d;

@@ -1,0 +1,67 @@
+#include "Editor/Focus/FocusAttachmentImporter.h"
+
+#include "Core/Extensions/ZaveloError.h"
+#include "Core/Storage/DataWriteCoordinator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QUuid>
+
+FocusAttachmentImporter::FocusAttachmentImporter(AttachmentManager manager, QString rootPath, QDate day)
+    : m_manager(std::move(manager)), m_rootPath(std::move(rootPath)), m_day(day),
+      m_queue(QStringLiteral("FocusAttachmentImports"))
+{
+}
+
+QFuture<QList<FocusAttachmentImporter::Outcome>> FocusAttachmentImporter::importFiles(const QStringList &filePaths)
+{
+    return m_queue.submit([this, filePaths] {
+        QList<Outcome> outcomes;
+        for (const QString &path : filePaths)
+            outcomes.append(importOne(path));
+        return outcomes;
+    });
+}
+
+QFuture<QList<FocusAttachmentImporter::Outcome>>
+FocusAttachmentImporter::importPastedImages(const QList<PastedImageAttachment> &images)
+{
+    return m_queue.submit([this, images] {
+        QList<Outcome> outcomes;
+        for (const PastedImageAttachment &image : images)
+            outcomes.append(image.isFile() ? importOne(image.filePath) : importPasted(image));
+        return outcomes;
+    });
+}
+
+QString FocusAttachmentImporter::pastedImageTempPath(const QString &fileExtension)
+{
+    return QDir::temp().filePath(QStringLiteral("zavelo-paste-")
+                                 + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
+                                 + QLatin1Char('.') + fileExtension);
+}
+
+FocusAttachmentImporter::Outcome FocusAttachmentImporter::importOne(const QString &sourcePath) const
+{
+    try {
+        return {DataWriteCoordinator::shared(m_rootPath).write([&] { return m_manager.importFile(sourcePath, m_day); }),
+                std::nullopt, std::nullopt};
+    } catch (...) {
+        return {std::nullopt, std::nullopt, ZaveloError::describe(std::current_exception())};
+    }
+}
+
+FocusAttachmentImporter::Outcome FocusAttachmentImporter::importPasted(const PastedImageAttachment &image) const
+{
+    const QString tempPath = pastedImageTempPath(image.fileExtension);
+    QSaveFile file(tempPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(image.data) != image.data.size() || !file.commit()) {
+        const QString reason = file.errorString();
+        QFile::remove(tempPath);
+        return {std::nullopt, reason, std::nullopt};
+    }
+    Outcome outcome = importOne(tempPath);
+    QFile::remove(tempPath);
+    return outcome;
+}

@@ -1,0 +1,77 @@
+#include "Editor/Focus/FocusDraftKeeper.h"
+
+#include "Core/Storage/Drafts/DraftWriteQueue.h"
+
+FocusDraftKeeper::FocusDraftKeeper(DraftStore store, TimerKit::Scheduler scheduler, QDate date, int seqNumber,
+                                   std::optional<QString> memoId, Snapshot snapshot)
+    : m_store(std::move(store)), m_scheduler(std::move(scheduler)), m_date(date), m_seqNumber(seqNumber),
+      m_memoId(std::move(memoId)), m_snapshot(std::move(snapshot))
+{
+}
+
+FocusDraftKeeper::~FocusDraftKeeper()
+{
+    cancel();
+}
+
+std::optional<DraftStore::FocusMemoDraft> FocusDraftKeeper::load() const
+{
+    return m_store.loadFocusDraft(m_date, m_seqNumber, m_memoId);
+}
+
+void FocusDraftKeeper::schedule()
+{
+    if (m_suppressed)
+        return;
+    cancel();
+    m_cancelPending = m_scheduler(delay, [this] {
+        m_cancelPending = nullptr;
+        saveNow();
+    });
+}
+
+void FocusDraftKeeper::saveNow()
+{
+    cancel();
+    if (m_suppressed)
+        return;
+    if (const std::optional<DraftStore::FocusMemoDraft> draft = m_snapshot()) {
+        m_store.saveFocusDraftInBackground(*draft, m_date, m_seqNumber);
+        return;
+    }
+    DraftWriteQueue::shared().submit(
+        [store = m_store, date = m_date, seqNumber = m_seqNumber, memoId = m_memoId] {
+            store.clearFocusDraft(date, seqNumber, memoId);
+        });
+}
+
+void FocusDraftKeeper::saveSynchronously()
+{
+    cancel();
+    if (m_suppressed)
+        return;
+    if (const std::optional<DraftStore::FocusMemoDraft> draft = m_snapshot())
+        m_store.saveFocusDraft(*draft, m_date, m_seqNumber);
+    else
+        m_store.clearFocusDraft(m_date, m_seqNumber, m_memoId);
+}
+
+void FocusDraftKeeper::cancel()
+{
+    if (m_cancelPending) {
+        m_cancelPending();
+        m_cancelPending = nullptr;
+    }
+}
+
+void FocusDraftKeeper::clear()
+{
+    cancel();
+    m_store.clearFocusDraft(m_date, m_seqNumber, m_memoId);
+}
+
+void FocusDraftKeeper::suppress()
+{
+    cancel();
+    m_suppressed = true;
+}

@@ -10,6 +10,7 @@
 #include "Core/Storage/FileKit.h"
 #include "Core/Storage/VersionStore.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -77,7 +78,8 @@ std::optional<DayStore::TrashEntry> readTrashEntry(const QString &trashDir, cons
         if (!day || !number || *number < std::numeric_limits<int>::min() || *number > std::numeric_limits<int>::max())
             return std::nullopt;
         const QString content = FileKit::readUtf8(childPath(folder, trashMemoFileName));
-        return DayStore::TrashEntry{*day, MemoStore::parseMemoFile(content, int(*number)), name};
+        const QDateTime trashedAt = QFileInfo(childPath(folder, trashMetaFileName)).lastModified();
+        return DayStore::TrashEntry{*day, MemoStore::parseMemoFile(content, int(*number)), name, trashedAt};
     } catch (const std::exception &) {
         return std::nullopt;
     }

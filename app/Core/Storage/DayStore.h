@@ -7,6 +7,7 @@
 #include "Core/Storage/StorageClock.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QSet>
 #include <functional>
@@ -37,9 +38,15 @@ public:
         Memo memo;
         // The entry folder's name inside ".trash".
         QString trashSubdir;
+        // When the memo was trashed: the modification time of "meta.txt", written last.
+        // Null for an entry not read from the trash. Not part of the entry's equality.
+        QDateTime trashedAt{};
 
         const QString &id() const { return trashSubdir; }
-        bool operator==(const TrashEntry &other) const = default;
+        bool operator==(const TrashEntry &other) const
+        {
+            return originalDate == other.originalDate && memo == other.memo && trashSubdir == other.trashSubdir;
+        }
     };
 
     // What a new memo is made of; the store adds identity, number, times and schema.

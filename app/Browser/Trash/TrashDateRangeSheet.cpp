@@ -1,0 +1,121 @@
+#include "Browser/Trash/TrashDateRangeSheet.h"
+
+#include "Browser/Trash/TrashBrowserModel.h"
+#include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFonts.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
+{
+    auto *shown = new QLabel(text, parent);
+    shown->setTextFormat(Qt::PlainText);
+    shown->setFont(font);
+    QPalette colors = shown->palette();
+    colors.setColor(QPalette::WindowText, color);
+    shown->setPalette(colors);
+    return shown;
+}
+
+// A day picker without a time of day and without bounds (as far as Qt's editor goes).
+QDateEdit *dayPicker(const QDate &day, QWidget *parent)
+{
+    auto *picker = new QDateEdit(parent);
+    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    picker->setCalendarPopup(true);
+    picker->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
+    picker->setDate(day);
+    return picker;
+}
+
+QVBoxLayout *pickerColumn(const QString &title, QDateEdit *picker, QWidget *parent)
+{
+    auto *column = new QVBoxLayout;
+    column->setSpacing(4);
+    column->addWidget(label(title, DS::Fonts::ui(11), DS::Colors::secondaryText(), parent));
+    column->addWidget(picker);
+    return column;
+}
+
+} // namespace
+
+TrashDateRangeSheet::TrashDateRangeSheet(TrashBrowserModel &browser, QWidget *parent)
+    : QDialog(parent)
+    , m_browser(browser)
+    , m_start(dayPicker(browser.rangeStart(), this))
+    , m_end(dayPicker(browser.rangeEnd(), this))
+    , m_count(label({}, DS::Fonts::ui(13), DS::Colors::tertiaryText(), this))
+    , m_cancel(new QPushButton(QStringLiteral("取消"), this))
+    , m_delete(new QPushButton(QStringLiteral("删除"), this))
+{
+    setWindowTitle(QStringLiteral("按日期范围删除"));
+    setFixedWidth(340);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, DS::Colors::elevatedBackground());
+    setPalette(background);
+    setAutoFillBackground(true);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(16);
+    auto *title = label(QStringLiteral("按日期范围删除"), DS::Fonts::serif(14, QFont::DemiBold), DS::Colors::primaryText(), this);
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    auto *line = label(QStringLiteral("将永久删除指定日期范围内回收站中的所有笔记"), DS::Fonts::ui(13),
+                       DS::Colors::secondaryText(), this);
+    line->setAlignment(Qt::AlignCenter);
+    line->setWordWrap(true);
+    column->addWidget(line);
+
+    auto *pickers = new QHBoxLayout;
+    pickers->setSpacing(12);
+    pickers->addLayout(pickerColumn(QStringLiteral("起始日期"), m_start, this));
+    pickers->addLayout(pickerColumn(QStringLiteral("结束日期"), m_end, this));
+    column->addLayout(pickers);
+    m_count->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_count);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_cancel);
+    buttons->addStretch(1);
+    buttons->addWidget(m_delete);
+    column->addLayout(buttons);
+    m_cancel->setAutoDefault(false);
+    m_delete->setAutoDefault(false);
+    QPalette destructive = m_delete->palette();
+    destructive.setColor(QPalette::ButtonText, DS::Colors::error());
+    m_delete->setPalette(destructive);
+
+    connect(m_start, &QDateEdit::dateChanged, this, &TrashDateRangeSheet::rangeEdited);
+    connect(m_end, &QDateEdit::dateChanged, this, &TrashDateRangeSheet::rangeEdited);
+    connect(&browser, &TrashBrowserModel::listingChanged, this, &TrashDateRangeSheet::refresh);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_delete, &QPushButton::clicked, this, [this] {
+        // Closed first, so the confirmation it leads to is not stacked over it.
+        accept();
+        m_browser.requestDeleteRange();
+    });
+    refresh();
+}
+
+void TrashDateRangeSheet::rangeEdited()
+{
+    m_browser.setRange(m_start->date(), m_end->date());
+    refresh();
+}
+
+void TrashDateRangeSheet::refresh()
+{
+    const bool any = !m_browser.entriesInRange().isEmpty();
+    m_count->setText(m_browser.rangeCountText());
+    QPalette colors = m_count->palette();
+    colors.setColor(QPalette::WindowText, any ? DS::Colors::error() : DS::Colors::tertiaryText());
+    m_count->setPalette(colors);
+    m_delete->setEnabled(any);
+}

@@ -1,0 +1,113 @@
+#include "Browser/VersionHistory/VersionHistoryModel.h"
+
+#include "Core/Concurrency/Background.h"
+#include "Core/Extensions/ZaveloError.h"
+
+VersionHistoryModel::VersionHistoryModel(VersionStore store, Memo memo, QDate day, QObject *parent)
+    : QObject(parent)
+    , m_store(std::move(store))
+    , m_memo(std::move(memo))
+    , m_day(day)
+{
+}
+
+const VersionEntry *VersionHistoryModel::selectedVersion() const
+{
+    return m_selected >= 0 && m_selected < m_versions.size() ? &m_versions.at(m_selected) : nullptr;
+}
+
+void VersionHistoryModel::select(int index)
+{
+    if (index < 0 || index >= m_versions.size() || index == m_selected)
+        return;
+    m_selected = index;
+    Q_EMIT changed();
+}
+
+QString VersionHistoryModel::countText() const
+{
+    return QStringLiteral("%1 个版本").arg(m_versions.size());
+}
+
+QString VersionHistoryModel::clearQuestion() const
+{
+    return QStringLiteral("将永久删除此笔记的 %1 个版本快照，此操作不可撤销。").arg(m_versions.size());
+}
+
+QString VersionHistoryModel::timeText(const QDateTime &time)
+{
+    const QDateTime local = time.toLocalTime();
+    return QStringLiteral("%1月%2日 %3")
+        .arg(local.date().month())
+        .arg(local.date().day())
+        .arg(local.time().toString(QStringLiteral("HH:mm")));
+}
+
+void VersionHistoryModel::setBusy(bool busy)
+{
+    m_busy = busy;
+    Q_EMIT changed();
+}
+
+void VersionHistoryModel::load()
+{
+    setBusy(true);
+    Background::runThen(
+        this,
+        [store = m_store, day = m_day, seqNumber = m_memo.seqNumber, memoId = m_memo.memoId] {
+            return store.listVersions(day, seqNumber, memoId);
+        },
+        [this](QList<VersionEntry> versions) {
+            m_versions = std::move(versions);
+            m_selected = m_versions.isEmpty() ? -1 : 0;
+            m_loaded = true;
+            setBusy(false);
+        });
+}
+
+void VersionHistoryModel::restore()
+{
+    const VersionEntry *version = selectedVersion();
+    if (!version || m_busy)
+        return;
+    setBusy(true);
+    Background::runThen(
+        this,
+        [store = m_store, day = m_day, memo = m_memo, version = *version] {
+            store.restore(day, memo.seqNumber, version, memo);
+        },
+        [this](QFuture<void> done) {
+            setBusy(false);
+            try {
+                done.waitForFinished();
+            } catch (...) {
+                Q_EMIT restoreFailed(ZaveloError::describe(std::current_exception()));
+                return;
+            }
+            Q_EMIT restored(m_day);
+        });
+}
+
+void VersionHistoryModel::clear()
+{
+    if (m_busy)
+        return;
+    setBusy(true);
+    Background::runThen(
+        this,
+        [store = m_store, day = m_day, seqNumber = m_memo.seqNumber, memoId = m_memo.memoId] {
+            store.deleteAllVersions(day, seqNumber, memoId);
+        },
+        [this](QFuture<void> done) {
+            m_versions.clear();
+            m_selected = -1;
+            setBusy(false);
+            try {
+                done.waitForFinished();
+            } catch (...) {
+                // Whatever could not be deleted is still there: show it again.
+                Q_EMIT clearFailed(ZaveloError::describe(std::current_exception()));
+                load();
+            }
+        });
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Core/Models/Memo.h"
+#include "Core/Storage/VersionEntry.h"
+#include "Core/Storage/VersionStore.h"
+
+#include <QDate>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <optional>
+
+// The saved versions of one memo, the one chosen for preview, and the sheet's three jobs:
+// listing, restoring the chosen version over the memo (checked against the memo as the
+// sheet opened with it) and deleting every version. Each job runs on the worker pool; the
+// model is busy until its answer is back on the main thread.
+class VersionHistoryModel : public QObject {
+    Q_OBJECT
+public:
+    VersionHistoryModel(VersionStore store, Memo memo, QDate day, QObject *parent = nullptr);
+
+    const Memo &memo() const { return m_memo; }
+    const QDate &day() const { return m_day; }
+    const QList<VersionEntry> &versions() const { return m_versions; }
+    // The previewed version, if any.
+    const VersionEntry *selectedVersion() const;
+    int selectedIndex() const { return m_selected; }
+    void select(int index);
+    bool isBusy() const { return m_busy; }
+    // Listed at least once.
+    bool hasLoaded() const { return m_loaded; }
+
+    QString countText() const;
+    QString clearQuestion() const;
+    // "M月d日 HH:mm".
+    static QString timeText(const QDateTime &time);
+
+    // Lists the versions, newest first, and previews the newest.
+    void load();
+    // Makes the previewed version the memo's text.
+    void restore();
+    // Deletes every version, then lists again (what is left after a failure shows).
+    void clear();
+
+Q_SIGNALS:
+    void changed();
+    void restored(const QDate &day);
+    // The user's text of why the job failed.
+    void restoreFailed(const QString &reason);
+    void clearFailed(const QString &reason);
+
+private:
+    void setBusy(bool busy);
+
+    const VersionStore m_store;
+    const Memo m_memo;
+    const QDate m_day;
+    QList<VersionEntry> m_versions;
+    int m_selected = -1;
+    bool m_busy = false;
+    bool m_loaded = false;
+};

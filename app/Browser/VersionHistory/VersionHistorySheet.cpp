@@ -1,0 +1,420 @@
+#include "Browser/VersionHistory/VersionHistorySheet.h"
+
+#include "DesignSystem/DSButton.h"
+#include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFonts.h"
+#include "DesignSystem/DSIcons.h"
+#include "DesignSystem/DSPlainButtonStyle.h"
+#include "DesignSystem/DSPrimaryButtonStyle.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    QPalette colors = label->palette();
+    colors.setColor(QPalette::WindowText, color);
+    label->setPalette(colors);
+    return label;
+}
+
+QLabel *symbolLabel(const QString &name, int size, const QColor &color, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(DS::Icons::tinted(name, QSize(size, size), color, parent->devicePixelRatioF()));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+DSButton *primaryButton(const QString &text, QWidget *parent)
+{
+    auto *button = new DSButton(std::make_unique<DSPrimaryButtonStyle>(), parent);
+    button->setText(text);
+    button->setFont(DS::Fonts::ui(12));
+    return button;
+}
+
+DSButton *plainButton(const QString &text, QColor (*color)(), QWidget *parent)
+{
+    auto *button = new DSButton(std::make_unique<DSPlainButtonStyle>(color), parent);
+    button->setText(text);
+    button->setFont(DS::Fonts::ui(13));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette colors = line->palette();
+    colors.setColor(QPalette::Window, DS::Colors::separator());
+    line->setPalette(colors);
+    return line;
+}
+
+// One row of the version list: the time, the check mark of the previewed version and the
+// first two lines of the body.
+QWidget *versionRow(const VersionEntry &version, bool selected, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *column = new QVBoxLayout(row);
+    column->setContentsMargins(8, 4, 8, 4);
+    column->setSpacing(4);
+    auto *first = new QHBoxLayout;
+    first->addWidget(textLabel(VersionHistoryModel::timeText(version.timestamp), DS::Fonts::ui(13, QFont::Medium),
+                               DS::Colors::primaryText(), row));
+    first->addStretch(1);
+    if (selected)
+        first->addWidget(symbolLabel(QStringLiteral("checkmark.circle.fill"), 11, DS::Colors::accent(), row));
+    column->addLayout(first);
+    QLabel *body = textLabel({}, DS::Fonts::ui(11), DS::Colors::secondaryText(), row);
+    const QFontMetrics metrics(body->font());
+    // Two lines at most: the text up to the second line break, elided at the row's width.
+    const QStringList lines = version.memo.body.split(QLatin1Char('\n'));
+    QString shown = lines.mid(0, 2).join(QLatin1Char('\n'));
+    body->setText(shown);
+    body->setWordWrap(true);
+    body->setMaximumHeight(metrics.lineSpacing() * 2 + 2);
+    body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    column->addWidget(body);
+    return row;
+}
+
+} // namespace
+
+VersionHistorySheet::VersionHistorySheet(const VersionStore &store, const Memo &memo, const QDate &day,
+                                         OnRestore onRestore, QWidget *parent)
+    : QDialog(parent)
+    , m_model(store, memo, day)
+    , m_onRestore(std::move(onRestore))
+{
+    setWindowTitle(QStringLiteral("版本历史"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (!day.isValid()) {
+        setFixedSize(400, 300);
+        column->addWidget(buildNotFound());
+        return;
+    }
+    setFixedSize(700, 500);
+    column->addWidget(buildHeader());
+    column->addWidget(divider(this));
+    m_content = new QStackedWidget(this);
+    m_emptyState = buildEmptyState();
+    m_content->addWidget(m_emptyState);
+    m_content->addWidget(buildSplit());
+    column->addWidget(m_content, 1);
+
+    connect(&m_model, &VersionHistoryModel::changed, this, &VersionHistorySheet::refresh);
+    connect(&m_model, &VersionHistoryModel::restored, this, [this](const QDate &restoredDay) {
+        if (m_onRestore)
+            m_onRestore(restoredDay);
+        accept();
+    });
+    connect(&m_model, &VersionHistoryModel::restoreFailed, this,
+            [this](const QString &reason) { showAlert(QStringLiteral("版本恢复失败"), reason); });
+    connect(&m_model, &VersionHistoryModel::clearFailed, this,
+            [this](const QString &reason) { showAlert(QStringLiteral("清空版本历史失败"), reason); });
+    refresh();
+    m_model.load();
+}
+
+QWidget *VersionHistorySheet::buildHeader()
+{
+    auto *header = new QWidget(this);
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(16, 10, 16, 10);
+    auto *title = new QHBoxLayout;
+    title->setSpacing(6);
+    title->addWidget(symbolLabel(QStringLiteral("clock.arrow.circlepath"), 16, DS::Colors::secondaryText(), header));
+    title->addWidget(textLabel(QStringLiteral("版本历史"), DS::Fonts::ui(16, QFont::DemiBold), DS::Colors::primaryText(), header));
+    title->addWidget(textLabel(QStringLiteral("%1号笔记").arg(m_model.memo().seqNumber), DS::Fonts::ui(11),
+                               DS::Colors::tertiaryText(), header));
+    row->addLayout(title);
+    row->addStretch(1);
+    m_count = textLabel({}, DS::Fonts::ui(11), DS::Colors::secondaryText(), header);
+    row->addWidget(m_count);
+    m_clear = plainButton(QStringLiteral("清空历史"), &DS::Colors::error, header);
+    row->addWidget(m_clear);
+    m_done = primaryButton(QStringLiteral("完成"), header);
+    row->addWidget(m_done);
+    connect(m_clear, &DSButton::clicked, this, &VersionHistorySheet::askClear);
+    connect(m_done, &DSButton::clicked, this, &QDialog::reject);
+    return header;
+}
+
+QWidget *VersionHistorySheet::buildEmptyState()
+{
+    auto *state = new QWidget(this);
+    auto *column = new QVBoxLayout(state);
+    column->setSpacing(14);
+    column->addStretch(1);
+    column->addWidget(symbolLabel(QStringLiteral("clock.badge.checkmark"), 32, DS::Colors::tertiaryText(), state), 0,
+                      Qt::AlignHCenter);
+    auto *title = textLabel(QStringLiteral("暂无版本历史"), DS::Fonts::ui(14, QFont::DemiBold), DS::Colors::secondaryText(), state);
+    column->addWidget(title, 0, Qt::AlignHCenter);
+    auto *hint = textLabel(QStringLiteral("当前笔记还没有可恢复的旧快照。下一次修改并保存后，Zavelo 会在覆盖前自动保留旧版本。"),
+                           DS::Fonts::ui(11), DS::Colors::tertiaryText(), state);
+    hint->setWordWrap(true);
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setFixedWidth(340);
+    column->addWidget(hint, 0, Qt::AlignHCenter);
+
+    auto *box = new QFrame(state);
+    box->setObjectName(QStringLiteral("currentBox"));
+    box->setMaximumWidth(420);
+    box->setStyleSheet(QStringLiteral("QFrame#currentBox { background: %1; border-radius: 10px; }")
+                           .arg(DS::Colors::controlBackground().name(QColor::HexArgb)));
+    auto *boxColumn = new QVBoxLayout(box);
+    boxColumn->setContentsMargins(12, 12, 12, 12);
+    boxColumn->setSpacing(6);
+    boxColumn->addWidget(textLabel(QStringLiteral("当前内容"), DS::Fonts::ui(11, QFont::DemiBold), DS::Colors::secondaryText(), box));
+    const QString body = m_model.memo().body;
+    m_currentBody = textLabel(body.isEmpty() ? QStringLiteral("这条笔记当前没有正文。") : body, DS::Fonts::reading(16),
+                              DS::Colors::primaryText(), box);
+    m_currentBody->setWordWrap(true);
+    m_currentBody->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_currentBody->setMaximumHeight(QFontMetrics(m_currentBody->font()).lineSpacing() * 6 + 2);
+    m_currentBody->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    boxColumn->addWidget(m_currentBody);
+    column->addWidget(box, 0, Qt::AlignHCenter);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    m_recheck = plainButton(QStringLiteral("重新检查"), &DS::Colors::secondaryText, state);
+    m_recheck->setSymbol(QStringLiteral("arrow.clockwise"), 12);
+    m_recheck->setFont(DS::Fonts::ui(12));
+    buttons->addWidget(m_recheck);
+    auto *done = primaryButton(QStringLiteral("完成"), state);
+    buttons->addWidget(done);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+    column->addStretch(1);
+    connect(m_recheck, &DSButton::clicked, &m_model, &VersionHistoryModel::load);
+    connect(done, &DSButton::clicked, this, &QDialog::reject);
+    return state;
+}
+
+QWidget *VersionHistorySheet::buildSplit()
+{
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setChildrenCollapsible(false);
+    m_list = new QListWidget(m_splitter);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setMinimumWidth(200);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { m_model.select(m_list->row(item)); });
+
+    m_previewPane = new QStackedWidget(m_splitter);
+    m_previewPane->setMinimumWidth(300);
+    m_placeholder = new QWidget(m_previewPane);
+    auto *placeholder = new QVBoxLayout(m_placeholder);
+    placeholder->addWidget(textLabel(QStringLiteral("选择一个版本查看内容"), DS::Fonts::ui(13), DS::Colors::tertiaryText(), m_placeholder),
+                           0, Qt::AlignCenter);
+    m_previewPane->addWidget(m_placeholder);
+
+    m_preview = new QWidget(m_previewPane);
+    auto *preview = new QVBoxLayout(m_preview);
+    preview->setContentsMargins(0, 0, 0, 0);
+    preview->setSpacing(0);
+    auto *bar = new QWidget(m_preview);
+    bar->setAutoFillBackground(true);
+    QPalette barColors = bar->palette();
+    barColors.setColor(QPalette::Window, DS::Colors::controlBackground());
+    bar->setPalette(barColors);
+    auto *barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(12, 8, 12, 8);
+    m_previewTitle = textLabel({}, DS::Fonts::ui(13), DS::Colors::secondaryText(), bar);
+    barRow->addWidget(m_previewTitle);
+    barRow->addStretch(1);
+    m_restore = primaryButton(QStringLiteral("恢复此版本"), bar);
+    barRow->addWidget(m_restore);
+    preview->addWidget(bar);
+    preview->addWidget(divider(m_preview));
+    auto *scroll = new QScrollArea(m_preview);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto *page = new QWidget(scroll);
+    m_previewColumn = new QVBoxLayout(page);
+    m_previewColumn->setContentsMargins(16, 16, 16, 16);
+    m_previewColumn->setSpacing(12);
+    m_chips = new QWidget(page);
+    m_previewColumn->addWidget(m_chips);
+    m_previewBody = textLabel({}, DS::Fonts::reading(16), DS::Colors::primaryText(), page);
+    m_previewBody->setWordWrap(true);
+    m_previewBody->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_previewBody->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_previewColumn->addWidget(m_previewBody);
+    m_previewColumn->addStretch(1);
+    scroll->setWidget(page);
+    preview->addWidget(scroll, 1);
+    m_previewPane->addWidget(m_preview);
+
+    m_splitter->addWidget(m_list);
+    m_splitter->addWidget(m_previewPane);
+    m_splitter->setSizes({240, 460});
+    m_splitter->setStretchFactor(1, 1);
+    connect(m_restore, &DSButton::clicked, this, &VersionHistorySheet::askRestore);
+    return m_splitter;
+}
+
+QWidget *VersionHistorySheet::buildNotFound()
+{
+    auto *state = new QWidget(this);
+    auto *column = new QVBoxLayout(state);
+    column->setSpacing(14);
+    column->addStretch(1);
+    column->addWidget(symbolLabel(QStringLiteral("clock.badge.questionmark"), 36, DS::Colors::secondaryText(), state), 0,
+                      Qt::AlignHCenter);
+    column->addWidget(textLabel(QStringLiteral("暂时找不到这条笔记的版本历史"), DS::Fonts::ui(14, QFont::DemiBold),
+                                DS::Colors::primaryText(), state),
+                      0, Qt::AlignHCenter);
+    auto *hint = textLabel(QStringLiteral("可能是这条笔记刚被移动、删除，或者页面状态还没完成刷新。回到时间线后重新点一次版本历史即可。"),
+                           DS::Fonts::ui(11), DS::Colors::secondaryText(), state);
+    hint->setWordWrap(true);
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setFixedWidth(300);
+    column->addWidget(hint, 0, Qt::AlignHCenter);
+    auto *done = primaryButton(QStringLiteral("完成"), state);
+    column->addWidget(done, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    connect(done, &DSButton::clicked, this, &QDialog::reject);
+    return state;
+}
+
+void VersionHistorySheet::refresh()
+{
+    const bool busy = m_model.isBusy();
+    const bool any = !m_model.versions().isEmpty();
+    m_count->setText(m_model.countText());
+    m_clear->setVisible(any);
+    m_clear->setEnabled(!busy);
+    m_restore->setEnabled(!busy);
+    m_recheck->setEnabled(!busy);
+    m_list->setEnabled(!busy);
+    m_content->setCurrentIndex(any ? 1 : 0);
+    refreshList();
+    refreshPreview();
+}
+
+void VersionHistorySheet::refreshList()
+{
+    m_list->clear();
+    const QList<VersionEntry> &versions = m_model.versions();
+    for (int index = 0; index < versions.size(); ++index) {
+        auto *item = new QListWidgetItem(m_list);
+        QWidget *row = versionRow(versions.at(index), index == m_model.selectedIndex(), m_list);
+        item->setSizeHint(row->sizeHint());
+        m_list->setItemWidget(item, row);
+    }
+}
+
+void VersionHistorySheet::refreshPreview()
+{
+    const VersionEntry *version = m_model.selectedVersion();
+    if (!version) {
+        m_previewPane->setCurrentWidget(m_placeholder);
+        return;
+    }
+    m_previewPane->setCurrentWidget(m_preview);
+    m_previewTitle->setText(QStringLiteral("预览 · ") + VersionHistoryModel::timeText(version->timestamp));
+    delete m_chips->layout();
+    qDeleteAll(m_chips->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly));
+    auto *chips = new QHBoxLayout(m_chips);
+    chips->setContentsMargins(0, 0, 0, 0);
+    chips->setSpacing(4);
+    const QString chipStyle = QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 2px 6px; }")
+                                  .arg(DS::Colors::withOpacity(DS::Colors::accent(), 0.1).name(QColor::HexArgb),
+                                       DS::Colors::accent().name(QColor::HexArgb));
+    for (const QString &tag : version->memo.tags) {
+        if (tag.startsWith(QLatin1Char('_')))
+            continue;
+        QLabel *chip = textLabel(QLatin1Char('#') + tag, DS::Fonts::ui(11), DS::Colors::accent(), m_chips);
+        chip->setStyleSheet(chipStyle);
+        chips->addWidget(chip);
+    }
+    chips->addStretch(1);
+    m_chips->setVisible(!version->memo.tags.isEmpty());
+    m_previewBody->setText(version->memo.body);
+}
+
+QStringList VersionHistorySheet::previewChips() const
+{
+    QStringList texts;
+    if (!m_chips || !m_chips->layout())
+        return texts;
+    for (int index = 0; index < m_chips->layout()->count(); ++index) {
+        if (auto *chip = qobject_cast<QLabel *>(m_chips->layout()->itemAt(index)->widget()))
+            texts.append(chip->text());
+    }
+    return texts;
+}
+
+QMessageBox *VersionHistorySheet::showAlert(const QString &title, const QString &message)
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, title, message, QMessageBox::NoButton, this);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->addButton(QStringLiteral("知道了"), QMessageBox::RejectRole);
+    m_alert = box;
+    box->open();
+    return box;
+}
+
+void VersionHistorySheet::askRestore()
+{
+    auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("恢复此版本？"),
+                                QStringLiteral("当前内容将被替换为所选版本。恢复前的版本会自动保存。"), QMessageBox::NoButton,
+                                this);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    QPushButton *restore = box->addButton(QStringLiteral("恢复"), QMessageBox::AcceptRole);
+    QPushButton *cancel = box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    box->setEscapeButton(cancel);
+    connect(box, &QMessageBox::finished, this, [this, box, restore] {
+        if (box->clickedButton() == restore)
+            m_model.restore();
+    });
+    m_alert = box;
+    box->open();
+}
+
+void VersionHistorySheet::askClear()
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("清空所有版本历史？"), m_model.clearQuestion(),
+                                QMessageBox::NoButton, this);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    QPushButton *clear = box->addButton(QStringLiteral("清空"), QMessageBox::DestructiveRole);
+    QPushButton *cancel = box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    connect(box, &QMessageBox::finished, this, [this, box, clear] {
+        if (box->clickedButton() == clear)
+            m_model.clear();
+    });
+    m_alert = box;
+    box->open();
+}

@@ -1,0 +1,128 @@
+#include "DesignSystem/DSButton.h"
+#include "TrashViewFixture.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+
+namespace {
+
+TEST_F(TrashViewTest, BadgeAndEmptyQuestionCountTheWholeTrash)
+{
+    trash({{today, QStringLiteral("one"), {QStringLiteral("keep")}}, {today, QStringLiteral("two")}, {today, QStringLiteral("three")}});
+    shownView();
+    QTest::keyClicks(view->searchField(), QStringLiteral("keep"));
+    EXPECT_EQ(view->model().filteredEntries().size(), 1);
+    EXPECT_EQ(view->badge()->text(), QStringLiteral("3"));
+
+    view->emptyButton()->click();
+    ASSERT_NE(view->confirmation(), nullptr);
+    EXPECT_EQ(view->confirmation()->windowTitle(), QStringLiteral("确认清空回收站？"));
+    EXPECT_EQ(view->confirmation()->text(), QStringLiteral("将永久删除回收站中的所有 3 条笔记，此操作不可撤销。"));
+    answer(view->confirmation(), QStringLiteral("取消"));
+    settle();
+    EXPECT_EQ(model->trashEntries().size(), 3);
+}
+
+TEST_F(TrashViewTest, DeletingTheSelectionAsksWithNotesAndAttachments)
+{
+    trash({{today, QStringLiteral("one"), {}, QStringLiteral("09:30"), {QStringLiteral("a.png")}},
+           {today, QStringLiteral("two"), {}, QStringLiteral("09:30"), {QStringLiteral("b.png"), QStringLiteral("c.png")}},
+           {today, QStringLiteral("kept")}});
+    shownView();
+    clickMark(QStringLiteral("one"));
+    clickMark(QStringLiteral("two"));
+    ASSERT_TRUE(view->deleteSelectedButton()->isVisible());
+
+    view->deleteSelectedButton()->click();
+    EXPECT_EQ(view->confirmation()->windowTitle(), QStringLiteral("确认批量删除？"));
+    EXPECT_EQ(view->confirmation()->text(), QStringLiteral("将永久删除 2 条笔记（含 3 个附件），此操作不可撤销。"));
+    answer(view->confirmation(), QStringLiteral("删除"));
+    settle();
+    EXPECT_EQ(bodiesOf(model->trashEntries()), QStringList({QStringLiteral("kept")}));
+    EXPECT_FALSE(view->deleteSelectedButton()->isVisible());
+}
+
+TEST_F(TrashViewTest, RestoringTheSelectionBringsBackEntriesTheSearchHides)
+{
+    trash({{today, QStringLiteral("listed"), {QStringLiteral("x")}}, {today, QStringLiteral("hidden")}});
+    shownView();
+    clickMark(QStringLiteral("listed"));
+    clickMark(QStringLiteral("hidden"));
+    QTest::keyClicks(view->searchField(), QStringLiteral("x"));
+    ASSERT_EQ(view->model().filteredEntries().size(), 1);
+
+    view->restoreSelectedButton()->click();
+    settle();
+    EXPECT_TRUE(model->trashEntries().isEmpty());
+    EXPECT_TRUE(onDisk(today, 1).has_value());
+    EXPECT_TRUE(onDisk(today, 2).has_value());
+}
+
+// The emptying joins the queue behind the restore that is still running.
+TEST_F(TrashViewTest, EmptyingWaitsForARunningRestore)
+{
+    trash({{today, QStringLiteral("back")}, {today, QStringLiteral("gone")}});
+    shownView();
+    view->emptyButton()->click();
+    QMessageBox *question = view->confirmation();
+
+    view->list()->setHoveredId(idOf(QStringLiteral("back")));
+    ASSERT_TRUE(view->list()->hoverButtons()->isVisible());
+    view->list()->hoverButtons()->restoreButton()->click();
+    ASSERT_TRUE(model->isPerformingTrashOperation());
+    EXPECT_TRUE(view->busyLabel()->isVisible());
+
+    answer(question, QStringLiteral("清空"));
+    settle();
+    EXPECT_TRUE(model->trashEntries().isEmpty());
+    const std::optional<Memo> restored = onDisk(today, 1);
+    ASSERT_TRUE(restored.has_value());
+    EXPECT_EQ(restored->body, QStringLiteral("back"));
+    EXPECT_FALSE(onDisk(today, 2).has_value());
+}
+
+TEST_F(TrashViewTest, DateRangeSheetCountsAndHandsItsEntriesToTheConfirmation)
+{
+    trash({{QDate(2024, 3, 1), QStringLiteral("a")}, {QDate(2024, 3, 3), QStringLiteral("b")}, {QDate(2024, 3, 4), QStringLiteral("c")}});
+    shownView();
+    view->dateRangeButton()->click();
+    QPointer<TrashDateRangeSheet> sheet = view->dateRangeSheet();
+    ASSERT_NE(sheet, nullptr);
+
+    sheet->startEdit()->setDate(QDate(2024, 3, 5));
+    sheet->endEdit()->setDate(QDate(2024, 3, 1));
+    EXPECT_EQ(sheet->countLabel()->text(), QStringLiteral("该范围内没有笔记"));
+    EXPECT_FALSE(sheet->deleteButton()->isEnabled());
+
+    sheet->startEdit()->setDate(QDate(2024, 3, 1));
+    sheet->endEdit()->setDate(QDate(2024, 3, 3));
+    EXPECT_EQ(sheet->countLabel()->text(), QStringLiteral("将删除 2 条笔记"));
+    sheet->deleteButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(!sheet || !sheet->isVisible());
+    EXPECT_EQ(view->confirmation()->text(), QStringLiteral("将永久删除 2 条笔记，此操作不可撤销。"));
+    answer(view->confirmation(), QStringLiteral("删除"));
+    settle();
+    EXPECT_EQ(bodiesOf(model->trashEntries()), QStringList({QStringLiteral("c")}));
+    EXPECT_EQ(backedUpOperations, QStringList({QStringLiteral("按日期范围删除")}));
+}
+
+TEST_F(TrashViewTest, EmptyStatesNameTheTrashOrTheSearch)
+{
+    shownView();
+    EXPECT_FALSE(view->badge()->isVisible());
+    EXPECT_FALSE(view->emptyButton()->isVisible());
+    EXPECT_FALSE(view->searchBar()->isVisible());
+    EXPECT_EQ(view->emptyTitle()->text(), QStringLiteral("回收站为空"));
+
+    trash({{today, QStringLiteral("one")}});
+    view->searchField()->setText(QStringLiteral("<b>无</b>"));
+    EXPECT_EQ(view->emptyTitle()->text(), QStringLiteral("没有找到\"<b>无</b>\""));
+    EXPECT_EQ(view->emptyTitle()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(view->emptyLine()->text(), QStringLiteral("换个关键词，或切换标签/全文搜索"));
+}
+
+} // namespace

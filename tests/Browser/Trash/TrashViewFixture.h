@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Browser/Trash/TrashBrowserView.h"
+#include "Browser/Trash/TrashHoverButtons.h"
+#include "Browser/Trash/TrashListView.h"
+#include "Browser/Trash/TrashRowDelegate.h"
+#include "TrashBrowserFixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <memory>
+
+// The trash screen on a filled trash, shown at a fixed size.
+class TrashViewTest : public TrashBrowserTest {
+public:
+    std::unique_ptr<TrashBrowserView> view;
+
+    TrashBrowserView &shownView(QSize size = QSize(760, 560))
+    {
+        view = std::make_unique<TrashBrowserView>(setup());
+        view->resize(size);
+        view->show();
+        QCoreApplication::processEvents();
+        return *view;
+    }
+
+    // Presses the button of the open confirmation that reads `text`.
+    static void answer(QMessageBox *box, const QString &text)
+    {
+        ASSERT_NE(box, nullptr);
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text() == text) {
+                button->click();
+                QCoreApplication::processEvents();
+                return;
+            }
+        }
+        FAIL() << "no button " << text.toStdString();
+    }
+
+    // Clicks the selection mark of the entry with that body.
+    void clickMark(const QString &body)
+    {
+        TrashListView *list = view->list();
+        for (int row = 0; row < list->listModel().rowCount(); ++row) {
+            const TrashListModel::Row &shown = list->listModel().row(row);
+            if (shown.kind == TrashListModel::Row::Kind::entry && shown.entry.memo.body == body) {
+                list->scrollTo(list->listModel().index(row));
+                const QRect mark = TrashRowDelegate::markRect(list->visualRect(list->listModel().index(row)));
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, mark.center());
+                return;
+            }
+        }
+        ADD_FAILURE() << "no row for " << body.toStdString();
+    }
+
+    QString idOf(const QString &body) const
+    {
+        for (const DayStore::TrashEntry &entry : model->trashEntries()) {
+            if (entry.memo.body == body)
+                return entry.id();
+        }
+        return {};
+    }
+};

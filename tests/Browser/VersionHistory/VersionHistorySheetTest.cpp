@@ -1,0 +1,176 @@
+#include "Browser/VersionHistory/VersionHistorySheet.h"
+#include "Core/Concurrency/Background.h"
+#include "Core/Storage/DataWriteCoordinator.h"
+#include "Core/Storage/DayStore.h"
+#include "DesignSystem/DSButton.h"
+#include "support/QtTestPrinters.h"
+#include "support/StorageTestKit.h"
+#include "support/TempRoot.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A memo saved three times on a fresh root: two earlier texts kept as versions.
+class VersionHistorySheetTest : public ::testing::Test {
+protected:
+    const QDate day{2025, 3, 14};
+    TempRoot root;
+    DiskPaths paths{root.path()};
+    StorageTestKit::ManualClock clock{QDateTime(day, QTime(9, 5))};
+    DayStore store{paths, clock.clock()};
+    VersionStore versions{paths, MemoStore(paths), VersionStore::defaultMaxVersions, clock.clock()};
+    QList<QDate> restoredDays;
+
+    ~VersionHistorySheetTest() override { Background::waitForDone(); }
+
+    // Saves `bodies` one after the other a minute apart; returns the memo as last saved.
+    Memo saveInTurn(const QStringList &bodies, const QStringList &tags = {})
+    {
+        DayStore::NewMemo content;
+        content.body = bodies.first();
+        content.tags = tags;
+        Memo memo = store.createMemo(day, content);
+        for (const QString &body : bodies.mid(1)) {
+            clock.advanceMs(60000);
+            Memo next = memo;
+            next.body = body;
+            store.commitMemo(next, day, memo);
+            memo = next;
+        }
+        return memo;
+    }
+
+    std::unique_ptr<VersionHistorySheet> open(const Memo &memo, const QDate &on)
+    {
+        auto sheet = std::make_unique<VersionHistorySheet>(versions, memo, on,
+                                                           [this](const QDate &restored) { restoredDays.append(restored); });
+        sheet->show();
+        finish(*sheet);
+        return sheet;
+    }
+
+    // Lets the sheet's jobs run and their answers arrive.
+    static void finish(VersionHistorySheet &sheet)
+    {
+        do {
+            Background::waitForDone();
+            QCoreApplication::processEvents();
+        } while (sheet.model().isBusy());
+    }
+
+    static void answer(QMessageBox *box, const QString &text)
+    {
+        ASSERT_NE(box, nullptr);
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text() == text) {
+                button->click();
+                return;
+            }
+        }
+        FAIL() << "no button " << text.toStdString();
+    }
+
+    QString bodyOnDisk(int seqNumber) const
+    {
+        const std::optional<Memo> memo = store.memoStore().read(day, seqNumber);
+        return memo ? memo->body : QString();
+    }
+};
+
+TEST_F(VersionHistorySheetTest, PreviewsTheNewestVersionAndMovesWithTheChoice)
+{
+    const Memo memo = saveInTurn({QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")},
+                                 {QStringLiteral("_import"), QStringLiteral("work")});
+    auto sheet = open(memo, day);
+    ASSERT_EQ(sheet->model().versions().size(), 2);
+    EXPECT_EQ(sheet->countLabel()->text(), QStringLiteral("2 个版本"));
+    EXPECT_TRUE(sheet->splitter()->isVisible());
+    EXPECT_EQ(sheet->previewBody()->text(), QStringLiteral("second"));
+    EXPECT_EQ(sheet->previewTitle()->text(), QStringLiteral("预览 · 3月14日 09:07"));
+    EXPECT_EQ(sheet->previewChips(), QStringList({QStringLiteral("#work")}));
+    EXPECT_EQ(sheet->previewBody()->textFormat(), Qt::PlainText);
+
+    sheet->model().select(1);
+    EXPECT_EQ(sheet->previewBody()->text(), QStringLiteral("first"));
+}
+
+TEST_F(VersionHistorySheetTest, RestoreReplacesTheMemoOrShowsWhyNot)
+{
+    const Memo memo = saveInTurn({QStringLiteral("first"), QStringLiteral("second")});
+    {
+        // Changed on disk after the sheet opened: refused, nothing written.
+        auto sheet = open(memo, day);
+        Memo elsewhere = memo;
+        elsewhere.body = QStringLiteral("edited elsewhere");
+        clock.advanceMs(60000);
+        store.commitMemo(elsewhere, day, memo);
+        sheet->restoreButton()->click();
+        answer(sheet->alert(), QStringLiteral("恢复"));
+        finish(*sheet);
+        ASSERT_NE(sheet->alert(), nullptr);
+        EXPECT_EQ(sheet->alert()->windowTitle(), QStringLiteral("版本恢复失败"));
+        EXPECT_EQ(sheet->alert()->text(), DataWriteCoordinator::WriteError::conflict().message());
+        EXPECT_EQ(bodyOnDisk(memo.seqNumber), QStringLiteral("edited elsewhere"));
+        EXPECT_TRUE(sheet->isVisible());
+        EXPECT_TRUE(restoredDays.isEmpty());
+    }
+    const Memo current = *store.memoStore().read(day, memo.seqNumber);
+    auto sheet = open(current, day);
+    sheet->model().select(int(sheet->model().versions().size()) - 1); // the oldest: "first"
+    sheet->restoreButton()->click();
+    answer(sheet->alert(), QStringLiteral("恢复"));
+    finish(*sheet);
+    EXPECT_EQ(bodyOnDisk(memo.seqNumber), QStringLiteral("first"));
+    EXPECT_EQ(restoredDays, QList<QDate>({day}));
+    EXPECT_FALSE(sheet->isVisible());
+}
+
+// A clear that fails says so and shows what is still there.
+TEST_F(VersionHistorySheetTest, FailedClearIsReportedAndTheListReloaded)
+{
+    const Memo memo = saveInTurn({QStringLiteral("first"), QStringLiteral("second")});
+    auto sheet = open(memo, day);
+    DataWriteCoordinator::shared(paths.rootPath()).freeze();
+
+    sheet->clearButton()->click();
+    EXPECT_EQ(sheet->alert()->text(), QStringLiteral("将永久删除此笔记的 1 个版本快照，此操作不可撤销。"));
+    answer(sheet->alert(), QStringLiteral("清空"));
+    finish(*sheet);
+    ASSERT_NE(sheet->alert(), nullptr);
+    EXPECT_EQ(sheet->alert()->windowTitle(), QStringLiteral("清空版本历史失败"));
+    EXPECT_EQ(sheet->alert()->text(), DataWriteCoordinator::WriteError::maintenance().message());
+    EXPECT_EQ(sheet->model().versions().size(), 1);
+    EXPECT_EQ(sheet->countLabel()->text(), QStringLiteral("1 个版本"));
+}
+
+TEST_F(VersionHistorySheetTest, WithoutVersionsShowsTheCurrentText)
+{
+    struct Case {
+        QString body;
+        QString shown;
+    };
+    for (const Case &c : {Case{QStringLiteral("only text"), QStringLiteral("only text")},
+                          Case{QString(), QStringLiteral("这条笔记当前没有正文。")}}) {
+        const Memo memo = saveInTurn({c.body});
+        auto sheet = open(memo, day);
+        EXPECT_EQ(sheet->countLabel()->text(), QStringLiteral("0 个版本"));
+        EXPECT_FALSE(sheet->clearButton()->isVisible());
+        EXPECT_FALSE(sheet->splitter()->isVisible());
+        EXPECT_EQ(sheet->currentBody()->text(), c.shown);
+    }
+}
+
+TEST(VersionHistoryTimeTextTest, HasNoYearAndNoLeadingZerosInTheDay)
+{
+    EXPECT_EQ(VersionHistoryModel::timeText(QDateTime(QDate(2025, 3, 5), QTime(7, 4))), QStringLiteral("3月5日 07:04"));
+    EXPECT_EQ(VersionHistoryModel::timeText(QDateTime(QDate(2025, 12, 25), QTime(23, 59))), QStringLiteral("12月25日 23:59"));
+}
+
+} // namespace

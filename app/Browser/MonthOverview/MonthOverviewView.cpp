@@ -175,6 +175,9 @@ void MonthOverviewView::rebuild()
         column->addWidget(summarySection());
     }
     column->addStretch(1);
+    // The old rows may be the sender of the change that got here.
+    if (QWidget *old = m_scroll->takeWidget())
+        old->deleteLater();
     m_scroll->setWidget(content);
     content->adjustSize();
     m_scroll->verticalScrollBar()->setValue(scrolled);

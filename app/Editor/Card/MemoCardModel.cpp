@@ -7,6 +7,7 @@
 #include "Core/TagParser.h"
 #include "Core/TextStats.h"
 #include "Editor/Card/ActiveMemoBinding.h"
+#include "Editor/Card/MemoCardReadAloud.h"
 #include "Editor/Card/MemoCardText.h"
 #include "Editor/Markdown/MemoBodyKit.h"
 #include "Editor/Markdown/SearchSnippetKit.h"
@@ -144,7 +145,7 @@ void MemoCardModel::deriveActions()
         {MemoCardAction::memoSearch, QStringLiteral("magnifyingglass"), QStringLiteral("在当前 memo 内搜索"), 70});
     items.append({MemoCardAction::remove, QStringLiteral("trash"), QStringLiteral("删除"), 70});
     items.append({MemoCardAction::share, QStringLiteral("square.and.arrow.up"), QStringLiteral("分享卡片"), 75});
-    if (m_inputs.ttsConfig && !memo.body.isEmpty())
+    if (MemoCardReadAloud::isOffered(m_inputs) && !memo.body.isEmpty())
         items.append({MemoCardAction::readAloud, QStringLiteral("speaker.wave.2"), QStringLiteral("朗读笔记"), 70});
     items.append({MemoCardAction::more, QStringLiteral("ellipsis.circle"), QStringLiteral("更多操作"), 80});
     m_toolbarItems = items;

@@ -10,6 +10,7 @@
 #include "Editor/Card/CardShadowPixmap.h"
 #include "Editor/Card/CopiedToast.h"
 #include "Editor/Card/CopiedToastView.h"
+#include "Editor/Card/MemoCardAudioSection.h"
 #include "Editor/Card/MemoCardBody.h"
 #include "Editor/Card/MemoCardDatePopover.h"
 #include "Editor/Card/MemoCardHandOffs.h"
@@ -86,6 +87,7 @@ MemoCardView::MemoCardView(const MemoCardInputs &inputs, QWidget *parent, TimerK
     connect(&m_model, &MemoCardModel::changed, this, &MemoCardView::refresh);
     connect(&m_model, &MemoCardModel::sharingRequested, this, &MemoCardView::runSharing);
     connect(&m_model, &MemoCardModel::attachPickerRequested, this, &MemoCardView::openAttachPicker);
+    connect(&m_model, &MemoCardModel::readAloudRequested, this, [this] { ensureAudioSection()->readAloud().start(); });
     connect(&m_model, &MemoCardModel::memoSearchFocusRequested, this, [this] {
         if (m_searchBar)
             m_searchBar->focusField();
@@ -170,6 +172,15 @@ void MemoCardView::refreshSections()
     m_body->setVisible(!hidden);
     if (!hidden)
         m_body->refresh();
+
+    const bool audio = !hidden && MemoCardAudioSection::isShown(m_model);
+    if (audio)
+        ensureAudioSection();
+    if (m_audio) {
+        m_audio->setVisible(audio);
+        if (audio)
+            m_audio->refresh();
+    }
 
     const bool tagRow = !hidden && m_model.showsTagRow();
     if (tagRow && !m_tagRow) {
@@ -298,6 +309,17 @@ void MemoCardView::openDatePicker()
             if (self)
                 self->m_model.cancelDatePicker();
         });
+}
+
+MemoCardAudioSection *MemoCardView::ensureAudioSection()
+{
+    if (!m_audio) {
+        m_audio = new MemoCardAudioSection(&m_model, m_scheduler, this);
+        m_layout->insertWidget(m_layout->indexOf(m_body) + 1, m_audio);
+        connect(m_audio, &MemoCardAudioSection::copied, this, &MemoCardView::showCopied);
+        watchDoubleClicks(m_audio);
+    }
+    return m_audio;
 }
 
 void MemoCardView::showCopied()

@@ -11,6 +11,7 @@
 
 class CopiedToast;
 class CopiedToastView;
+class MemoCardAudioSection;
 class MemoCardBody;
 class MemoCardHeader;
 class MemoCardSearchBanner;
@@ -47,6 +48,8 @@ public:
     MemoCardSearchBanner *searchBanner() const { return m_banner; }
     MemoCardSearchBar *searchBar() const { return m_searchBar; }
     MemoCardTagRow *tagRow() const { return m_tagRow; }
+    // Null until the card first has audio or reads aloud.
+    MemoCardAudioSection *audioSection() const { return m_audio; }
     CopiedToast *toast() const { return m_toast; }
     QShortcut *escapeShortcut() const { return m_escape; }
 
@@ -74,6 +77,7 @@ private:
     void openAttachPicker();
     void openDatePicker();
     void showCopied();
+    MemoCardAudioSection *ensureAudioSection();
     QRectF cardRect() const;
 
     TimerKit::Scheduler m_scheduler;
@@ -87,6 +91,7 @@ private:
     MemoCardSearchBar *m_searchBar = nullptr;
     MemoCardBody *m_body;
     MemoCardTagRow *m_tagRow = nullptr;
+    MemoCardAudioSection *m_audio = nullptr;
     CopiedToast *m_toast = nullptr;
     CopiedToastView *m_toastView = nullptr;
     MemoCardSheet *m_editorSheet = nullptr;

@@ -1,6 +1,7 @@
 #include "Editor/Card/MemoCardModel.h"
 #include "Core/ScrollActivityTracker.h"
 #include "Editor/Card/ActiveMemoBinding.h"
+#include "FakeSpeechServices.h"
 #include "support/ManualScheduler.h"
 
 #include <QSignalSpy>
@@ -129,6 +130,7 @@ TEST_F(MemoCardModelTest, AbsentCallbacksAndConfigsHideTheirEntries)
     inputs.memo.pinned = true;
     inputs.aiConfig = AIConfig();
     inputs.ttsConfig = TTSConfig();
+    const FakeSpeechServices speech; // read-aloud is offered only with a synthesiser
     model.setInputs(inputs);
     model.setPresenters(true, true);
     EXPECT_EQ(toolbarTooltips(),

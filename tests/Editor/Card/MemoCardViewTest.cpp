@@ -10,6 +10,7 @@
 #include "Editor/Card/MemoCardToolbar.h"
 #include "Editor/Card/MemoLinkChip.h"
 #include "Editor/MarkdownViews/MarkdownTextView.h"
+#include "FakeSpeechServices.h"
 #include "Editor/MarkdownViews/PlainLabel.h"
 #include "support/ManualScheduler.h"
 
@@ -96,6 +97,7 @@ TEST_F(MemoCardViewTest, HoverShowsTheTenToolbarItemsInOrderWithTooltips)
     inputs.callbacks.onEditInInput = [](const Memo &) { return false; };
     inputs.aiConfig = AIConfig();
     inputs.ttsConfig = TTSConfig();
+    const FakeSpeechServices speech; // read-aloud is offered only with a synthesiser
     MemoCardView *card = addCard(inputs);
     MemoCardPresenters presenters;
     presenters.focusEditor = [](const FocusEditorRequest &, QWidget *parent) { return new QDialog(parent); };

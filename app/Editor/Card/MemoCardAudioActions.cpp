@@ -1,0 +1,186 @@
+#include "Editor/Card/MemoCardAudioActions.h"
+
+#include "Core/AttachmentNamingKit.h"
+#include "Core/Extensions/ZaveloError.h"
+#include "Core/Storage/AttachmentManager.h"
+#include "Core/Storage/VersionStore.h"
+#include "Editor/Card/MemoCardModel.h"
+#include "Editor/Card/SpeechSeams.h"
+#include "Editor/Media/AudioPlayerViewModel.h"
+#include "Editor/Sharing/ClipboardWriter.h"
+
+#include <QPointer>
+#include <QTextDocument>
+
+namespace {
+
+// The error a finished future carries, or empty when it succeeded.
+template <typename T>
+QString failureOf(QFuture<T> &finished)
+{
+    try {
+        finished.waitForFinished();
+        return {};
+    } catch (...) {
+        return ZaveloError::describe(std::current_exception());
+    }
+}
+
+} // namespace
+
+MemoCardAudioActions::MemoCardAudioActions(MemoCardModel &card, AudioPlayerViewModel &player, QObject *parent)
+    : QObject(parent), m_card(card), m_player(player)
+{
+}
+
+QString MemoCardAudioActions::filePath(const MemoCardInputs &inputs, const QString &storedName)
+{
+    if (!inputs.attachmentManager || !VersionStore::isSafeFilename(storedName))
+        return {};
+    return inputs.attachmentManager->filePath(storedName, inputs.date);
+}
+
+AudioPlayerView::Content MemoCardAudioActions::rowContent(const QString &storedName) const
+{
+    const Memo &memo = m_card.memo();
+    AudioPlayerView::Content content;
+    content.filename = storedName;
+    content.filePath = filePath(m_card.inputs(), storedName);
+    const auto transcript = memo.audioTranscripts.find(storedName);
+    if (transcript != memo.audioTranscripts.end())
+        content.transcript = transcript.value();
+    const auto description = memo.attachmentDescriptions.find(storedName);
+    const auto original = memo.originalNames.find(storedName);
+    content.displayName = AttachmentNamingKit::audioDisplayName(
+        storedName, description != memo.attachmentDescriptions.end() ? std::optional(description.value()) : std::nullopt,
+        content.transcript.has_value(), original != memo.originalNames.end() ? std::optional(original.value()) : std::nullopt);
+    if (!content.filePath.isEmpty())
+        content.fileSizeLabel = AttachmentNamingKit::fileSizeLabel(content.filePath);
+    content.isTranscribing = isTranscribing(storedName);
+    return content;
+}
+
+bool MemoCardAudioActions::offersTranscription() const
+{
+    return SpeechSeams::registered().transcriber && m_card.inputs().callbacks.onSave;
+}
+
+void MemoCardAudioActions::copyTranscript(const QString &storedName)
+{
+    const auto transcript = m_card.memo().audioTranscripts.find(storedName);
+    if (transcript == m_card.memo().audioTranscripts.end() || transcript->text.isEmpty())
+        return;
+    const QString &text = transcript->text;
+    if (ClipboardWriter::shared().writeTextAndHtml(text, Qt::convertFromPlainText(text)))
+        Q_EMIT copied();
+}
+
+void MemoCardAudioActions::removeAudio(const QString &storedName)
+{
+    const MemoCardInputs &inputs = m_card.inputs();
+    if (m_player.activeFilename() == storedName)
+        m_player.stop();
+    const Memo baseline = inputs.memo;
+    Memo updated = baseline;
+    updated.attachments.removeAll(storedName);
+    updated.audioTranscripts.remove(storedName);
+    updated.attachmentDescriptions.remove(storedName);
+    updated.originalNames.remove(storedName);
+
+    const auto onError = inputs.callbacks.onError;
+    auto report = [onError](const QString &reason) {
+        if (onError)
+            onError(QStringLiteral("移除附件失败：") + reason);
+    };
+    if (!inputs.callbacks.onSave) {
+        report(QStringLiteral("无法保存"));
+        return;
+    }
+    const AttachmentManager *attachments = inputs.attachmentManager;
+    const QDate day = inputs.date;
+    inputs.callbacks.onSave(updated, baseline)
+        .then(this, [this, report, attachments, day, storedName](QFuture<void> saved) {
+            const QString saveError = failureOf(saved);
+            if (!saveError.isEmpty()) {
+                report(saveError);
+                return;
+            }
+            if (!attachments)
+                return;
+            attachments->trashUnlistedFiles({storedName}, day).then(this, [report](QFuture<void> trashed) {
+                const QString trashError = failureOf(trashed);
+                if (!trashError.isEmpty())
+                    report(trashError);
+            });
+        });
+}
+
+void MemoCardAudioActions::retranscribe(const QString &storedName)
+{
+    if (m_transcribing.contains(storedName) || !offersTranscription())
+        return;
+    m_transcribing.insert(storedName);
+    Q_EMIT changed();
+
+    const MemoCardInputs &inputs = m_card.inputs();
+    const Memo baseline = inputs.memo;
+    const MemoCardCallbacks callbacks = inputs.callbacks;
+    const quint64 generation = m_generation;
+    auto fail = [this, storedName, generation, onError = callbacks.onError](const QString &reason) {
+        finishTranscribing(storedName, generation);
+        if (onError)
+            onError(QStringLiteral("转写失败：") + reason + QStringLiteral("（录音未受影响）"));
+    };
+
+    const QString path = filePath(inputs, storedName);
+    if (path.isEmpty()) {
+        fail(QStringLiteral("附件不存在"));
+        return;
+    }
+    std::shared_ptr<SpeechTranscriber> transcriber = SpeechSeams::registered().transcriber();
+    if (!transcriber) {
+        fail(QStringLiteral("语音识别不可用"));
+        return;
+    }
+    transcriber->transcribeWithTimeline(path).then(
+        this, [this, transcriber, baseline, callbacks, storedName, generation,
+               fail](QFuture<SpeechTranscriber::TranscriptionResult> finished) {
+            const QString error = failureOf(finished);
+            if (!error.isEmpty()) {
+                fail(error);
+                return;
+            }
+            const SpeechTranscriber::TranscriptionResult result = finished.result();
+            Memo updated = baseline;
+            updated.audioTranscripts[storedName] = result.transcript;
+            callbacks.onSave(updated, baseline)
+                .then(this, [this, result, storedName, generation, fail, onError = callbacks.onError](QFuture<void> saved) {
+                    const QString saveError = failureOf(saved);
+                    if (!saveError.isEmpty()) {
+                        fail(saveError);
+                        return;
+                    }
+                    finishTranscribing(storedName, generation);
+                    if (result.failedSegmentCount >= 1 && onError)
+                        onError(QStringLiteral("已完成 %1/%2 段转写，可再次点击重试未完成部分")
+                                    .arg(result.totalSegmentCount - result.failedSegmentCount)
+                                    .arg(result.totalSegmentCount));
+                });
+        });
+}
+
+void MemoCardAudioActions::reset()
+{
+    ++m_generation;
+    if (m_transcribing.isEmpty())
+        return;
+    m_transcribing.clear();
+    Q_EMIT changed();
+}
+
+void MemoCardAudioActions::finishTranscribing(const QString &storedName, quint64 generation)
+{
+    if (generation != m_generation || !m_transcribing.remove(storedName))
+        return;
+    Q_EMIT changed();
+}

@@ -1,0 +1,129 @@
+#include "Editor/Card/MemoCardAudioSection.h"
+
+#include "Core/Extensions/NotificationCenter.h"
+#include "Core/Extensions/NotificationNames.h"
+#include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFonts.h"
+#include "Editor/Card/MemoCardModel.h"
+#include "Editor/Media/AudioPlayerView.h"
+#include "Editor/Media/ProgressRing.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+std::function<void(const QString &)> &revealer()
+{
+    static std::function<void(const QString &)> reveal;
+    return reveal;
+}
+
+// "语音合成中…" with a turning ring, on the accent tint of the audio rows.
+class SynthesisRow final : public QWidget {
+public:
+    explicit SynthesisRow(QWidget *parent) : QWidget(parent)
+    {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(8, 8, 8, 8);
+        row->setSpacing(8);
+        row->addWidget(new ProgressRing(12, this));
+        m_label = new QLabel(QStringLiteral("语音合成中…"), this);
+        m_label->setFont(DS::Fonts::ui(11));
+        row->addWidget(m_label);
+        row->addStretch(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        m_label->setStyleSheet(QStringLiteral("color: %1;").arg(DS::Colors::secondaryText().name(QColor::HexArgb)));
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(DS::Colors::withOpacity(DS::Colors::accent(), 0.10));
+        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+
+private:
+    QLabel *m_label;
+};
+
+} // namespace
+
+MemoCardAudioSection::MemoCardAudioSection(MemoCardModel *card, TimerKit::Scheduler scheduler, QWidget *parent)
+    : QWidget(parent), m_card(card), m_player(std::move(scheduler)), m_actions(*card, m_player),
+      m_readAloud(*card, m_player)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+
+    m_player.onError = [this](const QString &message) {
+        if (m_card->inputs().callbacks.onError)
+            m_card->inputs().callbacks.onError(message);
+    };
+    connect(&m_actions, &MemoCardAudioActions::changed, this, &MemoCardAudioSection::refresh);
+    connect(&m_actions, &MemoCardAudioActions::copied, this, &MemoCardAudioSection::copied);
+    connect(m_card, &MemoCardModel::memoReplaced, this, [this] {
+        m_player.stop();
+        m_actions.reset();
+        m_readAloud.reset();
+    });
+    NotificationCenter::shared().observe(NotificationNames::stopZaveloAudioPlayback, this,
+                                         [this](const Notification &) { m_player.stop(); });
+}
+
+bool MemoCardAudioSection::isShown(const MemoCardModel &card)
+{
+    return !card.audioFiles().isEmpty() || card.isTTSSynthesizing();
+}
+
+void MemoCardAudioSection::setRevealer(std::function<void(const QString &filePath)> reveal)
+{
+    revealer() = std::move(reveal);
+}
+
+QList<AudioPlayerView *> MemoCardAudioSection::rows() const
+{
+    return m_rows.mid(0, m_card->audioFiles().size());
+}
+
+AudioPlayerView::Actions MemoCardAudioSection::rowActions()
+{
+    AudioPlayerView::Actions actions;
+    actions.onDownload = [this](const QString &name) { m_downloader.download(m_card->inputs(), name, window()); };
+    actions.onCopyTranscript = [this](const QString &name) { m_actions.copyTranscript(name); };
+    actions.onRemove = [this](const QString &name) { m_actions.removeAudio(name); };
+    if (m_actions.offersTranscription())
+        actions.onRetranscribe = [this](const QString &name) { m_actions.retranscribe(name); };
+    actions.onReveal = revealer();
+    return actions;
+}
+
+void MemoCardAudioSection::refresh()
+{
+    auto *column = static_cast<QVBoxLayout *>(layout());
+    const QStringList &files = m_card->audioFiles();
+    while (m_rows.size() < files.size()) {
+        auto *row = new AudioPlayerView(&m_player, this);
+        column->insertWidget(int(m_rows.size()), row);
+        m_rows.append(row);
+    }
+    const AudioPlayerView::Actions actions = rowActions();
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const bool used = i < files.size();
+        if (used)
+            m_rows[i]->setContent(m_actions.rowContent(files[i]), actions);
+        m_rows[i]->setVisible(used);
+    }
+    const bool synthesizing = m_card->isTTSSynthesizing();
+    if (synthesizing && !m_synthesis) {
+        m_synthesis = new SynthesisRow(this);
+        column->addWidget(m_synthesis);
+    }
+    if (m_synthesis)
+        m_synthesis->setVisible(synthesizing);
+}

@@ -1,0 +1,111 @@
+#include "Editor/Card/MemoCardReadAloud.h"
+
+#include "Core/Extensions/ZaveloError.h"
+#include "Core/MemoTextUtilities.h"
+#include "Core/Storage/AttachmentManager.h"
+#include "Editor/Card/MemoCardModel.h"
+#include "Editor/Card/SpeechSeams.h"
+#include "Editor/Media/AudioPlayerViewModel.h"
+
+#include <QFile>
+
+namespace {
+
+template <typename T>
+QString failureOf(QFuture<T> &finished)
+{
+    try {
+        finished.waitForFinished();
+        return {};
+    } catch (...) {
+        return ZaveloError::describe(std::current_exception());
+    }
+}
+
+} // namespace
+
+MemoCardReadAloud::MemoCardReadAloud(MemoCardModel &card, AudioPlayerViewModel &player, QObject *parent)
+    : QObject(parent), m_card(card), m_player(player)
+{
+}
+
+bool MemoCardReadAloud::isOffered(const MemoCardInputs &inputs)
+{
+    return inputs.ttsConfig && SpeechSeams::registered().speechSynthesizer;
+}
+
+QString MemoCardReadAloud::description(const TTSConfig::Voice &voice)
+{
+    return voice.shortName() + QStringLiteral("：朗读笔记");
+}
+
+void MemoCardReadAloud::start()
+{
+    const MemoCardInputs &inputs = m_card.inputs();
+    if (m_card.isTTSSynthesizing() || !isOffered(inputs) || !inputs.ttsConfig->isConfigured()
+        || !inputs.callbacks.onSave || !inputs.attachmentManager)
+        return;
+    const QString text = MemoTextUtilities::stripOriginalComment(inputs.memo.body);
+    if (text.isEmpty())
+        return;
+    m_card.setTTSSynthesizing(true);
+
+    const TTSConfig config = *inputs.ttsConfig;
+    const Memo baseline = inputs.memo;
+    const MemoCardCallbacks callbacks = inputs.callbacks;
+    const AttachmentManager *attachments = inputs.attachmentManager;
+    const QDate day = inputs.date;
+    const quint64 generation = m_generation;
+    auto fail = [this, generation, onError = callbacks.onError](const QString &reason) {
+        finish(generation);
+        if (onError)
+            onError(QStringLiteral("语音合成失败：") + reason);
+    };
+
+    std::shared_ptr<TTSService> service = SpeechSeams::registered().speechSynthesizer(config);
+    if (!service) {
+        fail(QStringLiteral("语音合成不可用"));
+        return;
+    }
+    service->synthesizeLongText(text).then(this, [=, this](QFuture<QString> synthesized) {
+        Q_UNUSED(service); // kept alive until the synthesis has answered
+        const QString error = failureOf(synthesized);
+        if (!error.isEmpty()) {
+            fail(error);
+            return;
+        }
+        const QString temporaryPath = synthesized.result();
+        AttachmentManager::ImportResult imported;
+        try {
+            imported = attachments->importFile(temporaryPath, day);
+        } catch (...) {
+            fail(ZaveloError::describe(std::current_exception())); // the temporary file stays
+            return;
+        }
+        QFile::remove(temporaryPath);
+
+        const QString storedName = imported.filename;
+        Memo updated = baseline;
+        if (!updated.attachments.contains(storedName))
+            updated.attachments.append(storedName);
+        updated.attachmentDescriptions[storedName] = description(config.effectiveVoice());
+        callbacks.onSave(updated, baseline).then(this, [=, this](QFuture<void> saved) {
+            const QString saveError = failureOf(saved);
+            if (!saveError.isEmpty()) {
+                // Nothing lists the imported file now; it goes where removed attachments go.
+                attachments->trashUnlistedFiles({storedName}, day);
+                fail(saveError);
+                return;
+            }
+            finish(generation);
+            if (generation == m_generation)
+                m_player.play(attachments->filePath(storedName, day), storedName);
+        });
+    });
+}
+
+void MemoCardReadAloud::finish(quint64 generation)
+{
+    if (generation == m_generation)
+        m_card.setTTSSynthesizing(false);
+}

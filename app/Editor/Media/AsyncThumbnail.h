@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+class ImageCache;
+
+// The thumbnail of an image file from the shared thumbnail cache, with a placeholder and
+// a small spinner until (and unless) the image is there. It keeps the last image while a
+// new file loads, and starts no second load while one runs.
+class AsyncThumbnail : public QWidget {
+    Q_OBJECT
+public:
+    // `cache` null: the shared one.
+    explicit AsyncThumbnail(QWidget *parent = nullptr, ImageCache *cache = nullptr);
+
+    // Loads the new file when shown; the old image stays until the new one is there.
+    void setFilePath(const QString &path);
+    const QString &filePath() const { return m_path; }
+    void setThumbnailSide(int side);
+    // False (the default): fixed to the side, with an outline; true: fills the widget.
+    void setFullSize(bool fullSize);
+
+    const QImage &image() const { return m_image; }
+    bool isLoading() const { return m_loading; }
+    // Starts the load unless one is running.
+    void load();
+
+    QSize sizeHint() const override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    ImageCache &cache() const;
+
+    ImageCache *m_cache;
+    QString m_path;
+    int m_side = 72;
+    bool m_fullSize = false;
+    QImage m_image;
+    bool m_loading = false;
+};

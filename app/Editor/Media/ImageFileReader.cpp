@@ -1,0 +1,100 @@
+#include "Editor/Media/ImageFileReader.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <libheif/heif.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+QSize boundedSize(QSize source, int maxSide)
+{
+    if (maxSide <= 0 || !source.isValid() || (source.width() <= maxSide && source.height() <= maxSide))
+        return source;
+    const qreal scale = std::min(qreal(maxSide) / source.width(), qreal(maxSide) / source.height());
+    return QSize(std::max(1, int(source.width() * scale)), std::max(1, int(source.height() * scale)));
+}
+
+QImage readWithQt(const QString &path, int maxSide)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize source = reader.size();
+    if (maxSide > 0 && source.isValid()) {
+        // The reader scales before turning upright, so the bound of a turned image is the same.
+        const QSize target = boundedSize(source, maxSide);
+        if (target != source)
+            reader.setScaledSize(target);
+    }
+    QImage image = reader.read();
+    if (!image.isNull() && maxSide > 0 && (image.width() > maxSide || image.height() > maxSide))
+        image = image.scaled(boundedSize(image.size(), maxSide), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+struct HeifContextDeleter {
+    void operator()(heif_context *context) const { heif_context_free(context); }
+};
+struct HeifHandleDeleter {
+    void operator()(heif_image_handle *handle) const { heif_image_handle_release(handle); }
+};
+struct HeifImageDeleter {
+    void operator()(heif_image *image) const { heif_image_release(image); }
+};
+
+QImage readHeif(const QString &path, int maxSide)
+{
+    std::unique_ptr<heif_context, HeifContextDeleter> context(heif_context_alloc());
+    if (!context)
+        return {};
+    heif_error error = heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(), nullptr);
+    if (error.code != heif_error_Ok)
+        return {};
+    heif_image_handle *rawHandle = nullptr;
+    error = heif_context_get_primary_image_handle(context.get(), &rawHandle);
+    std::unique_ptr<heif_image_handle, HeifHandleDeleter> handle(rawHandle);
+    if (error.code != heif_error_Ok)
+        return {};
+    heif_image *rawImage = nullptr;
+    // libheif applies the file's rotation and mirroring while decoding.
+    error = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr);
+    std::unique_ptr<heif_image, HeifImageDeleter> decoded(rawImage);
+    if (error.code != heif_error_Ok || !decoded)
+        return {};
+    const int width = heif_image_get_width(decoded.get(), heif_channel_interleaved);
+    const int height = heif_image_get_height(decoded.get(), heif_channel_interleaved);
+    int stride = 0;
+    const uint8_t *pixels = heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
+    if (!pixels || width <= 0 || height <= 0)
+        return {};
+    // The copy owns its pixels; the decoded image goes with this scope.
+    QImage image = QImage(pixels, width, height, stride, QImage::Format_RGBA8888).copy();
+    const QSize target = boundedSize(image.size(), maxSide);
+    if (target != image.size())
+        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+} // namespace
+
+namespace ImageFileReader {
+
+bool isHeif(const QString &path)
+{
+    return path.endsWith(QLatin1String(".heic"), Qt::CaseInsensitive)
+        || path.endsWith(QLatin1String(".heif"), Qt::CaseInsensitive);
+}
+
+QImage read(const QString &path, int maxSide)
+{
+    if (isHeif(path)) {
+        QImage image = readHeif(path, maxSide);
+        if (!image.isNull())
+            return image;
+    }
+    return readWithQt(path, maxSide);
+}
+
+} // namespace ImageFileReader

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+// The one way images of attachments are read, for thumbnails and the viewer alike: upright
+// (orientation applied) and, when asked, decoded straight at a bounded size instead of in
+// full. Qt's readers cover the usual formats; HEIC photos, for which Qt has no reader here,
+// go through libheif. Blocking: call it off the main thread.
+namespace ImageFileReader {
+
+// Whether the name ends in ".heic" or ".heif", in any case.
+bool isHeif(const QString &path);
+
+// The image, scaled down to fit `maxSide` by `maxSide` pixels when `maxSide` > 0 (never
+// enlarged); a null image when the file cannot be read as an image.
+QImage read(const QString &path, int maxSide = 0);
+
+} // namespace ImageFileReader

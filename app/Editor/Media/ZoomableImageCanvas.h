@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Core/Extensions/TimerKit.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <QWidget>
+
+class ZoomableImageModel;
+
+// The viewer's one painted widget: the image on black zoomed and panned by its model, the
+// failure panel or a spinner, the position counter, the copy and close buttons, the paging
+// buttons and the zoom label. Mouse, wheel, pinch and arrow keys go to the model; a single
+// click waits for the double-click interval so that a double click is not also a click.
+class ZoomableImageCanvas : public QWidget {
+    Q_OBJECT
+public:
+    enum class Control { none, copy, close, previous, next, reveal };
+
+    ZoomableImageCanvas(ZoomableImageModel *model, QWidget *parent = nullptr,
+                        TimerKit::Scheduler scheduler = TimerKit::mainThreadScheduler());
+
+    // Where each control is drawn now; an empty rectangle when it is not shown.
+    QRectF controlRect(Control control) const;
+    Control controlAt(const QPointF &point) const;
+    QString toolTipOf(Control control) const;
+    // Where the current image is drawn, after fitting, zoom and pan.
+    QRectF imageRect() const;
+
+Q_SIGNALS:
+    void closeRequested();
+    void revealRequested(const QString &path);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void trigger(Control control);
+    void paintRoundButton(class QPainter &painter, Control control, const QString &symbol, int symbolSize,
+                          qreal symbolOpacity) const;
+    void paintFailurePanel(QPainter &painter) const;
+    void paintCapsule(QPainter &painter, const QRectF &rect, const QString &text, qreal textOpacity) const;
+    QRectF counterRect() const;
+    QRectF zoomLabelRect() const;
+
+    ZoomableImageModel *m_model;
+    TimerKit::Scheduler m_scheduler;
+    TimerKit::CancelAction m_pendingClick;
+    Control m_pressedControl = Control::none;
+    bool m_pressed = false;
+    bool m_panning = false;
+    QPointF m_pressPoint;
+    qreal m_pinchFactor = 1.0;
+};

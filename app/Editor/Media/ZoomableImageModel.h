@@ -1,0 +1,117 @@
+#pragma once
+
+#include "Core/Extensions/TimerKit.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QPointF>
+#include <QSizeF>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+// The image viewer without its window: which image of the list shows, its zoom (1x to 8x,
+// the point under the pointer kept in place) and pan (never past the image's edges), the
+// images decoded so far and the copy feedback. Decoding runs in the background, one job per
+// load of an image not yet decoded; nothing is prefetched. Main thread only.
+class ZoomableImageModel : public QObject {
+    Q_OBJECT
+public:
+    // Decodes a file in full; a null image when it cannot be read.
+    using Decoder = std::function<QFuture<QImage>(const QString &path)>;
+    // Puts one image on the clipboard.
+    using Copier = std::function<void(const QImage &image)>;
+
+    static constexpr qreal minScale = 1.0;
+    static constexpr qreal maxScale = 8.0;
+
+    ZoomableImageModel(QStringList paths, int startIndex, QObject *parent = nullptr);
+
+    // Replaceable for tests; the defaults decode through the shared image reader on the
+    // worker pool, copy to the system clipboard and time with the main-thread timer.
+    void setDecoder(Decoder decoder) { m_decoder = std::move(decoder); }
+    void setCopier(Copier copier) { m_copier = std::move(copier); }
+    void setScheduler(TimerKit::Scheduler scheduler) { m_scheduler = std::move(scheduler); }
+
+    const QStringList &paths() const { return m_paths; }
+    int startIndex() const { return m_startIndex; }
+    int currentIndex() const { return m_currentIndex; }
+    bool hasMultiple() const { return m_paths.size() >= 2; }
+    std::optional<QString> currentPath() const;
+    // "2 / 5".
+    QString counterText() const;
+    // The decoded image of the current index, null while there is none.
+    QImage currentImage() const { return m_images.value(m_currentIndex); }
+    QSizeF currentImageSize() const;
+    bool didFinishLoading() const { return m_didFinishLoading; }
+
+    qreal scale() const { return m_scale; }
+    QPointF offset() const { return m_offset; }
+    QSizeF containerSize() const { return m_containerSize; }
+    void setContainerSize(const QSizeF &size);
+    bool showsZoomLabel() const { return m_scale > 1.0001; }
+    // "250%": the factor as a whole percentage, fraction dropped.
+    QString zoomLabelText() const;
+    bool copiedFeedback() const { return m_copiedFeedback; }
+
+    // Loads the current image unless it is decoded already.
+    void loadCurrent();
+    // Wrapping around at both ends; the zoom starts again at 1x.
+    void goPrevious();
+    void goNext();
+    // Left and right arrows page when there are several images; returns whether the key
+    // was used.
+    bool handleArrowKey(int key);
+
+    // The offset to use for `proposed`: centred while not zoomed, else each axis kept so
+    // that no gap opens between the zoomed image's edge and the container's.
+    QPointF clampedOffset(const QPointF &proposed, const QSizeF &imageSize, const QSizeF &containerSize) const;
+    // Zooms to `target` (kept within 1x..8x) about `anchor` (container coordinates, top
+    // left origin) so that the image point under it stays there.
+    void zoomTo(qreal target, const QPointF &anchor);
+    // One wheel step: up zooms in by 1.2 (1.08 with precise pixel deltas), down or
+    // sideways out by the same step.
+    void wheel(qreal verticalDelta, bool precise, const QPointF &anchor);
+    // A pinch in progress, `factor` relative to its start; then its end.
+    void pinchChanged(qreal factor);
+    void pinchEnded();
+    // A drag in progress, `translation` from its start; then its end. Moves only a
+    // zoomed image.
+    void panChanged(const QPointF &translation);
+    void panEnded();
+    // 3x about the point at 1x, back to 1x when zoomed.
+    void doubleClicked(const QPointF &at);
+    // Closes the viewer when not zoomed.
+    void singleClicked();
+    // Decodes the current file again and puts it on the clipboard; the copy button shows a
+    // check mark for 1.2 s. A file that cannot be read changes nothing.
+    void copyCurrentImage();
+
+Q_SIGNALS:
+    void changed();
+    // The user asked to close (Esc, the close button, a click on the unzoomed image).
+    void dismissRequested();
+
+private:
+    void resetZoom();
+    void notify() { Q_EMIT changed(); }
+
+    QStringList m_paths;
+    int m_startIndex = 0;
+    int m_currentIndex = 0;
+    qreal m_scale = 1.0;
+    qreal m_lastScale = 1.0;
+    QPointF m_offset;
+    QPointF m_lastOffset;
+    QHash<int, QImage> m_images;
+    bool m_didFinishLoading = false;
+    QSizeF m_containerSize;
+    bool m_copiedFeedback = false;
+    TimerKit::CancelAction m_cancelFeedback;
+
+    Decoder m_decoder;
+    Copier m_copier;
+    TimerKit::Scheduler m_scheduler = TimerKit::mainThreadScheduler();
+};

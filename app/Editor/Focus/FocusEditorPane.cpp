@@ -1,0 +1,65 @@
+#include "Editor/Focus/FocusEditorPane.h"
+
+#include "DesignSystem/DSColors.h"
+#include "Editor/MarkdownViews/MarkdownTextView.h"
+#include "Editor/TextViews/FocusTextView.h"
+
+#include <QPainter>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+FocusEditorPane::FocusEditorPane(qreal bodyFontSize, QWidget *parent)
+    : QWidget(parent), m_stack(new QStackedLayout(this)), m_textView(new FocusTextView),
+      m_previewArea(new QScrollArea), m_previewView(nullptr)
+{
+    auto *editorPage = new QWidget;
+    auto *editorLayout = new QVBoxLayout(editorPage);
+    editorLayout->setContentsMargins(inset, inset, inset, inset);
+    editorLayout->addWidget(m_textView);
+    m_textView->setFrameShape(QFrame::NoFrame);
+    m_textView->setBodyFontSize(bodyFontSize);
+    m_textView->setSelectionStore(&m_selectionStore);
+    m_textView->viewport()->setAutoFillBackground(false);
+    m_textView->setAutoFillBackground(false);
+
+    MarkdownRenderOptions options;
+    options.baseFontSize = bodyFontSize;
+    m_previewView = new MarkdownTextView(QString(), options);
+    auto *previewPage = new QWidget;
+    auto *previewLayout = new QVBoxLayout(previewPage);
+    previewLayout->setContentsMargins(inset, inset, inset, inset);
+    previewLayout->addWidget(m_previewView);
+    previewLayout->addStretch(1);
+    previewPage->setAutoFillBackground(false);
+    m_previewArea->setWidget(previewPage);
+    m_previewArea->setWidgetResizable(true);
+    m_previewArea->setFrameShape(QFrame::NoFrame);
+    m_previewArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_previewArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_previewArea->viewport()->setAutoFillBackground(false);
+
+    m_stack->addWidget(editorPage);
+    m_stack->addWidget(m_previewArea);
+}
+
+void FocusEditorPane::setBodyText(const QString &text)
+{
+    m_text = text;
+    m_textView->setHostText(text);
+    if (m_preview)
+        m_previewView->setText(text);
+}
+
+void FocusEditorPane::setPreviewMode(bool preview)
+{
+    m_preview = preview;
+    if (preview)
+        m_previewView->setText(m_text);
+    m_stack->setCurrentIndex(preview ? 1 : 0);
+}
+
+void FocusEditorPane::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), DS::Colors::appBackground());
+}

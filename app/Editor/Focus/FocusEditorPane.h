@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Editor/TextViews/EditorSelectionStore.h"
+
+#include <QWidget>
+
+class FocusTextView;
+class MarkdownTextView;
+class QScrollArea;
+class QStackedLayout;
+
+// The focus editor's left pane: the Markdown text view, or the rendered body read-only,
+// both inset 24 points on the theme's app background. The preview follows the text only
+// while it is shown, so typing never lays out a hidden rendering.
+class FocusEditorPane : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int inset = 24;
+
+    explicit FocusEditorPane(qreal bodyFontSize, QWidget *parent = nullptr);
+
+    // The host's text, for both views; the editor takes it without reporting it back.
+    void setBodyText(const QString &text);
+    void setPreviewMode(bool preview);
+    bool isPreviewMode() const { return m_preview; }
+
+    FocusTextView *textView() const { return m_textView; }
+    MarkdownTextView *previewView() const { return m_previewView; }
+    QScrollArea *previewArea() const { return m_previewArea; }
+    EditorSelectionStore &selectionStore() { return m_selectionStore; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    EditorSelectionStore m_selectionStore;
+    QString m_text;
+    bool m_preview = false;
+    QStackedLayout *m_stack;
+    FocusTextView *m_textView;
+    QScrollArea *m_previewArea;
+    MarkdownTextView *m_previewView;
+};

@@ -1,0 +1,304 @@
+#include "Editor/Focus/FocusMemoEditorDialog.h"
+
+#include "DesignSystem/DSButton.h"
+#include "DesignSystem/DSColors.h"
+#include "Editor/Card/MemoCardSheet.h"
+#include "Editor/Focus/FocusEditorPane.h"
+#include "Editor/Focus/FocusEditorToolbar.h"
+#include "Editor/Focus/FocusInspector.h"
+#include "Editor/Focus/FocusMemoEditorModel.h"
+#include "Editor/Media/ZoomableImageView.h"
+#include "Editor/Sharing/MemoShareCard.h"
+#include "Editor/TextViews/FocusTextView.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int paneMinimumWidth = 680;
+constexpr int paneIdealWidth = 820;
+constexpr int inspectorMinimumWidth = 260;
+constexpr int inspectorIdealWidth = 320;
+constexpr int inspectorMaximumWidth = 380;
+
+} // namespace
+
+FocusMemoEditorDialog::FocusMemoEditorDialog(const FocusEditorRequest &request, FocusEditorEnvironment environment,
+                                             RewriteChatPresenterFactory rewrite, QWidget *parent)
+    : QDialog(parent), m_model(new FocusMemoEditorModel(request, std::move(environment), this)),
+      m_rewrite(std::move(rewrite))
+{
+    setWindowTitle(QStringLiteral("专注编辑"));
+    setWindowModality(Qt::WindowModal);
+    setMinimumSize(minimumDialogSize);
+    resize(idealDialogSize);
+    QPalette colors = palette();
+    colors.setColor(QPalette::Window, DS::Colors::appBackground());
+    setPalette(colors);
+
+    m_toolbar = new FocusEditorToolbar([model = m_model] { return model->displayConfig().bodyFontSize; }, this);
+    m_content = new QWidget(this);
+    auto *divider = new QFrame(m_content);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFixedHeight(1);
+    QPalette lineColors = divider->palette();
+    lineColors.setColor(QPalette::WindowText, DS::Colors::separator());
+    divider->setPalette(lineColors);
+
+    m_pane = new FocusEditorPane(m_model->displayConfig().bodyFontSize);
+    m_pane->setMinimumWidth(paneMinimumWidth);
+    m_inspector = new FocusInspector(*m_model, m_model->hasAiConfig() && bool(m_rewrite));
+    m_inspectorArea = new QScrollArea;
+    m_inspectorArea->setWidget(m_inspector);
+    m_inspectorArea->setWidgetResizable(true);
+    m_inspectorArea->setFrameShape(QFrame::NoFrame);
+    m_inspectorArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_inspectorArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_inspectorArea->setMinimumWidth(inspectorMinimumWidth);
+    m_inspectorArea->setMaximumWidth(inspectorMaximumWidth);
+    m_splitter = new QSplitter(Qt::Horizontal, m_content);
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->setHandleWidth(1);
+    m_splitter->addWidget(m_pane);
+    m_splitter->addWidget(m_inspectorArea);
+    m_splitter->setStretchFactor(0, 1);
+    m_splitter->setStretchFactor(1, 0);
+    m_splitter->setSizes({paneIdealWidth, inspectorIdealWidth});
+
+    auto *contentLayout = new QVBoxLayout(m_content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSpacing(0);
+    contentLayout->addWidget(divider);
+    contentLayout->addWidget(m_splitter, 1);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_toolbar);
+    column->addWidget(m_content, 1);
+
+    bindToolbar();
+    bindPane();
+    connect(m_inspector, &FocusInspector::rewriteRequested, this, &FocusMemoEditorDialog::openRewrite);
+    connect(m_model, &FocusMemoEditorModel::savingChanged, this, [this](bool saving) {
+        m_toolbar->setEnabled(!saving);
+        m_content->setEnabled(!saving);
+    });
+    connect(m_model, &FocusMemoEditorModel::discardConfirmationRequested, this, &FocusMemoEditorDialog::askToDiscard);
+    connect(m_model, &FocusMemoEditorModel::previewImageChanged, this, &FocusMemoEditorDialog::showImageViewer);
+    connect(m_model, &FocusMemoEditorModel::finished, this, [this] {
+        m_left = true;
+        if (isVisible())
+            done(QDialog::Accepted);
+    });
+    // Quitting closes no dialog first: the draft is written on the way out.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &FocusMemoEditorDialog::leaveEditor);
+
+    // The window's save: it fires with the focus in the text view too, which then adds no line.
+    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto *save = new QShortcut(keys, this);
+        save->setContext(Qt::WindowShortcut);
+        connect(save, &QShortcut::activated, m_model, &FocusMemoEditorModel::save);
+    }
+}
+
+FocusMemoEditorDialog::~FocusMemoEditorDialog()
+{
+    leaveEditor();
+}
+
+FocusEditorPresenterFactory FocusMemoEditorDialog::presenter(std::function<FocusEditorEnvironment()> makeEnvironment,
+                                                             RewriteChatPresenterFactory rewrite)
+{
+    return [makeEnvironment = std::move(makeEnvironment), rewrite = std::move(rewrite)](
+               const FocusEditorRequest &request, QWidget *parent) -> QDialog * {
+        return new FocusMemoEditorDialog(request, makeEnvironment(), rewrite, parent);
+    };
+}
+
+QMessageBox *FocusMemoEditorDialog::discardQuestion() const
+{
+    return m_discardQuestion;
+}
+
+MemoShareCard *FocusMemoEditorDialog::shareCard() const
+{
+    return m_shareCard;
+}
+
+ZoomableImageView *FocusMemoEditorDialog::imageViewer() const
+{
+    return m_imageViewer;
+}
+
+void FocusMemoEditorDialog::bindToolbar()
+{
+    FocusMemoEditorModel &model = *m_model;
+    m_toolbar->setDateText(model.headerDateText());
+    m_toolbar->setWordCount(model.bodyWordCount());
+    m_toolbar->setPreviewMode(model.isPreviewMode());
+    m_toolbar->setContinueAvailable(model.canContinueInInput());
+    connect(&model, &FocusMemoEditorModel::textMetricsChanged, m_toolbar,
+            [this] { m_toolbar->setWordCount(m_model->bodyWordCount()); });
+    connect(&model, &FocusMemoEditorModel::previewModeChanged, m_toolbar, &FocusEditorToolbar::setPreviewMode);
+
+    connect(m_toolbar, &FocusEditorToolbar::undoRequested, this, [this] { undoOrRedo(true); });
+    connect(m_toolbar, &FocusEditorToolbar::redoRequested, this, [this] { undoOrRedo(false); });
+    connect(m_toolbar, &FocusEditorToolbar::boldRequested, this,
+            [this] { m_pane->textView()->applyFormatCommand(MarkdownEditCommand::bold()); });
+    connect(m_toolbar, &FocusEditorToolbar::fontSizeRequested, this,
+            [this](int points) { m_pane->textView()->applyFormatCommand(MarkdownEditCommand::fontSize(points)); });
+    connect(m_toolbar, &FocusEditorToolbar::snippetRequested, this, [this](const QString &snippet) {
+        m_pane->textView()->applyFormatCommand(MarkdownEditCommand::insertBlock(snippet));
+    });
+    connect(m_toolbar, &FocusEditorToolbar::shareRequested, this, &FocusMemoEditorDialog::share);
+    connect(m_toolbar, &FocusEditorToolbar::previewToggleRequested, &model, &FocusMemoEditorModel::togglePreviewMode);
+    connect(m_toolbar, &FocusEditorToolbar::continueRequested, &model, &FocusMemoEditorModel::continueInInput);
+    connect(m_toolbar, &FocusEditorToolbar::cancelRequested, &model, &FocusMemoEditorModel::cancelEdit);
+    connect(m_toolbar, &FocusEditorToolbar::saveRequested, &model, &FocusMemoEditorModel::save);
+}
+
+void FocusMemoEditorDialog::bindPane()
+{
+    FocusMemoEditorModel &model = *m_model;
+    FocusTextView *textView = m_pane->textView();
+    textView->setTagColors(model.tagColors());
+    m_pane->setBodyText(model.bodyText());
+    m_pane->setPreviewMode(model.isPreviewMode());
+    connect(&model, &FocusMemoEditorModel::bodyTextChanged, m_pane, &FocusEditorPane::setBodyText);
+    connect(&model, &FocusMemoEditorModel::previewModeChanged, m_pane, &FocusEditorPane::setPreviewMode);
+    connect(textView, &LiveMarkdownTextView::textEdited, &model, &FocusMemoEditorModel::setBodyText);
+    connect(textView, &LiveMarkdownTextView::imagesPasted, &model, &FocusMemoEditorModel::importPastedImages);
+    connect(textView, &LiveMarkdownTextView::formatStateChanged, m_toolbar, &FocusEditorToolbar::setCursorInBold);
+}
+
+void FocusMemoEditorDialog::undoOrRedo(bool undo)
+{
+    // The text view's history is the only one; the model follows what it shows afterwards.
+    QTextEdit *view = m_pane->selectionStore().textView;
+    if (!view)
+        return;
+    if (undo)
+        view->undo();
+    else
+        view->redo();
+    const QString text = m_pane->textView()->markdownText();
+    if (text != m_model->bodyText())
+        m_model->setBodyText(text);
+}
+
+void FocusMemoEditorDialog::share()
+{
+    // In preview there is no text view to ask: the whole text goes.
+    const std::optional<QString> selected =
+        m_model->isPreviewMode() ? std::nullopt : m_pane->textView()->selectedTextSnapshot();
+    const FocusSharePayload payload = m_model->makeSharePayload(selected);
+    if (m_shareCard)
+        m_shareCard->close();
+    const MemoImageContent content{payload.bodyText, payload.date, payload.time, payload.tags, MemoImageStyle::poster};
+    QWidget *anchor = m_toolbar->shareButton();
+    m_shareCard = new MemoShareCard(content, TimerKit::mainThreadScheduler(), anchor);
+    m_shareCard->setAttribute(Qt::WA_DeleteOnClose);
+    m_shareCard->showAnchored(anchor);
+}
+
+void FocusMemoEditorDialog::askToDiscard()
+{
+    if (m_discardQuestion)
+        return;
+    m_discardQuestion = new QMessageBox(QMessageBox::Warning, windowTitle(), QStringLiteral("有未保存的修改，确定放弃？"),
+                                        QMessageBox::NoButton, this);
+    m_discardQuestion->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton *discard = m_discardQuestion->addButton(QStringLiteral("放弃修改"), QMessageBox::DestructiveRole);
+    QPushButton *keep = m_discardQuestion->addButton(QStringLiteral("继续编辑"), QMessageBox::RejectRole);
+    m_discardQuestion->setDefaultButton(keep);
+    m_discardQuestion->setEscapeButton(keep);
+    connect(discard, &QAbstractButton::clicked, m_model, &FocusMemoEditorModel::discardAndClose);
+    m_discardQuestion->open();
+}
+
+void FocusMemoEditorDialog::showImageViewer()
+{
+    const std::optional<ImagePreviewItem> &item = m_model->previewImage();
+    if (!item) {
+        if (m_imageViewer)
+            m_imageViewer->close();
+        return;
+    }
+    if (m_imageViewer && m_imageViewer->itemId() == item->id)
+        return;
+    if (m_imageViewer)
+        m_imageViewer->close();
+    m_imageViewer = ZoomableImageView::open(*item, this);
+    connect(m_imageViewer, &ZoomableImageView::dismissed, m_model, &FocusMemoEditorModel::dismissImagePreview);
+}
+
+void FocusMemoEditorDialog::openRewrite()
+{
+    if (!m_rewrite || !m_model->aiConfig())
+        return;
+    if (!m_rewriteSheet)
+        m_rewriteSheet = new MemoCardSheet(this);
+    RewriteChatRequest request;
+    request.originalText = m_model->bodyText();
+    request.aiConfig = *m_model->aiConfig();
+    request.onApply = [model = QPointer<FocusMemoEditorModel>(m_model), sheet = m_rewriteSheet](const QString &text) {
+        if (model)
+            model->applyRewrite(text);
+        sheet->close();
+    };
+    request.onCancel = [sheet = m_rewriteSheet] { sheet->close(); };
+    m_rewriteSheet->open(this, [factory = m_rewrite, request](QWidget *parent) { return factory(request, parent); });
+}
+
+void FocusMemoEditorDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_opened)
+        return;
+    m_opened = true;
+    m_model->open();
+    if (!m_model->isPreviewMode())
+        m_pane->textView()->setFocus(Qt::OtherFocusReason);
+}
+
+void FocusMemoEditorDialog::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    // The card closes the dialog by hiding it; that is a close like any other.
+    if (m_opened)
+        leaveEditor();
+}
+
+void FocusMemoEditorDialog::closeEvent(QCloseEvent *event)
+{
+    if (m_model->isSaving()) {
+        event->ignore();
+        return;
+    }
+    leaveEditor();
+    event->accept();
+    QDialog::done(QDialog::Rejected);
+}
+
+void FocusMemoEditorDialog::reject()
+{
+    if (m_model->isSaving())
+        return;
+    m_model->cancelEdit();
+}
+
+void FocusMemoEditorDialog::leaveEditor()
+{
+    if (m_left || !m_opened)
+        return;
+    m_left = true;
+    m_model->editorClosing();
+}

@@ -1,0 +1,47 @@
+#include "Editor/Focus/FocusPopover.h"
+
+#include "DesignSystem/DSColors.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+
+FocusPopover::FocusPopover(QWidget *anchor) : QFrame(anchor, Qt::Popup), m_anchor(anchor)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    QPalette colors = palette();
+    colors.setColor(QPalette::Window, DS::Colors::elevatedBackground());
+    colors.setColor(QPalette::WindowText, DS::Colors::primaryText());
+    setPalette(colors);
+}
+
+void FocusPopover::showBelowAnchor()
+{
+    adjustSize();
+    QPoint place = m_anchor->mapToGlobal(QPoint(m_anchor->width() / 2 - width() / 2, m_anchor->height() + 4));
+    if (const QScreen *screen = m_anchor->screen()) {
+        const QRect available = screen->availableGeometry();
+        place.setX(std::clamp(place.x(), available.left(), std::max(available.left(), available.right() - width())));
+        if (place.y() + height() > available.bottom())
+            place.setY(std::max(available.top(), m_anchor->mapToGlobal(QPoint(0, 0)).y() - height() - 4));
+    }
+    move(place);
+    show();
+}
+
+void FocusPopover::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    painter.fillPath(shape, DS::Colors::elevatedBackground());
+    painter.setPen(QPen(DS::Colors::border(), 0.8));
+    painter.drawPath(shape);
+}
+
+void FocusPopover::hideEvent(QHideEvent *event)
+{
+    QFrame::hideEvent(event);
+    Q_EMIT closed();
+}

@@ -1,0 +1,210 @@
+#include "Editor/Focus/FocusRecordingCard.h"
+
+#include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFonts.h"
+#include "DesignSystem/DSIcons.h"
+#include "Editor/DayFeed/ComposerSpinner.h"
+#include "Editor/DayFeed/RecordingController.h"
+#include "Editor/Focus/FocusRoundButton.h"
+#include "Editor/MarkdownViews/PlainLabel.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStackedLayout>
+
+namespace {
+
+constexpr int padding = 12;
+constexpr qreal cornerRadius = 8;
+
+// The start face's label: the microphone and "开始录音" in the accent colour, centred.
+class StartRecordingButton : public QAbstractButton {
+public:
+    explicit StartRecordingButton(QWidget *parent) : QAbstractButton(parent)
+    {
+        setText(QStringLiteral("开始录音"));
+        setCursor(Qt::PointingHandCursor);
+        setFont(DS::Fonts::ui(13, QFont::Medium));
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return {13 + 6 + metrics.horizontalAdvance(text()), std::max(13, metrics.height()) + 2 * padding};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (isDown())
+            painter.setOpacity(0.75);
+        const QFontMetrics metrics(font());
+        const int textWidth = metrics.horizontalAdvance(text());
+        const int left = (width() - (13 + 6 + textWidth)) / 2;
+        painter.drawPixmap(QPointF(left, (height() - 13) / 2.0),
+                           DS::Icons::tinted(QStringLiteral("mic.fill"), QSize(13, 13), DS::Colors::accent(),
+                                             devicePixelRatioF()));
+        painter.setPen(DS::Colors::accent());
+        painter.setFont(font());
+        painter.drawText(QRect(left + 13 + 6, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+};
+
+// The recording dot: the warning colour while paused, else the error colour at 0.6.
+class RecordingDot : public QWidget {
+public:
+    explicit RecordingDot(std::function<bool()> paused, QWidget *parent)
+        : QWidget(parent), m_paused(std::move(paused))
+    {
+        setFixedSize(8, 8);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const bool paused = m_paused();
+        painter.setOpacity(paused ? 1.0 : 0.6);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(paused ? DS::Colors::warning() : DS::Colors::error());
+        painter.drawEllipse(rect());
+    }
+
+private:
+    std::function<bool()> m_paused;
+};
+
+} // namespace
+
+FocusRecordingCard::FocusRecordingCard(RecordingController *controller, QWidget *parent)
+    : QWidget(parent), m_controller(controller), m_faces(new QStackedLayout(this)),
+      m_start(new StartRecordingButton(this))
+{
+    m_faces->addWidget(m_start);
+    m_faces->addWidget(makeRecordingRow());
+    m_faces->addWidget(makeTranscribingRow());
+    connect(m_start, &QAbstractButton::clicked, this, [this] {
+        if (m_controller)
+            m_controller->openRecordingPopover();
+    });
+    if (controller)
+        connect(controller, &RecordingController::stateChanged, this, &FocusRecordingCard::refresh);
+    refresh();
+}
+
+QWidget *FocusRecordingCard::makeRecordingRow()
+{
+    auto *row = new QWidget(this);
+    m_dot = new RecordingDot([this] { return m_dotPaused; }, row);
+    m_elapsed = new PlainLabel(formatRecordingTime(0), DS::Fonts::ui(18, QFont::Medium), DS::Colors::primaryText(), row);
+    m_pause = new FocusRoundButton([] { return DS::Colors::warning(); }, row);
+    m_stop = new FocusRoundButton([] { return DS::Colors::error(); }, row);
+    m_stop->setSymbol(QStringLiteral("stop.fill"), 12);
+    m_cancel = new FocusRoundButton({}, row);
+    m_cancel->setSymbol(QStringLiteral("xmark"), 11);
+    connect(m_pause, &QAbstractButton::clicked, this, [this] {
+        if (!m_controller)
+            return;
+        // Pause or resume, whichever the recording needs now.
+        if (m_controller->isRecordingPaused())
+            m_controller->resumeRecording();
+        else
+            m_controller->pauseRecording();
+    });
+    connect(m_stop, &QAbstractButton::clicked, this, [this] {
+        if (m_controller)
+            m_controller->finishRecordingRequest();
+    });
+    connect(m_cancel, &QAbstractButton::clicked, this, [this] {
+        if (m_controller)
+            m_controller->cancelRecording();
+    });
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(padding, padding, padding, padding);
+    layout->setSpacing(10);
+    layout->addWidget(m_dot);
+    layout->addWidget(m_elapsed);
+    layout->addStretch(1);
+    layout->addWidget(m_pause);
+    layout->addWidget(m_stop);
+    layout->addWidget(m_cancel);
+    return row;
+}
+
+QWidget *FocusRecordingCard::makeTranscribingRow()
+{
+    auto *row = new QWidget(this);
+    m_spinner = new ComposerSpinner(12, row);
+    m_spinner->setColor(DS::Colors::secondaryText());
+    m_status = new PlainLabel({}, DS::Fonts::ui(12), DS::Colors::secondaryText(), row);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(padding, padding, padding, padding);
+    layout->setSpacing(8);
+    layout->addWidget(m_spinner);
+    layout->addWidget(m_status, 1);
+    return row;
+}
+
+QString FocusRecordingCard::formatRecordingTime(int seconds)
+{
+    const int whole = std::max(0, seconds);
+    return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
+}
+
+void FocusRecordingCard::refresh()
+{
+    RecordingController *controller = m_controller;
+    if (controller && controller->isRecording())
+        m_face = Face::Recording;
+    else if (controller && controller->isTranscribing())
+        m_face = Face::Transcribing;
+    else
+        m_face = Face::Start;
+
+    if (m_face == Face::Recording) {
+        m_dotPaused = controller->isRecordingPaused();
+        m_elapsed->setText(formatRecordingTime(controller->recordingSeconds()));
+        m_pause->setSymbol(m_dotPaused ? QStringLiteral("play.fill") : QStringLiteral("pause.fill"), 12);
+        m_pause->setFill(m_dotPaused ? std::function<QColor()>([] { return DS::Colors::accent(); })
+                                     : std::function<QColor()>([] { return DS::Colors::warning(); }));
+        m_dot->update();
+    } else if (m_face == Face::Transcribing) {
+        m_status->setText(controller->transcriptionStatus().value_or(QStringLiteral("正在转文字...")));
+    }
+    m_faces->setCurrentIndex(int(m_face));
+    update();
+}
+
+void FocusRecordingCard::paintEvent(QPaintEvent *)
+{
+    using namespace DS::Colors;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(box, cornerRadius, cornerRadius);
+    switch (m_face) {
+    case Face::Recording:
+        painter.fillPath(shape, withOpacity(error(), 0.06));
+        painter.setPen(QPen(withOpacity(error(), 0.15), 1));
+        painter.drawPath(shape);
+        break;
+    case Face::Transcribing:
+        painter.fillPath(shape, withOpacity(accent(), 0.06));
+        break;
+    case Face::Start: {
+        painter.fillPath(shape, withOpacity(accent(), 0.06));
+        QPen dashed(withOpacity(accent(), 0.3), 1);
+        dashed.setDashPattern({4, 3});
+        painter.setPen(dashed);
+        QPainterPath inner;
+        inner.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+        painter.drawPath(inner);
+        break;
+    }
+    }
+}

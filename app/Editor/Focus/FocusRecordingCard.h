@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class ComposerSpinner;
+class FocusRoundButton;
+class PlainLabel;
+class QAbstractButton;
+class QStackedLayout;
+class RecordingController;
+
+// The focus editor's control of its recorder, with three faces chosen from the
+// controller's state on every change: the start button when nothing runs, the live row
+// (dot, elapsed time, pause or resume, stop, cancel) while a recording runs, and a
+// progress row while it is transcribed. Failures are not shown here: they reach the
+// editor's status line.
+class FocusRecordingCard : public QWidget {
+    Q_OBJECT
+public:
+    enum class Face { Start, Recording, Transcribing };
+
+    explicit FocusRecordingCard(RecordingController *controller, QWidget *parent = nullptr);
+
+    Face face() const { return m_face; }
+    QAbstractButton *startButton() const { return m_start; }
+    PlainLabel *elapsedLabel() const { return m_elapsed; }
+    FocusRoundButton *pauseButton() const { return m_pause; }
+    FocusRoundButton *stopButton() const { return m_stop; }
+    FocusRoundButton *cancelButton() const { return m_cancel; }
+    PlainLabel *statusLabel() const { return m_status; }
+    bool isDotPaused() const { return m_dotPaused; }
+
+    // "%d:%02d": whole minutes (not folded into hours), then seconds.
+    static QString formatRecordingTime(int seconds);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QWidget *makeRecordingRow();
+    QWidget *makeTranscribingRow();
+    void refresh();
+
+    QPointer<RecordingController> m_controller;
+    Face m_face = Face::Start;
+    bool m_dotPaused = false;
+    QStackedLayout *m_faces;
+    QAbstractButton *m_start;
+    QWidget *m_dot = nullptr;
+    PlainLabel *m_elapsed = nullptr;
+    FocusRoundButton *m_pause = nullptr;
+    FocusRoundButton *m_stop = nullptr;
+    FocusRoundButton *m_cancel = nullptr;
+    ComposerSpinner *m_spinner = nullptr;
+    PlainLabel *m_status = nullptr;
+};

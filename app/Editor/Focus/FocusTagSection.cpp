@@ -1,0 +1,103 @@
+#include "Editor/Focus/FocusTagSection.h"
+
+#include "Core/Extensions/ColorCode.h"
+#include "Core/TagUtilities.h"
+#include "DesignSystem/DSButton.h"
+#include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFonts.h"
+#include "DesignSystem/DSToolbarButtonStyle.h"
+#include "Editor/Focus/FocusSectionTitle.h"
+#include "Editor/Focus/FocusTagChip.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+FocusTagSection::FocusTagSection(QWidget *parent)
+    : QWidget(parent), m_chipArea(new QScrollArea(this)), m_chipRow(new QWidget), m_chipLayout(new QHBoxLayout(m_chipRow)),
+      m_field(new QLineEdit(this)), m_add(new DSButton(std::make_unique<DSToolbarButtonStyle>(false), this))
+{
+    m_chipLayout->setContentsMargins(0, 0, 0, 0);
+    m_chipLayout->setSpacing(6);
+    m_chipArea->setWidget(m_chipRow);
+    m_chipArea->setWidgetResizable(true);
+    m_chipArea->setFrameShape(QFrame::NoFrame);
+    m_chipArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_chipArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_chipArea->viewport()->setAutoFillBackground(false);
+    m_chipRow->setAutoFillBackground(false);
+    m_chipArea->hide();
+
+    m_field->setPlaceholderText(QStringLiteral("添加标签，如 日记/阅读"));
+    m_add->setSymbol(QStringLiteral("plus"), 12);
+    m_add->setToolTip(QStringLiteral("添加标签"));
+    connect(m_field, &QLineEdit::textEdited, this, [this](const QString &text) {
+        refreshAddButton();
+        Q_EMIT newTagTextEdited(text);
+    });
+    connect(m_field, &QLineEdit::returnPressed, this, &FocusTagSection::addRequested);
+    connect(m_add, &QAbstractButton::clicked, this, &FocusTagSection::addRequested);
+
+    auto *addRow = new QHBoxLayout;
+    addRow->setSpacing(6);
+    addRow->addWidget(m_field, 1);
+    addRow->addWidget(m_add);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(new FocusSectionTitle(QStringLiteral("标签"), this));
+    column->addWidget(m_chipArea);
+    column->addLayout(addRow);
+    setTags({}, {}, 12);
+}
+
+QColor FocusTagSection::chipColor(const QString &tag, const QMap<QString, QString> &tagColors)
+{
+    const auto entry = tagColors.constFind(tag);
+    if (entry != tagColors.constEnd()) {
+        if (const std::optional<QColor> color = ColorCode::fromHexLenient(*entry))
+            return *color;
+    }
+    return DS::Colors::accent();
+}
+
+void FocusTagSection::setTags(const QStringList &tags, const QMap<QString, QString> &tagColors, qreal fontSize)
+{
+    if (m_built && tags == m_tags && tagColors == m_tagColors && fontSize == m_fontSize)
+        return;
+    m_built = true;
+    m_fontSize = fontSize;
+    m_field->setFont(DS::Fonts::ui(fontSize));
+    m_tags = tags;
+    m_tagColors = tagColors;
+    qDeleteAll(chips());
+    while (QLayoutItem *item = m_chipLayout->takeAt(0))
+        delete item;
+    for (const QString &tag : tags) {
+        auto *chip = new FocusTagChip(tag, chipColor(tag, tagColors), fontSize, m_chipRow);
+        connect(chip, &FocusTagChip::removeRequested, this, &FocusTagSection::removeRequested);
+        m_chipLayout->addWidget(chip);
+    }
+    m_chipLayout->addStretch(1);
+    m_chipArea->setVisible(!tags.isEmpty());
+    m_chipArea->setFixedHeight(tags.isEmpty() ? 0 : m_chipRow->sizeHint().height());
+}
+
+void FocusTagSection::setNewTagText(const QString &text)
+{
+    if (m_field->text() != text)
+        m_field->setText(text);
+    refreshAddButton();
+}
+
+QList<FocusTagChip *> FocusTagSection::chips() const
+{
+    return m_chipRow->findChildren<FocusTagChip *>(Qt::FindDirectChildrenOnly);
+}
+
+void FocusTagSection::refreshAddButton()
+{
+    m_add->setEnabled(TagUtilities::cleanTag(m_field->text()).has_value());
+}

@@ -1,5 +1,6 @@
 #include "Window/WindowScene.h"
 
+#include "Browser/MonthOverview/MonthOverviewView.h"
 #include "Core/Storage/TagConfigStore.h"
 #include "Editor/Card/MemoCardView.h"
 #include "Editor/DayFeed/DayFeedView.h"
@@ -18,6 +19,18 @@ EntryCommands::DisplayConfigBinding displayConfigOf(ZaveloApp &app)
             app.setConfiguration(configuration);
         },
     };
+}
+
+// The month overview over the application's search index, read on the worker pool; a memo
+// chosen there opens its day in the feed.
+QWidget *makeMonthOverview(ZaveloApp &app, MainWindowController &controller, QWidget *parent)
+{
+    MonthOverviewModel::Services services;
+    services.entries = [index = &app.searchIndex()] { return index->allMemoEntries(); };
+    services.selectMemo = [&controller](const QDate &day, int seqNumber) {
+        controller.selectMemoInOverview(day, seqNumber);
+    };
+    return new MonthOverviewView(std::move(services), parent);
 }
 
 } // namespace
@@ -43,6 +56,9 @@ WindowScene::WindowScene(ZaveloApp &app, EntryCommands::Clock now, QObject *pare
     services.contentShown = [this] { handSettingsToViewModel(); };
     services.views.dayFeed = [this](MainWindowController &controller, QWidget *area) {
         return makeDayFeed(controller, area);
+    };
+    services.views.monthOverview = [this](MainWindowController &controller, QWidget *area) {
+        return makeMonthOverview(m_app, controller, area);
     };
     m_window = std::make_unique<MainWindow>(app.paths(), services);
     m_window->installMenuCommands(m_commands.newItemReplacement(), EntryCommands::goMenuTitle, m_commands.goMenu());

@@ -314,6 +314,11 @@ const std::optional<QString> &FocusMemoEditorModel::focusError() const
     return d->focusError;
 }
 
+void FocusMemoEditorModel::showNotice(const QString &message)
+{
+    setFocusError(message);
+}
+
 void FocusMemoEditorModel::setFocusError(const std::optional<QString> &message)
 {
     d->focusError = message;
@@ -533,6 +538,11 @@ void FocusMemoEditorModel::resetLinkInput()
 std::optional<QString> FocusMemoEditorModel::normalizedLinkText(const QString &typed)
 {
     return FocusLinkInput::normalizedLinkText(typed);
+}
+
+QString FocusMemoEditorModel::linkIcon(const QUrl &url)
+{
+    return AttachmentNamingKit::linkIcon(url);
 }
 
 // ---- Attachments -------------------------------------------------------------------------

@@ -86,6 +86,8 @@ public:
 
     // ---- Status line: one message at a time, the newest wins.
     const std::optional<QString> &focusError() const;
+    // A notice from the dialog (e.g. why a file was revealed instead of opened).
+    void showNotice(const QString &message);
 
     // ---- Saving and leaving
     bool isSaving() const;
@@ -125,6 +127,8 @@ public:
     // The text a typed link is stored as: trimmed, "https://" put in front when it holds
     // no "://"; nothing when that is no http(s) address with a host.
     static std::optional<QString> normalizedLinkText(const QString &typed);
+    // The symbol in front of a listed link.
+    static QString linkIcon(const QUrl &url);
 
     // ---- Attachments
     static bool isAudioAttachment(const QString &name);

@@ -55,7 +55,8 @@ QList<DensityChart::Bar> DensityChart::bars(int dayCount, const QMap<int, int> &
 DensityChart::DensityChart(QWidget *parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setMinimumHeight(sizeHint().height());
+    setContentsMargins(0, 8, 0, 8);
+    setFixedHeight(sizeHint().height());
 }
 
 void DensityChart::setCounts(int dayCount, const QMap<int, int> &dailyCounts)
@@ -67,12 +68,14 @@ void DensityChart::setCounts(int dayCount, const QMap<int, int> &dailyCounts)
 
 QSize DensityChart::sizeHint() const
 {
-    return QSize(400, int(barAreaHeight + axisGap + axisHeight));
+    const QMargins margins = contentsMargins();
+    return QSize(400, int(barAreaHeight + axisGap + axisHeight) + margins.top() + margins.bottom());
 }
 
 QRectF DensityChart::barArea() const
 {
-    return QRectF(0, 0, width(), barAreaHeight);
+    const QRect content = contentsRect();
+    return QRectF(content.left(), content.top(), content.width(), barAreaHeight);
 }
 
 void DensityChart::paintEvent(QPaintEvent *)
@@ -88,10 +91,11 @@ void DensityChart::paintEvent(QPaintEvent *)
     }
     painter.setFont(DS::Fonts::mono(10));
     painter.setPen(DS::Colors::tertiaryText());
-    const qreal slot = qreal(width()) / m_dayCount;
+    const QRectF area = barArea();
+    const qreal slot = area.width() / m_dayCount;
     for (int day = 1; day <= m_dayCount; ++day) {
         if (labelsDay(day))
-            painter.drawText(QRectF((day - 1) * slot - slot, barAreaHeight + axisGap, slot * 3, axisHeight),
+            painter.drawText(QRectF(area.left() + (day - 2) * slot, area.bottom() + axisGap, slot * 3, axisHeight),
                              Qt::AlignCenter, QString::number(day));
     }
 }

@@ -168,7 +168,6 @@ void MonthOverviewView::rebuild()
         auto *chart = new DensityChart(content);
         chart->setObjectName(QStringLiteral("densityChart"));
         chart->setCounts(m_model.daysInMonth(), overview->dailyCounts);
-        chart->setContentsMargins(0, 8, 0, 8);
         column->addWidget(chart);
         column->addWidget(threadsSection(*overview));
         column->addWidget(anomaliesSection(*overview));

@@ -5,6 +5,7 @@
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "Editor/Card/MemoCardModel.h"
+#include "Editor/Media/AttachmentOpener.h"
 #include "Editor/Media/AudioPlayerView.h"
 #include "Editor/Media/ProgressRing.h"
 
@@ -14,12 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-std::function<void(const QString &)> &revealer()
-{
-    static std::function<void(const QString &)> reveal;
-    return reveal;
-}
 
 // "语音合成中…" with a turning ring, on the accent tint of the audio rows.
 class SynthesisRow final : public QWidget {
@@ -81,11 +76,6 @@ bool MemoCardAudioSection::isShown(const MemoCardModel &card)
     return !card.audioFiles().isEmpty() || card.isTTSSynthesizing();
 }
 
-void MemoCardAudioSection::setRevealer(std::function<void(const QString &filePath)> reveal)
-{
-    revealer() = std::move(reveal);
-}
-
 QList<AudioPlayerView *> MemoCardAudioSection::rows() const
 {
     return m_rows.mid(0, m_card->audioFiles().size());
@@ -99,7 +89,7 @@ AudioPlayerView::Actions MemoCardAudioSection::rowActions()
     actions.onRemove = [this](const QString &name) { m_actions.removeAudio(name); };
     if (m_actions.offersTranscription())
         actions.onRetranscribe = [this](const QString &name) { m_actions.retranscribe(name); };
-    actions.onReveal = revealer();
+    actions.onReveal = [](const QString &path) { AttachmentOpener::reveal(path); };
     return actions;
 }
 

@@ -31,9 +31,6 @@ public:
     QList<AudioPlayerView *> rows() const;
     QWidget *synthesisRow() const { return m_synthesis; }
 
-    // Shows files in the file manager; replaceable for tests.
-    static void setRevealer(std::function<void(const QString &filePath)> revealer);
-
 Q_SIGNALS:
     // A transcript was copied.
     void copied();

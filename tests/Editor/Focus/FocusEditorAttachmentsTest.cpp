@@ -1,0 +1,164 @@
+#include "Editor/Focus/FocusEditorFixture.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+} // namespace
+
+class FocusEditorFilesTest : public FocusEditorTest {
+protected:
+    QTemporaryDir outside;
+
+    QString outsideFile(const QString &name, const QByteArray &bytes = "data") const
+    {
+        QFile file(outside.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    }
+
+    QStringList originalNamesOfAttachments() const
+    {
+        QStringList names;
+        for (const QString &stored : editor->attachments())
+            names.append(editor->originalNames().value(stored));
+        return names;
+    }
+};
+
+TEST_F(FocusEditorFilesTest, PickedFilesArriveInPickOrderAndAVanishedOneIsLeftOutSilently)
+{
+    const Memo memo = put(today, 1, u("正文"));
+    open(memo);
+    editor->importAttachments({outsideFile(u("一.pdf")), outside.filePath(u("不见了.txt")), outsideFile(u("二.PNG"))});
+    editor->importAttachments({outsideFile(u("三.mp3"))});
+    waitForImports();
+    EXPECT_EQ(originalNamesOfAttachments(), (QStringList{u("一.pdf"), u("二.PNG"), u("三.mp3")}));
+    EXPECT_EQ(editor->focusError(), std::nullopt);
+    EXPECT_EQ(editor->audioAttachments().size(), 1);
+    EXPECT_EQ(editor->fileAttachments().size(), 2);
+    for (const QString &stored : editor->attachments())
+        EXPECT_TRUE(inDay(stored)) << stored.toStdString();
+}
+
+TEST_F(FocusEditorFilesTest, PastedImagesBecomeAttachmentsWithOneCountMessage)
+{
+    const Memo memo = put(today, 1, u("正文"));
+    open(memo);
+    const QList<PastedImageAttachment> three{PastedImageAttachment::png("1"), PastedImageAttachment::png("2"),
+                                             PastedImageAttachment::file(outsideFile(u("照片.jpg")))};
+    editor->importPastedImages(three);
+    waitForImports();
+    EXPECT_EQ(editor->attachments().size(), 3);
+    EXPECT_EQ(editor->focusError(), u("已粘贴 3 张图片"));
+    EXPECT_EQ(editor->bodyText(), u("正文"));
+    ASSERT_TRUE(draftOf(memo)) << "written at once";
+    EXPECT_EQ(draftOf(memo)->attachments, editor->attachments());
+    EXPECT_TRUE(QDir::temp().entryList({QStringLiteral("zavelo-paste-*")}).isEmpty()) << "temporary files go";
+    EXPECT_TRUE(QFile::exists(outside.filePath(u("照片.jpg")))) << "a pasted file is copied, never moved";
+}
+
+TEST_F(FocusEditorFilesTest, NothingIsImportedOrSaidWhileTheRootIsFrozen)
+{
+    const Memo memo = put(today, 1, u("正文"));
+    open(memo);
+    writes().freeze();
+    editor->importPastedImages({PastedImageAttachment::png("1")});
+    editor->importAttachments({outsideFile(u("a.pdf"))});
+    waitForImports();
+    EXPECT_TRUE(editor->attachments().isEmpty());
+    EXPECT_EQ(editor->focusError(), std::nullopt);
+    EXPECT_TRUE(QDir::temp().entryList({QStringLiteral("zavelo-paste-*")}).isEmpty());
+}
+
+TEST_F(FocusEditorFilesTest, ASaveWaitsForFilesStillBeingCopied)
+{
+    const Memo memo = put(today, 1, u("正文"));
+    open(memo);
+    editor->importAttachments({outsideFile(u("a.pdf"))});
+    editor->save();
+    finishSaving();
+    ASSERT_EQ(saves.size(), 1);
+    EXPECT_EQ(saves.first().first.attachments.size(), 1);
+    EXPECT_EQ(onDisk(today, 1)->attachments.size(), 1);
+}
+
+TEST_F(FocusEditorFilesTest, SavingMovesOnlyFilesNoMemoOfTheDayListsAnyMore)
+{
+    Memo memo = StorageTestKit::memo(1, u("原文"), {dayFile(u("mine.png")), dayFile(u("shared.png")), u("keep.pdf")});
+    dayFile(u("keep.pdf"));
+    put(today, memo);
+    put(today, StorageTestKit::memo(2, u("另一条"), {u("shared.png")}));
+    open(memo);
+    editor->setBodyText(u("新正文"));
+    editor->setNewTagText(u("日记/阅读"));
+    editor->addTag();
+    editor->removeAttachment(u("mine.png"));
+    editor->removeAttachment(u("shared.png"));
+    EXPECT_TRUE(inDay(u("mine.png"))) << "files stay until the save";
+    editor->save();
+    finishSaving();
+
+    const Memo written = *onDisk(today, 1);
+    EXPECT_EQ(written.body, u("新正文"));
+    EXPECT_EQ(written.tags, QStringList{u("日记/阅读")});
+    EXPECT_EQ(written.attachments, QStringList{u("keep.pdf")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !inDay(u("mine.png")); }, 10000));
+    const QStringList trashed = root.files().filter(u(".trash/_attachments/"));
+    ASSERT_EQ(trashed.size(), 1);
+    EXPECT_TRUE(trashed.first().endsWith(u("/mine.png")));
+    EXPECT_TRUE(inDay(u("shared.png"))) << "another memo of the day still lists it";
+    EXPECT_TRUE(draftFiles().isEmpty());
+}
+
+TEST_F(FocusEditorFilesTest, RemovingAndDiscardingKeepsTheFile)
+{
+    const Memo memo = put(today, StorageTestKit::memo(1, u("原文"), {dayFile(u("a.png"))}));
+    open(memo);
+    editor->removeAttachment(u("a.png"));
+    editor->discardAndClose();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(inDay(u("a.png")));
+}
+
+TEST_F(FocusEditorFilesTest, AnUnsafeNameCountsAsMissingEverywhere)
+{
+    Memo memo = StorageTestKit::memo(1, u("正文"), {u("../x.m4a")});
+    open(memo);
+    EXPECT_EQ(editor->attachmentFilePath(u("../x.m4a")), std::nullopt);
+    EXPECT_EQ(editor->downloadSource(u("../x.m4a")), std::nullopt);
+    EXPECT_EQ(editor->focusError(), u("附件不存在：../x.m4a"));
+    EXPECT_FALSE(editor->audioRowTitle(u("../x.m4a")).contains(u(" · "))) << "no size for it";
+    editor->toggleAudio(u("../x.m4a"));
+    EXPECT_TRUE(audio.opened().isEmpty()) << "never handed to the player";
+}
+
+TEST_F(FocusEditorFilesTest, TheImageViewerPagesThroughTheMemosImagesOnly)
+{
+    const Memo memo = StorageTestKit::memo(1, u("正文"), {u("a.jpg"), u("b.m4a"), u("c.pdf"), u("d.PNG")});
+    open(memo);
+    const QString d = *editor->attachmentFilePath(u("d.PNG"));
+    editor->presentImagePreview(d);
+    ASSERT_TRUE(editor->previewImage());
+    EXPECT_EQ(editor->previewImage()->filePaths, (QStringList{*editor->attachmentFilePath(u("a.jpg")), d}));
+    EXPECT_EQ(editor->previewImage()->startIndex, 1);
+    editor->presentImagePreview(u("/elsewhere/z.jpg"));
+    EXPECT_EQ(editor->previewImage()->startIndex, 0);
+}
+
+TEST_F(FocusEditorFilesTest, CopiesAreNamedAfterDescriptionOriginalNameOrRecording)
+{
+    Memo memo = StorageTestKit::memo(1, u("正文"), {u("a.m4a"), u("b.m4a"), u("c.m4a")});
+    memo.attachmentDescriptions = {{u("a.m4a"), u("会议：上午/下午")}};
+    memo.originalNames = {{u("b.m4a"), u("采访.m4a")}};
+    memo.audioTranscripts = {{u("c.m4a"), AudioTranscript{u("话"), {AudioTranscriptSegment(u("话"), 0, 1)}}}};
+    open(memo);
+    EXPECT_EQ(editor->suggestedDownloadName(u("a.m4a")), u("会议-上午-下午.m4a"));
+    EXPECT_EQ(editor->suggestedDownloadName(u("b.m4a")), u("采访.m4a"));
+    EXPECT_EQ(editor->suggestedDownloadName(u("c.m4a")), u("录音.m4a"));
+}

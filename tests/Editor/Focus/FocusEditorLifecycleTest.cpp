@@ -1,0 +1,168 @@
+#include "Editor/Focus/FocusEditorFixture.h"
+
+namespace {
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+} // namespace
+
+TEST_F(FocusEditorTest, ABlankBodyOpensInTheEditorAndOpeningAndClosingWithoutEditsLeavesNoDraft)
+{
+    struct Case {
+        const char *body;
+        QStringList tags;
+        bool preview;
+    };
+    const Case cases[] = {
+        {"", {}, false},
+        {" \n\t", {}, false},
+        {"正文", {u("_feishu_import")}, true},
+        {"\n\n---\n<!-- original-base64:5pen5paH -->", {}, false},
+    };
+    int seqNumber = 0;
+    for (const Case &c : cases) {
+        Memo memo = StorageTestKit::memo(++seqNumber, u(c.body));
+        memo.tags = c.tags;
+        put(today, memo);
+        open(memo);
+        EXPECT_EQ(editor->isPreviewMode(), c.preview) << c.body;
+        EXPECT_FALSE(editor->hasUnsavedChanges()) << c.body;
+        closeWindow();
+        EXPECT_TRUE(draftFiles().isEmpty()) << c.body;
+    }
+}
+
+TEST_F(FocusEditorTest, TenKeystrokesWithinHalfASecondWriteOneDraft600MillisecondsAfterTheLast)
+{
+    const Memo memo = put(today, 1, u("正文"));
+    open(memo);
+    type(u("一二三四五六七八九十"), 50ms); // the last one at 450 ms
+    timers.advance(549ms);                    // 599 ms after the last
+    EXPECT_FALSE(draftOf(memo)) << "no write while typing goes on";
+    timers.advance(1ms);
+    const auto draft = draftOf(memo);
+    ASSERT_TRUE(draft);
+    EXPECT_EQ(draft->bodyText, u("正文一二三四五六七八九十"));
+    EXPECT_EQ(timers.pendingCount(), 0) << "one write, nothing else waiting";
+
+    // Typing back to the memo's text removes the draft at the next write.
+    editor->setBodyText(u("正文"));
+    timers.advance(600ms);
+    EXPECT_TRUE(draftFiles().isEmpty());
+}
+
+TEST_F(FocusEditorTest, EditsComeBackAfterAnOutsideChangeAndTheirSaveFailsKeepingDiskAndDraft)
+{
+    const Memo memo = put(today, 1, u("原文"));
+    open(memo);
+    editor->setBodyText(u("我的修改"));
+    editor->setNewTagText(u("读书"));
+    editor->addTag();
+    closeWindow();
+
+    // Someone changes the memo file elsewhere; the card then shows the new copy.
+    Memo outside = memo;
+    outside.body = u("别处的修改");
+    put(today, outside);
+    const Memo current = *onDisk(today, 1);
+    open(current);
+    EXPECT_EQ(editor->bodyText(), u("我的修改"));
+    EXPECT_EQ(editor->tags(), QStringList{u("读书")});
+
+    const QString conflict = u("笔记已在其他位置修改，已保留磁盘内容和当前草稿。请重新打开并核对两份内容。");
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        editor->save();
+        finishSaving();
+        ASSERT_EQ(saves.size(), attempt) << "a failed save can be tried again";
+        EXPECT_EQ(saves.last().second.body, u("原文")) << "the baseline is the draft's starting copy";
+        EXPECT_EQ(editor->focusError(), conflict);
+        EXPECT_EQ(onDisk(today, 1)->body, u("别处的修改"));
+        ASSERT_TRUE(draftOf(memo));
+        EXPECT_EQ(draftOf(memo)->bodyText, u("我的修改"));
+        EXPECT_EQ(closes, 0);
+    }
+}
+
+TEST_F(FocusEditorTest, SavingTwiceQuicklySavesOnceThenClosesWithoutADraft)
+{
+    const Memo memo = put(today, 1, u("原文"));
+    open(memo);
+    editor->setBodyText(u("新文"));
+    editor->setNewTagText(u("未按回车的标签"));
+    editor->save();
+    editor->save();
+    EXPECT_TRUE(editor->isSaving());
+    finishSaving();
+    ASSERT_EQ(saves.size(), 1);
+    EXPECT_EQ(closes, 1);
+    const Memo written = *onDisk(today, 1);
+    EXPECT_EQ(written.body, u("新文"));
+    EXPECT_EQ(written.tags, QStringList{u("未按回车的标签")}) << "a typed tag is added before saving";
+    closeWindow(); // the window goes after the save: it writes nothing any more
+    EXPECT_TRUE(draftFiles().isEmpty());
+}
+
+TEST_F(FocusEditorTest, CancelAsksOnlyWithUnsavedChangesAndContinuingKeepsTheDraftUnlessTaken)
+{
+    const Memo memo = put(today, 1, u("原文"));
+    open(memo);
+    int asked = 0;
+    QObject::connect(editor.get(), &FocusMemoEditorModel::discardConfirmationRequested, editor.get(), [&] { ++asked; });
+    editor->cancelEdit();
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(closes, 1);
+
+    open(memo);
+    QObject::connect(editor.get(), &FocusMemoEditorModel::discardConfirmationRequested, editor.get(), [&] { ++asked; });
+    editor->setBodyText(u("改了"));
+    editor->cancelEdit();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(closes, 1) << "nothing closes before the answer";
+    editor->discardAndClose();
+    EXPECT_EQ(closes, 2);
+    closeWindow();
+    EXPECT_TRUE(draftFiles().isEmpty());
+
+    for (const bool takes : {false, true}) {
+        composerTakes = takes;
+        open(memo);
+        EXPECT_TRUE(editor->canContinueInInput());
+        editor->setBodyText(u("交给输入框"));
+        editor->continueInInput();
+        EXPECT_EQ(handedToComposer.last().body, u("交给输入框"));
+        EXPECT_EQ(draftOf(memo).has_value(), !takes) << "declined: the draft is written at once";
+        closeWindow();
+        EXPECT_EQ(draftOf(memo).has_value(), !takes);
+        open(memo);
+        editor->discardAndClose();
+    }
+}
+
+TEST_F(FocusEditorTest, TypedTagsAreCleanedAndAddedOnceAndTheFieldKeepsWhatWasNotAdded)
+{
+    struct Case {
+        const char *typed;
+        bool canAdd;
+        QStringList chipsAfter;
+        const char *fieldAfter;
+    };
+    const Case cases[] = {
+        {"日记/阅读", true, {u("旧"), u("日记/阅读")}, ""},
+        {"#读书，", true, {u("旧"), u("读书")}, ""},
+        {"a//b", false, {u("旧")}, "a//b"},
+        {"/读书", false, {u("旧")}, "/读书"},
+        {"#", false, {u("旧")}, "#"},
+        {"旧", true, {u("旧")}, "旧"},
+    };
+    Memo memo = StorageTestKit::memo(1, u("正文"));
+    memo.tags = {u("旧")};
+    for (const Case &c : cases) {
+        open(memo);
+        editor->setNewTagText(u(c.typed));
+        EXPECT_EQ(editor->canAddTag(), c.canAdd) << c.typed;
+        editor->addTag();
+        EXPECT_EQ(editor->tags(), c.chipsAfter) << c.typed;
+        EXPECT_EQ(editor->newTagText(), u(c.fieldAfter)) << c.typed;
+    }
+}

@@ -1,0 +1,94 @@
+#include "Editor/Focus/FocusEditorFixture.h"
+
+#include "Core/Extensions/NotificationCenter.h"
+#include "Core/Extensions/NotificationNames.h"
+
+namespace {
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+} // namespace
+
+class FocusEditorPlaybackTest : public FocusEditorTest {
+protected:
+    void SetUp() override { open(StorageTestKit::memo(1, u("正文"), {u("a.m4a"), u("b.wav")})); }
+};
+
+TEST_F(FocusEditorPlaybackTest, PlaysFollowsThePositionAndEndsStoppedAtTheStart)
+{
+    editor->toggleAudio(u("a.m4a"));
+    EXPECT_EQ(editor->playingAudio(), std::nullopt) << "nothing changes before the file has loaded";
+    audio.finishLoading();
+    EXPECT_EQ(editor->playingAudio(), u("a.m4a"));
+    auto a = audio.last();
+    EXPECT_TRUE(a->playing);
+
+    a->position = 7.5;
+    timers.advance(100ms);
+    EXPECT_DOUBLE_EQ(editor->audioProgress(), 0.75);
+    EXPECT_EQ(editor->audioTimeText(), u("0:07 / 0:10"));
+
+    a->position = a->duration;
+    a->playing = false; // played to the end
+    timers.advance(100ms);
+    EXPECT_EQ(editor->playingAudio(), std::nullopt);
+    EXPECT_DOUBLE_EQ(editor->audioProgress(), 0);
+    EXPECT_EQ(a->position, 0);
+    EXPECT_EQ(timers.pendingCount(), 0) << "the timer runs only while playing";
+}
+
+TEST_F(FocusEditorPlaybackTest, PausingThenPlayingAgainStartsTheFileAnew)
+{
+    editor->toggleAudio(u("a.m4a"));
+    audio.finishLoading();
+    audio.last()->position = 4;
+    editor->toggleAudio(u("a.m4a"));
+    EXPECT_EQ(editor->playingAudio(), std::nullopt);
+    EXPECT_FALSE(audio.last()->playing);
+    editor->toggleAudio(u("a.m4a"));
+    audio.finishLoading();
+    EXPECT_EQ(audio.playbacks().size(), 2u);
+    EXPECT_EQ(audio.last()->position, 0);
+    EXPECT_TRUE(audio.last()->playing);
+}
+
+TEST_F(FocusEditorPlaybackTest, AFileThatFailsToLoadChangesNothingButTheStatusLine)
+{
+    editor->toggleAudio(u("a.m4a"));
+    audio.finishLoading();
+    audio.failFile(*editor->attachmentFilePath(u("b.wav")), u("Internal data stream error."));
+    editor->seekAudio(0.5, u("b.wav"), true);
+    audio.finishLoading();
+    EXPECT_EQ(editor->focusError(), u("Internal data stream error."));
+    EXPECT_EQ(editor->playingAudio(), u("a.m4a"));
+    EXPECT_TRUE(audio.last()->playing);
+}
+
+TEST_F(FocusEditorPlaybackTest, SeekingAnotherFileLoadsItAndPlaysFromThatPoint)
+{
+    editor->toggleAudio(u("a.m4a"));
+    audio.finishLoading();
+    const auto a = audio.last();
+    editor->seekAudio(1.7, u("b.wav"), true);
+    audio.finishLoading();
+    EXPECT_FALSE(a->alive) << "one player for all rows";
+    EXPECT_EQ(editor->playingAudio(), u("b.wav"));
+    EXPECT_DOUBLE_EQ(audio.last()->position, 10) << "the fraction is clamped";
+    editor->seekAudio(0.25, u("b.wav"), false);
+    EXPECT_DOUBLE_EQ(audio.last()->position, 2.5);
+    EXPECT_EQ(audio.playbacks().size(), 2u) << "the playing file is not loaded again";
+}
+
+TEST_F(FocusEditorPlaybackTest, TheStopNotificationResetsEverything)
+{
+    editor->toggleAudio(u("a.m4a"));
+    audio.finishLoading();
+    audio.last()->position = 3;
+    timers.advance(100ms);
+    NotificationCenter::shared().post(NotificationNames::stopZaveloAudioPlayback);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor->playingAudio(), std::nullopt);
+    EXPECT_EQ(editor->audioTimeText(), u("0:00 / 0:00"));
+    EXPECT_EQ(audio.aliveCount(), 0);
+}

@@ -1,0 +1,129 @@
+#include "Editor/Focus/FocusEditorFixture.h"
+
+#include <QFile>
+
+namespace {
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+AudioTranscript transcriptOf(const QString &text)
+{
+    return AudioTranscript{text, {AudioTranscriptSegment(text, 0, 1)}};
+}
+} // namespace
+
+class FocusEditorRecoveryTest : public FocusEditorTest {
+protected:
+    const Memo memo = put(today, 1, u("正文"));
+
+    // A draft left by an editor that went away while recording into `file`.
+    QString leaveDraftRecordingInto(const QString &file, bool fileExists)
+    {
+        const QString path = model->draftStore().ensureRecordingsDir() + QLatin1Char('/') + file;
+        if (fileExists) {
+            QFile recording(path);
+            EXPECT_TRUE(recording.open(QIODevice::WriteOnly));
+            recording.write("RIFF");
+        }
+        DraftStore::FocusMemoDraft draft;
+        draft.memoId = memo.memoId;
+        draft.baseMemo = memo;
+        draft.bodyText = memo.body;
+        draft.activeRecordingPath = path;
+        draft.updatedAt = QDateTime::currentDateTime();
+        model->draftStore().saveFocusDraft(draft, today, memo.seqNumber);
+        return path;
+    }
+};
+
+TEST_F(FocusEditorRecoveryTest, ALeftOverRecordingBecomesAnAttachmentOnce)
+{
+    const QString path = leaveDraftRecordingInto(u("rec.m4a"), true);
+    open(memo);
+    waitForImports();
+    ASSERT_EQ(editor->attachments().size(), 1);
+    const QString stored = editor->attachments().first();
+    EXPECT_TRUE(stored.endsWith(u(".m4a")));
+    EXPECT_TRUE(inDay(stored));
+    EXPECT_EQ(editor->focusError(), u("已恢复上次未完成录音"));
+    EXPECT_EQ(recorder->activeDraftRecordingPath(), std::nullopt);
+    EXPECT_TRUE(QFile::exists(path)) << "the recording is copied, not moved";
+    closeWindow();
+
+    open(memo);
+    waitForImports();
+    EXPECT_EQ(editor->attachments(), QStringList{stored}) << "the draft no longer names the recording";
+}
+
+TEST_F(FocusEditorRecoveryTest, AMissingRecordingIsDroppedSilently)
+{
+    leaveDraftRecordingInto(u("gone.m4a"), false);
+    open(memo);
+    waitForImports();
+    EXPECT_TRUE(editor->attachments().isEmpty());
+    EXPECT_EQ(editor->focusError(), std::nullopt);
+    EXPECT_EQ(recorder->activeDraftRecordingPath(), std::nullopt);
+    EXPECT_TRUE(draftFiles().isEmpty()) << "nothing else differed from the memo";
+}
+
+TEST_F(FocusEditorRecoveryTest, AFrozenRootKeepsTheRecordingPathForTheNextOpening)
+{
+    const QString path = leaveDraftRecordingInto(u("rec.m4a"), true);
+    writes().freeze();
+    open(memo);
+    waitForImports();
+    EXPECT_TRUE(editor->attachments().isEmpty());
+    ASSERT_TRUE(editor->focusError());
+    EXPECT_TRUE(editor->focusError()->startsWith(u("恢复录音失败：")));
+    EXPECT_GT(editor->focusError()->size(), QStringLiteral("恢复录音失败：").size()) << "with the reason";
+    EXPECT_EQ(recorder->activeDraftRecordingPath(), path);
+}
+
+TEST_F(FocusEditorTest, SavingIsRefusedWhileRecordingOrTranscribing)
+{
+    const Memo memo = put(today, 1, u("正文"));
+    for (const bool transcribing : {false, true}) {
+        open(memo);
+        editor->setBodyText(u("改了"));
+        recorder->recording = !transcribing;
+        recorder->transcribing = transcribing;
+        editor->save();
+        EXPECT_EQ(editor->focusError(), u("请先结束录音并等待转写完成。"));
+        EXPECT_FALSE(editor->isSaving());
+        EXPECT_TRUE(saves.isEmpty());
+        EXPECT_FALSE(draftOf(memo)) << "the refused attempt writes no draft";
+        editor->discardAndClose();
+    }
+}
+
+TEST_F(FocusEditorTest, TranscriptsJoinTheBodyAfterABlankLineAndReplaceEarlierOnes)
+{
+    struct Case {
+        const char *body;
+        const char *text;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"", "说的话", "说的话"},
+        {"已有", "说的话", "已有\n\n说的话"},
+        {"已有", "", "已有"},
+    };
+    int seqNumber = 0;
+    for (const Case &c : cases) {
+        const Memo memo = put(today, ++seqNumber, u(c.body));
+        open(memo);
+        recorder->reportError(u("旧消息"));
+        recorder->transcriptReady(u("r.m4a"), transcriptOf(u(c.text)), u(c.text));
+        EXPECT_EQ(editor->bodyText(), u(c.expected)) << c.body;
+        EXPECT_EQ(editor->attachments(), QStringList{u("r.m4a")});
+        EXPECT_EQ(editor->focusError(), std::nullopt) << "a transcript clears the status line";
+        ASSERT_TRUE(draftOf(memo)) << "written at once";
+
+        recorder->transcriptReady(u("r.m4a"), std::nullopt, QString());
+        EXPECT_EQ(editor->attachments(), QStringList{u("r.m4a")}) << "never listed twice";
+        EXPECT_FALSE(editor->audioTranscripts().contains(u("r.m4a"))) << "no transcript: the stale one goes";
+        editor->discardAndClose();
+    }
+}

@@ -1,5 +1,6 @@
 #include "Core/Storage/TagManagementStore.h"
 
+#include "Core/Concurrency/WorkerPool.h"
 #include "Core/Extensions/DateKit.h"
 #include "Core/Extensions/TextKit.h"
 #include "Core/Extensions/ZaveloError.h"
@@ -10,6 +11,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -42,12 +44,35 @@ bool anyInlineTagMatches(const QString &body, const QString &target)
                        [&](const TagParser::Match &match) { return TagManagementStore::tagMatches(match.tag, target); });
 }
 
+// A tag looked for in memos, with the texts a body must hold before it is worth parsing:
+// "#" and the tag, composed or decomposed (most bodies hold neither).
+struct TagTarget {
+    explicit TagTarget(const QString &tag)
+        : tag(tag)
+        , searchesBody(!tag.startsWith(QLatin1Char('_')))
+        , composedMark(QLatin1Char('#') + TextKit::nfc(tag))
+        , decomposedMark(QLatin1Char('#') + tag.normalized(QString::NormalizationForm_D))
+    {
+    }
+
+    bool mayBeWrittenIn(const QString &body) const
+    {
+        return body.contains(composedMark) || body.contains(decomposedMark);
+    }
+
+    QString tag;
+    // Reserved markers ("_...") are stored tags only.
+    bool searchesBody;
+    QString composedMark;
+    QString decomposedMark;
+};
+
 // What deleting a tag with its memos takes to the trash, and so what the confirmation
 // counts: a stored tag that matches, or, unless the tag is a reserved marker, an inline one.
-bool isTrashedWithTag(const Memo &memo, const QString &tag)
+bool isTrashedWithTag(const Memo &memo, const TagTarget &target)
 {
-    const bool searchesBody = !tag.startsWith(QLatin1Char('_'));
-    return anyStoredTagMatches(memo, tag) || (searchesBody && anyInlineTagMatches(memo.body, tag));
+    return anyStoredTagMatches(memo, target.tag)
+           || (target.searchesBody && target.mayBeWrittenIn(memo.body) && anyInlineTagMatches(memo.body, target.tag));
 }
 
 // The body without the inline tags `shouldRemove` picks, each tag the parser recognises
@@ -95,6 +120,24 @@ bool TagManagementStore::tagMatches(const QString &tag, const QString &target)
     return subPath(tag, target).has_value();
 }
 
+QString TagManagementStore::cleanedPath(const QString &typed)
+{
+    QStringList levels;
+    for (const QString &piece : typed.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        QString level = piece;
+        level.remove(QLatin1Char('#'));
+        level = TextKit::trimWhitespaceAndNewlines(level);
+        if (!level.isEmpty())
+            levels.append(level);
+    }
+    return levels.join(QLatin1Char('/'));
+}
+
+bool TagManagementStore::isRefusedTarget(const QString &from, const QString &to)
+{
+    return to.isEmpty() || tagMatches(to, from);
+}
+
 void TagManagementStore::report(const QString &message) const
 {
     if (m_onError)
@@ -114,13 +157,32 @@ QList<Memo> TagManagementStore::loadMemos(const QDate &day) const
 
 int TagManagementStore::countNotesWithTag(const QString &tag) const
 {
+    const TagTarget target(tag);
     int count = 0;
     for (const QDate &day : m_dayStore.listAllDates()) {
         for (const Memo &memo : loadMemos(day)) {
-            if (isTrashedWithTag(memo, tag))
+            if (isTrashedWithTag(memo, target))
                 ++count;
         }
     }
+    return count;
+}
+
+int TagManagementStore::countIndexedNotesWithTag(const QString &tag) const
+{
+    const QList<MemoEntry> entries = m_searchIndex.allMemoEntries();
+    const TagTarget target(tag);
+    constexpr qsizetype blockSize = 4096;
+    std::atomic<int> count = 0;
+    WorkerPool::shared().forEach((entries.size() + blockSize - 1) / blockSize, [&](qsizetype block) {
+        const qsizetype end = std::min(entries.size(), (block + 1) * blockSize);
+        int found = 0;
+        for (qsizetype i = block * blockSize; i < end; ++i) {
+            if (isTrashedWithTag(entries.at(i).memo, target))
+                ++found;
+        }
+        count += found;
+    });
     return count;
 }
 
@@ -160,20 +222,17 @@ void TagManagementStore::deleteTag(const QString &tag)
 void TagManagementStore::deleteTagWithMemos(const QString &tag)
 {
     const auto dropIndex = qScopeGuard([this] { m_searchIndex.rebuildIndex(); });
+    const TagTarget target(tag);
     for (const QDate &day : m_dayStore.listAllDates()) {
-        QList<Memo> memos;
-        try {
-            memos = m_dayStore.listMemos(day);
-        } catch (const std::exception &) {
-            continue;
-        }
-        for (const Memo &memo : memos) {
-            if (!isTrashedWithTag(memo, tag))
+        for (const Memo &memo : loadMemos(day)) {
+            if (!isTrashedWithTag(memo, target))
                 continue;
             try {
                 m_dayStore.trashMemo(day, memo);
             } catch (const std::exception &) {
                 // The memo stays in its day; the others still go.
+                report(QStringLiteral("删除标签时移入废纸篓失败（第") + QString::number(memo.seqNumber)
+                       + QStringLiteral("条）：") + ZaveloError::describe(std::current_exception()));
             }
         }
     }
@@ -181,6 +240,8 @@ void TagManagementStore::deleteTagWithMemos(const QString &tag)
 
 void TagManagementStore::renameTag(const QString &from, const QString &to)
 {
+    if (isRefusedTarget(from, to))
+        return;
     const QString notesFrom = notesPrefix + from;
     const QString notesTo = notesPrefix + to;
     changeEveryMemo(QStringLiteral("重命名标签时更新笔记失败（第"), [&](const Memo &memo) -> std::optional<Memo> {
@@ -209,8 +270,12 @@ void TagManagementStore::renameTag(const QString &from, const QString &to)
     });
 }
 
-void TagManagementStore::mergeTag(const QString &from, const QString &into)
+void TagManagementStore::mergeTag(const QString &from, const QString &typedInto)
 {
+    // A typed "#读书" or "读书/" would otherwise be stored as a tag the parser never reads.
+    const QString into = cleanedPath(typedInto);
+    if (isRefusedTarget(from, into))
+        return;
     changeEveryMemo(QStringLiteral("合并标签时更新笔记失败（第"), [&](const Memo &memo) -> std::optional<Memo> {
         if (!anyStoredTagMatches(memo, from))
             return std::nullopt;

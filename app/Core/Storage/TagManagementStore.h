@@ -32,20 +32,32 @@ public:
     void setOnError(ErrorHandler onError) { m_onError = std::move(onError); }
 
     static bool tagMatches(const QString &tag, const QString &target);
+    // A typed tag path made storable: split at "/", each level trimmed of white space and
+    // stripped of "#", empty levels dropped ("#读书/" and " a//x " give "读书" and "a/x").
+    static QString cleanedPath(const QString &typed);
+    // Whether turning `from` into `to` is refused: an empty target, the tag itself or one
+    // of its own sub-tags ("a" into "a/b" would make "a/b/b").
+    static bool isRefusedTarget(const QString &from, const QString &to);
 
     // The memos deleteTagWithMemos() would take to the trash: those with a stored tag that
     // matches, or, unless the tag is a reserved marker ("_..."), an inline tag that does.
     int countNotesWithTag(const QString &tag) const;
+    // The same count over the search index's memos (loaded when it is not), in parallel
+    // blocks: once the index is loaded no file is read. Call it off the main thread.
+    int countIndexedNotesWithTag(const QString &tag) const;
     // Removes the tag and its sub-tags from the stored tags and the inline tags of every
     // memo that carries one of them; the body is trimmed of spaces and tabs.
     void deleteTag(const QString &tag);
-    // Moves every memo countNotesWithTag() counts to the trash.
+    // Moves every memo countNotesWithTag() counts to the trash; each memo that stays
+    // (and each unreadable day) is reported.
     void deleteTagWithMemos(const QString &tag);
     // Renames the tag and its sub-tags in the stored tags, also under "备忘录/", and
-    // removes the old name's own inline form from the body.
+    // removes the old name's own inline form from the body. A refused target changes
+    // nothing.
     void renameTag(const QString &from, const QString &to);
-    // Maps the source and its sub-tags onto the target in the stored tags and removes the
-    // source's inline tags from the body.
+    // Maps the source and its sub-tags onto the target, cleaned with cleanedPath(), in the
+    // stored tags and removes the source's inline tags from the body. A refused target
+    // changes nothing.
     void mergeTag(const QString &from, const QString &into);
 
     // The sidebar's lists, from the search index alone (loaded when it is not).

@@ -149,6 +149,7 @@ TEST(TagManagementStore, DeletingWithMemosTrashesExactlyTheMemosCounted)
     put(journal.root, day2, tagged(2, l({"备忘录/工作"}), s("another tree")));
 
     EXPECT_EQ(journal.store.countNotesWithTag(s("工作")), 3);
+    EXPECT_EQ(journal.store.countIndexedNotesWithTag(s("工作")), 3);
     journal.store.deleteTagWithMemos(s("工作"));
     QStringList trashed;
     for (const DayStore::TrashEntry &entry : DayStore(journal.paths).listTrash())
@@ -156,6 +157,7 @@ TEST(TagManagementStore, DeletingWithMemosTrashesExactlyTheMemosCounted)
     trashed.sort();
     EXPECT_EQ(trashed, l({"2024-03-05_001", "2024-03-05_002", "2024-03-06_001"}));
     EXPECT_EQ(journal.store.countNotesWithTag(s("工作")), 0);
+    EXPECT_EQ(journal.store.countIndexedNotesWithTag(s("工作")), 0);
     EXPECT_EQ(DayStore(journal.paths).listMemos(day1).size(), 2);
 
     // A reserved marker is never looked for in bodies.
@@ -204,6 +206,7 @@ TEST(TagManagementStore, WhileFrozenEachSelectedMemoIsReportedOnceAndTheIndexIsS
         {"删除标签时更新笔记失败（第", [](TagManagementStore &store) { store.deleteTag(s("工作")); }},
         {"重命名标签时更新笔记失败（第", [](TagManagementStore &store) { store.renameTag(s("工作"), s("项目")); }},
         {"合并标签时更新笔记失败（第", [](TagManagementStore &store) { store.mergeTag(s("工作"), s("项目")); }},
+        {"删除标签时移入废纸篓失败（第", [](TagManagementStore &store) { store.deleteTagWithMemos(s("工作")); }},
     };
     for (const auto &operation : operations) {
         Journal journal;
@@ -222,6 +225,49 @@ TEST(TagManagementStore, WhileFrozenEachSelectedMemoIsReportedOnceAndTheIndexIsS
         EXPECT_EQ(snapshot(journal.root), before) << operation.prefix;
         EXPECT_TRUE(journal.indexWasDropped()) << operation.prefix;
     }
+}
+
+TEST(TagManagementStore, TypedPathsAreCleanedAndOwnSubTagsRefused)
+{
+    const struct {
+        const char *typed;
+        const char *cleaned;
+    } paths[] = {
+        {"读书", "读书"}, {"#读书", "读书"}, {"读书/", "读书"}, {" a//x ", "a/x"}, {"/ a # /b#c/", "a/bc"},
+        {"# / #", ""}, {"a\n/ b", "a/b"},
+    };
+    for (const auto &c : paths)
+        EXPECT_EQ(TagManagementStore::cleanedPath(s(c.typed)), s(c.cleaned)) << c.typed;
+
+    const struct {
+        const char *to;
+        bool refused;
+    } targets[] = {{"", true}, {"a", true}, {"a/b", true}, {"a/b/c", true}, {"ab", false}, {"b/a", false}, {"b", false}};
+    for (const auto &c : targets)
+        EXPECT_EQ(TagManagementStore::isRefusedTarget(s("a"), s(c.to)), c.refused) << c.to;
+}
+
+TEST(TagManagementStore, MergingCleansTheTargetAndRefusesTheSourcesOwnTree)
+{
+    expectEach("merge into a typed target", {
+        {"cleaned", l({"旧/子", "其他"}), s("x #旧"), l({"读书/子", "其他"}), s("x ")},
+    }, [](TagManagementStore &store) { store.mergeTag(s("旧"), s(" #读书/ ")); });
+    for (const char *into : {"旧/子", " #旧/ ", "#", "旧"}) {
+        expectEach(into, {{"refused", l({"旧", "旧/子"}), s("#旧"), std::nullopt, {}}},
+                   [into](TagManagementStore &store) { store.mergeTag(s("旧"), s(into)); });
+    }
+    expectEach("rename onto a sub-tag", {{"refused", l({"旧", "旧/子"}), s("#旧"), std::nullopt, {}}},
+               [](TagManagementStore &store) { store.renameTag(s("旧"), s("旧/子")); });
+}
+
+TEST(TagManagementStore, TheIndexedCountFindsDecomposedSpellingsInBodies)
+{
+    Journal journal;
+    put(journal.root, day1, tagged(1, {}, QString::fromUtf8("#cafe\xCC\x81 decomposed")));
+    put(journal.root, day1, tagged(2, {}, QString::fromUtf8("#caf\xC3\xA9/x composed sub-tag")));
+    put(journal.root, day1, tagged(3, {}, s("#cafe plain")));
+    EXPECT_EQ(journal.store.countIndexedNotesWithTag(QString::fromUtf8("caf\xC3\xA9")), 2);
+    EXPECT_EQ(journal.store.countIndexedNotesWithTag(QString::fromUtf8("cafe\xCC\x81")), 2);
 }
 
 TEST(TagManagementStore, WithNothingToChangeTheIndexIsStillDropped)

@@ -200,6 +200,7 @@ void FocusMemoEditorDialog::share()
     const std::optional<QString> selected =
         m_model->isPreviewMode() ? std::nullopt : m_pane->textView()->selectedTextSnapshot();
     const FocusSharePayload payload = m_model->makeSharePayload(selected);
+    m_sharePayload = payload;
     if (m_shareCard)
         m_shareCard->close();
     const MemoImageContent content{payload.bodyText, payload.date, payload.time, payload.tags, MemoImageStyle::poster};

@@ -3,6 +3,7 @@
 #include "Editor/Card/FocusEditorPresenter.h"
 #include "Editor/Card/RewriteChatPresenter.h"
 #include "Editor/Focus/FocusEditorEnvironment.h"
+#include "Editor/Focus/FocusSharePayload.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -49,6 +50,8 @@ public:
     QMessageBox *discardQuestion() const;
     MemoShareCard *shareCard() const;
     ZoomableImageView *imageViewer() const;
+    // What the last share showed.
+    const std::optional<FocusSharePayload> &sharePayload() const { return m_sharePayload; }
 
 public Q_SLOTS:
     // Escape: the model's cancel, which asks first when something is unsaved.
@@ -80,6 +83,7 @@ private:
     MemoCardSheet *m_rewriteSheet = nullptr;
     QPointer<QMessageBox> m_discardQuestion;
     QPointer<MemoShareCard> m_shareCard;
+    std::optional<FocusSharePayload> m_sharePayload;
     QPointer<ZoomableImageView> m_imageViewer;
     bool m_opened = false;
     bool m_left = false;

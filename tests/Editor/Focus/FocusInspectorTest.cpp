@@ -1,0 +1,276 @@
+#include "DesignSystem/DSButton.h"
+#include "DesignSystem/DSColors.h"
+#include "Editor/Focus/FocusAttachmentGrid.h"
+#include "Editor/Focus/FocusAudioCell.h"
+#include "Editor/Focus/FocusEditorFixture.h"
+#include "Editor/Focus/FocusInspector.h"
+#include "Editor/Focus/FocusLinkRow.h"
+#include "Editor/Focus/FocusLinkSection.h"
+#include "Editor/Focus/FocusRecordingCard.h"
+#include "Editor/Focus/FocusRemoveBadge.h"
+#include "Editor/Focus/FocusRoundButton.h"
+#include "Editor/Focus/FocusTagChip.h"
+#include "Editor/Focus/FocusTagSection.h"
+#include "Editor/Media/AttachmentCardView.h"
+#include "Editor/MarkdownViews/PlainLabel.h"
+
+#include <QLineEdit>
+#include <QSlider>
+
+namespace {
+
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QStringList chipTags(FocusTagSection *section)
+{
+    QStringList tags;
+    for (FocusTagChip *chip : section->chips())
+        tags.append(chip->tag());
+    return tags;
+}
+
+// A recorder whose elapsed time and progress text the test sets, counting the card's calls.
+class ScriptedRecorder : public FakeRecordingController {
+public:
+    using FakeRecordingController::FakeRecordingController;
+
+    int seconds = 0;
+    std::optional<QString> status;
+    int starts = 0;
+    int resumes = 0;
+    int finishes = 0;
+    int cancels = 0;
+
+    int recordingSeconds() const override { return seconds; }
+    std::optional<QString> transcriptionStatus() const override { return status; }
+    void openRecordingPopover() override { ++starts; }
+    void resumeRecording() override { ++resumes; }
+    void finishRecordingRequest() override { ++finishes; }
+    void cancelRecording() override { ++cancels; }
+
+    void set(bool isRecording, bool isPaused, bool isTranscribing)
+    {
+        recording = isRecording;
+        paused = isPaused;
+        transcribing = isTranscribing;
+        Q_EMIT stateChanged();
+    }
+};
+
+} // namespace
+
+// The inspector over the fixture's editor model, without the dialog around it.
+class FocusInspectorTest : public FocusEditorTest {
+protected:
+    std::unique_ptr<FocusInspector> inspector;
+
+    ~FocusInspectorTest() override { inspector.reset(); }
+
+    FocusInspector &inspect(const Memo &memo)
+    {
+        inspector.reset();
+        open(memo);
+        inspector = std::make_unique<FocusInspector>(*editor, false);
+        inspector->resize(320, 900);
+        inspector->show();
+        return *inspector;
+    }
+};
+
+TEST_F(FocusInspectorTest, TagFieldAddsCleanedTagsAndRefusesTheRest)
+{
+    Memo memo = StorageTestKit::memo(1, u("正文"));
+    memo.tags = {u("飞书"), u("_feishu_import")};
+    put(today, memo);
+    FocusTagSection *tags = inspect(memo).tagSection();
+    EXPECT_EQ(chipTags(tags), QStringList{u("飞书")});
+
+    struct Case {
+        const char *typed;
+        bool addable;
+        QStringList chipsAfter;
+        const char *fieldAfter;
+    };
+    const Case cases[] = {
+        {"a//b", false, {u("飞书")}, "a//b"},
+        {"/读书", false, {u("飞书")}, "/读书"},
+        {"#", false, {u("飞书")}, "#"},
+        {"飞书", true, {u("飞书")}, "飞书"},
+        {"日记/阅读", true, {u("飞书"), u("日记/阅读")}, ""},
+        {"#读书，", true, {u("飞书"), u("日记/阅读"), u("读书")}, ""},
+    };
+    for (const Case &c : cases) {
+        tags->addField()->clear();
+        QTest::keyClicks(tags->addField(), QString());
+        tags->addField()->setText(u(c.typed));
+        Q_EMIT tags->addField()->textEdited(u(c.typed));
+        EXPECT_EQ(tags->addButton()->isEnabled(), c.addable) << c.typed;
+        QTest::keyClick(tags->addField(), Qt::Key_Return);
+        EXPECT_EQ(chipTags(tags), c.chipsAfter) << c.typed;
+        EXPECT_EQ(tags->addField()->text(), u(c.fieldAfter)) << c.typed;
+    }
+
+    tags->chips().first()->removeButton()->click();
+    EXPECT_EQ(editor->tags(), (QStringList{u("日记/阅读"), u("读书")}));
+    EXPECT_EQ(chipTags(tags), editor->tags());
+}
+
+TEST_F(FocusInspectorTest, ChipsTakeTheirOwnColourElseTheAccent)
+{
+    const QMap<QString, QString> colours{{u("日记"), QStringLiteral("#FF8800")}, {u("坏"), QStringLiteral("nope")}};
+    EXPECT_EQ(FocusTagSection::chipColor(u("日记"), colours), QColor(0xFF, 0x88, 0x00));
+    // A child tag has no colour of its own: no inheriting from the root here.
+    EXPECT_EQ(FocusTagSection::chipColor(u("日记/阅读"), colours), DS::Colors::accent());
+    EXPECT_EQ(FocusTagSection::chipColor(u("坏"), colours), DS::Colors::accent());
+}
+
+TEST_F(FocusInspectorTest, LinksAreAddedCorrectedAndListedAfterThePause)
+{
+    const Memo memo = put(today, 1, QString());
+    FocusLinkSection *links = inspect(memo).linkSection();
+    EXPECT_TRUE(links->emptyHint()->isVisibleTo(inspector.get()));
+    EXPECT_EQ(links->countLabel()->text(), QStringLiteral("0"));
+    EXPECT_FALSE(links->inputRow()->isVisibleTo(inspector.get()));
+
+    links->addButton()->click();
+    ASSERT_TRUE(links->inputRow()->isVisibleTo(inspector.get()));
+    EXPECT_EQ(links->inputField()->placeholderText(), u("添加链接"));
+    QTest::keyClicks(links->inputField(), QStringLiteral("ftp://example.com"));
+    EXPECT_FALSE(links->saveButton()->isEnabled());
+    links->inputField()->clear();
+    QTest::keyClicks(links->inputField(), QStringLiteral("example.com/a"));
+    EXPECT_TRUE(links->saveButton()->isEnabled());
+    QTest::keyClick(links->inputField(), Qt::Key_Return);
+    EXPECT_EQ(editor->bodyText(), QStringLiteral("https://example.com/a"));
+    EXPECT_TRUE(links->inputRow()->isVisibleTo(inspector.get())) << "ready for the next link";
+    EXPECT_TRUE(links->inputField()->text().isEmpty());
+
+    timers.advance(220ms);
+    ASSERT_EQ(links->rows().size(), 1);
+    EXPECT_EQ(links->countLabel()->text(), QStringLiteral("1"));
+    EXPECT_FALSE(links->emptyHint()->isVisibleTo(inspector.get()));
+
+    links->rows().first()->editButton()->click();
+    EXPECT_EQ(links->inputField()->placeholderText(), u("修改链接"));
+    EXPECT_EQ(links->inputField()->text(), QStringLiteral("https://example.com/a"));
+    EXPECT_TRUE(links->cancelButton()->isVisibleTo(inspector.get()));
+    links->inputField()->selectAll();
+    QTest::keyClicks(links->inputField(), QStringLiteral("HTTP://Example.com/B"));
+    links->saveButton()->click();
+    EXPECT_EQ(editor->bodyText(), QStringLiteral("HTTP://Example.com/B")) << "stored as typed";
+    EXPECT_FALSE(links->cancelButton()->isVisibleTo(inspector.get()));
+}
+
+TEST_F(FocusInspectorTest, AttachmentsSplitIntoCardsAndAudioCellsAndLeaveOnlyTheMemo)
+{
+    Memo memo = StorageTestKit::memo(1, u("正文"));
+    memo.attachments = {QStringLiteral("a.png"), QStringLiteral("b.MP3"), QStringLiteral("c"),
+                        QStringLiteral("d.pdf"), QStringLiteral("../x.png")};
+    put(today, memo);
+    for (const QString &name : {QStringLiteral("a.png"), QStringLiteral("b.MP3"), QStringLiteral("d.pdf")})
+        dayFile(name);
+    FocusInspector &shownInspector = inspect(memo);
+
+    QStringList cards;
+    for (AttachmentCardView *card : shownInspector.attachmentGrid()->cards())
+        cards.append(card->content().filename);
+    EXPECT_EQ(cards, (QStringList{QStringLiteral("a.png"), QStringLiteral("c"), QStringLiteral("d.pdf"),
+                                  QStringLiteral("../x.png")}));
+    EXPECT_TRUE(shownInspector.attachmentGrid()->cards().last()->content().filePath.isEmpty())
+        << "a name leading out of the day folder has no file";
+    ASSERT_EQ(shownInspector.audioCells().size(), 1);
+    EXPECT_EQ(shownInspector.audioCells().first()->name(), QStringLiteral("b.MP3"));
+
+    Q_EMIT shownInspector.attachmentGrid()->cards().first()->openRequested();
+    ASSERT_TRUE(editor->previewImage());
+    EXPECT_EQ(editor->previewImage()->filePaths.size(), 1) << "images of the memo only";
+
+    Q_EMIT shownInspector.attachmentGrid()->cards()[2]->removeRequested();
+    shownInspector.audioCells().first()->removeButton()->click();
+    EXPECT_EQ(editor->attachments(), (QStringList{QStringLiteral("a.png"), QStringLiteral("c"), QStringLiteral("../x.png")}));
+    EXPECT_TRUE(shownInspector.audioCells().isEmpty());
+    EXPECT_EQ(shownInspector.attachmentGrid()->cards().size(), 3);
+    EXPECT_TRUE(inDay(QStringLiteral("d.pdf")) && inDay(QStringLiteral("b.MP3"))) << "files go only with a save";
+}
+
+TEST_F(FocusInspectorTest, AudioCellPlaysPausesAndShowsTheEditorsOnePosition)
+{
+    Memo memo = StorageTestKit::memo(1, u("正文"));
+    memo.attachments = {QStringLiteral("rec.m4a")};
+    put(today, memo);
+    dayFile(QStringLiteral("rec.m4a"));
+    FocusAudioCell *cell = inspect(memo).audioCells().value(0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_TRUE(cell->titleLabel()->text().startsWith(u("M4A 文件")));
+    EXPECT_EQ(cell->downloadButton()->toolTip(), u("下载音频"));
+    EXPECT_EQ(cell->slider()->toolTip(), u("拖动调整播放位置"));
+
+    audio.durationOnLoad = 75.9;
+    cell->playButton()->click();
+    audio.finishLoading();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(cell->isPlaying());
+    audio.last()->position = 75.9 / 2;
+    timers.advance(100ms);
+    EXPECT_EQ(cell->timeLabel()->text(), QStringLiteral("0:37 / 1:15"));
+    EXPECT_NEAR(cell->slider()->value(), FocusAudioCell::sliderSteps / 2, 2);
+
+    cell->playButton()->click();
+    EXPECT_FALSE(cell->isPlaying());
+    EXPECT_EQ(cell->slider()->value(), 0);
+}
+
+TEST_F(FocusInspectorTest, RecordingCardShowsTheRecordersThreeFacesAndIsAbsentWithoutOne)
+{
+    withRecorder = false;
+    const Memo memo = put(today, 1, QString());
+    EXPECT_EQ(inspect(memo).recordingCard(), nullptr);
+
+    ScriptedRecorder *scripted = nullptr;
+    FocusEditorEnvironment withScripted = environment();
+    withScripted.recordingController = [&scripted](QObject *parent) { return scripted = new ScriptedRecorder(parent); };
+    editor = std::make_unique<FocusMemoEditorModel>(requestFor(memo), withScripted);
+    editor->open();
+    FocusInspector panel(*editor, false);
+    FocusRecordingCard *card = panel.recordingCard();
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(scripted, nullptr);
+    EXPECT_EQ(card->face(), FocusRecordingCard::Face::Start);
+    card->startButton()->click();
+    EXPECT_EQ(scripted->starts, 1);
+
+    struct Time {
+        int seconds;
+        const char *shown;
+    };
+    for (const Time &t : {Time{0, "0:00"}, Time{59, "0:59"}, Time{60, "1:00"}, Time{3600, "60:00"}}) {
+        scripted->seconds = t.seconds;
+        scripted->set(true, false, false);
+        EXPECT_EQ(card->elapsedLabel()->text(), QString::fromLatin1(t.shown));
+    }
+    EXPECT_EQ(card->face(), FocusRecordingCard::Face::Recording);
+    EXPECT_EQ(card->pauseButton()->symbol(), QStringLiteral("pause.fill"));
+    card->pauseButton()->click();
+    EXPECT_EQ(scripted->pauses, 1);
+    scripted->set(true, true, false);
+    EXPECT_TRUE(card->isDotPaused());
+    EXPECT_EQ(card->pauseButton()->symbol(), QStringLiteral("play.fill"));
+    card->pauseButton()->click();
+    EXPECT_EQ(scripted->resumes, 1);
+    card->stopButton()->click();
+    card->cancelButton()->click();
+    EXPECT_EQ(scripted->finishes, 1);
+    EXPECT_EQ(scripted->cancels, 1);
+
+    scripted->set(false, false, true);
+    EXPECT_EQ(card->face(), FocusRecordingCard::Face::Transcribing);
+    EXPECT_EQ(card->statusLabel()->text(), u("正在转文字..."));
+    scripted->status = u("正在转写第 2/3 段");
+    scripted->set(false, false, true);
+    EXPECT_EQ(card->statusLabel()->text(), u("正在转写第 2/3 段"));
+    scripted->set(false, false, false);
+    EXPECT_EQ(card->face(), FocusRecordingCard::Face::Start);
+}

@@ -1,0 +1,219 @@
+#include "DesignSystem/DSButton.h"
+#include "Editor/Focus/FocusDialogFixture.h"
+#include "Editor/Focus/FocusEditorToolbar.h"
+#include "Editor/Focus/FocusFontSizePopover.h"
+#include "Editor/Focus/FocusMarkdownBadge.h"
+#include "Editor/Focus/FocusInspector.h"
+#include "Editor/Focus/FocusAttachmentGrid.h"
+#include "Editor/MarkdownViews/PlainLabel.h"
+#include "Editor/Sharing/MemoShareCard.h"
+#include "Editor/TextViews/PastedImageReader.h"
+
+#include <QClipboard>
+#include <QImage>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+
+namespace {
+
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QPushButton *buttonOf(QMessageBox *box, const QString &text)
+{
+    for (QAbstractButton *button : box->buttons())
+        if (button->text() == text)
+            return qobject_cast<QPushButton *>(button);
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(FocusDialogTest, EscapeLeavesAtOnceWithoutEditsAndAsksFirstWithThem)
+{
+    const Memo untouched = put(today, 1, u("正文"));
+    show(untouched);
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(dialog->discardQuestion(), nullptr);
+    EXPECT_TRUE(draftFiles().isEmpty());
+
+    const Memo edited = put(today, 2, u("正文"));
+    show(edited);
+    closes = 0;
+    typeInEditor(QStringLiteral("x"));
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    QMessageBox *question = dialog->discardQuestion();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->text(), u("有未保存的修改，确定放弃？"));
+    buttonOf(question, u("继续编辑"))->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closes, 0);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(shown().bodyText(), u("x正文"));
+
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    ASSERT_NE(dialog->discardQuestion(), nullptr);
+    buttonOf(dialog->discardQuestion(), u("放弃修改"))->click();
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(draftFiles().isEmpty());
+}
+
+TEST_F(FocusDialogTest, CtrlReturnTwiceSavesOnceAndTheDialogStaysUntilTheSaveEnds)
+{
+    const Memo memo = put(today, 1, QString());
+    show(memo);
+    typeInEditor(QStringLiteral("new body"));
+    QTest::keyClick(dialog.get(), Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(dialog.get(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(saves.size(), 1);
+    EXPECT_EQ(textView()->markdownText(), QStringLiteral("new body")) << "no line added by the shortcut";
+    ASSERT_TRUE(shown().isSaving());
+    EXPECT_FALSE(dialog->pane()->isEnabled());
+    dialog->close();
+    EXPECT_TRUE(dialog->isVisible()) << "no closing while saving";
+
+    finishDialogSave();
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(onDisk(today, 1)->body, QStringLiteral("new body"));
+    EXPECT_TRUE(draftFiles().isEmpty());
+}
+
+TEST_F(FocusDialogTest, AnyOtherCloseWritesTheDraftAtOnce)
+{
+    // The window's close button, and the card hiding the dialog.
+    const std::function<void(QDialog &)> closers[] = {[](QDialog &d) { d.close(); }, [](QDialog &d) { d.hide(); }};
+    int seqNumber = 0;
+    for (const auto &closeDialog : closers) {
+        const Memo memo = put(today, ++seqNumber, QString());
+        show(memo);
+        typeInEditor(QStringLiteral("kept"));
+        closeDialog(*dialog);
+        const auto draft = draftOf(memo);
+        ASSERT_TRUE(draft) << seqNumber;
+        EXPECT_EQ(draft->bodyText, QStringLiteral("kept"));
+        EXPECT_EQ(closes, 0);
+    }
+}
+
+TEST_F(FocusDialogTest, ToolbarCommandsActOnTheTextAndTheModelFollows)
+{
+    const Memo memo = put(today, 1, QString());
+    show(memo);
+    FocusEditorToolbar *toolbar = dialog->toolbar();
+    typeInEditor(QStringLiteral("ab cd"));
+    timers.advance(220ms);
+    EXPECT_EQ(toolbar->countLabel()->text(), u("2 字"));
+
+    toolbar->undoButton()->click();
+    EXPECT_EQ(shown().bodyText(), textView()->markdownText());
+    EXPECT_NE(shown().bodyText(), QStringLiteral("ab cd"));
+    toolbar->redoButton()->click();
+    EXPECT_EQ(shown().bodyText(), QStringLiteral("ab cd"));
+
+    textView()->setSelectedRange({0, 2});
+    toolbar->boldButton()->click();
+    EXPECT_EQ(shown().bodyText(), QStringLiteral("**ab** cd"));
+
+    // The panel starts from the configured size every time, never from the last choice.
+    textView()->setSelectedRange({7, 2});
+    toolbar->fontSizeButton()->click();
+    ASSERT_NE(toolbar->fontSizePopover(), nullptr);
+    EXPECT_EQ(toolbar->fontSizePopover()->value(), 14);
+    toolbar->fontSizePopover()->slider()->setValue(20);
+    toolbar->fontSizePopover()->close();
+    toolbar->fontSizeButton()->click();
+    EXPECT_EQ(toolbar->fontSizePopover()->value(), 14);
+    toolbar->fontSizePopover()->slider()->setValue(17);
+    EXPECT_EQ(toolbar->fontSizePopover()->valueText(), QStringLiteral("17px"));
+    toolbar->fontSizePopover()->applyButton()->click();
+    EXPECT_EQ(shown().bodyText(), QStringLiteral("**ab** <span style=\"font-size:17px\">cd</span>"));
+}
+
+TEST_F(FocusDialogTest, PreviewDisablesTheEditingControlsButNotSharingOrLeaving)
+{
+    const Memo memo = put(today, 1, u("正文"));
+    show(memo);
+    FocusEditorToolbar *toolbar = dialog->toolbar();
+    ASSERT_TRUE(shown().isPreviewMode());
+    EXPECT_EQ(toolbar->previewButton()->text(), u("编辑"));
+    for (QWidget *control : std::initializer_list<QWidget *>{toolbar->undoButton(), toolbar->redoButton(),
+                                                              toolbar->boldButton(), toolbar->fontSizeButton(),
+                                                              toolbar->cheatsheetButton()})
+        EXPECT_FALSE(control->isEnabled());
+    for (QWidget *control : std::initializer_list<QWidget *>{toolbar->shareButton(), toolbar->previewButton(),
+                                                              toolbar->cancelButton(), toolbar->saveButton()})
+        EXPECT_TRUE(control->isEnabled());
+    EXPECT_FALSE(toolbar->continueButton()->isVisible()) << "opened without a composer to continue in";
+    EXPECT_EQ(toolbar->undoButton()->toolTip(), u("撤销 Ctrl+Z"));
+    EXPECT_EQ(toolbar->saveButton()->objectName(), QStringLiteral("zavelo.focusSave"));
+
+    toolbar->previewButton()->click();
+    EXPECT_FALSE(shown().isPreviewMode());
+    EXPECT_EQ(toolbar->previewButton()->text(), u("预览"));
+    EXPECT_TRUE(toolbar->boldButton()->isEnabled());
+}
+
+TEST_F(FocusDialogTest, ShareSendsTheSelectionElseTheWholeText)
+{
+    struct Case {
+        bool preview;
+        std::optional<TextRange> selection;
+        QString shared;
+    };
+    const Case cases[] = {
+        {false, TextRange{0, 5}, QStringLiteral("hello")},
+        {false, std::nullopt, QStringLiteral("hello world")},
+        {true, std::nullopt, QStringLiteral("hello world")},
+    };
+    int seqNumber = 0;
+    for (const Case &c : cases) {
+        const Memo memo = put(today, ++seqNumber, QStringLiteral("hello world"));
+        show(memo);
+        shown().setPreviewMode(c.preview);
+        if (c.selection)
+            textView()->setSelectedRange(*c.selection);
+        dialog->toolbar()->shareButton()->click();
+        ASSERT_TRUE(dialog->sharePayload()) << seqNumber;
+        EXPECT_EQ(dialog->sharePayload()->bodyText, c.shared) << seqNumber;
+        EXPECT_EQ(dialog->sharePayload()->date, today);
+        ASSERT_NE(dialog->shareCard(), nullptr);
+        EXPECT_TRUE(dialog->shareCard()->isVisible());
+        dialog->shareCard()->close();
+    }
+}
+
+TEST_F(FocusDialogTest, PastedImagesBecomeAttachmentsWithTheirCountInTheStatusLine)
+{
+    const Memo memo = put(today, 1, QStringLiteral("text"));
+    show(memo);
+    QTemporaryDir outside;
+    QList<QUrl> files;
+    for (int picture = 0; picture < 3; ++picture) {
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(picture * 100, 200, 200));
+        const QString path = outside.filePath(QStringLiteral("shot%1.png").arg(picture));
+        ASSERT_TRUE(image.save(path));
+        files.append(QUrl::fromLocalFile(path));
+    }
+    auto *clipboard = new QMimeData;
+    clipboard->setUrls(files);
+    QGuiApplication::clipboard()->setMimeData(clipboard);
+    shown().setPreviewMode(false);
+    textView()->setFocus();
+    textView()->paste();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return shown().attachments().size() == 3 && !shown().hasPendingImports(); }, 10000));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(shown().bodyText(), QStringLiteral("text"));
+    EXPECT_TRUE(dialog->inspector()->statusLine()->isVisibleTo(dialog.get()));
+    EXPECT_EQ(dialog->inspector()->statusLine()->text(), u("已粘贴 3 张图片"));
+    EXPECT_EQ(dialog->inspector()->attachmentGrid()->cards().size(), 3);
+}

@@ -5,8 +5,10 @@
 
 #include <QMenu>
 
-TagManagementActions::TagManagementActions(SidebarModel &model, TagManagementController::Services services)
-    : m_controller(std::make_unique<TagManagementController>(std::move(services), hostOf(model)))
+TagManagementActions::TagManagementActions(SidebarModel &model, TagManagementController::Services services,
+                                           QObject *parent)
+    : QObject(parent)
+    , m_controller(std::make_unique<TagManagementController>(std::move(services), hostOf(model)))
 {
 }
 

@@ -4,15 +4,20 @@
 #include "Browser/Sidebar/TagManagementController.h"
 #include "Browser/Sidebar/TagManagementPresenter.h"
 
+#include <QMenu>
+#include <QObject>
+#include <QPointer>
 #include <memory>
 
 // The sidebar's tag actions over the tag controller: the rows' context menu opens its
 // menu, a drop moves the dragged tag. The controller changes the sidebar's pinned list,
-// selection and tag lists through the model given here. Main thread.
-class TagManagementActions : public SidebarTagActions {
+// selection and tag lists through the model given here, while it exists. A QObject so
+// that the sidebar's view can own it. Main thread.
+class TagManagementActions : public QObject, public SidebarTagActions {
+    Q_OBJECT
 public:
-    // `model` outlives the actions; `services` as for the controller.
-    TagManagementActions(SidebarModel &model, TagManagementController::Services services);
+    // `services` as for the controller.
+    TagManagementActions(SidebarModel &model, TagManagementController::Services services, QObject *parent = nullptr);
     ~TagManagementActions() override;
 
     // What the sidebar's model offers the controller.

@@ -1,5 +1,8 @@
 #include "Window/WindowScene.h"
 
+#include "Browser/Sidebar/EntryCalendarView.h"
+#include "Browser/Sidebar/EntryHeatmapView.h"
+#include "Browser/Sidebar/SidebarView.h"
 #include "Browser/MonthOverview/MonthOverviewView.h"
 #include "Core/Storage/TagConfigStore.h"
 #include "Editor/Card/MemoCardView.h"
@@ -33,6 +36,43 @@ QWidget *makeMonthOverview(ZaveloApp &app, MainWindowController &controller, QWi
     return new MonthOverviewView(std::move(services), parent);
 }
 
+// The sidebar column over the application's view model, stores and the window's days with
+// memos; its tag lists load on the worker pool. The font size of its rows and whether the
+// review launcher is ready follow the application's settings.
+QWidget *makeSidebar(ZaveloApp &app, EntryDateIndex &dateIndex, MainWindowController &controller, QWidget *parent)
+{
+    SidebarModel::Services services;
+    services.controller = &controller;
+    services.viewModel = &app.viewModel();
+    services.dateIndex = &dateIndex;
+    services.tagConfig = &app.tagConfigStore();
+    services.fetchTags = SidebarTagLoader::storeFetch(app.dayStore(), app.searchIndex());
+    auto *model = new SidebarModel(std::move(services));
+    auto *view = new SidebarView(*model, parent);
+    model->setParent(view);
+
+    const DayClock clock;
+    auto *heatmap = new EntryHeatmapView(dateIndex, clock);
+    auto *calendar = new EntryCalendarView(dateIndex, clock);
+    const auto showSelectedDay = [heatmap, calendar, &app] {
+        heatmap->setSelectedDate(app.viewModel().selectedDate());
+        calendar->setSelectedDate(app.viewModel().selectedDate());
+    };
+    showSelectedDay();
+    QObject::connect(&app.viewModel(), &DayViewModel::selectedDateChanged, view, showSelectedDay);
+    QObject::connect(heatmap, &EntryHeatmapView::daySelected, model, &SidebarModel::pickDay);
+    QObject::connect(calendar, &EntryCalendarView::daySelected, model, &SidebarModel::pickDay);
+    view->setCalendarRows(heatmap, calendar);
+
+    const auto followSettings = [model, &app] {
+        model->setTagFontSize(app.configuration().displayConfig.tagFontSize);
+        model->launcher().setAIConfigured(app.configuration().aiConfig.isConfigured());
+    };
+    followSettings();
+    QObject::connect(&app, &ZaveloApp::configurationChanged, model, followSettings);
+    return view;
+}
+
 } // namespace
 
 WindowScene::WindowScene(ZaveloApp &app, EntryCommands::Clock now, QObject *parent)
@@ -56,6 +96,9 @@ WindowScene::WindowScene(ZaveloApp &app, EntryCommands::Clock now, QObject *pare
     services.contentShown = [this] { handSettingsToViewModel(); };
     services.views.dayFeed = [this](MainWindowController &controller, QWidget *area) {
         return makeDayFeed(controller, area);
+    };
+    services.views.sidebar = [this](MainWindowController &controller, QWidget *column) {
+        return makeSidebar(m_app, m_dateIndex, controller, column);
     };
     services.views.monthOverview = [this](MainWindowController &controller, QWidget *area) {
         return makeMonthOverview(m_app, controller, area);

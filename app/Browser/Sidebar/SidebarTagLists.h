@@ -3,6 +3,7 @@
 #include "Core/Storage/SidebarTagSummaryKit.h"
 
 #include <QList>
+#include <QMetaType>
 
 // The sidebar's tag lists as one load leaves them: every user tag ("latestDate" is
 // "yyyy-MM-dd:NNNNNN"), the tags under "备忘录" and under "个人专栏" ("latestDate" a plain
@@ -17,3 +18,4 @@ struct SidebarTagLists {
 
     bool operator==(const SidebarTagLists &) const = default;
 };
+Q_DECLARE_METATYPE(SidebarTagLists)

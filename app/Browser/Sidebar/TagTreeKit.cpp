@@ -7,6 +7,7 @@
 #include <QSet>
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace TagTreeKit {
 namespace {
@@ -22,7 +23,7 @@ struct Accumulator {
     int ownCount = 0;
     bool hasOwn = false;
     QString latestDate;
-    QList<std::unique_ptr<Accumulator>> children;
+    std::vector<std::unique_ptr<Accumulator>> children;
     QHash<QString, Accumulator *> childByName;
 
     Accumulator &child(const QString &childName, const QString &path)
@@ -33,7 +34,7 @@ struct Accumulator {
         made->name = childName;
         made->tag = path;
         Accumulator *raw = made.get();
-        children.append(std::move(made));
+        children.push_back(std::move(made));
         childByName.insert(childName, raw);
         return *raw;
     }

@@ -1,0 +1,100 @@
+#include "Browser/Sidebar/ReviewLauncherButton.h"
+
+#include "Browser/Sidebar/ReviewLauncherModel.h"
+#include "Browser/Sidebar/ReviewLauncherPopup.h"
+#include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFonts.h"
+#include "DesignSystem/DSIcons.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+constexpr qreal leadingSize = 12;
+} // namespace
+
+ReviewLauncherButton::ReviewLauncherButton(ReviewLauncherModel &model, QWidget *parent)
+    : QWidget(parent), m_model(model)
+{
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_spin.setStartValue(0.0);
+    m_spin.setEndValue(360.0);
+    m_spin.setDuration(900);
+    m_spin.setLoopCount(-1);
+    connect(&m_spin, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(&model, &ReviewLauncherModel::changed, this, &ReviewLauncherButton::modelChanged);
+    modelChanged();
+}
+
+void ReviewLauncherButton::modelChanged()
+{
+    setToolTip(m_model.buttonToolTip());
+    if (m_model.isGenerating() && isVisible())
+        m_spin.start();
+    else if (!m_model.isGenerating())
+        m_spin.stop();
+    if (m_model.isPopupShown() && !m_popup) {
+        m_popup = new ReviewLauncherPopup(m_model, this);
+        m_popup->showBeside(this);
+    } else if (!m_model.isPopupShown() && m_popup) {
+        m_popup->close();
+    }
+    updateGeometry();
+    update();
+}
+
+QSize ReviewLauncherButton::sizeHint() const
+{
+    const QFontMetricsF metrics(DS::Fonts::ui(11, QFont::Medium));
+    return QSize(qCeil(10 + leadingSize + 6 + metrics.horizontalAdvance(m_model.buttonText()) + 10),
+                 qCeil(metrics.height() + 10));
+}
+
+void ReviewLauncherButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor tint = DS::Colors::accent();
+    QColor fill = DS::Colors::withOpacity(tint, 0.08);
+    switch (m_model.buttonState()) {
+    case ReviewLauncherModel::ButtonState::generating:
+        tint = DS::Colors::error();
+        fill = DS::Colors::withOpacity(tint, 0.08);
+        break;
+    case ReviewLauncherModel::ButtonState::notConfigured:
+        tint = DS::Colors::tertiaryText();
+        fill = Qt::transparent;
+        break;
+    case ReviewLauncherModel::ButtonState::annualReady:
+    case ReviewLauncherModel::ButtonState::monthlyReady:
+        break;
+    }
+    if (fill.alpha() > 0) {
+        QPainterPath background;
+        background.addRoundedRect(QRectF(rect()), 6, 6);
+        painter.fillPath(background, fill);
+    }
+    const QRectF leading(10, (height() - leadingSize) / 2.0, leadingSize, leadingSize);
+    if (m_model.isGenerating()) {
+        // A small spinning arc in place of the symbol.
+        painter.setPen(QPen(tint, 1.5, Qt::SolidLine, Qt::RoundCap));
+        const QRectF arc = leading.adjusted(2, 2, -2, -2);
+        painter.drawArc(arc, int(-m_spin.currentValue().toReal() * 16), 270 * 16);
+    } else {
+        const QPixmap symbol = DS::Icons::tinted(QStringLiteral("sparkles"), QSize(11, 11), tint, devicePixelRatioF());
+        painter.drawPixmap(leading.adjusted(0.5, 0.5, -0.5, -0.5), symbol, symbol.rect());
+    }
+    painter.setFont(DS::Fonts::ui(11, QFont::Medium));
+    painter.setPen(tint);
+    painter.drawText(QRectF(leading.right() + 6, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     m_model.buttonText());
+}
+
+void ReviewLauncherButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        m_model.clickButton();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Browser/Sidebar/ReviewLauncherPopup.h"
+
+#include <QPointer>
+#include <QVariantAnimation>
+#include <QWidget>
+
+class ReviewLauncherModel;
+
+// The review button under the personal-column rows: its label follows the launcher's
+// state (ready, not configured, or a spinner with "生成中，点此取消"); a click goes to the
+// model, and the popup opens beside it while the model says so.
+class ReviewLauncherButton : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReviewLauncherButton(ReviewLauncherModel &model, QWidget *parent = nullptr);
+
+    ReviewLauncherPopup *popup() const { return m_popup; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void modelChanged();
+
+    ReviewLauncherModel &m_model;
+    QPointer<ReviewLauncherPopup> m_popup;
+    QVariantAnimation m_spin;
+};

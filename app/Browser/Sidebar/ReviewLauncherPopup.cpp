@@ -1,0 +1,183 @@
+#include "Browser/Sidebar/ReviewLauncherPopup.h"
+
+#include "Browser/Sidebar/ReviewLauncherModel.h"
+#include "Browser/Sidebar/ReviewStyleRow.h"
+#include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFonts.h"
+#include "DesignSystem/DSIcons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+
+namespace {
+
+// A plain clickable piece of the popup's header.
+class HeaderButton : public QWidget {
+public:
+    HeaderButton(std::function<void()> action, QWidget *parent) : QWidget(parent), m_action(std::move(action))
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_action();
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+QLabel *symbolLabel(const QString &name, qreal size, const QColor &tint, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(DS::Icons::tinted(name, QSize(qRound(size), qRound(size)), tint, parent->devicePixelRatioF()));
+    return label;
+}
+
+HeaderButton *chevron(const QString &name, std::function<void()> action, QWidget *parent)
+{
+    auto *button = new HeaderButton(std::move(action), parent);
+    auto *layout = new QHBoxLayout(button);
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->addWidget(symbolLabel(name, 10, DS::Colors::secondaryText(), button));
+    return button;
+}
+
+} // namespace
+
+ReviewLauncherPopup::ReviewLauncherPopup(ReviewLauncherModel &model, QWidget *parent)
+    : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint), m_model(model)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::NoFocus);
+    setFixedWidth(popupWidth);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 6, 0, 6);
+    column->setSpacing(0);
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(14, 10, 14, 10);
+    header->setSpacing(0);
+    m_modeSwitch = new HeaderButton([this] { m_model.toggleMode(); }, this);
+    m_modeSwitch->setObjectName(QStringLiteral("reviewModeSwitch"));
+    auto *modeLayout = new QHBoxLayout(m_modeSwitch);
+    modeLayout->setContentsMargins(8, 4, 8, 4);
+    modeLayout->setSpacing(4);
+    m_modeIcon = new QLabel(m_modeSwitch);
+    m_modeText = new QLabel(m_modeSwitch);
+    m_modeText->setFont(DS::Fonts::ui(11, QFont::Medium));
+    m_modeText->setTextFormat(Qt::PlainText);
+    modeLayout->addWidget(m_modeIcon);
+    modeLayout->addWidget(m_modeText);
+    header->addWidget(m_modeSwitch);
+    header->addStretch(1);
+    header->addWidget(chevron(QStringLiteral("chevron.left"), [this] { m_model.stepBack(); }, this));
+    m_period = new QLabel(this);
+    m_period->setFont(DS::Fonts::ui(12, QFont::Medium));
+    m_period->setAlignment(Qt::AlignCenter);
+    m_period->setTextFormat(Qt::PlainText);
+    header->addWidget(m_period);
+    header->addWidget(chevron(QStringLiteral("chevron.right"), [this] { m_model.stepForward(); }, this));
+    column->addLayout(header);
+
+    auto *divider = new QFrame(this);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(DS::Colors::separator().name(QColor::HexArgb)));
+    column->addWidget(divider);
+
+    m_rowsLayout = new QVBoxLayout;
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setSpacing(0);
+    column->addLayout(m_rowsLayout);
+
+    connect(&model, &ReviewLauncherModel::changed, this, &ReviewLauncherPopup::refresh);
+    m_shownAnnual = !model.isAnnualMode();
+    refresh();
+}
+
+void ReviewLauncherPopup::refresh()
+{
+    const bool annual = m_model.isAnnualMode();
+    const QColor accent = DS::Colors::accent();
+    m_modeIcon->setPixmap(DS::Icons::tinted(annual ? QStringLiteral("calendar") : QStringLiteral("calendar.badge.clock"),
+                                            QSize(11, 11), accent, devicePixelRatioF()));
+    m_modeText->setText(annual ? QStringLiteral("年度") : QStringLiteral("月度"));
+    QPalette textPalette = m_modeText->palette();
+    textPalette.setColor(QPalette::WindowText, accent);
+    m_modeText->setPalette(textPalette);
+    m_modeSwitch->setStyleSheet(
+        QStringLiteral("#reviewModeSwitch { background: %1; border-radius: 6px; }")
+            .arg(DS::Colors::withOpacity(accent, 0.08).name(QColor::HexArgb)));
+    m_period->setFixedWidth(annual ? 48 : 68);
+    m_period->setText(m_model.periodText());
+    QPalette periodPalette = m_period->palette();
+    periodPalette.setColor(QPalette::WindowText, DS::Colors::primaryText());
+    m_period->setPalette(periodPalette);
+    if (annual != m_shownAnnual) {
+        m_shownAnnual = annual;
+        rebuildRows();
+    }
+    if (!m_model.isPopupShown() && isVisible() && isWindow())
+        close();
+}
+
+void ReviewLauncherPopup::rebuildRows()
+{
+    qDeleteAll(m_rows);
+    m_rows.clear();
+    for (ReviewStyle style : m_model.offeredStyles()) {
+        auto *row = new ReviewStyleRow(m_model, style, this);
+        m_rowsLayout->addWidget(row);
+        m_rows.append(row);
+    }
+    adjustSize();
+}
+
+void ReviewLauncherPopup::showBeside(QWidget *anchor)
+{
+    adjustSize();
+    QPoint at = anchor->mapToGlobal(QPoint(anchor->width() + 6, 0));
+    if (const QScreen *screen = anchor->screen()) {
+        const QRect available = screen->availableGeometry();
+        at.setY(std::min(at.y(), available.bottom() - height()));
+        at.setX(std::min(at.x(), available.right() - width()));
+    }
+    move(at);
+    show();
+}
+
+void ReviewLauncherPopup::showEmbedded(const QPoint &at)
+{
+    setWindowFlags(Qt::Widget);
+    adjustSize();
+    move(at);
+    show();
+    raise();
+}
+
+void ReviewLauncherPopup::hideEvent(QHideEvent *event)
+{
+    QFrame::hideEvent(event);
+    if (isWindow())
+        m_model.dismissPopup();
+}
+
+void ReviewLauncherPopup::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath frame;
+    frame.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    painter.fillPath(frame, DS::Colors::elevatedBackground());
+    painter.setPen(QPen(DS::Colors::separator(), 1));
+    painter.drawPath(frame);
+}

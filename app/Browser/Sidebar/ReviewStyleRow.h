@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Browser/Sidebar/ReviewActions.h"
+
+#include <QWidget>
+
+class ReviewLauncherModel;
+
+// One style of the launcher's popup: its tinted tile, title and subtitle; the row under
+// the pointer is tinted too. A click picks the style.
+class ReviewStyleRow : public QWidget {
+    Q_OBJECT
+public:
+    ReviewStyleRow(ReviewLauncherModel &model, ReviewStyle style, QWidget *parent = nullptr);
+
+    ReviewStyle style() const { return m_style; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    ReviewLauncherModel &m_model;
+    const ReviewStyle m_style;
+};

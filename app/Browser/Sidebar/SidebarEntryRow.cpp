@@ -1,0 +1,133 @@
+#include "Browser/Sidebar/SidebarEntryRow.h"
+
+#include "Browser/Sidebar/SidebarRowKit.h"
+#include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFonts.h"
+#include "DesignSystem/DSIcons.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+SidebarEntryRow::SidebarEntryRow(Look look, const QString &icon, const QString &title, QWidget *parent)
+    : QWidget(parent), m_look(look), m_icon(icon), m_title(title)
+{
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(look == Look::groupLabel ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QFont SidebarEntryRow::titleFont() const
+{
+    return DS::Fonts::ui(m_fs, m_look == Look::filter ? QFont::Normal : QFont::Medium);
+}
+
+void SidebarEntryRow::setFontSize(qreal fs)
+{
+    m_fs = fs;
+    updateGeometry();
+    update();
+}
+
+void SidebarEntryRow::setCount(int count)
+{
+    if (m_count == count)
+        return;
+    m_count = count;
+    update();
+}
+
+void SidebarEntryRow::setSelected(bool selected)
+{
+    if (m_selected == selected)
+        return;
+    m_selected = selected;
+    update();
+}
+
+QSize SidebarEntryRow::sizeHint() const
+{
+    const QFontMetricsF metrics(titleFont());
+    const qreal vertical = m_look == Look::filter ? 4 : 5;
+    const qreal horizontal = m_look == Look::filter ? 6 : 8;
+    const qreal width = horizontal * 2 + SidebarRowKit::glyphColumnWidth + 6 + metrics.horizontalAdvance(m_title);
+    return QSize(qCeil(width), qCeil(metrics.height() + vertical * 2));
+}
+
+void SidebarEntryRow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = Qt::transparent;
+    if (m_selected)
+        fill = DS::Colors::withOpacity(DS::Colors::accent(), 0.18);
+    else if (m_pressed && m_look != Look::groupLabel)
+        fill = DS::Colors::withOpacity(DS::Colors::accent(), 0.14);
+    else if (m_hovered && m_look != Look::groupLabel)
+        fill = DS::Colors::withOpacity(DS::Colors::primaryText(), 0.06);
+    if (fill.alpha() > 0) {
+        QPainterPath background;
+        background.addRoundedRect(QRectF(rect()), 10, 10);
+        painter.fillPath(background, fill);
+    }
+
+    const qreal horizontal = m_look == Look::filter ? 6 : 8;
+    const QColor symbolTint = m_look == Look::filter ? DS::Colors::secondaryText()
+                              : m_selected         ? DS::Colors::accent()
+                                                   : DS::Colors::secondaryText();
+    const QColor titleTint = m_look == Look::filter ? DS::Colors::secondaryText()
+                             : m_selected         ? DS::Colors::accent()
+                                                  : DS::Colors::primaryText();
+    const int iconSize = qRound(m_fs);
+    const QPixmap symbol = DS::Icons::tinted(m_icon, QSize(iconSize, iconSize), symbolTint, devicePixelRatioF());
+    painter.drawPixmap(QRectF(horizontal + (SidebarRowKit::glyphColumnWidth - iconSize) / 2.0,
+                              (height() - iconSize) / 2.0, iconSize, iconSize),
+                       symbol, symbol.rect());
+
+    const qreal titleLeft = horizontal + SidebarRowKit::glyphColumnWidth + (m_look == Look::filter ? 8 : 6);
+    painter.setFont(titleFont());
+    painter.setPen(titleTint);
+    painter.drawText(QRectF(titleLeft, 0, width() - titleLeft - horizontal, height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, m_title);
+
+    if (m_look == Look::entry && m_count >= 1) {
+        const qreal badgeWidth = std::max(SidebarRowKit::badgeWidth(m_fs),
+                                          QFontMetricsF(SidebarRowKit::badgeFont(m_fs))
+                                              .horizontalAdvance(SidebarRowKit::countText(m_count)));
+        painter.setFont(SidebarRowKit::badgeFont(m_fs));
+        painter.setPen(m_selected ? DS::Colors::accent() : DS::Colors::secondaryText());
+        painter.drawText(QRectF(width() - horizontal - badgeWidth, 0, badgeWidth, height()),
+                         Qt::AlignRight | Qt::AlignVCenter, SidebarRowKit::countText(m_count));
+    }
+}
+
+void SidebarEntryRow::enterEvent(QEnterEvent *)
+{
+    m_hovered = true;
+    update();
+}
+
+void SidebarEntryRow::leaveEvent(QEvent *)
+{
+    m_hovered = false;
+    m_pressed = false;
+    update();
+}
+
+void SidebarEntryRow::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_pressed = true;
+    update();
+}
+
+void SidebarEntryRow::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool wasPressed = m_pressed;
+    m_pressed = false;
+    update();
+    if (wasPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT clicked();
+}

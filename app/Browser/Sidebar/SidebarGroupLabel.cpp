@@ -1,0 +1,75 @@
+#include "Browser/Sidebar/SidebarGroupLabel.h"
+
+#include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFonts.h"
+#include "DesignSystem/DSIcons.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+SidebarGroupLabel::SidebarGroupLabel(const QString &icon, const QString &title, QWidget *parent)
+    : QWidget(parent), m_icon(icon), m_title(title)
+{
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void SidebarGroupLabel::setFontSize(qreal size)
+{
+    m_fontSize = size;
+    updateGeometry();
+    update();
+}
+
+void SidebarGroupLabel::setIcon(const QString &icon, const QColor &tint)
+{
+    m_icon = icon;
+    m_tint = tint;
+    update();
+}
+
+QSize SidebarGroupLabel::sizeHint() const
+{
+    const QFontMetricsF metrics(DS::Fonts::ui(m_fontSize, QFont::DemiBold));
+    return QSize(qCeil(8 + 18 + 6 + metrics.horizontalAdvance(m_title) + 8), qMax(31, qCeil(metrics.height()) + 10));
+}
+
+void SidebarGroupLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_hovered) {
+        QPainterPath background;
+        background.addRoundedRect(QRectF(rect()), 10, 10);
+        painter.fillPath(background, DS::Colors::withOpacity(DS::Colors::primaryText(), 0.06));
+    }
+    const int iconSize = qRound(m_fontSize);
+    const QColor tint = m_tint.isValid() ? m_tint : DS::Colors::accent();
+    const QPixmap symbol = DS::Icons::tinted(m_icon, QSize(iconSize, iconSize), tint, devicePixelRatioF());
+    const QRectF iconRect(8 + (18 - iconSize) / 2.0, (height() - iconSize) / 2.0, iconSize, iconSize);
+    painter.drawPixmap(iconRect, symbol, symbol.rect());
+    painter.setFont(DS::Fonts::ui(m_fontSize, QFont::DemiBold));
+    painter.setPen(DS::Colors::primaryText());
+    painter.drawText(QRectF(8 + 18 + 6, 0, width() - 32, height()), Qt::AlignLeft | Qt::AlignVCenter, m_title);
+}
+
+void SidebarGroupLabel::enterEvent(QEnterEvent *)
+{
+    m_hovered = true;
+    update();
+}
+
+void SidebarGroupLabel::leaveEvent(QEvent *)
+{
+    m_hovered = false;
+    update();
+}
+
+void SidebarGroupLabel::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT clicked();
+}

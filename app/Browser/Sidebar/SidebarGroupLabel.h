@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QWidget>
+
+// The header of a collapsible sidebar group: an accent symbol and a semibold title over a
+// rounded highlight under the pointer, the whole width taking clicks. It draws no arrow
+// of its own; what a click does is the caller's (clicked()).
+class SidebarGroupLabel : public QWidget {
+    Q_OBJECT
+public:
+    SidebarGroupLabel(const QString &icon, const QString &title, QWidget *parent = nullptr);
+
+    QString title() const { return m_title; }
+    void setFontSize(qreal size);
+    // The pinned header's symbol changes with its state.
+    void setIcon(const QString &icon, const QColor &tint = {});
+
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QString m_icon;
+    QColor m_tint;
+    QString m_title;
+    qreal m_fontSize = 12;
+    bool m_hovered = false;
+};

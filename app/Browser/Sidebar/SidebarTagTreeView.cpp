@@ -1,0 +1,227 @@
+#include "Browser/Sidebar/SidebarTagTreeView.h"
+
+#include "Browser/Sidebar/SidebarModel.h"
+#include "Browser/Sidebar/SidebarTagActions.h"
+#include "Browser/Sidebar/TagRowDelegate.h"
+#include "Browser/Sidebar/TagTreeItemModel.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+SidebarTagTreeView::SidebarTagTreeView(SidebarModel &model, TagTreeItemModel &rows, Kind kind, QWidget *parent)
+    : QTreeView(parent), m_model(model), m_rows(rows), m_kind(kind), m_delegate(new TagRowDelegate(model, this))
+{
+    setModel(&rows);
+    setItemDelegate(m_delegate);
+    setHeaderHidden(true);
+    setRootIsDecorated(kind == Kind::tree);
+    setIndentation(kind == Kind::tree ? 14 : 0);
+    setUniformRowHeights(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(kind == Kind::pinned);
+    setExpandsOnDoubleClick(false);
+    setAnimated(false);
+    viewport()->setAttribute(Qt::WA_Hover);
+    viewport()->setAutoFillBackground(false);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setStyleSheet(QStringLiteral("QTreeView { background: transparent; }"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex &index) {
+        if (!m_restoring)
+            m_openPaths.insert(tagAt(index));
+        fitHeight();
+    });
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex &index) {
+        m_openPaths.remove(tagAt(index));
+        fitHeight();
+    });
+    connect(&rows, &QAbstractItemModel::modelReset, this, &SidebarTagTreeView::restoreOpenPaths);
+    connect(&model, &SidebarModel::selectedTagChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(&model, &SidebarModel::tagFontSizeChanged, this, [this] {
+        scheduleDelayedItemsLayout();
+        fitHeight();
+    });
+    fitHeight();
+}
+
+QString SidebarTagTreeView::tagAt(const QModelIndex &index) const
+{
+    return index.data(TagTreeItemModel::TagRole).toString();
+}
+
+void SidebarTagTreeView::restoreOpenPaths()
+{
+    // A node the user opened stays open while its path still exists.
+    m_restoring = true;
+    QSet<QString> kept;
+    for (const QString &path : std::as_const(m_openPaths)) {
+        const QModelIndex index = m_rows.indexOfTag(path);
+        if (index.isValid()) {
+            expand(index);
+            kept.insert(path);
+        }
+    }
+    m_openPaths = kept;
+    m_restoring = false;
+    fitHeight();
+}
+
+void SidebarTagTreeView::fitHeight()
+{
+    updateGeometry();
+}
+
+QSize SidebarTagTreeView::sizeHint() const
+{
+    int rows = 0;
+    for (QModelIndex index = m_rows.index(0, 0); index.isValid(); index = indexBelow(index))
+        ++rows;
+    return QSize(200, rows * TagRowDelegate::rowHeight(m_model.tagFontSize()));
+}
+
+QRect SidebarTagTreeView::labelRect(const QString &tag) const
+{
+    const QModelIndex index = m_rows.indexOfTag(tag);
+    if (!index.isValid())
+        return {};
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    return m_delegate->labelHitRect(option, index);
+}
+
+void SidebarTagTreeView::mousePressEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    m_pressed = QPersistentModelIndex();
+    if (event->button() != Qt::LeftButton || !index.isValid()) {
+        QTreeView::mousePressEvent(event);
+        return;
+    }
+    if (event->position().x() < visualRect(index).left()) {
+        // The node's arrow: open or close only.
+        QTreeView::mousePressEvent(event);
+        return;
+    }
+    m_pressed = index;
+    m_pressPos = event->position().toPoint();
+}
+
+void SidebarTagTreeView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_pressed.isValid() && event->buttons().testFlag(Qt::LeftButton) &&
+        (event->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
+        const QModelIndex index = m_pressed;
+        m_pressed = QPersistentModelIndex();
+        startTagDrag(index);
+        return;
+    }
+    QTreeView::mouseMoveEvent(event);
+}
+
+void SidebarTagTreeView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QModelIndex pressed = m_pressed;
+    m_pressed = QPersistentModelIndex();
+    if (!pressed.isValid() || indexAt(event->position().toPoint()) != pressed) {
+        QTreeView::mouseReleaseEvent(event);
+        return;
+    }
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(pressed);
+    if (m_delegate->labelHitRect(option, pressed).contains(event->position().toPoint()))
+        m_model.clickTag(tagAt(pressed));
+}
+
+void SidebarTagTreeView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // A second click is just another click: no editing, no expanding.
+    mousePressEvent(event);
+}
+
+void SidebarTagTreeView::contextMenuEvent(QContextMenuEvent *event)
+{
+    const QModelIndex index = indexAt(event->pos());
+    if (!index.isValid() || !m_actions)
+        return;
+    const QString tag = tagAt(index);
+    const SidebarTagTarget target{tag, m_rows.scope(), m_model.pinnedTags().contains(tag),
+                                  index.data(TagTreeItemModel::CountRole).toInt()};
+    m_actions->showContextMenu(m_model, target, event->globalPos(), this);
+}
+
+void SidebarTagTreeView::startTagDrag(const QModelIndex &index)
+{
+    const QString tag = tagAt(index);
+    m_model.setDragging(tag, m_rows.scope());
+    auto *mime = new QMimeData;
+    mime->setText(tag);
+    auto *drag = new QDrag(this);
+    drag->setMimeData(mime);
+    drag->exec(Qt::MoveAction);
+}
+
+bool SidebarTagTreeView::isOwnPinnedDrag(const QDropEvent *event) const
+{
+    return m_kind == Kind::pinned && event->source() == this;
+}
+
+int SidebarTagTreeView::pinnedDropRow(const QPoint &pos) const
+{
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid())
+        return m_rows.rowCount();
+    const QRect rect = visualRect(index);
+    return pos.y() < rect.center().y() ? index.row() : index.row() + 1;
+}
+
+void SidebarTagTreeView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasText())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void SidebarTagTreeView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (isOwnPinnedDrag(event)) {
+        event->acceptProposedAction();
+        return;
+    }
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && m_actions && m_actions->canDropTag(m_model, tagAt(index), m_rows.scope()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void SidebarTagTreeView::dropEvent(QDropEvent *event)
+{
+    if (isOwnPinnedDrag(event)) {
+        const QString dragged = event->mimeData()->text();
+        const int from = int(m_model.pinnedTags().indexOf(dragged));
+        if (from >= 0)
+            m_model.movePinnedTag(from, pinnedDropRow(event->position().toPoint()));
+        event->acceptProposedAction();
+        return;
+    }
+    const QModelIndex index = indexAt(event->position().toPoint());
+    const bool moved = index.isValid() && m_actions && m_actions->moveDraggedTag(m_model, tagAt(index), m_rows.scope());
+    if (moved)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}

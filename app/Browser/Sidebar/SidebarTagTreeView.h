@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Browser/Sidebar/TagScope.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QTreeView>
+
+class SidebarModel;
+class SidebarTagActions;
+class TagRowDelegate;
+class TagTreeItemModel;
+
+// One tag tree of the sidebar (or the pinned rows) in a list that is as tall as its open
+// rows, so that the column scrolls as a whole. Rows are painted by TagRowDelegate. A click
+// on a row selects its tag; on a node's arrow it only opens or closes the node. Open nodes
+// are kept by path across reloads. Right clicks and drops go to the tag actions; pinned
+// rows are also reordered by dragging them within the list.
+class SidebarTagTreeView : public QTreeView {
+    Q_OBJECT
+public:
+    enum class Kind { tree, pinned };
+
+    SidebarTagTreeView(SidebarModel &model, TagTreeItemModel &rows, Kind kind, QWidget *parent = nullptr);
+
+    void setTagActions(SidebarTagActions *actions) { m_actions = actions; }
+    QSet<QString> openPaths() const { return m_openPaths; }
+    // Where a row's clickable label is, in viewport coordinates.
+    QRect labelRect(const QString &tag) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void restoreOpenPaths();
+    void fitHeight();
+    void startTagDrag(const QModelIndex &index);
+    // The pinned row a reordering drop at `pos` goes before (the row count for the end).
+    int pinnedDropRow(const QPoint &pos) const;
+    bool isOwnPinnedDrag(const QDropEvent *event) const;
+    QString tagAt(const QModelIndex &index) const;
+
+    SidebarModel &m_model;
+    TagTreeItemModel &m_rows;
+    const Kind m_kind;
+    TagRowDelegate *m_delegate;
+    SidebarTagActions *m_actions = nullptr;
+    QSet<QString> m_openPaths;
+    QPersistentModelIndex m_pressed;
+    QPoint m_pressPos;
+    bool m_restoring = false;
+};

@@ -20,6 +20,7 @@
 #include "Editor/Focus/FocusDraftKeeper.h"
 #include "Editor/Focus/FocusLinkInput.h"
 #include "Editor/Focus/FocusWorkingCopy.h"
+#include "Editor/Media/AttachmentCardView.h"
 #include "Editor/Media/AudioPlaybackEngine.h"
 
 #include <QCoreApplication>
@@ -32,15 +33,6 @@ namespace {
 constexpr std::chrono::milliseconds textMetricsDelay{220};
 
 const QString recordingBusyMessage = QStringLiteral("请先结束录音并等待转写完成。");
-
-// The pictures the image viewer pages through.
-bool isPreviewableImage(const QString &name)
-{
-    static const QStringList extensions{QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),
-                                        QStringLiteral("gif"),  QStringLiteral("heic"), QStringLiteral("webp"),
-                                        QStringLiteral("tiff"), QStringLiteral("tif"),  QStringLiteral("bmp")};
-    return extensions.contains(QFileInfo(name).suffix().toLower());
-}
 
 // Calls `handler` with the finished future through the context's event queue, never
 // inside the caller.
@@ -727,7 +719,7 @@ void FocusMemoEditorModel::presentImagePreview(const QString &filePath)
     ImagePreviewItem item;
     for (const QString &name : d->copy.attachments) {
         const std::optional<QString> path = attachmentFilePath(name);
-        if (path && isPreviewableImage(name))
+        if (path && AttachmentCardView::isPreviewableImage(name))
             item.filePaths.append(*path);
     }
     item.startIndex = std::max<qsizetype>(0, item.filePaths.indexOf(filePath));

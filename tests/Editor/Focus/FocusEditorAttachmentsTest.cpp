@@ -162,3 +162,19 @@ TEST_F(FocusEditorFilesTest, CopiesAreNamedAfterDescriptionOriginalNameOrRecordi
     EXPECT_EQ(editor->suggestedDownloadName(u("b.m4a")), u("采访.m4a"));
     EXPECT_EQ(editor->suggestedDownloadName(u("c.m4a")), u("录音.m4a"));
 }
+
+TEST_F(FocusEditorFilesTest, ACopyIsWrittenOffTheMainThreadAndAFailureIsShown)
+{
+    const Memo memo = StorageTestKit::memo(1, u("正文"), {dayFile(u("empty.m4a"), QByteArray()), u("gone.m4a")});
+    open(memo);
+    EXPECT_EQ(editor->downloadSource(u("gone.m4a")), std::nullopt);
+    EXPECT_EQ(editor->focusError(), u("附件不存在：gone.m4a"));
+
+    const QString copy = outside.filePath(u("副本.m4a"));
+    editor->downloadAttachment(u("empty.m4a"), copy);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(copy); }, 10000));
+    EXPECT_EQ(QFileInfo(copy).size(), 0);
+
+    editor->downloadAttachment(u("empty.m4a"), outside.filePath(u("没有的文件夹/副本.m4a")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->focusError()->startsWith(u("下载失败：")); }, 10000));
+}

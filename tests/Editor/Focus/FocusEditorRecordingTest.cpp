@@ -1,5 +1,8 @@
 #include "Editor/Focus/FocusEditorFixture.h"
 
+#include "Core/Extensions/NotificationCenter.h"
+#include "Core/Extensions/NotificationNames.h"
+
 #include <QFile>
 
 namespace {
@@ -126,4 +129,18 @@ TEST_F(FocusEditorTest, TranscriptsJoinTheBodyAfterABlankLineAndReplaceEarlierOn
         EXPECT_FALSE(editor->audioTranscripts().contains(u("r.m4a"))) << "no transcript: the stale one goes";
         editor->discardAndClose();
     }
+}
+
+TEST_F(FocusEditorTest, DataMaintenancePausesTheRecordingAndWritesTheDraftAtOnce)
+{
+    const Memo memo = put(today, 1, u("正文"));
+    open(memo);
+    recorder->recording = true;
+    recorder->path = model->draftStore().ensureRecordingsDir() + QStringLiteral("/r.m4a");
+    NotificationCenter::shared().post(NotificationNames::zaveloDataMaintenance);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(recorder->pauses, 1);
+    const auto draft = draftOf(memo);
+    ASSERT_TRUE(draft) << "written without waiting for the debounce";
+    EXPECT_EQ(draft->activeRecordingPath, recorder->path);
 }

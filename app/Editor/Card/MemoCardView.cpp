@@ -10,6 +10,7 @@
 #include "Editor/Card/CardShadowPixmap.h"
 #include "Editor/Card/CopiedToast.h"
 #include "Editor/Card/CopiedToastView.h"
+#include "Editor/Card/MemoCardAttachmentGrid.h"
 #include "Editor/Card/MemoCardAudioSection.h"
 #include "Editor/Card/MemoCardBody.h"
 #include "Editor/Card/MemoCardDatePopover.h"
@@ -180,6 +181,18 @@ void MemoCardView::refreshSections()
         m_audio->setVisible(audio);
         if (audio)
             m_audio->refresh();
+    }
+
+    const bool grid = !hidden && !m_model.otherFiles().isEmpty();
+    if (grid && !m_grid) {
+        m_grid = new MemoCardAttachmentGrid(&m_model, this);
+        m_layout->insertWidget(m_tagRow ? m_layout->indexOf(m_tagRow) : m_layout->count(), m_grid);
+        watchDoubleClicks(m_grid);
+    }
+    if (m_grid) {
+        m_grid->setVisible(grid);
+        if (grid)
+            m_grid->refresh();
     }
 
     const bool tagRow = !hidden && m_model.showsTagRow();

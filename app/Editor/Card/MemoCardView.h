@@ -11,6 +11,7 @@
 
 class CopiedToast;
 class CopiedToastView;
+class MemoCardAttachmentGrid;
 class MemoCardAudioSection;
 class MemoCardBody;
 class MemoCardHeader;
@@ -50,6 +51,8 @@ public:
     MemoCardTagRow *tagRow() const { return m_tagRow; }
     // Null until the card first has audio or reads aloud.
     MemoCardAudioSection *audioSection() const { return m_audio; }
+    // Null until the card first has a non-audio attachment.
+    MemoCardAttachmentGrid *attachmentGrid() const { return m_grid; }
     CopiedToast *toast() const { return m_toast; }
     QShortcut *escapeShortcut() const { return m_escape; }
 
@@ -92,6 +95,7 @@ private:
     MemoCardBody *m_body;
     MemoCardTagRow *m_tagRow = nullptr;
     MemoCardAudioSection *m_audio = nullptr;
+    MemoCardAttachmentGrid *m_grid = nullptr;
     CopiedToast *m_toast = nullptr;
     CopiedToastView *m_toastView = nullptr;
     MemoCardSheet *m_editorSheet = nullptr;

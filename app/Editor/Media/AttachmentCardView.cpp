@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <functional>
 
 namespace {
 
@@ -23,6 +24,26 @@ QColor typeColor(const QString &path)
     return QColor(AttachmentNamingKit::typeColorHex(PathKit::pathExtension(path)));
 }
 
+// Draws the card's caption and badge above the thumbnail, which is a child of its own.
+class DecorationLayer : public QWidget {
+public:
+    DecorationLayer(QWidget *parent, std::function<void(QPainter &)> paint) : QWidget(parent), m_paint(std::move(paint))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        m_paint(painter);
+    }
+
+private:
+    std::function<void(QPainter &)> m_paint;
+};
+
 } // namespace
 
 AttachmentCardView::AttachmentCardView(QWidget *parent, ImageCache *cache)
@@ -32,7 +53,19 @@ AttachmentCardView::AttachmentCardView(QWidget *parent, ImageCache *cache)
     setCursor(Qt::PointingHandCursor);
     m_thumbnail->move(0, badgeOverhang);
     m_thumbnail->hide();
+    m_decoration = new DecorationLayer(this, [this](QPainter &painter) {
+        paintCaption(painter);
+        if (m_content.showRemoveButton)
+            paintBadge(painter);
+    });
     applySize();
+}
+
+void AttachmentCardView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_decoration->setGeometry(rect());
+    m_decoration->raise();
 }
 
 const QStringList &AttachmentCardView::imageExtensions()
@@ -59,6 +92,7 @@ void AttachmentCardView::setContent(const Content &content)
     setToolTip(content.isImage ? QString() : displayName());
     applySize();
     update();
+    m_decoration->update();
 }
 
 void AttachmentCardView::setShowRemoveButton(bool show)
@@ -67,6 +101,7 @@ void AttachmentCardView::setShowRemoveButton(bool show)
         return;
     m_content.showRemoveButton = show;
     update();
+    m_decoration->update();
 }
 
 void AttachmentCardView::applySize()
@@ -124,9 +159,6 @@ void AttachmentCardView::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     if (!m_content.isImage)
         paintFileCard(painter);
-    paintCaption(painter);
-    if (m_content.showRemoveButton)
-        paintBadge(painter);
 }
 
 void AttachmentCardView::paintFileCard(QPainter &painter) const

@@ -72,6 +72,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void applySize();
@@ -81,6 +82,7 @@ private:
 
     Content m_content;
     AsyncThumbnail *m_thumbnail;
+    QWidget *m_decoration;
     bool m_hovered = false;
     bool m_pressedOnBadge = false;
     bool m_pressed = false;

@@ -1,0 +1,192 @@
+#include "Editor/Card/MemoCardAttachmentActions.h"
+
+#include "Core/Concurrency/Background.h"
+#include "Core/Extensions/ZaveloError.h"
+#include "Core/Storage/AttachmentManager.h"
+#include "Core/Storage/FileKit.h"
+#include "Editor/Card/MemoCardAudioActions.h"
+#include "Editor/Card/MemoCardModel.h"
+#include "Editor/Media/AttachmentCardView.h"
+#include "Editor/Media/AttachmentOpener.h"
+#include "Editor/Media/ImageFileReader.h"
+#include "Editor/Sharing/ClipboardWriter.h"
+
+namespace {
+
+const QString removalFailed = QStringLiteral("移除附件失败：");
+
+// The error a finished future carries, or empty when it succeeded.
+QString failureOf(QFuture<void> &finished)
+{
+    try {
+        finished.waitForFinished();
+        return {};
+    } catch (...) {
+        return ZaveloError::describe(std::current_exception());
+    }
+}
+
+QString trimmedOfSpacesAndTabs(const QString &text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (start < end && blank(text.at(start)))
+        ++start;
+    while (end > start && blank(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}
+
+} // namespace
+
+MemoCardAttachmentActions::MemoCardAttachmentActions(MemoCardModel &card, QObject *parent)
+    : QObject(parent), m_card(card)
+{
+}
+
+MemoCardAttachmentActions::Split MemoCardAttachmentActions::split(const QStringList &storedNames)
+{
+    Split split;
+    for (const QString &name : storedNames)
+        (AttachmentCardView::isPreviewableImage(name) ? split.images : split.files).append(name);
+    return split;
+}
+
+std::optional<Memo> MemoCardAttachmentActions::reordered(const Memo &memo, const QString &dragged, const QString &target)
+{
+    const qsizetype from = memo.attachments.indexOf(dragged);
+    const qsizetype to = memo.attachments.indexOf(target);
+    if (from < 0 || to < 0 || from == to)
+        return std::nullopt;
+    Memo copy = memo;
+    copy.attachments.removeAt(from);
+    copy.attachments.insert(to, dragged);
+    return copy;
+}
+
+Memo MemoCardAttachmentActions::withDescription(const Memo &memo, const QString &storedName, const QString &text)
+{
+    Memo copy = memo;
+    const QString trimmed = trimmedOfSpacesAndTabs(text);
+    if (trimmed.isEmpty())
+        copy.attachmentDescriptions.remove(storedName);
+    else
+        copy.attachmentDescriptions.insert(storedName, trimmed);
+    return copy;
+}
+
+Memo MemoCardAttachmentActions::withoutAttachment(const Memo &memo, const QString &storedName)
+{
+    Memo copy = memo;
+    copy.attachments.removeAll(storedName);
+    copy.originalNames.remove(storedName);
+    return copy;
+}
+
+ImagePreviewItem MemoCardAttachmentActions::previewItem(const MemoCardInputs &inputs, const QString &storedName)
+{
+    ImagePreviewItem item;
+    bool found = false;
+    for (const QString &name : inputs.memo.attachments) {
+        if (!AttachmentCardView::isPreviewableImage(name))
+            continue;
+        if (name == storedName && !found) {
+            found = true;
+            item.startIndex = int(item.filePaths.size());
+        }
+        // An unsafe name has no path: it shows as an image that cannot be read.
+        item.filePaths.append(MemoCardAudioActions::filePath(inputs, name));
+    }
+    return item;
+}
+
+void MemoCardAttachmentActions::open(const QString &storedName, QWidget *window)
+{
+    if (AttachmentCardView::isPreviewableImage(storedName)) {
+        Q_EMIT previewRequested(previewItem(m_card.inputs(), storedName));
+        return;
+    }
+    const QString path = MemoCardAudioActions::filePath(m_card.inputs(), storedName);
+    if (path.isEmpty() || !FileKit::isRegularFile(path)) {
+        reportError(QStringLiteral("附件不存在：") + storedName);
+        return;
+    }
+    if (const std::optional<QString> notice = AttachmentOpener::open(path, window))
+        reportError(*notice);
+}
+
+void MemoCardAttachmentActions::reveal(const QString &storedName)
+{
+    const QString path = MemoCardAudioActions::filePath(m_card.inputs(), storedName);
+    if (path.isEmpty() || !FileKit::exists(path)) {
+        reportError(QStringLiteral("附件不存在：") + storedName);
+        return;
+    }
+    AttachmentOpener::reveal(path);
+}
+
+void MemoCardAttachmentActions::copyImage(const QString &storedName)
+{
+    const QString path = MemoCardAudioActions::filePath(m_card.inputs(), storedName);
+    if (path.isEmpty() || !AttachmentCardView::isPreviewableImage(storedName))
+        return;
+    Background::run([path] { return ImageFileReader::read(path); }).then(this, [](const QImage &image) {
+        if (!image.isNull())
+            ClipboardWriter::shared().writeImage(image);
+    });
+}
+
+void MemoCardAttachmentActions::reorder(const QString &dragged, const QString &target)
+{
+    const MemoCardInputs &inputs = m_card.inputs();
+    if (!inputs.callbacks.onUpdate)
+        return;
+    if (const std::optional<Memo> changed = reordered(inputs.memo, dragged, target))
+        inputs.callbacks.onUpdate(*changed);
+}
+
+void MemoCardAttachmentActions::setDescription(const QString &storedName, const QString &text)
+{
+    const MemoCardInputs &inputs = m_card.inputs();
+    if (inputs.callbacks.onUpdate)
+        inputs.callbacks.onUpdate(withDescription(inputs.memo, storedName, text));
+}
+
+void MemoCardAttachmentActions::remove(const QString &storedName)
+{
+    const MemoCardInputs &inputs = m_card.inputs();
+    const Memo baseline = inputs.memo;
+    auto report = [onError = inputs.callbacks.onError](const QString &reason) {
+        if (onError)
+            onError(removalFailed + reason);
+    };
+    if (!inputs.callbacks.onSave) {
+        report(QStringLiteral("无法保存"));
+        return;
+    }
+    const AttachmentManager *attachments = inputs.attachmentManager;
+    const QDate day = inputs.date;
+    // The file moves only once the memo no longer lists it; a failed save keeps it.
+    inputs.callbacks.onSave(withoutAttachment(baseline, storedName), baseline)
+        .then(this, [this, report, attachments, day, storedName](QFuture<void> saved) {
+            const QString saveError = failureOf(saved);
+            if (!saveError.isEmpty()) {
+                report(saveError);
+                return;
+            }
+            if (!attachments)
+                return;
+            attachments->trashUnlistedFiles({storedName}, day).then(this, [report](QFuture<void> trashed) {
+                const QString trashError = failureOf(trashed);
+                if (!trashError.isEmpty())
+                    report(trashError);
+            });
+        });
+}
+
+void MemoCardAttachmentActions::reportError(const QString &message) const
+{
+    if (m_card.inputs().callbacks.onError)
+        m_card.inputs().callbacks.onError(message);
+}

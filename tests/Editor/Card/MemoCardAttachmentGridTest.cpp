@@ -1,0 +1,155 @@
+#include "Core/Storage/AttachmentManager.h"
+#include "DesignSystem/DS.h"
+#include "Editor/Card/MemoCardAttachmentGrid.h"
+#include "Editor/Card/MemoCardView.h"
+#include "Editor/Media/AsyncThumbnail.h"
+#include "Editor/Media/AttachmentCardView.h"
+#include "support/ManualScheduler.h"
+#include "support/TempRoot.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEnterEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDate day(2026, 5, 26);
+
+// A card with three pictures and two files in a real day folder.
+class MemoCardAttachmentGridTest : public ::testing::Test {
+protected:
+    MemoCardAttachmentGridTest()
+    {
+        const QList<std::pair<QString, QColor>> pictures = {
+            {"1A2B3C4D.jpg", QColor("#E59866")}, {"5E6F7A8B.PNG", QColor("#5DADE2")}, {"9C0D1E2F.png", QColor("#58D68D")}};
+        for (const auto &[name, color] : pictures) {
+            QImage image(320, 240, QImage::Format_RGB32);
+            image.fill(color);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setBrush(Qt::white);
+            painter.setPen(Qt::NoPen);
+            painter.drawEllipse(QPointF(160, 120), 60, 60);
+            painter.end();
+            QDir().mkpath(root.filePath(QStringLiteral("2026-05-26")));
+            image.save(root.filePath(QStringLiteral("2026-05-26/") + name));
+        }
+        root.write(QStringLiteral("2026-05-26/AB12CD34.pdf"), QByteArray("%PDF-1.7"));
+        root.write(QStringLiteral("2026-05-26/EF56AB78.docx"), QByteArray("PK"));
+    }
+
+    MemoCardInputs inputs() const
+    {
+        MemoCardInputs in;
+        in.date = day;
+        in.attachmentManager = &manager;
+        in.memo.seqNumber = 1;
+        in.memo.time = QStringLiteral("14:03");
+        in.memo.body = QStringLiteral("周末去海边，拍了几张照片，顺手整理了行程单。");
+        in.memo.attachments = {"1A2B3C4D.jpg", "AB12CD34.pdf", "5E6F7A8B.PNG", "9C0D1E2F.png", "EF56AB78.docx"};
+        in.memo.attachmentDescriptions.insert(QStringLiteral("5E6F7A8B.PNG"), QStringLiteral("日落"));
+        in.memo.originalNames.insert(QStringLiteral("AB12CD34.pdf"), QStringLiteral("海边三日游行程单.pdf"));
+        in.memo.originalNames.insert(QStringLiteral("EF56AB78.docx"),
+                                     QStringLiteral("一份名字很长很长的出行准备清单与预算表格终稿.docx"));
+        in.callbacks.onUpdate = [](const Memo &) {};
+        return in;
+    }
+
+    static void enter(QWidget *widget)
+    {
+        QEnterEvent event(QPointF(10, 10), widget->mapToGlobal(QPointF(10, 10)), widget->mapToGlobal(QPointF(10, 10)));
+        QApplication::sendEvent(widget, &event);
+    }
+    static void leave(QWidget *widget)
+    {
+        QEvent event(QEvent::Leave);
+        QApplication::sendEvent(widget, &event);
+    }
+
+    TempRoot root;
+    AttachmentManager manager{DiskPaths(root.path())};
+    ManualScheduler clock;
+};
+
+TEST_F(MemoCardAttachmentGridTest, OnlyTheHoveredCellShowsItsRemoveBadge)
+{
+    MemoCardView card(inputs(), nullptr, clock.scheduler());
+    card.resize(560, 600);
+    card.show();
+    MemoCardAttachmentGrid *grid = card.attachmentGrid();
+    ASSERT_NE(grid, nullptr);
+    const QStringList names = {"1A2B3C4D.jpg", "5E6F7A8B.PNG", "AB12CD34.pdf"};
+    auto badges = [&] {
+        QStringList shown;
+        for (const QString &name : names)
+            if (grid->cell(name)->content().showRemoveButton)
+                shown << name;
+        return shown;
+    };
+
+    enter(grid->cell(QStringLiteral("5E6F7A8B.PNG")));
+    EXPECT_EQ(badges(), QStringList{QStringLiteral("5E6F7A8B.PNG")});
+    enter(grid->cell(QStringLiteral("AB12CD34.pdf")));
+    leave(grid->cell(QStringLiteral("5E6F7A8B.PNG")));
+    EXPECT_EQ(badges(), QStringList{QStringLiteral("AB12CD34.pdf")});
+    leave(grid->cell(QStringLiteral("AB12CD34.pdf")));
+    EXPECT_TRUE(badges().isEmpty());
+
+    // Images first, in memo order, then the files; file cards stay within 280.
+    EXPECT_LT(grid->cell(QStringLiteral("1A2B3C4D.jpg"))->x(), grid->cell(QStringLiteral("5E6F7A8B.PNG"))->x());
+    EXPECT_GT(grid->cell(QStringLiteral("AB12CD34.pdf"))->y(), grid->cell(QStringLiteral("9C0D1E2F.png"))->y());
+    EXPECT_LE(grid->cell(QStringLiteral("EF56AB78.docx"))->cardRect().width(), 280);
+
+    QMenu *menu = grid->makeMenu(QStringLiteral("1A2B3C4D.jpg"));
+    QStringList entries;
+    for (QAction *action : menu->actions())
+        if (!action->isSeparator())
+            entries << action->text();
+    EXPECT_EQ(entries, (QStringList{"查看大图", "复制图片", "下载文件", "编辑描述", "在文件管理器中显示", "从笔记移除"}));
+    delete menu;
+}
+
+// With ZAVELO_CARD_SCREENSHOTS set to a folder, saves "card-attachments-<theme>.png" there.
+TEST_F(MemoCardAttachmentGridTest, BothThemesShowTheGridWithAHoveredThumbnail)
+{
+    for (const DS::Theme theme : DS::Theme::allCases()) {
+        DS::Theme::store(theme);
+        QWidget window;
+        window.setAutoFillBackground(true);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, DS::Colors::appBackground());
+        window.setPalette(palette);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(12, 12, 12, 12);
+        auto *card = new MemoCardView(inputs(), &window, clock.scheduler());
+        layout->addWidget(card);
+        layout->addStretch(1);
+        window.resize(560, layout->totalHeightForWidth(560));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        MemoCardAttachmentGrid *grid = card->attachmentGrid();
+        ASSERT_NE(grid, nullptr);
+        for (const QString &name : {QStringLiteral("1A2B3C4D.jpg"), QStringLiteral("5E6F7A8B.PNG"), QStringLiteral("9C0D1E2F.png")}) {
+            AsyncThumbnail *thumbnail = grid->cell(name)->thumbnail();
+            EXPECT_TRUE(QTest::qWaitFor([thumbnail] { return !thumbnail->image().isNull(); }, 5000)) << name.toStdString();
+        }
+        enter(grid->cell(QStringLiteral("5E6F7A8B.PNG")));
+        // Shown, the body knows its real height.
+        window.resize(560, layout->totalHeightForWidth(560));
+        QApplication::processEvents();
+        EXPECT_GE(grid->height(), grid->heightForWidth(grid->width()));
+        const QImage shot = window.grab().toImage();
+        const QString folder = qEnvironmentVariable("ZAVELO_CARD_SCREENSHOTS");
+        if (!folder.isEmpty()) {
+            ASSERT_TRUE(shot.save(QDir(folder).filePath(QStringLiteral("card-attachments-%1.png").arg(theme.rawValue()))));
+        }
+    }
+    DS::Theme::store(DS::Theme::morning);
+}
+
+} // namespace

@@ -5,8 +5,10 @@
 #include "Browser/Sidebar/SidebarView.h"
 #include "Browser/MonthOverview/MonthOverviewView.h"
 #include "Core/Storage/TagConfigStore.h"
+#include "Editor/DayFeed/ComposerSeams.h"
 #include "Editor/Card/MemoCardView.h"
 #include "Editor/DayFeed/DayFeedView.h"
+#include "Editor/Focus/FocusMemoEditorDialog.h"
 #include "Export/HTMLExporter.h"
 #include "ZaveloApp.h"
 
@@ -130,7 +132,9 @@ QWidget *WindowScene::makeDayFeed(MainWindowController &controller, QWidget *par
     setup.controller.tagConfig = &m_app.tagConfigStore();
     setup.controller.displayConfig = [this] { return m_app.configuration().displayConfig; };
     setup.controller.htmlWriter = &HTMLExporter::writeMemosFlomo;
-    setup.cardFactory = MemoCardView::factory();
+    MemoCardPresenters presenters;
+    presenters.focusEditor = focusEditor(m_app, presenters.rewriteChat);
+    setup.cardFactory = MemoCardView::factory(presenters);
     auto *feed = new DayFeedView(std::move(setup), parent);
     feed->setExternalTargetKey(controller.targetMemoKey());
     connect(&controller, &MainWindowController::targetMemoKeyChanged, feed,

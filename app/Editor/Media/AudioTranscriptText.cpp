@@ -78,7 +78,6 @@ AudioTranscriptText::AudioTranscriptText(QWidget *parent) : QWidget(parent)
     m_text->setWordWrap(true);
     m_text->setTextFormat(Qt::RichText);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_text->setContentsMargins(8, 8, 8, 8);
     m_text->setFont(DS::Fonts::ui(11));
     m_text->setVisible(false);
     column->addWidget(m_text);
@@ -151,7 +150,8 @@ void AudioTranscriptText::render()
     if (!m_expanded)
         return; // the text is worked out only while it shows
     const QColor background = DS::Colors::withOpacity(DS::Colors::controlBackground(), 0.55);
-    const QString style = QStringLiteral("QLabel { color: %1; background-color: rgba(%2,%3,%4,%5); border-radius: 8px; }")
+    const QString style = QStringLiteral(
+        "QLabel { color: %1; background-color: rgba(%2,%3,%4,%5); border-radius: 8px; padding: 8px; }")
                               .arg(DS::Colors::secondaryText().name())
                               .arg(background.red())
                               .arg(background.green())

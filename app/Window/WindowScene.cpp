@@ -14,6 +14,19 @@
 
 namespace {
 
+// The focus editor a card opens: its draft in the data root's drafts, the recorder the
+// application registered (none yet: no recording card).
+FocusEditorPresenterFactory focusEditor(ZaveloApp &app, const RewriteChatPresenterFactory &rewrite)
+{
+    return FocusMemoEditorDialog::presenter(
+        [&app] {
+            FocusEditorEnvironment environment(app.viewModel().draftStore());
+            environment.recordingController = ComposerSeams::registered().recordingController;
+            return environment;
+        },
+        rewrite);
+}
+
 EntryCommands::DisplayConfigBinding displayConfigOf(ZaveloApp &app)
 {
     return {

@@ -3,7 +3,9 @@
 #include "Browser/Sidebar/EntryCalendarView.h"
 #include "Browser/Sidebar/EntryHeatmapView.h"
 #include "Browser/Sidebar/SidebarView.h"
+#include "Browser/Sidebar/TagManagementActions.h"
 #include "Browser/MonthOverview/MonthOverviewView.h"
+#include "Core/Storage/Backup/RiskyOperationBackup.h"
 #include "Core/Storage/TagConfigStore.h"
 #include "Editor/DayFeed/ComposerSeams.h"
 #include "Editor/Card/MemoCardView.h"
@@ -64,6 +66,15 @@ QWidget *makeSidebar(ZaveloApp &app, EntryDateIndex &dateIndex, MainWindowContro
     services.fetchTags = SidebarTagLoader::storeFetch(app.dayStore(), app.searchIndex());
     auto *model = new SidebarModel(std::move(services));
     auto *view = new SidebarView(*model, parent);
+    TagManagementController::Services tags;
+    tags.viewModel = &app.viewModel();
+    tags.tagConfig = &app.tagConfigStore();
+    tags.backupBeforeTrashing = [&app] {
+        RiskyOperationBackup::make(app.backupManager(), QStringLiteral("删除标签和笔记"));
+    };
+    auto *actions = new TagManagementActions(*model, std::move(tags), view);
+    view->setTagActions(actions);
+    // Children go in the order they came: the tag actions before the model they use.
     model->setParent(view);
 
     const DayClock clock;

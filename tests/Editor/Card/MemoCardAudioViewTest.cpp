@@ -1,3 +1,5 @@
+#include "Core/Extensions/NotificationCenter.h"
+#include "Core/Extensions/NotificationNames.h"
 #include "Core/Storage/AttachmentManager.h"
 #include "Core/Storage/DiskPaths.h"
 #include "DesignSystem/DS.h"
@@ -114,6 +116,12 @@ TEST_F(MemoCardAudioViewTest, TheRowsShareTheCardsOnePlayer)
     EXPECT_EQ(rows[0]->timeLabel()->text(), QStringLiteral("0:00 / 0:00"));
     EXPECT_EQ(rows[1]->timeLabel()->text(), QStringLiteral("0:00 / 1:23"));
     EXPECT_EQ(engine.aliveCount(), 1);
+
+    // Switching days, tags or views stops every card's audio.
+    NotificationCenter::shared().post(NotificationNames::stopZaveloAudioPlayback);
+    QApplication::sendPostedEvents();
+    EXPECT_EQ(engine.aliveCount(), 0);
+    EXPECT_EQ(rows[1]->timeLabel()->text(), QStringLiteral("0:00 / 0:00"));
 }
 
 TEST_F(MemoCardAudioViewTest, WithoutATranscriberTheRowsHaveNoTranscriptionButton)

@@ -3,6 +3,8 @@
 #include "Core/Extensions/NotificationCenter.h"
 #include "Core/Extensions/NotificationNames.h"
 
+#include <QDataStream>
+
 namespace {
 QString u(const char *text)
 {
@@ -91,4 +93,33 @@ TEST_F(FocusEditorPlaybackTest, TheStopNotificationResetsEverything)
     EXPECT_EQ(editor->playingAudio(), std::nullopt);
     EXPECT_EQ(editor->audioTimeText(), u("0:00 / 0:00"));
     EXPECT_EQ(audio.aliveCount(), 0);
+}
+
+TEST_F(FocusEditorTest, ARealRecordingPlaysToItsEndAndItsRowStopsAtTheStart)
+{
+    // 0.3 s of 8 kHz mono 16-bit silence.
+    QByteArray wav;
+    QDataStream out(&wav, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    const quint32 bytes = 2400 * 2;
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + bytes);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << quint32(8000) << quint32(16000) << quint16(2) << quint16(16);
+    out.writeRawData("data", 4);
+    out << bytes;
+    wav.append(QByteArray(bytes, '\0'));
+
+    FocusEditorEnvironment real = environment();
+    real.playbackEngine = nullptr; // the platform player
+    real.scheduler = TimerKit::mainThreadScheduler();
+    editor = std::make_unique<FocusMemoEditorModel>(
+        requestFor(StorageTestKit::memo(1, u("正文"), {dayFile(u("tone.wav"), wav)})), std::move(real));
+    editor->toggleAudio(u("tone.wav"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->playingAudio() == u("tone.wav"); }, 10000))
+        << editor->focusError().value_or(QString()).toStdString();
+    EXPECT_NEAR(editor->audioDuration(), 0.3, 0.05);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->playingAudio(); }, 10000));
+    EXPECT_EQ(editor->audioProgress(), 0);
+    EXPECT_EQ(editor->focusError(), std::nullopt);
 }

@@ -166,3 +166,44 @@ TEST_F(FocusEditorTest, TypedTagsAreCleanedAndAddedOnceAndTheFieldKeepsWhatWasNo
         EXPECT_EQ(editor->newTagText(), u(c.fieldAfter)) << c.typed;
     }
 }
+
+TEST_F(FocusEditorTest, CountAndLinksFollowTheTextTypedBeforeAPauseOf220Milliseconds)
+{
+    open(put(today, 1, u("你好")));
+    EXPECT_EQ(editor->bodyWordCount(), 2);
+    type(u(" 看 https://a.com/读书.html"), 10ms);
+    timers.advance(209ms);
+    EXPECT_EQ(editor->bodyWordCount(), 2);
+    EXPECT_TRUE(editor->detectedLinks().isEmpty());
+    timers.advance(1ms);
+    EXPECT_EQ(editor->bodyWordCount(), 9); // 你好看读书, https a com html
+    ASSERT_EQ(editor->detectedLinks().size(), 1);
+    EXPECT_EQ(editor->detectedLinks().first().title, u("读书"));
+}
+
+TEST_F(FocusEditorTest, SharingSendsTheSelectionElseTheTextElseTheStoredBodyWithoutItsKeptComment)
+{
+    struct Case {
+        const char *typed;
+        std::optional<QString> selection;
+        const char *shared;
+    };
+    const Case cases[] = {
+        {"全文", std::nullopt, "全文"},
+        {"全文", u(""), "全文"},
+        {"全文", u("  "), "  "},
+        {"   ", std::nullopt, "存的正文"},
+    };
+    Memo memo = StorageTestKit::memo(1, u("存的正文\n\n---\n<!-- original-base64:5pen5paH -->"));
+    memo.tags = {u("读书"), u("_x")};
+    for (const Case &c : cases) {
+        open(memo);
+        editor->setBodyText(u(c.typed));
+        const FocusSharePayload first = editor->makeSharePayload(c.selection);
+        EXPECT_EQ(first.bodyText, u(c.shared)) << c.typed;
+        EXPECT_EQ(first.tags, QStringList{u("读书")});
+        EXPECT_EQ(first.time, memo.time);
+        EXPECT_EQ(first.date, today);
+        EXPECT_NE(editor->makeSharePayload(c.selection).id, first.id) << "each share is a new request";
+    }
+}

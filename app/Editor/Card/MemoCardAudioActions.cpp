@@ -1,32 +1,15 @@
 #include "Editor/Card/MemoCardAudioActions.h"
 
 #include "Core/AttachmentNamingKit.h"
-#include "Core/Extensions/ZaveloError.h"
 #include "Core/Storage/AttachmentManager.h"
 #include "Core/Storage/VersionStore.h"
+#include "Editor/Card/FutureFailure.h"
 #include "Editor/Card/MemoCardModel.h"
 #include "Editor/Card/SpeechSeams.h"
 #include "Editor/Media/AudioPlayerViewModel.h"
 #include "Editor/Sharing/ClipboardWriter.h"
 
-#include <QPointer>
 #include <QTextDocument>
-
-namespace {
-
-// The error a finished future carries, or empty when it succeeded.
-template <typename T>
-QString failureOf(QFuture<T> &finished)
-{
-    try {
-        finished.waitForFinished();
-        return {};
-    } catch (...) {
-        return ZaveloError::describe(std::current_exception());
-    }
-}
-
-} // namespace
 
 MemoCardAudioActions::MemoCardAudioActions(MemoCardModel &card, AudioPlayerViewModel &player, QObject *parent)
     : QObject(parent), m_card(card), m_player(player)
@@ -52,8 +35,10 @@ AudioPlayerView::Content MemoCardAudioActions::rowContent(const QString &storedN
     const auto description = memo.attachmentDescriptions.find(storedName);
     const auto original = memo.originalNames.find(storedName);
     content.displayName = AttachmentNamingKit::audioDisplayName(
-        storedName, description != memo.attachmentDescriptions.end() ? std::optional(description.value()) : std::nullopt,
-        content.transcript.has_value(), original != memo.originalNames.end() ? std::optional(original.value()) : std::nullopt);
+        storedName,
+        description != memo.attachmentDescriptions.end() ? std::optional(description.value()) : std::nullopt,
+        content.transcript.has_value(),
+        original != memo.originalNames.end() ? std::optional(original.value()) : std::nullopt);
     if (!content.filePath.isEmpty())
         content.fileSizeLabel = AttachmentNamingKit::fileSizeLabel(content.filePath);
     content.isTranscribing = isTranscribing(storedName);
@@ -100,7 +85,7 @@ void MemoCardAudioActions::removeAudio(const QString &storedName)
     const QDate day = inputs.date;
     inputs.callbacks.onSave(updated, baseline)
         .then(this, [this, report, attachments, day, storedName](QFuture<void> saved) {
-            const QString saveError = failureOf(saved);
+            const QString saveError = FutureFailure::describe(saved);
             if (!saveError.isEmpty()) {
                 report(saveError);
                 return;
@@ -108,7 +93,7 @@ void MemoCardAudioActions::removeAudio(const QString &storedName)
             if (!attachments)
                 return;
             attachments->trashUnlistedFiles({storedName}, day).then(this, [report](QFuture<void> trashed) {
-                const QString trashError = failureOf(trashed);
+                const QString trashError = FutureFailure::describe(trashed);
                 if (!trashError.isEmpty())
                     report(trashError);
             });
@@ -143,9 +128,10 @@ void MemoCardAudioActions::retranscribe(const QString &storedName)
         return;
     }
     transcriber->transcribeWithTimeline(path).then(
-        this, [this, transcriber, baseline, callbacks, storedName, generation,
-               fail](QFuture<SpeechTranscriber::TranscriptionResult> finished) {
-            const QString error = failureOf(finished);
+        this,
+        [this, transcriber, baseline, callbacks, storedName, generation,
+         fail](QFuture<SpeechTranscriber::TranscriptionResult> finished) {
+            const QString error = FutureFailure::describe(finished);
             if (!error.isEmpty()) {
                 fail(error);
                 return;
@@ -154,18 +140,19 @@ void MemoCardAudioActions::retranscribe(const QString &storedName)
             Memo updated = baseline;
             updated.audioTranscripts[storedName] = result.transcript;
             callbacks.onSave(updated, baseline)
-                .then(this, [this, result, storedName, generation, fail, onError = callbacks.onError](QFuture<void> saved) {
-                    const QString saveError = failureOf(saved);
-                    if (!saveError.isEmpty()) {
-                        fail(saveError);
-                        return;
-                    }
-                    finishTranscribing(storedName, generation);
-                    if (result.failedSegmentCount >= 1 && onError)
-                        onError(QStringLiteral("已完成 %1/%2 段转写，可再次点击重试未完成部分")
-                                    .arg(result.totalSegmentCount - result.failedSegmentCount)
-                                    .arg(result.totalSegmentCount));
-                });
+                .then(this,
+                      [this, result, storedName, generation, fail, onError = callbacks.onError](QFuture<void> saved) {
+                          const QString saveError = FutureFailure::describe(saved);
+                          if (!saveError.isEmpty()) {
+                              fail(saveError);
+                              return;
+                          }
+                          finishTranscribing(storedName, generation);
+                          if (result.failedSegmentCount >= 1 && onError)
+                              onError(QStringLiteral("已完成 %1/%2 段转写，可再次点击重试未完成部分")
+                                          .arg(result.totalSegmentCount - result.failedSegmentCount)
+                                          .arg(result.totalSegmentCount));
+                      });
         });
 }
 

@@ -3,26 +3,12 @@
 #include "Core/Extensions/ZaveloError.h"
 #include "Core/MemoTextUtilities.h"
 #include "Core/Storage/AttachmentManager.h"
+#include "Editor/Card/FutureFailure.h"
 #include "Editor/Card/MemoCardModel.h"
 #include "Editor/Card/SpeechSeams.h"
 #include "Editor/Media/AudioPlayerViewModel.h"
 
 #include <QFile>
-
-namespace {
-
-template <typename T>
-QString failureOf(QFuture<T> &finished)
-{
-    try {
-        finished.waitForFinished();
-        return {};
-    } catch (...) {
-        return ZaveloError::describe(std::current_exception());
-    }
-}
-
-} // namespace
 
 MemoCardReadAloud::MemoCardReadAloud(MemoCardModel &card, AudioPlayerViewModel &player, QObject *parent)
     : QObject(parent), m_card(card), m_player(player)
@@ -69,7 +55,7 @@ void MemoCardReadAloud::start()
     }
     service->synthesizeLongText(text).then(this, [=, this](QFuture<QString> synthesized) {
         Q_UNUSED(service); // kept alive until the synthesis has answered
-        const QString error = failureOf(synthesized);
+        const QString error = FutureFailure::describe(synthesized);
         if (!error.isEmpty()) {
             fail(error);
             return;
@@ -90,7 +76,7 @@ void MemoCardReadAloud::start()
             updated.attachments.append(storedName);
         updated.attachmentDescriptions[storedName] = description(config.effectiveVoice());
         callbacks.onSave(updated, baseline).then(this, [=, this](QFuture<void> saved) {
-            const QString saveError = failureOf(saved);
+            const QString saveError = FutureFailure::describe(saved);
             if (!saveError.isEmpty()) {
                 // Nothing lists the imported file now; it goes where removed attachments go.
                 attachments->trashUnlistedFiles({storedName}, day);

@@ -64,7 +64,8 @@ AudioPlayerView::AudioPlayerView(AudioPlayerViewModel *player, QWidget *parent) 
     controls->setSpacing(8);
     column->addLayout(controls);
 
-    m_play = rowButton(QStringLiteral("play.circle.fill"), 17, QString(), [] { return DS::Colors::accent(); }, this);
+    m_play = rowButton(
+        QStringLiteral("play.circle.fill"), 17, QString(), [] { return DS::Colors::accent(); }, this);
     controls->addWidget(m_play);
 
     m_slider = new QSlider(Qt::Horizontal, this);
@@ -89,11 +90,11 @@ AudioPlayerView::AudioPlayerView(AudioPlayerViewModel *player, QWidget *parent) 
     m_copy = rowButton(QStringLiteral("doc.on.doc"), 10, QStringLiteral("复制转写文字"), secondary, this);
     m_transcribe = rowButton(QStringLiteral("arrow.triangle.2.circlepath"), 10, QString(), secondary, this);
     m_transcribing = new ProgressRing(10, this);
-    m_remove = rowButton(QStringLiteral("trash"), 10, QStringLiteral("删除这段语音"), [] { return DS::Colors::error(); },
-                         this);
-    for (QWidget *widget : {static_cast<QWidget *>(m_download), static_cast<QWidget *>(m_copy),
-                            static_cast<QWidget *>(m_transcribe), static_cast<QWidget *>(m_transcribing),
-                            static_cast<QWidget *>(m_remove)})
+    m_remove = rowButton(
+        QStringLiteral("trash"), 10, QStringLiteral("删除这段语音"), [] { return DS::Colors::error(); }, this);
+    for (QWidget *widget :
+         {static_cast<QWidget *>(m_download), static_cast<QWidget *>(m_copy), static_cast<QWidget *>(m_transcribe),
+          static_cast<QWidget *>(m_transcribing), static_cast<QWidget *>(m_remove)})
         controls->addWidget(widget);
 
     connect(m_play, &QAbstractButton::clicked, this,
@@ -142,8 +143,9 @@ void AudioPlayerView::refreshContent()
     const QString colorStyle = QStringLiteral("color: %1;").arg(tertiary.name(QColor::HexArgb));
     m_time->setStyleSheet(colorStyle);
     m_name->setStyleSheet(colorStyle);
-    const QString name = m_content.fileSizeLabel ? m_content.displayName + QStringLiteral(" · ") + *m_content.fileSizeLabel
-                                                 : m_content.displayName;
+    const QString name = m_content.fileSizeLabel
+        ? m_content.displayName + QStringLiteral(" · ") + *m_content.fileSizeLabel
+        : m_content.displayName;
     m_name->setText(m_name->fontMetrics().elidedText(name, Qt::ElideMiddle, nameWidth));
     m_name->setToolTip(name == m_name->text() ? QString() : name);
 

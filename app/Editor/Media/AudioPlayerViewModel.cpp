@@ -80,8 +80,8 @@ void AudioPlayerViewModel::withPlayer(const QString &filePath, const QString &fi
     }
     const quint64 serial = ++m_openSerial;
     m_engine.open(filePath, this,
-                  [this, serial, filename, errorPrefix, then = std::move(then)](
-                      std::unique_ptr<AudioPlayback> playback, const QString &error) {
+                  [this, serial, filename, errorPrefix, then = std::move(then)](std::unique_ptr<AudioPlayback> playback,
+                                                                                const QString &error) {
                       if (serial != m_openSerial)
                           return;
                       if (!playback) {

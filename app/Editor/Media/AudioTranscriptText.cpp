@@ -40,12 +40,13 @@ protected:
         const QColor color = DS::Colors::secondaryText();
         const qreal ratio = devicePixelRatioF();
         const int iconTop = (height() - 10) / 2;
-        painter.drawPixmap(QPoint(0, iconTop), DS::Icons::tinted(QStringLiteral("text.quote"), QSize(10, 10), color, ratio));
+        painter.drawPixmap(QPoint(0, iconTop),
+                           DS::Icons::tinted(QStringLiteral("text.quote"), QSize(10, 10), color, ratio));
         painter.setFont(font());
         painter.setPen(color);
         const QFontMetrics metrics(font());
-        painter.drawText(QRect(15, 0, metrics.horizontalAdvance(text()) + 2, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                         text());
+        painter.drawText(QRect(15, 0, metrics.horizontalAdvance(text()) + 2, height()),
+                         Qt::AlignVCenter | Qt::AlignLeft, text());
         const QString chevron = isChecked() ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down");
         painter.drawPixmap(QPoint(width() - 10, iconTop), DS::Icons::tinted(chevron, QSize(10, 10), color, ratio));
     }
@@ -56,11 +57,12 @@ QString htmlOf(const AudioTranscriptText::Highlight &shown)
     if (shown.start < 0)
         return shown.text.toHtmlEscaped();
     const QColor accent = DS::Colors::accent();
-    const QString mark = QStringLiteral("<span style=\"background-color: rgba(%1,%2,%3,0.2); color: %4;\">%5</span>")
-                             .arg(accent.red())
-                             .arg(accent.green())
-                             .arg(accent.blue())
-                             .arg(DS::Colors::primaryText().name(), shown.text.mid(shown.start, shown.length).toHtmlEscaped());
+    const QString mark =
+        QStringLiteral("<span style=\"background-color: rgba(%1,%2,%3,0.2); color: %4;\">%5</span>")
+            .arg(accent.red())
+            .arg(accent.green())
+            .arg(accent.blue())
+            .arg(DS::Colors::primaryText().name(), shown.text.mid(shown.start, shown.length).toHtmlEscaped());
     return shown.text.left(shown.start).toHtmlEscaped() + mark
         + shown.text.mid(shown.start + shown.length).toHtmlEscaped();
 }
@@ -150,13 +152,13 @@ void AudioTranscriptText::render()
     if (!m_expanded)
         return; // the text is worked out only while it shows
     const QColor background = DS::Colors::withOpacity(DS::Colors::controlBackground(), 0.55);
-    const QString style = QStringLiteral(
-        "QLabel { color: %1; background-color: rgba(%2,%3,%4,%5); border-radius: 8px; padding: 8px; }")
-                              .arg(DS::Colors::secondaryText().name())
-                              .arg(background.red())
-                              .arg(background.green())
-                              .arg(background.blue())
-                              .arg(background.alphaF());
+    const QString style =
+        QStringLiteral("QLabel { color: %1; background-color: rgba(%2,%3,%4,%5); border-radius: 8px; padding: 8px; }")
+            .arg(DS::Colors::secondaryText().name())
+            .arg(background.red())
+            .arg(background.green())
+            .arg(background.blue())
+            .arg(background.alphaF());
     if (m_text->styleSheet() != style)
         m_text->setStyleSheet(style);
     // Playback moves the mark ten times a second; the label is only touched when it moves.

@@ -28,8 +28,7 @@ public:
     // The segment playing at `currentTime`: the first whose span (at least 0.35 s long)
     // holds it, else the last one that has started; none without a time, segments, or a
     // started segment.
-    static std::optional<int> activeSegmentIndex(const AudioTranscript &transcript,
-                                                 std::optional<double> currentTime);
+    static std::optional<int> activeSegmentIndex(const AudioTranscript &transcript, std::optional<double> currentTime);
     // The segments' texts joined, with the active one's span; the transcript's own text,
     // unmarked, when the joined texts are empty.
     static Highlight highlightedText(const AudioTranscript &transcript, std::optional<double> currentTime);

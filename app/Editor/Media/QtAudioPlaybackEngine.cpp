@@ -37,14 +37,11 @@ private:
 QString reasonFor(QMediaPlayer::Error error)
 {
     switch (error) {
-    case QMediaPlayer::FormatError:
-        return QStringLiteral("无法识别的音频格式");
-    case QMediaPlayer::AccessDeniedError:
-        return QStringLiteral("没有读取该文件的权限");
+    case QMediaPlayer::FormatError: return QStringLiteral("无法识别的音频格式");
+    case QMediaPlayer::AccessDeniedError: return QStringLiteral("没有读取该文件的权限");
     case QMediaPlayer::ResourceError:
     case QMediaPlayer::NetworkError:
-    case QMediaPlayer::NoError:
-        break;
+    case QMediaPlayer::NoError: break;
     }
     return QStringLiteral("无法读取音频文件");
 }
@@ -89,8 +86,8 @@ private:
         if (m_answered)
             return;
         m_answered = true;
-        qCInfo(Logger::app).noquote() << Logger::withPrivate(u"Audio could not be loaded: %1", m_filePath)
-                                      << "-" << platformText;
+        qCInfo(Logger::app).noquote() << Logger::withPrivate(u"Audio could not be loaded: %1", m_filePath) << "-"
+                                      << platformText;
         // The player's later errors for the same attempt are dropped with it.
         QObject::disconnect(m_player, nullptr, this, nullptr);
         auto done = std::move(m_done);

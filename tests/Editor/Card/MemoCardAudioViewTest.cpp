@@ -46,9 +46,10 @@ protected:
         in.memo.attachmentDescriptions[QStringLiteral("A1B2C3D4.m4a")] = u("周会录音");
         in.memo.originalNames[QStringLiteral("E5F6A7B8.mp3")] = u("老张访谈.mp3");
         AudioTranscript transcript;
-        transcript.segments = {AudioTranscriptSegment(u("大家早上好。"), 0, 2.0),
-                               AudioTranscriptSegment(u("这周的重点是发布前的测试，每个人把自己负责的模块再走一遍。"), 2.0, 4.0),
-                               AudioTranscriptSegment(u("周五之前把问题清单整理出来，下周一一起过。"), 6.0, 3.0)};
+        transcript.segments = {
+            AudioTranscriptSegment(u("大家早上好。"), 0, 2.0),
+            AudioTranscriptSegment(u("这周的重点是发布前的测试，每个人把自己负责的模块再走一遍。"), 2.0, 4.0),
+            AudioTranscriptSegment(u("周五之前把问题清单整理出来，下周一一起过。"), 6.0, 3.0)};
         for (const AudioTranscriptSegment &segment : transcript.segments)
             transcript.text += segment.text;
         in.memo.audioTranscripts[QStringLiteral("A1B2C3D4.m4a")] = transcript;
@@ -174,8 +175,10 @@ TEST_F(MemoCardAudioViewTest, BothThemesShowTwoRowsWithATranscriptOpen)
         const QLabel *text = rows[0]->transcriptText()->textLabel();
         EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "the whole text shows";
         const QString folder = qEnvironmentVariable("ZAVELO_CARD_SCREENSHOTS");
-        if (!folder.isEmpty())
-            EXPECT_TRUE(window->grab().save(QDir(folder).filePath(QStringLiteral("card-audio-%1.png").arg(theme.rawValue()))));
+        if (!folder.isEmpty()) {
+            EXPECT_TRUE(
+                window->grab().save(QDir(folder).filePath(QStringLiteral("card-audio-%1.png").arg(theme.rawValue()))));
+        }
         card->audioSection()->player().stop();
     }
 }

@@ -137,7 +137,8 @@ TEST_F(AudioPlayerViewModelTest, AFailedOpenReportsOnceAndLeavesThePlayingFileAl
     player.seek(0.5, second, QStringLiteral("B.m4a"), true);
     engine.finishLoading();
 
-    EXPECT_EQ(errors, (QStringList{QStringLiteral("音频播放失败：文件不存在"), QStringLiteral("音频跳转失败：文件不存在")}));
+    EXPECT_EQ(errors,
+              (QStringList{QStringLiteral("音频播放失败：文件不存在"), QStringLiteral("音频跳转失败：文件不存在")}));
     EXPECT_EQ(player.activeFilename(), QStringLiteral("A.m4a"));
     EXPECT_TRUE(player.isPlaying());
     EXPECT_TRUE(engine.last()->playing);

@@ -1,5 +1,5 @@
-#include "DesignSystem/DSButton.h"
 #include "Editor/Media/AudioPlayerView.h"
+#include "DesignSystem/DSButton.h"
 #include "Editor/Media/AudioPlayerViewModel.h"
 #include "Editor/Media/AudioTranscriptText.h"
 #include "support/FakeAudioPlaybackEngine.h"
@@ -143,6 +143,7 @@ TEST_F(AudioPlayerViewTest, TheNameCarriesTheSizeOnlyWhenKnownAndTheMenuRevealsI
     std::unique_ptr<QMenu> menu(rowA.buildContextMenu());
     for (QAction *action : menu->actions())
         titles.append(action->isSeparator() ? QStringLiteral("-") : action->text());
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("下载音频"), QStringLiteral("在文件管理器中显示"), QStringLiteral("-"),
-                                   QStringLiteral("删除")}));
+    EXPECT_EQ(titles,
+              (QStringList{QStringLiteral("下载音频"), QStringLiteral("在文件管理器中显示"), QStringLiteral("-"),
+                           QStringLiteral("删除")}));
 }

@@ -1,5 +1,5 @@
-#include "Editor/Media/AudioPlayerViewModel.h"
 #include "Editor/Media/QtAudioPlaybackEngine.h"
+#include "Editor/Media/AudioPlayerViewModel.h"
 #include "support/TempRoot.h"
 
 #include <QDataStream>
@@ -68,10 +68,11 @@ TEST(QtAudioPlaybackEngineTest, AFileThatCannotBePlayedGetsOneClearReasonLater)
         QTRY_VERIFY_WITH_TIMEOUT(answer.calls > 0, 10000);
         EXPECT_EQ(answer.calls, 1) << c.name;
         EXPECT_FALSE(answer.playback) << c.name;
-        if (*c.reason)
+        if (*c.reason) {
             EXPECT_EQ(answer.error, QString::fromUtf8(c.reason)) << c.name;
-        else
+        } else {
             EXPECT_FALSE(answer.error.isEmpty()) << c.name;
+        }
     }
 }
 

@@ -67,4 +67,29 @@ TEST(ZoomableImageViewScreenshot, TheViewerAtThreeHundredPercentInBothThemes)
     DS::Theme::store(DS::Theme::morning);
 }
 
+// A file that cannot be decoded: the failure panel with the name and the reveal button, and
+// the shortcut hints as the platform spells them. Saved as "media-viewer-failed-morning.png".
+TEST(ZoomableImageViewScreenshot, AnUnreadableImageShowsTheFailurePanel)
+{
+    ManualScheduler clock;
+    ImagePreviewItem item;
+    item.filePaths = {QStringLiteral("/photos/IMG_2041.HEIC")};
+    ZoomableImageView viewer(item, nullptr, clock.scheduler());
+    viewer.model().setDecoder([](const QString &) { return QtFuture::makeReadyFuture(QImage()); });
+    viewer.resize(820, 620);
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    QCoreApplication::processEvents();
+    ZoomableImageCanvas *canvas = viewer.canvas();
+    ASSERT_TRUE(viewer.model().didFinishLoading());
+    EXPECT_FALSE(canvas->controlRect(ZoomableImageCanvas::Control::reveal).isEmpty());
+    EXPECT_TRUE(canvas->controlRect(ZoomableImageCanvas::Control::next).isEmpty());
+    EXPECT_EQ(canvas->toolTipOf(ZoomableImageCanvas::Control::copy), QStringLiteral("复制图片 (Ctrl+C)"));
+    EXPECT_EQ(canvas->toolTipOf(ZoomableImageCanvas::Control::close), QStringLiteral("关闭 (Esc)"));
+    const QString folder = qEnvironmentVariable("ZAVELO_MEDIA_SCREENSHOTS");
+    if (!folder.isEmpty()) {
+        ASSERT_TRUE(canvas->grab().toImage().save(QDir(folder).filePath(QStringLiteral("media-viewer-failed-morning.png"))));
+    }
+}
+
 } // namespace

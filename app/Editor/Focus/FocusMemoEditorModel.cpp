@@ -25,6 +25,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSaveFile>
 #include <chrono>
 
@@ -129,6 +130,9 @@ FocusMemoEditorModel::~FocusMemoEditorModel()
 {
     if (d->cancelTextMetrics)
         d->cancelTextMetrics();
+    // Their callbacks reach into the state: they go before it does.
+    delete d->recorder;
+    delete d->player;
 }
 
 // ---- Lifecycle ---------------------------------------------------------------------------
@@ -399,9 +403,12 @@ void FocusMemoEditorModel::finishSave()
 void FocusMemoEditorModel::close()
 {
     stopAudioPlayback();
+    // The card may close the dialog, and this model with it, from inside onCancel.
+    const QPointer<FocusMemoEditorModel> alive(this);
     if (d->request.onCancel)
         d->request.onCancel();
-    Q_EMIT finished();
+    if (alive)
+        Q_EMIT finished();
 }
 
 void FocusMemoEditorModel::cancelEdit()
@@ -423,12 +430,29 @@ void FocusMemoEditorModel::continueInInput()
 {
     addTag();
     const Memo updated = makeUpdatedMemo();
-    if (d->request.onContinueInInput && d->request.onContinueInInput(updated)) {
-        d->drafts->suppress();
-        d->drafts->clear();
+    if (!d->request.onContinueInInput) {
+        d->drafts->saveNow();
         return;
     }
-    d->drafts->saveNow();
+    // The card closes the dialog, and may destroy this model, when the composer takes
+    // the memo; the draft is removed even then.
+    const QPointer<FocusMemoEditorModel> alive(this);
+    const DraftStore store = d->environment.draftStore;
+    const QDate day = d->request.date;
+    const int seqNumber = d->request.memo.seqNumber;
+    const std::optional<QString> memoId = d->request.memo.memoId;
+    const bool taken = d->request.onContinueInInput(updated);
+    if (!alive) {
+        if (taken)
+            store.clearFocusDraft(day, seqNumber, memoId);
+        return;
+    }
+    if (!taken) {
+        d->drafts->saveNow();
+        return;
+    }
+    d->drafts->suppress();
+    d->drafts->clear();
 }
 
 // ---- Tags --------------------------------------------------------------------------------

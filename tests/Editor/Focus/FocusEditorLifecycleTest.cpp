@@ -207,3 +207,33 @@ TEST_F(FocusEditorTest, SharingSendsTheSelectionElseTheTextElseTheStoredBodyWith
         EXPECT_NE(editor->makeSharePayload(c.selection).id, first.id) << "each share is a new request";
     }
 }
+
+TEST_F(FocusEditorTest, TheCardMayDestroyTheEditorFromInsideItsCallbacks)
+{
+    const Memo memo = put(today, 1, u("原文"));
+    composerTakes = true;
+    for (const bool viaComposer : {false, true}) {
+        FocusEditorRequest request = requestFor(memo);
+        request.onCancel = [this] { editor.reset(); };
+        request.onContinueInInput = [this](const Memo &) {
+            closeWindow(); // the dialog goes, writing its draft as any close does
+            return true;
+        };
+        editor = std::make_unique<FocusMemoEditorModel>(request, environment());
+        editor->open();
+        editor->setBodyText(u("改了"));
+        if (viaComposer) {
+            editor->continueInInput();
+        } else {
+            editor->save();
+            EXPECT_TRUE(QTest::qWaitFor(
+                [this] {
+                    settle();
+                    return !editor;
+                },
+                10000));
+        }
+        EXPECT_FALSE(editor);
+        EXPECT_TRUE(draftFiles().isEmpty()) << (viaComposer ? "continued" : "saved");
+    }
+}

@@ -2,6 +2,8 @@
 
 #include "Core/Concurrency/Background.h"
 #include "Core/Extensions/ZaveloError.h"
+#include "Core/Storage/MemoStore.h"
+#include "Core/Storage/Search/SearchIndex.h"
 
 VersionHistoryModel::VersionHistoryModel(VersionStore store, Memo memo, QDate day, QObject *parent)
     : QObject(parent)
@@ -73,8 +75,12 @@ void VersionHistoryModel::restore()
     setBusy(true);
     Background::runThen(
         this,
-        [store = m_store, day = m_day, memo = m_memo, version = *version] {
+        [store = m_store, index = m_index, day = m_day, memo = m_memo, version = *version] {
             store.restore(day, memo.seqNumber, version, memo);
+            if (index) {
+                if (const std::optional<Memo> restored = MemoStore(index->paths()).read(day, memo.seqNumber))
+                    index->indexMemo(*restored, day);
+            }
         },
         [this](QFuture<void> done) {
             setBusy(false);

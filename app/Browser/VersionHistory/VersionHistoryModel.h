@@ -10,6 +10,8 @@
 #include <QString>
 #include <optional>
 
+class SearchIndex;
+
 // The saved versions of one memo, the one chosen for preview, and the sheet's three jobs:
 // listing, restoring the chosen version over the memo (checked against the memo as the
 // sheet opened with it) and deleting every version. Each job runs on the worker pool; the
@@ -18,6 +20,10 @@ class VersionHistoryModel : public QObject {
     Q_OBJECT
 public:
     VersionHistoryModel(VersionStore store, Memo memo, QDate day, QObject *parent = nullptr);
+
+    // The index that learns of a restored memo, so timelines read from it show the
+    // restored text; none: nothing is told. Must outlive the model's jobs.
+    void setSearchIndex(SearchIndex *index) { m_index = index; }
 
     const Memo &memo() const { return m_memo; }
     const QDate &day() const { return m_day; }
@@ -55,6 +61,7 @@ private:
     const VersionStore m_store;
     const Memo m_memo;
     const QDate m_day;
+    SearchIndex *m_index = nullptr;
     QList<VersionEntry> m_versions;
     int m_selected = -1;
     bool m_busy = false;

@@ -18,6 +18,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
@@ -29,6 +31,14 @@ QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, Q
     colors.setColor(QPalette::WindowText, color);
     label->setPalette(colors);
     return label;
+}
+
+// A word-wrapped label `width` wide and as tall as its text needs there.
+void fixWrappedWidth(QLabel *label, int width)
+{
+    label->setWordWrap(true);
+    label->setFixedWidth(width);
+    label->setMinimumHeight(label->heightForWidth(width));
 }
 
 QLabel *symbolLabel(const QString &name, int size, const QColor &color, QWidget *parent)
@@ -171,26 +181,29 @@ QWidget *VersionHistorySheet::buildEmptyState()
     column->addWidget(title, 0, Qt::AlignHCenter);
     auto *hint = textLabel(QStringLiteral("当前笔记还没有可恢复的旧快照。下一次修改并保存后，Zavelo 会在覆盖前自动保留旧版本。"),
                            DS::Fonts::ui(11), DS::Colors::tertiaryText(), state);
-    hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignCenter);
-    hint->setFixedWidth(340);
+    fixWrappedWidth(hint, 340);
     column->addWidget(hint, 0, Qt::AlignHCenter);
 
     auto *box = new QFrame(state);
     box->setObjectName(QStringLiteral("currentBox"));
-    box->setMaximumWidth(420);
+    constexpr int boxWidth = 420;
+    constexpr int boxPadding = 12;
+    box->setFixedWidth(boxWidth);
     box->setStyleSheet(QStringLiteral("QFrame#currentBox { background: %1; border-radius: 10px; }")
                            .arg(DS::Colors::controlBackground().name(QColor::HexArgb)));
     auto *boxColumn = new QVBoxLayout(box);
-    boxColumn->setContentsMargins(12, 12, 12, 12);
+    boxColumn->setContentsMargins(boxPadding, boxPadding, boxPadding, boxPadding);
     boxColumn->setSpacing(6);
     boxColumn->addWidget(textLabel(QStringLiteral("当前内容"), DS::Fonts::ui(11, QFont::DemiBold), DS::Colors::secondaryText(), box));
     const QString body = m_model.memo().body;
     m_currentBody = textLabel(body.isEmpty() ? QStringLiteral("这条笔记当前没有正文。") : body, DS::Fonts::reading(16),
                               DS::Colors::primaryText(), box);
-    m_currentBody->setWordWrap(true);
     m_currentBody->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_currentBody->setMaximumHeight(QFontMetrics(m_currentBody->font()).lineSpacing() * 6 + 2);
+    fixWrappedWidth(m_currentBody, boxWidth - 2 * boxPadding);
+    // Six lines at most.
+    const int sixLines = QFontMetrics(m_currentBody->font()).lineSpacing() * 6 + 2;
+    m_currentBody->setFixedHeight(std::min(m_currentBody->minimumHeight(), sixLines));
     m_currentBody->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     boxColumn->addWidget(m_currentBody);
     column->addWidget(box, 0, Qt::AlignHCenter);
@@ -243,8 +256,7 @@ QWidget *VersionHistorySheet::buildSplit()
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(12, 8, 12, 8);
     m_previewTitle = textLabel({}, DS::Fonts::ui(13), DS::Colors::secondaryText(), bar);
-    barRow->addWidget(m_previewTitle);
-    barRow->addStretch(1);
+    barRow->addWidget(m_previewTitle, 1);
     m_restore = primaryButton(QStringLiteral("恢复此版本"), bar);
     barRow->addWidget(m_restore);
     preview->addWidget(bar);
@@ -258,7 +270,7 @@ QWidget *VersionHistorySheet::buildSplit()
     m_previewColumn->setContentsMargins(16, 16, 16, 16);
     m_previewColumn->setSpacing(12);
     m_chips = new QWidget(page);
-    m_previewColumn->addWidget(m_chips);
+    m_previewColumn->addWidget(m_chips, 0, Qt::AlignLeft);
     m_previewBody = textLabel({}, DS::Fonts::reading(16), DS::Colors::primaryText(), page);
     m_previewBody->setWordWrap(true);
     m_previewBody->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -290,9 +302,8 @@ QWidget *VersionHistorySheet::buildNotFound()
                       0, Qt::AlignHCenter);
     auto *hint = textLabel(QStringLiteral("可能是这条笔记刚被移动、删除，或者页面状态还没完成刷新。回到时间线后重新点一次版本历史即可。"),
                            DS::Fonts::ui(11), DS::Colors::secondaryText(), state);
-    hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignCenter);
-    hint->setFixedWidth(300);
+    fixWrappedWidth(hint, 300);
     column->addWidget(hint, 0, Qt::AlignHCenter);
     auto *done = primaryButton(QStringLiteral("完成"), state);
     column->addWidget(done, 0, Qt::AlignHCenter);
@@ -342,6 +353,7 @@ void VersionHistorySheet::refreshPreview()
     auto *chips = new QHBoxLayout(m_chips);
     chips->setContentsMargins(0, 0, 0, 0);
     chips->setSpacing(4);
+    chips->setAlignment(Qt::AlignLeft);
     const QString chipStyle = QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 2px 6px; }")
                                   .arg(DS::Colors::withOpacity(DS::Colors::accent(), 0.1).name(QColor::HexArgb),
                                        DS::Colors::accent().name(QColor::HexArgb));
@@ -350,7 +362,9 @@ void VersionHistorySheet::refreshPreview()
             continue;
         QLabel *chip = textLabel(QLatin1Char('#') + tag, DS::Fonts::ui(11), DS::Colors::accent(), m_chips);
         chip->setStyleSheet(chipStyle);
+        chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         chips->addWidget(chip);
+        chip->show();
     }
     chips->addStretch(1);
     m_chips->setVisible(!version->memo.tags.isEmpty());

@@ -1,6 +1,7 @@
 #include "Core/Storage/AttachmentManager.h"
 #include "DesignSystem/DS.h"
 #include "Editor/Card/MemoCardAttachmentGrid.h"
+#include "Editor/Card/MemoCardDescriptionEditor.h"
 #include "Editor/Card/MemoCardView.h"
 #include "Editor/Media/AsyncThumbnail.h"
 #include "Editor/Media/AttachmentCardView.h"
@@ -9,7 +10,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QEnterEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
 #include <QMenu>
 #include <QPainter>
 #include <QTest>
@@ -112,6 +117,46 @@ TEST_F(MemoCardAttachmentGridTest, OnlyTheHoveredCellShowsItsRemoveBadge)
             entries << action->text();
     EXPECT_EQ(entries, (QStringList{"查看大图", "复制图片", "下载文件", "编辑描述", "在文件管理器中显示", "从笔记移除"}));
     delete menu;
+}
+
+TEST_F(MemoCardAttachmentGridTest, DropsReorderAndTheDescriptionEditorStoresWhatIsConfirmed)
+{
+    QList<Memo> updates;
+    MemoCardInputs in = inputs();
+    in.callbacks.onUpdate = [&updates](const Memo &memo) { updates << memo; };
+    MemoCardView card(in, nullptr, clock.scheduler());
+    card.resize(560, 600);
+    card.show();
+    MemoCardAttachmentGrid *grid = card.attachmentGrid();
+    ASSERT_NE(grid, nullptr);
+
+    AttachmentCardView *target = grid->cell(QStringLiteral("1A2B3C4D.jpg"));
+    QMimeData dragged;
+    dragged.setText(QStringLiteral("9C0D1E2F.png"));
+    QDragEnterEvent enterDrag(QPoint(20, 20), Qt::MoveAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enterDrag);
+    EXPECT_TRUE(enterDrag.isAccepted());
+    QDropEvent drop(QPointF(20, 20), Qt::MoveAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    ASSERT_EQ(updates.size(), 1);
+    EXPECT_EQ(updates.at(0).attachments,
+              (QStringList{"9C0D1E2F.png", "1A2B3C4D.jpg", "AB12CD34.pdf", "5E6F7A8B.PNG", "EF56AB78.docx"}));
+
+    grid->editDescription(QStringLiteral("5E6F7A8B.PNG"));
+    auto *editor = card.findChild<MemoCardDescriptionEditor *>();
+    if (!editor) {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if ((editor = qobject_cast<MemoCardDescriptionEditor *>(top)))
+                break;
+    }
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->field()->text(), QStringLiteral("日落"));
+    editor->field()->setText(QStringLiteral("  海边日落\t"));
+    for (QPushButton *button : editor->findChildren<QPushButton *>())
+        if (button->text() == QStringLiteral("确定"))
+            button->click();
+    ASSERT_EQ(updates.size(), 2);
+    EXPECT_EQ(updates.at(1).attachmentDescriptions.value(QStringLiteral("5E6F7A8B.PNG")), QStringLiteral("海边日落"));
 }
 
 // With ZAVELO_CARD_SCREENSHOTS set to a folder, saves "card-attachments-<theme>.png" there.

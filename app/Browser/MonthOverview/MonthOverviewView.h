@@ -16,9 +16,6 @@ class QVBoxLayout;
 class MonthOverviewView : public QWidget {
     Q_OBJECT
 public:
-    // Threads listed at most.
-    static constexpr int maxThreadRows = 15;
-
     explicit MonthOverviewView(MonthOverviewModel::Services services, QWidget *parent = nullptr);
 
     MonthOverviewModel &model() { return m_model; }
@@ -32,9 +29,6 @@ private:
     QWidget *loadingState();
     QWidget *emptyMonth();
     QWidget *statsCard(const MonthOverview &overview);
-    QWidget *threadsSection(const MonthOverview &overview);
-    QWidget *threadRow(const TagThread &thread, bool isLast);
-    QWidget *anomaliesSection(const MonthOverview &overview);
     QWidget *summarySection();
     void showExportError();
 

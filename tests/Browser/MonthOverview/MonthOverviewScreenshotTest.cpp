@@ -78,10 +78,20 @@ TEST_F(MonthOverviewScreenshotTest, BothThemesDrawTheWholeMonth)
         ASSERT_TRUE(sentence);
         EXPECT_GE(sentence->height(), sentence->heightForWidth(sentence->width()));
 
+        // Labels inside a row button draw in their own colours, not the button's text colour.
+        auto *reading = view.findChild<QAbstractButton *>(QStringLiteral("threadRow:读书"));
+        ASSERT_TRUE(reading);
+        for (const QLabel *text : reading->findChildren<QLabel *>()) {
+            if (text->text() == QStringLiteral("3 天")) {
+                EXPECT_EQ(text->palette().color(text->foregroundRole()), DS::Colors::accent());
+            }
+        }
+
         const QImage image = view.grab().toImage();
         EXPECT_EQ(image.pixelColor(view.width() - 6, view.height() - 6).name(), DS::Colors::appBackground().name());
         const QString folder = qEnvironmentVariable("ZAVELO_MONTH_SCREENSHOTS");
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
             ASSERT_TRUE(image.save(QDir(folder).filePath(QStringLiteral("month-overview-%1.png").arg(theme.rawValue()))));
+        }
     }
 }

@@ -1,0 +1,82 @@
+#include "Browser/MonthOverview/MonthReviewList.h"
+
+#include "Browser/MonthOverview/MonthOverviewModel.h"
+#include "Browser/MonthOverview/OverviewWidgetKit.h"
+#include "DesignSystem/DS.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QAbstractButton>
+
+using namespace OverviewWidgetKit;
+
+MonthReviewList::MonthReviewList(MonthOverviewModel &model, const QList<OverviewAnomaly> &anomalies, QWidget *parent)
+    : QWidget(parent), m_model(model)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(header(anomalies.size()));
+    if (!m_model.showAnomalies())
+        return;
+    if (anomalies.isEmpty()) {
+        auto *none = label(QStringLiteral("没有发现异常或重复。"), DS::Fonts::ui(12), DS::Colors::tertiaryText(), this);
+        none->setContentsMargins(16, 0, 0, 0);
+        column->addWidget(none);
+        return;
+    }
+    QWidget *rows = card(this);
+    auto *list = new QVBoxLayout(rows);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(0);
+    for (const OverviewAnomaly &anomaly : anomalies)
+        list->addWidget(reviewRow(anomaly, rows));
+    column->addWidget(rows);
+}
+
+QWidget *MonthReviewList::header(qsizetype found)
+{
+    QAbstractButton *button = rowButton(this);
+    button->setObjectName(QStringLiteral("anomaliesHeader"));
+    auto *row = new QHBoxLayout(button);
+    row->setContentsMargins(0, 2, 0, 2);
+    row->setSpacing(4);
+    row->addWidget(symbol(m_model.showAnomalies() ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), 10,
+                          DS::Colors::primaryText(), button));
+    row->addWidget(label(QStringLiteral("值得复查"), DS::Fonts::ui(13, QFont::Medium), DS::Colors::primaryText(), button));
+    QLabel *badge = pill(QString::number(found), DS::Fonts::mono(11),
+                         found ? DS::Colors::accent() : DS::Colors::tertiaryText(),
+                         found ? DS::Colors::withOpacity(DS::Colors::accent(), 0.1) : DS::Colors::elevatedBackground(),
+                         QMargins(6, 2, 6, 2), button);
+    badge->setObjectName(QStringLiteral("anomalyCount"));
+    row->addWidget(badge);
+    row->addStretch(1);
+    button->setMinimumHeight(row->sizeHint().height());
+    connect(button, &QAbstractButton::clicked, &m_model, &MonthOverviewModel::toggleAnomalies);
+    return button;
+}
+
+QWidget *MonthReviewList::reviewRow(const OverviewAnomaly &anomaly, QWidget *parent)
+{
+    QAbstractButton *item = rowButton(parent);
+    item->setObjectName(QStringLiteral("anomaly:%1").arg(anomaly.seqNumber));
+    item->setEnabled(anomaly.date.has_value());
+    auto *line = new QHBoxLayout(item);
+    line->setContentsMargins(12, 6, 12, 6);
+    line->setSpacing(8);
+    QLabel *time = label(anomaly.time, DS::Fonts::mono(10), DS::Colors::tertiaryText(), item);
+    time->setFixedWidth(38);
+    line->addWidget(time);
+    line->addWidget(pill(anomaly.label, DS::Fonts::ui(10, QFont::Medium), DS::Colors::accent(),
+                         DS::Colors::withOpacity(DS::Colors::accent(), 0.1), QMargins(5, 1, 5, 1), item));
+    QLabel *preview = label(anomaly.preview, DS::Fonts::ui(12), DS::Colors::secondaryText(), item);
+    preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    line->addWidget(preview, 1);
+    if (anomaly.date) {
+        line->addWidget(symbol(QStringLiteral("arrow.up.forward"), 9, DS::Colors::tertiaryText(), item));
+        connect(item, &QAbstractButton::clicked, &m_model,
+                [this, date = *anomaly.date, seqNumber = anomaly.seqNumber] { m_model.selectMemo(date, seqNumber); });
+    }
+    item->setMinimumHeight(line->sizeHint().height());
+    return item;
+}

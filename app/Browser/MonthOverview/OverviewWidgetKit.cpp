@@ -1,0 +1,138 @@
+#include "Browser/MonthOverview/OverviewWidgetKit.h"
+
+#include "DesignSystem/DS.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QAbstractButton>
+#include <QVBoxLayout>
+
+namespace OverviewWidgetKit {
+namespace {
+
+class CardFrame : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(DS::Colors::withOpacity(DS::Colors::controlBackground(), 0.5));
+        painter.drawRoundedRect(QRectF(rect()), 10, 10);
+    }
+};
+
+// Draws nothing of its own: its labels are the row. No style sheet, so they keep their
+// colours.
+class RowButton : public QAbstractButton {
+public:
+    using QAbstractButton::QAbstractButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override {}
+};
+
+// A label on a capsule of its own colour.
+class PillLabel : public QLabel {
+public:
+    PillLabel(const QString &text, const QColor &fill, QWidget *parent) : QLabel(text, parent), m_fill(fill) {}
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_fill);
+        const qreal radius = height() / 2.0;
+        painter.drawRoundedRect(QRectF(rect()), radius, radius);
+        painter.end();
+        QLabel::paintEvent(event);
+    }
+
+private:
+    QColor m_fill;
+};
+
+void setTextColor(QLabel *label, const QFont &font, const QColor &color)
+{
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    // Inside a row button a label would take the button's text role.
+    label->setForegroundRole(QPalette::WindowText);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+} // namespace
+
+QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    setTextColor(label, font, color);
+    return label;
+}
+
+QLabel *pill(const QString &text, const QFont &font, const QColor &color, const QColor &fill, QMargins padding,
+             QWidget *parent)
+{
+    auto *label = new PillLabel(text, fill, parent);
+    setTextColor(label, font, color);
+    label->setContentsMargins(padding);
+    label->setAlignment(Qt::AlignCenter);
+    label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return label;
+}
+
+QLabel *symbol(const QString &name, int size, const QColor &color, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(DS::Icons::tinted(name, QSize(size, size), color, parent ? parent->devicePixelRatioF() : 1.0));
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+QWidget *divider(QWidget *parent, bool vertical)
+{
+    auto *line = new QWidget(parent);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, DS::Colors::separator());
+    line->setPalette(palette);
+    if (vertical)
+        line->setFixedSize(1, 22);
+    else
+        line->setFixedHeight(1);
+    return line;
+}
+
+QWidget *card(QWidget *parent)
+{
+    return new CardFrame(parent);
+}
+
+QAbstractButton *rowButton(QWidget *parent)
+{
+    auto *button = new RowButton(parent);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QWidget *sectionTitle(const QString &title, const QString &subtitle, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    column->addWidget(label(title, DS::Fonts::ui(13, QFont::DemiBold), DS::Colors::primaryText(), box));
+    if (!subtitle.isEmpty())
+        column->addWidget(label(subtitle, DS::Fonts::ui(10), DS::Colors::tertiaryText(), box));
+    return box;
+}
+
+} // namespace OverviewWidgetKit

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QMargins>
+#include <QString>
+
+class QLabel;
+class QAbstractButton;
+class QWidget;
+
+// The pieces the month screen's sections are made of, drawn in the current theme.
+namespace OverviewWidgetKit {
+
+// Plain text (memo text is never read as markup) that lets clicks through to its row.
+QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidget *parent);
+// A label on a capsule filled with `fill`, `padding` around its text.
+QLabel *pill(const QString &text, const QFont &font, const QColor &color, const QColor &fill, QMargins padding,
+             QWidget *parent);
+// A bundled symbol as a label that lets clicks through.
+QLabel *symbol(const QString &name, int size, const QColor &color, QWidget *parent);
+// A separator line: 1 × 22 between stat items, or 1 high across a list.
+QWidget *divider(QWidget *parent, bool vertical);
+// A rounded card behind its rows.
+QWidget *card(QWidget *parent);
+// A whole row that is one button drawing nothing itself; lay its labels out inside it.
+QAbstractButton *rowButton(QWidget *parent);
+// A section's title and, when given, its subtitle below.
+QWidget *sectionTitle(const QString &title, const QString &subtitle, QWidget *parent);
+
+} // namespace OverviewWidgetKit

@@ -38,8 +38,8 @@ FocusAttachmentImporter::importPastedImages(const QList<PastedImageAttachment> &
 QString FocusAttachmentImporter::pastedImageTempPath(const QString &fileExtension)
 {
     return QDir::temp().filePath(QStringLiteral("zavelo-paste-")
-                                 + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
-                                 + QLatin1Char('.') + fileExtension);
+                                 + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('.')
+                                 + fileExtension);
 }
 
 FocusAttachmentImporter::Outcome FocusAttachmentImporter::importOne(const QString &sourcePath) const

@@ -82,7 +82,7 @@ void FocusAudioPlayer::load(const QString &name, const QString &filePath, Loaded
     const quint64 generation = ++m_loadGeneration;
     m_engine.open(filePath, this,
                   [this, generation, name, then = std::move(then)](std::unique_ptr<AudioPlayback> playback,
-                                                                    const QString &error) {
+                                                                   const QString &error) {
                       if (generation != m_loadGeneration)
                           return; // a newer request or a stop came meanwhile
                       if (!playback) {

@@ -39,10 +39,9 @@ void FocusDraftKeeper::saveNow()
         m_store.saveFocusDraftInBackground(*draft, m_date, m_seqNumber);
         return;
     }
-    DraftWriteQueue::shared().submit(
-        [store = m_store, date = m_date, seqNumber = m_seqNumber, memoId = m_memoId] {
-            store.clearFocusDraft(date, seqNumber, memoId);
-        });
+    DraftWriteQueue::shared().submit([store = m_store, date = m_date, seqNumber = m_seqNumber, memoId = m_memoId] {
+        store.clearFocusDraft(date, seqNumber, memoId);
+    });
 }
 
 void FocusDraftKeeper::saveSynchronously()

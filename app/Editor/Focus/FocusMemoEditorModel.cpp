@@ -105,9 +105,8 @@ FocusMemoEditorModel::FocusMemoEditorModel(FocusEditorRequest request, FocusEdit
             draft.updatedAt = QDateTime::currentDateTime();
             return draft;
         });
-    d->importer = std::make_unique<FocusAttachmentImporter>(d->attachmentManager,
-                                                            d->environment.draftStore.paths().rootPath(),
-                                                            d->request.date);
+    d->importer = std::make_unique<FocusAttachmentImporter>(
+        d->attachmentManager, d->environment.draftStore.paths().rootPath(), d->request.date);
     AudioPlaybackEngine &engine =
         d->environment.playbackEngine ? *d->environment.playbackEngine : AudioPlaybackEngine::shared();
     d->player = new FocusAudioPlayer(engine, d->environment.scheduler, this);
@@ -355,9 +354,9 @@ void FocusMemoEditorModel::saveAttempt()
     const Memo baseline = saveBaseline();
     QFuture<void> saved;
     try {
-        saved = d->request.onSave ? d->request.onSave(updated, baseline)
-                                  : QtFuture::makeExceptionalFuture(
-                                        std::make_exception_ptr(ZaveloError(QStringLiteral("无法保存笔记"))));
+        saved = d->request.onSave
+            ? d->request.onSave(updated, baseline)
+            : QtFuture::makeExceptionalFuture(std::make_exception_ptr(ZaveloError(QStringLiteral("无法保存笔记"))));
     } catch (...) {
         saved = QtFuture::makeExceptionalFuture(std::current_exception());
     }
@@ -379,15 +378,14 @@ void FocusMemoEditorModel::saveAttempt()
         }
         if (!removed.isEmpty()) {
             // Only names no memo of the day lists any more go; a failure keeps the file.
-            d->attachmentManager.trashUnlistedFiles(removed, d->request.date)
-                .then(this, [](QFuture<void> trashed) {
-                    try {
-                        trashed.waitForFinished();
-                    } catch (...) {
-                        qCWarning(Logger::app) << "Moving removed attachments to the trash failed:"
-                                               << ZaveloError::describe(std::current_exception());
-                    }
-                });
+            d->attachmentManager.trashUnlistedFiles(removed, d->request.date).then(this, [](QFuture<void> trashed) {
+                try {
+                    trashed.waitForFinished();
+                } catch (...) {
+                    qCWarning(Logger::app) << "Moving removed attachments to the trash failed:"
+                                           << ZaveloError::describe(std::current_exception());
+                }
+            });
         }
         finishSave();
         close();
@@ -606,9 +604,8 @@ std::optional<QString> FocusMemoEditorModel::attachmentDescription(const QString
 
 QString FocusMemoEditorModel::audioRowTitle(const QString &name) const
 {
-    const QString title =
-        AttachmentNamingKit::audioDisplayName(name, attachmentDescription(name), d->copy.audioTranscripts.contains(name),
-                                              d->copy.originalNames.value(name));
+    const QString title = AttachmentNamingKit::audioDisplayName(
+        name, attachmentDescription(name), d->copy.audioTranscripts.contains(name), d->copy.originalNames.value(name));
     const std::optional<QString> path = attachmentFilePath(name);
     const std::optional<QString> size = path ? AttachmentNamingKit::fileSizeLabel(*path) : std::nullopt;
     return size ? title + QStringLiteral(" · ") + *size : title;
@@ -865,23 +862,22 @@ void FocusMemoEditorModel::recoverFocusDraftRecording(const QString &path)
         saveFocusDraft();
         return;
     }
-    trackImport(whenFinished(d->importer->importFiles({path}), this,
-                             [this](QFuture<QList<FocusAttachmentImporter::Outcome>> finished) {
-                                 --d->pendingImports;
-                                 const FocusAttachmentImporter::Outcome outcome = finished.result().first();
-                                 if (!outcome.imported) {
-                                     // The path stays in the recorder and the draft: the next
-                                     // opening tries again.
-                                     setFocusError(QStringLiteral("恢复录音失败：")
-                                                   + outcome.importError.value_or(QString()));
-                                     return;
-                                 }
-                                 appendAttachment(outcome.imported->filename, outcome.imported->originalName);
-                                 if (d->recorder)
-                                     d->recorder->setActiveDraftRecordingPath(std::nullopt);
-                                 setFocusError(QStringLiteral("已恢复上次未完成录音"));
-                                 saveFocusDraft();
-                             }));
+    trackImport(whenFinished(
+        d->importer->importFiles({path}), this, [this](QFuture<QList<FocusAttachmentImporter::Outcome>> finished) {
+            --d->pendingImports;
+            const FocusAttachmentImporter::Outcome outcome = finished.result().first();
+            if (!outcome.imported) {
+                // The path stays in the recorder and the draft: the next
+                // opening tries again.
+                setFocusError(QStringLiteral("恢复录音失败：") + outcome.importError.value_or(QString()));
+                return;
+            }
+            appendAttachment(outcome.imported->filename, outcome.imported->originalName);
+            if (d->recorder)
+                d->recorder->setActiveDraftRecordingPath(std::nullopt);
+            setFocusError(QStringLiteral("已恢复上次未完成录音"));
+            saveFocusDraft();
+        }));
 }
 
 void FocusMemoEditorModel::clearFocusDraft()

@@ -31,8 +31,12 @@ Map restrictedTo(const Map &map, const QStringList &names)
 
 FocusWorkingCopy FocusWorkingCopy::fromMemo(const Memo &memo)
 {
-    return {MemoTextUtilities::stripOriginalComment(memo.body), visibleTags(memo.tags), memo.mood,
-            memo.attachments, memo.audioTranscripts, memo.originalNames};
+    return {MemoTextUtilities::stripOriginalComment(memo.body),
+            visibleTags(memo.tags),
+            memo.mood,
+            memo.attachments,
+            memo.audioTranscripts,
+            memo.originalNames};
 }
 
 bool FocusWorkingCopy::differsFrom(const Memo &memo) const

@@ -95,7 +95,10 @@ protected:
         }
     }
 
-    void flushDrafts() const { DraftWriteQueue::shared().run(paths.rootPath(), [] {}); }
+    void flushDrafts() const
+    {
+        DraftWriteQueue::shared().run(paths.rootPath(), [] {});
+    }
 
     std::optional<DraftStore::FocusMemoDraft> draftOf(const Memo &memo) const
     {

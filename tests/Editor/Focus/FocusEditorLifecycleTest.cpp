@@ -38,7 +38,7 @@ TEST_F(FocusEditorTest, TenKeystrokesWithinHalfASecondWriteOneDraft600Millisecon
     const Memo memo = put(today, 1, u("正文"));
     open(memo);
     type(u("一二三四五六七八九十"), 50ms); // the last one at 450 ms
-    timers.advance(549ms);                    // 599 ms after the last
+    timers.advance(549ms);                 // 599 ms after the last
     EXPECT_FALSE(draftOf(memo)) << "no write while typing goes on";
     timers.advance(1ms);
     const auto draft = draftOf(memo);

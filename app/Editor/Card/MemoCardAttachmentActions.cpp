@@ -1,9 +1,9 @@
 #include "Editor/Card/MemoCardAttachmentActions.h"
 
 #include "Core/Concurrency/Background.h"
-#include "Core/Extensions/ZaveloError.h"
 #include "Core/Storage/AttachmentManager.h"
 #include "Core/Storage/FileKit.h"
+#include "Editor/Card/FutureFailure.h"
 #include "Editor/Card/MemoCardAudioActions.h"
 #include "Editor/Card/MemoCardModel.h"
 #include "Editor/Media/AttachmentCardView.h"
@@ -14,17 +14,6 @@
 namespace {
 
 const QString removalFailed = QStringLiteral("移除附件失败：");
-
-// The error a finished future carries, or empty when it succeeded.
-QString failureOf(QFuture<void> &finished)
-{
-    try {
-        finished.waitForFinished();
-        return {};
-    } catch (...) {
-        return ZaveloError::describe(std::current_exception());
-    }
-}
 
 QString trimmedOfSpacesAndTabs(const QString &text)
 {
@@ -170,7 +159,7 @@ void MemoCardAttachmentActions::remove(const QString &storedName)
     // The file moves only once the memo no longer lists it; a failed save keeps it.
     inputs.callbacks.onSave(withoutAttachment(baseline, storedName), baseline)
         .then(this, [this, report, attachments, day, storedName](QFuture<void> saved) {
-            const QString saveError = failureOf(saved);
+            const QString saveError = FutureFailure::describe(saved);
             if (!saveError.isEmpty()) {
                 report(saveError);
                 return;
@@ -178,7 +167,7 @@ void MemoCardAttachmentActions::remove(const QString &storedName)
             if (!attachments)
                 return;
             attachments->trashUnlistedFiles({storedName}, day).then(this, [report](QFuture<void> trashed) {
-                const QString trashError = failureOf(trashed);
+                const QString trashError = FutureFailure::describe(trashed);
                 if (!trashError.isEmpty())
                     report(trashError);
             });

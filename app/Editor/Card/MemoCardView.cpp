@@ -22,6 +22,7 @@
 #include "Editor/Card/MemoCardTagRow.h"
 #include "Editor/Card/MemoCardToolbar.h"
 #include "Editor/MarkdownViews/PlainLabel.h"
+#include "Editor/Media/AttachmentCardView.h"
 #include "Editor/Sharing/MemoCopyExportActions.h"
 #include "Editor/Sharing/MemoImageExporter.h"
 #include "Editor/Sharing/MemoShareCard.h"
@@ -45,7 +46,7 @@ const QMargins shadowGutter(8, 7, 8, 11);
 bool keepsItsDoubleClick(const QObject *object)
 {
     return qobject_cast<const QAbstractButton *>(object) || qobject_cast<const QLineEdit *>(object)
-        || qobject_cast<const QMenu *>(object);
+        || qobject_cast<const QMenu *>(object) || qobject_cast<const AttachmentCardView *>(object);
 }
 
 } // namespace

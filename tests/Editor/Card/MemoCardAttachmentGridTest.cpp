@@ -5,6 +5,7 @@
 #include "Editor/Card/MemoCardView.h"
 #include "Editor/Media/AsyncThumbnail.h"
 #include "Editor/Media/AttachmentCardView.h"
+#include "Editor/Media/AttachmentOpener.h"
 #include "support/ManualScheduler.h"
 #include "support/TempRoot.h"
 
@@ -13,10 +14,10 @@
 #include <QDropEvent>
 #include <QEnterEvent>
 #include <QLineEdit>
-#include <QMimeData>
-#include <QPushButton>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -157,6 +158,28 @@ TEST_F(MemoCardAttachmentGridTest, DropsReorderAndTheDescriptionEditorStoresWhat
             button->click();
     ASSERT_EQ(updates.size(), 2);
     EXPECT_EQ(updates.at(1).attachmentDescriptions.value(QStringLiteral("5E6F7A8B.PNG")), QStringLiteral("海边日落"));
+}
+
+TEST_F(MemoCardAttachmentGridTest, ADoubleClickOnACellOpensItButNotTheEditor)
+{
+    QStringList opened;
+    AttachmentOpener::Platform platform;
+    platform.openFile = [&opened](const QString &path) { return opened << path, true; };
+    platform.showInFileManager = [](const QString &) { return true; };
+    platform.openFolder = [](const QString &) { return true; };
+    const AttachmentOpener::Platform previous = AttachmentOpener::setPlatform(platform);
+    MemoCardView card(inputs(), nullptr, clock.scheduler());
+    MemoCardPresenters presenters;
+    presenters.focusEditor = [](const FocusEditorRequest &, QWidget *parent) { return new QDialog(parent); };
+    card.setPresenters(presenters);
+    card.resize(560, 600);
+    card.show();
+    AttachmentCardView *file = card.attachmentGrid()->cell(QStringLiteral("AB12CD34.pdf"));
+    QTest::mouseClick(file, Qt::LeftButton, {}, file->cardRect().center());
+    QTest::mouseDClick(file, Qt::LeftButton, {}, file->cardRect().center());
+    AttachmentOpener::setPlatform(previous);
+    EXPECT_FALSE(card.model().showFocusEditor());
+    EXPECT_EQ(opened.size(), 1);
 }
 
 // With ZAVELO_CARD_SCREENSHOTS set to a folder, saves "card-attachments-<theme>.png" there.

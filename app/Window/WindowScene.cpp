@@ -5,6 +5,9 @@
 #include "Browser/Sidebar/SidebarView.h"
 #include "Browser/Sidebar/TagManagementActions.h"
 #include "Browser/MonthOverview/MonthOverviewView.h"
+#include "Browser/Trash/TrashBrowserView.h"
+#include "Browser/VersionHistory/VersionHistorySheet.h"
+#include "Core/Concurrency/Background.h"
 #include "Core/Storage/Backup/RiskyOperationBackup.h"
 #include "Core/Storage/TagConfigStore.h"
 #include "Editor/DayFeed/ComposerSeams.h"
@@ -15,6 +18,28 @@
 #include "ZaveloApp.h"
 
 namespace {
+
+// The trash browser over the application's view model; its mass deletions back the data
+// root up first on the worker pool.
+QWidget *makeTrash(ZaveloApp &app, QWidget *parent)
+{
+    TrashBrowserModel::Setup setup;
+    setup.viewModel = &app.viewModel();
+    setup.backup = [&app](const QString &operation) {
+        return Background::run([&app, operation] { RiskyOperationBackup::make(app.backupManager(), operation); });
+    };
+    return new TrashBrowserView(std::move(setup), parent);
+}
+
+DayFeedSeams::VersionSheetFactory versionSheet(SearchIndex &index)
+{
+    return [&index](const VersionStore &versions, const Memo &memo, const QDate &day,
+                    std::function<void(const QDate &)> onRestore, QWidget *parent) -> QDialog * {
+        auto *sheet = new VersionHistorySheet(versions, memo, day, std::move(onRestore), parent);
+        sheet->model().setSearchIndex(&index);
+        return sheet;
+    };
+}
 
 // The focus editor a card opens: its draft in the data root's drafts, the recorder the
 // application registered (none yet: no recording card).
@@ -126,6 +151,7 @@ WindowScene::WindowScene(ZaveloApp &app, EntryCommands::Clock now, QObject *pare
     services.views.sidebar = [this](MainWindowController &controller, QWidget *column) {
         return makeSidebar(m_app, m_dateIndex, controller, column);
     };
+    services.views.trash = [this](MainWindowController &, QWidget *area) { return makeTrash(m_app, area); };
     services.views.monthOverview = [this](MainWindowController &controller, QWidget *area) {
         return makeMonthOverview(m_app, controller, area);
     };
@@ -159,6 +185,7 @@ QWidget *WindowScene::makeDayFeed(MainWindowController &controller, QWidget *par
     MemoCardPresenters presenters;
     presenters.focusEditor = focusEditor(m_app, presenters.rewriteChat);
     setup.cardFactory = MemoCardView::factory(presenters);
+    setup.versionSheet = versionSheet(m_app.searchIndex());
     auto *feed = new DayFeedView(std::move(setup), parent);
     feed->setExternalTargetKey(controller.targetMemoKey());
     connect(&controller, &MainWindowController::targetMemoKeyChanged, feed,

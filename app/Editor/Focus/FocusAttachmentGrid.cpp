@@ -43,6 +43,8 @@ void FocusAttachmentGrid::refresh()
         content.style = AttachmentCardStyle::regular;
         content.showRemoveButton = true;
         card->setContent(content);
+        // A file card fills its column, never wider than one.
+        card->setMaximumWidth(maximumColumnWidth + AttachmentCardView::badgeOverhang);
         card->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(card, &AttachmentCardView::openRequested, this, [this, name] { open(name); });
         connect(card, &AttachmentCardView::removeRequested, &m_model,
@@ -91,28 +93,8 @@ void FocusAttachmentGrid::place()
     for (AttachmentCardView *card : m_cards)
         m_layout->removeWidget(card);
     for (int index = 0; index < m_cards.size(); ++index)
-        m_layout->addWidget(m_cards[index], index / columns, index % columns, Qt::AlignLeft | Qt::AlignTop);
-}
-
-int FocusAttachmentGrid::heightForWidth(int width) const
-{
-    if (m_cards.isEmpty())
-        return 0;
-    const int columns = columnsFor(width);
-    int height = 0;
-    for (int start = 0; start < m_cards.size(); start += columns) {
-        int rowHeight = 0;
-        for (int index = start; index < std::min<qsizetype>(start + columns, m_cards.size()); ++index)
-            rowHeight = std::max(rowHeight, m_cards[index]->sizeHint().height());
-        height += rowHeight + (start > 0 ? spacing : 0);
-    }
-    return height;
-}
-
-QSize FocusAttachmentGrid::sizeHint() const
-{
-    const int width = minimumColumnWidth * 2 + spacing;
-    return {width, heightForWidth(width)};
+        m_layout->addWidget(m_cards[index], index / columns, index % columns,
+                            m_cards[index]->content().isImage ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignTop);
 }
 
 void FocusAttachmentGrid::resizeEvent(QResizeEvent *event)

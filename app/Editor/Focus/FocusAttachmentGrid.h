@@ -29,10 +29,6 @@ public:
     // How many columns fit a width.
     static int columnsFor(int width);
 
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-
 Q_SIGNALS:
     void openRequested(const QString &name);
     void revealRequested(const QString &name);

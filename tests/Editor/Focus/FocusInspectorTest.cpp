@@ -2,7 +2,7 @@
 #include "DesignSystem/DSColors.h"
 #include "Editor/Focus/FocusAttachmentGrid.h"
 #include "Editor/Focus/FocusAudioCell.h"
-#include "Editor/Focus/FocusEditorFixture.h"
+#include "Editor/Focus/FocusDialogFixture.h"
 #include "Editor/Focus/FocusInspector.h"
 #include "Editor/Focus/FocusLinkRow.h"
 #include "Editor/Focus/FocusLinkSection.h"
@@ -12,9 +12,14 @@
 #include "Editor/Focus/FocusTagChip.h"
 #include "Editor/Focus/FocusTagSection.h"
 #include "Editor/Media/AttachmentCardView.h"
+#include "Editor/Media/AttachmentOpener.h"
 #include "Editor/MarkdownViews/PlainLabel.h"
+#include "support/ScriptedSaveFileChooser.h"
 
+#include <QAction>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
 #include <QSlider>
 
 namespace {
@@ -31,34 +36,6 @@ QStringList chipTags(FocusTagSection *section)
         tags.append(chip->tag());
     return tags;
 }
-
-// A recorder whose elapsed time and progress text the test sets, counting the card's calls.
-class ScriptedRecorder : public FakeRecordingController {
-public:
-    using FakeRecordingController::FakeRecordingController;
-
-    int seconds = 0;
-    std::optional<QString> status;
-    int starts = 0;
-    int resumes = 0;
-    int finishes = 0;
-    int cancels = 0;
-
-    int recordingSeconds() const override { return seconds; }
-    std::optional<QString> transcriptionStatus() const override { return status; }
-    void openRecordingPopover() override { ++starts; }
-    void resumeRecording() override { ++resumes; }
-    void finishRecordingRequest() override { ++finishes; }
-    void cancelRecording() override { ++cancels; }
-
-    void set(bool isRecording, bool isPaused, bool isTranscribing)
-    {
-        recording = isRecording;
-        paused = isPaused;
-        transcribing = isTranscribing;
-        Q_EMIT stateChanged();
-    }
-};
 
 } // namespace
 
@@ -232,7 +209,7 @@ TEST_F(FocusInspectorTest, RecordingCardShowsTheRecordersThreeFacesAndIsAbsentWi
     ScriptedRecorder *scripted = nullptr;
     FocusEditorEnvironment withScripted = environment();
     withScripted.recordingController = [&scripted](QObject *parent) { return scripted = new ScriptedRecorder(parent); };
-    editor = std::make_unique<FocusMemoEditorModel>(requestFor(memo), withScripted);
+    editor = std::make_unique<FocusMemoEditorModel>(requestFor(memo), std::move(withScripted));
     editor->open();
     FocusInspector panel(*editor, false);
     FocusRecordingCard *card = panel.recordingCard();
@@ -273,4 +250,60 @@ TEST_F(FocusInspectorTest, RecordingCardShowsTheRecordersThreeFacesAndIsAbsentWi
     EXPECT_EQ(card->statusLabel()->text(), u("正在转写第 2/3 段"));
     scripted->set(false, false, false);
     EXPECT_EQ(card->face(), FocusRecordingCard::Face::Start);
+}
+
+TEST_F(FocusInspectorTest, DownloadRevealAndOpenTreatAMissingOrUnsafeNameAsMissing)
+{
+    Memo memo = StorageTestKit::memo(1, u("正文"));
+    memo.attachments = {QStringLiteral("ok.m4a"), QStringLiteral("lost.m4a"), QStringLiteral("../x.m4a"),
+                        QStringLiteral("doc.pdf")};
+    put(today, memo);
+    dayFile(QStringLiteral("ok.m4a"), "sound");
+    dayFile(QStringLiteral("doc.pdf"));
+    QStringList opened;
+    QStringList revealed;
+    const AttachmentOpener::Platform previous = AttachmentOpener::setPlatform(
+        {[&opened](const QString &path) { return opened.append(path), true; },
+         [&revealed](const QString &path) { return revealed.append(path), true; },
+         [&revealed](const QString &folder) { return revealed.append(folder), true; }});
+    ScopedSaveFileChooser chooser;
+    QTemporaryDir outside;
+    chooser.answer = outside.filePath(QStringLiteral("copy.m4a"));
+    FocusInspector &shownInspector = inspect(memo);
+    ASSERT_EQ(shownInspector.audioCells().size(), 3);
+
+    struct Case {
+        int cell;
+        std::optional<QString> error;
+        qsizetype reveals; // a missing file is still handed over; an unsafe name never
+    };
+    const Case cases[] = {
+        {0, std::nullopt, 1},
+        {1, u("附件不存在：lost.m4a"), 1},
+        {2, u("附件不存在：../x.m4a"), 0},
+    };
+    for (const Case &c : cases) {
+        FocusAudioCell *cell = shownInspector.audioCells()[c.cell];
+        const size_t asked = chooser.requests.size();
+        cell->downloadButton()->click();
+        EXPECT_EQ(chooser.requests.size(), asked + (c.error ? 0 : 1)) << cell->name().toStdString();
+        if (c.error) {
+            EXPECT_EQ(editor->focusError(), c.error);
+        }
+        revealed.clear();
+        cell->contextMenu()->actions().last()->trigger();
+        EXPECT_EQ(revealed.size(), c.reveals) << cell->name().toStdString();
+    }
+    EXPECT_EQ(chooser.requests.front().proposedName, u("M4A 文件.m4a"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(*chooser.answer); }, 10000));
+
+    revealed.clear();
+    shownInspector.revealAttachment(QStringLiteral("../x.m4a"));
+    shownInspector.openAttachment(QStringLiteral("../x.m4a"));
+    EXPECT_TRUE(revealed.isEmpty());
+    EXPECT_TRUE(opened.isEmpty());
+    Q_EMIT shownInspector.attachmentGrid()->cards().first()->openRequested();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.first().endsWith(QStringLiteral("/doc.pdf")));
+    AttachmentOpener::setPlatform(previous);
 }

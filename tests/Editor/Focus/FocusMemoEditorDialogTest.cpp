@@ -5,7 +5,9 @@
 #include "Editor/Focus/FocusMarkdownBadge.h"
 #include "Editor/Focus/FocusInspector.h"
 #include "Editor/Focus/FocusAttachmentGrid.h"
+#include "Editor/MarkdownViews/CheatsheetExampleButton.h"
 #include "Editor/MarkdownViews/PlainLabel.h"
+#include "Editor/Focus/FocusPopover.h"
 #include "Editor/Sharing/MemoShareCard.h"
 #include "Editor/TextViews/PastedImageReader.h"
 
@@ -14,6 +16,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
 
@@ -122,19 +125,16 @@ TEST_F(FocusDialogTest, ToolbarCommandsActOnTheTextAndTheModelFollows)
     toolbar->boldButton()->click();
     EXPECT_EQ(shown().bodyText(), QStringLiteral("**ab** cd"));
 
-    // The panel starts from the configured size every time, never from the last choice.
-    textView()->setSelectedRange({7, 2});
-    toolbar->fontSizeButton()->click();
-    ASSERT_NE(toolbar->fontSizePopover(), nullptr);
-    EXPECT_EQ(toolbar->fontSizePopover()->value(), 14);
-    toolbar->fontSizePopover()->slider()->setValue(20);
-    toolbar->fontSizePopover()->close();
-    toolbar->fontSizeButton()->click();
-    EXPECT_EQ(toolbar->fontSizePopover()->value(), 14);
-    toolbar->fontSizePopover()->slider()->setValue(17);
-    EXPECT_EQ(toolbar->fontSizePopover()->valueText(), QStringLiteral("17px"));
-    toolbar->fontSizePopover()->applyButton()->click();
-    EXPECT_EQ(shown().bodyText(), QStringLiteral("**ab** <span style=\"font-size:17px\">cd</span>"));
+    // Two examples in a row, the sheet open all along.
+    toolbar->cheatsheetButton()->click();
+    ASSERT_TRUE(toolbar->isCheatsheetShown());
+    const auto examples = toolbar->cheatsheetPopover()->findChildren<CheatsheetExampleButton *>();
+    ASSERT_GE(examples.size(), 2);
+    examples[0]->click();
+    examples[1]->click();
+    EXPECT_TRUE(toolbar->isCheatsheetShown());
+    EXPECT_TRUE(shown().bodyText().contains(examples[0]->example().snippet));
+    EXPECT_TRUE(shown().bodyText().contains(examples[1]->example().snippet));
 }
 
 TEST_F(FocusDialogTest, PreviewDisablesTheEditingControlsButNotSharingOrLeaving)
@@ -216,4 +216,30 @@ TEST_F(FocusDialogTest, PastedImagesBecomeAttachmentsWithTheirCountInTheStatusLi
     EXPECT_TRUE(dialog->inspector()->statusLine()->isVisibleTo(dialog.get()));
     EXPECT_EQ(dialog->inspector()->statusLine()->text(), u("已粘贴 3 张图片"));
     EXPECT_EQ(dialog->inspector()->attachmentGrid()->cards().size(), 3);
+}
+
+TEST(FocusEditorToolbarTest, FontSizePanelStartsFromTheConfiguredSizeEveryTime)
+{
+    qreal configured = 14;
+    FocusEditorToolbar toolbar([&configured] { return configured; });
+    toolbar.show();
+    QSignalSpy applied(&toolbar, &FocusEditorToolbar::fontSizeRequested);
+    toolbar.fontSizeButton()->click();
+    FocusFontSizePopover *panel = toolbar.fontSizePopover();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->value(), 14);
+    panel->slider()->setValue(20);
+    panel->applyButton()->click();
+    toolbar.fontSizeButton()->click();
+    EXPECT_EQ(panel->value(), 14) << "never from the size chosen last";
+    panel->slider()->setValue(17);
+    EXPECT_EQ(panel->valueText(), QStringLiteral("17px"));
+    panel->applyButton()->click();
+    EXPECT_FALSE(panel->isVisible());
+    ASSERT_EQ(applied.size(), 2);
+    EXPECT_EQ(applied.last().first().toInt(), 17);
+
+    configured = 16.8;
+    toolbar.fontSizeButton()->click();
+    EXPECT_EQ(panel->valueText(), QStringLiteral("16px")) << "the size cut to whole points";
 }

@@ -2,6 +2,7 @@
 #include "BenchCommands.h"
 #include "BenchOptions.h"
 #include "CardBench.h"
+#include "SidebarBench.h"
 #include "TimelineBench.h"
 
 #include <QApplication>
@@ -20,7 +21,8 @@ const char *usage = "usage: zavelo-bench <command> [--option value]...\n"
                     "  save      --root DIR --count N\n"
                     "  backup    --root DIR\n"
                     "  timeline  --root DIR [--repeat K]\n"
-                    "  cards     --root DIR [--count N] [--repeat K]\n";
+                    "  cards     --root DIR [--count N] [--repeat K]\n"
+                    "  sidebar   --root DIR [--repeat K]\n";
 }
 
 // Developer tooling: every command prints one JSON object on standard output.
@@ -41,6 +43,7 @@ int main(int argc, char **argv)
         {QStringLiteral("backup"), BenchCommands::backup},
         {QStringLiteral("timeline"), BenchCommands::timeline},
         {QStringLiteral("cards"), BenchCommands::cards},
+        {QStringLiteral("sidebar"), BenchCommands::sidebar},
     };
     const auto command = options ? commands.find(options->command()) : commands.end();
     if (command == commands.end()) {

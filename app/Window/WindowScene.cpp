@@ -88,7 +88,7 @@ QWidget *makeSidebar(ZaveloApp &app, EntryDateIndex &dateIndex, MainWindowContro
     services.viewModel = &app.viewModel();
     services.dateIndex = &dateIndex;
     services.tagConfig = &app.tagConfigStore();
-    services.fetchTags = SidebarTagLoader::storeFetch(app.dayStore(), app.searchIndex());
+    services.fetchTags = SidebarTagLoader::indexFetch(app.searchIndex());
     auto *model = new SidebarModel(std::move(services));
     auto *view = new SidebarView(*model, parent);
     TagManagementController::Services tags;

@@ -1,17 +1,18 @@
 #include "Browser/Sidebar/SidebarTagLoader.h"
 
 #include "Core/Concurrency/Background.h"
-#include "Core/Storage/TagManagementStore.h"
+#include "Core/Storage/SidebarTagSummaryKit.h"
 
-SidebarTagLoader::Fetch SidebarTagLoader::storeFetch(const DayStore &dayStore, SearchIndex &searchIndex)
+SidebarTagLoader::Fetch SidebarTagLoader::indexFetch(SearchIndex &searchIndex)
 {
-    return [dayStore, &searchIndex] {
-        const TagManagementStore store(dayStore, searchIndex);
+    return [&searchIndex] {
         SidebarTagLists lists;
-        lists.allTags = store.loadAllTags();
-        lists.notesTags = store.sidebarNotesSummary().tags;
-        lists.personalColumnTags = store.sidebarPersonalColumnSummary().tags;
-        lists.dedaoCount = store.sidebarDedaoSummary().count;
+        lists.allTags = SidebarTagSummaryKit::userTags(searchIndex.allTags());
+        const QList<SearchIndex::EntryTags> entries = searchIndex.allEntryTags();
+        lists.notesTags = SidebarTagSummaryKit::notesSummary(entries).tags;
+        lists.personalColumnTags =
+            SidebarTagSummaryKit::columnSummary(entries, SidebarTagSummaryKit::personalColumnRoot).tags;
+        lists.dedaoCount = SidebarTagSummaryKit::columnSummary(entries, SidebarTagSummaryKit::dedaoRoot).count;
         return lists;
     };
 }

@@ -5,7 +5,6 @@
 #include <QObject>
 #include <functional>
 
-class DayStore;
 class SearchIndex;
 class WorkExecutor;
 
@@ -19,9 +18,10 @@ public:
     // The four queries; runs on the executor's thread.
     using Fetch = std::function<SidebarTagLists()>;
 
-    // The queries of a TagManagementStore over the root's index; both must outlive every
-    // load started with them.
-    static Fetch storeFetch(const DayStore &dayStore, SearchIndex &searchIndex);
+    // The four lists of TagManagementStore's sidebar queries over the root's index, the
+    // three summaries computed from one snapshot of the index's tags rather than three.
+    // The index must outlive every load started with it.
+    static Fetch indexFetch(SearchIndex &searchIndex);
 
     // `executor` must outlive the loader's loads.
     SidebarTagLoader(Fetch fetch, WorkExecutor &executor, QObject *parent = nullptr);

@@ -59,11 +59,15 @@ protected:
     FocusMemoEditorDialog &show(const Memo &memo, FocusEditorEnvironment withEnvironment,
                                 RewriteChatPresenterFactory rewrite = {})
     {
+        return show(requestFor(memo), std::move(withEnvironment), std::move(rewrite));
+    }
+    FocusMemoEditorDialog &show(const FocusEditorRequest &request, FocusEditorEnvironment withEnvironment,
+                                RewriteChatPresenterFactory rewrite = {})
+    {
         dialog.reset();
         recorder = nullptr;
         scripted = nullptr;
-        dialog = std::make_unique<FocusMemoEditorDialog>(requestFor(memo), std::move(withEnvironment),
-                                                         std::move(rewrite));
+        dialog = std::make_unique<FocusMemoEditorDialog>(request, std::move(withEnvironment), std::move(rewrite));
         dialog->show();
         QApplication::setActiveWindow(dialog.get());
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));

@@ -218,6 +218,30 @@ TEST_F(FocusDialogTest, PastedImagesBecomeAttachmentsWithTheirCountInTheStatusLi
     EXPECT_EQ(dialog->inspector()->attachmentGrid()->cards().size(), 3);
 }
 
+TEST_F(FocusDialogTest, TheAIEntryNeedsSettingsAndARewriteSheetAndAppliesTheRewrite)
+{
+    const Memo memo = put(today, 1, u("原文"));
+    std::optional<RewriteChatRequest> asked;
+    const RewriteChatPresenterFactory rewrite = [&asked](const RewriteChatRequest &request, QWidget *parent) {
+        asked = request;
+        return new QDialog(parent);
+    };
+    FocusEditorRequest withSettings = requestFor(memo);
+    withSettings.aiConfig = AIConfig{};
+
+    EXPECT_EQ(show(requestFor(memo), environment(), rewrite).inspector()->aiButton(), nullptr) << "no AI settings";
+    EXPECT_EQ(show(withSettings, environment()).inspector()->aiButton(), nullptr) << "no rewrite sheet yet";
+
+    show(withSettings, environment(), rewrite);
+    ASSERT_NE(dialog->inspector()->aiButton(), nullptr);
+    EXPECT_EQ(dialog->inspector()->aiButton()->text(), u("整理当前笔记"));
+    dialog->inspector()->aiButton()->click();
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->originalText, u("原文"));
+    asked->onApply(u("新文本"));
+    EXPECT_EQ(shown().bodyText(), u("新文本"));
+}
+
 TEST(FocusEditorToolbarTest, FontSizePanelStartsFromTheConfiguredSizeEveryTime)
 {
     qreal configured = 14;

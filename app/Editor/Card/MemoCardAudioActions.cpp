@@ -40,9 +40,21 @@ AudioPlayerView::Content MemoCardAudioActions::rowContent(const QString &storedN
         content.transcript.has_value(),
         original != memo.originalNames.end() ? std::optional(original.value()) : std::nullopt);
     if (!content.filePath.isEmpty())
-        content.fileSizeLabel = AttachmentNamingKit::fileSizeLabel(content.filePath);
+        content.fileSizeLabel = sizeLabel(content.filePath);
     content.isTranscribing = isTranscribing(storedName);
     return content;
+}
+
+std::optional<QString> MemoCardAudioActions::sizeLabel(const QString &filePath) const
+{
+    // A stored name always names the same bytes, so a size once read holds; the card
+    // refreshes its rows on every hover and must not read the disk each time.
+    if (const auto known = m_sizeLabels.constFind(filePath); known != m_sizeLabels.cend())
+        return known.value();
+    const std::optional<QString> label = AttachmentNamingKit::fileSizeLabel(filePath);
+    if (label)
+        m_sizeLabels.insert(filePath, *label);
+    return label;
 }
 
 bool MemoCardAudioActions::offersTranscription() const

@@ -3,6 +3,7 @@
 #include "Editor/Card/MemoCardInputs.h"
 #include "Editor/Media/AudioPlayerView.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -46,9 +47,11 @@ Q_SIGNALS:
 
 private:
     void finishTranscribing(const QString &storedName, quint64 generation);
+    std::optional<QString> sizeLabel(const QString &filePath) const;
 
     MemoCardModel &m_card;
     AudioPlayerViewModel &m_player;
     QSet<QString> m_transcribing;
+    mutable QHash<QString, QString> m_sizeLabels;
     quint64 m_generation = 0;
 };

@@ -141,8 +141,10 @@ void AudioPlayerView::refreshContent()
 {
     const QColor tertiary = DS::Colors::tertiaryText();
     const QString colorStyle = QStringLiteral("color: %1;").arg(tertiary.name(QColor::HexArgb));
-    m_time->setStyleSheet(colorStyle);
-    m_name->setStyleSheet(colorStyle);
+    if (m_time->styleSheet() != colorStyle) { // restyling is costly; rows refresh often
+        m_time->setStyleSheet(colorStyle);
+        m_name->setStyleSheet(colorStyle);
+    }
     const QString name = m_content.fileSizeLabel
         ? m_content.displayName + QStringLiteral(" · ") + *m_content.fileSizeLabel
         : m_content.displayName;

@@ -2,12 +2,14 @@
 
 #include "Browser/Trash/TrashHoverButtons.h"
 #include "Browser/Trash/TrashRowDelegate.h"
+#include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSIcons.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QVariantAnimation>
 
 TrashListView::TrashListView(TrashBrowserModel &browser, QWidget *parent)
     : QListView(parent)
@@ -15,6 +17,7 @@ TrashListView::TrashListView(TrashBrowserModel &browser, QWidget *parent)
     , m_model(new TrashListModel(browser, this))
     , m_delegate(new TrashRowDelegate(this))
     , m_hoverButtons(new TrashHoverButtons(viewport()))
+    , m_hoverFade(new QVariantAnimation(this))
 {
     setModel(m_model);
     setItemDelegate(m_delegate);
@@ -31,6 +34,11 @@ TrashListView::TrashListView(TrashBrowserModel &browser, QWidget *parent)
     setAutoFillBackground(false);
     setViewportMargins(0, 0, 0, 12);
     m_hoverButtons->hide();
+    m_hoverFade->setDuration(int(DS::Anims::hover().duration.count()));
+    m_hoverFade->setEasingCurve(DS::Anims::hover().curve);
+    m_hoverFade->setStartValue(0.0);
+    m_hoverFade->setEndValue(1.0);
+    connect(m_hoverFade, &QVariantAnimation::valueChanged, this, &TrashListView::hoverStep);
 
     connect(m_model, &QAbstractItemModel::modelReset, this, &TrashListView::rowsReset);
     connect(&browser, &TrashBrowserModel::selectionChanged, viewport(), qOverload<>(&QWidget::update));
@@ -59,9 +67,17 @@ void TrashListView::setHoveredId(const QString &id)
 {
     if (id == m_hoveredId)
         return;
+    m_leftId = m_hoveredId;
     m_hoveredId = id;
-    m_delegate->setHoveredId(id);
+    m_hoverFade->stop();
+    m_hoverFade->start();
+    hoverStep();
     placeHoverButtons();
+}
+
+void TrashListView::hoverStep()
+{
+    m_delegate->setHover(m_hoveredId, m_leftId, m_hoverFade->currentValue().toReal());
     viewport()->update();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QListView>
 
+class QVariantAnimation;
 class TrashHoverButtons;
 class TrashRowDelegate;
 
@@ -34,6 +35,7 @@ protected:
 
 private:
     void rowsReset();
+    void hoverStep();
     void placeHoverButtons();
     const TrashListModel::Row *entryRowAt(const QPoint &point) const;
 
@@ -42,4 +44,7 @@ private:
     TrashRowDelegate *m_delegate;
     TrashHoverButtons *m_hoverButtons;
     QString m_hoveredId;
+    QString m_leftId;
+    // The hover look fades in and out along the design's hover animation.
+    QVariantAnimation *m_hoverFade;
 };

@@ -213,15 +213,21 @@ void TrashRowDelegate::paintDayHeader(QPainter &painter, const QRect &rect, cons
 void TrashRowDelegate::paintEntry(QPainter &painter, const QRect &rect, const TrashListModel::Row &row,
                                   const TrashListModel &model) const
 {
-    const bool hovered = !m_hoveredId.isEmpty() && m_hoveredId == row.entry.id();
-    const bool selected = model.browser().isSelected(row.entry.id());
+    const QString &id = row.entry.id();
+    // How far the row is into its hover look: 1 hovered, 0 at rest, between while fading.
+    qreal hover = 0;
+    if (!m_hoveredId.isEmpty() && m_hoveredId == id)
+        hover = m_hoverProgress;
+    else if (!m_leftId.isEmpty() && m_leftId == id)
+        hover = 1 - m_hoverProgress;
+    const bool selected = model.browser().isSelected(id);
     const QRect card = cardRect(rect);
-    (hovered ? DS::Shadow::cardHover() : DS::Shadow::card()).paint(painter, card, cornerRadius);
+    (hover >= 0.5 ? DS::Shadow::cardHover() : DS::Shadow::card()).paint(painter, card, cornerRadius);
     painter.setPen(Qt::NoPen);
     painter.setBrush(DS::Colors::cardBackground());
     painter.drawRoundedRect(card, cornerRadius, cornerRadius);
-    if (hovered) {
-        painter.setBrush(DS::Colors::withOpacity(DS::Colors::accent(), 0.08));
+    if (hover > 0) {
+        painter.setBrush(DS::Colors::withOpacity(DS::Colors::accent(), 0.08 * hover));
         painter.drawRoundedRect(card, cornerRadius, cornerRadius);
     }
 

@@ -19,8 +19,14 @@ public:
 
     explicit TrashRowDelegate(QObject *parent = nullptr);
 
-    // The entry under the pointer, drawn in its hover look; empty for none.
-    void setHoveredId(const QString &id) { m_hoveredId = id; }
+    // The entry under the pointer, drawn in its hover look, and the one it left, fading
+    // out; `progress` runs from 0 to 1 along the hover animation. Empty ids for none.
+    void setHover(const QString &hoveredId, const QString &leftId, qreal progress)
+    {
+        m_hoveredId = hoveredId;
+        m_leftId = leftId;
+        m_hoverProgress = progress;
+    }
     // Drops the measured heights (the rows changed).
     void clearHeights() { m_heights.clear(); }
 
@@ -45,6 +51,8 @@ private:
     int paintPreview(QPainter &painter, const TrashListModel::Row &row, int left, int top, int width) const;
 
     QString m_hoveredId;
+    QString m_leftId;
+    qreal m_hoverProgress = 1;
     // Entry heights by entry id, for m_heightsWidth.
     mutable QHash<QString, int> m_heights;
     mutable int m_heightsWidth = -1;

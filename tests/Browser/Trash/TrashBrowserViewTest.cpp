@@ -110,6 +110,22 @@ TEST_F(TrashViewTest, DateRangeSheetCountsAndHandsItsEntriesToTheConfirmation)
     EXPECT_EQ(backedUpOperations, QStringList({QStringLiteral("按日期范围删除")}));
 }
 
+// The window keeps its pages: coming back to the trash starts it afresh all the same.
+TEST_F(TrashViewTest, ShowingThePageAgainStartsAfresh)
+{
+    trash({{today, QStringLiteral("one"), {QStringLiteral("x")}}});
+    shownView();
+    view->searchField()->setText(QStringLiteral("x"));
+    view->model().toggleSelected(idOf(QStringLiteral("one")));
+    view->model().setSortOrder(TrashBrowserModel::SortOrder::tag);
+    view->hide();
+    view->show();
+    EXPECT_TRUE(view->searchField()->text().isEmpty());
+    EXPECT_TRUE(view->model().selectedIds().isEmpty());
+    EXPECT_EQ(view->model().sortOrder(), TrashBrowserModel::SortOrder::deleteTime);
+    EXPECT_FALSE(view->selectNoneButton()->isVisible());
+}
+
 TEST_F(TrashViewTest, EmptyStatesNameTheTrashOrTheSearch)
 {
     shownView();

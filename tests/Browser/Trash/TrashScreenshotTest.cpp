@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPainter>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -74,6 +75,9 @@ TEST_F(TrashScreenshotTest, TrashAndSheetsInBothThemes)
         view->model().setSearchMode(TrashBrowserModel::SearchMode::fullText);
         view->searchField()->setText(QStringLiteral("计划"));
         view->list()->setHoveredId(view->model().filteredEntries().first().id());
+        auto *hoverFade = view->list()->findChild<QVariantAnimation *>();
+        ASSERT_NE(hoverFade, nullptr);
+        hoverFade->setCurrentTime(hoverFade->duration()); // the end of the fade
         QCoreApplication::processEvents();
         ASSERT_TRUE(view->list()->hoverButtons()->isVisible());
         save(view->grab().toImage(), QStringLiteral("trash-hover") + suffix);

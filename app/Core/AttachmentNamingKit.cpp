@@ -98,7 +98,9 @@ QString audioDisplayName(const QString &storedName, const std::optional<QString>
     if (const auto text = nonEmpty(description))
         return *text;
     if (const auto original = nonEmpty(originalName)) {
-        const QString stem = PathKit::deletingPathExtension(*original);
+        // A name that is only an extension (".m4a") leaves nothing to show and falls through.
+        const qsizetype dot = original->lastIndexOf(u'.');
+        const QString stem = dot >= 0 ? original->left(dot) : *original;
         if (!stem.isEmpty())
             return stem;
     }

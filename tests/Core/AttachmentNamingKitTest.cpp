@@ -50,6 +50,8 @@ TEST(AttachmentNamingKit, NamesForDisplayAudioAndDownload)
     EXPECT_EQ(audioDisplayName("x.m4a", QString(), false, std::nullopt), QStringLiteral("M4A 文件"));
     EXPECT_EQ(audioDisplayName("x.m4a", QStringLiteral(" "), true, std::nullopt), QStringLiteral(" "));
     EXPECT_EQ(audioDisplayName("x.m4a", std::nullopt, true, QStringLiteral("晨会.m4a")), QStringLiteral("晨会"));
+    EXPECT_EQ(audioDisplayName("x.m4a", std::nullopt, true, QStringLiteral(".m4a")), QStringLiteral("录音"));
+    EXPECT_EQ(audioDisplayName("x.m4a", std::nullopt, false, QStringLiteral("a.b.m4a")), QStringLiteral("a.b"));
 
     EXPECT_EQ(suggestedDownloadName("x.pdf", QStringLiteral("会议：2024/05/01 10:30")),
               QStringLiteral("会议-2024-05-01 10-30.pdf"));

@@ -56,7 +56,6 @@ TrashListView::TrashListView(TrashBrowserModel &browser, QWidget *parent)
 
 void TrashListView::rowsReset()
 {
-    m_delegate->clearHeights();
     if (m_model->rowOfEntry(m_hoveredId) < 0)
         setHoveredId({});
     else

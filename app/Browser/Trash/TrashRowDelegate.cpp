@@ -140,11 +140,14 @@ QSize TrashRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QMode
         m_heights.clear();
         m_heightsWidth = width;
     }
-    auto found = m_heights.constFind(row.entry.id());
+    // An entry folder's name can come back for another memo: the key holds what is drawn.
+    const QString key = row.entry.id() + QLatin1Char('\n') + QString::number(qHash(row.preview)) + QLatin1Char('\n')
+        + row.tagLine + QLatin1Char('\n') + QString::number(row.attachmentCount);
+    auto found = m_heights.constFind(key);
     if (found != m_heights.constEnd())
         return {width, *found};
     const int height = entryHeight(row, width);
-    m_heights.insert(row.entry.id(), height);
+    m_heights.insert(key, height);
     return {width, height};
 }
 

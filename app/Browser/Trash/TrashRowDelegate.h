@@ -7,7 +7,7 @@
 
 // Draws every row of the trash list: the select-all line, the day headers and the entry
 // cards (selection mark, day and time, preview with the search hit marked, tags,
-// attachment count). Row heights are measured once per row and width. The geometry
+// attachment count). Row heights are measured once per row content and width. The geometry
 // helpers tell the list where its click targets and the hover buttons lie.
 class TrashRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -27,9 +27,6 @@ public:
         m_leftId = leftId;
         m_hoverProgress = progress;
     }
-    // Drops the measured heights (the rows changed).
-    void clearHeights() { m_heights.clear(); }
-
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
@@ -53,7 +50,8 @@ private:
     QString m_hoveredId;
     QString m_leftId;
     qreal m_hoverProgress = 1;
-    // Entry heights by entry id, for m_heightsWidth.
+    // Entry heights by what the row draws, for m_heightsWidth; they survive the list's
+    // rebuilds, which a search, an order or a trash operation cause.
     mutable QHash<QString, int> m_heights;
     mutable int m_heightsWidth = -1;
 };

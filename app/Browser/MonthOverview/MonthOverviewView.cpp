@@ -11,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>

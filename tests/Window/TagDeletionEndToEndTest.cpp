@@ -97,9 +97,12 @@ TEST_F(TagDeletionEndToEndTest, DeletingATagWithItsMemosMovesThemToTheTrash)
         "the confirmation offers to delete the 3 memos");
     QTest::mouseClick(withMemos, Qt::LeftButton);
 
-    waitUntil([&] { return trashFolders().size() == 3; }, "three memos in the trash");
-    for (int seq : {1, 2, 3})
-        EXPECT_FALSE(root.exists(StorageTestKit::dayRelative(StorageTestKit::day1, DiskPaths::memoFileName(seq))));
+    // A trash folder appears before its memo file has left the day, so wait for both.
+    const auto memoLeft = [&](int seq) {
+        return !root.exists(StorageTestKit::dayRelative(StorageTestKit::day1, DiskPaths::memoFileName(seq)));
+    };
+    waitUntil([&] { return trashFolders().size() == 3 && memoLeft(1) && memoLeft(2) && memoLeft(3); },
+              "three memos moved to the trash");
     EXPECT_TRUE(root.exists(StorageTestKit::dayRelative(StorageTestKit::day1, DiskPaths::memoFileName(4))));
     waitUntil([&] { return !tree->labelRect(project).isValid(); }, "the tag leaves the tree");
     EXPECT_FALSE(app.backupManager().listBackups().isEmpty()) << "a backup came first";

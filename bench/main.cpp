@@ -2,6 +2,7 @@
 #include "BenchCommands.h"
 #include "BenchOptions.h"
 #include "CardBench.h"
+#include "OverviewBench.h"
 #include "SidebarBench.h"
 #include "TimelineBench.h"
 
@@ -22,7 +23,8 @@ const char *usage = "usage: zavelo-bench <command> [--option value]...\n"
                     "  backup    --root DIR\n"
                     "  timeline  --root DIR [--repeat K]\n"
                     "  cards     --root DIR [--count N] [--repeat K]\n"
-                    "  sidebar   --root DIR [--repeat K]\n";
+                    "  sidebar   --root DIR [--repeat K]\n"
+                    "  overview  --root DIR --month yyyy-MM [--repeat K]\n";
 }
 
 // Developer tooling: every command prints one JSON object on standard output.
@@ -44,6 +46,7 @@ int main(int argc, char **argv)
         {QStringLiteral("timeline"), BenchCommands::timeline},
         {QStringLiteral("cards"), BenchCommands::cards},
         {QStringLiteral("sidebar"), BenchCommands::sidebar},
+        {QStringLiteral("overview"), BenchCommands::overview},
     };
     const auto command = options ? commands.find(options->command()) : commands.end();
     if (command == commands.end()) {

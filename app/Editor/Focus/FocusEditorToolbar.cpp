@@ -5,9 +5,9 @@
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSPrimaryButtonStyle.h"
 #include "DesignSystem/DSTintedToolbarButtonStyle.h"
-#include "Editor/Focus/FocusFontSizePopover.h"
+#include "Editor/DayFeed/ComposerFontSizePopover.h"
+#include "Editor/DayFeed/ComposerPopover.h"
 #include "Editor/Focus/FocusMarkdownBadge.h"
-#include "Editor/Focus/FocusPopover.h"
 #include "Editor/MarkdownViews/MarkdownCheatsheet.h"
 #include "Editor/MarkdownViews/PlainLabel.h"
 
@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -129,21 +130,21 @@ void FocusEditorToolbar::setContinueAvailable(bool available)
 void FocusEditorToolbar::openFontSizePopover()
 {
     if (!m_fontSizePopover) {
-        m_fontSizePopover = new FocusFontSizePopover(m_fontSize);
-        connect(m_fontSizePopover, &FocusFontSizePopover::applyRequested, this,
+        m_fontSizePopover = new ComposerFontSizePopover(m_fontSize);
+        connect(m_fontSizePopover, &ComposerFontSizePopover::applyRequested, this,
                 &FocusEditorToolbar::fontSizeRequested);
     }
     // Always from the configured body size, never from the size chosen last.
-    m_fontSizePopover->setValue(m_bodyFontSize());
+    m_fontSizePopover->setValue(std::trunc(m_bodyFontSize()));
     m_fontSizePopover->showBelowAnchor();
 }
 
-FocusFontSizePopover *FocusEditorToolbar::fontSizePopover() const
+ComposerFontSizePopover *FocusEditorToolbar::fontSizePopover() const
 {
     return m_fontSizePopover;
 }
 
-FocusPopover *FocusEditorToolbar::cheatsheetPopover() const
+ComposerPopover *FocusEditorToolbar::cheatsheetPopover() const
 {
     return m_cheatsheetPopover;
 }
@@ -160,13 +161,13 @@ void FocusEditorToolbar::toggleCheatsheet()
         return;
     }
     if (!m_cheatsheetPopover) {
-        m_cheatsheetPopover = new FocusPopover(m_cheatsheet);
+        m_cheatsheetPopover = new ComposerPopover(m_cheatsheet);
         auto *column = new QVBoxLayout(m_cheatsheetPopover);
         column->setContentsMargins(0, 0, 0, 0);
         // The sheet stays open after an insert, so several examples go in one after another.
         column->addWidget(new MarkdownCheatsheet([this](const QString &snippet) { Q_EMIT snippetRequested(snippet); },
                                                  m_cheatsheetPopover));
-        connect(m_cheatsheetPopover, &FocusPopover::closed, m_cheatsheet, [this] { m_cheatsheet->setChecked(false); });
+        connect(m_cheatsheetPopover, &ComposerPopover::closed, m_cheatsheet, [this] { m_cheatsheet->setChecked(false); });
     }
     m_cheatsheet->setChecked(true);
     m_cheatsheetPopover->showBelowAnchor();

@@ -4,10 +4,10 @@
 #include <QWidget>
 #include <functional>
 
+class ComposerFontSizePopover;
+class ComposerPopover;
 class DSButton;
-class FocusFontSizePopover;
 class FocusMarkdownBadge;
-class FocusPopover;
 class QLabel;
 class QPushButton;
 
@@ -41,8 +41,8 @@ public:
     QPushButton *continueButton() const { return m_continue; }
     QPushButton *cancelButton() const { return m_cancel; }
     DSButton *saveButton() const { return m_save; }
-    FocusFontSizePopover *fontSizePopover() const;
-    FocusPopover *cheatsheetPopover() const;
+    ComposerFontSizePopover *fontSizePopover() const;
+    ComposerPopover *cheatsheetPopover() const;
     bool isCheatsheetShown() const;
 
 Q_SIGNALS:
@@ -82,6 +82,6 @@ private:
     QPushButton *m_cancel;
     DSButton *m_save;
 
-    QPointer<FocusFontSizePopover> m_fontSizePopover;
-    QPointer<FocusPopover> m_cheatsheetPopover;
+    QPointer<ComposerFontSizePopover> m_fontSizePopover;
+    QPointer<ComposerPopover> m_cheatsheetPopover;
 };

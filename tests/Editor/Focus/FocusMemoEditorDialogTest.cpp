@@ -1,13 +1,12 @@
 #include "DesignSystem/DSButton.h"
+#include "Editor/DayFeed/ComposerFontSizePopover.h"
 #include "Editor/Focus/FocusDialogFixture.h"
 #include "Editor/Focus/FocusEditorToolbar.h"
-#include "Editor/Focus/FocusFontSizePopover.h"
 #include "Editor/Focus/FocusMarkdownBadge.h"
 #include "Editor/Focus/FocusInspector.h"
 #include "Editor/Focus/FocusAttachmentGrid.h"
 #include "Editor/MarkdownViews/CheatsheetExampleButton.h"
 #include "Editor/MarkdownViews/PlainLabel.h"
-#include "Editor/Focus/FocusPopover.h"
 #include "Editor/Sharing/MemoShareCard.h"
 #include "Editor/TextViews/PastedImageReader.h"
 
@@ -249,7 +248,7 @@ TEST(FocusEditorToolbarTest, FontSizePanelStartsFromTheConfiguredSizeEveryTime)
     toolbar.show();
     QSignalSpy applied(&toolbar, &FocusEditorToolbar::fontSizeRequested);
     toolbar.fontSizeButton()->click();
-    FocusFontSizePopover *panel = toolbar.fontSizePopover();
+    ComposerFontSizePopover *panel = toolbar.fontSizePopover();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->value(), 14);
     panel->slider()->setValue(20);

@@ -28,8 +28,8 @@ QJsonObject overview(const BenchOptions &options)
     const QString root = options.text(QStringLiteral("root"));
     if (root.isEmpty())
         throw std::runtime_error("--root is required");
-    const QDate month = QDate::fromString(options.text(QStringLiteral("month")) + QStringLiteral("-01"),
-                                          QStringLiteral("yyyy-MM-dd"));
+    const QDate month =
+        QDate::fromString(options.text(QStringLiteral("month")) + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
     if (!month.isValid())
         throw std::runtime_error("--month needs yyyy-MM");
     const std::optional<qint64> repeat = options.number(QStringLiteral("repeat"), 20);

@@ -35,8 +35,7 @@ QList<DensityChart::Bar> DensityChart::bars(int dayCount, const QMap<int, int> &
         Bar bar;
         bar.day = day;
         bar.count = dailyCounts.value(day);
-        const qreal height =
-            bar.count ? std::max(area.height() * bar.count / maxValue, minBarHeight) : minBarHeight;
+        const qreal height = bar.count ? std::max(area.height() * bar.count / maxValue, minBarHeight) : minBarHeight;
         bar.rect = QRectF(area.left() + (day - 1) * (width + barSpacing), area.bottom() - height, width, height);
         bar.isPeak = bar.count == maxValue;
         if (bar.count == 0)

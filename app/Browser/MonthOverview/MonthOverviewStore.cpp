@@ -109,8 +109,8 @@ QList<TagThread> threadsOf(const QList<MemoEntry> &entries)
         QList<ThreadEntry> rows = std::move(it->entries);
         std::stable_sort(rows.begin(), rows.end(),
                          [](const ThreadEntry &a, const ThreadEntry &b) { return a.day > b.day; });
-        threads.append({it.key(), lastSegment(it.key()), it->days, it->firstDay, it->lastDay, int(rows.size()),
-                        std::move(rows)});
+        threads.append(
+            {it.key(), lastSegment(it.key()), it->days, it->firstDay, it->lastDay, int(rows.size()), std::move(rows)});
     }
     std::sort(threads.begin(), threads.end(), [](const TagThread &a, const TagThread &b) {
         if (a.dayCount() != b.dayCount())

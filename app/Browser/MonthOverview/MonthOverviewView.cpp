@@ -202,9 +202,9 @@ QWidget *MonthOverviewView::statsCard(const MonthOverview &overview)
         auto *pair = new QHBoxLayout(item);
         pair->setContentsMargins(0, 0, 0, 0);
         pair->setSpacing(4);
-        pair->addWidget(label(QString::number(value), DS::Fonts::serif(22, QFont::DemiBold),
-                              DS::Colors::primaryText(), item),
-                        0, Qt::AlignBaseline);
+        pair->addWidget(
+            label(QString::number(value), DS::Fonts::serif(22, QFont::DemiBold), DS::Colors::primaryText(), item), 0,
+            Qt::AlignBaseline);
         pair->addWidget(label(unit, DS::Fonts::ui(11), DS::Colors::tertiaryText(), item), 0, Qt::AlignBaseline);
         row->addWidget(item);
     };
@@ -228,7 +228,8 @@ QWidget *MonthOverviewView::summarySection()
     auto *column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    column->addWidget(label(QStringLiteral("AI 一句话"), DS::Fonts::ui(13, QFont::Medium), DS::Colors::primaryText(), section));
+    column->addWidget(
+        label(QStringLiteral("AI 一句话"), DS::Fonts::ui(13, QFont::Medium), DS::Colors::primaryText(), section));
     if (const auto sentence = m_model.summary()) {
         QWidget *card = OverviewWidgetKit::card(section);
         auto *inner = new QVBoxLayout(card);
@@ -256,7 +257,8 @@ void MonthOverviewView::showExportError()
     const auto failure = m_model.exportError();
     if (!failure || m_exportAlert)
         return;
-    m_exportAlert = new QMessageBox(QMessageBox::Warning, QStringLiteral("导出失败"), *failure, QMessageBox::NoButton, this);
+    m_exportAlert =
+        new QMessageBox(QMessageBox::Warning, QStringLiteral("导出失败"), *failure, QMessageBox::NoButton, this);
     m_exportAlert->setObjectName(QStringLiteral("exportFailure"));
     m_exportAlert->setTextFormat(Qt::PlainText);
     m_exportAlert->addButton(QStringLiteral("好"), QMessageBox::AcceptRole);

@@ -4,9 +4,9 @@
 #include "Browser/MonthOverview/OverviewWidgetKit.h"
 #include "DesignSystem/DS.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QAbstractButton>
 
 using namespace OverviewWidgetKit;
 
@@ -41,13 +41,14 @@ QWidget *MonthReviewList::header(qsizetype found)
     auto *row = new QHBoxLayout(button);
     row->setContentsMargins(0, 2, 0, 2);
     row->setSpacing(4);
-    row->addWidget(symbol(m_model.showAnomalies() ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), 10,
-                          DS::Colors::primaryText(), button));
-    row->addWidget(label(QStringLiteral("值得复查"), DS::Fonts::ui(13, QFont::Medium), DS::Colors::primaryText(), button));
-    QLabel *badge = pill(QString::number(found), DS::Fonts::mono(11),
-                         found ? DS::Colors::accent() : DS::Colors::tertiaryText(),
-                         found ? DS::Colors::withOpacity(DS::Colors::accent(), 0.1) : DS::Colors::elevatedBackground(),
-                         QMargins(6, 2, 6, 2), button);
+    row->addWidget(symbol(m_model.showAnomalies() ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
+                          10, DS::Colors::primaryText(), button));
+    row->addWidget(
+        label(QStringLiteral("值得复查"), DS::Fonts::ui(13, QFont::Medium), DS::Colors::primaryText(), button));
+    QLabel *badge =
+        pill(QString::number(found), DS::Fonts::mono(11), found ? DS::Colors::accent() : DS::Colors::tertiaryText(),
+             found ? DS::Colors::withOpacity(DS::Colors::accent(), 0.1) : DS::Colors::elevatedBackground(),
+             QMargins(6, 2, 6, 2), button);
     badge->setObjectName(QStringLiteral("anomalyCount"));
     row->addWidget(badge);
     row->addStretch(1);

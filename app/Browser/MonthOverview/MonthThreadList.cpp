@@ -4,9 +4,9 @@
 #include "Browser/MonthOverview/OverviewWidgetKit.h"
 #include "DesignSystem/DS.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QAbstractButton>
 
 using namespace OverviewWidgetKit;
 
@@ -19,7 +19,8 @@ MonthThreadList::MonthThreadList(MonthOverviewModel &model, const QList<TagThrea
     column->addWidget(
         sectionTitle(QStringLiteral("平行脉络"), QStringLiteral("覆盖 ≥ %1 天的标签，点击展开看每一条").arg(2), this));
     if (threads.isEmpty()) {
-        auto *none = label(QStringLiteral("这个月没有形成连续的脉络"), DS::Fonts::ui(12), DS::Colors::tertiaryText(), this);
+        auto *none =
+            label(QStringLiteral("这个月没有形成连续的脉络"), DS::Fonts::ui(12), DS::Colors::tertiaryText(), this);
         none->setContentsMargins(0, 4, 0, 4);
         column->addWidget(none);
         return;
@@ -57,7 +58,8 @@ QWidget *MonthThreadList::threadRow(const TagThread &thread, bool isLast)
     QLabel *name = label(thread.displayName, DS::Fonts::ui(13, QFont::Medium), DS::Colors::primaryText(), header);
     name->setMinimumWidth(90);
     row->addWidget(name);
-    QLabel *days = label(QStringLiteral("%1 天").arg(thread.dayCount()), DS::Fonts::mono(11), DS::Colors::accent(), header);
+    QLabel *days =
+        label(QStringLiteral("%1 天").arg(thread.dayCount()), DS::Fonts::mono(11), DS::Colors::accent(), header);
     days->setFixedWidth(46);
     row->addWidget(days);
     QLabel *count =

@@ -2,9 +2,9 @@
 
 #include "DesignSystem/DS.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPainter>
-#include <QAbstractButton>
 #include <QVBoxLayout>
 
 namespace OverviewWidgetKit {

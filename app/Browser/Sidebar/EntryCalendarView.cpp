@@ -30,9 +30,7 @@ DSButton *arrow(const QString &symbol, QWidget *parent)
 } // namespace
 
 EntryCalendarView::EntryCalendarView(EntryDateIndex &index, DayClock clock, QWidget *parent)
-    : QWidget(parent),
-      m_model(index, std::move(clock)),
-      m_previous(arrow(QStringLiteral("chevron.left"), this)),
+    : QWidget(parent), m_model(index, std::move(clock)), m_previous(arrow(QStringLiteral("chevron.left"), this)),
       m_next(arrow(QStringLiteral("chevron.right"), this))
 {
     setObjectName(QStringLiteral("entryCalendar"));
@@ -48,8 +46,8 @@ EntryCalendarView::EntryCalendarView(EntryDateIndex &index, DayClock clock, QWid
 
 QSize EntryCalendarView::sizeHint() const
 {
-    const qreal height = 2 * verticalInset + headerHeight + stackSpacing + weekdayHeight + stackSpacing
-                         + 6 * cellHeight + 5 * cellGap;
+    const qreal height =
+        2 * verticalInset + headerHeight + stackSpacing + weekdayHeight + stackSpacing + 6 * cellHeight + 5 * cellGap;
     return QSize(260, int(std::ceil(height)));
 }
 
@@ -101,8 +99,9 @@ void EntryCalendarView::paintEvent(QPaintEvent *)
     painter.setPen(DS::Colors::tertiaryText());
     const qreal weekdayTop = verticalInset + headerHeight + stackSpacing;
     for (int column = 0; column < 7; ++column) {
-        painter.drawText(QRectF(horizontalInset + column * contentWidth / 7, weekdayTop, contentWidth / 7, weekdayHeight),
-                         Qt::AlignCenter, QString::fromUtf16(weekdayLabels[column]));
+        painter.drawText(
+            QRectF(horizontalInset + column * contentWidth / 7, weekdayTop, contentWidth / 7, weekdayHeight),
+            Qt::AlignCenter, QString::fromUtf16(weekdayLabels[column]));
     }
 
     for (const QDate &day : m_model.gridDays()) {
@@ -111,12 +110,13 @@ void EntryCalendarView::paintEvent(QPaintEvent *)
         painter.setOpacity(cell.isCurrentMonth ? 1.0 : 0.4);
         if (cell.isSelected || cell.isToday) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(cell.isSelected ? DS::Colors::accent() : DS::Colors::withOpacity(DS::Colors::accent(), 0.15));
+            painter.setBrush(cell.isSelected ? DS::Colors::accent()
+                                             : DS::Colors::withOpacity(DS::Colors::accent(), 0.15));
             painter.drawRoundedRect(rect, 8, 8);
         }
-        const QColor text = cell.isSelected       ? QColor(Qt::white)
-                            : cell.isCurrentMonth ? DS::Colors::primaryText()
-                                                  : DS::Colors::tertiaryText();
+        const QColor text = cell.isSelected ? QColor(Qt::white)
+            : cell.isCurrentMonth           ? DS::Colors::primaryText()
+                                            : DS::Colors::tertiaryText();
         painter.setPen(text);
         painter.setFont(DS::Fonts::ui(11, cell.isToday ? QFont::Bold : QFont::Normal));
         // Number and a 4-point mark, 2 apart, centred together.

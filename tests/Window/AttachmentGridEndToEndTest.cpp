@@ -9,8 +9,8 @@
 #include "support/StorageTestKit.h"
 #include "support/TempRoot.h"
 
-#include <QEnterEvent>
 #include <QDir>
+#include <QEnterEvent>
 #include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -66,7 +66,8 @@ void clickRemoveBadge(MemoCardView *card, const QString &storedName)
 
 TEST_F(AttachmentGridEndToEndTest, ARemovedImageGoesToTheAttachmentTrashUnlessAnotherMemoOfTheDayListsIt)
 {
-    StorageTestKit::put(root, today, StorageTestKit::memo(1, QStringLiteral("两张照片"), {"A1B2C3D4.png", "C5D6E7F8.png"}));
+    StorageTestKit::put(root, today,
+                        StorageTestKit::memo(1, QStringLiteral("两张照片"), {"A1B2C3D4.png", "C5D6E7F8.png"}));
     StorageTestKit::put(root, today, StorageTestKit::memo(2, QStringLiteral("同一张照片"), {"A1B2C3D4.png"}));
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
@@ -89,9 +90,12 @@ TEST_F(AttachmentGridEndToEndTest, ARemovedImageGoesToTheAttachmentTrashUnlessAn
     waitUntil([&] { return inAttachmentTrash(QStringLiteral("C5D6E7F8.png")); }, "the file in the attachment trash");
     EXPECT_FALSE(inDay(QStringLiteral("C5D6E7F8.png")));
 
-    waitUntil([&] { return (card = shownCard(window, 1)) && card->attachmentGrid()
-                           && !card->attachmentGrid()->cell(QStringLiteral("C5D6E7F8.png")); },
-              "the card without it");
+    waitUntil(
+        [&] {
+            return (card = shownCard(window, 1)) && card->attachmentGrid()
+                && !card->attachmentGrid()->cell(QStringLiteral("C5D6E7F8.png"));
+        },
+        "the card without it");
     ASSERT_NE(card, nullptr);
     clickRemoveBadge(card, QStringLiteral("A1B2C3D4.png"));
     waitUntil([&] { return !memoBytes(1).contains("A1B2C3D4.png"); }, "the memo file no longer lists the shared one");

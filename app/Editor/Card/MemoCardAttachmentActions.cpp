@@ -42,7 +42,8 @@ MemoCardAttachmentActions::Split MemoCardAttachmentActions::split(const QStringL
     return split;
 }
 
-std::optional<Memo> MemoCardAttachmentActions::reordered(const Memo &memo, const QString &dragged, const QString &target)
+std::optional<Memo> MemoCardAttachmentActions::reordered(const Memo &memo, const QString &dragged,
+                                                         const QString &target)
 {
     const qsizetype from = memo.attachments.indexOf(dragged);
     const qsizetype to = memo.attachments.indexOf(target);

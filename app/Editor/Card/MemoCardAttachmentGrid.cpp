@@ -88,7 +88,8 @@ AttachmentCardView *MemoCardAttachmentGrid::makeCell(const QString &storedName)
     auto *view = new AttachmentCardView(this);
     view->setReorderable(true);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(view, &AttachmentCardView::openRequested, this, [this, storedName] { m_actions->open(storedName, window()); });
+    connect(view, &AttachmentCardView::openRequested, this,
+            [this, storedName] { m_actions->open(storedName, window()); });
     connect(view, &AttachmentCardView::removeRequested, this, [this, storedName] { m_actions->remove(storedName); });
     connect(view, &AttachmentCardView::hoverChanged, this,
             [this, storedName](bool hovered) { setHovered(storedName, hovered); });
@@ -116,10 +117,12 @@ QMenu *MemoCardAttachmentGrid::makeMenu(const QString &storedName)
 {
     auto *menu = new QMenu(this);
     if (AttachmentCardView::isPreviewableImage(storedName)) {
-        menu->addAction(QStringLiteral("查看大图"), this, [this, storedName] { m_actions->open(storedName, window()); });
+        menu->addAction(QStringLiteral("查看大图"), this,
+                        [this, storedName] { m_actions->open(storedName, window()); });
         menu->addAction(QStringLiteral("复制图片"), this, [this, storedName] { m_actions->copyImage(storedName); });
     }
-    menu->addAction(QStringLiteral("下载文件"), this, [this, storedName] { m_downloader.download(m_card->inputs(), storedName, window()); });
+    menu->addAction(QStringLiteral("下载文件"), this,
+                    [this, storedName] { m_downloader.download(m_card->inputs(), storedName, window()); });
     menu->addAction(QStringLiteral("编辑描述"), this, [this, storedName] { editDescription(storedName); });
     menu->addAction(QStringLiteral("在文件管理器中显示"), this, [this, storedName] { m_actions->reveal(storedName); });
     menu->addSeparator();
@@ -197,7 +200,8 @@ void MemoCardAttachmentGrid::layoutCells(int width)
     const int cardHeight = AttachmentCardMetrics::of(AttachmentCardStyle::compact).fileCardHeight;
     for (const QString &name : m_files) {
         if (AttachmentCardView *view = m_cells.value(name)) {
-            view->setGeometry(0, y, std::min(width, AttachmentCardMetrics::maxFileCardWidth + overhang), cardHeight + overhang);
+            view->setGeometry(0, y, std::min(width, AttachmentCardMetrics::maxFileCardWidth + overhang),
+                              cardHeight + overhang);
         }
         y += cardHeight + spacing;
     }

@@ -19,7 +19,8 @@ MemoCardDescriptionEditor::MemoCardDescriptionEditor(const QString &displayName,
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(12);
 
-    auto *title = new PlainLabel(QStringLiteral("编辑描述"), DS::Fonts::serif(14, QFont::DemiBold), DS::Colors::primaryText(), this);
+    auto *title = new PlainLabel(QStringLiteral("编辑描述"), DS::Fonts::serif(14, QFont::DemiBold),
+                                 DS::Colors::primaryText(), this);
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
     auto *name = new PlainLabel(displayName, DS::Fonts::ui(11), DS::Colors::secondaryText(), this);
@@ -52,7 +53,8 @@ MemoCardDescriptionEditor::MemoCardDescriptionEditor(const QString &displayName,
 }
 
 MemoCardDescriptionEditor *MemoCardDescriptionEditor::open(const QString &displayName, const QString &description,
-                                                           QWidget *parent, std::function<void(const QString &)> confirmed)
+                                                           QWidget *parent,
+                                                           std::function<void(const QString &)> confirmed)
 {
     auto *editor = new MemoCardDescriptionEditor(displayName, description, parent ? parent->window() : nullptr);
     editor->setAttribute(Qt::WA_DeleteOnClose);

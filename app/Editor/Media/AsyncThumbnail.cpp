@@ -94,7 +94,8 @@ void AsyncThumbnail::paintEvent(QPaintEvent *)
         // A small still spinner: an open ring in the secondary text colour.
         const qreal r = 6;
         const QRectF ring(area.center().x() - r, area.center().y() - r, 2 * r, 2 * r);
-        painter.setPen(QPen(DS::Colors::withOpacity(DS::Colors::secondaryText(), 0.7), 1.6, Qt::SolidLine, Qt::RoundCap));
+        painter.setPen(
+            QPen(DS::Colors::withOpacity(DS::Colors::secondaryText(), 0.7), 1.6, Qt::SolidLine, Qt::RoundCap));
         painter.drawArc(ring, 90 * 16, 270 * 16);
         return;
     }
@@ -103,8 +104,8 @@ void AsyncThumbnail::paintEvent(QPaintEvent *)
     painter.save();
     painter.setClipPath(shape);
     const QSizeF filled = QSizeF(m_image.size()).scaled(area.size(), Qt::KeepAspectRatioByExpanding);
-    const QRectF target(area.center().x() - filled.width() / 2, area.center().y() - filled.height() / 2,
-                        filled.width(), filled.height());
+    const QRectF target(area.center().x() - filled.width() / 2, area.center().y() - filled.height() / 2, filled.width(),
+                        filled.height());
     painter.drawImage(target, m_image);
     painter.restore();
     if (!m_fullSize) {

@@ -184,8 +184,8 @@ void AttachmentCardView::paintFileCard(QPainter &painter) const
     const QSize symbolSize(metrics.iconSymbolSize, metrics.iconSymbolSize);
     const QPixmap icon = DS::Icons::tinted(DS::Icons::exists(symbol) ? symbol : QStringLiteral("doc"), symbolSize,
                                            color, devicePixelRatioF());
-    painter.drawPixmap(QPointF(tile.center().x() - symbolSize.width() / 2.0, tile.center().y() - symbolSize.height() / 2.0),
-                       icon);
+    painter.drawPixmap(
+        QPointF(tile.center().x() - symbolSize.width() / 2.0, tile.center().y() - symbolSize.height() / 2.0), icon);
 
     const qreal textLeft = tile.right() + 10;
     const QRectF textArea(textLeft, card.top(), std::max(0.0, card.right() - 12 - textLeft), card.height());

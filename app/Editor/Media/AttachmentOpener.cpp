@@ -57,7 +57,9 @@ bool AttachmentOpener::isExecutable(const QString &path)
         return false;
     // AppImages are ELF files too, whatever their name.
     const QByteArray head = file.read(4);
-    return head.startsWith("\x7f" "ELF") || head.startsWith("#!");
+    return head.startsWith("\x7f"
+                           "ELF")
+        || head.startsWith("#!");
 }
 
 QString AttachmentOpener::executableNotice(const QString &path)

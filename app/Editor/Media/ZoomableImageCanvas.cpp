@@ -47,10 +47,12 @@ QRectF ZoomableImageCanvas::controlRect(Control control) const
     case Control::close: return QRectF(w - edgePadding - smallButton, edgePadding, smallButton, smallButton);
     case Control::copy: return QRectF(w - edgePadding - 2 * smallButton - 10, edgePadding, smallButton, smallButton);
     case Control::previous:
-        return m_model->hasMultiple() ? QRectF(edgePadding, h - 24 - pagingButton, pagingButton, pagingButton) : QRectF();
-    case Control::next:
-        return m_model->hasMultiple() ? QRectF(w - edgePadding - pagingButton, h - 24 - pagingButton, pagingButton, pagingButton)
+        return m_model->hasMultiple() ? QRectF(edgePadding, h - 24 - pagingButton, pagingButton, pagingButton)
                                       : QRectF();
+    case Control::next:
+        return m_model->hasMultiple()
+            ? QRectF(w - edgePadding - pagingButton, h - 24 - pagingButton, pagingButton, pagingButton)
+            : QRectF();
     case Control::reveal: {
         if (!m_model->currentImage().isNull() || !m_model->didFinishLoading() || !m_model->currentPath())
             return QRectF();
@@ -132,8 +134,8 @@ void ZoomableImageCanvas::paintEvent(QPaintEvent *)
 
     if (m_model->hasMultiple())
         paintCapsule(painter, counterRect(), m_model->counterText(), 0.7);
-    paintRoundButton(painter, Control::copy, m_model->copiedFeedback() ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"),
-                     14, 1.0);
+    paintRoundButton(painter, Control::copy,
+                     m_model->copiedFeedback() ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"), 14, 1.0);
     paintRoundButton(painter, Control::close, QStringLiteral("xmark"), 14, 1.0);
     if (m_model->hasMultiple()) {
         paintRoundButton(painter, Control::previous, QStringLiteral("chevron.left"), 16, 0.85);
@@ -143,7 +145,8 @@ void ZoomableImageCanvas::paintEvent(QPaintEvent *)
         paintCapsule(painter, zoomLabelRect(), m_model->zoomLabelText(), 0.8);
 }
 
-void ZoomableImageCanvas::paintCapsule(QPainter &painter, const QRectF &rect, const QString &text, qreal textOpacity) const
+void ZoomableImageCanvas::paintCapsule(QPainter &painter, const QRectF &rect, const QString &text,
+                                       qreal textOpacity) const
 {
     painter.setPen(Qt::NoPen);
     painter.setBrush(black(0.45));
@@ -160,7 +163,8 @@ void ZoomableImageCanvas::paintRoundButton(QPainter &painter, Control control, c
     painter.setPen(Qt::NoPen);
     painter.setBrush(black(0.45));
     painter.drawEllipse(area);
-    const QPixmap icon = DS::Icons::tinted(symbol, QSize(symbolSize, symbolSize), white(symbolOpacity), devicePixelRatioF());
+    const QPixmap icon =
+        DS::Icons::tinted(symbol, QSize(symbolSize, symbolSize), white(symbolOpacity), devicePixelRatioF());
     painter.drawPixmap(QPointF(area.center().x() - symbolSize / 2.0, area.center().y() - symbolSize / 2.0), icon);
 }
 
@@ -168,8 +172,9 @@ void ZoomableImageCanvas::paintFailurePanel(QPainter &painter) const
 {
     const QPointF c = QRectF(rect()).center();
     const int symbolSize = 22;
-    painter.drawPixmap(QPointF(c.x() - symbolSize / 2.0, c.y() - 48),
-                       DS::Icons::tinted(QStringLiteral("photo"), QSize(symbolSize, symbolSize), white(0.75), devicePixelRatioF()));
+    painter.drawPixmap(
+        QPointF(c.x() - symbolSize / 2.0, c.y() - 48),
+        DS::Icons::tinted(QStringLiteral("photo"), QSize(symbolSize, symbolSize), white(0.75), devicePixelRatioF()));
     painter.setFont(DS::Fonts::ui(14));
     painter.setPen(white(0.9));
     painter.drawText(QRectF(c.x() - 200, c.y() - 16, 400, 22), Qt::AlignCenter, QStringLiteral("图片预览失败"));

@@ -25,7 +25,8 @@ ZoomableImageView::ZoomableImageView(const ImagePreviewItem &item, QWidget *pare
     connect(copy, &QShortcut::activated, m_model, &ZoomableImageModel::copyCurrentImage);
     connect(m_model, &ZoomableImageModel::dismissRequested, this, &ZoomableImageView::reject);
     connect(m_canvas, &ZoomableImageCanvas::closeRequested, this, &ZoomableImageView::reject);
-    connect(m_canvas, &ZoomableImageCanvas::revealRequested, this, [](const QString &path) { AttachmentOpener::reveal(path); });
+    connect(m_canvas, &ZoomableImageCanvas::revealRequested, this,
+            [](const QString &path) { AttachmentOpener::reveal(path); });
 }
 
 ZoomableImageView::~ZoomableImageView() = default;

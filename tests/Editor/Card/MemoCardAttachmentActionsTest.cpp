@@ -1,7 +1,7 @@
+#include "Editor/Card/MemoCardAttachmentActions.h"
 #include "Core/Concurrency/Background.h"
 #include "Core/Storage/AttachmentManager.h"
 #include "Core/Storage/DataWriteCoordinator.h"
-#include "Editor/Card/MemoCardAttachmentActions.h"
 #include "Editor/Card/MemoCardModel.h"
 #include "Editor/Media/AttachmentOpener.h"
 #include "support/TempRoot.h"
@@ -27,8 +27,8 @@ Memo memoWith(const QStringList &attachments)
 
 TEST(MemoCardAttachmentActions, ImagesAreTheNineExtensionsInAnyCase)
 {
-    const auto split = MemoCardAttachmentActions::split(
-        {"a.JPG", "report.pdf", "b.PNG", "README", "c.heic", "d.jpeg.txt"});
+    const auto split =
+        MemoCardAttachmentActions::split({"a.JPG", "report.pdf", "b.PNG", "README", "c.heic", "d.jpeg.txt"});
     EXPECT_EQ(split.images, (QStringList{"a.JPG", "b.PNG", "c.heic"}));
     EXPECT_EQ(split.files, (QStringList{"report.pdf", "README", "d.jpeg.txt"}));
 }
@@ -181,12 +181,17 @@ TEST_F(MemoCardAttachmentRemovalTest, AFrozenRootKeepsTheFileAfterTheMemoWasSave
     settle();
     EXPECT_EQ(saved.size(), 1);
     EXPECT_TRUE(inDay());
-    EXPECT_EQ(errors, QStringList{QStringLiteral("移除附件失败：") + DataWriteCoordinator::WriteError::maintenance().message()});
+    EXPECT_EQ(
+        errors,
+        QStringList{QStringLiteral("移除附件失败：") + DataWriteCoordinator::WriteError::maintenance().message()});
 }
 
 TEST_F(MemoCardAttachmentRemovalTest, OpeningNeverStartsAProgramAndAnUnsafeNameIsMissing)
 {
-    root.write(QStringLiteral("2026-05-26/tool"), QByteArray("\x7f" "ELF\x02\x01", 6));
+    root.write(QStringLiteral("2026-05-26/tool"),
+               QByteArray("\x7f"
+                          "ELF\x02\x01",
+                          6));
     root.write(QStringLiteral("secret.pdf"), QByteArray("%PDF outside the day"));
     root.write(QStringLiteral("2026-05-26/B.pdf"), QByteArray("%PDF"));
     QStringList opened;
@@ -202,8 +207,9 @@ TEST_F(MemoCardAttachmentRemovalTest, OpeningNeverStartsAProgramAndAnUnsafeNameI
     actions.open(QStringLiteral("B.pdf"), nullptr);
     AttachmentOpener::setPlatform(previous);
 
-    EXPECT_EQ(errors, (QStringList{QStringLiteral("出于安全考虑，未直接打开可执行文件：tool"),
-                                   QStringLiteral("附件不存在：../secret.pdf")}));
+    EXPECT_EQ(errors,
+              (QStringList{QStringLiteral("出于安全考虑，未直接打开可执行文件：tool"),
+                           QStringLiteral("附件不存在：../secret.pdf")}));
     EXPECT_EQ(revealed, QStringList{manager.filePath(QStringLiteral("tool"), day)});
     EXPECT_EQ(opened, QStringList{manager.filePath(QStringLiteral("B.pdf"), day)});
 }

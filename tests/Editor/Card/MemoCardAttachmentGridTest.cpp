@@ -1,6 +1,6 @@
+#include "Editor/Card/MemoCardAttachmentGrid.h"
 #include "Core/Storage/AttachmentManager.h"
 #include "DesignSystem/DS.h"
-#include "Editor/Card/MemoCardAttachmentGrid.h"
 #include "Editor/Card/MemoCardDescriptionEditor.h"
 #include "Editor/Card/MemoCardView.h"
 #include "Editor/Media/AsyncThumbnail.h"
@@ -31,8 +31,9 @@ class MemoCardAttachmentGridTest : public ::testing::Test {
 protected:
     MemoCardAttachmentGridTest()
     {
-        const QList<std::pair<QString, QColor>> pictures = {
-            {"1A2B3C4D.jpg", QColor("#E59866")}, {"5E6F7A8B.PNG", QColor("#5DADE2")}, {"9C0D1E2F.png", QColor("#58D68D")}};
+        const QList<std::pair<QString, QColor>> pictures = {{"1A2B3C4D.jpg", QColor("#E59866")},
+                                                            {"5E6F7A8B.PNG", QColor("#5DADE2")},
+                                                            {"9C0D1E2F.png", QColor("#58D68D")}};
         for (const auto &[name, color] : pictures) {
             QImage image(320, 240, QImage::Format_RGB32);
             image.fill(color);
@@ -116,7 +117,8 @@ TEST_F(MemoCardAttachmentGridTest, OnlyTheHoveredCellShowsItsRemoveBadge)
     for (QAction *action : menu->actions())
         if (!action->isSeparator())
             entries << action->text();
-    EXPECT_EQ(entries, (QStringList{"查看大图", "复制图片", "下载文件", "编辑描述", "在文件管理器中显示", "从笔记移除"}));
+    EXPECT_EQ(entries,
+              (QStringList{"查看大图", "复制图片", "下载文件", "编辑描述", "在文件管理器中显示", "从笔记移除"}));
     delete menu;
 }
 
@@ -202,9 +204,11 @@ TEST_F(MemoCardAttachmentGridTest, BothThemesShowTheGridWithAHoveredThumbnail)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         MemoCardAttachmentGrid *grid = card->attachmentGrid();
         ASSERT_NE(grid, nullptr);
-        for (const QString &name : {QStringLiteral("1A2B3C4D.jpg"), QStringLiteral("5E6F7A8B.PNG"), QStringLiteral("9C0D1E2F.png")}) {
+        for (const QString &name :
+             {QStringLiteral("1A2B3C4D.jpg"), QStringLiteral("5E6F7A8B.PNG"), QStringLiteral("9C0D1E2F.png")}) {
             AsyncThumbnail *thumbnail = grid->cell(name)->thumbnail();
-            EXPECT_TRUE(QTest::qWaitFor([thumbnail] { return !thumbnail->image().isNull(); }, 5000)) << name.toStdString();
+            EXPECT_TRUE(QTest::qWaitFor([thumbnail] { return !thumbnail->image().isNull(); }, 5000))
+                << name.toStdString();
         }
         enter(grid->cell(QStringLiteral("5E6F7A8B.PNG")));
         // Shown, the body knows its real height.
@@ -214,7 +218,8 @@ TEST_F(MemoCardAttachmentGridTest, BothThemesShowTheGridWithAHoveredThumbnail)
         const QImage shot = window.grab().toImage();
         const QString folder = qEnvironmentVariable("ZAVELO_CARD_SCREENSHOTS");
         if (!folder.isEmpty()) {
-            ASSERT_TRUE(shot.save(QDir(folder).filePath(QStringLiteral("card-attachments-%1.png").arg(theme.rawValue()))));
+            ASSERT_TRUE(
+                shot.save(QDir(folder).filePath(QStringLiteral("card-attachments-%1.png").arg(theme.rawValue()))));
         }
     }
     DS::Theme::store(DS::Theme::morning);

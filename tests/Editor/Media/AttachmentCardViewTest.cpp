@@ -9,8 +9,8 @@ namespace {
 TEST(AttachmentCardView, TheImageTestLowerCasesTheExtension)
 {
     const QList<std::pair<QString, bool>> cases = {
-        {"2026/photo.JPG", true}, {"SCAN.PNG", true},  {"a.heic", true},  {"a.TIF", true},
-        {"report.PDF", false},    {"README", false},   {"clip.mp3", false}, {"archive.png.zip", false},
+        {"2026/photo.JPG", true}, {"SCAN.PNG", true}, {"a.heic", true},    {"a.TIF", true},
+        {"report.PDF", false},    {"README", false},  {"clip.mp3", false}, {"archive.png.zip", false},
     };
     for (const auto &[path, image] : cases)
         EXPECT_EQ(AttachmentCardView::isPreviewableImage(path), image) << path.toStdString();

@@ -45,7 +45,11 @@ TEST_F(AttachmentOpenerTest, ProgramsAreRevealedWithANoticeAndNeverOpened)
     };
     const QList<Case> cases = {
         {"run-me", "plain words", true},
-        {"tool.bin", QByteArray("\x7f" "ELF\x02\x01\x01", 7), false},
+        {"tool.bin",
+         QByteArray("\x7f"
+                    "ELF\x02\x01\x01",
+                    7),
+         false},
         {"setup.txt", "#!/bin/sh\nrm -rf ~\n", false},
         {"Launcher.desktop", "[Desktop Entry]\nExec=sh\n", false},
         {"App-x86_64.AppImage", "anything", false},
@@ -59,7 +63,8 @@ TEST_F(AttachmentOpenerTest, ProgramsAreRevealedWithANoticeAndNeverOpened)
         opened.clear();
         shown.clear();
 
-        EXPECT_EQ(AttachmentOpener::open(path), QStringLiteral("出于安全考虑，未直接打开可执行文件：") + QString::fromLatin1(c.name));
+        EXPECT_EQ(AttachmentOpener::open(path),
+                  QStringLiteral("出于安全考虑，未直接打开可执行文件：") + QString::fromLatin1(c.name));
         EXPECT_TRUE(opened.isEmpty());
         EXPECT_EQ(shown, QStringList{path});
     }

@@ -2,8 +2,8 @@
 #include "support/TempRoot.h"
 
 #include <QImage>
-#include <libheif/heif.h>
 #include <gtest/gtest.h>
+#include <libheif/heif.h>
 
 namespace {
 
@@ -19,7 +19,8 @@ bool writeHeic(const QString &path, QSize size, QColor color)
                  .code
             == heif_error_Ok;
     if (ok)
-        ok = heif_image_add_plane(image, heif_channel_interleaved, size.width(), size.height(), 8).code == heif_error_Ok;
+        ok =
+            heif_image_add_plane(image, heif_channel_interleaved, size.width(), size.height(), 8).code == heif_error_Ok;
     if (ok) {
         int stride = 0;
         uint8_t *pixels = heif_image_get_plane(image, heif_channel_interleaved, &stride);

@@ -73,7 +73,8 @@ TEST_F(ZoomableImageCanvasTest, WheelArrowsButtonsAndEscapeReachTheModel)
     QTest::keyClick(canvas(), Qt::Key_Right);
     EXPECT_EQ(viewer->model().currentIndex(), 1);
     EXPECT_DOUBLE_EQ(viewer->model().scale(), 1.0);
-    QTest::mouseClick(canvas(), Qt::LeftButton, {}, canvas()->controlRect(ZoomableImageCanvas::Control::next).center().toPoint());
+    QTest::mouseClick(canvas(), Qt::LeftButton, {},
+                      canvas()->controlRect(ZoomableImageCanvas::Control::next).center().toPoint());
     EXPECT_EQ(viewer->model().currentIndex(), 0);
 
     QSignalSpy dismissed(viewer.get(), &ZoomableImageView::dismissed);

@@ -42,7 +42,8 @@ protected:
     }
 
     // A model showing a decoded image of `size`.
-    std::unique_ptr<ZoomableImageModel> shown(QSize size = QSize(400, 300), const QStringList &paths = {"a.png", "b.png"})
+    std::unique_ptr<ZoomableImageModel> shown(QSize size = QSize(400, 300),
+                                              const QStringList &paths = {"a.png", "b.png"})
     {
         auto model = make(paths);
         model->loadCurrent();
@@ -140,12 +141,9 @@ TEST_F(ZoomableImageModelTest, TheWheelZoomsByItsStepWithinOneToEightX)
         qreal expected;
     };
     const QList<Case> cases = {
-        {"mouse up", 1.0, 120, false, 1.2},
-        {"trackpad up", 1.0, 3, true, 1.08},
-        {"mouse down", 2.4, -120, false, 2.0},
-        {"down at 1x", 1.0, -120, false, 1.0},
-        {"sideways at 1x", 1.0, 0, false, 1.0},
-        {"up at 8x", 8.0, 120, false, 8.0},
+        {"mouse up", 1.0, 120, false, 1.2},     {"trackpad up", 1.0, 3, true, 1.08},
+        {"mouse down", 2.4, -120, false, 2.0},  {"down at 1x", 1.0, -120, false, 1.0},
+        {"sideways at 1x", 1.0, 0, false, 1.0}, {"up at 8x", 8.0, 120, false, 8.0},
         {"past 8x", 7.5, 120, false, 8.0},
     };
     for (const Case &c : cases) {

@@ -40,7 +40,8 @@ TEST(ZoomableImageViewScreenshot, TheViewerAtThreeHundredPercentInBothThemes)
         DS::Theme::store(theme);
         ManualScheduler clock;
         ImagePreviewItem item;
-        item.filePaths = {QStringLiteral("/photos/a.jpg"), QStringLiteral("/photos/b.jpg"), QStringLiteral("/photos/c.jpg")};
+        item.filePaths = {QStringLiteral("/photos/a.jpg"), QStringLiteral("/photos/b.jpg"),
+                          QStringLiteral("/photos/c.jpg")};
         item.startIndex = 1;
         ZoomableImageView viewer(item, nullptr, clock.scheduler());
         viewer.model().setDecoder([](const QString &) { return QtFuture::makeReadyFuture(pattern()); });
@@ -60,8 +61,8 @@ TEST(ZoomableImageViewScreenshot, TheViewerAtThreeHundredPercentInBothThemes)
                   ZoomableImageCanvas::Control::next);
         const QString folder = qEnvironmentVariable("ZAVELO_MEDIA_SCREENSHOTS");
         if (!folder.isEmpty()) {
-            ASSERT_TRUE(shot.save(QDir(folder).filePath(QStringLiteral("media-viewer-300-%1.png")
-                                                            .arg(theme == DS::Theme::morning ? "morning" : "ink"))));
+            ASSERT_TRUE(shot.save(QDir(folder).filePath(
+                QStringLiteral("media-viewer-300-%1.png").arg(theme == DS::Theme::morning ? "morning" : "ink"))));
         }
     }
     DS::Theme::store(DS::Theme::morning);
@@ -88,7 +89,8 @@ TEST(ZoomableImageViewScreenshot, AnUnreadableImageShowsTheFailurePanel)
     EXPECT_EQ(canvas->toolTipOf(ZoomableImageCanvas::Control::close), QStringLiteral("关闭 (Esc)"));
     const QString folder = qEnvironmentVariable("ZAVELO_MEDIA_SCREENSHOTS");
     if (!folder.isEmpty()) {
-        ASSERT_TRUE(canvas->grab().toImage().save(QDir(folder).filePath(QStringLiteral("media-viewer-failed-morning.png"))));
+        ASSERT_TRUE(
+            canvas->grab().toImage().save(QDir(folder).filePath(QStringLiteral("media-viewer-failed-morning.png"))));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "Editor/Card/MemoCardAttachmentGrid.h"
 #include "Core/Storage/AttachmentManager.h"
 #include "DesignSystem/DS.h"
+#include "Editor/Card/CardPictureWindow.h"
 #include "Editor/Card/MemoCardDescriptionEditor.h"
 #include "Editor/Card/MemoCardView.h"
 #include "Editor/Media/AsyncThumbnail.h"
@@ -19,7 +20,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
-#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -189,20 +189,11 @@ TEST_F(MemoCardAttachmentGridTest, BothThemesShowTheGridWithAHoveredThumbnail)
 {
     for (const DS::Theme theme : DS::Theme::allCases()) {
         DS::Theme::store(theme);
-        QWidget window;
-        window.setAutoFillBackground(true);
-        QPalette palette = window.palette();
-        palette.setColor(QPalette::Window, DS::Colors::appBackground());
-        window.setPalette(palette);
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(12, 12, 12, 12);
-        auto *card = new MemoCardView(inputs(), &window, clock.scheduler());
-        layout->addWidget(card);
-        layout->addStretch(1);
-        window.resize(560, layout->totalHeightForWidth(560));
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        MemoCardAttachmentGrid *grid = card->attachmentGrid();
+        CardPictureWindow shot(inputs(), clock.scheduler());
+        shot.fit();
+        shot.window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&shot.window));
+        MemoCardAttachmentGrid *grid = shot.card->attachmentGrid();
         ASSERT_NE(grid, nullptr);
         for (const QString &name :
              {QStringLiteral("1A2B3C4D.jpg"), QStringLiteral("5E6F7A8B.PNG"), QStringLiteral("9C0D1E2F.png")}) {
@@ -212,15 +203,11 @@ TEST_F(MemoCardAttachmentGridTest, BothThemesShowTheGridWithAHoveredThumbnail)
         }
         enter(grid->cell(QStringLiteral("5E6F7A8B.PNG")));
         // Shown, the body knows its real height.
-        window.resize(560, layout->totalHeightForWidth(560));
+        shot.fit();
         QApplication::processEvents();
         EXPECT_GE(grid->height(), grid->heightForWidth(grid->width()));
-        const QImage shot = window.grab().toImage();
-        const QString folder = qEnvironmentVariable("ZAVELO_CARD_SCREENSHOTS");
-        if (!folder.isEmpty()) {
-            ASSERT_TRUE(
-                shot.save(QDir(folder).filePath(QStringLiteral("card-attachments-%1.png").arg(theme.rawValue()))));
-        }
+        CardPictureWindow::save(shot.window.grab().toImage(),
+                                QStringLiteral("card-attachments-%1.png").arg(theme.rawValue()));
     }
     DS::Theme::store(DS::Theme::morning);
 }

@@ -1,4 +1,5 @@
 #include "DesignSystem/DS.h"
+#include "Editor/Card/CardPictureWindow.h"
 #include "Editor/Card/MemoCardHeader.h"
 #include "Editor/Card/MemoCardSearchBar.h"
 #include "Editor/Card/MemoCardToolbar.h"
@@ -6,13 +7,11 @@
 #include "support/ManualScheduler.h"
 
 #include <QDialog>
-#include <QDir>
 #include <QEnterEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QTest>
-#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -22,14 +21,6 @@ namespace {
 class MemoCardScreenshotTest : public ::testing::Test {
 protected:
     ~MemoCardScreenshotTest() override { DS::Theme::store(DS::Theme::morning); }
-
-    static void save(const QImage &image, const QString &name)
-    {
-        const QString folder = qEnvironmentVariable("ZAVELO_CARD_SCREENSHOTS");
-        if (!folder.isEmpty()) {
-            ASSERT_TRUE(image.save(QDir(folder).filePath(name)));
-        }
-    }
 
     static MemoCardInputs inputs(const QString &body, const QStringList &tags)
     {
@@ -55,31 +46,22 @@ protected:
         return in;
     }
 
-    // A window the colour of the feed holding one card.
+    // The card alone in a window the colour of the feed, after `prepare`.
     QImage shoot(const MemoCardInputs &in, const std::function<void(MemoCardView &)> &prepare, bool withMenu = false)
     {
-        QWidget window;
-        window.setAutoFillBackground(true);
-        QPalette palette = window.palette();
-        palette.setColor(QPalette::Window, DS::Colors::appBackground());
-        window.setPalette(palette);
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(12, 12, 12, 12);
-        auto *card = new MemoCardView(in, &window, clock.scheduler());
+        CardPictureWindow shot(in, clock.scheduler());
+        QWidget &window = shot.window;
+        MemoCardView *card = shot.card;
         MemoCardPresenters presenters;
         presenters.focusEditor = [](const FocusEditorRequest &, QWidget *parent) { return new QDialog(parent); };
         presenters.rewriteChat = [](const RewriteChatRequest &, QWidget *parent) { return new QDialog(parent); };
         card->setPresenters(presenters);
-        layout->addWidget(card);
-        layout->addStretch(1);
-        window.resize(560, 200);
+        window.resize(CardPictureWindow::width, 200);
         window.show();
         window.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
         prepare(*card);
-        const int height =
-            layout->hasHeightForWidth() ? layout->totalHeightForWidth(560) : layout->totalSizeHint().height();
-        window.resize(560, height + (withMenu ? 300 : 0));
+        shot.fit(withMenu ? 300 : 0);
         QApplication::processEvents();
         QImage image = window.grab().toImage();
         if (withMenu) {
@@ -119,7 +101,7 @@ TEST_F(MemoCardScreenshotTest, BothThemesShowThePlainHoveredHiddenAndSearchedCar
 
         const QImage plain =
             shoot(inputs(plainBody, {QStringLiteral("读书"), QStringLiteral("生活/周末")}), [](MemoCardView &) {});
-        save(plain, QStringLiteral("card-plain-%1.png").arg(name));
+        CardPictureWindow::save(plain, QStringLiteral("card-plain-%1.png").arg(name));
 
         const QImage hovered = shoot(
             inputs(plainBody, {QStringLiteral("读书")}),
@@ -128,11 +110,11 @@ TEST_F(MemoCardScreenshotTest, BothThemesShowThePlainHoveredHiddenAndSearchedCar
                 card.header()->toolbar()->openMoreMenu();
             },
             true);
-        save(hovered, QStringLiteral("card-hovered-menu-%1.png").arg(name));
+        CardPictureWindow::save(hovered, QStringLiteral("card-hovered-menu-%1.png").arg(name));
 
         const QImage hidden =
             shoot(inputs(plainBody, {QStringLiteral("读书"), QStringLiteral("_hidden")}), [](MemoCardView &) {});
-        save(hidden, QStringLiteral("card-hidden-%1.png").arg(name));
+        CardPictureWindow::save(hidden, QStringLiteral("card-hidden-%1.png").arg(name));
 
         MemoCardInputs searched = inputs(longBody, {QStringLiteral("咖啡")});
         searched.searchQuery = QStringLiteral("耶加雪菲");
@@ -142,7 +124,7 @@ TEST_F(MemoCardScreenshotTest, BothThemesShowThePlainHoveredHiddenAndSearchedCar
             card.searchBar()->field()->setText(QStringLiteral("咖啡"));
             card.model().setMemoSearchQuery(QStringLiteral("咖啡"));
         });
-        save(search, QStringLiteral("card-search-%1.png").arg(name));
+        CardPictureWindow::save(search, QStringLiteral("card-search-%1.png").arg(name));
 
         // The card's background is the theme's card colour.
         EXPECT_EQ(plain.pixelColor(40, 80).name(), DS::Colors::cardBackground().name());

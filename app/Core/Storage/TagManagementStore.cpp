@@ -47,11 +47,11 @@ bool anyInlineTagMatches(const QString &body, const QString &target)
 // A tag looked for in memos, with the texts a body must hold before it is worth parsing:
 // "#" and the tag, composed or decomposed (most bodies hold neither).
 struct TagTarget {
-    explicit TagTarget(const QString &tag)
-        : tag(tag)
-        , searchesBody(!tag.startsWith(QLatin1Char('_')))
-        , composedMark(QLatin1Char('#') + TextKit::nfc(tag))
-        , decomposedMark(QLatin1Char('#') + tag.normalized(QString::NormalizationForm_D))
+    explicit TagTarget(const QString &wanted)
+        : tag(wanted)
+        , searchesBody(!wanted.startsWith(QLatin1Char('_')))
+        , composedMark(QLatin1Char('#') + TextKit::nfc(wanted))
+        , decomposedMark(QLatin1Char('#') + wanted.normalized(QString::NormalizationForm_D))
     {
     }
 

@@ -70,8 +70,15 @@ private:
         recorded.path = requestLine.value(1);
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const qsizetype colon = lines[i].indexOf(':');
-            if (colon > 0)
-                recorded.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+            if (colon <= 0)
+                continue;
+            // The value as sent: only the separating space and the line end are dropped.
+            QByteArray value = lines[i].mid(colon + 1);
+            if (value.endsWith('\r'))
+                value.chop(1);
+            if (value.startsWith(' '))
+                value.remove(0, 1);
+            recorded.headers.insert(lines[i].left(colon).trimmed().toLower(), value);
         }
         const qsizetype length = recorded.headers.value("content-length", "0").toLongLong();
         if (buffer.size() < headerEnd + 4 + length)

@@ -3,26 +3,10 @@
 #include "Browser/Sidebar/TagManagementController.h"
 #include "Core/Storage/TagConfigStore.h"
 #include "support/DayViewModelFixture.h"
+#include "support/Utf8Text.h"
 
-namespace TagManagementFixture {
-
-inline QString s(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-inline QStringList l(std::initializer_list<const char *> utf8)
-{
-    QStringList list;
-    for (const char *item : utf8)
-        list.append(QString::fromUtf8(item));
-    return list;
-}
-
-} // namespace TagManagementFixture
-
-using TagManagementFixture::l;
-using TagManagementFixture::s;
+using Utf8Text::l;
+using Utf8Text::s;
 
 // A controller over a fresh root whose storage calls and counts wait until the test runs
 // them, with the sidebar's pins, selection and reloads kept here. `log` records, in order,

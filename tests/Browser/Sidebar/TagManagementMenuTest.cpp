@@ -1,6 +1,7 @@
 #include "Browser/Sidebar/TagManagementMenu.h"
 
 #include "support/QtTestPrinters.h"
+#include "support/Utf8Text.h"
 
 #include <QAction>
 #include <QMenu>
@@ -9,6 +10,7 @@
 namespace {
 
 using Action = TagManagementMenu::Action;
+using Utf8Text::l;
 
 // The menu as one line: texts, "|" for a separator.
 QStringList texts(const QList<TagManagementMenu::Entry> &entries)
@@ -17,14 +19,6 @@ QStringList texts(const QList<TagManagementMenu::Entry> &entries)
     for (const auto &entry : entries)
         result.append(entry.action == Action::separator ? QStringLiteral("|") : entry.text);
     return result;
-}
-
-QStringList l(std::initializer_list<const char *> utf8)
-{
-    QStringList list;
-    for (const char *item : utf8)
-        list.append(QString::fromUtf8(item));
-    return list;
 }
 
 TEST(TagManagementMenu, ShowsItsRowsInOrderUnderTheirConditions)

@@ -1,25 +1,15 @@
 #include "Browser/Sidebar/TagManagementRules.h"
 
 #include "support/QtTestPrinters.h"
+#include "support/Utf8Text.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace TagManagementRules;
-
-QString s(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-QStringList l(std::initializer_list<const char *> utf8)
-{
-    QStringList list;
-    for (const char *item : utf8)
-        list.append(QString::fromUtf8(item));
-    return list;
-}
+using Utf8Text::l;
+using Utf8Text::s;
 
 std::optional<QString> o(const char *utf8)
 {

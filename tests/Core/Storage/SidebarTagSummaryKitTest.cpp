@@ -2,6 +2,7 @@
 
 #include "Core/Storage/TagManagementStore.h"
 #include "support/StorageTestKit.h"
+#include "support/Utf8Text.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +11,7 @@ namespace {
 using namespace StorageTestKit;
 using SidebarTagSummaryKit::Summary;
 using SidebarTagSummaryKit::TagRow;
-
-QStringList l(std::initializer_list<const char *> utf8)
-{
-    QStringList list;
-    for (const char *item : utf8)
-        list.append(QString::fromUtf8(item));
-    return list;
-}
+using Utf8Text::l;
 
 SearchIndex::EntryTags entry(const QDate &day, std::initializer_list<const char *> tags)
 {

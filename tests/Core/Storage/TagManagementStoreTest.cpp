@@ -3,6 +3,7 @@
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/Search/SearchIndex.h"
 #include "support/StorageTestKit.h"
+#include "support/Utf8Text.h"
 
 #include <QSemaphore>
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@ namespace {
 
 using namespace StorageTestKit;
 using WriteError = DataWriteCoordinator::WriteError;
+using Utf8Text::l;
+using Utf8Text::s;
 
 Memo tagged(int seq, const QStringList &tags, const QString &body)
 {
@@ -71,19 +74,6 @@ void expectEach(const char *operation, const QList<Case> &cases, const std::func
             << operation << ": " << c.what << "\n  tags " << journal.stored(day1, 1).tags.join(u'|').toStdString()
             << "\n  body [" << journal.stored(day1, 1).body.toStdString() << "]";
     }
-}
-
-QString s(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-QStringList l(std::initializer_list<const char *> utf8)
-{
-    QStringList list;
-    for (const char *item : utf8)
-        list.append(QString::fromUtf8(item));
-    return list;
 }
 
 TEST(TagManagementStore, TagPathsCoverSubTagsOnly)

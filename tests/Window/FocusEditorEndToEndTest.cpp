@@ -1,7 +1,5 @@
-#include "Core/Storage/DiskPaths.h"
 #include "Core/Storage/MemoStore.h"
 #include "DesignSystem/DSButton.h"
-#include "Editor/Card/MemoCardView.h"
 #include "Editor/Focus/FocusAttachmentGrid.h"
 #include "Editor/Focus/FocusEditorPane.h"
 #include "Editor/Focus/FocusEditorToolbar.h"
@@ -11,53 +9,17 @@
 #include "Editor/Focus/FocusTagSection.h"
 #include "Editor/Media/AttachmentCardView.h"
 #include "Editor/TextViews/FocusTextView.h"
-#include "Window/WindowScene.h"
-#include "ZaveloApp.h"
-#include "support/PrivateUserDefaults.h"
-#include "support/StorageTestKit.h"
-#include "support/TempRoot.h"
+#include "Window/WindowEndToEndFixture.h"
 
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
-#include <gtest/gtest.h>
 
 namespace {
 
 // The focus editor as the real window opens it from a card, on a real data root with the
 // application's view model: what is typed and saved there reaches the memo's file.
-class FocusEditorEndToEndTest : public ::testing::Test {
-protected:
-    FocusEditorEndToEndTest() { usePrivateUserDefaults(); }
-    ~FocusEditorEndToEndTest() override { usePrivateUserDefaults(); }
-
-    static void waitUntil(const std::function<bool()> &condition, const char *what)
-    {
-        EXPECT_TRUE(QTest::qWaitFor(condition, 10000)) << what;
-    }
-
-    QStringList trashedAttachments() const
-    {
-        QStringList names;
-        for (const QString &file : root.files())
-            if (file.startsWith(QStringLiteral(".trash/_attachments/")))
-                names.append(file.section(QLatin1Char('/'), -1));
-        return names;
-    }
-
-    TempRoot root;
-    const QDate today = QDate::currentDate();
-};
-
-MemoCardView *onlyCard(QWidget &window)
-{
-    QList<MemoCardView *> shown;
-    for (MemoCardView *card : window.findChildren<MemoCardView *>())
-        if (card->isVisible())
-            shown.append(card);
-    return shown.size() == 1 ? shown.first() : nullptr;
-}
+using FocusEditorEndToEndTest = WindowEndToEndTest;
 
 AttachmentCardView *cardOf(FocusInspector *inspector, const QString &name)
 {
@@ -74,20 +36,15 @@ TEST_F(FocusEditorEndToEndTest, TypeTagRemoveAnAttachmentAndSave)
     StorageTestKit::put(root, today, memo);
     root.write(StorageTestKit::dayRelative(today, QStringLiteral("keep.png")), QByteArray("png"));
     root.write(StorageTestKit::dayRelative(today, QStringLiteral("gone.pdf")), QByteArray("pdf"));
-    ZaveloApp app(DiskPaths(root.path()), true);
-    WindowScene scene(app);
-    scene.show();
-    QWidget &window = scene.window();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_NO_FATAL_FAILURE(showWindow());
     MemoCardView *card = nullptr;
-    waitUntil([&] { return (card = onlyCard(window)) != nullptr; }, "the memo's card");
+    waitUntil([&] { return (card = onlyCard()) != nullptr; }, "the memo's card");
     ASSERT_NE(card, nullptr);
 
     // The card's double click opens the editor the window registered.
     QTest::mouseDClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, 12));
     FocusMemoEditorDialog *dialog = nullptr;
-    waitUntil([&] { return (dialog = window.findChild<FocusMemoEditorDialog *>()) && dialog->isVisible(); },
+    waitUntil([&] { return (dialog = window().findChild<FocusMemoEditorDialog *>()) && dialog->isVisible(); },
               "the focus editor");
     ASSERT_NE(dialog, nullptr);
 
@@ -104,7 +61,7 @@ TEST_F(FocusEditorEndToEndTest, TypeTagRemoveAnAttachmentAndSave)
     QTest::mouseClick(gone, Qt::LeftButton, {}, gone->badgeRect().center());
     ASSERT_EQ(dialog->model().attachments(), QStringList{QStringLiteral("keep.png")});
 
-    const QString drafts = app.viewModel().draftStore().draftsDir();
+    const QString drafts = app->viewModel().draftStore().draftsDir();
     dialog->toolbar()->saveButton()->click();
     const MemoStore store(DiskPaths(root.path()));
     waitUntil([&] { return store.read(today, 1) && store.read(today, 1)->body == QStringLiteral("draft one and two"); },
@@ -114,9 +71,9 @@ TEST_F(FocusEditorEndToEndTest, TypeTagRemoveAnAttachmentAndSave)
     EXPECT_EQ(saved.attachments, QStringList{QStringLiteral("keep.png")});
     waitUntil([&] { return trashedAttachments() == QStringList{QStringLiteral("gone.pdf")}; },
               "the removed file in the attachment trash");
-    EXPECT_FALSE(root.exists(StorageTestKit::dayRelative(today, QStringLiteral("gone.pdf"))));
-    EXPECT_TRUE(root.exists(StorageTestKit::dayRelative(today, QStringLiteral("keep.png"))));
-    waitUntil([&] { return window.findChild<FocusMemoEditorDialog *>() == nullptr; }, "the editor closed");
+    EXPECT_FALSE(inDay(QStringLiteral("gone.pdf")));
+    EXPECT_TRUE(inDay(QStringLiteral("keep.png")));
+    waitUntil([&] { return window().findChild<FocusMemoEditorDialog *>() == nullptr; }, "the editor closed");
     EXPECT_TRUE(QDir(drafts).entryList({QStringLiteral("focus-*")}, QDir::Files).isEmpty()) << "no draft left";
 }
 

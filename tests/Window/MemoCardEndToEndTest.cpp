@@ -1,57 +1,20 @@
-#include "Core/Storage/DiskPaths.h"
-#include "Core/Storage/MemoStore.h"
 #include "DesignSystem/DSButton.h"
 #include "Editor/Card/MemoCardHeader.h"
 #include "Editor/Card/MemoCardTagRow.h"
 #include "Editor/Card/MemoCardToolbar.h"
-#include "Editor/Card/MemoCardView.h"
 #include "Editor/MarkdownViews/PlainLabel.h"
-#include "Window/WindowScene.h"
-#include "ZaveloApp.h"
-#include "support/PrivateUserDefaults.h"
+#include "Window/WindowEndToEndFixture.h"
 #include "support/ScriptedSaveFileChooser.h"
-#include "support/StorageTestKit.h"
-#include "support/TempRoot.h"
 
 #include <QEnterEvent>
 #include <QFile>
 #include <QMenu>
-#include <QTest>
-#include <gtest/gtest.h>
 
 namespace {
 
 // A memo card of the real window on a real data root: what its toolbar, tag row and menu
 // do reaches the memo's file.
-class MemoCardEndToEndTest : public ::testing::Test {
-protected:
-    MemoCardEndToEndTest() { usePrivateUserDefaults(); }
-    ~MemoCardEndToEndTest() override { usePrivateUserDefaults(); }
-
-    QString memoFile() const { return root.filePath(StorageTestKit::dayRelative(today, DiskPaths::memoFileName(1))); }
-    QByteArray memoBytes() const
-    {
-        QFile file(memoFile());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-    static void waitUntil(const std::function<bool()> &condition, const char *what)
-    {
-        EXPECT_TRUE(QTest::qWaitFor(condition, 10000)) << what;
-    }
-
-    TempRoot root;
-    const QDate today = QDate::currentDate();
-};
-
-// The one card the feed shows (a feed may keep hidden cards for reuse).
-MemoCardView *onlyCard(QWidget &window)
-{
-    QList<MemoCardView *> shown;
-    for (MemoCardView *card : window.findChildren<MemoCardView *>())
-        if (card->isVisible())
-            shown.append(card);
-    return shown.size() == 1 ? shown.first() : nullptr;
-}
+using MemoCardEndToEndTest = WindowEndToEndTest;
 
 void hover(MemoCardView *card)
 {
@@ -64,14 +27,9 @@ TEST_F(MemoCardEndToEndTest, HideSaveTagsAndExportMarkdownFromTheCard)
     Memo memo = StorageTestKit::memo(1, QStringLiteral("东京的早晨"));
     memo.tags = {QStringLiteral("旅行")};
     StorageTestKit::put(root, today, memo);
-    ZaveloApp app(DiskPaths(root.path()), true);
-    WindowScene scene(app);
-    scene.show();
-    QWidget &window = scene.window();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_NO_FATAL_FAILURE(showWindow());
     MemoCardView *card = nullptr;
-    waitUntil([&] { return (card = onlyCard(window)) != nullptr; }, "the memo's card");
+    waitUntil([&] { return (card = onlyCard()) != nullptr; }, "the memo's card");
     ASSERT_NE(card, nullptr);
 
     // Saving tags from the card's editor writes the file's tags; the reserved ones stay last.
@@ -82,19 +40,19 @@ TEST_F(MemoCardEndToEndTest, HideSaveTagsAndExportMarkdownFromTheCard)
     editor.setNewTagText(QStringLiteral("东京"));
     editor.addTagOrSave();
     editor.addTagOrSave();
-    waitUntil([&] { return memoBytes().contains("- 东京"); }, "the tags in the file");
-    EXPECT_TRUE(memoBytes().contains("- 旅行"));
+    waitUntil([&] { return memoBytes(1).contains("- 东京"); }, "the tags in the file");
+    EXPECT_TRUE(memoBytes(1).contains("- 旅行"));
 
     // Hiding from the toolbar: the file gains "_hidden", the card shows only its notice.
-    waitUntil([&] { return (card = onlyCard(window)) && card->inputs().memo.tags.contains(QStringLiteral("东京")); },
+    waitUntil([&] { return (card = onlyCard()) && card->inputs().memo.tags.contains(QStringLiteral("东京")); },
               "the card shows the saved tags");
     hover(card);
     ASSERT_NE(card->header()->toolbar(), nullptr);
     DSButton *hide = card->header()->toolbar()->button(MemoCardAction::hide);
     ASSERT_NE(hide, nullptr);
     QTest::mouseClick(hide, Qt::LeftButton);
-    waitUntil([&] { return memoBytes().contains("- _hidden"); }, "the file gains _hidden");
-    waitUntil([&] { return (card = onlyCard(window)) && card->hiddenNotice()->isVisible(); }, "the hidden notice");
+    waitUntil([&] { return memoBytes(1).contains("- _hidden"); }, "the file gains _hidden");
+    waitUntil([&] { return (card = onlyCard()) && card->hiddenNotice()->isVisible(); }, "the hidden notice");
     EXPECT_EQ(card->hiddenNotice()->text(), QStringLiteral("内容已隐藏"));
 
     // "导出为 Markdown" writes the memo's file as it stands on disk.
@@ -113,7 +71,7 @@ TEST_F(MemoCardEndToEndTest, HideSaveTagsAndExportMarkdownFromTheCard)
     menu->close();
     QFile exported(*chooser.answer);
     ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
-    EXPECT_EQ(exported.readAll(), memoBytes());
+    EXPECT_EQ(exported.readAll(), memoBytes(1));
 }
 
 } // namespace

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "Core/Storage/DiskPaths.h"
+#include "Editor/Card/MemoCardView.h"
+#include "Window/WindowScene.h"
+#include "ZaveloApp.h"
+#include "support/PrivateUserDefaults.h"
+#include "support/StorageTestKit.h"
+#include "support/TempRoot.h"
+
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+
+// The real window with the application's view model over a data root of the test's own,
+// and the waits and looks at the disk its tests share.
+class WindowEndToEndTest : public ::testing::Test {
+protected:
+    WindowEndToEndTest() { usePrivateUserDefaults(); }
+    ~WindowEndToEndTest() override
+    {
+        // The window goes before the application it was built for, both before the defaults move.
+        scene.reset();
+        app.reset();
+        usePrivateUserDefaults();
+    }
+
+    // Opens the window over the root as the test left it; wrap in ASSERT_NO_FATAL_FAILURE.
+    void showWindow()
+    {
+        app.emplace(DiskPaths(root.path()), true);
+        scene.emplace(*app);
+        scene->show();
+        window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    }
+    MainWindow &window() { return scene->window(); }
+
+    static void waitUntil(const std::function<bool()> &condition, const char *what)
+    {
+        EXPECT_TRUE(QTest::qWaitFor(condition, 10000)) << what;
+    }
+
+    // The one card the feed shows (a feed may keep hidden cards for reuse).
+    MemoCardView *onlyCard()
+    {
+        QList<MemoCardView *> shown;
+        for (MemoCardView *card : window().findChildren<MemoCardView *>())
+            if (card->isVisible())
+                shown.append(card);
+        return shown.size() == 1 ? shown.first() : nullptr;
+    }
+    MemoCardView *shownCard(int seqNumber)
+    {
+        for (MemoCardView *card : window().findChildren<MemoCardView *>())
+            if (card->isVisible() && card->inputs().memo.seqNumber == seqNumber)
+                return card;
+        return nullptr;
+    }
+
+    QString memoRelative(int seqNumber) const
+    {
+        return StorageTestKit::dayRelative(today, DiskPaths::memoFileName(seqNumber));
+    }
+    QByteArray memoBytes(int seqNumber) const { return root.read(memoRelative(seqNumber)); }
+    bool inDay(const QString &name) const { return root.exists(StorageTestKit::dayRelative(today, name)); }
+    // The names of the files in the attachment trash, whatever folder each went to.
+    QStringList trashedAttachments() const
+    {
+        QStringList names;
+        for (const QString &file : root.files())
+            if (file.startsWith(QLatin1String(".trash/_attachments/")))
+                names.append(file.section(QLatin1Char('/'), -1));
+        return names;
+    }
+
+    TempRoot root;
+    const QDate today = QDate::currentDate();
+    std::optional<ZaveloApp> app;
+    std::optional<WindowScene> scene;
+};

@@ -10,36 +10,15 @@
 #include "Core/Storage/FileKit.h"
 #include "Core/Storage/Search/SearchIndex.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QStringDecoder>
 #include <limits>
 #include <stdexcept>
 
 namespace {
-QString requiredRoot(const BenchOptions &options)
-{
-    const QString root = options.text(QStringLiteral("root"));
-    if (root.isEmpty())
-        throw std::runtime_error("--root is required");
-    return QDir(root).absolutePath();
-}
-
-qint64 requiredNumber(const BenchOptions &options, const QString &name, qint64 fallback)
-{
-    const std::optional<qint64> value = options.number(name, fallback);
-    if (!value)
-        throw std::runtime_error(("--" + name + " needs a positive number").toStdString());
-    return *value;
-}
-
-double millisecondsSince(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
 // "yyyy-MM-dd/NNN.md" of every memo file of every day, in day and name order.
 QStringList memoFiles(const DiskPaths &paths)
 {
@@ -70,9 +49,9 @@ namespace BenchCommands {
 
 QJsonObject corpus(const BenchOptions &options)
 {
-    const QString root = requiredRoot(options);
-    const qint64 memos = requiredNumber(options, QStringLiteral("memos"), 0);
-    const qint64 seed = requiredNumber(options, QStringLiteral("seed"), 20240601);
+    const QString root = options.requiredRoot();
+    const qint64 memos = options.requiredNumber(QStringLiteral("memos"), 0);
+    const qint64 seed = options.requiredNumber(QStringLiteral("seed"), 20240601);
     QElapsedTimer timer;
     timer.start();
     const CorpusWriter::Summary summary =
@@ -81,19 +60,19 @@ QJsonObject corpus(const BenchOptions &options)
                        {QStringLiteral("memos"), summary.memos},
                        {QStringLiteral("days"), summary.days},
                        {QStringLiteral("bytes"), summary.bytes},
-                       {QStringLiteral("ms"), millisecondsSince(timer)}};
+                       {QStringLiteral("ms"), Timings::millisecondsSince(timer)}};
 }
 
 QJsonObject index(const BenchOptions &options)
 {
-    const DiskPaths paths(requiredRoot(options));
+    const DiskPaths paths(options.requiredRoot());
     const double residentBefore = Timings::residentMegabytes();
     const double processorBefore = Timings::processorMilliseconds();
     QElapsedTimer timer;
     timer.start();
     const SearchIndex searchIndex(paths);
     const qsizetype memos = searchIndex.allMemoEntries().size();
-    const double milliseconds = millisecondsSince(timer);
+    const double milliseconds = Timings::millisecondsSince(timer);
     const double processor = Timings::processorMilliseconds() - processorBefore;
     const double residentAfter = Timings::residentMegabytes();
     return QJsonObject{
@@ -107,12 +86,12 @@ QJsonObject index(const BenchOptions &options)
 
 QJsonObject search(const BenchOptions &options)
 {
-    const DiskPaths paths(requiredRoot(options));
+    const DiskPaths paths(options.requiredRoot());
     const QString query = options.text(QStringLiteral("query"));
     if (query.isEmpty())
         throw std::runtime_error("--query is required");
-    const qint64 repeat = requiredNumber(options, QStringLiteral("repeat"), 20);
-    const qint64 limit = requiredNumber(options, QStringLiteral("limit"), 50);
+    const qint64 repeat = options.requiredNumber(QStringLiteral("repeat"), 20);
+    const qint64 limit = options.requiredNumber(QStringLiteral("limit"), 50);
 
     const SearchIndex searchIndex(paths);
     constexpr qsizetype unlimited = std::numeric_limits<qsizetype>::max();
@@ -123,7 +102,7 @@ QJsonObject search(const BenchOptions &options)
             QElapsedTimer timer;
             timer.start();
             const qsizetype found = searchIndex.search(query, searchLimit).size();
-            milliseconds.append(millisecondsSince(timer));
+            milliseconds.append(Timings::millisecondsSince(timer));
             if (found != std::min<qsizetype>(hits, searchLimit))
                 throw std::runtime_error("the same search gave different answers");
         }
@@ -141,7 +120,7 @@ QJsonObject search(const BenchOptions &options)
 
 QJsonObject roundtrip(const BenchOptions &options)
 {
-    const DiskPaths paths(requiredRoot(options));
+    const DiskPaths paths(options.requiredRoot());
     const QStringList files = memoFiles(paths);
     QJsonArray changed;
     QJsonArray unparsed;
@@ -177,8 +156,8 @@ QJsonObject roundtrip(const BenchOptions &options)
 
 QJsonObject save(const BenchOptions &options)
 {
-    const DiskPaths paths(requiredRoot(options));
-    const qint64 count = requiredNumber(options, QStringLiteral("count"), 0);
+    const DiskPaths paths(options.requiredRoot());
+    const qint64 count = options.requiredNumber(QStringLiteral("count"), 0);
     SearchIndex searchIndex(paths);
     searchIndex.allMemoEntries(); // a loaded index is patched, as in the application
     DayStore dayStore(paths);
@@ -199,9 +178,9 @@ QJsonObject save(const BenchOptions &options)
             QElapsedTimer indexTimer;
             indexTimer.start();
             searchIndex.indexMemo(memo, today);
-            indexMilliseconds.append(millisecondsSince(indexTimer));
+            indexMilliseconds.append(Timings::millisecondsSince(indexTimer));
         });
-        milliseconds.append(millisecondsSince(timer));
+        milliseconds.append(Timings::millisecondsSince(timer));
     }
     return QJsonObject{{QStringLiteral("ms_median"), Timings::median(milliseconds)},
                        {QStringLiteral("ms_p99"), Timings::percentile99(milliseconds)},

@@ -1,5 +1,8 @@
 #include "BenchOptions.h"
 
+#include <QDir>
+#include <stdexcept>
+
 std::optional<BenchOptions> BenchOptions::parse(const QStringList &arguments)
 {
     if (arguments.isEmpty() || arguments.first().startsWith(QLatin1String("--")) || arguments.size() % 2 == 0)
@@ -35,4 +38,20 @@ std::optional<qint64> BenchOptions::number(const QString &name, qint64 fallback)
     if (!ok || value <= 0)
         return std::nullopt;
     return value;
+}
+
+QString BenchOptions::requiredRoot() const
+{
+    const QString root = text(QStringLiteral("root"));
+    if (root.isEmpty())
+        throw std::runtime_error("--root is required");
+    return QDir(root).absolutePath();
+}
+
+qint64 BenchOptions::requiredNumber(const QString &name, qint64 fallback) const
+{
+    const std::optional<qint64> value = number(name, fallback);
+    if (!value)
+        throw std::runtime_error(("--" + name + " needs a positive number").toStdString());
+    return *value;
 }

@@ -15,6 +15,10 @@ public:
     QString text(const QString &name, const QString &fallback = QString()) const;
     // The option as a positive number, or `fallback`; nothing when it is not one.
     std::optional<qint64> number(const QString &name, qint64 fallback) const;
+    // The absolute path of --root; throws std::runtime_error when it was not given.
+    QString requiredRoot() const;
+    // As number(), but throws std::runtime_error when the value is not a positive number.
+    qint64 requiredNumber(const QString &name, qint64 fallback) const;
     bool has(const QString &name) const;
 
 private:

@@ -7,7 +7,6 @@
 #include "Core/Storage/DayStore.h"
 #include "Editor/Card/MemoCardView.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -51,7 +50,7 @@ double buildColumn(const QList<MemoCardInputs> &inputs, std::unique_ptr<QWidget>
         layout->addWidget(new MemoCardView(card, column.get()));
     column->resize(feedWidth, layout->totalHeightForWidth(feedWidth));
     layout->activate();
-    return double(timer.nsecsElapsed()) / 1e6;
+    return Timings::millisecondsSince(timer);
 }
 
 } // namespace
@@ -60,18 +59,13 @@ namespace BenchCommands {
 
 QJsonObject cards(const BenchOptions &options)
 {
-    const QString root = options.text(QStringLiteral("root"));
-    if (root.isEmpty())
-        throw std::runtime_error("--root is required");
-    const std::optional<qint64> count = options.number(QStringLiteral("count"), 50);
-    const std::optional<qint64> repeat = options.number(QStringLiteral("repeat"), 20);
-    if (!count || !repeat)
-        throw std::runtime_error("--count and --repeat need positive numbers");
+    const DiskPaths paths(options.requiredRoot());
+    const qint64 count = options.requiredNumber(QStringLiteral("count"), 50);
+    const qint64 repeat = options.requiredNumber(QStringLiteral("repeat"), 20);
 
-    const DiskPaths paths(QDir(root).absolutePath());
     const DayStore store(paths);
     const AttachmentManager attachments(paths);
-    const QList<MemoCardInputs> inputs = newestMemos(store, attachments, *count);
+    const QList<MemoCardInputs> inputs = newestMemos(store, attachments, count);
     if (inputs.isEmpty())
         throw std::runtime_error("the root holds no memo");
 
@@ -83,7 +77,7 @@ QJsonObject cards(const BenchOptions &options)
     const double before = Timings::residentMegabytes();
     QList<double> runs{buildColumn(inputs, column)};
     const double memoryDelta = Timings::residentMegabytes() - before;
-    for (qint64 run = 1; run < *repeat; ++run) {
+    for (qint64 run = 1; run < repeat; ++run) {
         column.reset();
         runs.append(buildColumn(inputs, column));
     }

@@ -7,50 +7,36 @@
 #include "Browser/MonthOverview/MonthOverviewStore.h"
 #include "Core/Storage/Search/SearchIndex.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <stdexcept>
-
-namespace {
-
-double millisecondsSince(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-} // namespace
 
 namespace BenchCommands {
 
 QJsonObject overview(const BenchOptions &options)
 {
-    const QString root = options.text(QStringLiteral("root"));
-    if (root.isEmpty())
-        throw std::runtime_error("--root is required");
+    const DiskPaths paths(options.requiredRoot());
     const QDate month =
         QDate::fromString(options.text(QStringLiteral("month")) + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
     if (!month.isValid())
         throw std::runtime_error("--month needs yyyy-MM");
-    const std::optional<qint64> repeat = options.number(QStringLiteral("repeat"), 20);
-    if (!repeat)
-        throw std::runtime_error("--repeat needs a positive number");
+    const qint64 repeat = options.requiredNumber(QStringLiteral("repeat"), 20);
 
-    SearchIndex index(DiskPaths(QDir(root).absolutePath()));
+    SearchIndex index(paths);
     index.warmUp().waitForFinished();
 
     MonthOverview computed;
     QList<double> runs;
-    for (qint64 run = 0; run < *repeat; ++run) {
+    for (qint64 run = 0; run < repeat; ++run) {
         QElapsedTimer timer;
         timer.start();
         computed = MonthOverviewStore::compute(month.year(), month.month(), index.allMemoEntries());
-        runs.append(millisecondsSince(timer));
+        runs.append(Timings::millisecondsSince(timer));
     }
     QElapsedTimer exportTimer;
     exportTimer.start();
     const QString markdown = MonthExportContent::render(month.year(), month.month(), index.allMemoEntries());
-    const double exportMs = millisecondsSince(exportTimer);
+    const double exportMs = Timings::millisecondsSince(exportTimer);
     return {
         {QStringLiteral("memos"), index.allMemoEntries().size()},
         {QStringLiteral("month_memos"), computed.totalMemos},

@@ -8,35 +8,21 @@
 #include "Core/Storage/DayStore.h"
 #include "Core/Storage/Search/SearchIndex.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <algorithm>
-#include <stdexcept>
-
-namespace {
-double millisecondsSince(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-} // namespace
 
 namespace BenchCommands {
 
 QJsonObject sidebar(const BenchOptions &options)
 {
-    const QString root = options.text(QStringLiteral("root"));
-    if (root.isEmpty())
-        throw std::runtime_error("--root is required");
-    const std::optional<qint64> repeat = options.number(QStringLiteral("repeat"), 20);
-    if (!repeat)
-        throw std::runtime_error("--repeat needs a positive number");
+    const DiskPaths paths(options.requiredRoot());
+    const qint64 repeat = options.requiredNumber(QStringLiteral("repeat"), 20);
 
-    const DiskPaths paths(QDir(root).absolutePath());
     SearchIndex index(paths);
     QElapsedTimer warm;
     warm.start();
     index.warmUp().waitForFinished();
-    const double indexMilliseconds = millisecondsSince(warm);
+    const double indexMilliseconds = Timings::millisecondsSince(warm);
 
     const SidebarTagLoader::Fetch fetch = SidebarTagLoader::indexFetch(index);
     const QDate today = QDate::currentDate();
@@ -44,17 +30,17 @@ QJsonObject sidebar(const BenchOptions &options)
     QList<double> queries;
     QList<double> trees;
     qsizetype nodes = 0;
-    for (qint64 run = 0; run < *repeat; ++run) {
+    for (qint64 run = 0; run < repeat; ++run) {
         QElapsedTimer timer;
         timer.start();
         lists = fetch();
-        queries.append(millisecondsSince(timer));
+        queries.append(Timings::millisecondsSince(timer));
 
         timer.restart();
         nodes = 0;
         for (TagScope scope : {TagScope::all, TagScope::notes, TagScope::personalColumn})
             nodes += TagTreeKit::currentTree(lists, scope, TagConfig::SortMode::activity, today).size();
-        trees.append(millisecondsSince(timer));
+        trees.append(Timings::millisecondsSince(timer));
     }
     return {
         {QStringLiteral("ms_index"), indexMilliseconds},

@@ -8,10 +8,8 @@
 #include "Editor/ViewModel/DayViewModel.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <algorithm>
-#include <stdexcept>
 
 namespace {
 
@@ -28,7 +26,7 @@ double applyAllMemos(DayViewModel &model)
         QElapsedTimer turn;
         turn.start();
         QCoreApplication::processEvents();
-        milliseconds = double(turn.nsecsElapsed()) / 1e6;
+        milliseconds = Timings::millisecondsSince(turn);
     }
     QObject::disconnect(connection);
     return milliseconds;
@@ -40,21 +38,16 @@ namespace BenchCommands {
 
 QJsonObject timeline(const BenchOptions &options)
 {
-    const QString root = options.text(QStringLiteral("root"));
-    if (root.isEmpty())
-        throw std::runtime_error("--root is required");
-    const std::optional<qint64> repeat = options.number(QStringLiteral("repeat"), 20);
-    if (!repeat)
-        throw std::runtime_error("--repeat needs a positive number");
+    const DiskPaths paths(options.requiredRoot());
+    const qint64 repeat = options.requiredNumber(QStringLiteral("repeat"), 20);
 
-    const DiskPaths paths(QDir(root).absolutePath());
     SearchIndex index(paths);
     index.warmUp().waitForFinished();
     DayViewModel model(DayStore(paths), &index);
 
     const double first = applyAllMemos(model);
     QList<double> again;
-    for (qint64 run = 0; run < *repeat; ++run)
+    for (qint64 run = 0; run < repeat; ++run)
         again.append(applyAllMemos(model));
     return {
         {QStringLiteral("memos"), model.allMemos().size()},

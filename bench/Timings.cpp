@@ -19,6 +19,11 @@ double rank(QList<double> values, double fraction)
 }
 } // namespace
 
+double millisecondsSince(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
 double median(QList<double> milliseconds)
 {
     if (milliseconds.isEmpty())

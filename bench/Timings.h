@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 
 // Durations in milliseconds of repeated runs, and the process's resident memory.
 namespace Timings {
+double millisecondsSince(const QElapsedTimer &timer);
 double median(QList<double> milliseconds);
 // The 99th percentile (nearest rank).
 double percentile99(QList<double> milliseconds);

@@ -4,10 +4,10 @@
 #include "Core/Extensions/NotificationNames.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
+#include "DesignSystem/DSSpinner.h"
 #include "Editor/Card/MemoCardModel.h"
 #include "Editor/Media/AttachmentOpener.h"
 #include "Editor/Media/AudioPlayerView.h"
-#include "Editor/Media/ProgressRing.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,7 +24,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(8, 8, 8, 8);
         row->setSpacing(8);
-        row->addWidget(new ProgressRing(12, this));
+        row->addWidget(new DSSpinner(12, this, &DS::Colors::secondaryText));
         m_label = new QLabel(QStringLiteral("语音合成中…"), this);
         m_label->setFont(DS::Fonts::ui(11));
         row->addWidget(m_label);

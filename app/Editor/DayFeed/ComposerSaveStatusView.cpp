@@ -3,14 +3,14 @@
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
-#include "Editor/DayFeed/ComposerSpinner.h"
+#include "DesignSystem/DSSpinner.h"
 #include "Editor/DayFeed/SaveStatusText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 
 ComposerSaveStatusView::ComposerSaveStatusView(QWidget *parent)
-    : QWidget(parent), m_spinner(new ComposerSpinner(12, this)), m_symbol(new QLabel(this)), m_text(new QLabel(this))
+    : QWidget(parent), m_spinner(new DSSpinner(12, this)), m_symbol(new QLabel(this)), m_text(new QLabel(this))
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

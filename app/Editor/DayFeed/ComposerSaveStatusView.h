@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-class ComposerSpinner;
+class DSSpinner;
 class QLabel;
 
 // The toolbar item that mirrors the last memo write: a spinner with "保存中", a check mark
@@ -18,7 +18,7 @@ public:
     QString text() const;
 
 private:
-    ComposerSpinner *m_spinner;
+    DSSpinner *m_spinner;
     QLabel *m_symbol;
     QLabel *m_text;
 };

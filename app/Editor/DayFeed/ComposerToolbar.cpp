@@ -3,13 +3,13 @@
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
+#include "DesignSystem/DSSpinner.h"
 #include "DesignSystem/DSTintedToolbarButtonStyle.h"
 #include "Editor/DayFeed/ComposerAIPopover.h"
 #include "Editor/DayFeed/ComposerFontSizePopover.h"
 #include "Editor/DayFeed/ComposerModel.h"
 #include "Editor/DayFeed/ComposerSaveStatusView.h"
 #include "Editor/DayFeed/ComposerSendButton.h"
-#include "Editor/DayFeed/ComposerSpinner.h"
 #include "Editor/DayFeed/RecordingToolbarLabel.h"
 #include "Editor/MarkdownViews/MarkdownCheatsheet.h"
 #include "Editor/ViewModel/DayViewModel.h"
@@ -88,7 +88,7 @@ ComposerToolbar::ComposerToolbar(ComposerModel &model, std::function<qreal()> bo
         m_record = new RecordingToolbarLabel(controller, this);
     m_videoDiary = toolbarButton(QStringLiteral("book.closed"), QStringLiteral("视频日记"));
     m_ai = toolbarButton(QStringLiteral("sparkles"), {});
-    m_aiSpinner = new ComposerSpinner(12, m_ai);
+    m_aiSpinner = new DSSpinner(12, m_ai);
     m_aiSpinner->hide();
     m_focus = new DSButton(std::make_unique<DSToolbarButtonStyle>(false), this);
     m_charCount = new QLabel(this);

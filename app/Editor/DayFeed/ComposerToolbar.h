@@ -9,8 +9,8 @@
 class ComposerModel;
 class ComposerSaveStatusView;
 class ComposerSendButton;
-class ComposerSpinner;
 class DSButton;
+class DSSpinner;
 class QAbstractButton;
 class QLabel;
 class RecordingToolbarLabel;
@@ -78,7 +78,7 @@ private:
     RecordingToolbarLabel *m_record = nullptr;
     DSButton *m_videoDiary;
     DSButton *m_ai;
-    ComposerSpinner *m_aiSpinner;
+    DSSpinner *m_aiSpinner;
     DSButton *m_focus;
     QLabel *m_charCount;
     ComposerSaveStatusView *m_saveStatus;

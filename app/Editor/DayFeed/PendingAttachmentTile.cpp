@@ -4,8 +4,8 @@
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
+#include "DesignSystem/DSSpinner.h"
 #include "Editor/DayFeed/AttachmentThumbnail.h"
-#include "Editor/DayFeed/ComposerSpinner.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -57,7 +57,7 @@ PendingAttachmentTile::PendingAttachmentTile(const PendingAttachmentEntry &entry
     const QString name = entry.storedName;
     connect(m_remove, &QAbstractButton::clicked, this, [this, name] { Q_EMIT removeRequested(name); });
     if (entry.kind == PendingAttachmentEntry::Kind::image) {
-        m_spinner = new ComposerSpinner(12, this);
+        m_spinner = new DSSpinner(12, this);
         const QPointF centre = tileRect().center();
         m_spinner->move(qRound(centre.x()) - 6, qRound(centre.y()) - 6);
         loadThumbnail(executor);

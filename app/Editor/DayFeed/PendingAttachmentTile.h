@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QWidget>
 
-class ComposerSpinner;
+class DSSpinner;
 class WorkExecutor;
 
 // One pending attachment in the composer's bar: a picture's thumbnail (read off the main
@@ -40,7 +40,7 @@ private:
 
     PendingAttachmentEntry m_entry;
     QImage m_thumbnail;
-    ComposerSpinner *m_spinner = nullptr;
+    DSSpinner *m_spinner = nullptr;
     QAbstractButton *m_remove;
 };
 

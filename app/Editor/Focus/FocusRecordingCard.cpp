@@ -3,7 +3,7 @@
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
-#include "Editor/DayFeed/ComposerSpinner.h"
+#include "DesignSystem/DSSpinner.h"
 #include "Editor/DayFeed/RecordingController.h"
 #include "Editor/Focus/FocusRoundButton.h"
 #include "Editor/MarkdownViews/PlainLabel.h"
@@ -138,7 +138,7 @@ QWidget *FocusRecordingCard::makeRecordingRow()
 QWidget *FocusRecordingCard::makeTranscribingRow()
 {
     auto *row = new QWidget(this);
-    m_spinner = new ComposerSpinner(12, row);
+    m_spinner = new DSSpinner(12, row);
     m_spinner->setColor(DS::Colors::secondaryText());
     m_status = new PlainLabel({}, DS::Fonts::ui(12), DS::Colors::secondaryText(), row);
     auto *layout = new QHBoxLayout(row);

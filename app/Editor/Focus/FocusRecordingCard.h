@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class ComposerSpinner;
+class DSSpinner;
 class FocusRoundButton;
 class PlainLabel;
 class QAbstractButton;
@@ -52,6 +52,6 @@ private:
     FocusRoundButton *m_pause = nullptr;
     FocusRoundButton *m_stop = nullptr;
     FocusRoundButton *m_cancel = nullptr;
-    ComposerSpinner *m_spinner = nullptr;
+    DSSpinner *m_spinner = nullptr;
     PlainLabel *m_status = nullptr;
 };

@@ -3,9 +3,9 @@
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
+#include "DesignSystem/DSSpinner.h"
 #include "Editor/Media/AudioPlayerViewModel.h"
 #include "Editor/Media/AudioTranscriptText.h"
-#include "Editor/Media/ProgressRing.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -89,7 +89,7 @@ AudioPlayerView::AudioPlayerView(AudioPlayerViewModel *player, QWidget *parent) 
     m_download = rowButton(QStringLiteral("square.and.arrow.down"), 10, QStringLiteral("下载音频"), secondary, this);
     m_copy = rowButton(QStringLiteral("doc.on.doc"), 10, QStringLiteral("复制转写文字"), secondary, this);
     m_transcribe = rowButton(QStringLiteral("arrow.triangle.2.circlepath"), 10, QString(), secondary, this);
-    m_transcribing = new ProgressRing(10, this);
+    m_transcribing = new DSSpinner(10, this, &DS::Colors::secondaryText);
     m_remove = rowButton(
         QStringLiteral("trash"), 10, QStringLiteral("删除这段语音"), [] { return DS::Colors::error(); }, this);
     for (QWidget *widget :

@@ -9,7 +9,7 @@
 class AudioPlayerViewModel;
 class AudioTranscriptText;
 class DSButton;
-class ProgressRing;
+class DSSpinner;
 class QLabel;
 class QMenu;
 class QSlider;
@@ -82,7 +82,7 @@ private:
     DSButton *m_download;
     DSButton *m_copy;
     DSButton *m_transcribe;
-    ProgressRing *m_transcribing;
+    DSSpinner *m_transcribing;
     DSButton *m_remove;
     AudioTranscriptText *m_transcript = nullptr;
     bool m_settingSlider = false;

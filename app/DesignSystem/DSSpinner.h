@@ -1,13 +1,17 @@
 #pragma once
 
+#include <QColor>
 #include <QVariantAnimation>
 #include <QWidget>
 
 // A small indeterminate progress ring, turning only while shown.
-class ComposerSpinner : public QWidget {
+class DSSpinner : public QWidget {
     Q_OBJECT
 public:
-    explicit ComposerSpinner(int diameter, QWidget *parent = nullptr);
+    // The theme colour the ring follows until setColor() fixes one.
+    using Tint = QColor (*)();
+
+    explicit DSSpinner(int diameter, QWidget *parent = nullptr, Tint tint = nullptr);
 
     void setColor(const QColor &color);
 
@@ -17,6 +21,9 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    QColor currentColor() const;
+
+    Tint m_tint;
     QColor m_color;
     QVariantAnimation m_turn;
 };

@@ -1,10 +1,11 @@
-#include "Editor/DayFeed/ComposerSpinner.h"
+#include "DesignSystem/DSSpinner.h"
 
 #include "DesignSystem/DSColors.h"
 
 #include <QPainter>
 
-ComposerSpinner::ComposerSpinner(int diameter, QWidget *parent) : QWidget(parent), m_color(DS::Colors::tertiaryText())
+DSSpinner::DSSpinner(int diameter, QWidget *parent, Tint tint)
+    : QWidget(parent), m_tint(tint ? tint : &DS::Colors::tertiaryText)
 {
     setFixedSize(diameter, diameter);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -15,33 +16,38 @@ ComposerSpinner::ComposerSpinner(int diameter, QWidget *parent) : QWidget(parent
     connect(&m_turn, &QVariantAnimation::valueChanged, this, [this] { update(); });
 }
 
-void ComposerSpinner::setColor(const QColor &color)
+void DSSpinner::setColor(const QColor &color)
 {
     m_color = color;
     update();
 }
 
-void ComposerSpinner::showEvent(QShowEvent *event)
+QColor DSSpinner::currentColor() const
+{
+    return m_color.isValid() ? m_color : m_tint();
+}
+
+void DSSpinner::showEvent(QShowEvent *event)
 {
     m_turn.start();
     QWidget::showEvent(event);
 }
 
-void ComposerSpinner::hideEvent(QHideEvent *event)
+void DSSpinner::hideEvent(QHideEvent *event)
 {
     m_turn.stop();
     QWidget::hideEvent(event);
 }
 
-void ComposerSpinner::paintEvent(QPaintEvent *)
+void DSSpinner::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    const QColor color = currentColor();
     const qreal pen = std::max(1.5, width() / 8.0);
     const QRectF ring = QRectF(rect()).adjusted(pen, pen, -pen, -pen);
-    painter.setPen(QPen(DS::Colors::withOpacity(m_color, 0.25), pen));
+    painter.setPen(QPen(DS::Colors::withOpacity(color, 0.25), pen));
     painter.drawEllipse(ring);
-    painter.setPen(QPen(m_color, pen, Qt::SolidLine, Qt::RoundCap));
-    const int start = -m_turn.currentValue().toInt() * 16;
-    painter.drawArc(ring, start, 100 * 16);
+    painter.setPen(QPen(color, pen, Qt::SolidLine, Qt::RoundCap));
+    painter.drawArc(ring, -m_turn.currentValue().toInt() * 16, 100 * 16);
 }

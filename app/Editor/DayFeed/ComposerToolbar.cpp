@@ -10,58 +10,16 @@
 #include "Editor/DayFeed/ComposerModel.h"
 #include "Editor/DayFeed/ComposerSaveStatusView.h"
 #include "Editor/DayFeed/ComposerSendButton.h"
+#include "Editor/DayFeed/MarkdownCheatsheetButton.h"
 #include "Editor/DayFeed/RecordingToolbarLabel.h"
-#include "Editor/MarkdownViews/MarkdownCheatsheet.h"
 #include "Editor/ViewModel/DayViewModel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
-#include <QVBoxLayout>
 
 namespace {
 
 constexpr qreal symbolSize = 13;
-
-// The "MD" badge that opens the cheatsheet: accent text on a faint accent chip, or white on
-// the accent colour while the sheet is shown.
-class MarkdownBadgeButton : public QAbstractButton {
-public:
-    explicit MarkdownBadgeButton(QWidget *parent) : QAbstractButton(parent)
-    {
-        setCheckable(true);
-        setCursor(Qt::PointingHandCursor);
-        setText(QStringLiteral("MD"));
-    }
-
-    QSize sizeHint() const override
-    {
-        const QFontMetrics metrics(DS::Fonts::ui(11, QFont::Bold));
-        return {std::max(24, metrics.horizontalAdvance(text()) + 4 + 6), 24};
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        using namespace DS::Colors;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath chip;
-        chip.addRoundedRect(QRectF(rect()).adjusted(0.3, 0.3, -0.3, -0.3), 8, 8);
-        if (isChecked()) {
-            painter.fillPath(chip, accent());
-            painter.setPen(Qt::white);
-        } else {
-            painter.fillPath(chip, withOpacity(accent(), 0.12));
-            painter.setPen(QPen(withOpacity(accent(), 0.35), 0.6));
-            painter.drawPath(chip);
-            painter.setPen(accent());
-        }
-        painter.setFont(DS::Fonts::ui(11, QFont::Bold));
-        painter.drawText(rect(), Qt::AlignCenter, text());
-    }
-};
 
 } // namespace
 
@@ -80,7 +38,7 @@ ComposerToolbar::ComposerToolbar(ComposerModel &model, std::function<qreal()> bo
     m_bold->setSymbol(QStringLiteral("bold"), symbolSize);
     m_bold->setToolTip(QStringLiteral("粗体 Ctrl+B（再按一次取消）"));
     m_fontSize = toolbarButton(QStringLiteral("textformat"), QStringLiteral("选中文字改字号"));
-    m_cheatsheet = new MarkdownBadgeButton(this);
+    m_cheatsheet = new MarkdownCheatsheetButton(this);
     m_cheatsheet->setToolTip(
         QStringLiteral("Markdown 速查表（Ctrl+B 加粗、Ctrl+I 斜体、Ctrl+K 链接、Alt+Ctrl+1/2/3 标题）"));
     m_attach = toolbarButton(QStringLiteral("photo.on.rectangle"), QStringLiteral("添加图片"));
@@ -111,7 +69,7 @@ ComposerToolbar::ComposerToolbar(ComposerModel &model, std::function<qreal()> bo
     connect(m_redo, &QAbstractButton::clicked, this, &ComposerToolbar::redoRequested);
     connect(m_bold, &QAbstractButton::clicked, this, &ComposerToolbar::boldRequested);
     connect(m_fontSize, &QAbstractButton::clicked, this, &ComposerToolbar::openFontSizePopover);
-    connect(m_cheatsheet, &QAbstractButton::clicked, this, &ComposerToolbar::toggleCheatsheet);
+    connect(m_cheatsheet, &MarkdownCheatsheetButton::snippetRequested, this, &ComposerToolbar::snippetRequested);
     connect(m_attach, &QAbstractButton::clicked, this, &ComposerToolbar::attachRequested);
     connect(m_videoDiary, &QAbstractButton::clicked, this, &ComposerToolbar::videoDiaryRequested);
     connect(m_ai, &QAbstractButton::clicked, &model, &ComposerModel::clickAIButton);
@@ -183,28 +141,14 @@ void ComposerToolbar::openFontSizePopover()
     m_fontSizePopover->showBelowAnchor();
 }
 
-bool ComposerToolbar::isCheatsheetShown() const
+ComposerPopover *ComposerToolbar::cheatsheetPopover() const
 {
-    return m_cheatsheetPopover && m_cheatsheetPopover->isVisible();
+    return m_cheatsheet->sheet();
 }
 
-void ComposerToolbar::toggleCheatsheet()
+bool ComposerToolbar::isCheatsheetShown() const
 {
-    if (isCheatsheetShown()) {
-        m_cheatsheetPopover->close();
-        return;
-    }
-    if (!m_cheatsheetPopover) {
-        m_cheatsheetPopover = new ComposerPopover(m_cheatsheet);
-        auto *column = new QVBoxLayout(m_cheatsheetPopover);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(new MarkdownCheatsheet([this](const QString &snippet) { Q_EMIT snippetRequested(snippet); },
-                                                 m_cheatsheetPopover));
-        connect(m_cheatsheetPopover, &ComposerPopover::closed, m_cheatsheet,
-                [this] { m_cheatsheet->setChecked(false); });
-    }
-    m_cheatsheet->setChecked(true);
-    m_cheatsheetPopover->showBelowAnchor();
+    return m_cheatsheet->isSheetShown();
 }
 
 void ComposerToolbar::openAIPopover()

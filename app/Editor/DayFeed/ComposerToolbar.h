@@ -2,6 +2,7 @@
 
 #include "Editor/DayFeed/ComposerAIPopover.h"
 #include "Editor/DayFeed/ComposerFontSizePopover.h"
+#include "Editor/DayFeed/MarkdownCheatsheetButton.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -45,7 +46,7 @@ public:
     ComposerSendButton *sendButton() const { return m_send; }
 
     ComposerFontSizePopover *fontSizePopover() const { return m_fontSizePopover; }
-    ComposerPopover *cheatsheetPopover() const { return m_cheatsheetPopover; }
+    ComposerPopover *cheatsheetPopover() const;
     ComposerAIPopover *aiPopover() const { return m_aiPopover; }
     bool isCheatsheetShown() const;
 
@@ -62,7 +63,6 @@ Q_SIGNALS:
 private:
     DSButton *toolbarButton(const QString &symbol, const QString &help);
     void openFontSizePopover();
-    void toggleCheatsheet();
     void openAIPopover();
 
     ComposerModel &m_model;
@@ -73,7 +73,7 @@ private:
     DSButton *m_redo;
     DSButton *m_bold;
     DSButton *m_fontSize;
-    QAbstractButton *m_cheatsheet;
+    MarkdownCheatsheetButton *m_cheatsheet;
     DSButton *m_attach;
     RecordingToolbarLabel *m_record = nullptr;
     DSButton *m_videoDiary;
@@ -85,6 +85,5 @@ private:
     ComposerSendButton *m_send;
 
     QPointer<ComposerFontSizePopover> m_fontSizePopover;
-    QPointer<ComposerPopover> m_cheatsheetPopover;
     QPointer<ComposerAIPopover> m_aiPopover;
 };

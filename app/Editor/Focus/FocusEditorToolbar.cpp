@@ -7,8 +7,7 @@
 #include "DesignSystem/DSTintedToolbarButtonStyle.h"
 #include "Editor/DayFeed/ComposerFontSizePopover.h"
 #include "Editor/DayFeed/ComposerPopover.h"
-#include "Editor/Focus/FocusMarkdownBadge.h"
-#include "Editor/MarkdownViews/MarkdownCheatsheet.h"
+#include "Editor/DayFeed/MarkdownCheatsheetButton.h"
 #include "Editor/MarkdownViews/PlainLabel.h"
 
 #include <QHBoxLayout>
@@ -39,7 +38,7 @@ FocusEditorToolbar::FocusEditorToolbar(std::function<qreal()> bodyFontSize, QWid
     m_bold->setSymbol(QStringLiteral("bold"), symbolSize);
     m_bold->setToolTip(QStringLiteral("粗体 Ctrl+B（再按一次取消）"));
     m_fontSize = iconButton(QStringLiteral("textformat"), QStringLiteral("选中文字改字号"));
-    m_cheatsheet = new FocusMarkdownBadge(this);
+    m_cheatsheet = new MarkdownCheatsheetButton(this);
     m_cheatsheet->setToolTip(QStringLiteral("Markdown 速查表"));
     m_share = iconButton(QStringLiteral("square.and.arrow.up"), QStringLiteral("分享选中内容（无选区则分享全文）"));
     m_preview = new QPushButton(QStringLiteral("预览"), this);
@@ -74,7 +73,7 @@ FocusEditorToolbar::FocusEditorToolbar(std::function<qreal()> bodyFontSize, QWid
     connect(m_redo, &QAbstractButton::clicked, this, &FocusEditorToolbar::redoRequested);
     connect(m_bold, &QAbstractButton::clicked, this, &FocusEditorToolbar::boldRequested);
     connect(m_fontSize, &QAbstractButton::clicked, this, &FocusEditorToolbar::openFontSizePopover);
-    connect(m_cheatsheet, &QAbstractButton::clicked, this, &FocusEditorToolbar::toggleCheatsheet);
+    connect(m_cheatsheet, &MarkdownCheatsheetButton::snippetRequested, this, &FocusEditorToolbar::snippetRequested);
     connect(m_share, &QAbstractButton::clicked, this, &FocusEditorToolbar::shareRequested);
     connect(m_preview, &QAbstractButton::clicked, this, &FocusEditorToolbar::previewToggleRequested);
     connect(m_continue, &QAbstractButton::clicked, this, &FocusEditorToolbar::continueRequested);
@@ -109,8 +108,8 @@ void FocusEditorToolbar::setPreviewMode(bool preview)
     if (preview) {
         if (m_fontSizePopover)
             m_fontSizePopover->close();
-        if (m_cheatsheetPopover)
-            m_cheatsheetPopover->close();
+        if (ComposerPopover *sheet = m_cheatsheet->sheet())
+            sheet->close();
     }
 }
 
@@ -146,31 +145,12 @@ ComposerFontSizePopover *FocusEditorToolbar::fontSizePopover() const
 
 ComposerPopover *FocusEditorToolbar::cheatsheetPopover() const
 {
-    return m_cheatsheetPopover;
+    return m_cheatsheet->sheet();
 }
 
 bool FocusEditorToolbar::isCheatsheetShown() const
 {
-    return m_cheatsheetPopover && m_cheatsheetPopover->isVisible();
-}
-
-void FocusEditorToolbar::toggleCheatsheet()
-{
-    if (isCheatsheetShown()) {
-        m_cheatsheetPopover->close();
-        return;
-    }
-    if (!m_cheatsheetPopover) {
-        m_cheatsheetPopover = new ComposerPopover(m_cheatsheet);
-        auto *column = new QVBoxLayout(m_cheatsheetPopover);
-        column->setContentsMargins(0, 0, 0, 0);
-        // The sheet stays open after an insert, so several examples go in one after another.
-        column->addWidget(new MarkdownCheatsheet([this](const QString &snippet) { Q_EMIT snippetRequested(snippet); },
-                                                 m_cheatsheetPopover));
-        connect(m_cheatsheetPopover, &ComposerPopover::closed, m_cheatsheet, [this] { m_cheatsheet->setChecked(false); });
-    }
-    m_cheatsheet->setChecked(true);
-    m_cheatsheetPopover->showBelowAnchor();
+    return m_cheatsheet->isSheetShown();
 }
 
 void FocusEditorToolbar::paintEvent(QPaintEvent *)

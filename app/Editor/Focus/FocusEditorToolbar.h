@@ -7,7 +7,7 @@
 class ComposerFontSizePopover;
 class ComposerPopover;
 class DSButton;
-class FocusMarkdownBadge;
+class MarkdownCheatsheetButton;
 class QLabel;
 class QPushButton;
 
@@ -35,7 +35,7 @@ public:
     DSButton *redoButton() const { return m_redo; }
     DSButton *boldButton() const { return m_bold; }
     DSButton *fontSizeButton() const { return m_fontSize; }
-    FocusMarkdownBadge *cheatsheetButton() const { return m_cheatsheet; }
+    MarkdownCheatsheetButton *cheatsheetButton() const { return m_cheatsheet; }
     DSButton *shareButton() const { return m_share; }
     QPushButton *previewButton() const { return m_preview; }
     QPushButton *continueButton() const { return m_continue; }
@@ -63,7 +63,6 @@ protected:
 private:
     DSButton *iconButton(const QString &symbol, const QString &help);
     void openFontSizePopover();
-    void toggleCheatsheet();
 
     std::function<qreal()> m_bodyFontSize;
     bool m_cursorInBold = false;
@@ -75,7 +74,7 @@ private:
     DSButton *m_redo;
     DSButton *m_bold;
     DSButton *m_fontSize;
-    FocusMarkdownBadge *m_cheatsheet;
+    MarkdownCheatsheetButton *m_cheatsheet;
     DSButton *m_share;
     QPushButton *m_preview;
     QPushButton *m_continue;
@@ -83,5 +82,4 @@ private:
     DSButton *m_save;
 
     QPointer<ComposerFontSizePopover> m_fontSizePopover;
-    QPointer<ComposerPopover> m_cheatsheetPopover;
 };

@@ -2,6 +2,7 @@
 
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
+#include "DesignSystem/DSWidgets.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -16,13 +17,8 @@ constexpr int padding = 20;
 
 QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
 {
-    auto *result = new QLabel(text, parent);
-    result->setTextFormat(Qt::PlainText);
-    result->setFont(font);
+    QLabel *result = DS::Widgets::plainLabel(text, font, color, parent);
     result->setAlignment(Qt::AlignCenter);
-    QPalette palette = result->palette();
-    palette.setColor(QPalette::WindowText, color);
-    result->setPalette(palette);
     return result;
 }
 
@@ -87,11 +83,7 @@ TagChoiceSheet::TagChoiceSheet(const Design &design, const QString &tag, QList<T
 {
     setWindowModality(Qt::WindowModal);
     setWindowTitle(design.title);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, DS::Colors::elevatedBackground());
-    palette.setColor(QPalette::WindowText, DS::Colors::primaryText());
-    setPalette(palette);
-    setAutoFillBackground(true);
+    DS::Widgets::useSheetColors(this);
 
     m_grid = new TagChoiceGrid(design.style, std::move(cells), design.layout, current, this);
     // A grid wider than the frame's inside reaches into the side padding, centred.

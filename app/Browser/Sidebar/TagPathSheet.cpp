@@ -3,6 +3,7 @@
 #include "Core/Extensions/TextKit.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
+#include "DesignSystem/DSWidgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,14 +19,9 @@ constexpr int fieldWidth = 200;
 
 QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
 {
-    auto *result = new QLabel(text, parent);
-    result->setTextFormat(Qt::PlainText);
-    result->setFont(font);
+    QLabel *result = DS::Widgets::plainLabel(text, font, color, parent);
     result->setAlignment(Qt::AlignCenter);
     result->setWordWrap(true);
-    QPalette palette = result->palette();
-    palette.setColor(QPalette::WindowText, color);
-    result->setPalette(palette);
     return result;
 }
 
@@ -37,11 +33,7 @@ TagPathSheet::TagPathSheet(Kind kind, const QString &tag, QWidget *parent)
     const bool renaming = kind == Kind::rename;
     setWindowModality(Qt::WindowModal);
     setWindowTitle(renaming ? QStringLiteral("重命名标签") : QStringLiteral("合并标签"));
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, DS::Colors::elevatedBackground());
-    palette.setColor(QPalette::WindowText, DS::Colors::primaryText());
-    setPalette(palette);
-    setAutoFillBackground(true);
+    DS::Widgets::useSheetColors(this);
 
     auto *stack = new QVBoxLayout(this);
     stack->setSpacing(spacing);

@@ -7,6 +7,7 @@
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
 #include "DesignSystem/DSPlainButtonStyle.h"
+#include "DesignSystem/DSWidgets.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -23,47 +24,16 @@
 
 namespace {
 
-QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette colors = label->palette();
-    colors.setColor(QPalette::WindowText, color);
-    label->setPalette(colors);
-    return label;
-}
-
-QLabel *symbolLabel(const QString &name, int size, const QColor &color, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setPixmap(DS::Icons::tinted(name, QSize(size, size), color, parent->devicePixelRatioF()));
-    label->setFixedSize(size, size);
-    return label;
-}
+using DS::Widgets::plainLabel;
+using DS::Widgets::symbolLabel;
+using DS::Widgets::textButton;
 
 QFrame *line(Qt::Orientation orientation, QWidget *parent)
 {
-    auto *divider = new QFrame(parent);
-    divider->setFrameShape(QFrame::NoFrame);
-    divider->setAutoFillBackground(true);
-    QPalette colors = divider->palette();
-    colors.setColor(QPalette::Window, DS::Colors::separator());
-    divider->setPalette(colors);
-    if (orientation == Qt::Horizontal)
-        divider->setFixedHeight(1);
-    else
+    QFrame *divider = DS::Widgets::separator(parent);
+    if (orientation == Qt::Vertical)
         divider->setFixedSize(1, 16);
     return divider;
-}
-
-DSButton *textButton(const QString &text, QColor (*color)(), QWidget *parent)
-{
-    auto *button = new DSButton(std::make_unique<DSPlainButtonStyle>(color), parent);
-    button->setText(text);
-    button->setFont(DS::Fonts::ui(13));
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
 }
 
 DSButton *iconButton(const QString &symbol, QColor (*color)(), const QString &tip, QWidget *parent)
@@ -95,7 +65,7 @@ TrashBrowserView::TrashBrowserView(TrashBrowserModel::Setup setup, QWidget *pare
     m_content = new QStackedWidget(this);
     m_loading = new QWidget(m_content);
     auto *loading = new QVBoxLayout(m_loading);
-    auto *loadingText = textLabel(QStringLiteral("正在读取回收站…"), DS::Fonts::ui(13), DS::Colors::secondaryText(), m_loading);
+    auto *loadingText = plainLabel(QStringLiteral("正在读取回收站…"), DS::Fonts::ui(13), DS::Colors::secondaryText(), m_loading);
     loading->addWidget(loadingText, 0, Qt::AlignCenter);
     m_content->addWidget(m_loading);
     m_emptyState = buildEmptyState();
@@ -121,8 +91,8 @@ QWidget *TrashBrowserView::buildHeader()
     auto *title = new QHBoxLayout;
     title->setSpacing(6);
     title->addWidget(symbolLabel(QStringLiteral("trash"), 16, DS::Colors::secondaryText(), header));
-    title->addWidget(textLabel(QStringLiteral("回收站"), DS::Fonts::ui(16, QFont::DemiBold), DS::Colors::primaryText(), header));
-    m_badge = textLabel({}, DS::Fonts::ui(11), DS::Colors::secondaryText(), header);
+    title->addWidget(plainLabel(QStringLiteral("回收站"), DS::Fonts::ui(16, QFont::DemiBold), DS::Colors::primaryText(), header));
+    m_badge = plainLabel({}, DS::Fonts::ui(11), DS::Colors::secondaryText(), header);
     m_badge->setAlignment(Qt::AlignCenter);
     m_badge->setContentsMargins(6, 2, 6, 2);
     m_badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: %2px; }")
@@ -132,7 +102,7 @@ QWidget *TrashBrowserView::buildHeader()
     row->addLayout(title);
     row->addStretch(1);
 
-    m_busy = textLabel(QStringLiteral("正在处理…"), DS::Fonts::ui(12), DS::Colors::secondaryText(), header);
+    m_busy = plainLabel(QStringLiteral("正在处理…"), DS::Fonts::ui(12), DS::Colors::secondaryText(), header);
     row->addWidget(m_busy);
 
     m_selectionActions = new QWidget(header);
@@ -223,11 +193,11 @@ QWidget *TrashBrowserView::buildEmptyState()
     m_emptyIcon = new QLabel(state);
     m_emptyIcon->setFixedSize(40, 40);
     column->addWidget(m_emptyIcon, 0, Qt::AlignHCenter);
-    m_emptyTitle = textLabel({}, DS::Fonts::ui(14, QFont::DemiBold), DS::Colors::secondaryText(), state);
+    m_emptyTitle = plainLabel({}, DS::Fonts::ui(14, QFont::DemiBold), DS::Colors::secondaryText(), state);
     m_emptyTitle->setAlignment(Qt::AlignCenter);
     m_emptyTitle->setWordWrap(true);
     column->addWidget(m_emptyTitle);
-    m_emptyLine = textLabel({}, DS::Fonts::ui(13), DS::Colors::tertiaryText(), state);
+    m_emptyLine = plainLabel({}, DS::Fonts::ui(13), DS::Colors::tertiaryText(), state);
     m_emptyLine->setAlignment(Qt::AlignCenter);
     m_emptyLine->setWordWrap(true);
     column->addWidget(m_emptyLine);

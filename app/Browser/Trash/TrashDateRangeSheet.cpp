@@ -3,6 +3,7 @@
 #include "Browser/Trash/TrashBrowserModel.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
+#include "DesignSystem/DSWidgets.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -12,16 +13,7 @@
 
 namespace {
 
-QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
-{
-    auto *shown = new QLabel(text, parent);
-    shown->setTextFormat(Qt::PlainText);
-    shown->setFont(font);
-    QPalette colors = shown->palette();
-    colors.setColor(QPalette::WindowText, color);
-    shown->setPalette(colors);
-    return shown;
-}
+using DS::Widgets::plainLabel;
 
 // A day picker without a time of day and without bounds (as far as Qt's editor goes).
 QDateEdit *dayPicker(const QDate &day, QWidget *parent)
@@ -38,7 +30,7 @@ QVBoxLayout *pickerColumn(const QString &title, QDateEdit *picker, QWidget *pare
 {
     auto *column = new QVBoxLayout;
     column->setSpacing(4);
-    column->addWidget(label(title, DS::Fonts::ui(11), DS::Colors::secondaryText(), parent));
+    column->addWidget(plainLabel(title, DS::Fonts::ui(11), DS::Colors::secondaryText(), parent));
     column->addWidget(picker);
     return column;
 }
@@ -50,25 +42,22 @@ TrashDateRangeSheet::TrashDateRangeSheet(TrashBrowserModel &browser, QWidget *pa
     , m_browser(browser)
     , m_start(dayPicker(browser.rangeStart(), this))
     , m_end(dayPicker(browser.rangeEnd(), this))
-    , m_count(label({}, DS::Fonts::ui(13), DS::Colors::tertiaryText(), this))
+    , m_count(plainLabel({}, DS::Fonts::ui(13), DS::Colors::tertiaryText(), this))
     , m_cancel(new QPushButton(QStringLiteral("取消"), this))
     , m_delete(new QPushButton(QStringLiteral("删除"), this))
 {
     setWindowTitle(QStringLiteral("按日期范围删除"));
     setFixedWidth(340);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, DS::Colors::elevatedBackground());
-    setPalette(background);
-    setAutoFillBackground(true);
+    DS::Widgets::useSheetColors(this);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
-    auto *title = label(QStringLiteral("按日期范围删除"), DS::Fonts::serif(14, QFont::DemiBold), DS::Colors::primaryText(), this);
+    auto *title = plainLabel(QStringLiteral("按日期范围删除"), DS::Fonts::serif(14, QFont::DemiBold), DS::Colors::primaryText(), this);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    auto *line = label(QStringLiteral("将永久删除指定日期范围内回收站中的所有笔记"), DS::Fonts::ui(13),
-                       DS::Colors::secondaryText(), this);
+    auto *line = plainLabel(QStringLiteral("将永久删除指定日期范围内回收站中的所有笔记"), DS::Fonts::ui(13),
+                            DS::Colors::secondaryText(), this);
     line->setAlignment(Qt::AlignCenter);
     line->setWordWrap(true);
     column->addWidget(line);

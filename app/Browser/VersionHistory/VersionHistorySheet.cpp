@@ -4,8 +4,8 @@
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
-#include "DesignSystem/DSPlainButtonStyle.h"
 #include "DesignSystem/DSPrimaryButtonStyle.h"
+#include "DesignSystem/DSWidgets.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -22,16 +22,9 @@
 
 namespace {
 
-QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette colors = label->palette();
-    colors.setColor(QPalette::WindowText, color);
-    label->setPalette(colors);
-    return label;
-}
+using DS::Widgets::plainLabel;
+using DS::Widgets::symbolLabel;
+using DS::Widgets::textButton;
 
 // A word-wrapped label `width` wide and as tall as its text needs there.
 void fixWrappedWidth(QLabel *label, int width)
@@ -41,40 +34,12 @@ void fixWrappedWidth(QLabel *label, int width)
     label->setMinimumHeight(label->heightForWidth(width));
 }
 
-QLabel *symbolLabel(const QString &name, int size, const QColor &color, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setPixmap(DS::Icons::tinted(name, QSize(size, size), color, parent->devicePixelRatioF()));
-    label->setFixedSize(size, size);
-    return label;
-}
-
 DSButton *primaryButton(const QString &text, QWidget *parent)
 {
     auto *button = new DSButton(std::make_unique<DSPrimaryButtonStyle>(), parent);
     button->setText(text);
     button->setFont(DS::Fonts::ui(12));
     return button;
-}
-
-DSButton *plainButton(const QString &text, QColor (*color)(), QWidget *parent)
-{
-    auto *button = new DSButton(std::make_unique<DSPlainButtonStyle>(color), parent);
-    button->setText(text);
-    button->setFont(DS::Fonts::ui(13));
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette colors = line->palette();
-    colors.setColor(QPalette::Window, DS::Colors::separator());
-    line->setPalette(colors);
-    return line;
 }
 
 // One row of the version list: the time, the check mark of the previewed version and the
@@ -86,13 +51,13 @@ QWidget *versionRow(const VersionEntry &version, bool selected, QWidget *parent)
     column->setContentsMargins(8, 4, 8, 4);
     column->setSpacing(4);
     auto *first = new QHBoxLayout;
-    first->addWidget(textLabel(VersionHistoryModel::timeText(version.timestamp), DS::Fonts::ui(13, QFont::Medium),
-                               DS::Colors::primaryText(), row));
+    first->addWidget(plainLabel(VersionHistoryModel::timeText(version.timestamp), DS::Fonts::ui(13, QFont::Medium),
+                                DS::Colors::primaryText(), row));
     first->addStretch(1);
     if (selected)
         first->addWidget(symbolLabel(QStringLiteral("checkmark.circle.fill"), 11, DS::Colors::accent(), row));
     column->addLayout(first);
-    QLabel *body = textLabel({}, DS::Fonts::ui(11), DS::Colors::secondaryText(), row);
+    QLabel *body = plainLabel({}, DS::Fonts::ui(11), DS::Colors::secondaryText(), row);
     const QFontMetrics metrics(body->font());
     // Two lines at most: the text up to the second line break, elided at the row's width.
     const QStringList lines = version.memo.body.split(QLatin1Char('\n'));
@@ -124,7 +89,7 @@ VersionHistorySheet::VersionHistorySheet(const VersionStore &store, const Memo &
     }
     setFixedSize(700, 500);
     column->addWidget(buildHeader());
-    column->addWidget(divider(this));
+    column->addWidget(DS::Widgets::separator(this));
     m_content = new QStackedWidget(this);
     m_emptyState = buildEmptyState();
     m_content->addWidget(m_emptyState);
@@ -153,14 +118,14 @@ QWidget *VersionHistorySheet::buildHeader()
     auto *title = new QHBoxLayout;
     title->setSpacing(6);
     title->addWidget(symbolLabel(QStringLiteral("clock.arrow.circlepath"), 16, DS::Colors::secondaryText(), header));
-    title->addWidget(textLabel(QStringLiteral("版本历史"), DS::Fonts::ui(16, QFont::DemiBold), DS::Colors::primaryText(), header));
-    title->addWidget(textLabel(QStringLiteral("%1号笔记").arg(m_model.memo().seqNumber), DS::Fonts::ui(11),
-                               DS::Colors::tertiaryText(), header));
+    title->addWidget(plainLabel(QStringLiteral("版本历史"), DS::Fonts::ui(16, QFont::DemiBold), DS::Colors::primaryText(), header));
+    title->addWidget(plainLabel(QStringLiteral("%1号笔记").arg(m_model.memo().seqNumber), DS::Fonts::ui(11),
+                                DS::Colors::tertiaryText(), header));
     row->addLayout(title);
     row->addStretch(1);
-    m_count = textLabel({}, DS::Fonts::ui(11), DS::Colors::secondaryText(), header);
+    m_count = plainLabel({}, DS::Fonts::ui(11), DS::Colors::secondaryText(), header);
     row->addWidget(m_count);
-    m_clear = plainButton(QStringLiteral("清空历史"), &DS::Colors::error, header);
+    m_clear = textButton(QStringLiteral("清空历史"), &DS::Colors::error, header);
     row->addWidget(m_clear);
     m_done = primaryButton(QStringLiteral("完成"), header);
     row->addWidget(m_done);
@@ -177,10 +142,10 @@ QWidget *VersionHistorySheet::buildEmptyState()
     column->addStretch(1);
     column->addWidget(symbolLabel(QStringLiteral("clock.badge.checkmark"), 32, DS::Colors::tertiaryText(), state), 0,
                       Qt::AlignHCenter);
-    auto *title = textLabel(QStringLiteral("暂无版本历史"), DS::Fonts::ui(14, QFont::DemiBold), DS::Colors::secondaryText(), state);
+    auto *title = plainLabel(QStringLiteral("暂无版本历史"), DS::Fonts::ui(14, QFont::DemiBold), DS::Colors::secondaryText(), state);
     column->addWidget(title, 0, Qt::AlignHCenter);
-    auto *hint = textLabel(QStringLiteral("当前笔记还没有可恢复的旧快照。下一次修改并保存后，Zavelo 会在覆盖前自动保留旧版本。"),
-                           DS::Fonts::ui(11), DS::Colors::tertiaryText(), state);
+    auto *hint = plainLabel(QStringLiteral("当前笔记还没有可恢复的旧快照。下一次修改并保存后，Zavelo 会在覆盖前自动保留旧版本。"),
+                            DS::Fonts::ui(11), DS::Colors::tertiaryText(), state);
     hint->setAlignment(Qt::AlignCenter);
     fixWrappedWidth(hint, 340);
     column->addWidget(hint, 0, Qt::AlignHCenter);
@@ -195,10 +160,10 @@ QWidget *VersionHistorySheet::buildEmptyState()
     auto *boxColumn = new QVBoxLayout(box);
     boxColumn->setContentsMargins(boxPadding, boxPadding, boxPadding, boxPadding);
     boxColumn->setSpacing(6);
-    boxColumn->addWidget(textLabel(QStringLiteral("当前内容"), DS::Fonts::ui(11, QFont::DemiBold), DS::Colors::secondaryText(), box));
+    boxColumn->addWidget(plainLabel(QStringLiteral("当前内容"), DS::Fonts::ui(11, QFont::DemiBold), DS::Colors::secondaryText(), box));
     const QString body = m_model.memo().body;
-    m_currentBody = textLabel(body.isEmpty() ? QStringLiteral("这条笔记当前没有正文。") : body, DS::Fonts::reading(16),
-                              DS::Colors::primaryText(), box);
+    m_currentBody = plainLabel(body.isEmpty() ? QStringLiteral("这条笔记当前没有正文。") : body, DS::Fonts::reading(16),
+                               DS::Colors::primaryText(), box);
     m_currentBody->setTextInteractionFlags(Qt::TextSelectableByMouse);
     fixWrappedWidth(m_currentBody, boxWidth - 2 * boxPadding);
     // Six lines at most.
@@ -211,7 +176,7 @@ QWidget *VersionHistorySheet::buildEmptyState()
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addStretch(1);
-    m_recheck = plainButton(QStringLiteral("重新检查"), &DS::Colors::secondaryText, state);
+    m_recheck = textButton(QStringLiteral("重新检查"), &DS::Colors::secondaryText, state);
     m_recheck->setSymbol(QStringLiteral("arrow.clockwise"), 12);
     m_recheck->setFont(DS::Fonts::ui(12));
     buttons->addWidget(m_recheck);
@@ -240,7 +205,7 @@ QWidget *VersionHistorySheet::buildSplit()
     m_previewPane->setMinimumWidth(300);
     m_placeholder = new QWidget(m_previewPane);
     auto *placeholder = new QVBoxLayout(m_placeholder);
-    placeholder->addWidget(textLabel(QStringLiteral("选择一个版本查看内容"), DS::Fonts::ui(13), DS::Colors::tertiaryText(), m_placeholder),
+    placeholder->addWidget(plainLabel(QStringLiteral("选择一个版本查看内容"), DS::Fonts::ui(13), DS::Colors::tertiaryText(), m_placeholder),
                            0, Qt::AlignCenter);
     m_previewPane->addWidget(m_placeholder);
 
@@ -255,12 +220,12 @@ QWidget *VersionHistorySheet::buildSplit()
     bar->setPalette(barColors);
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(12, 8, 12, 8);
-    m_previewTitle = textLabel({}, DS::Fonts::ui(13), DS::Colors::secondaryText(), bar);
+    m_previewTitle = plainLabel({}, DS::Fonts::ui(13), DS::Colors::secondaryText(), bar);
     barRow->addWidget(m_previewTitle, 1);
     m_restore = primaryButton(QStringLiteral("恢复此版本"), bar);
     barRow->addWidget(m_restore);
     preview->addWidget(bar);
-    preview->addWidget(divider(m_preview));
+    preview->addWidget(DS::Widgets::separator(m_preview));
     auto *scroll = new QScrollArea(m_preview);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -271,7 +236,7 @@ QWidget *VersionHistorySheet::buildSplit()
     m_previewColumn->setSpacing(12);
     m_chips = new QWidget(page);
     m_previewColumn->addWidget(m_chips, 0, Qt::AlignLeft);
-    m_previewBody = textLabel({}, DS::Fonts::reading(16), DS::Colors::primaryText(), page);
+    m_previewBody = plainLabel({}, DS::Fonts::reading(16), DS::Colors::primaryText(), page);
     m_previewBody->setWordWrap(true);
     m_previewBody->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_previewBody->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -297,11 +262,11 @@ QWidget *VersionHistorySheet::buildNotFound()
     column->addStretch(1);
     column->addWidget(symbolLabel(QStringLiteral("clock.badge.questionmark"), 36, DS::Colors::secondaryText(), state), 0,
                       Qt::AlignHCenter);
-    column->addWidget(textLabel(QStringLiteral("暂时找不到这条笔记的版本历史"), DS::Fonts::ui(14, QFont::DemiBold),
-                                DS::Colors::primaryText(), state),
+    column->addWidget(plainLabel(QStringLiteral("暂时找不到这条笔记的版本历史"), DS::Fonts::ui(14, QFont::DemiBold),
+                                 DS::Colors::primaryText(), state),
                       0, Qt::AlignHCenter);
-    auto *hint = textLabel(QStringLiteral("可能是这条笔记刚被移动、删除，或者页面状态还没完成刷新。回到时间线后重新点一次版本历史即可。"),
-                           DS::Fonts::ui(11), DS::Colors::secondaryText(), state);
+    auto *hint = plainLabel(QStringLiteral("可能是这条笔记刚被移动、删除，或者页面状态还没完成刷新。回到时间线后重新点一次版本历史即可。"),
+                            DS::Fonts::ui(11), DS::Colors::secondaryText(), state);
     hint->setAlignment(Qt::AlignCenter);
     fixWrappedWidth(hint, 300);
     column->addWidget(hint, 0, Qt::AlignHCenter);
@@ -360,7 +325,7 @@ void VersionHistorySheet::refreshPreview()
     for (const QString &tag : version->memo.tags) {
         if (tag.startsWith(QLatin1Char('_')))
             continue;
-        QLabel *chip = textLabel(QLatin1Char('#') + tag, DS::Fonts::ui(11), DS::Colors::accent(), m_chips);
+        QLabel *chip = plainLabel(QLatin1Char('#') + tag, DS::Fonts::ui(11), DS::Colors::accent(), m_chips);
         chip->setStyleSheet(chipStyle);
         chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         chips->addWidget(chip);

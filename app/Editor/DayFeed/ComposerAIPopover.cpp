@@ -3,6 +3,7 @@
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
+#include "DesignSystem/DSWidgets.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -59,17 +60,6 @@ private:
     ComposerAIActions::Presentation m_look;
 };
 
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette colors = line->palette();
-    colors.setColor(QPalette::Window, DS::Colors::separator());
-    line->setPalette(colors);
-    return line;
-}
-
 QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -100,7 +90,7 @@ ComposerAIPopover::ComposerAIPopover(QWidget *anchor) : ComposerPopover(anchor)
 
     for (ComposerAIAction action : ComposerAIActions::all()) {
         if (action == ComposerAIAction::organize || action == ComposerAIAction::summarize)
-            column->addWidget(divider(this));
+            column->addWidget(DS::Widgets::separator(this));
         auto *row = new AIActionRow(ComposerAIActions::presentation(action), this);
         connect(row, &QAbstractButton::clicked, this, [this, action] {
             close();

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class DSButton;
+class QFrame;
+class QLabel;
+class QWidget;
+
+// Small widgets the sheets and panels build the same way.
+namespace DS::Widgets {
+
+// A label that shows `text` literally (never as rich text) in `font` and `color`.
+QLabel *plainLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent);
+
+// A bundled symbol (DS::Icons) `size` pixels square, tinted `color`.
+QLabel *symbolLabel(const QString &name, int size, const QColor &color, QWidget *parent);
+
+// A text button in the plain style, drawn in `color`, with the pointing hand.
+DSButton *textButton(const QString &text, QColor (*color)(), QWidget *parent);
+
+// A one-pixel horizontal rule in the separator colour.
+QFrame *separator(QWidget *parent);
+
+// The raised background and text colour of a modal sheet.
+void useSheetColors(QWidget *sheet);
+
+} // namespace DS::Widgets

@@ -59,18 +59,24 @@ void MonthOverviewModel::recompute()
     m_summary.reset();
     Q_EMIT changed();
 
-    const int year = m_monthAnchor.year();
-    const int month = m_monthAnchor.month();
+    runOnShownMonth(&MonthOverviewStore::compute, [this, generation](QFuture<MonthOverview> computed) {
+        if (generation != m_generation)
+            return;
+        m_overview = computed.result();
+        Q_EMIT changed();
+    });
+}
+
+template <typename Work, typename Done>
+void MonthOverviewModel::runOnShownMonth(Work work, Done done)
+{
     WorkExecutor &executor = m_services.executor ? *m_services.executor : Background::sharedExecutor();
     Background::runThen(
         executor, this,
-        [entries = m_services.entries, year, month] { return MonthOverviewStore::compute(year, month, entries()); },
-        [this, generation](QFuture<MonthOverview> computed) {
-            if (generation != m_generation)
-                return;
-            m_overview = computed.result();
-            Q_EMIT changed();
-        });
+        [entries = m_services.entries, year = m_monthAnchor.year(), month = m_monthAnchor.month(), work] {
+            return work(year, month, entries());
+        },
+        std::move(done));
 }
 
 void MonthOverviewModel::toggleAnomalies()
@@ -111,24 +117,21 @@ void MonthOverviewModel::exportMonth(QWidget *window)
 
     const int year = m_monthAnchor.year();
     const int month = m_monthAnchor.month();
-    WorkExecutor &executor = m_services.executor ? *m_services.executor : Background::sharedExecutor();
-    Background::runThen(
-        executor, this,
-        [entries = m_services.entries, year, month] { return MonthExportContent::render(year, month, entries()); },
-        [this, window = QPointer<QWidget>(window), year, month](QFuture<QString> rendered) {
-            const QPointer<MonthOverviewModel> self(this);
-            MonthMarkdownSaver::save(
-                window, rendered.result(), year, month,
-                [self](const MonthMarkdownSaver::Result &result) {
-                    if (!self)
-                        return;
-                    self->m_exporting = false;
-                    if (result.outcome == MonthMarkdownSaver::Outcome::failed)
-                        self->m_exportError = QStringLiteral("写入失败：") + result.reason;
-                    Q_EMIT self->changed();
-                },
-                m_services.saveChooser);
-        });
+    runOnShownMonth(&MonthExportContent::render,
+                    [this, window = QPointer<QWidget>(window), year, month](QFuture<QString> rendered) {
+                        const QPointer<MonthOverviewModel> self(this);
+                        MonthMarkdownSaver::save(
+                            window, rendered.result(), year, month,
+                            [self](const MonthMarkdownSaver::Result &result) {
+                                if (!self)
+                                    return;
+                                self->m_exporting = false;
+                                if (result.outcome == MonthMarkdownSaver::Outcome::failed)
+                                    self->m_exportError = QStringLiteral("写入失败：") + result.reason;
+                                Q_EMIT self->changed();
+                            },
+                            m_services.saveChooser);
+                    });
 }
 
 void MonthOverviewModel::clearExportError()

@@ -75,6 +75,10 @@ Q_SIGNALS:
 private:
     void setMonth(const QDate &anchor);
     void recompute();
+    // Runs `work(year, month, memos)` for the month shown now on the executor, then hands
+    // its future to `done` on this object's thread.
+    template <typename Work, typename Done>
+    void runOnShownMonth(Work work, Done done);
 
     Services m_services;
     QDate m_monthAnchor;

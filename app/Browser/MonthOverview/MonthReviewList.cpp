@@ -13,9 +13,7 @@ using namespace OverviewWidgetKit;
 MonthReviewList::MonthReviewList(MonthOverviewModel &model, const QList<OverviewAnomaly> &anomalies, QWidget *parent)
     : QWidget(parent), m_model(model)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    QVBoxLayout *column = stack(this, 4);
     column->addWidget(header(anomalies.size()));
     if (!m_model.showAnomalies())
         return;
@@ -26,9 +24,7 @@ MonthReviewList::MonthReviewList(MonthOverviewModel &model, const QList<Overview
         return;
     }
     QWidget *rows = card(this);
-    auto *list = new QVBoxLayout(rows);
-    list->setContentsMargins(0, 0, 0, 0);
-    list->setSpacing(0);
+    QVBoxLayout *list = stack(rows, 0);
     for (const OverviewAnomaly &anomaly : anomalies)
         list->addWidget(reviewRow(anomaly, rows));
     column->addWidget(rows);

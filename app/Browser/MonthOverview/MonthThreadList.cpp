@@ -13,9 +13,7 @@ using namespace OverviewWidgetKit;
 MonthThreadList::MonthThreadList(MonthOverviewModel &model, const QList<TagThread> &threads, QWidget *parent)
     : QWidget(parent), m_model(model)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    QVBoxLayout *column = stack(this, 8);
     column->addWidget(
         sectionTitle(QStringLiteral("平行脉络"), QStringLiteral("覆盖 ≥ %1 天的标签，点击展开看每一条").arg(2), this));
     if (threads.isEmpty()) {
@@ -26,9 +24,7 @@ MonthThreadList::MonthThreadList(MonthOverviewModel &model, const QList<TagThrea
         return;
     }
     QWidget *rows = card(this);
-    auto *list = new QVBoxLayout(rows);
-    list->setContentsMargins(0, 0, 0, 0);
-    list->setSpacing(0);
+    QVBoxLayout *list = stack(rows, 0);
     const qsizetype shown = std::min<qsizetype>(threads.size(), maxRows);
     for (qsizetype i = 0; i < shown; ++i) {
         QWidget *row = threadRow(threads.at(i), i == shown - 1);
@@ -42,9 +38,7 @@ QWidget *MonthThreadList::threadRow(const TagThread &thread, bool isLast)
 {
     const bool expanded = m_model.expandedThread() == thread.tag;
     auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout *column = stack(box, 0);
 
     QAbstractButton *header = rowButton(box);
     header->setObjectName(QStringLiteral("threadRow:") + thread.tag);

@@ -111,6 +111,14 @@ QWidget *divider(QWidget *parent, bool vertical)
     return line;
 }
 
+QVBoxLayout *stack(QWidget *owner, int spacing)
+{
+    auto *column = new QVBoxLayout(owner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    return column;
+}
+
 QWidget *card(QWidget *parent)
 {
     return new CardFrame(parent);
@@ -126,9 +134,7 @@ QAbstractButton *rowButton(QWidget *parent)
 QWidget *sectionTitle(const QString &title, const QString &subtitle, QWidget *parent)
 {
     auto *box = new QWidget(parent);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
+    QVBoxLayout *column = stack(box, 2);
     column->addWidget(label(title, DS::Fonts::ui(13, QFont::DemiBold), DS::Colors::primaryText(), box));
     if (!subtitle.isEmpty())
         column->addWidget(label(subtitle, DS::Fonts::ui(10), DS::Colors::tertiaryText(), box));

@@ -7,6 +7,7 @@
 
 class QLabel;
 class QAbstractButton;
+class QVBoxLayout;
 class QWidget;
 
 // The pieces the month screen's sections are made of, drawn in the current theme.
@@ -21,6 +22,8 @@ QLabel *pill(const QString &text, const QFont &font, const QColor &color, const 
 QLabel *symbol(const QString &name, int size, const QColor &color, QWidget *parent);
 // A separator line: 1 × 22 between stat items, or 1 high across a list.
 QWidget *divider(QWidget *parent, bool vertical);
+// A column laid out on `owner`, without margins, `spacing` between its items.
+QVBoxLayout *stack(QWidget *owner, int spacing);
 // A rounded card behind its rows.
 QWidget *card(QWidget *parent);
 // A whole row that is one button drawing nothing itself; lay its labels out inside it.

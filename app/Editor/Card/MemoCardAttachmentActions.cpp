@@ -146,6 +146,12 @@ void MemoCardAttachmentActions::setDescription(const QString &storedName, const 
 void MemoCardAttachmentActions::remove(const QString &storedName)
 {
     const MemoCardInputs &inputs = m_card.inputs();
+    saveRemoval(inputs, withoutAttachment(inputs.memo, storedName), storedName, this);
+}
+
+void MemoCardAttachmentActions::saveRemoval(const MemoCardInputs &inputs, const Memo &updated,
+                                            const QString &storedName, QObject *context)
+{
     const Memo baseline = inputs.memo;
     auto report = [onError = inputs.callbacks.onError](const QString &reason) {
         if (onError)
@@ -158,8 +164,8 @@ void MemoCardAttachmentActions::remove(const QString &storedName)
     const AttachmentManager *attachments = inputs.attachmentManager;
     const QDate day = inputs.date;
     // The file moves only once the memo no longer lists it; a failed save keeps it.
-    inputs.callbacks.onSave(withoutAttachment(baseline, storedName), baseline)
-        .then(this, [this, report, attachments, day, storedName](QFuture<void> saved) {
+    inputs.callbacks.onSave(updated, baseline)
+        .then(context, [context, report, attachments, day, storedName](QFuture<void> saved) {
             const QString saveError = FutureFailure::describe(saved);
             if (!saveError.isEmpty()) {
                 report(saveError);
@@ -167,7 +173,7 @@ void MemoCardAttachmentActions::remove(const QString &storedName)
             }
             if (!attachments)
                 return;
-            attachments->trashUnlistedFiles({storedName}, day).then(this, [report](QFuture<void> trashed) {
+            attachments->trashUnlistedFiles({storedName}, day).then(context, [report](QFuture<void> trashed) {
                 const QString trashError = FutureFailure::describe(trashed);
                 if (!trashError.isEmpty())
                     report(trashError);

@@ -38,6 +38,11 @@ public:
     static Memo withoutAttachment(const Memo &memo, const QString &storedName);
     // The memo's images in memo order, starting at the given one (the first when absent).
     static ImagePreviewItem previewItem(const MemoCardInputs &inputs, const QString &storedName);
+    // Saves `updated`, the card's memo without `storedName`, and once that went through moves
+    // the file to the trash; a failure reports "移除附件失败：" + reason. `context` guards the
+    // steps that follow the save.
+    static void saveRemoval(const MemoCardInputs &inputs, const Memo &updated, const QString &storedName,
+                            QObject *context);
 
     // An image asks for the viewer; another file opens, or is revealed with a notice when
     // it is a program. A missing file reports "附件不存在：" + name.

@@ -4,6 +4,7 @@
 #include "Core/Storage/AttachmentManager.h"
 #include "Core/Storage/VersionStore.h"
 #include "Editor/Card/FutureFailure.h"
+#include "Editor/Card/MemoCardAttachmentActions.h"
 #include "Editor/Card/MemoCardModel.h"
 #include "Editor/Card/SpeechSeams.h"
 #include "Editor/Media/AudioPlayerViewModel.h"
@@ -77,39 +78,10 @@ void MemoCardAudioActions::removeAudio(const QString &storedName)
     const MemoCardInputs &inputs = m_card.inputs();
     if (m_player.activeFilename() == storedName)
         m_player.stop();
-    const Memo baseline = inputs.memo;
-    Memo updated = baseline;
-    updated.attachments.removeAll(storedName);
+    Memo updated = MemoCardAttachmentActions::withoutAttachment(inputs.memo, storedName);
     updated.audioTranscripts.remove(storedName);
     updated.attachmentDescriptions.remove(storedName);
-    updated.originalNames.remove(storedName);
-
-    const auto onError = inputs.callbacks.onError;
-    auto report = [onError](const QString &reason) {
-        if (onError)
-            onError(QStringLiteral("移除附件失败：") + reason);
-    };
-    if (!inputs.callbacks.onSave) {
-        report(QStringLiteral("无法保存"));
-        return;
-    }
-    const AttachmentManager *attachments = inputs.attachmentManager;
-    const QDate day = inputs.date;
-    inputs.callbacks.onSave(updated, baseline)
-        .then(this, [this, report, attachments, day, storedName](QFuture<void> saved) {
-            const QString saveError = FutureFailure::describe(saved);
-            if (!saveError.isEmpty()) {
-                report(saveError);
-                return;
-            }
-            if (!attachments)
-                return;
-            attachments->trashUnlistedFiles({storedName}, day).then(this, [report](QFuture<void> trashed) {
-                const QString trashError = FutureFailure::describe(trashed);
-                if (!trashError.isEmpty())
-                    report(trashError);
-            });
-        });
+    MemoCardAttachmentActions::saveRemoval(inputs, updated, storedName, this);
 }
 
 void MemoCardAudioActions::retranscribe(const QString &storedName)

@@ -146,6 +146,11 @@ HttpSession::HttpSession(QObject *parent, Timeouts timeouts, TimerKit::Scheduler
 
 HttpSession::HttpSession(QObject *parent) : HttpSession(parent, Timeouts(), TimerKit::callingThreadScheduler()) {}
 
+HttpSession::HttpSession(QObject *parent, Timeouts timeouts)
+    : HttpSession(parent, timeouts, TimerKit::callingThreadScheduler())
+{
+}
+
 HttpSession::~HttpSession() = default;
 
 QFuture<HttpSession::Response> HttpSession::post(const Request &request, const CancellationToken &cancellation)

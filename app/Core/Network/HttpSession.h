@@ -40,6 +40,7 @@ public:
 
     // The standard limits (60 s idle, 180 s overall) on this thread's timers.
     explicit HttpSession(QObject *parent = nullptr);
+    HttpSession(QObject *parent, Timeouts timeouts);
     HttpSession(QObject *parent, Timeouts timeouts, TimerKit::Scheduler scheduler);
     ~HttpSession() override;
 

@@ -1,5 +1,6 @@
 #include "ZaveloApp.h"
 
+#include "AI/Reviews/AIServiceReviewChat.h"
 #include "AppConfigurationStore.h"
 #include "Core/Concurrency/Background.h"
 #include "Core/Extensions/UserDefaults.h"
@@ -59,6 +60,14 @@ ZaveloApp::ZaveloApp(const DiskPaths &paths, bool isTestRoot, SecretStore *userS
       m_startupMaintenance(m_paths, m_dayStore, m_backupManager),
       m_viewModelEnvironment(std::move(viewModelEnvironment))
 {
+    SummaryRunner::Services reviews;
+    reviews.dayStore = &m_dayStore;
+    reviews.searchIndex = &m_searchIndex;
+    reviews.viewModel = [this]() -> DayViewModel & { return viewModel(); };
+    reviews.aiConfig = [this] { return m_configuration.aiConfig; };
+    reviews.chat = AIServiceReviewChat::factory();
+    m_summaryRunner = std::make_unique<SummaryRunner>(std::move(reviews));
+    ReviewActions::setShared(m_summaryRunner.get());
     if (m_isUnitTesting)
         return;
     m_configuration = AppConfigurationStore(m_configStore, *m_secrets).loadAtStart();
@@ -85,6 +94,7 @@ QString ZaveloApp::version()
 // is abandoned only after them.
 ZaveloApp::~ZaveloApp()
 {
+    m_summaryRunner.reset();
     m_startup->cancel();
     StartupCoordinator::waitForBackgroundWork();
     if (m_viewModel && m_leavesDataToProcessExit)
@@ -107,6 +117,16 @@ DayViewModel &ZaveloApp::viewModel()
     if (!m_viewModel)
         m_viewModel = std::make_unique<DayViewModel>(m_dayStore, &m_searchIndex, m_viewModelEnvironment());
     return *m_viewModel;
+}
+
+ReviewRun ZaveloApp::generateSummary(ReviewStyle style, int year, int month)
+{
+    return m_summaryRunner->startMonthly(style, year, month);
+}
+
+ReviewRun ZaveloApp::generateAnnualSummary(ReviewStyle style, int year)
+{
+    return m_summaryRunner->startAnnual(style, year);
 }
 
 void ZaveloApp::setConfiguration(const AppConfiguration &configuration)

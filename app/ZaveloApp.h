@@ -10,6 +10,7 @@
 #include "Core/Storage/StartupMaintenance.h"
 #include "Editor/ViewModel/DayViewModel.h"
 #include "SecretStore.h"
+#include "SummaryRunner.h"
 
 #include <QFuture>
 #include <QObject>
@@ -70,6 +71,11 @@ public:
     // The window's single state object over the application's day store and search index;
     // built on first use, when the window is first built.
     DayViewModel &viewModel();
+    // Runs the AI reviews; registered as the launcher's ReviewActions.
+    SummaryRunner &summaryRunner() { return *m_summaryRunner; }
+    // Start a review with the current AI settings and return its run number.
+    ReviewRun generateSummary(ReviewStyle style, int year, int month);
+    ReviewRun generateAnnualSummary(ReviewStyle style, int year);
 
     // The configuration the application runs with, secrets included. The window edits it;
     // saveAllConfigs() writes it back.
@@ -124,6 +130,7 @@ private:
     std::unique_ptr<TagConfigStore> m_tagConfigStore;
     ViewModelEnvironment m_viewModelEnvironment;
     std::unique_ptr<DayViewModel> m_viewModel;
+    std::unique_ptr<SummaryRunner> m_summaryRunner;
     AppConfiguration m_configuration;
     ContentHooks m_contentHooks;
     bool m_dataMaintenance = false;

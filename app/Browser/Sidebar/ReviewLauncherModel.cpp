@@ -53,10 +53,10 @@ void ReviewLauncherModel::clickButton()
 {
     if (!m_aiConfigured)
         return;
-    if (const std::optional<ReviewRunToken> running = m_runToken) {
-        m_runToken.reset();
+    if (m_run) {
+        m_run.reset();
         if (ReviewActions *target = actions())
-            target->cancel(*running);
+            target->cancel();
         Q_EMIT changed();
         return;
     }
@@ -132,21 +132,15 @@ void ReviewLauncherModel::pickStyle(ReviewStyle style)
         return;
     m_popupShown = false;
     ReviewActions *target = actions();
-    if (target) {
-        const ReviewRunToken token = ++m_lastToken;
-        m_runToken = token;
-        if (m_annualMode)
-            target->startAnnual(style, m_year, token);
-        else
-            target->startMonthly(style, m_year, m_month, token);
-    }
+    if (target)
+        m_run = m_annualMode ? target->startAnnual(style, m_year) : target->startMonthly(style, m_year, m_month);
     Q_EMIT changed();
 }
 
-void ReviewLauncherModel::runEnded(std::optional<ReviewRunToken> token)
+void ReviewLauncherModel::runEnded(std::optional<ReviewRun> run)
 {
-    if (!m_runToken || token != m_runToken)
+    if (!m_run || run != m_run)
         return;
-    m_runToken.reset();
+    m_run.reset();
     Q_EMIT changed();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Browser/Sidebar/ReviewActions.h"
+#include "AI/Reviews/ReviewActions.h"
 
 #include <QDate>
 #include <QObject>
@@ -23,7 +23,7 @@ public:
 
     bool isAIConfigured() const { return m_aiConfigured; }
     void setAIConfigured(bool configured);
-    bool isGenerating() const { return m_runToken.has_value(); }
+    bool isGenerating() const { return m_run.has_value(); }
     bool isPopupShown() const { return m_popupShown; }
     bool isAnnualMode() const { return m_annualMode; }
     int year() const { return m_year; }
@@ -51,7 +51,7 @@ public:
     void pickStyle(ReviewStyle style);
     // A run ended (monthlySummaryCompleted): only the end of this launcher's current run
     // ends the busy state, not that of a run it cancelled.
-    void runEnded(std::optional<ReviewRunToken> token);
+    void runEnded(std::optional<ReviewRun> run);
 
 Q_SIGNALS:
     void changed();
@@ -67,6 +67,5 @@ private:
     int m_year;
     int m_month;
     std::optional<ReviewStyle> m_hovered;
-    std::optional<ReviewRunToken> m_runToken;
-    ReviewRunToken m_lastToken = 0;
+    std::optional<ReviewRun> m_run;
 };

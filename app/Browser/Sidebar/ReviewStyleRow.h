@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Browser/Sidebar/ReviewActions.h"
+#include "AI/Reviews/ReviewActions.h"
 
 #include <QWidget>
 

@@ -84,13 +84,13 @@ void SidebarModel::observeNotifications()
         QMetaObject::invokeMethod(this, &SidebarModel::reloadTags, Qt::QueuedConnection);
     });
     center.observe(NotificationNames::monthlySummaryCompleted, this, [this](const Notification &notification) {
-        const QVariant token = notification.userInfo.value(ReviewActions::runTokenKey);
-        const std::optional<ReviewRunToken> runToken =
-            token.isValid() ? std::optional<ReviewRunToken>(token.toULongLong()) : std::nullopt;
+        const QVariant number = notification.userInfo.value(ReviewActions::runKey);
+        const std::optional<ReviewRun> run =
+            number.isValid() ? std::optional<ReviewRun>(number.toULongLong()) : std::nullopt;
         QMetaObject::invokeMethod(
             this,
-            [this, runToken] {
-                m_launcher.runEnded(runToken);
+            [this, run] {
+                m_launcher.runEnded(run);
                 reloadTags();
             },
             Qt::QueuedConnection);

@@ -7,16 +7,20 @@ namespace {
 class RecordingReviewActions : public ReviewActions {
 public:
     QStringList calls;
+    // Numbers runs as the application's runner does, from a value of its own.
+    ReviewRun lastRun = 40;
 
-    void startMonthly(ReviewStyle style, int year, int month, ReviewRunToken token) override
+    ReviewRun startMonthly(ReviewStyle style, int year, int month) override
     {
-        calls << QStringLiteral("monthly %1 %2-%3 #%4").arg(ReviewStyleKit::displayName(style)).arg(year).arg(month).arg(token);
+        calls << QStringLiteral("monthly %1 %2-%3 #%4").arg(ReviewStyleKit::displayName(style)).arg(year).arg(month).arg(++lastRun);
+        return lastRun;
     }
-    void startAnnual(ReviewStyle style, int year, ReviewRunToken token) override
+    ReviewRun startAnnual(ReviewStyle style, int year) override
     {
-        calls << QStringLiteral("annual %1 %2 #%3").arg(ReviewStyleKit::displayName(style)).arg(year).arg(token);
+        calls << QStringLiteral("annual %1 %2 #%3").arg(ReviewStyleKit::displayName(style)).arg(year).arg(++lastRun);
+        return lastRun;
     }
-    void cancel(ReviewRunToken token) override { calls << QStringLiteral("cancel #%1").arg(token); }
+    void cancel() override { calls << QStringLiteral("cancel"); }
 };
 
 struct Launcher {
@@ -84,7 +88,7 @@ TEST(ReviewLauncherModel, AnnualModeOffersOnlyTheStylesWithAnAnnualPrompt)
     launcher.model.pickStyle(ReviewStyle::proValue);
     EXPECT_TRUE(launcher.actions.calls.isEmpty()) << "a rejected style starts nothing";
     launcher.model.pickStyle(ReviewStyle::proPattern);
-    EXPECT_EQ(launcher.actions.calls, (QStringList{"annual 专业 · 模式洞察 2025 #1"}));
+    EXPECT_EQ(launcher.actions.calls, (QStringList{"annual 专业 · 模式洞察 2025 #41"}));
     EXPECT_FALSE(launcher.model.isPopupShown());
     EXPECT_EQ(launcher.model.buttonText(), "生成中，点此取消");
 }
@@ -95,16 +99,18 @@ TEST(ReviewLauncherModel, CancelCallsOnceAndACancelledRunsEndLeavesTheNextRunBus
     launcher.model.clickButton();
     launcher.model.pickStyle(ReviewStyle::diary);
     launcher.model.clickButton(); // cancel
-    EXPECT_EQ(launcher.actions.calls, (QStringList{"monthly 日记版 2025-1 #1", "cancel #1"}));
+    EXPECT_EQ(launcher.actions.calls, (QStringList{"monthly 日记版 2025-1 #41", "cancel"}));
     EXPECT_EQ(launcher.model.buttonText(), "生成月度总结") << "idle at once";
 
     launcher.model.clickButton();
     launcher.model.pickStyle(ReviewStyle::warm);
-    launcher.model.runEnded(1); // the cancelled run reports its end late
+    launcher.model.runEnded(41); // the cancelled run reports its end late
     EXPECT_TRUE(launcher.model.isGenerating());
     launcher.model.runEnded(std::nullopt);
     EXPECT_TRUE(launcher.model.isGenerating());
-    launcher.model.runEnded(2);
+    launcher.model.runEnded(1); // a number the launcher never got
+    EXPECT_TRUE(launcher.model.isGenerating());
+    launcher.model.runEnded(42);
     EXPECT_FALSE(launcher.model.isGenerating());
 }
 

@@ -22,15 +22,17 @@ namespace {
 class RecordingReviewActions : public ReviewActions {
 public:
     QStringList calls;
-    void startMonthly(ReviewStyle style, int year, int month, ReviewRunToken) override
+    ReviewRun startMonthly(ReviewStyle style, int year, int month) override
     {
         calls << QStringLiteral("monthly %1 %2-%3").arg(ReviewStyleKit::displayName(style)).arg(year).arg(month);
+        return ReviewRun(calls.size());
     }
-    void startAnnual(ReviewStyle style, int year, ReviewRunToken) override
+    ReviewRun startAnnual(ReviewStyle style, int year) override
     {
         calls << QStringLiteral("annual %1 %2").arg(ReviewStyleKit::displayName(style)).arg(year);
+        return ReviewRun(calls.size());
     }
-    void cancel(ReviewRunToken) override { calls << QStringLiteral("cancel"); }
+    void cancel() override { calls << QStringLiteral("cancel"); }
 };
 
 // The real column over a real day view model on a temporary root; the window's own loads

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Cuts a text into the pieces sent one request each. Lengths count grapheme clusters.
+namespace SpeechTextChunker {
+
+inline constexpr qsizetype chunkLength = 500;
+
+// A text of at most chunkLength characters is one chunk, unchanged. A longer one is cut at
+// its sentence ends (。！？.!?, which are dropped), each piece trimmed of spaces and tabs,
+// and the pieces joined by "。" into chunks of at most chunkLength characters not counting
+// the joints; a longer piece is a chunk of its own. No chunk is empty, so a long text of
+// sentence ends and spaces alone gives none.
+QStringList chunks(const QString &text);
+
+} // namespace SpeechTextChunker

@@ -1,0 +1,48 @@
+#include "AI/SpeechTextChunker.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString times(const QString &unit, int count)
+{
+    return unit.repeated(count);
+}
+
+TEST(SpeechTextChunker, CutsLongTextsAtSentenceEndsIntoChunksOfFiveHundredCharacters)
+{
+    const QString thumb = QStringLiteral("👍🏽"); // one character, four UTF-16 units
+    const QString piece = times(QStringLiteral("字"), 200);
+    struct Case {
+        const char *name;
+        QString text;
+        QStringList chunks;
+    };
+    const QList<Case> cases = {
+        {"500 characters go as they are, spaces included",
+         QStringLiteral("  ") + times(QStringLiteral("a"), 496) + QStringLiteral("。 "),
+         {QStringLiteral("  ") + times(QStringLiteral("a"), 496) + QStringLiteral("。 ")}},
+        {"characters are grapheme clusters", times(thumb, 500), {times(thumb, 500)}},
+        {"501 characters without a sentence end are trimmed into one chunk",
+         QStringLiteral(" \t") + times(QStringLiteral("b"), 497) + QStringLiteral("\t "),
+         {times(QStringLiteral("b"), 497)}},
+        {"exclamations and questions are read with full stops between them",
+         times(QStringLiteral("好！真的？"), 120),
+         {times(QStringLiteral("好。真的。"), 119) + QStringLiteral("好。真的")}},
+        {"pieces fill a chunk up to 500 characters, joints not counted",
+         piece + QStringLiteral(". ") + piece + QStringLiteral("! ") + times(QStringLiteral("字"), 100)
+             + QStringLiteral("?") + QStringLiteral("x"),
+         {piece + QStringLiteral("。") + piece + QStringLiteral("。") + times(QStringLiteral("字"), 100),
+          QStringLiteral("x")}},
+        {"a piece longer than 500 characters is a chunk of its own",
+         QStringLiteral("短句。") + times(QStringLiteral("长"), 600) + QStringLiteral("。尾"),
+         {QStringLiteral("短句"), times(QStringLiteral("长"), 600), QStringLiteral("尾")}},
+        {"line breaks are not trimmed", times(QStringLiteral("行\n"), 300),
+         {times(QStringLiteral("行\n"), 300)}},
+        {"sentence ends and spaces alone give no chunk", times(QStringLiteral("。 "), 300), {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SpeechTextChunker::chunks(c.text), c.chunks) << c.name;
+}
+
+} // namespace

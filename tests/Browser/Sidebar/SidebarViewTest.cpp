@@ -76,8 +76,8 @@ public:
         sidebar = std::make_unique<SidebarModel>(services);
         sidebar->launcher().setActions(&reviews);
         view = std::make_unique<SidebarView>(*sidebar);
-        const DayClock clock{[] { return QDateTime(today, QTime(10, 0)); }, TimerKit::mainThreadScheduler()};
-        view->setCalendarRows(new EntryHeatmapView(dateIndex, clock), new EntryCalendarView(dateIndex, clock));
+        const DayClock dayClock{[] { return QDateTime(today, QTime(10, 0)); }, TimerKit::mainThreadScheduler()};
+        view->setCalendarRows(new EntryHeatmapView(dateIndex, dayClock), new EntryCalendarView(dateIndex, dayClock));
         view->resize(280, 900);
         view->show();
         settleAll();

@@ -208,8 +208,9 @@ TEST_F(SidebarViewTest, PicturesOfTheOpenColumnWithTheLauncherInBothThemes)
         painter.drawImage(column.width() + 12, popoverTop, popover);
         painter.end();
         EXPECT_FALSE(picture.isNull());
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
             ASSERT_TRUE(picture.save(QDir(folder).filePath(QStringLiteral("sidebar-%1.png").arg(theme.rawValue()))));
+        }
     }
     DS::Theme::store(DS::Theme::morning);
 }

@@ -195,19 +195,8 @@ QString label(ReviewStyle style)
 
 QString displayName(ReviewStyle style)
 {
-    switch (style) {
-    case ReviewStyle::diary:
-        return QStringLiteral("日记版");
-    case ReviewStyle::warm:
-        return QStringLiteral("温情版");
-    case ReviewStyle::proPattern:
-        return QStringLiteral("专业 · 模式洞察");
-    case ReviewStyle::proValue:
-        return QStringLiteral("专业 · 价值澄清");
-    case ReviewStyle::proSecondOrder:
-        return QStringLiteral("专业 · 二阶思考");
-    }
-    return {};
+    // The professional styles carry their family's name before their own.
+    return isPro(style) ? QStringLiteral("专业 · ") + label(style) : label(style);
 }
 
 QString description(ReviewStyle style)

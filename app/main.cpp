@@ -1,8 +1,11 @@
 #include "Core/Extensions/Logger.h"
 #include "Core/Extensions/SystemLogHandler.h"
 #include "Core/Extensions/UserDefaults.h"
+#include "Core/Network/QtTranslations.h"
 #include "DataRootChoice.h"
 #include "TerminationSignalHandler.h"
+#include "Window/ComposerWritingAssistant.h"
+#include "Window/SpeechSynthesizerSeam.h"
 #include "Window/WindowScene.h"
 #include "ZaveloApp.h"
 
@@ -29,6 +32,8 @@ int main(int argc, char **argv)
 {
     SystemLogHandler::install();
     QApplication application(argc, argv);
+    // Qt's own texts (network failures among them) in the application's language.
+    QtTranslations::install();
     ZaveloApp::describeApplication();
     const TerminationSignalHandler termination;
 
@@ -46,6 +51,8 @@ int main(int argc, char **argv)
     }
     qCInfo(Logger::app).noquote() << QStringLiteral("Zavelo 已启动：%1")
                                          .arg(Logger::privateValue(zavelo->paths().rootPath()));
+    SpeechSynthesizerSeam::install();
+    ComposerWritingAssistant::install();
     // The window hands the start-up jobs to the application object once its content shows.
     WindowScene scene(*zavelo);
     scene.show();

@@ -153,6 +153,15 @@ TEST_F(AppConfigurationStoreTest, UnreadableOrMissingFilesGiveTheDefaults)
     EXPECT_EQ(loaded, AppConfiguration()) << "every record at its default";
 }
 
+TEST_F(AppConfigurationStoreTest, ASpeechFileWithoutItsSpeedStartsFromTheDefaultsNotFromItsCredentials)
+{
+    writeConfig(AppConfigurationStore::ttsFile,
+                "appid: 'app-1'\napiKey: 'tok-1'\nvoiceType: zh_male_shaonianzixin_uranus_bigtts\n");
+    EXPECT_EQ(store.loadAtStart().ttsConfig, TTSConfig::defaultConfig());
+    EXPECT_FALSE(secrets.values.contains(QStringLiteral("Zavelo.ttsAPIKey")));
+    EXPECT_FALSE(secrets.values.contains(QStringLiteral("Zavelo.ttsAppID")));
+}
+
 TEST_F(AppConfigurationStoreTest, SaveAllWritesEverySecretToTheStoreAndBlankFiles)
 {
     AppConfiguration configuration;

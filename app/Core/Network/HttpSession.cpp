@@ -1,5 +1,6 @@
 #include "Core/Network/HttpSession.h"
 
+#include "Core/Network/ResponseTooLargeError.h"
 #include "Core/Network/TransportError.h"
 #include "Core/Storage/Backup/CancellationError.h"
 
@@ -31,8 +32,10 @@ bool sameOrigin(const QUrl &from, const QUrl &to)
 // One request from sending to settling, redirect hops included. Deletes itself once settled.
 class HttpSession::Exchange : public QObject {
 public:
-    Exchange(HttpSession &session, Request request)
-        : QObject(&session), m_session(session), m_request(std::move(request))
+    enum class Verb { post, get };
+
+    Exchange(HttpSession &session, Verb verb, Request request)
+        : QObject(&session), m_session(session), m_verb(verb), m_request(std::move(request))
     {
         m_promise.start();
     }
@@ -58,7 +61,7 @@ public:
     }
 
 private:
-    enum class Ending { none, timedOut, cancelled };
+    enum class Ending { none, timedOut, cancelled, tooLarge };
 
     void send(const QUrl &url)
     {
@@ -67,8 +70,25 @@ private:
         request.setTransferTimeout(static_cast<int>(m_session.m_timeouts.idle.count()));
         for (const auto &[name, value] : m_request.headers)
             request.setRawHeader(name, value);
-        m_reply = m_session.m_network->post(request, m_request.body);
+        m_reply = m_verb == Verb::get ? m_session.m_network->get(request)
+                                      : m_session.m_network->post(request, m_request.body);
         connect(m_reply, &QNetworkReply::finished, this, [this, reply = m_reply] { finished(reply); });
+        if (m_request.maxResponseBytes) {
+            connect(m_reply, &QNetworkReply::metaDataChanged, this, [this, reply = m_reply] { checkSize(reply); });
+            connect(m_reply, &QNetworkReply::downloadProgress, this, [this, reply = m_reply] { checkSize(reply); });
+        }
+    }
+
+    // The announced length first, so a large body is refused before it arrives; then the
+    // bytes actually received, for a server that announces none or too few.
+    void checkSize(QNetworkReply *reply)
+    {
+        if (reply != m_reply)
+            return;
+        const qint64 limit = *m_request.maxResponseBytes;
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if ((announced.isValid() && announced.toLongLong() > limit) || reply->bytesAvailable() > limit)
+            stop(Ending::tooLarge);
     }
 
     void stop(Ending ending)
@@ -88,6 +108,8 @@ private:
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (m_ending == Ending::cancelled)
             return fail(std::make_exception_ptr(CancellationError()));
+        if (m_ending == Ending::tooLarge)
+            return fail(std::make_exception_ptr(ResponseTooLargeError()));
         // Qt ends an idle transfer with the text of a cancel; neither is what happened.
         if (m_ending == Ending::timedOut || reply->error() == QNetworkReply::OperationCanceledError)
             return fail(std::make_exception_ptr(TransportError::timedOut()));
@@ -104,7 +126,10 @@ private:
             ++m_hops;
             return send(target);
         }
-        succeed(Response{code, reply->readAll()});
+        QByteArray body = reply->readAll();
+        if (m_request.maxResponseBytes && body.size() > *m_request.maxResponseBytes)
+            return fail(std::make_exception_ptr(ResponseTooLargeError()));
+        succeed(Response{code, std::move(body)});
     }
 
     void succeed(Response response)
@@ -129,6 +154,7 @@ private:
     }
 
     HttpSession &m_session;
+    Verb m_verb;
     Request m_request;
     QPromise<Response> m_promise;
     QPointer<QNetworkReply> m_reply;
@@ -155,5 +181,10 @@ HttpSession::~HttpSession() = default;
 
 QFuture<HttpSession::Response> HttpSession::post(const Request &request, const CancellationToken &cancellation)
 {
-    return (new Exchange(*this, request))->start(cancellation);
+    return (new Exchange(*this, Exchange::Verb::post, request))->start(cancellation);
+}
+
+QFuture<HttpSession::Response> HttpSession::get(const Request &request, const CancellationToken &cancellation)
+{
+    return (new Exchange(*this, Exchange::Verb::get, request))->start(cancellation);
 }

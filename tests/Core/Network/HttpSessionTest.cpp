@@ -1,5 +1,6 @@
 #include "Core/Network/HttpSession.h"
 #include "Core/Network/QtTranslations.h"
+#include "Core/Network/ResponseTooLargeError.h"
 #include "Core/Network/TransportError.h"
 #include "Core/Storage/Backup/CancellationError.h"
 #include "support/LoopbackHttpServer.h"
@@ -117,6 +118,26 @@ TEST_F(HttpSessionTest, FollowsOnlyRedirectsToTheSameOrigin)
     EXPECT_EQ(server.requests()[1].headers.value("authorization"), "Bearer k");
     EXPECT_EQ(server.requests()[1].body, R"({"a":1})");
     EXPECT_TRUE(elsewhere.requests().isEmpty()) << "the key must not reach another port";
+}
+
+TEST_F(HttpSessionTest, GetSendsNoBodyAndALimitRefusesOnlyALargerBody)
+{
+    server.answer(200, "0123456789");
+    auto fits = request(server.url("/file?type=image"));
+    fits.maxResponseBytes = 10;
+    EXPECT_EQ(settle(session.get(fits)).body, "0123456789");
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests()[0].method, "GET");
+    EXPECT_EQ(server.requests()[0].path, "/file?type=image");
+    EXPECT_TRUE(server.requests()[0].body.isEmpty());
+
+    for (const bool viaGet : {true, false}) {
+        auto tooSmall = request(server.url("/file"));
+        tooSmall.maxResponseBytes = 9;
+        auto future = viaGet ? session.get(tooSmall) : session.post(tooSmall);
+        EXPECT_EQ(failure<ResponseTooLargeError>(future), ResponseTooLargeError().message());
+    }
+    EXPECT_EQ(clock.pendingCount(), 0) << "the overall timer is cancelled with the exchange";
 }
 
 } // namespace

@@ -15,6 +15,8 @@ packages=(
   xvfb xauth fonts-noto-cjk fonts-noto-color-emoji xdg-utils
   zip unzip
   libheif-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
+  gstreamer1.0-plugins-bad ffmpeg libpocketsphinx-dev libsphinxbase-dev
+  pocketsphinx-en-us espeak-ng sox pulseaudio pulseaudio-utils
   clang libclang-rt-14-dev lld
 )
 

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Core/Extensions/ZaveloError.h"
+
+#include <QByteArray>
+#include <QString>
+#include <chrono>
+
+// Reads and converts audio files with the ffprobe and ffmpeg programs, run as child
+// processes without a shell. Paths are handed over as "file:" URLs and only the file and
+// pipe protocols are allowed, so a name never reads as an option or another protocol.
+// Every call blocks until the program ends: call it off the main thread.
+// Failures throw AudioAssetTool::Error with the program's last line of output.
+class AudioAssetTool {
+public:
+    class Error : public ZaveloError {
+    public:
+        using ZaveloError::ZaveloError;
+    };
+
+    // Longest a single program run may take.
+    static constexpr std::chrono::milliseconds timeLimit{300'000};
+
+    // The length in seconds; NaN when the file states none ("N/A").
+    static double duration(const QString &filePath);
+
+    // Writes `length` seconds from `start` of the source to `target` as AAC in M4A
+    // (128 kbit/s, mono, 44.1 kHz), replacing the target.
+    static void exportPiece(const QString &source, double start, double length, const QString &target);
+
+    // The whole source as AAC in M4A, same settings, replacing the target.
+    static void convertToM4A(const QString &source, const QString &target);
+
+    // The whole source as mono 16-bit little-endian PCM samples at `sampleRate` (no header).
+    static QByteArray decodePcm(const QString &source, int sampleRate);
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Voice/AudioRecorder.h"
+
+#include <QObject>
+#include <chrono>
+#include <memory>
+
+class QAudioInput;
+class QMediaCaptureSession;
+class QMediaRecorder;
+
+// AudioRecorder on Qt Multimedia: the default audio input recorded as AAC in an MPEG-4
+// file. Qt reports a failed start only after it has claimed to record, and finishes the file
+// only after stop() has returned, so start waits for the first written sound (or an error)
+// and stop waits for the stopped state.
+class MicrophoneRecorder : public QObject, public AudioRecorder {
+    Q_OBJECT
+public:
+    struct Timeouts {
+        std::chrono::milliseconds start{5'000};
+        std::chrono::milliseconds stop{10'000};
+    };
+
+    explicit MicrophoneRecorder(QObject *parent = nullptr);
+    MicrophoneRecorder(QObject *parent, Timeouts timeouts);
+    ~MicrophoneRecorder() override;
+
+    QFuture<QString> startRecording(const std::optional<QString> &directory) override;
+    QFuture<void> pauseRecording() override;
+    QFuture<void> resumeRecording() override;
+    QFuture<QString> stopRecording() override;
+    void cancelRecording() override;
+    bool isHoldingRecording() const override;
+
+private:
+    struct Held;
+    Timeouts m_timeouts;
+    std::unique_ptr<Held> m_held;
+};

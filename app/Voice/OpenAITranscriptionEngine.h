@@ -1,0 +1,45 @@
+#pragma once
+
+#include "AI/Records/AIConfig.h"
+#include "Voice/SpeechRecognitionEngine.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <functional>
+#include <memory>
+
+// Recognition by the user's OpenAI-compatible service: the file is posted as multipart form
+// data to <base URL>/v1/audio/transcriptions (model "whisper-1", language "zh", verbose JSON
+// with segment times). As the recording leaves the computer, the user is asked once per host
+// (TranscriptionConsent) before the first upload.
+class OpenAITranscriptionEngine : public SpeechRecognitionEngine {
+public:
+    // Asks the user and finishes with the answer (true: allowed). Called on the thread that
+    // made the engine.
+    using ConsentPrompt = std::function<QFuture<bool>(const QString &host)>;
+
+    // Providers "openai" and "custom" with an API key.
+    static bool canServe(const AIConfig &config);
+
+    // Make it on a thread with an event loop (the transcribing caller's): the upload runs
+    // there while recognize() waits on the worker.
+    OpenAITranscriptionEngine(const AIConfig &config, ConsentPrompt prompt);
+    ~OpenAITranscriptionEngine() override;
+
+    QFuture<bool> requestAuthorization() override;
+    bool isAvailable() const override;
+    TranscriptionResult recognize(const QString &filePath, double timeOffset,
+                                  const CancellationToken &cancellation) override;
+
+    QString endpoint() const;
+    QString host() const;
+
+    // The reply's text and segments (each shifted by `timeOffset`); throws
+    // TranscriberError::recognitionFailed for a reply that is not such JSON.
+    static TranscriptionResult parseReply(const QByteArray &body, double timeOffset);
+
+private:
+    AIConfig m_config;
+    ConsentPrompt m_prompt;
+    std::unique_ptr<QObject> m_home; // lives on the making thread; uploads run there
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Voice/TranscriptionResult.h"
+
+#include <QFuture>
+#include <QString>
+#include <functional>
+
+// Turns an audio file into text with segment times. Callers make a new instance for each
+// transcription (so a fresh engine is chosen) and keep it until the future settles.
+// Progress and the result arrive on the thread that called transcribeWithTimeline().
+class VoiceTranscriber {
+public:
+    using ProgressHandler = std::function<void(const TranscriptionProgress &progress)>;
+
+    virtual ~VoiceTranscriber() = default;
+
+    // Fails with TranscriberError, or with the error of reading the audio's length.
+    virtual QFuture<TranscriptionResult> transcribeWithTimeline(const QString &filePath,
+                                                                ProgressHandler progress = {}) = 0;
+
+    // Only the text.
+    QFuture<QString> transcribe(const QString &filePath)
+    {
+        return transcribeWithTimeline(filePath).then([](const TranscriptionResult &result) { return result.text; });
+    }
+};

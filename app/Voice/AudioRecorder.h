@@ -24,7 +24,7 @@ public:
     // Finishes with the path once the file is complete and readable; notRecording when idle.
     virtual QFuture<QString> stopRecording() = 0;
     // Stops and deletes the file; nothing when idle; never fails.
-    virtual void cancelRecording() = 0;
+    virtual QFuture<void> cancelRecording() = 0;
 
     // True from a successful start until stop or cancel.
     virtual bool isHoldingRecording() const = 0;

@@ -30,7 +30,7 @@ public:
     QFuture<void> pauseRecording() override;
     QFuture<void> resumeRecording() override;
     QFuture<QString> stopRecording() override;
-    void cancelRecording() override;
+    QFuture<void> cancelRecording() override;
     bool isHoldingRecording() const override;
 
 private:

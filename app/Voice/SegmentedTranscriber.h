@@ -5,10 +5,9 @@
 #include "Voice/VoiceTranscriber.h"
 
 #include <QList>
+#include <QObject>
 #include <functional>
 #include <memory>
-
-class QObject;
 
 // VoiceTranscriber over a recognition engine: audio longer than one piece (55 s) is cut
 // into consecutive pieces, each exported to "segment_<i>.m4a" in a private working folder
@@ -56,9 +55,18 @@ public:
 
 private:
     struct Run;
+
+    // Exports and recognises the pieces one after another in a new working folder.
+    static TranscriptionResult transcribePieces(SpeechRecognitionEngine &engine, const Media &media,
+                                                const QString &filePath, const QString &workRoot,
+                                                const QList<Range> &pieces, const CancellationToken &cancellation,
+                                                const ProgressHandler &progress);
+
     std::shared_ptr<SpeechRecognitionEngine> m_engine;
     Media m_media;
     QString m_workRoot;
     double m_segmentLength;
     CancellationToken m_cancellation;
+    std::shared_ptr<Run> m_run;
+    std::unique_ptr<QObject> m_home; // the calling thread's: progress and results arrive here
 };

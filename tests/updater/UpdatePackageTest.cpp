@@ -1,0 +1,230 @@
+#include "support/TempRoot.h"
+#include "updater/UpdateTestKit.h"
+#include "updater/BundleIdentity.h"
+#include "updater/UpdateArchive.h"
+#include "updater/UpdateFailure.h"
+#include "updater/UpdatePackage.h"
+#include "updater/UpdateToolRun.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+QString UpdatePackageTestFailure(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const UpdateInstaller::Failure &failure) {
+        return failure.message();
+    } catch (const std::exception &error) {
+        return QStringLiteral("other: ") + QString::fromUtf8(error.what());
+    }
+    return QStringLiteral("no failure");
+}
+
+QStringList stagingFolders(const QString &updates)
+{
+    return QDir(updates).entryList({QStringLiteral(".staging-*")}, QDir::Dirs | QDir::Hidden);
+}
+
+} // namespace
+
+TEST(UpdatePackageTest, ArchiveNamesAndWhatStandsAtThem)
+{
+    TempRoot root;
+    const QString updates = root.filePath(QStringLiteral(".updates"));
+    root.write(QStringLiteral(".updates/Zavelo.app.zip"), QByteArrayLiteral("zip"));
+    root.write(QStringLiteral(".updates/other.zip"), QByteArrayLiteral("zip"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(updates + QStringLiteral("/fifo.zip")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), updates + QStringLiteral("/zero.zip")));
+    ASSERT_TRUE(QFile::link(updates + QStringLiteral("/other.zip"), updates + QStringLiteral("/linked.zip")));
+
+    const QString invalid = QStringLiteral("更新包路径无效，请重新制作更新包");
+    const struct {
+        std::optional<QString> name;
+        QString expected;
+    } cases[] = {
+        {std::nullopt, updates + QStringLiteral("/Zavelo.app.zip")},
+        {QStringLiteral("other.zip"), updates + QStringLiteral("/other.zip")},
+        {QStringLiteral(""), invalid},
+        {QStringLiteral("sub/other.zip"), invalid},
+        {QStringLiteral("OTHER.ZIP"), invalid},
+        {QStringLiteral("a\\b.zip"), invalid},
+        {QStringLiteral("fifo.zip"), invalid},
+        {QStringLiteral("zero.zip"), invalid},
+        {QStringLiteral("linked.zip"), invalid},
+        {QStringLiteral("missing.zip"), QStringLiteral("更新包缺失，请重新制作更新包后再检查")},
+    };
+    for (const auto &c : cases) {
+        UpdateManifest manifest = UpdateTestKit::manifest(QStringLiteral("1"), 2);
+        manifest.archiveName = c.name;
+        QString result;
+        try {
+            result = UpdateInstaller::archivePath(manifest, updates);
+        } catch (const UpdateInstaller::Failure &failure) {
+            result = failure.message();
+        }
+        EXPECT_EQ(result, c.expected) << c.name.value_or(QStringLiteral("<absent>")).toStdString();
+    }
+}
+
+TEST(UpdatePackageTest, DigestsAreCheckedBeforeAnythingIsUnpacked)
+{
+    TempRoot root;
+    const QString updates = root.filePath(QStringLiteral(".updates"));
+    const UpdateManifest good = UpdateTestKit::publishPackage(root.filePath(QStringLiteral("work")), updates,
+                                                              QStringLiteral("4.3.1"), 12);
+    const QString missing = QStringLiteral("此更新包缺少完整性校验，请使用新版打包脚本重新制作");
+    const struct {
+        std::optional<QString> sha;
+        QString expected;
+    } cases[] = {
+        {std::nullopt, missing},
+        {good.sha256->left(63), missing},
+        {*good.sha256 + QLatin1Char('0'), missing},
+        {good.sha256->left(63) + QLatin1Char('g'), missing},
+        {QString(64, QLatin1Char('0')), QStringLiteral("更新包校验失败，文件可能不完整，请重新制作更新包")},
+        {good.sha256->toUpper(), QStringLiteral("no failure")},
+    };
+    for (const auto &c : cases) {
+        UpdateManifest manifest = good;
+        manifest.sha256 = c.sha;
+        QString staging;
+        EXPECT_EQ(UpdatePackageTestFailure([&] { staging = UpdateInstaller::prepare(manifest, updates); }), c.expected);
+        if (!staging.isEmpty()) {
+            EXPECT_TRUE(QFileInfo(UpdateInstaller::stagedApp(staging) + QStringLiteral("/bin/Zavelo")).isExecutable());
+            EXPECT_TRUE(QFileInfo::exists(staging + QStringLiteral("/archive.zip")));
+            QDir(staging).removeRecursively();
+        }
+        EXPECT_TRUE(stagingFolders(updates).isEmpty());
+    }
+    // A manifest whose archive is missing reports that first, even without a digest.
+    UpdateManifest neither = good;
+    neither.sha256.reset();
+    neither.archiveName = QStringLiteral("gone.zip");
+    EXPECT_EQ(UpdatePackageTestFailure([&] { UpdateInstaller::prepare(neither, updates); }),
+              QStringLiteral("更新包缺失，请重新制作更新包后再检查"));
+}
+
+TEST(UpdatePackageTest, UnsafeArchivesAreRefusedBeforeUnpacking)
+{
+    TempRoot root;
+    const QString updates = root.filePath(QStringLiteral(".updates"));
+    const QString work = root.filePath(QStringLiteral("work"));
+    UpdateTestKit::makeBundle(work + QStringLiteral("/Zavelo.app"), QStringLiteral("4.3.1"), 12);
+    BundleSeal::seal(work + QStringLiteral("/Zavelo.app"), UpdateTestKit::privateKey());
+    ASSERT_TRUE(QFile::link(QStringLiteral("/home/someone/evil.so"), work + QStringLiteral("/Zavelo.app/lib/libevil.so")));
+    FileKit::makePath(updates);
+
+    const struct {
+        const char *label;
+        QStringList zipArguments; // run in `work`
+        QString expectedStart;
+    } cases[] = {
+        {"a link entry", {QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("-y"), QString(), QStringLiteral("Zavelo.app")},
+         QStringLiteral("更新包解压失败，当前应用保持不变\n包含链接")},
+        {"a parent-folder entry", {QStringLiteral("-q"), QString(), QStringLiteral("../outside.txt")},
+         QStringLiteral("更新包解压失败，当前应用保持不变\n不安全的条目")},
+    };
+    root.write(QStringLiteral("outside.txt"), QByteArrayLiteral("x"));
+    for (const auto &c : cases) {
+        const QString archive = updates + QStringLiteral("/Zavelo.app.zip");
+        QFile::remove(archive);
+        QStringList arguments = c.zipArguments;
+        arguments.replace(arguments.indexOf(QString()), archive);
+        QProcess zip;
+        zip.setWorkingDirectory(work);
+        zip.start(QStringLiteral("/usr/bin/zip"), arguments);
+        ASSERT_TRUE(zip.waitForFinished(-1));
+        UpdateManifest manifest = UpdateTestKit::manifest(QStringLiteral("4.3.1"), 12);
+        manifest.sha256 = UpdateInstaller::digest(archive);
+        const QString message = UpdatePackageTestFailure([&] { UpdateInstaller::prepare(manifest, updates); });
+        EXPECT_TRUE(message.startsWith(c.expectedStart)) << c.label << ": " << message.toStdString();
+        EXPECT_TRUE(stagingFolders(updates).isEmpty()) << c.label;
+    }
+    EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral(".updates/outside.txt"))));
+}
+
+TEST(UpdatePackageTest, APackageOfAnotherIdentityLeavesNoStagingFolder)
+{
+    TempRoot root;
+    const QString updates = root.filePath(QStringLiteral(".updates"));
+    UpdateManifest manifest = UpdateTestKit::publishPackage(root.filePath(QStringLiteral("work")), updates,
+                                                            QStringLiteral("4.3.1"), 12);
+    manifest.build = 13;
+    EXPECT_EQ(UpdatePackageTestFailure([&] { UpdateInstaller::prepare(manifest, updates); }),
+              QStringLiteral("更新包的应用身份、版本或可执行文件不正确，已停止安装"));
+    EXPECT_TRUE(stagingFolders(updates).isEmpty());
+}
+
+TEST(UpdatePackageTest, IdentityReadsTheBuildAndTheExecutableStrictly)
+{
+    const struct {
+        QString buildText;
+        QString executable;
+        bool accepted;
+    } cases[] = {
+        {QStringLiteral("12"), QStringLiteral("Zavelo"), true},
+        {QStringLiteral("+12"), QStringLiteral("Zavelo"), true},
+        {QStringLiteral("12.0"), QStringLiteral("Zavelo"), false},
+        {QStringLiteral(" 12"), QStringLiteral("Zavelo"), false},
+        {QStringLiteral(""), QStringLiteral("Zavelo"), false},
+        {QStringLiteral("12"), QStringLiteral("../bin/Zavelo"), false},
+        {QStringLiteral("12"), QStringLiteral(""), false},
+        {QStringLiteral("12"), QStringLiteral("libdemo.so"), false},
+    };
+    for (const auto &c : cases) {
+        TempRoot root;
+        const QString bundle = root.filePath(QStringLiteral("Zavelo.app"));
+        UpdateTestKit::makeBundle(bundle, QStringLiteral("4.3.1"), 12);
+        UpdateTestKit::writeFile(bundle + QStringLiteral("/bin/libdemo.so"), QByteArrayLiteral("x"));
+        UpdateTestKit::writeFile(BundleInfo::infoPath(bundle),
+                                 UpdateJsonKit::encode(UpdateTestKit::infoFor(QStringLiteral("4.3.1"), c.buildText, c.executable)));
+        const QString message = UpdatePackageTestFailure(
+            [&] { UpdateInstaller::validateIdentity(bundle, UpdateTestKit::manifest(QStringLiteral("4.3.1"), 12)); });
+        EXPECT_EQ(message == QStringLiteral("no failure"), c.accepted) << c.buildText.toStdString() << " "
+                                                                       << c.executable.toStdString();
+    }
+}
+
+TEST(UpdatePackageTest, BuildNumbersReadAsSignedDecimalText)
+{
+    EXPECT_EQ(BundleInfo::parseBuildNumber(QStringLiteral("+12")), 12);
+    EXPECT_EQ(BundleInfo::parseBuildNumber(QStringLiteral("-3")), -3);
+    EXPECT_EQ(BundleInfo::parseBuildNumber(QStringLiteral("9223372036854775807")), 9223372036854775807LL);
+    EXPECT_EQ(BundleInfo::parseBuildNumber(QStringLiteral("9223372036854775808")), std::nullopt);
+    for (const char *text : {"", "+", "1e3", "0x10", "١٢"})
+        EXPECT_EQ(BundleInfo::parseBuildNumber(QString::fromUtf8(text)), std::nullopt) << text;
+    EXPECT_EQ(BundleInfo::versionLabel(UpdateTestKit::infoFor(QStringLiteral("4.1.2"), QStringLiteral("57"))),
+              QStringLiteral("4.1.2 (57)"));
+    EXPECT_EQ(BundleInfo::versionLabel(QJsonObject{{QStringLiteral("CFBundleVersion"), QStringLiteral("57")}}),
+              QStringLiteral("? (57)"));
+    EXPECT_EQ(BundleInfo::bundleOfExecutable(QStringLiteral("/opt/Zavelo.app/bin/Zavelo")), QStringLiteral("/opt/Zavelo.app"));
+    EXPECT_EQ(BundleInfo::bundleOfExecutable(QStringLiteral("/opt/Zavelo.app/libexec/ZaveloUpdater")),
+              QStringLiteral("/opt/Zavelo.app"));
+    EXPECT_EQ(BundleInfo::bundleOfExecutable(QStringLiteral("/usr/games/Zavelo")), std::nullopt);
+}
+
+TEST(UpdatePackageTest, AFailingToolReportsTheHeadOfItsErrorOutput)
+{
+    const struct {
+        QString script;
+        QString expected;
+    } cases[] = {
+        {QStringLiteral("exit 3"), QStringLiteral("失败\n")},
+        {QStringLiteral("echo oops >&2; exit 1"), QStringLiteral("失败\noops\n")},
+        {QStringLiteral("head -c 5000 /dev/zero | tr '\\0' a >&2; exit 1"), QStringLiteral("失败\n") + QString(2048, QLatin1Char('a'))},
+        {QStringLiteral("echo fine >&2; exit 0"), QStringLiteral("no failure")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(UpdatePackageTestFailure([&] {
+                      UpdateInstaller::run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), c.script}, QStringLiteral("失败"));
+                  }),
+                  c.expected)
+            << c.script.toStdString();
+    EXPECT_TRUE(UpdatePackageTestFailure([] { UpdateInstaller::run(QStringLiteral("/nonexistent/tool"), {}, QStringLiteral("失败")); })
+                    .startsWith(QStringLiteral("other: ")));
+}

@@ -1,0 +1,120 @@
+#include "updater/UpdatePackage.h"
+
+#include "Core/Storage/Backup/ArchiveEntryKit.h"
+#include "Core/Storage/Backup/ZipToolKit.h"
+#include "Core/Storage/FileError.h"
+#include "Core/Storage/FileKit.h"
+#include "Core/Storage/UniqueFd.h"
+#include "updater/BundleVerification.h"
+#include "updater/UpdateArchive.h"
+#include "updater/UpdateFailure.h"
+#include "updater/UpdateToolRun.h"
+
+#include <QFile>
+#include <QStorageInfo>
+#include <QUuid>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr qint64 UpdatePackageListingCap = 16 * 1024 * 1024;
+
+QString UpdatePackageUnpackFailure(const QString &detail)
+{
+    return QStringLiteral("更新包解压失败，当前应用保持不变\n") + detail;
+}
+
+// Copies the archive without following a link at its name and only when it is a regular
+// file, so nothing but the package's bytes can come in.
+void UpdatePackageCopyArchive(const QString &from, const QString &to)
+{
+    UniqueFd source(::open(QFile::encodeName(from).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!source.isValid()) {
+        if (errno == ELOOP)
+            throw UpdateInstaller::Failure(QStringLiteral("更新包路径无效，请重新制作更新包"));
+        FileError::throwFromErrno(FileError::Kind::readFailed, from);
+    }
+    struct stat info {};
+    if (::fstat(source.get(), &info) != 0)
+        FileError::throwFromErrno(FileError::Kind::readFailed, from);
+    if (!S_ISREG(info.st_mode))
+        throw UpdateInstaller::Failure(QStringLiteral("更新包路径无效，请重新制作更新包"));
+    ::fcntl(source.get(), F_SETFL, O_RDONLY);
+    UniqueFd target(::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!target.isValid())
+        FileError::throwFromErrno(FileError::Kind::writeFailed, to);
+    FileKit::copyContent(source.get(), target.get(), from, to);
+    if (target.close() != 0)
+        FileError::throwFromErrno(FileError::Kind::writeFailed, to);
+}
+
+QStringList UpdatePackageListing(const QString &archive, const QStringList &arguments)
+{
+    const ZipToolKit::CapturedRun run = ZipToolKit::runCapturingOutput(
+        QString::fromLatin1(UpdateInstaller::unzipProgram), arguments + QStringList{archive}, UpdatePackageListingCap);
+    if (!run.succeeded())
+        throw UpdateInstaller::Failure(UpdatePackageUnpackFailure(QStringLiteral("无法列出更新包内容")));
+    return ArchiveEntryKit::lines(QString::fromUtf8(run.output));
+}
+
+// unzip would write "../x" and "/x" elsewhere and restore links pointing anywhere:
+// everything is checked from the listings before a byte is unpacked.
+void UpdatePackageCheckListing(const QString &archive, const QString &stagingFolder)
+{
+    for (const QString &name : UpdatePackageListing(archive, {QStringLiteral("-Z1")})) {
+        if (ArchiveEntryKit::isUnsafeEntryName(name))
+            throw UpdateInstaller::Failure(UpdatePackageUnpackFailure(QStringLiteral("不安全的条目：") + name));
+    }
+    const QStringList longListing = UpdatePackageListing(archive, {QStringLiteral("-Z"), QStringLiteral("-l")});
+    for (const QString &line : longListing) {
+        if (ArchiveEntryKit::isSymbolicLinkLine(line))
+            throw UpdateInstaller::Failure(UpdatePackageUnpackFailure(QStringLiteral("包含链接：") + line));
+    }
+    const std::optional<qint64> total = ArchiveEntryKit::uncompressedTotal(longListing);
+    if (!total)
+        throw UpdateInstaller::Failure(UpdatePackageUnpackFailure(QStringLiteral("无法读取更新包大小")));
+    const QStorageInfo storage(stagingFolder);
+    if (*total > storage.bytesAvailable())
+        throw UpdateInstaller::Failure(UpdatePackageUnpackFailure(QStringLiteral("磁盘空间不足")));
+}
+
+} // namespace
+
+namespace UpdateInstaller {
+
+QString stagedApp(const QString &stagingFolder)
+{
+    return stagingFolder + QStringLiteral("/Zavelo.app");
+}
+
+QString prepare(const UpdateManifest &manifest, const QString &updatesDir)
+{
+    const QString archive = archivePath(manifest, updatesDir);
+    if (!manifest.sha256 || !isSha256Text(*manifest.sha256))
+        throw Failure(QStringLiteral("此更新包缺少完整性校验，请使用新版打包脚本重新制作"));
+    const QString staging = updatesDir + QStringLiteral("/.staging-")
+        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    FileKit::makePath(staging);
+    try {
+        const QString copy = staging + QStringLiteral("/archive.zip");
+        UpdatePackageCopyArchive(archive, copy);
+        if (digest(copy) != manifest.sha256->toLower())
+            throw Failure(QStringLiteral("更新包校验失败，文件可能不完整，请重新制作更新包"));
+        UpdatePackageCheckListing(copy, staging);
+        run(QString::fromLatin1(unzipProgram), {QStringLiteral("-q"), QStringLiteral("-n"), copy, QStringLiteral("-d"), staging},
+            QStringLiteral("更新包解压失败，当前应用保持不变"));
+        validate(stagedApp(staging), manifest);
+    } catch (...) {
+        try {
+            FileKit::discardTree(staging);
+        } catch (...) {
+        }
+        throw;
+    }
+    return staging;
+}
+
+} // namespace UpdateInstaller

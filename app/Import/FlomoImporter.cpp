@@ -1,0 +1,162 @@
+#include "Import/FlomoImporter.h"
+
+#include "Core/Extensions/Logger.h"
+#include "Core/Extensions/TextKit.h"
+#include "Core/Storage/AttachmentStorage.h"
+#include "Import/FlomoExport.h"
+#include "Import/FlomoImportError.h"
+#include "Import/FlomoMediaRef.h"
+#include "Import/FlomoMemoWriter.h"
+#include "Import/FlomoPageParser.h"
+
+#include <QFileInfo>
+#include <algorithm>
+
+namespace {
+QStringList flomoAllReferences(const QList<FlomoImportedMemo> &memos)
+{
+    QStringList references;
+    for (const FlomoImportedMemo &memo : memos)
+        references.append(memo.mediaRefs);
+    references.removeDuplicates();
+    return references;
+}
+} // namespace
+
+FlomoImporter::FlomoImporter(DiskPaths paths, StorageClock clock, MediaReadBudget::Limits limits)
+    : m_paths(paths), m_clock(clock), m_limits(limits), m_dayStore(std::move(paths), std::move(clock))
+{
+}
+
+QString FlomoImporter::bodyKey(const QString &body)
+{
+    return TextKit::nfc(TextKit::trimWhitespaceAndNewlines(body));
+}
+
+QList<FlomoImportedMemo> FlomoImporter::readMemos(const FlomoExport &source) const
+{
+    QList<FlomoImportedMemo> memos = FlomoPageParser(m_clock).parse(source.page());
+    if (memos.isEmpty())
+        throw FlomoImportError::noMemos();
+    return memos;
+}
+
+QHash<QString, Memo> FlomoImporter::storedByBody(const QDate &day) const
+{
+    QList<Memo> stored;
+    try {
+        stored = m_dayStore.listMemos(day);
+    } catch (const std::exception &) {
+        // An unreadable day counts as empty.
+    }
+    std::sort(stored.begin(), stored.end(), [](const Memo &a, const Memo &b) { return a.seqNumber < b.seqNumber; });
+    QHash<QString, Memo> byBody;
+    for (const Memo &memo : std::as_const(stored))
+        byBody.insert(bodyKey(memo.body), memo);
+    return byBody;
+}
+
+ImportPreviewSummary FlomoImporter::previewFromPath(const QString &path) const
+{
+    const FlomoExport source = FlomoExport::open(path);
+    const QList<FlomoImportedMemo> memos = readMemos(source);
+
+    ImportPreviewSummary summary;
+    summary.sourceName = QFileInfo(path).fileName();
+    summary.totalItems = int(memos.size());
+    QHash<QDate, QHash<QString, Memo>> stored;
+    QList<QDateTime> newDates;
+    QSet<QDate> newDays;
+    for (const FlomoImportedMemo &memo : memos) {
+        const QDate day = memo.date.date();
+        if (!stored.contains(day))
+            stored.insert(day, storedByBody(day));
+        if (stored.value(day).contains(bodyKey(memo.body))) {
+            ++summary.skippedItems;
+        } else {
+            ++summary.newItems;
+            newDates.append(memo.date);
+            newDays.insert(day);
+        }
+        for (const QString &tag : memo.tags) {
+            if (!summary.tags.contains(tag))
+                summary.tags.append(tag);
+        }
+    }
+    summary.daysAffected = int(newDays.size());
+    summary.dateRange = ImportPreviewSummary::dateRangeText(newDates);
+
+    const QStringList references = flomoAllReferences(memos);
+    MediaReadBudget budget(m_limits);
+    const std::unique_ptr<FlomoMediaSource> media = source.media(references, budget);
+    for (const QString &reference : references) {
+        const FlomoMediaRef::Kind kind = FlomoMediaRef::kind(reference);
+        summary.imageCount += kind == FlomoMediaRef::Kind::image ? 1 : 0;
+        summary.audioCount += kind == FlomoMediaRef::Kind::audio ? 1 : 0;
+        // Read one at a time and let go: only a file that comes out whole counts as there.
+        summary.missingAttachments += media->load(reference) ? 0 : 1;
+    }
+    return summary;
+}
+
+FlomoImporter::Result FlomoImporter::importFromPath(const QString &path) const
+{
+    const FlomoExport source = FlomoExport::open(path);
+    const QList<FlomoImportedMemo> memos = readMemos(source);
+    MediaReadBudget budget(m_limits);
+    const std::unique_ptr<FlomoMediaSource> media = source.media(flomoAllReferences(memos), budget);
+    const FlomoMemoWriter writer(m_dayStore);
+
+    Result result;
+    QSet<QDate> affected;
+    QSet<QString> missing;
+    QHash<QDate, QHash<QString, Memo>> stored;
+    for (const FlomoImportedMemo &memo : memos) {
+        const QDate day = memo.date.date();
+        if (!stored.contains(day))
+            stored.insert(day, storedByBody(day));
+        QHash<QString, Memo> &dayMemos = stored[day];
+        const QString key = bodyKey(memo.body);
+        const auto twin = dayMemos.constFind(key);
+        if (twin == dayMemos.constEnd()) {
+            affected.insert(day);
+            const QStringList names = saveMedia(memo.mediaRefs, *media, day, missing);
+            dayMemos.insert(key, writer.create(day, memo, names));
+            result.attachmentsImported += int(names.size());
+            ++result.memosImported;
+        } else if (twin->attachments.isEmpty() && !memo.mediaRefs.isEmpty()) {
+            const QStringList names = saveMedia(memo.mediaRefs, *media, day, missing);
+            if (names.isEmpty())
+                continue;
+            if (const std::optional<Memo> completed = writer.completeTwin(*twin, day, names)) {
+                dayMemos.insert(key, *completed);
+                affected.insert(day);
+                result.attachmentsImported += int(names.size());
+            }
+        }
+    }
+    result.daysAffected = int(affected.size());
+    result.attachmentsMissing = int(missing.size());
+    return result;
+}
+
+QStringList FlomoImporter::saveMedia(const QStringList &references, FlomoMediaSource &media, const QDate &day,
+                                     QSet<QString> &missing) const
+{
+    QStringList names;
+    for (const QString &reference : references) {
+        const std::optional<QByteArray> bytes = media.load(reference);
+        if (!bytes) {
+            missing.insert(reference);
+            continue;
+        }
+        const std::optional<QString> name = AttachmentStorage::save(
+            *bytes, FlomoMediaRef::storedExtension(reference, *bytes), m_paths.attachmentDir(day));
+        if (!name) {
+            qCCritical(Logger::importer).noquote() << Logger::withPrivate(u"FlomoImporter: 保存附件失败 %1", reference);
+            continue;
+        }
+        names.append(*name);
+    }
+    return names;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <memory>
+#include <optional>
+
+// A ZIP archive read through a read-only mapping of its file. Entries are found by
+// walking the local headers from the first byte, as the export tools write them; the
+// central directory is consulted only for entries whose local header leaves their sizes
+// and checksum to a data descriptor (flag bit 3, as streaming zip tools write).
+// Nothing is inflated until contents() is asked for one entry.
+class ZipArchive {
+public:
+    struct Entry {
+        QString name; // empty when the stored name is not UTF-8
+        quint16 method = 0;
+        quint16 flags = 0;
+        quint32 crc32 = 0;
+        qint64 compressedSize = 0;
+        qint64 uncompressedSize = 0;
+        qint64 dataStart = 0;
+
+        bool isFolder() const { return name.endsWith(QLatin1Char('/')); }
+    };
+
+    static constexpr int maxHeaders = 10000;
+
+    // Maps the file; throws FileError when it cannot be opened or mapped.
+    explicit ZipArchive(const QString &path);
+    ~ZipArchive();
+    ZipArchive(const ZipArchive &) = delete;
+    ZipArchive &operator=(const ZipArchive &) = delete;
+
+    qint64 size() const { return m_size; }
+    // The entries whose data lies within the archive, in archive order.
+    const QList<Entry> &entries() const { return m_entries; }
+
+    // The entry's bytes (stored, or inflated from raw DEFLATE) when they come out whole:
+    // inflation reaches the stream's end, and length and CRC-32 match the entry's.
+    // Nothing for any other method or damaged data.
+    std::optional<QByteArray> contents(const Entry &entry) const;
+
+private:
+    struct CentralRecord {
+        quint32 crc32;
+        qint64 compressedSize;
+        qint64 uncompressedSize;
+    };
+
+    void walk();
+    QHash<qint64, CentralRecord> centralDirectory() const;
+    // Completes an entry whose sizes follow its data: from the central directory, else by
+    // finding the end of its deflate stream and reading the descriptor behind it.
+    bool completeFromDescriptor(Entry &entry, const QHash<qint64, CentralRecord> &central, qint64 headerOffset) const;
+    std::optional<qint64> deflateStreamLength(qint64 start) const;
+    std::optional<QByteArray> inflate(const Entry &entry) const;
+
+    quint16 u16(qint64 offset) const;
+    quint32 u32(qint64 offset) const;
+
+    std::unique_ptr<QFile> m_file;
+    const uchar *m_data = nullptr;
+    qint64 m_size = 0;
+    QList<Entry> m_entries;
+};

@@ -1,0 +1,206 @@
+#include "Import/FlomoExport.h"
+#include "Import/FlomoImportError.h"
+#include "Import/ZipArchive.h"
+
+#include "FlomoExportFixture.h"
+#include "support/LogCapture.h"
+#include "support/QtTestPrinters.h"
+#include "support/StorageTestKit.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using FlomoExportFixture::ZipBuilder;
+using FlomoExportFixture::ZipEntrySpec;
+
+namespace {
+
+const QString readerPage = FlomoExportFixture::page({FlomoExportFixture::memoHtml("2024-01-02", "<p>hello</p>")});
+
+class FlomoExportReaderTest : public ::testing::Test {
+protected:
+    TempRoot folder;
+
+    std::optional<QByteArray> loadFrom(const QString &exportPath, const QString &reference,
+                                       MediaReadBudget::Limits limits = {})
+    {
+        MediaReadBudget budget(limits);
+        const FlomoExport source = FlomoExport::open(exportPath);
+        return source.media({reference}, budget)->load(reference);
+    }
+
+    QString openError(const QByteArray &archive)
+    {
+        folder.write(QStringLiteral("e.zip"), archive);
+        const std::optional<FlomoImportError> error =
+            StorageTestKit::caught<FlomoImportError>([&] { FlomoExport::open(folder.filePath("e.zip")); });
+        return error ? error->message() : QString();
+    }
+};
+
+TEST_F(FlomoExportReaderTest, ArchivesWithoutAUsablePageAreRefused)
+{
+    const QByteArray withPage = ZipBuilder().entry({"index.html", readerPage.toUtf8()}).bytes();
+    EXPECT_EQ(openError(QByteArray("PK\x03\x04", 4)), QStringLiteral("ZIP 文件过小"));
+    EXPECT_EQ(openError(QByteArray("PK\x03\x04\x00", 5)), QStringLiteral("ZIP 中没有找到 HTML 文件"));
+    EXPECT_EQ(openError("junk" + withPage), QStringLiteral("ZIP 中没有找到 HTML 文件")) << "bytes in front";
+    EXPECT_EQ(openError(ZipBuilder().entry({"index.html", readerPage.toUtf8(), true, false, 0xDEADBEEF}).bytes()),
+              QStringLiteral("ZIP 中没有找到 HTML 文件"))
+        << "a page whose checksum fails";
+    EXPECT_EQ(openError(ZipBuilder().entry({"index.html", QByteArray("\xff\xfe bad", 6), false}).bytes()),
+              QStringLiteral("ZIP 中没有找到 HTML 文件"))
+        << "a page that is not UTF-8";
+    folder.write(QStringLiteral("ok.zip"), withPage);
+    EXPECT_EQ(FlomoExport::open(folder.filePath("ok.zip")).page(), readerPage);
+}
+
+TEST_F(FlomoExportReaderTest, ThePageIsTheFirstHtmlEntryInArchiveOrder)
+{
+    const QString path = ZipBuilder()
+                             .entry({"export/", {}, false})
+                             .entry({"export/a.png", FlomoExportFixture::pngBytes('a')})
+                             .entry({"export/INDEX.HTM", QByteArray("first"), false})
+                             .entry({"export/second.html", QByteArray("second")})
+                             .writeTo(folder, "p.zip");
+    EXPECT_EQ(FlomoExport::open(path).page(), QStringLiteral("first"));
+}
+
+TEST_F(FlomoExportReaderTest, StreamedEntriesTakeTheirSizesFromTheCentralDirectoryOrTheirDescriptor)
+{
+    const QByteArray picture = FlomoExportFixture::pngBytes('s');
+    for (const bool central : {true, false}) {
+        SCOPED_TRACE(central ? "central directory" : "descriptor only");
+        ZipBuilder builder;
+        builder.entry({"index.html", readerPage.toUtf8(), true, true}).entry({"a.png", picture, true, true});
+        if (!central)
+            builder.withoutCentralDirectory();
+        const QString path = builder.writeTo(folder, "s.zip");
+        EXPECT_EQ(FlomoExport::open(path).page(), readerPage);
+        EXPECT_EQ(loadFrom(path, "a.png"), picture);
+    }
+    const QString stored = ZipBuilder()
+                               .entry({"index.html", readerPage.toUtf8(), false, true})
+                               .entry({"a.png", picture, false, true})
+                               .writeTo(folder, "stored.zip");
+    EXPECT_EQ(loadFrom(stored, "a.png"), picture) << "a stored entry with flag bit 3 is not empty";
+}
+
+TEST_F(FlomoExportReaderTest, AnArchiveStreamedByZipImports)
+{
+    const QByteArray picture = FlomoExportFixture::pngBytes('z') + QByteArray(5000, 'x');
+    folder.write("index.html", readerPage.toUtf8());
+    folder.write("a.png", picture);
+    const QString path = FlomoExportFixture::streamedZip(folder, "s.zip", {"index.html", "a.png"});
+    EXPECT_EQ(folder.read("s.zip").mid(6, 1).at(0) & 0x08, 0x08) << "zip wrote sizes after the data";
+    EXPECT_EQ(FlomoExport::open(path).page(), readerPage);
+    EXPECT_EQ(loadFrom(path, "a.png"), picture);
+}
+
+TEST_F(FlomoExportReaderTest, DamagedEntriesAreMissing)
+{
+    const QByteArray picture = FlomoExportFixture::pngBytes('d') + QByteArray(3000, 'y');
+    struct DamageCase {
+        const char *name;
+        ZipEntrySpec spec;
+    };
+    const QList<DamageCase> cases{
+        {"wrong checksum", {"a.png", picture, true, false, 0x12345678}},
+        {"inflated longer than declared", {"a.png", picture, true, false, {}, quint32(picture.size() - 1)}},
+        {"inflated shorter than declared", {"a.png", picture, true, false, {}, quint32(picture.size() + 1)}},
+        {"stream cut short", {"a.png", picture, true, false, {}, {}, 4}},
+        {"stored with wrong checksum", {"a.png", picture, false, false, 0x12345678}},
+    };
+    for (const DamageCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = ZipBuilder().entry({"index.html", readerPage.toUtf8()}).entry(c.spec).writeTo(folder, "d.zip");
+        EXPECT_EQ(loadFrom(path, "a.png"), std::nullopt);
+    }
+}
+
+TEST_F(FlomoExportReaderTest, AReferenceClaimsAWholeNameOrAPartAfterASlashAndTheLongestWins)
+{
+    const QString path = ZipBuilder()
+                             .entry({"index.html", readerPage.toUtf8()})
+                             .entry({"file/ba.png", FlomoExportFixture::pngBytes('b')})
+                             .entry({"x/file/a.png", FlomoExportFixture::pngBytes('1')})
+                             .entry({"file/a%20b.png?x=1", FlomoExportFixture::pngBytes('q')})
+                             .writeTo(folder, "m.zip");
+    MediaReadBudget budget;
+    const FlomoExport source = FlomoExport::open(path);
+    const QStringList references{"a.png", "file/a.png", "ba.png", "file/a%20b.png?x=1", "file/a b.png"};
+    const std::unique_ptr<FlomoMediaSource> media = source.media(references, budget);
+    EXPECT_EQ(media->load("a.png"), std::nullopt) << "file/ba.png is not a.png, x/file/a.png went to the longer one";
+    EXPECT_EQ(media->load("file/a.png"), FlomoExportFixture::pngBytes('1'));
+    EXPECT_EQ(media->load("ba.png"), FlomoExportFixture::pngBytes('b'));
+    EXPECT_EQ(media->load("file/a%20b.png?x=1"), FlomoExportFixture::pngBytes('q')) << "matched as written";
+    EXPECT_EQ(media->load("file/a b.png"), std::nullopt);
+}
+
+TEST_F(FlomoExportReaderTest, ReadLimitsMakeLargeEntriesAndTheRestOfARunMissingAndLogOnce)
+{
+    const QByteArray small = FlomoExportFixture::pngBytes('s');
+    const QByteArray large = FlomoExportFixture::pngBytes('l') + QByteArray(200, 'l');
+    ZipEntrySpec lyingHeader{"huge.png", small};
+    lyingHeader.recordedSize = 0xF0000000u; // claims almost 4 GiB
+    const QString path = ZipBuilder()
+                             .entry({"index.html", readerPage.toUtf8()})
+                             .entry({"large.png", large})
+                             .entry(lyingHeader)
+                             .entry({"1.png", small})
+                             .entry({"2.png", small})
+                             .entry({"3.png", small})
+                             .writeTo(folder, "c.zip");
+    LogCapture log;
+    MediaReadBudget budget(MediaReadBudget::Limits{100, 2 * small.size()});
+    const FlomoExport source = FlomoExport::open(path);
+    const std::unique_ptr<FlomoMediaSource> media =
+        source.media({"large.png", "huge.png", "1.png", "2.png", "3.png"}, budget);
+    EXPECT_EQ(media->load("large.png"), std::nullopt);
+    EXPECT_EQ(media->load("huge.png"), std::nullopt);
+    EXPECT_EQ(media->load("1.png"), small);
+    EXPECT_EQ(media->load("2.png"), small);
+    EXPECT_EQ(media->load("3.png"), std::nullopt) << "the run's limit is spent";
+    EXPECT_EQ(media->load("1.png"), std::nullopt) << "and stays spent";
+    EXPECT_EQ(log.lines(QtCriticalMsg).size(), 2) << log.lines().join('\n').toStdString();
+}
+
+TEST_F(FlomoExportReaderTest, PageMediaAreReadOnlyFromInsideThePageFolder)
+{
+    TempRoot home;
+    home.write("secret.txt", QByteArray("secret"));
+    folder.write("export/index.html", readerPage.toUtf8());
+    folder.write("export/file/a b.png", FlomoExportFixture::pngBytes('a'));
+    folder.write("export/file/plain.png", FlomoExportFixture::pngBytes('p'));
+    folder.write("outside.txt", QByteArray("outside"));
+    ASSERT_TRUE(QFile::link(home.filePath("secret.txt"), folder.filePath("export/file/link.png")));
+    ASSERT_TRUE(QFile::link(home.path(), folder.filePath("export/linked")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.filePath("export/file/pipe.png")).constData(), 0600), 0);
+    const QString page = folder.filePath("export/index.html");
+
+    struct ReferenceCase {
+        QString reference;
+        std::optional<QByteArray> bytes;
+    };
+    const QList<ReferenceCase> cases{
+        {"file/plain.png", FlomoExportFixture::pngBytes('p')},
+        {"/file/plain.png", FlomoExportFixture::pngBytes('p')},
+        {"file/a%20b.png?x=1", FlomoExportFixture::pngBytes('a')},
+        {"../outside.txt", std::nullopt},
+        {"file/../../outside.txt", std::nullopt},
+        {"file/./plain.png", std::nullopt},
+        {"file//plain.png", std::nullopt},
+        {"file/link.png", std::nullopt},
+        {"linked/secret.txt", std::nullopt},
+        {"file/pipe.png", std::nullopt},
+        {"file", std::nullopt},
+        {"file:///" + folder.filePath("outside.txt"), std::nullopt},
+        {"https://example.org/file/plain.png", std::nullopt},
+    };
+    for (const ReferenceCase &c : cases) {
+        SCOPED_TRACE(c.reference.toStdString());
+        EXPECT_EQ(loadFrom(page, c.reference), c.bytes);
+    }
+}
+
+} // namespace

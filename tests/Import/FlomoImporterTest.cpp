@@ -1,0 +1,185 @@
+#include "Import/FlomoImportError.h"
+#include "Import/FlomoImporter.h"
+#include "Import/FlomoMemoWriter.h"
+
+#include "FlomoExportFixture.h"
+#include "support/QtTestPrinters.h"
+#include "support/StorageTestKit.h"
+
+#include "Core/Storage/AttachmentStorage.h"
+#include "Core/Storage/DataWriteCoordinator.h"
+#include "Core/Storage/FileKit.h"
+
+#include <gtest/gtest.h>
+#include <limits>
+
+using FlomoExportFixture::memoHtml;
+using FlomoExportFixture::pngBytes;
+using FlomoExportFixture::ZipBuilder;
+
+namespace {
+
+const QDate importDay1(2024, 1, 2);
+const QDate importDay2(2024, 3, 5);
+
+class FlomoImporterTest : public ::testing::Test {
+protected:
+    TempRoot root;
+    TempRoot exports;
+    DiskPaths paths{root.path()};
+    StorageTestKit::ManualClock clock{QDateTime(QDate(2025, 6, 1), QTime(12, 0))};
+    DayStore dayStore{paths, clock.clock()};
+    FlomoImporter importer{paths, clock.clock()};
+
+    QString writePage(const QStringList &memos)
+    {
+        exports.write("export/index.html", FlomoExportFixture::page(memos).toUtf8());
+        return exports.filePath("export/index.html");
+    }
+
+    QList<Memo> memosOf(const QDate &day) const
+    {
+        QList<Memo> memos = dayStore.listMemos(day);
+        std::reverse(memos.begin(), memos.end());
+        return memos;
+    }
+
+    QByteArray attachmentBytes(const QDate &day, const QString &name) const
+    {
+        return FileKit::readFile(paths.attachmentDir(day) + QLatin1Char('/') + name);
+    }
+
+    QStringList filesOf(const QDate &day) const { return FileKit::entryNames(paths.dayDir(day)); }
+};
+
+TEST_F(FlomoImporterTest, PreviewCountsNewDuplicateMediaAndTagsWithoutWriting)
+{
+    StorageTestKit::put(root, importDay1, StorageTestKit::memo(1, QStringLiteral("  stored  ")));
+    exports.write("export/file/a.png", pngBytes('a'));
+    exports.write("export/file/v.m4a", QByteArray("audio"));
+    const QString page = writePage({
+        memoHtml("2024-01-02 09:00", "<p>stored #t1</p>", {"file/a.png"}),
+        memoHtml("2024-01-02 10:00", "<p>new one #t2</p>", {"file/v.m4a"}),
+        memoHtml("2024-03-05 10:00", "<p>new two #t1</p>", {"file/gone.png", "file/a.png"}),
+        memoHtml("2024-03-05 11:00", "<p>new two #t3</p>"),
+    });
+    const auto before = StorageTestKit::snapshot(root);
+
+    const ImportPreviewSummary summary = importer.previewFromPath(page);
+    EXPECT_EQ(summary, (ImportPreviewSummary{"index.html", 4, 3, 1, 2, "2024-01-02 ~ 2024-03-05", 2, 1, 1,
+                                             QStringList{"t1", "t2", "t3"}, 0}));
+    EXPECT_EQ(StorageTestKit::snapshot(root), before);
+}
+
+TEST_F(FlomoImporterTest, ImportWritesNewMemosWithTheirMediaAndSkipsDuplicates)
+{
+    exports.write("export/file/a.png", pngBytes('a'));
+    exports.write("export/file/pic.undefined", pngBytes('u'));
+    exports.write("export/file/blob.undefined", QByteArray("no known type"));
+    const QString page = writePage({
+        memoHtml("2024-01-02 09:00", "<p>first #读书</p>", {"file/a.png", "file/pic.undefined", "file/a.png"}),
+        memoHtml("2024-01-02 10:00", "<p> first </p>", {"file/a.png"}),
+        memoHtml("2024-03-05 10:00", "<p>second</p>", {"file/blob.undefined", "file/missing.png"}),
+        memoHtml("unreadable", "<p>third</p>"),
+    });
+
+    const FlomoImporter::Result result = importer.importFromPath(page);
+    EXPECT_EQ(result, (FlomoImporter::Result{3, 3, 4, 1}));
+
+    const QList<Memo> day1 = memosOf(importDay1);
+    ASSERT_EQ(day1.size(), 1) << "the same body on the same day is written once";
+    EXPECT_EQ(day1[0].source, QStringLiteral("flomo"));
+    EXPECT_EQ(day1[0].tags, (QStringList{"读书", "_flomo_import"}));
+    EXPECT_EQ(day1[0].time, QStringLiteral("09:00"));
+    ASSERT_EQ(day1[0].attachments.size(), 3) << "a reference listed twice is stored twice";
+    EXPECT_TRUE(day1[0].attachments[1].endsWith(QLatin1String(".png"))) << "\".undefined\" stored as its bytes show";
+    EXPECT_NE(day1[0].attachments[0], day1[0].attachments[2]);
+    EXPECT_EQ(attachmentBytes(importDay1, day1[0].attachments[2]), pngBytes('a'));
+
+    const QList<Memo> day2 = memosOf(importDay2);
+    ASSERT_EQ(day2.size(), 1);
+    ASSERT_EQ(day2[0].attachments.size(), 1);
+    EXPECT_FALSE(day2[0].attachments[0].contains(QLatin1Char('.'))) << "bytes of no known type get no extension";
+
+    const QList<Memo> today = memosOf(QDate(2025, 6, 1));
+    ASSERT_EQ(today.size(), 1);
+    EXPECT_EQ(today[0].time, QStringLiteral("00:00"));
+
+    EXPECT_EQ(importer.importFromPath(page), (FlomoImporter::Result{0, 0, 0, 0})) << "everything is stored now";
+}
+
+TEST_F(FlomoImporterTest, AStoredTwinWithoutAttachmentsIsCompletedOnce)
+{
+    const Memo twin = StorageTestKit::memo(1, QStringLiteral("twin"));
+    StorageTestKit::put(root, importDay1, twin);
+    const QString archive = ZipBuilder()
+                                .entry({"flomo/index.html",
+                                        FlomoExportFixture::page({memoHtml("2024-01-02 09:00", "<p>twin</p>",
+                                                                           {"file/a.png", "file/b.png"})})
+                                            .toUtf8()})
+                                .entry({"flomo/file/a.png", pngBytes('a')})
+                                .entry({"flomo/file/b.png", pngBytes('b')})
+                                .writeTo(exports, "twin.zip");
+
+    EXPECT_EQ(importer.importFromPath(archive), (FlomoImporter::Result{0, 1, 2, 0}));
+    const QList<Memo> day = memosOf(importDay1);
+    ASSERT_EQ(day.size(), 1);
+    EXPECT_EQ(day[0].tags, twin.tags) << "only the attachments change";
+    EXPECT_EQ(day[0].updatedAt, twin.updatedAt);
+    ASSERT_EQ(day[0].attachments.size(), 2);
+    EXPECT_EQ(attachmentBytes(importDay1, day[0].attachments[1]), pngBytes('b'));
+
+    EXPECT_EQ(importer.importFromPath(archive), (FlomoImporter::Result{0, 0, 0, 0}));
+}
+
+TEST_F(FlomoImporterTest, ExportsWithoutMemosAreRefused)
+{
+    const QString page = writePage({});
+    const std::optional<FlomoImportError> error =
+        StorageTestKit::caught<FlomoImportError>([&] { importer.previewFromPath(page); });
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->message(), QStringLiteral("没有找到可导入的笔记"));
+}
+
+TEST_F(FlomoImporterTest, AFailedMemoWriteRemovesTheMediaSavedForIt)
+{
+    // The day's numbers are used up, so the memo cannot be created.
+    StorageTestKit::put(root, importDay1, StorageTestKit::memo(std::numeric_limits<int>::max(), QStringLiteral("last")));
+    exports.write("export/file/a.png", pngBytes('a'));
+    const QString page = writePage({memoHtml("2024-01-02 09:00", "<p>new</p>", {"file/a.png"})});
+    const QStringList before = filesOf(importDay1);
+
+    EXPECT_TRUE(StorageTestKit::caught<DayStore::SequenceExhausted>([&] { importer.importFromPath(page); }));
+    EXPECT_EQ(filesOf(importDay1), before);
+}
+
+TEST_F(FlomoImporterTest, ATwinEditedSinceItWasListedKeepsTheEditAndGetsNoFiles)
+{
+    const Memo listed = StorageTestKit::memo(1, QStringLiteral("twin"));
+    StorageTestKit::put(root, importDay1, listed);
+    Memo edited = listed;
+    edited.tags = {QStringLiteral("edited")};
+    StorageTestKit::put(root, importDay1, edited);
+    const std::optional<QString> saved = AttachmentStorage::save(pngBytes('a'), QStringLiteral("png"),
+                                                                 paths.attachmentDir(importDay1));
+    ASSERT_TRUE(saved.has_value());
+
+    const FlomoMemoWriter writer(dayStore);
+    EXPECT_EQ(writer.completeTwin(listed, importDay1, {*saved}), std::nullopt);
+    EXPECT_EQ(memosOf(importDay1), QList<Memo>{edited});
+    EXPECT_EQ(filesOf(importDay1), QStringList{"001.md"});
+
+    const std::optional<Memo> completed = writer.completeTwin(edited, importDay1, {});
+    ASSERT_TRUE(completed.has_value()) << "against the copy on disk it goes through";
+}
+
+TEST_F(FlomoImporterTest, OnAFrozenRootTheImportStopsWithTheMaintenanceError)
+{
+    exports.write("export/file/a.png", pngBytes('a'));
+    const QString page = writePage({memoHtml("2024-01-02 09:00", "<p>new</p>", {"file/a.png"})});
+    DataWriteCoordinator::shared(root.path()).freeze();
+    EXPECT_TRUE(StorageTestKit::caught<DataWriteCoordinator::WriteError>([&] { importer.importFromPath(page); }));
+    EXPECT_TRUE(root.files().isEmpty());
+}
+
+} // namespace

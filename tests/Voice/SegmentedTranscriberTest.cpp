@@ -1,4 +1,5 @@
 #include "FakeRecognitionEngine.h"
+#include "support/QtTestPrinters.h"
 #include "support/TempRoot.h"
 #include "Voice/SegmentedTranscriber.h"
 

@@ -1,0 +1,187 @@
+#include "Voice/PocketSphinxEngine.h"
+
+#include "Core/Storage/CancellationToken.h"
+#include "Voice/AudioAssetTool.h"
+#include "Voice/TranscriberError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <pocketsphinx.h>
+#include <sphinxbase/err.h>
+
+namespace {
+
+// The one entry of `folder` whose name ends with one of `suffixes`; none when there are
+// several or none.
+QString pocketSphinxOnlyFile(const QDir &folder, const QStringList &suffixes)
+{
+    QStringList found;
+    for (const QString &name : folder.entryList(QDir::Files)) {
+        for (const QString &suffix : suffixes) {
+            if (name.endsWith(suffix)) {
+                found.append(folder.filePath(name));
+                break;
+            }
+        }
+    }
+    return found.size() == 1 ? found.first() : QString();
+}
+
+int pocketSphinxSampleRate(const QString &acousticModel)
+{
+    QFile params(acousticModel + QStringLiteral("/feat.params"));
+    if (!params.open(QIODevice::ReadOnly))
+        return 16000;
+    static const QRegularExpression line(QStringLiteral("^-samprate\\s+(\\d+(\\.\\d+)?)\\s*$"),
+                                         QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = line.match(QString::fromUtf8(params.readAll()));
+    const int rate = match.hasMatch() ? int(match.captured(1).toDouble()) : 0;
+    return rate > 0 ? rate : 16000;
+}
+
+bool pocketSphinxIsChinese(QChar character)
+{
+    const char16_t code = character.unicode();
+    return (code >= 0x3400 && code <= 0x9FFF) || (code >= 0xF900 && code <= 0xFAFF) || (code >= 0x3000 && code <= 0x303F)
+           || character.isSurrogate();
+}
+
+// Releases the decoder and its configuration however recognition ends.
+struct PocketSphinxDecoder {
+    cmd_ln_t *config = nullptr;
+    ps_decoder_t *decoder = nullptr;
+    ~PocketSphinxDecoder()
+    {
+        if (decoder)
+            ps_free(decoder);
+        if (config)
+            cmd_ln_free_r(config);
+    }
+};
+
+} // namespace
+
+QString PocketSphinxEngine::standardModelFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
+           + QStringLiteral("/speech-models/zh-Hans");
+}
+
+std::optional<PocketSphinxEngine::Model> PocketSphinxEngine::findModel(const QString &folder)
+{
+    const QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists())
+        return std::nullopt;
+    QStringList acoustic;
+    for (const QString &name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (QFile::exists(dir.filePath(name) + QStringLiteral("/mdef")))
+            acoustic.append(dir.filePath(name));
+    }
+    Model model;
+    model.languageModel = pocketSphinxOnlyFile(dir, {QStringLiteral(".lm"), QStringLiteral(".lm.bin"), QStringLiteral(".DMP")});
+    model.dictionary = pocketSphinxOnlyFile(dir, {QStringLiteral(".dic"), QStringLiteral(".dict")});
+    if (acoustic.size() != 1 || model.languageModel.isEmpty() || model.dictionary.isEmpty())
+        return std::nullopt;
+    model.acousticModel = acoustic.first();
+    model.sampleRate = pocketSphinxSampleRate(model.acousticModel);
+    return model;
+}
+
+PocketSphinxEngine::PocketSphinxEngine(std::optional<Model> model) : m_model(std::move(model)) {}
+
+QFuture<bool> PocketSphinxEngine::requestAuthorization()
+{
+    // Nothing leaves the computer: no question to ask.
+    QPromise<bool> promise;
+    promise.start();
+    promise.addResult(true);
+    promise.finish();
+    return promise.future();
+}
+
+bool PocketSphinxEngine::isAvailable() const
+{
+    return m_model.has_value();
+}
+
+TranscriptionResult PocketSphinxEngine::recognize(const QString &filePath, double timeOffset,
+                                                  const CancellationToken &cancellation)
+{
+    if (!m_model)
+        throw TranscriberError::recognitionFailed(TranscriberError::unavailableReason());
+    QByteArray samples;
+    try {
+        samples = AudioAssetTool::decodePcm(filePath, m_model->sampleRate);
+    } catch (const AudioAssetTool::Error &error) {
+        throw TranscriberError::recognitionFailed(error.message());
+    }
+    cancellation.throwIfCancelled();
+
+    // The library writes its progress to the standard error unless told otherwise.
+    err_set_logfp(nullptr);
+    PocketSphinxDecoder sphinx;
+    const QByteArray acoustic = QFile::encodeName(m_model->acousticModel);
+    const QByteArray language = QFile::encodeName(m_model->languageModel);
+    const QByteArray dictionary = QFile::encodeName(m_model->dictionary);
+    const QByteArray rate = QByteArray::number(m_model->sampleRate);
+    sphinx.config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", acoustic.constData(), "-lm", language.constData(),
+                                "-dict", dictionary.constData(), "-samprate", rate.constData(), "-logfn", "/dev/null",
+                                // Frames the voice detector drops would shift every word time.
+                                "-remove_silence", "no", nullptr);
+    if (sphinx.config)
+        sphinx.decoder = ps_init(sphinx.config);
+    if (!sphinx.decoder)
+        throw TranscriberError::recognitionFailed(QStringLiteral("无法加载语音模型"));
+
+    const auto *pcm = reinterpret_cast<const int16 *>(samples.constData());
+    const size_t count = size_t(samples.size()) / sizeof(int16);
+    if (ps_start_utt(sphinx.decoder) < 0 || ps_process_raw(sphinx.decoder, pcm, count, FALSE, TRUE) < 0
+        || ps_end_utt(sphinx.decoder) < 0)
+        throw TranscriberError::recognitionFailed(QStringLiteral("无法识别这段音频"));
+
+    const double frameRate = cmd_ln_int32_r(sphinx.config, "-frate");
+    QStringList words;
+    QList<AudioTranscriptSegment> segments;
+    for (ps_seg_t *segment = ps_seg_iter(sphinx.decoder); segment; segment = ps_seg_next(segment)) {
+        const QString word = shownWord(QString::fromUtf8(ps_seg_word(segment)));
+        if (word.isEmpty())
+            continue;
+        int first = 0;
+        int last = 0;
+        ps_seg_frames(segment, &first, &last);
+        words.append(word);
+        segments.append(AudioTranscriptSegment(word, timeOffset + first / frameRate, (last - first + 1) / frameRate));
+    }
+    TranscriptionResult result;
+    result.text = joinWords(words);
+    result.transcript = {result.text, segments};
+    return result;
+}
+
+QString PocketSphinxEngine::shownWord(const QString &word)
+{
+    static const QRegularExpression alternative(QStringLiteral("\\(\\d+\\)$"));
+    const bool filler = (word.startsWith(QLatin1Char('<')) && word.endsWith(QLatin1Char('>')))
+                        || (word.startsWith(QLatin1Char('[')) && word.endsWith(QLatin1Char(']')))
+                        || (word.startsWith(QStringLiteral("++")) && word.endsWith(QStringLiteral("++")));
+    if (filler)
+        return QString();
+    return QString(word).remove(alternative);
+}
+
+QString PocketSphinxEngine::joinWords(const QStringList &words)
+{
+    QString text;
+    for (const QString &word : words) {
+        const QString shown = shownWord(word);
+        if (shown.isEmpty())
+            continue;
+        if (!text.isEmpty() && !(pocketSphinxIsChinese(text.back()) && pocketSphinxIsChinese(shown.front())))
+            text += QLatin1Char(' ');
+        text += shown;
+    }
+    return text;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+// Spoken test audio made with espeak-ng and sox, and the pocketsphinx English acoustic
+// model with a small language model and dictionary of the words the tests speak.
+namespace SpokenAudio {
+
+inline const QString acousticModel = QStringLiteral("/usr/share/pocketsphinx/model/en-us/en-us");
+
+// Runs a test tool to its end; false (with the reason added to the test) when it fails.
+inline bool runTool(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    if (!process.waitForStarted() || !process.waitForFinished(60000) || process.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
+        return false;
+    }
+    return true;
+}
+
+// `text` spoken by espeak-ng into a WAV file, at 140 words a minute: at its quicker default
+// the English model loses the sentence's last words.
+inline bool speak(const QString &text, const QString &wavPath)
+{
+    return runTool(QStringLiteral("espeak-ng"), {QStringLiteral("-s"), QStringLiteral("140"), QStringLiteral("-w"), wavPath, text});
+}
+
+// `clip` placed at each of `offsets` seconds into silence `length` seconds long (WAV).
+inline bool place(const QString &clip, const QList<int> &offsets, double length, const QString &wavPath)
+{
+    QStringList arguments{QStringLiteral("-m")};
+    for (const int offset : offsets) {
+        const QString padded = wavPath + QStringLiteral(".%1.wav").arg(offset);
+        if (!runTool(QStringLiteral("sox"), {clip, padded, QStringLiteral("pad"), QString::number(offset)}))
+            return false;
+        arguments << QStringLiteral("-v") << QStringLiteral("1") << padded;
+    }
+    arguments << wavPath << QStringLiteral("pad") << QStringLiteral("0") << QString::number(length)
+              << QStringLiteral("trim") << QStringLiteral("0") << QString::number(length);
+    return runTool(QStringLiteral("sox"), arguments);
+}
+
+// A model folder for the words of "hello world this is a test of speech recognition".
+inline void writeModelFolder(const QString &folder)
+{
+    QDir().mkpath(folder);
+    QFile::link(acousticModel, folder + QStringLiteral("/en-us"));
+    const QStringList words = QStringLiteral("hello world this is a test of speech recognition").split(QLatin1Char(' '));
+    QFile dictionary(folder + QStringLiteral("/words.dict"));
+    dictionary.open(QIODevice::WriteOnly);
+    dictionary.write("hello HH AH L OW\nworld W ER L D\nthis DH IH S\nis IH Z\na AH\ntest T EH S T\nof AH V\n"
+                     "speech S P IY CH\nrecognition R EH K AH G N IH SH AH N\n");
+    // Every word follows the one before it in the sentence; the sentence may end after "world".
+    QByteArray arpa = "\\data\\\nngram 1=" + QByteArray::number(words.size() + 2) + "\nngram 2="
+                      + QByteArray::number(words.size() + 2) + "\n\n\\1-grams:\n-1.0 </s> 0\n-99 <s> -0.5\n";
+    for (const QString &word : words)
+        arpa += "-1.0 " + word.toUtf8() + " -0.5\n";
+    arpa += "\n\\2-grams:\n-0.1 <s> hello\n";
+    for (qsizetype i = 0; i + 1 < words.size(); ++i)
+        arpa += "-0.1 " + words[i].toUtf8() + ' ' + words[i + 1].toUtf8() + '\n';
+    arpa += "-0.3 world </s>\n-0.1 recognition </s>\n\n\\end\\\n";
+    QFile language(folder + QStringLiteral("/words.lm"));
+    language.open(QIODevice::WriteOnly);
+    language.write(arpa);
+}
+
+} // namespace SpokenAudio

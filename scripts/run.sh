@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh release
 
-command=("build/release/app/Zavelo" "$@")
+command=("build/release/bin/Zavelo" "$@")
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   command=(xvfb-run -a "${command[@]}")
 fi

@@ -1,0 +1,5 @@
+#include "support/PrivateUserDefaultsEnvironment.h"
+
+namespace {
+const auto *const installerUserDefaults = ::testing::AddGlobalTestEnvironment(new PrivateUserDefaultsEnvironment);
+} // namespace

@@ -1,0 +1,47 @@
+#include "Core/Extensions/Logger.h"
+#include "Core/Extensions/TimerKit.h"
+#include "Core/Extensions/UserDefaults.h"
+#include "updater/BundleInfo.h"
+#include "updater/Installer/InstallSequence.h"
+#include "updater/Installer/InstallerArguments.h"
+#include "updater/Installer/InstallerWindow.h"
+#include "updater/Installer/LinuxInstallerPlatform.h"
+#include "updater/Installer/TrustedUpdateKey.h"
+
+#include <QApplication>
+#include <QDateTime>
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    // The user's theme lives in the application's user defaults.
+    QCoreApplication::setOrganizationName(UserDefaults::organization);
+    QCoreApplication::setApplicationName(UserDefaults::application);
+    // The sequence decides when the program ends; a closed window is no reason.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QString why;
+    const std::optional<QString> request = InstallerArguments::requestPath(QCoreApplication::arguments(), &why);
+    if (!request) {
+        qCCritical(Logger::app) << "ZaveloUpdater:" << why;
+        return 2;
+    }
+
+    std::optional<SealKey> trustedKey;
+    try {
+        if (const std::optional<QByteArray> pem = TrustedUpdateKey::pem())
+            trustedKey = SealKey::fromPublicPem(*pem);
+    } catch (const std::exception &error) {
+        qCCritical(Logger::app) << "ZaveloUpdater: the built-in update key is unusable:" << error.what();
+    }
+    LinuxInstallerPlatform platform(trustedKey);
+    InstallSequence sequence({&platform, [] { return QDateTime::currentDateTimeUtc(); }, TimerKit::mainThreadScheduler()});
+    InstallerWindow window(sequence);
+    QObject::connect(&sequence, &InstallSequence::quitRequested, &application, [] { QCoreApplication::quit(); },
+                     Qt::QueuedConnection);
+    window.show();
+    window.raise();
+    window.activateWindow();
+    sequence.perform(*request);
+    return application.exec();
+}

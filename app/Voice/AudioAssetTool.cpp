@@ -36,7 +36,8 @@ QString audioToolFailure(const QString &program, const AudioToolRun &run, const 
 }
 
 // Runs `program` without a shell, reading both outputs while it runs so neither pipe fills.
-AudioToolRun runAudioTool(const QString &program, const QStringList &arguments)
+AudioToolRun runAudioTool(const QString &program, const QStringList &arguments,
+                          std::chrono::milliseconds limit = AudioAssetTool::timeLimit)
 {
     QProcess process;
     process.setProgram(program);
@@ -52,7 +53,7 @@ AudioToolRun runAudioTool(const QString &program, const QStringList &arguments)
         throw AudioAssetTool::Error(QStringLiteral("无法启动 %1：%2").arg(program, process.errorString()));
 
     AudioToolRun run;
-    const QDeadlineTimer deadline(AudioAssetTool::timeLimit);
+    const QDeadlineTimer deadline(limit);
     while (process.state() != QProcess::NotRunning) {
         if (deadline.hasExpired()) {
             process.kill();
@@ -111,11 +112,11 @@ void AudioAssetTool::exportPiece(const QString &source, double start, double len
     runAudioTool(QStringLiteral("ffmpeg"), arguments);
 }
 
-void AudioAssetTool::convertToM4A(const QString &source, const QString &target)
+void AudioAssetTool::convertToM4A(const QString &source, const QString &target, std::chrono::milliseconds limit)
 {
     QStringList arguments = ffmpegHead();
     arguments << QStringLiteral("-i") << audioToolFileArgument(source) << m4aOutput(target);
-    runAudioTool(QStringLiteral("ffmpeg"), arguments);
+    runAudioTool(QStringLiteral("ffmpeg"), arguments, limit);
 }
 
 QByteArray AudioAssetTool::decodePcm(const QString &source, int sampleRate)

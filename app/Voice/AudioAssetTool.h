@@ -28,8 +28,10 @@ public:
     // (128 kbit/s, mono, 44.1 kHz), replacing the target.
     static void exportPiece(const QString &source, double start, double length, const QString &target);
 
-    // The whole source as AAC in M4A, same settings, replacing the target.
-    static void convertToM4A(const QString &source, const QString &target);
+    // The whole source as AAC in M4A, same settings, replacing the target; the run is
+    // stopped after `limit`.
+    static void convertToM4A(const QString &source, const QString &target,
+                             std::chrono::milliseconds limit = timeLimit);
 
     // The whole source as mono 16-bit little-endian PCM samples at `sampleRate` (no header).
     static QByteArray decodePcm(const QString &source, int sampleRate);

@@ -14,6 +14,7 @@ inline const QString showSpotlight = QStringLiteral("showSpotlight");
 inline const QString spotlightVisibilityChanged = QStringLiteral("spotlightVisibilityChanged");
 inline const QString selectSidebarTag = QStringLiteral("selectSidebarTag");
 inline const QString externalMemoWritten = QStringLiteral("externalMemoWritten");
+inline const QString feishuLogChanged = QStringLiteral("feishuLogChanged");
 // Data maintenance (a restore) begins: recorders stop and drafts are saved.
 inline const QString zaveloDataMaintenance = QStringLiteral("ZaveloDataMaintenance");
 } // namespace NotificationNames

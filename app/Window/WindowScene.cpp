@@ -1,5 +1,6 @@
 #include "Window/WindowScene.h"
 
+#include "AI/Views/BeautifyChatView.h"
 #include "Browser/Sidebar/EntryCalendarView.h"
 #include "Browser/Sidebar/EntryHeatmapView.h"
 #include "Browser/Sidebar/SidebarView.h"
@@ -38,6 +39,14 @@ DayFeedSeams::VersionSheetFactory versionSheet(SearchIndex &index)
         auto *sheet = new VersionHistorySheet(versions, memo, day, std::move(onRestore), parent);
         sheet->model().setSearchIndex(&index);
         return sheet;
+    };
+}
+
+// The rewrite chat a card or the focus editor opens over its text.
+RewriteChatPresenterFactory rewriteChat()
+{
+    return [](const RewriteChatRequest &request, QWidget *parent) -> QDialog * {
+        return new BeautifyChatView(request.originalText, request.aiConfig, request.onApply, request.onCancel, parent);
     };
 }
 
@@ -183,6 +192,7 @@ QWidget *WindowScene::makeDayFeed(MainWindowController &controller, QWidget *par
     setup.controller.displayConfig = [this] { return m_app.configuration().displayConfig; };
     setup.controller.htmlWriter = &HTMLExporter::writeMemosFlomo;
     MemoCardPresenters presenters;
+    presenters.rewriteChat = rewriteChat();
     presenters.focusEditor = focusEditor(m_app, presenters.rewriteChat);
     setup.cardFactory = MemoCardView::factory(presenters);
     setup.versionSheet = versionSheet(m_app.searchIndex());

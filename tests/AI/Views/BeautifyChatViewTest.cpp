@@ -1,0 +1,201 @@
+#include "AI/Views/BeautifyChatBubble.h"
+#include "AI/Views/BeautifyChatFixture.h"
+#include "AI/Views/BeautifyChatPanel.h"
+#include "AI/Views/BeautifyChatView.h"
+#include "AI/Views/BeautifyMessageList.h"
+#include "AI/Views/BeautifyPresetButton.h"
+#include "AI/Views/BeautifyPresetList.h"
+#include "AI/Views/BeautifyResultPanel.h"
+#include "DesignSystem/DSButton.h"
+#include "DesignSystem/DSTheme.h"
+#include "Editor/MarkdownViews/MarkdownTextView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+
+namespace {
+
+// The sheet as the user drives it: typing and Return, the preset rows, the copy button,
+// "应用" and "取消", against the loopback service.
+class BeautifyChatViewTest : public BeautifyChatFixture {
+protected:
+    ~BeautifyChatViewTest() override { DS::Theme::store(DS::Theme::morning); }
+
+    std::unique_ptr<BeautifyChatView> openSheet(const AIConfig &config)
+    {
+        auto callbackSet = callbacks();
+        auto sheet = std::make_unique<BeautifyChatView>(original, config, callbackSet.onApply, callbackSet.onCancel,
+                                                        nullptr, environment());
+        sheet->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
+        return sheet;
+    }
+    // Text as an input method commits it (Chinese is not typed key by key).
+    static void commitText(QLineEdit *field, const QString &text)
+    {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QApplication::sendEvent(field, &event);
+    }
+    // Lets the layouts that new bubbles requested run, nested ones included.
+    static void settleLayout()
+    {
+        for (int round = 0; round < 3; ++round)
+            QApplication::processEvents();
+    }
+    static QStringList bubbleTexts(BeautifyChatView &sheet)
+    {
+        QStringList texts;
+        for (BeautifyChatBubble *bubble : sheet.chatPanel()->messageList()->bubbles())
+            texts.append(bubble->roleLabel()->text() + QLatin1Char('|') + bubble->textLabel()->text());
+        return texts;
+    }
+};
+
+TEST_F(BeautifyChatViewTest, IsAWindowModalSheetOfFixedSizeWithTheOriginalShown)
+{
+    auto sheet = openSheet(configFor(AIConfig::Provider::openai));
+    EXPECT_EQ(sheet->size(), QSize(750, 550));
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_FALSE(sheet->resultPanel()->showsResult());
+    EXPECT_EQ(sheet->resultPanel()->originalText()->text(), original);
+    EXPECT_FALSE(sheet->applyButton()->isEnabled());
+    EXPECT_FALSE(sheet->progress()->isVisible());
+    EXPECT_GE(sheet->splitter()->sizes().value(0), 300);
+    EXPECT_GE(sheet->splitter()->sizes().value(1), 200);
+    EXPECT_TRUE(sheet->chatPanel()->messageList()->emptyState()->isVisible());
+}
+
+TEST_F(BeautifyChatViewTest, BlankFieldCannotSendAndReturnStartsNoTurn)
+{
+    auto sheet = openSheet(configFor(AIConfig::Provider::openai));
+    QLineEdit *field = sheet->chatPanel()->inputField();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("   "));
+    EXPECT_FALSE(sheet->chatPanel()->sendButton()->isEnabled());
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(sheet->model().chatMessages().isEmpty());
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(BeautifyChatViewTest, ReturnSendsTheTrimmedInstructionAndTheResultIsShownAsMarkdown)
+{
+    server.answer(200, chatAnswer(QStringLiteral("# 公园\n\n- 花")));
+    auto sheet = openSheet(configFor(AIConfig::Provider::openai));
+    QLineEdit *field = sheet->chatPanel()->inputField();
+    field->setFocus();
+    commitText(field, QStringLiteral("  整理一下  "));
+    EXPECT_TRUE(sheet->chatPanel()->sendButton()->isEnabled());
+    QTest::keyClick(field, Qt::Key_Return);
+
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_EQ(bubbleTexts(*sheet), QStringList{QStringLiteral("你|整理一下")});
+    EXPECT_TRUE(sheet->progress()->isVisible());
+    EXPECT_FALSE(sheet->chatPanel()->presetList()->rows().first()->isEnabled());
+    EXPECT_FALSE(sheet->chatPanel()->sendButton()->isEnabled());
+    sheet->chatPanel()->presetList()->rows().first()->click();
+    EXPECT_EQ(sheet->model().chatMessages().size(), 1) << "a preset waits for the running turn";
+
+    ASSERT_TRUE(turnEnds(sheet->model()));
+    EXPECT_EQ(bubbleTexts(*sheet), (QStringList{QStringLiteral("你|整理一下"), QStringLiteral("AI|已调整")}));
+    EXPECT_FALSE(sheet->progress()->isVisible());
+    EXPECT_TRUE(sheet->chatPanel()->presetList()->rows().first()->isEnabled());
+    EXPECT_TRUE(sheet->resultPanel()->showsResult());
+    EXPECT_EQ(sheet->resultPanel()->resultView()->text(), QStringLiteral("# 公园\n\n- 花"));
+    EXPECT_EQ(sheet->resultPanel()->resultView()->options().baseFontSize, 14);
+    ASSERT_TRUE(sheet->applyButton()->isEnabled());
+
+    sheet->cancelButton()->click();
+    EXPECT_EQ(cancels, 1);
+    EXPECT_TRUE(applied.isEmpty());
+    sheet->applyButton()->click();
+    EXPECT_EQ(applied, QStringList{QStringLiteral("# 公园\n\n- 花")});
+}
+
+TEST_F(BeautifyChatViewTest, PresetListExpandsAndCollapses)
+{
+    auto sheet = openSheet(configFor(AIConfig::Provider::openai));
+    BeautifyPresetList *list = sheet->chatPanel()->presetList();
+    const auto titles = [list] {
+        QStringList shown;
+        for (BeautifyPresetButton *row : list->rows())
+            shown.append(QString::number(row->preset().number) + row->text());
+        return shown;
+    };
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("1整理成笔记"), QStringLiteral("2润色表达"), QStringLiteral("3扩写细节")}));
+    EXPECT_EQ(list->expandButton()->text(), QStringLiteral("展开更多"));
+    list->expandButton()->click();
+    EXPECT_EQ(titles().size(), 13);
+    EXPECT_EQ(titles().last(), QStringLiteral("13保持原意重新排版"));
+    EXPECT_EQ(list->expandButton()->text(), QStringLiteral("收起"));
+    list->expandButton()->click();
+    EXPECT_EQ(titles().size(), 3);
+}
+
+TEST_F(BeautifyChatViewTest, CopyButtonShowsItsCheckMarkForOneAndAHalfSeconds)
+{
+    server.answer(200, chatAnswer(QStringLiteral("结果")));
+    auto sheet = openSheet(configFor(AIConfig::Provider::openai));
+    sheet->model().sendMessage(QStringLiteral("润色"));
+    ASSERT_TRUE(turnEnds(sheet->model()));
+    DSButton *copy = sheet->resultPanel()->copyButton();
+    ASSERT_TRUE(copy->isVisible());
+    EXPECT_EQ(copy->symbol(), QStringLiteral("doc.on.doc"));
+    EXPECT_EQ(copy->toolTip(), QStringLiteral("复制美化结果"));
+    copy->click();
+    EXPECT_EQ(copies, QStringList{QStringLiteral("结果")});
+    EXPECT_EQ(copy->symbol(), QStringLiteral("checkmark"));
+    EXPECT_EQ(copy->toolTip(), QStringLiteral("已复制"));
+    clock.advance(std::chrono::milliseconds(1499));
+    EXPECT_EQ(copy->symbol(), QStringLiteral("checkmark"));
+    clock.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(copy->symbol(), QStringLiteral("doc.on.doc"));
+    EXPECT_EQ(copy->toolTip(), QStringLiteral("复制美化结果"));
+}
+
+TEST_F(BeautifyChatViewTest, EachNewMessageScrollsToTheLast)
+{
+    AIConfig noKey = configFor(AIConfig::Provider::openai);
+    noKey.apiKey.clear();
+    auto sheet = openSheet(noKey);
+    QScrollBar *bar = sheet->chatPanel()->messageList()->scrollArea()->verticalScrollBar();
+    for (int turn = 0; turn < 8; ++turn) {
+        sheet->model().sendMessage(QStringLiteral("第%1次").arg(turn));
+        ASSERT_TRUE(turnEnds(sheet->model()));
+        settleLayout();
+        EXPECT_EQ(bar->value(), bar->maximum()) << turn;
+    }
+    EXPECT_GT(bar->maximum(), 0) << "sixteen messages overflow the list";
+    EXPECT_FALSE(sheet->chatPanel()->messageList()->emptyState()->isVisible());
+    EXPECT_EQ(bubbleTexts(*sheet).last(), QStringLiteral("AI|失败：AI 未配置，请在设置中填写 API Key"));
+}
+
+// The sheet with a result and a short conversation, both themes. With
+// ZAVELO_REWRITE_SCREENSHOTS set to a folder, saves "rewrite-chat-<theme>.png" there.
+TEST_F(BeautifyChatViewTest, PicturesOfBothThemes)
+{
+    server.answer(200, chatAnswer(QStringLiteral("# 公园散步\n\n今天去了公园，看到**很多花**。\n\n- 樱花开得正好\n- 湖边有人钓鱼\n\n"
+                                                 "> 下次带上相机。")));
+    for (const DS::Theme theme : DS::Theme::allCases()) {
+        DS::Theme::store(theme);
+        auto sheet = openSheet(configFor(AIConfig::Provider::openai));
+        sheet->model().sendMessage(QStringLiteral("整理成笔记：把零散内容整理成标题、小节和列表。"));
+        ASSERT_TRUE(turnEnds(sheet->model()));
+        commitText(sheet->chatPanel()->inputField(), QStringLiteral("再加个总结"));
+        settleLayout();
+        const QImage picture = sheet->grab().toImage();
+        EXPECT_EQ(picture.size(), QSize(750, 550) * picture.devicePixelRatio());
+        const QString folder = qEnvironmentVariable("ZAVELO_REWRITE_SCREENSHOTS");
+        if (!folder.isEmpty()) {
+            EXPECT_TRUE(picture.save(QDir(folder).filePath(QStringLiteral("rewrite-chat-%1.png").arg(theme.rawValue()))));
+        }
+    }
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "Editor/ViewModel/DayViewModel.h"
 
 #include "Core/AttachmentNamingKit.h"
+#include "Core/Concurrency/Background.h"
 #include "Core/Concurrency/MainThread.h"
 #include "Core/Concurrency/SerialQueue.h"
 #include "Core/Concurrency/ThreadPoolExecutor.h"
@@ -49,6 +50,7 @@ DayViewModel::DayViewModel(DayStore dayStore, SearchIndex *searchIndex, Environm
     , m_draftStore(m_dayStore.paths())
     , m_timelineQueryStore(m_dayStore, searchIndex)
     , m_trashManager(m_dayStore)
+    , m_importUndoManager(m_dayStore, searchIndex)
     , m_searchIndex(searchIndex)
     , m_writes(DataWriteCoordinator::shared(m_dayStore.paths().rootPath()))
     , m_environment(std::move(environment))
@@ -851,4 +853,48 @@ int DayViewModel::undoImport(const std::function<int()> &moveImportedMemosToTras
         notifySaved();
     }
     return moved;
+}
+
+QFuture<ImportUndoManager::Outcome> DayViewModel::undoFlomoImport()
+{
+    return runImportUndo([](const ImportUndoManager &manager) { return manager.undoFlomoImport(); });
+}
+
+QFuture<ImportUndoManager::Outcome> DayViewModel::undoLatestNotesImport()
+{
+    return runImportUndo([](const ImportUndoManager &manager) { return manager.undoLatestNotesImport(); });
+}
+
+QFuture<int> DayViewModel::countFlomoImports()
+{
+    return countImports([](const ImportUndoManager &manager) { return manager.countFlomoImports(); });
+}
+
+QFuture<int> DayViewModel::countLatestNotesImport()
+{
+    return countImports([](const ImportUndoManager &manager) { return manager.countLatestNotesImport(); });
+}
+
+QFuture<ImportUndoManager::Outcome>
+DayViewModel::runImportUndo(std::function<ImportUndoManager::Outcome(const ImportUndoManager &)> undo)
+{
+    // A job of the save queue: it runs after every save queued before it, and the walk over
+    // all memos stays off the main thread.
+    return Background::runThen(
+        *m_environment.saveQueue, this, [manager = m_importUndoManager, undo] { return undo(manager); },
+        [this](ImportUndoManager::Outcome outcome) {
+            if (outcome.moved > 0) {
+                loadAllMemos();
+                loadTrash();
+                notifySaved();
+            }
+            return outcome;
+        });
+}
+
+QFuture<int> DayViewModel::countImports(std::function<int(const ImportUndoManager &)> count)
+{
+    return Background::runThen(
+        *m_environment.background, this, [manager = m_importUndoManager, count] { return count(manager); },
+        [](int total) { return total; });
 }

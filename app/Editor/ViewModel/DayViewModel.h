@@ -20,6 +20,7 @@
 #include "Editor/ViewModel/PinnedOrder.h"
 #include "Editor/ViewModel/TimelineLoader.h"
 #include "Editor/ViewModel/TimelinePaging.h"
+#include "Import/ImportUndoManager.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -255,6 +256,16 @@ public:
     // memo, loads all memos and the trash and calls the saved hook. Returns its count. No
     // undo offer is made and the save state is left alone.
     int undoImport(const std::function<int()> &moveImportedMemosToTrash);
+    // Takes back every flomo import, or the latest Notes import batch, into the trash as
+    // one job of the save queue, after every write queued before it; when it moved memos,
+    // all memos and the trash are loaded and the saved hook runs. The future finishes on
+    // the main thread with the moved and failed counts.
+    QFuture<ImportUndoManager::Outcome> undoFlomoImport();
+    QFuture<ImportUndoManager::Outcome> undoLatestNotesImport();
+    // What the two undos would take, counted on the background executor; the future
+    // finishes on the main thread.
+    QFuture<int> countFlomoImports();
+    QFuture<int> countLatestNotesImport();
 
 Q_SIGNALS:
     void lastErrorChanged();
@@ -344,6 +355,9 @@ private:
     void applyTrashOutcome(const TrashManager::Operation &operation, const TrashManager::Outcome &outcome);
     // Blocks until the save queue has run every job posted before.
     void flushPendingSave();
+    QFuture<ImportUndoManager::Outcome>
+    runImportUndo(std::function<ImportUndoManager::Outcome(const ImportUndoManager &)> undo);
+    QFuture<int> countImports(std::function<int(const ImportUndoManager &)> count);
 
     // Published fields.
     std::optional<QString> m_lastError;
@@ -378,6 +392,7 @@ private:
     const DraftStore m_draftStore;
     const TimelineQueryStore m_timelineQueryStore;
     const TrashManager m_trashManager;
+    const ImportUndoManager m_importUndoManager;
     SearchIndex *const m_searchIndex;
     DataWriteCoordinator &m_writes;
     AIConfig m_aiConfig = AIConfig::defaultConfig();

@@ -37,6 +37,9 @@ public:
     // The reply's text and segments (each shifted by `timeOffset`); throws
     // TranscriberError::recognitionFailed for a reply that is not such JSON.
     static TranscriptionResult parseReply(const QByteArray &body, double timeOffset);
+    // The form: the file (as audio/mp4), model, language, response format and the segment
+    // time granularity.
+    static QByteArray multipartBody(const QByteArray &boundary, const QString &fileName, const QByteArray &audio);
 
 private:
     AIConfig m_config;

@@ -1,12 +1,14 @@
 #include "Editor/DayFeed/RecordingControlBar.h"
 
+#include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
-#include "DesignSystem/DSToolbarButtonStyle.h"
+#include "DesignSystem/DSPlainButtonStyle.h"
+#include "DesignSystem/DSSpinner.h"
 #include "Editor/DayFeed/RecordingController.h"
-#include "Editor/DayFeed/RecordingToolbarLabel.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -14,41 +16,100 @@
 
 namespace {
 
-DSButton *controlButton(const QString &symbol, const QString &text, QWidget *parent)
+// The status dot: a filled circle of the bar's colour at the opacity of its state.
+class RecordingControlBarDot : public QWidget {
+public:
+    explicit RecordingControlBarDot(QWidget *parent) : QWidget(parent) { setFixedSize(8, 8); }
+
+    void setLook(const QColor &color, qreal opacity)
+    {
+        m_color = color;
+        m_opacity = opacity;
+        update();
+    }
+    qreal opacity() const { return m_opacity; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(m_opacity);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_color);
+        painter.drawEllipse(rect());
+    }
+
+private:
+    QColor m_color;
+    qreal m_opacity = 1.0;
+};
+
+// A borderless symbol button in `tint`, the whole 24 × 22 frame reacting to clicks.
+DSButton *recordingControlBarButton(QColor (*tint)(), QWidget *parent)
 {
-    auto *button = new DSButton(std::make_unique<DSToolbarButtonStyle>(false), parent);
-    button->setSymbol(symbol, 12);
-    button->setText(text);
+    auto *button = new DSButton(std::make_unique<DSPlainButtonStyle>(tint), parent);
+    button->setFixedSize(24, 22);
+    button->setCursor(Qt::PointingHandCursor);
     return button;
+}
+
+void recordingControlBarLabelColor(QLabel *label, const QColor &color)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
 }
 
 } // namespace
 
 RecordingControlBar::RecordingControlBar(RecordingController *controller, QWidget *parent)
-    : QWidget(parent), m_controller(controller), m_status(new QLabel(this)), m_elapsed(new QLabel(this)),
-      m_pause(controlButton(QStringLiteral("pause.fill"), QStringLiteral("暂停"), this)),
-      m_finish(controlButton(QStringLiteral("stop.fill"), QStringLiteral("完成"), this)),
-      m_cancel(controlButton(QStringLiteral("xmark"), QStringLiteral("取消"), this))
+    : QWidget(parent), m_controller(controller), m_dot(new RecordingControlBarDot(this)), m_status(new QLabel(this)),
+      m_elapsed(new QLabel(this)), m_buttons(new QWidget(this)),
+      m_pause(recordingControlBarButton(&DS::Colors::secondaryText, m_buttons)),
+      m_finish(recordingControlBarButton(&DS::Colors::success, m_buttons)),
+      m_cancel(recordingControlBarButton(&DS::Colors::error, m_buttons)), m_spinner(new DSSpinner(12, this)),
+      m_fadeEffect(new QGraphicsOpacityEffect(this))
 {
+    m_status->setTextFormat(Qt::PlainText);
     m_status->setFont(DS::Fonts::ui(12, QFont::Medium));
-    m_elapsed->setFont(DS::Fonts::mono(12));
+    m_elapsed->setFont(DS::Fonts::mono(12, QFont::Medium));
+    m_finish->setSymbol(QStringLiteral("checkmark"), 12);
+    m_cancel->setSymbol(QStringLiteral("xmark"), 12);
+    m_cancel->setToolTip(QStringLiteral("取消"));
+
+    auto *buttonRow = new QHBoxLayout(m_buttons);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    buttonRow->setSpacing(4);
+    buttonRow->addWidget(m_pause);
+    buttonRow->addWidget(m_finish);
+    buttonRow->addWidget(m_cancel);
+
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(10, 5, 6, 5);
-    layout->setSpacing(8);
-    layout->addWidget(m_status);
-    layout->addWidget(m_elapsed);
+    layout->setContentsMargins(12, 8, 12, 8);
+    layout->setSpacing(10);
+    layout->addWidget(m_dot, 0, Qt::AlignVCenter);
+    layout->addWidget(m_status, 0, Qt::AlignVCenter);
+    layout->addWidget(m_elapsed, 0, Qt::AlignVCenter);
     layout->addStretch(1);
-    layout->addWidget(m_pause);
-    layout->addWidget(m_finish);
-    layout->addWidget(m_cancel);
+    layout->addWidget(m_spinner, 0, Qt::AlignVCenter);
+    layout->addWidget(m_buttons, 0, Qt::AlignVCenter);
+    // The buttons' height keeps the bar the same height when the spinner replaces them.
+    setMinimumHeight(22 + 2 * 8);
+
+    m_fadeEffect->setEnabled(false);
+    setGraphicsEffect(m_fadeEffect);
+    m_fade.setStartValue(0.0);
+    m_fade.setEndValue(1.0);
+    m_fade.setDuration(int(DS::Anims::hover().duration.count()));
+    m_fade.setEasingCurve(DS::Anims::hover().curve);
+    connect(&m_fade, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { m_fadeEffect->setOpacity(value.toReal()); });
+    connect(&m_fade, &QVariantAnimation::finished, this, [this] { m_fadeEffect->setEnabled(false); });
+
     if (controller) {
         connect(controller, &RecordingController::stateChanged, this, &RecordingControlBar::refresh);
-        connect(m_pause, &DSButton::clicked, controller, [controller] {
-            if (controller->isRecordingPaused())
-                controller->resumeRecording();
-            else
-                controller->pauseRecording();
-        });
+        connect(m_pause, &DSButton::clicked, controller, &RecordingController::toggleRecordingPause);
         connect(m_finish, &DSButton::clicked, controller, &RecordingController::finishRecordingRequest);
         connect(m_cancel, &DSButton::clicked, controller, &RecordingController::cancelRecording);
     }
@@ -60,29 +121,61 @@ QString RecordingControlBar::statusText() const
     return m_status->text();
 }
 
+QString RecordingControlBar::elapsedText() const
+{
+    return m_elapsed->text();
+}
+
+bool RecordingControlBar::showsElapsedTime() const
+{
+    return !m_elapsed->isHidden();
+}
+
+qreal RecordingControlBar::dotOpacity() const
+{
+    return static_cast<RecordingControlBarDot *>(m_dot)->opacity();
+}
+
 void RecordingControlBar::refresh()
 {
     const bool recording = m_controller && m_controller->isRecording();
-    const bool transcribing = m_controller && m_controller->isTranscribing();
-    setVisible(recording || transcribing);
-    if (!recording && !transcribing)
+    const bool processing = m_controller && m_controller->isTranscribing();
+    if (!recording && !processing) {
+        m_fade.stop();
+        m_fadeEffect->setEnabled(false);
+        hide();
         return;
-    const bool paused = recording && m_controller->isRecordingPaused();
-    m_status->setText(transcribing ? m_controller->transcriptionStatus().value_or(QStringLiteral("正在转写..."))
-                          : paused ? QStringLiteral("录音已暂停")
-                                   : QStringLiteral("正在录音"));
-    QPalette palette = m_status->palette();
-    palette.setColor(QPalette::WindowText, recording && !paused ? DS::Colors::error() : DS::Colors::secondaryText());
-    m_status->setPalette(palette);
-    palette.setColor(QPalette::WindowText, DS::Colors::secondaryText());
-    m_elapsed->setPalette(palette);
-    m_elapsed->setVisible(recording);
-    m_elapsed->setText(RecordingToolbarLabel::elapsedText(m_controller->recordingSeconds()));
-    m_pause->setVisible(recording);
+    }
+    const bool paused = m_controller->isRecordingPaused();
+    m_accent = processing ? DS::Colors::accent() : paused ? DS::Colors::warning() : DS::Colors::error();
+    static_cast<RecordingControlBarDot *>(m_dot)->setLook(m_accent, processing || paused ? 0.5 : 1.0);
+    m_status->setText(processing ? m_controller->transcriptionStatus().value_or(QStringLiteral("正在处理录音…"))
+                      : paused   ? QStringLiteral("已暂停")
+                                 : QStringLiteral("正在录音"));
+    recordingControlBarLabelColor(m_status, DS::Colors::primaryText());
+    m_elapsed->setText(RecordingController::formatRecordingTime(m_controller->recordingSeconds()));
+    recordingControlBarLabelColor(m_elapsed, DS::Colors::secondaryText());
+    m_elapsed->setVisible(!processing);
     m_pause->setSymbol(paused ? QStringLiteral("play.fill") : QStringLiteral("pause.fill"), 12);
-    m_pause->setText(paused ? QStringLiteral("继续") : QStringLiteral("暂停"));
-    m_finish->setVisible(recording);
-    m_cancel->setVisible(recording);
+    m_pause->setToolTip(paused ? QStringLiteral("继续") : QStringLiteral("暂停"));
+    m_finish->setToolTip(paused ? QStringLiteral("结束并转文字") : QStringLiteral("录完了"));
+    m_buttons->setVisible(!processing);
+    m_spinner->setColor(DS::Colors::secondaryText());
+    m_spinner->setVisible(processing);
+    if (isHidden())
+        fadeIn();
+    update();
+}
+
+void RecordingControlBar::fadeIn()
+{
+    show();
+    // Only a bar whose parent is on screen fades; one built in its recording state just shows.
+    if (!parentWidget() || !parentWidget()->isVisible())
+        return;
+    m_fadeEffect->setOpacity(0.0);
+    m_fadeEffect->setEnabled(true);
+    m_fade.start();
 }
 
 void RecordingControlBar::paintEvent(QPaintEvent *)
@@ -90,6 +183,8 @@ void RecordingControlBar::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath box;
-    box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    painter.fillPath(box, DS::Colors::withOpacity(DS::Colors::accent(), 0.06));
+    box.addRoundedRect(QRectF(rect()).adjusted(0.3, 0.3, -0.3, -0.3), 8, 8);
+    painter.fillPath(box, DS::Colors::withOpacity(m_accent, 0.08));
+    painter.setPen(QPen(DS::Colors::withOpacity(m_accent, 0.2), 0.6));
+    painter.drawPath(box);
 }

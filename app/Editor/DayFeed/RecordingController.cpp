@@ -4,6 +4,19 @@ RecordingController::RecordingController(QObject *parent) : QObject(parent) {}
 
 RecordingController::~RecordingController() = default;
 
+void RecordingController::toggleRecordingPause()
+{
+    if (isRecordingPaused())
+        resumeRecording();
+    else
+        pauseRecording();
+}
+
+QString RecordingController::formatRecordingTime(int seconds)
+{
+    return QString::asprintf("%d:%02d", seconds / 60, seconds % 60);
+}
+
 void RecordingController::transcriptReady(const QString &storedName, const std::optional<AudioTranscript> &transcript,
                                           const QString &text) const
 {

@@ -52,6 +52,11 @@ public:
     virtual void resumeRecording() = 0;
     // The control bar's finish: pauses a running recording, stops a paused one.
     virtual void finishRecordingRequest() = 0;
+    // Resumes a paused recording, else pauses.
+    void toggleRecordingPause();
+
+    // Elapsed seconds as "m:ss": whole minutes, never wrapped into hours (3725 is "62:05").
+    static QString formatRecordingTime(int seconds);
 
     // Callbacks; the first two must be set before a recording starts, the others do
     // nothing until set. Setting one replaces the earlier one.

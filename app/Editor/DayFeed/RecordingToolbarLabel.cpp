@@ -1,35 +1,45 @@
 #include "Editor/DayFeed/RecordingToolbarLabel.h"
 
 #include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFonts.h"
+#include "DesignSystem/DSSpinner.h"
 #include "DesignSystem/DSToolbarButtonStyle.h"
 #include "Editor/DayFeed/RecordingController.h"
 
+#include <functional>
+
 namespace {
 
-// The toolbar look, in the error colour while a recording runs.
-class RecordingButtonStyle : public DSToolbarButtonStyle {
+// The toolbar look; a held recording draws its mark and time at 11 points in its colour.
+class RecordingToolbarLabelStyle : public DSToolbarButtonStyle {
 public:
-    explicit RecordingButtonStyle(std::function<bool()> isRecording) : m_isRecording(std::move(isRecording)) {}
+    explicit RecordingToolbarLabelStyle(std::function<const RecordingController *()> controller)
+        : m_controller(std::move(controller))
+    {
+    }
 
     DS::ButtonAppearance appearance(const DS::ButtonState &state) const override
     {
         DS::ButtonAppearance look = DSToolbarButtonStyle::appearance(state);
-        if (state.enabled && m_isRecording())
-            look.foreground = DS::Colors::error();
+        const RecordingController *controller = m_controller();
+        if (state.enabled && controller && controller->isRecording() && !controller->isTranscribing()) {
+            look.font = DS::Fonts::ui(11);
+            look.foreground = controller->isRecordingPaused() ? DS::Colors::warning() : DS::Colors::error();
+        }
         return look;
     }
 
 private:
-    std::function<bool()> m_isRecording;
+    std::function<const RecordingController *()> m_controller;
 };
 
 } // namespace
 
 RecordingToolbarLabel::RecordingToolbarLabel(RecordingController *controller, QWidget *parent)
-    : DSButton(std::make_unique<RecordingButtonStyle>([this] { return m_controller && m_controller->isRecording(); }),
-               parent),
-      m_controller(controller)
+    : DSButton(std::make_unique<RecordingToolbarLabelStyle>([this] { return m_controller.data(); }), parent), m_controller(controller),
+      m_spinner(new DSSpinner(12, this))
 {
+    m_spinner->hide();
     if (controller) {
         connect(this, &DSButton::clicked, controller, &RecordingController::openRecordingPopover);
         connect(controller, &RecordingController::stateChanged, this, &RecordingToolbarLabel::refresh);
@@ -37,17 +47,31 @@ RecordingToolbarLabel::RecordingToolbarLabel(RecordingController *controller, QW
     refresh();
 }
 
-QString RecordingToolbarLabel::elapsedText(int seconds)
+QColor RecordingToolbarLabel::labelColor() const
 {
-    return QString::asprintf("%d:%02d", seconds / 60, seconds % 60);
+    return currentAppearance().foreground.value_or(DS::Colors::secondaryText());
 }
 
 void RecordingToolbarLabel::refresh()
 {
-    const bool recording = m_controller && m_controller->isRecording();
-    setSymbol(recording ? QStringLiteral("record.circle") : QStringLiteral("mic"), 13);
-    setText(recording ? elapsedText(m_controller->recordingSeconds()) : QString());
+    const bool transcribing = m_controller && m_controller->isTranscribing();
+    const bool recording = !transcribing && m_controller && m_controller->isRecording();
+    const bool paused = recording && m_controller->isRecordingPaused();
+    if (transcribing)
+        setSymbol({});
+    else if (recording)
+        setSymbol(paused ? QStringLiteral("pause.circle.fill") : QStringLiteral("record.circle.fill"), 11);
+    else
+        setSymbol(QStringLiteral("mic"), 13);
+    setText(recording ? RecordingController::formatRecordingTime(m_controller->recordingSeconds()) : QString());
     setToolTip(recording ? QStringLiteral("录音控制见下方") : QStringLiteral("语音录音"));
+    m_spinner->setVisible(transcribing);
     updateGeometry();
     update();
+}
+
+void RecordingToolbarLabel::resizeEvent(QResizeEvent *event)
+{
+    m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
+    DSButton::resizeEvent(event);
 }

@@ -1,0 +1,249 @@
+#include "Editor/Recording/VoiceRecordingController.h"
+
+#include "Core/Extensions/Logger.h"
+#include "Core/Extensions/ZaveloError.h"
+#include "Core/Storage/Backup/CancellationError.h"
+#include "Voice/AudioRecorder.h"
+#include "Voice/TranscriberError.h"
+#include "Voice/VoiceTranscriber.h"
+
+#include <QFuture>
+#include <QPointer>
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+namespace {
+
+constexpr std::chrono::milliseconds voiceRecordingTick{1000};
+
+// The error a finished future carries: its exception, a cancellation for a future given up
+// without a result, or null on success.
+template <typename T>
+std::exception_ptr voiceRecordingFailure(QFuture<T> &finished)
+{
+    try {
+        finished.waitForFinished();
+        if (finished.isCanceled())
+            return std::make_exception_ptr(CancellationError());
+        return nullptr;
+    } catch (...) {
+        return std::current_exception();
+    }
+}
+
+} // namespace
+
+VoiceRecordingController::VoiceRecordingController(std::unique_ptr<AudioRecorder> recorder,
+                                                   TranscriberFactory transcribers, TimerKit::Scheduler scheduler,
+                                                   QObject *parent)
+    : RecordingController(parent), m_recorder(std::move(recorder)), m_transcribers(std::move(transcribers)),
+      m_scheduler(std::move(scheduler))
+{
+}
+
+VoiceRecordingController::~VoiceRecordingController()
+{
+    stopRecordingTimer();
+}
+
+void VoiceRecordingController::setActiveDraftRecordingPath(const std::optional<QString> &path)
+{
+    if (m_activeDraftRecordingPath == path)
+        return;
+    m_activeDraftRecordingPath = path;
+    Q_EMIT stateChanged();
+}
+
+void VoiceRecordingController::openRecordingPopover()
+{
+    if (m_isRecording || m_isTranscribing)
+        return;
+    // Without a folder from the owner the recorder uses its own private folder.
+    std::optional<QString> folder;
+    try {
+        if (onRecordingsDir())
+            folder = onRecordingsDir()();
+    } catch (...) {
+        reportError(ZaveloError::describe(std::current_exception()));
+        return;
+    }
+    m_recorder->startRecording(folder).then(this, [this](QFuture<QString> started) {
+        if (const std::exception_ptr failure = voiceRecordingFailure(started)) {
+            reportError(ZaveloError::describe(failure));
+            return;
+        }
+        m_activeDraftRecordingPath = started.result();
+        m_isRecording = true;
+        m_isPaused = false;
+        m_recordingSeconds = 0;
+        Q_EMIT stateChanged();
+        draftSaved();
+        startRecordingTimer();
+    });
+}
+
+void VoiceRecordingController::pauseRecording()
+{
+    stopRecordingTimer();
+    m_recorder->pauseRecording().then(this, [this](QFuture<void> paused) {
+        if (const std::exception_ptr failure = voiceRecordingFailure(paused)) {
+            reportError(ZaveloError::describe(failure));
+            return;
+        }
+        m_isPaused = true;
+        Q_EMIT stateChanged();
+    });
+}
+
+void VoiceRecordingController::resumeRecording()
+{
+    // A running recording has nothing to resume; a second timer would count twice.
+    if (m_isRecording && !m_isPaused)
+        return;
+    m_recorder->resumeRecording().then(this, [this](QFuture<void> resumed) {
+        if (const std::exception_ptr failure = voiceRecordingFailure(resumed)) {
+            reportError(ZaveloError::describe(failure));
+            return;
+        }
+        m_isPaused = false;
+        Q_EMIT stateChanged();
+        startRecordingTimer();
+    });
+}
+
+void VoiceRecordingController::finishRecordingRequest()
+{
+    if (!m_isRecording)
+        return;
+    if (m_isPaused)
+        stopRecordingAndTranscribe();
+    else
+        pauseRecording();
+}
+
+void VoiceRecordingController::stopRecordingAndTranscribe()
+{
+    stopRecordingTimer();
+    m_isRecording = false;
+    m_isPaused = false;
+    m_isTranscribing = true;
+    m_transcriptionStatus = QStringLiteral("正在保存录音...");
+    Q_EMIT stateChanged();
+    m_recorder->stopRecording().then(this, [this](QFuture<QString> stopped) {
+        if (const std::exception_ptr failure = voiceRecordingFailure(stopped)) {
+            draftSaved();
+            reportError(ZaveloError::describe(failure));
+            endStopRun();
+            return;
+        }
+        importStoppedRecording(stopped.result());
+    });
+}
+
+void VoiceRecordingController::importStoppedRecording(const QString &path)
+{
+    if (!onImportFile()) {
+        // Both owners install the importer before a recording can start.
+        qCCritical(Logger::app) << "A recording stopped with no importer installed; it stays in its folder";
+        draftSaved();
+        endStopRun();
+        return;
+    }
+    QFuture<QString> imported;
+    try {
+        imported = onImportFile()(path);
+    } catch (...) {
+        imported = QtFuture::makeExceptionalFuture<QString>(std::current_exception());
+    }
+    imported.then(this, [this, path](QFuture<QString> finished) {
+        if (const std::exception_ptr failure = voiceRecordingFailure(finished)) {
+            draftSaved();
+            reportError(ZaveloError::describe(failure));
+            endStopRun();
+            return;
+        }
+        m_activeDraftRecordingPath.reset();
+        Q_EMIT stateChanged();
+        draftSaved();
+        transcribe(path, finished.result());
+    });
+}
+
+void VoiceRecordingController::transcribe(const QString &path, const QString &storedName)
+{
+    const QString failurePrefix = QStringLiteral("录音已保存，转文字失败：");
+    std::unique_ptr<VoiceTranscriber> made = m_transcribers ? m_transcribers() : nullptr;
+    if (!made) {
+        reportError(failurePrefix +
+                    TranscriberError::recognitionFailed(TranscriberError::unavailableReason()).message());
+        endStopRun();
+        return;
+    }
+    VoiceTranscriber *transcriber = made.get();
+    m_runningTranscribers.push_back(std::move(made));
+    const QPointer<VoiceRecordingController> self(this);
+    const auto progress = [self](const TranscriptionProgress &step) {
+        // A cancel during the transcription already cleared the status line.
+        if (self && self->m_isTranscribing) {
+            self->m_transcriptionStatus = step.message();
+            Q_EMIT self->stateChanged();
+        }
+    };
+    transcriber->transcribeWithTimeline(path, progress)
+        .then(this, [this, transcriber, storedName, failurePrefix](QFuture<TranscriptionResult> finished) {
+            if (const std::exception_ptr failure = voiceRecordingFailure(finished)) {
+                reportError(failurePrefix + ZaveloError::describe(failure));
+            } else {
+                const TranscriptionResult result = finished.result();
+                transcriptReady(storedName, result.transcript, result.text.trimmed());
+                if (result.isPartial())
+                    reportError(QStringLiteral("录音已保存，已完成 %1/%2 段转写")
+                                    .arg(result.totalSegmentCount - result.failedSegmentCount)
+                                    .arg(result.totalSegmentCount));
+            }
+            std::erase_if(m_runningTranscribers, [transcriber](const auto &kept) { return kept.get() == transcriber; });
+            endStopRun();
+        });
+}
+
+void VoiceRecordingController::endStopRun()
+{
+    m_isTranscribing = false;
+    m_transcriptionStatus.reset();
+    Q_EMIT stateChanged();
+}
+
+void VoiceRecordingController::cancelRecording()
+{
+    stopRecordingTimer();
+    // The recorder's cancel never fails; the file is gone once it finishes.
+    m_recorder->cancelRecording().then(this, [this](QFuture<void>) {
+        m_activeDraftRecordingPath.reset();
+        m_isRecording = false;
+        m_isPaused = false;
+        m_isTranscribing = false;
+        m_transcriptionStatus.reset();
+        m_recordingSeconds = 0;
+        Q_EMIT stateChanged();
+        draftSaved();
+    });
+}
+
+void VoiceRecordingController::startRecordingTimer()
+{
+    stopRecordingTimer();
+    // A repeating timer: each tick counts one second and arms the next.
+    m_cancelTick = m_scheduler(voiceRecordingTick, [this] {
+        m_cancelTick = nullptr;
+        ++m_recordingSeconds;
+        startRecordingTimer();
+        Q_EMIT stateChanged();
+    });
+}
+
+void VoiceRecordingController::stopRecordingTimer()
+{
+    if (m_cancelTick)
+        std::exchange(m_cancelTick, nullptr)();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Core/Extensions/TimerKit.h"
+#include "Editor/DayFeed/RecordingController.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class AudioRecorder;
+class VoiceTranscriber;
+
+// The recording controller of the composer and the focus editor: records into the folder
+// its owner names, counts whole seconds on a 1-second timer, and on stop has the owner import
+// the file, transcribes it with a new transcriber and hands the transcript back. Every
+// failure reaches the owner through onError and leaves the controller usable; a stopped
+// recording's file is never deleted, a cancelled one is.
+class VoiceRecordingController : public RecordingController {
+    Q_OBJECT
+public:
+    // A new transcriber for each stopped recording; null (or no factory) when none can be made.
+    using TranscriberFactory = std::function<std::unique_ptr<VoiceTranscriber>()>;
+
+    VoiceRecordingController(std::unique_ptr<AudioRecorder> recorder, TranscriberFactory transcribers,
+                             TimerKit::Scheduler scheduler, QObject *parent = nullptr);
+    ~VoiceRecordingController() override;
+
+    bool isRecording() const override { return m_isRecording; }
+    bool isRecordingPaused() const override { return m_isPaused; }
+    bool isTranscribing() const override { return m_isTranscribing; }
+    std::optional<QString> transcriptionStatus() const override { return m_transcriptionStatus; }
+    int recordingSeconds() const override { return m_recordingSeconds; }
+    std::optional<QString> activeDraftRecordingPath() const override { return m_activeDraftRecordingPath; }
+    void setActiveDraftRecordingPath(const std::optional<QString> &path) override;
+
+    void openRecordingPopover() override;
+    void stopRecordingAndTranscribe() override;
+    void cancelRecording() override;
+    void pauseRecording() override;
+    void resumeRecording() override;
+    void finishRecordingRequest() override;
+
+private:
+    void startRecordingTimer();
+    void stopRecordingTimer();
+    void importStoppedRecording(const QString &path);
+    void transcribe(const QString &path, const QString &storedName);
+    void endStopRun();
+
+    std::unique_ptr<AudioRecorder> m_recorder;
+    TranscriberFactory m_transcribers;
+    TimerKit::Scheduler m_scheduler;
+    TimerKit::CancelAction m_cancelTick;
+    // Transcribers of runs still going; dropping one stops its work between pieces.
+    std::vector<std::unique_ptr<VoiceTranscriber>> m_runningTranscribers;
+
+    bool m_isRecording = false;
+    bool m_isPaused = false;
+    bool m_isTranscribing = false;
+    std::optional<QString> m_transcriptionStatus;
+    int m_recordingSeconds = 0;
+    std::optional<QString> m_activeDraftRecordingPath;
+};

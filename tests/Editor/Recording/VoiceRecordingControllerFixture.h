@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Editor/Recording/VoiceRecordingController.h"
+#include "FakeVoiceServices.h"
+#include "support/ManualScheduler.h"
+#include "support/TempRoot.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+// A controller over a fake recorder and fake transcriptions on the manual clock, its owner's
+// callbacks installed as the composer installs them and logged in order in `events`.
+class VoiceRecordingControllerFixture : public ::testing::Test {
+protected:
+    TempRoot root;
+    ManualScheduler clock;
+    FakeTranscriptions transcriptions;
+    FakeAudioRecorder *recorder = nullptr;
+    std::unique_ptr<VoiceRecordingController> controller;
+    QStringList events;
+    std::optional<QString> importFailure;
+    std::optional<QString> folderFailure;
+
+    // Also called again by table tests for a fresh controller per case.
+    void SetUp() override
+    {
+        controller.reset();
+        events.clear();
+        importFailure.reset();
+        folderFailure.reset();
+        transcriptions.runs.clear();
+        transcriptions.unavailable = false;
+        auto fake = std::make_unique<FakeAudioRecorder>();
+        recorder = fake.get();
+        controller = std::make_unique<VoiceRecordingController>(std::move(fake), transcriptions.factory(),
+                                                                clock.scheduler());
+        controller->setOnRecordingsDir([this] {
+            if (folderFailure)
+                throw ZaveloError(*folderFailure);
+            return root.filePath(QStringLiteral("drafts/recordings"));
+        });
+        controller->setOnImportFile([this](const QString &path) {
+            events << QStringLiteral("import ") + QFileInfo(path).fileName();
+            if (importFailure)
+                return QtFuture::makeExceptionalFuture<QString>(std::make_exception_ptr(ZaveloError(*importFailure)));
+            return QtFuture::makeReadyFuture(QStringLiteral("stored_") + QFileInfo(path).fileName());
+        });
+        controller->setOnTranscriptReady(
+            [this](const QString &name, const std::optional<AudioTranscript> &transcript, const QString &text) {
+                events << QStringLiteral("ready %1 [%2] segments %3")
+                              .arg(name, text)
+                              .arg(transcript ? transcript->segments.size() : -1);
+            });
+        controller->setOnError([this](const QString &message) { events << QStringLiteral("error ") + message; });
+        controller->setOnDraftSaved([this] {
+            events << QStringLiteral("saved ") +
+                          (controller->activeDraftRecordingPath() ? QFileInfo(*controller->activeDraftRecordingPath()).fileName()
+                                                                  : QStringLiteral("-"));
+        });
+    }
+
+    void startRunning()
+    {
+        controller->openRecordingPopover();
+        ASSERT_TRUE(controller->isRecording());
+        events.clear();
+    }
+
+    // A running recording, finished twice: paused, then stopped into its transcription.
+    void finishTwice()
+    {
+        controller->finishRecordingRequest();
+        controller->finishRecordingRequest();
+    }
+
+    void tick(int seconds) { clock.advance(std::chrono::seconds(seconds)); }
+};

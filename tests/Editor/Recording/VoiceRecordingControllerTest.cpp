@@ -1,0 +1,257 @@
+#include "VoiceRecordingControllerFixture.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+namespace {
+
+using VoiceRecordingControllerTest = VoiceRecordingControllerFixture;
+
+TEST(VoiceRecordingTimeTest, FormatsWholeMinutesAndTwoDigitSeconds)
+{
+    const std::vector<std::pair<int, QString>> cases = {
+        {0, "0:00"}, {9, "0:09"}, {75, "1:15"}, {600, "10:00"}, {3599, "59:59"}, {3600, "60:00"}, {3725, "62:05"},
+    };
+    for (const auto &[seconds, text] : cases)
+        EXPECT_EQ(RecordingController::formatRecordingTime(seconds), text) << seconds;
+}
+
+TEST_F(VoiceRecordingControllerTest, StartRecordsIntoTheOwnersFolderAndSavesTheDraftNamingIt)
+{
+    controller->openRecordingPopover();
+    EXPECT_TRUE(controller->isRecording());
+    EXPECT_FALSE(controller->isRecordingPaused());
+    EXPECT_EQ(recorder->lastFolder, root.filePath("drafts/recordings"));
+    ASSERT_TRUE(controller->activeDraftRecordingPath());
+    EXPECT_TRUE(QFile::exists(*controller->activeDraftRecordingPath()));
+    EXPECT_EQ(events, QStringList{"saved voice_1.m4a"});
+}
+
+TEST_F(VoiceRecordingControllerTest, TheMicrophoneButtonDoesNothingWhileRecordingOrTranscribing)
+{
+    startRunning();
+    controller->openRecordingPopover();
+    finishTwice();
+    ASSERT_TRUE(controller->isTranscribing());
+    controller->openRecordingPopover();
+    EXPECT_EQ(recorder->calls, QStringList({"start", "pause", "stop"}));
+}
+
+TEST_F(VoiceRecordingControllerTest, FinishPausesARunningRecordingAndStopsAPausedOne)
+{
+    controller->finishRecordingRequest();
+    EXPECT_EQ(recorder->calls, QStringList{}) << "idle: nothing happens";
+    EXPECT_EQ(events, QStringList{});
+
+    startRunning();
+    controller->finishRecordingRequest();
+    EXPECT_TRUE(controller->isRecording());
+    EXPECT_TRUE(controller->isRecordingPaused());
+    EXPECT_FALSE(controller->isTranscribing());
+
+    controller->finishRecordingRequest();
+    EXPECT_FALSE(controller->isRecording());
+    EXPECT_FALSE(controller->isRecordingPaused());
+    EXPECT_TRUE(controller->isTranscribing());
+    EXPECT_EQ(recorder->calls, QStringList({"start", "pause", "stop"}));
+}
+
+TEST_F(VoiceRecordingControllerTest, PausingWhileIdleReportsNotRecording)
+{
+    controller->pauseRecording();
+    EXPECT_EQ(events, QStringList{"error 未在录音"});
+    EXPECT_FALSE(controller->isRecordingPaused());
+}
+
+TEST_F(VoiceRecordingControllerTest, SecondsCountWholeTicksAndGoOnFromThePauseAfterResume)
+{
+    startRunning();
+    clock.advance(std::chrono::milliseconds(2500));
+    EXPECT_EQ(controller->recordingSeconds(), 2);
+    controller->pauseRecording(); // as data maintenance does
+    tick(10);
+    EXPECT_EQ(controller->recordingSeconds(), 2) << "a paused recording does not count";
+    controller->toggleRecordingPause();
+    EXPECT_FALSE(controller->isRecordingPaused());
+    clock.advance(std::chrono::milliseconds(600));
+    EXPECT_EQ(controller->recordingSeconds(), 2) << "the half second before the pause is not counted";
+    clock.advance(std::chrono::milliseconds(400));
+    EXPECT_EQ(controller->recordingSeconds(), 3);
+    controller->resumeRecording();
+    tick(1);
+    EXPECT_EQ(controller->recordingSeconds(), 4) << "resuming a running recording adds no second timer";
+    finishTwice();
+    tick(5);
+    EXPECT_EQ(controller->recordingSeconds(), 4) << "kept after the stop";
+    EXPECT_EQ(clock.pendingCount(), 0);
+}
+
+TEST_F(VoiceRecordingControllerTest, StopImportsTranscribesAndHandsTheTrimmedTextBack)
+{
+    startRunning();
+    finishTwice();
+    EXPECT_EQ(controller->transcriptionStatus(), QStringLiteral("正在保存录音..."));
+    EXPECT_EQ(controller->activeDraftRecordingPath(), std::nullopt);
+    ASSERT_EQ(transcriptions.runs.size(), 1u);
+    EXPECT_EQ(QFileInfo(transcriptions.last().filePath).fileName(), "voice_1.m4a");
+    EXPECT_TRUE(QFile::exists(transcriptions.last().filePath)) << "the stopped recording is kept for transcription";
+
+    transcriptions.last().progress(TranscriptionProgress{0, 3, 0, 55});
+    EXPECT_EQ(controller->transcriptionStatus(), QStringLiteral("正在转文字 0/3"));
+    transcriptions.succeed(QStringLiteral("  hello world\n"));
+
+    EXPECT_EQ(events, QStringList({"import voice_1.m4a", "saved -", "ready stored_voice_1.m4a [hello world] segments 1"}));
+    EXPECT_FALSE(controller->isTranscribing());
+    EXPECT_EQ(controller->transcriptionStatus(), std::nullopt);
+    EXPECT_FALSE(transcriptions.last().transcriberAlive) << "each run's transcriber is dropped at its end";
+}
+
+TEST_F(VoiceRecordingControllerTest, TranscriptionOutcomesReachTheOwner)
+{
+    struct Case {
+        const char *name;
+        std::function<void(FakeTranscriptions &)> finish;
+        QStringList afterImport;
+    };
+    const std::vector<Case> cases = {
+        {"partial: ready first, then the count of pieces done",
+         [](FakeTranscriptions &t) { t.succeed(QStringLiteral("一\n三"), 1, 3); },
+         {"ready stored_voice_1.m4a [一\n三] segments 1", "error 录音已保存，已完成 2/3 段转写"}},
+        {"refused permission",
+         [](FakeTranscriptions &t) { t.fail(TranscriberError::notAuthorized()); },
+         {"error 录音已保存，转文字失败：未授权语音识别，请在系统设置中允许"}},
+        {"no engine",
+         [](FakeTranscriptions &t) { t.fail(TranscriberError::recognitionFailed(TranscriberError::unavailableReason())); },
+         {"error 录音已保存，转文字失败：语音识别失败: 语音识别服务不可用"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        startRunning();
+        finishTwice();
+        c.finish(transcriptions);
+        EXPECT_EQ(events, QStringList({"import voice_1.m4a", "saved -"}) + c.afterImport);
+        EXPECT_EQ(controller->activeDraftRecordingPath(), std::nullopt);
+        EXPECT_FALSE(controller->isTranscribing());
+        EXPECT_EQ(controller->transcriptionStatus(), std::nullopt);
+    }
+}
+
+TEST_F(VoiceRecordingControllerTest, WithoutATranscriberTheRecordingIsKeptAndTheFailureShown)
+{
+    transcriptions.unavailable = true;
+    startRunning();
+    finishTwice();
+    EXPECT_EQ(events, QStringList({"import voice_1.m4a", "saved -",
+                                   "error 录音已保存，转文字失败：语音识别失败: 语音识别服务不可用"}));
+    EXPECT_FALSE(controller->isTranscribing());
+}
+
+TEST_F(VoiceRecordingControllerTest, AFailedStopOrImportKeepsTheRecordingNamedInTheDraft)
+{
+    struct Case {
+        const char *name;
+        std::optional<QString> stopFailure;
+        std::optional<QString> importFailure;
+        QStringList events;
+    };
+    const std::vector<Case> cases = {
+        {"stop", QStringLiteral("无法结束录音"), std::nullopt,
+         {"saved voice_1.m4a", "error 录音初始化失败: 无法结束录音"}},
+        {"import", std::nullopt, QStringLiteral("磁盘已满"),
+         {"import voice_1.m4a", "saved voice_1.m4a", "error 磁盘已满"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        recorder->stopFailure = c.stopFailure;
+        importFailure = c.importFailure;
+        startRunning();
+        const QString path = *controller->activeDraftRecordingPath();
+        finishTwice();
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(controller->activeDraftRecordingPath(), path);
+        EXPECT_TRUE(QFile::exists(path));
+        EXPECT_FALSE(controller->isTranscribing());
+        EXPECT_TRUE(transcriptions.runs.empty());
+    }
+}
+
+TEST_F(VoiceRecordingControllerTest, FailedStartsLeaveTheControllerIdle)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> arrange;
+        QString error;
+    };
+    const std::vector<Case> cases = {
+        {"no folder", [this] { folderFailure = QStringLiteral("无法创建文件夹"); },
+         "error 无法创建文件夹"},
+        {"no microphone",
+         [this] { recorder->startFailure = QStringLiteral("未找到可用的麦克风"); },
+         "error 录音初始化失败: 未找到可用的麦克风"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        c.arrange();
+        controller->openRecordingPopover();
+        EXPECT_EQ(events, QStringList{c.error});
+        EXPECT_FALSE(controller->isRecording());
+        EXPECT_EQ(controller->activeDraftRecordingPath(), std::nullopt);
+        EXPECT_EQ(clock.pendingCount(), 0);
+    }
+}
+
+TEST_F(VoiceRecordingControllerTest, ASecondPressDuringAStartIsRefusedByTheRecorder)
+{
+    recorder->holdNextStart = true;
+    controller->openRecordingPopover();
+    controller->openRecordingPopover();
+    EXPECT_EQ(events, QStringList{"error 已在录音中"});
+    recorder->releaseStart();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(controller->isRecording());
+    EXPECT_EQ(events, QStringList({"error 已在录音中", "saved voice_1.m4a"}));
+}
+
+TEST_F(VoiceRecordingControllerTest, ARefusedResumeStaysPausedWithoutTimer)
+{
+    startRunning();
+    controller->pauseRecording();
+    recorder->resumeFailure = QStringLiteral("无法继续录音");
+    controller->toggleRecordingPause();
+    EXPECT_EQ(events, QStringList{"error 录音初始化失败: 无法继续录音"});
+    EXPECT_TRUE(controller->isRecordingPaused());
+    EXPECT_EQ(clock.pendingCount(), 0);
+}
+
+TEST_F(VoiceRecordingControllerTest, CancelDeletesTheRecordingResetsTheSecondsAndSavesTheDraft)
+{
+    startRunning();
+    const QString path = *controller->activeDraftRecordingPath();
+    tick(3);
+    controller->cancelRecording();
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(controller->recordingSeconds(), 0);
+    EXPECT_FALSE(controller->isRecording());
+    EXPECT_EQ(controller->activeDraftRecordingPath(), std::nullopt);
+    EXPECT_EQ(events, QStringList{"saved -"});
+    EXPECT_EQ(clock.pendingCount(), 0);
+}
+
+TEST_F(VoiceRecordingControllerTest, ACancelDuringTheTranscriptionResetsAtOnceAndTheRunStillEnds)
+{
+    startRunning();
+    finishTwice();
+    controller->cancelRecording();
+    EXPECT_FALSE(controller->isTranscribing());
+    EXPECT_EQ(controller->transcriptionStatus(), std::nullopt);
+    transcriptions.last().progress(TranscriptionProgress{1, 3, 55, 110});
+    EXPECT_EQ(controller->transcriptionStatus(), std::nullopt) << "no status line after the cancel";
+    transcriptions.succeed(QStringLiteral("hello"));
+    EXPECT_FALSE(controller->isTranscribing());
+    EXPECT_TRUE(events.contains("ready stored_voice_1.m4a [hello] segments 1"));
+}
+
+} // namespace

@@ -9,6 +9,8 @@
 #include "Browser/Trash/TrashBrowserView.h"
 #include "Browser/VersionHistory/VersionHistorySheet.h"
 #include "Core/Concurrency/Background.h"
+#include "Core/Feishu/FeishuLogStore.h"
+#include "Core/Feishu/FeishuLogView.h"
 #include "Core/Storage/Backup/RiskyOperationBackup.h"
 #include "Core/Storage/TagConfigStore.h"
 #include "Editor/DayFeed/ComposerSeams.h"
@@ -163,6 +165,9 @@ WindowScene::WindowScene(ZaveloApp &app, EntryCommands::Clock now, QObject *pare
     services.views.trash = [this](MainWindowController &, QWidget *area) { return makeTrash(m_app, area); };
     services.views.monthOverview = [this](MainWindowController &controller, QWidget *area) {
         return makeMonthOverview(m_app, controller, area);
+    };
+    services.views.feishuLog = [](const DiskPaths &root, QWidget *area) {
+        return new FeishuLogView(FeishuLogStore::shared(root), [] { return QDateTime::currentDateTime(); }, area);
     };
     m_window = std::make_unique<MainWindow>(app.paths(), services);
     m_window->installMenuCommands(m_commands.newItemReplacement(), EntryCommands::goMenuTitle, m_commands.goMenu());

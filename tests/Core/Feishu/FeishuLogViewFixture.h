@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Core/Feishu/FeishuLogRow.h"
+#include "Core/Feishu/FeishuLogStore.h"
+#include "Core/Feishu/FeishuLogView.h"
+#include "support/TempRoot.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <gtest/gtest.h>
+#include <memory>
+
+// The log page over a store of its own on a temporary root, at a fixed "now".
+class FeishuLogViewTest : public ::testing::Test {
+protected:
+    const QDateTime now{QDate(2025, 3, 14), QTime(10, 0)};
+
+    FeishuLogView &shownView(QSize size = QSize(640, 480))
+    {
+        view = std::make_unique<FeishuLogView>(store, [this] { return now; });
+        view->resize(size);
+        view->show();
+        QCoreApplication::processEvents();
+        return *view;
+    }
+
+    void log(FeishuLogEntry::Direction direction, const QDateTime &at, const QString &text)
+    {
+        store.append(FeishuLogEntry::make(direction, at, text));
+    }
+
+    QStringList shownTexts() const
+    {
+        QStringList texts;
+        for (const FeishuLogRow *row : view->rows())
+            texts.append(row->textLabel()->text());
+        return texts;
+    }
+
+    // Presses the button of the open confirmation that reads `text`.
+    static void answer(QMessageBox *box, const QString &text)
+    {
+        ASSERT_NE(box, nullptr);
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text() == text) {
+                button->click();
+                QCoreApplication::processEvents();
+                return;
+            }
+        }
+        FAIL() << "no button " << text.toStdString();
+    }
+
+    TempRoot root;
+    FeishuLogStore store{DiskPaths(root.path())};
+    std::unique_ptr<FeishuLogView> view;
+};

@@ -24,13 +24,14 @@ const QRegularExpression &flomoTimePattern()
 }
 const QRegularExpression &flomoMediaPattern()
 {
-    static const QRegularExpression pattern = flomoPagePattern(
-        QStringLiteral("<(?:img|audio)\\b[^>]*\\bsrc\\s*=\\s*[\"']([^\"']+)[\"'][^>]*>"), true);
+    static const QRegularExpression pattern =
+        flomoPagePattern(QStringLiteral("<(?:img|audio)\\b[^>]*\\bsrc\\s*=\\s*[\"']([^\"']+)[\"'][^>]*>"), true);
     return pattern;
 }
 const QRegularExpression &flomoContentPattern()
 {
-    static const QRegularExpression pattern = flomoPagePattern(QStringLiteral("<div class=\"content\">(.*?)</div>"), true);
+    static const QRegularExpression pattern =
+        flomoPagePattern(QStringLiteral("<div class=\"content\">(.*?)</div>"), true);
     return pattern;
 }
 const QRegularExpression &flomoTagLinkPattern()

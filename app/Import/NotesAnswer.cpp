@@ -16,8 +16,9 @@ QString notesAnswerField(const QJsonObject &note, const QString &key, qsizetype 
     const QJsonValue value = note.value(key);
     if (!value.isString()) {
         throw NotesImportError::answerUndecodable(
-            QStringLiteral("第 %1 条笔记的“%2”%3").arg(index + 1).arg(key, value.isUndefined() ? QStringLiteral("缺失")
-                                                                                            : QStringLiteral("不是文本")));
+            QStringLiteral("第 %1 条笔记的“%2”%3")
+                .arg(index + 1)
+                .arg(key, value.isUndefined() ? QStringLiteral("缺失") : QStringLiteral("不是文本")));
     }
     return value.toString();
 }

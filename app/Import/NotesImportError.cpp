@@ -10,7 +10,8 @@ NotesImportError NotesImportError::answerUndecodable(const QString &reason)
 NotesImportError NotesImportError::noAnswer()
 {
     return NotesImportError(
-        3, QStringLiteral("备忘录未返回任何数据。请确认已授权 Zavelo 控制备忘录（系统设置 > 隐私与安全性 > 自动化）。"));
+        3,
+        QStringLiteral("备忘录未返回任何数据。请确认已授权 Zavelo 控制备忘录（系统设置 > 隐私与安全性 > 自动化）。"));
 }
 
 NotesImportError NotesImportError::notesDidNotStart()
@@ -44,20 +45,23 @@ NotesImportError NotesImportError::fromScriptFailure(const NotesScriptFailure &f
         return message.contains(QString::fromUtf16(text), sensitivity);
     };
     if (number == -1743 || mentions(u"-1743") || mentions(u"未获得授权", Qt::CaseInsensitive)) {
-        return NotesImportError(1743, QStringLiteral("macOS 没有授权 Zavelo 访问备忘录。请到 系统设置 > 隐私与安全性 > "
-                                                     "自动化，允许 Zavelo 控制\"备忘录\"，然后重启 Zavelo 再试。"));
+        return NotesImportError(1743,
+                                QStringLiteral("macOS 没有授权 Zavelo 访问备忘录。请到 系统设置 > 隐私与安全性 > "
+                                               "自动化，允许 Zavelo 控制\"备忘录\"，然后重启 Zavelo 再试。"));
     }
     if (number == -600 || mentions(u"-600") || mentions(u"Application isn't running", Qt::CaseInsensitive)
         || mentions(u"应用程序没有运行")) {
-        return NotesImportError(600, QStringLiteral("备忘录没有及时启动或没有响应 AppleScript。请先手动打开\"备忘录\"，"
-                                                    "等笔记列表加载完成后再导入；如果仍失败，请重启\"备忘录\"和 Zavelo "
-                                                    "后再试。"));
+        return NotesImportError(600,
+                                QStringLiteral("备忘录没有及时启动或没有响应 AppleScript。请先手动打开\"备忘录\"，"
+                                               "等笔记列表加载完成后再导入；如果仍失败，请重启\"备忘录\"和 Zavelo "
+                                               "后再试。"));
     }
     if (number == -10004 || mentions(u"-10004") || mentions(u"权限违例")) {
-        return NotesImportError(10004, QStringLiteral("macOS 拒绝 Zavelo 控制备忘录。请先退出 Zavelo，执行 tccutil "
-                                                      "reset AppleEvents com.corvane.Zavelo 后重新打开 Zavelo，再导入并"
-                                                      "允许控制\"备忘录\"。"));
+        return NotesImportError(10004,
+                                QStringLiteral("macOS 拒绝 Zavelo 控制备忘录。请先退出 Zavelo，执行 tccutil "
+                                               "reset AppleEvents com.corvane.Zavelo 后重新打开 Zavelo，再导入并"
+                                               "允许控制\"备忘录\"。"));
     }
-    return NotesImportError(number, message.isEmpty() ? QStringLiteral("请先手动打开 macOS 备忘录应用，然后再试。")
-                                                      : message);
+    return NotesImportError(number,
+                            message.isEmpty() ? QStringLiteral("请先手动打开 macOS 备忘录应用，然后再试。") : message);
 }

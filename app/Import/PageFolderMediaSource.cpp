@@ -22,7 +22,7 @@ bool pageFolderHasScheme(const QString &path)
 bool pageFolderComponentIsPlain(const QString &component)
 {
     return !component.isEmpty() && component != QLatin1String(".") && component != QLatin1String("..")
-           && !component.contains(QChar(u'\0'));
+        && !component.contains(QChar(u'\0'));
 }
 
 std::optional<QByteArray> pageFolderReadAll(int fd, qint64 size)
@@ -57,8 +57,8 @@ std::optional<QByteArray> PageFolderMediaSource::load(const QString &reference)
             return std::nullopt;
     }
 
-    auto directory = std::make_unique<UniqueFd>(
-        ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    auto directory =
+        std::make_unique<UniqueFd>(::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     for (qsizetype i = 0; directory->isValid() && i + 1 < components.size(); ++i) {
         directory = std::make_unique<UniqueFd>(::openat(directory->get(), QFile::encodeName(components[i]).constData(),
                                                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));

@@ -83,7 +83,7 @@ quint16 ZipArchive::u16(qint64 offset) const
 quint32 ZipArchive::u32(qint64 offset) const
 {
     return quint32(m_data[offset]) | (quint32(m_data[offset + 1]) << 8) | (quint32(m_data[offset + 2]) << 16)
-           | (quint32(m_data[offset + 3]) << 24);
+        | (quint32(m_data[offset + 3]) << 24);
 }
 
 void ZipArchive::walk()

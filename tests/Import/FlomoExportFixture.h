@@ -7,8 +7,8 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <zlib.h>
 
 // Builders for flomo exports: pages of memos, picture bytes, and ZIP archives written
@@ -29,7 +29,7 @@ inline QString memoHtml(const QString &time, const QString &content, const QStri
 inline QString page(const QStringList &memos)
 {
     return QStringLiteral("<html><body><div class=\"memos\">\n") + memos.join(QString())
-           + QStringLiteral("</div></body></html>");
+        + QStringLiteral("</div></body></html>");
 }
 
 // Bytes that FileTypeDetector reads as PNG, distinct per seed.

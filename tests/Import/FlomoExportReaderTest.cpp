@@ -113,7 +113,8 @@ TEST_F(FlomoExportReaderTest, DamagedEntriesAreMissing)
     };
     for (const DamageCase &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = ZipBuilder().entry({"index.html", readerPage.toUtf8()}).entry(c.spec).writeTo(folder, "d.zip");
+        const QString path =
+            ZipBuilder().entry({"index.html", readerPage.toUtf8()}).entry(c.spec).writeTo(folder, "d.zip");
         EXPECT_EQ(loadFrom(path, "a.png"), std::nullopt);
     }
 }

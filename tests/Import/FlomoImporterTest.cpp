@@ -1,5 +1,5 @@
-#include "Import/FlomoImportError.h"
 #include "Import/FlomoImporter.h"
+#include "Import/FlomoImportError.h"
 #include "Import/FlomoMemoWriter.h"
 
 #include "FlomoExportFixture.h"
@@ -54,11 +54,12 @@ protected:
 
 TEST_F(FlomoImporterTest, PreviewCountsNewDuplicateMediaAndTagsWithoutWriting)
 {
-    StorageTestKit::put(root, importDay1, StorageTestKit::memo(1, QStringLiteral("  stored  ")));
+    // Stored decomposed, exported composed: the same text under canonical equivalence.
+    StorageTestKit::put(root, importDay1, StorageTestKit::memo(1, QStringLiteral("  cafe\u0301  ")));
     exports.write("export/file/a.png", pngBytes('a'));
     exports.write("export/file/v.m4a", QByteArray("audio"));
     const QString page = writePage({
-        memoHtml("2024-01-02 09:00", "<p>stored #t1</p>", {"file/a.png"}),
+        memoHtml("2024-01-02 09:00", "<p>caf\u00e9 #t1</p>", {"file/a.png"}),
         memoHtml("2024-01-02 10:00", "<p>new one #t2</p>", {"file/v.m4a"}),
         memoHtml("2024-03-05 10:00", "<p>new two #t1</p>", {"file/gone.png", "file/a.png"}),
         memoHtml("2024-03-05 11:00", "<p>new two #t3</p>"),
@@ -66,8 +67,9 @@ TEST_F(FlomoImporterTest, PreviewCountsNewDuplicateMediaAndTagsWithoutWriting)
     const auto before = StorageTestKit::snapshot(root);
 
     const ImportPreviewSummary summary = importer.previewFromPath(page);
-    EXPECT_EQ(summary, (ImportPreviewSummary{"index.html", 4, 3, 1, 2, "2024-01-02 ~ 2024-03-05", 2, 1, 1,
-                                             QStringList{"t1", "t2", "t3"}, 0}));
+    EXPECT_EQ(summary,
+              (ImportPreviewSummary{"index.html", 4, 3, 1, 2, "2024-01-02 ~ 2024-03-05", 2, 1, 1,
+                                    QStringList{"t1", "t2", "t3"}, 0}));
     EXPECT_EQ(StorageTestKit::snapshot(root), before);
 }
 
@@ -112,14 +114,15 @@ TEST_F(FlomoImporterTest, AStoredTwinWithoutAttachmentsIsCompletedOnce)
 {
     const Memo twin = StorageTestKit::memo(1, QStringLiteral("twin"));
     StorageTestKit::put(root, importDay1, twin);
-    const QString archive = ZipBuilder()
-                                .entry({"flomo/index.html",
-                                        FlomoExportFixture::page({memoHtml("2024-01-02 09:00", "<p>twin</p>",
-                                                                           {"file/a.png", "file/b.png"})})
-                                            .toUtf8()})
-                                .entry({"flomo/file/a.png", pngBytes('a')})
-                                .entry({"flomo/file/b.png", pngBytes('b')})
-                                .writeTo(exports, "twin.zip");
+    const QString archive =
+        ZipBuilder()
+            .entry(
+                {"flomo/index.html",
+                 FlomoExportFixture::page({memoHtml("2024-01-02 09:00", "<p>twin</p>", {"file/a.png", "file/b.png"})})
+                     .toUtf8()})
+            .entry({"flomo/file/a.png", pngBytes('a')})
+            .entry({"flomo/file/b.png", pngBytes('b')})
+            .writeTo(exports, "twin.zip");
 
     EXPECT_EQ(importer.importFromPath(archive), (FlomoImporter::Result{0, 1, 2, 0}));
     const QList<Memo> day = memosOf(importDay1);
@@ -144,7 +147,8 @@ TEST_F(FlomoImporterTest, ExportsWithoutMemosAreRefused)
 TEST_F(FlomoImporterTest, AFailedMemoWriteRemovesTheMediaSavedForIt)
 {
     // The day's numbers are used up, so the memo cannot be created.
-    StorageTestKit::put(root, importDay1, StorageTestKit::memo(std::numeric_limits<int>::max(), QStringLiteral("last")));
+    StorageTestKit::put(root, importDay1,
+                        StorageTestKit::memo(std::numeric_limits<int>::max(), QStringLiteral("last")));
     exports.write("export/file/a.png", pngBytes('a'));
     const QString page = writePage({memoHtml("2024-01-02 09:00", "<p>new</p>", {"file/a.png"})});
     const QStringList before = filesOf(importDay1);
@@ -160,8 +164,8 @@ TEST_F(FlomoImporterTest, ATwinEditedSinceItWasListedKeepsTheEditAndGetsNoFiles)
     Memo edited = listed;
     edited.tags = {QStringLiteral("edited")};
     StorageTestKit::put(root, importDay1, edited);
-    const std::optional<QString> saved = AttachmentStorage::save(pngBytes('a'), QStringLiteral("png"),
-                                                                 paths.attachmentDir(importDay1));
+    const std::optional<QString> saved =
+        AttachmentStorage::save(pngBytes('a'), QStringLiteral("png"), paths.attachmentDir(importDay1));
     ASSERT_TRUE(saved.has_value());
 
     const FlomoMemoWriter writer(dayStore);

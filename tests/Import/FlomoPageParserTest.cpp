@@ -38,8 +38,8 @@ TEST(FlomoPageParserTest, ContentGivesBodyAndTags)
     };
     for (const ContentCase &c : cases) {
         SCOPED_TRACE(c.name);
-        const QList<FlomoImportedMemo> memos =
-            parserAtNoon().parse(FlomoExportFixture::page({FlomoExportFixture::memoHtml("2024-01-02 08:30", c.content)}));
+        const QList<FlomoImportedMemo> memos = parserAtNoon().parse(
+            FlomoExportFixture::page({FlomoExportFixture::memoHtml("2024-01-02 08:30", c.content)}));
         ASSERT_EQ(memos.size(), 1);
         EXPECT_EQ(memos[0].body, c.body);
         EXPECT_EQ(memos[0].tags, c.tags);
@@ -81,8 +81,8 @@ TEST(FlomoPageParserTest, TimeTextsReadInTheirFormsElseNow)
         EXPECT_EQ(date, c.date);
         EXPECT_EQ(time, c.time);
     }
-    const QList<FlomoImportedMemo> memos = parserAtNoon().parse(
-        QStringLiteral("<div class=\"memo\"><div class=\"time\">2024-01-02\n08:30</div><div class=\"content\">x</div>"));
+    const QList<FlomoImportedMemo> memos = parserAtNoon().parse(QStringLiteral(
+        "<div class=\"memo\"><div class=\"time\">2024-01-02\n08:30</div><div class=\"content\">x</div>"));
     ASSERT_EQ(memos.size(), 1);
     EXPECT_EQ(memos[0].date, parserNow) << "a time element over two lines is not read";
 }

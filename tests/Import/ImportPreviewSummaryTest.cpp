@@ -19,7 +19,8 @@ ImportPreviewSummary summaryWith(const std::function<void(ImportPreviewSummary &
     return summary;
 }
 
-const QString summaryHead = QStringLiteral("来源：flomo.zip\n新笔记：3\n重复跳过：2\n涉及天数：2\n日期范围：2024-01-02 ~ 2024-03-05\n");
+const QString summaryHead =
+    QStringLiteral("来源：flomo.zip\n新笔记：3\n重复跳过：2\n涉及天数：2\n日期范围：2024-01-02 ~ 2024-03-05\n");
 const QString summaryNotice = QStringLiteral("开始导入前会自动创建备份。");
 
 TEST(ImportPreviewSummaryTest, ConfirmationTextShowsOnlyTheLinesThatSaySomethingInTheirOrder)
@@ -44,7 +45,8 @@ TEST(ImportPreviewSummaryTest, ConfirmationTextShowsOnlyTheLinesThatSaySomething
              s.totalItems = 99;
          }),
          summaryHead
-             + QStringLiteral("空正文跳过：1 条（仅图片/附件，暂不支持）\n媒体：12345 张图片，0 个音频\n缺失附件：3 个\n标签：x\n")
+             + QStringLiteral(
+                 "空正文跳过：1 条（仅图片/附件，暂不支持）\n媒体：12345 张图片，0 个音频\n缺失附件：3 个\n标签：x\n")
              + summaryNotice},
     };
     for (const SummaryCase &c : cases) {

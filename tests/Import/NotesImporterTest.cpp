@@ -1,5 +1,5 @@
-#include "Import/NotesImportError.h"
 #include "Import/NotesImporter.h"
+#include "Import/NotesImportError.h"
 #include "Import/UnavailableNotesScriptRunner.h"
 
 #include "FakeNotesScriptRunner.h"
@@ -51,17 +51,28 @@ TEST_F(NotesImporterTest, ScriptFailuresMapToTheUsersTexts)
     };
     const QString permission = QStringLiteral("macOS 没有授权 Zavelo 访问备忘录。请到 系统设置 > 隐私与安全性 > "
                                               "自动化，允许 Zavelo 控制\"备忘录\"，然后重启 Zavelo 再试。");
-    const QString notAnswering = QStringLiteral("备忘录没有及时启动或没有响应 AppleScript。请先手动打开\"备忘录\"，"
-                                                "等笔记列表加载完成后再导入；如果仍失败，请重启\"备忘录\"和 Zavelo 后再试。");
+    const QString notAnswering =
+        QStringLiteral("备忘录没有及时启动或没有响应 AppleScript。请先手动打开\"备忘录\"，"
+                       "等笔记列表加载完成后再导入；如果仍失败，请重启\"备忘录\"和 Zavelo 后再试。");
     const QList<FailureCase> cases{
         {"-1743", {-1743, std::nullopt, std::nullopt}, 1743, permission},
-        {"text with -600 and the permission rule", {5, QStringLiteral("-600 未获得授权"), std::nullopt}, 1743, permission},
-        {"message with -600", {std::nullopt, QStringLiteral("Notes got an error: -600"), std::nullopt}, 600, notAnswering},
+        {"text with -600 and the permission rule",
+         {5, QStringLiteral("-600 未获得授权"), std::nullopt},
+         1743,
+         permission},
+        {"message with -600",
+         {std::nullopt, QStringLiteral("Notes got an error: -600"), std::nullopt},
+         600,
+         notAnswering},
         {"isn't running, any case", {7, std::nullopt, QStringLiteral("application ISN'T RUNNING")}, 600, notAnswering},
-        {"权限违例", {std::nullopt, QStringLiteral("权限违例"), std::nullopt}, 10004,
+        {"权限违例",
+         {std::nullopt, QStringLiteral("权限违例"), std::nullopt},
+         10004,
          QStringLiteral("macOS 拒绝 Zavelo 控制备忘录。请先退出 Zavelo，执行 tccutil reset AppleEvents "
                         "com.corvane.Zavelo 后重新打开 Zavelo，再导入并允许控制\"备忘录\"。")},
-        {"own number and texts", {-2741, QStringLiteral("brief"), QStringLiteral("full")}, -2741,
+        {"own number and texts",
+         {-2741, QStringLiteral("brief"), QStringLiteral("full")},
+         -2741,
          QStringLiteral("brief full (-2741)")},
         {"nothing at all", {}, 1, QStringLiteral("请先手动打开 macOS 备忘录应用，然后再试。")},
     };
@@ -89,7 +100,8 @@ TEST_F(NotesImporterTest, AnswersThatAreNotTheNoteListAreRefusedBeforeAnyWrite)
         {"blank answer", QStringLiteral(" \n "), 3},
         {"not JSON", QStringLiteral("[{"), 2},
         {"not an array", QStringLiteral("{}"), 2},
-        {"a key missing", QString(note).replace(QStringLiteral("\"title\":\"t\","), QString()).prepend('[').append(']'), 2},
+        {"a key missing", QString(note).replace(QStringLiteral("\"title\":\"t\","), QString()).prepend('[').append(']'),
+         2},
         {"a null", QString(note).replace(QStringLiteral("\"b\""), QStringLiteral("null")).prepend('[').append(']'), 2},
         {"a number", QString(note).replace(QStringLiteral("\"b\""), QStringLiteral("7")).prepend('[').append(']'), 2},
     };
@@ -101,7 +113,8 @@ TEST_F(NotesImporterTest, AnswersThatAreNotTheNoteListAreRefusedBeforeAnyWrite)
         ASSERT_TRUE(error.has_value());
         EXPECT_EQ(error->code(), c.code);
         if (c.code == 2) {
-            EXPECT_TRUE(error->message().startsWith(QStringLiteral("备忘录数据解析失败："))) << error->message().toStdString();
+            EXPECT_TRUE(error->message().startsWith(QStringLiteral("备忘录数据解析失败：")))
+                << error->message().toStdString();
         }
     }
     EXPECT_TRUE(root.files().isEmpty());
@@ -136,8 +149,9 @@ TEST_F(NotesImporterTest, ImportWritesNewNotesWithTheirTagsAndASecondRunSkipsThe
     const QString folder = QStringLiteral("我的 \"文件夹\" \\ 名");
 
     const ImportPreviewSummary preview = importer(folder).previewImport();
-    EXPECT_EQ(preview, (ImportPreviewSummary{"Apple 备忘录", 5, 4, 0, 2, "2024-01-02 ~ 2025-06-01", 0, 0, 0,
-                                             QStringList{"备忘录/a/b"}, 1}));
+    EXPECT_EQ(preview,
+              (ImportPreviewSummary{"Apple 备忘录", 5, 4, 0, 2, "2024-01-02 ~ 2025-06-01", 0, 0, 0,
+                                    QStringList{"备忘录/a/b"}, 1}));
 
     const NotesImporter::Result result = importer(folder).importAll();
     EXPECT_EQ(result, (NotesImporter::Result{4, 0, {}}));
@@ -172,8 +186,9 @@ TEST_F(NotesImporterTest, ProgressComesAtEveryFifthNoteAndTheLast)
     runner.answerNotes(notes);
     QStringList texts;
     importer().importAll([&](const QString &text) { texts.append(text); });
-    EXPECT_EQ(texts, (QStringList{"正在打开备忘录…", "正在读取笔记…（笔记多时需要一会儿）", "正在写入 5/12",
-                                  "正在写入 10/12", "正在写入 12/12"}));
+    EXPECT_EQ(texts,
+              (QStringList{"正在打开备忘录…", "正在读取笔记…（笔记多时需要一会儿）", "正在写入 5/12", "正在写入 10/12",
+                           "正在写入 12/12"}));
 }
 
 TEST_F(NotesImporterTest, OnAFrozenRootEveryNewNoteFailsAloneAndNothingIsDeleted)

@@ -11,8 +11,8 @@
 
 namespace {
 
-const QByteArray jsonContentType = QByteArrayLiteral("application/json");
-const QByteArray jsonUtf8ContentType = QByteArrayLiteral("application/json; charset=utf-8");
+const QByteArray FeishuAPIJsonType = QByteArrayLiteral("application/json");
+const QByteArray FeishuAPIJsonUtf8Type = QByteArrayLiteral("application/json; charset=utf-8");
 
 QByteArray FeishuAPICompact(const QJsonObject &object)
 {
@@ -76,7 +76,7 @@ QFuture<FeishuAPI::Token> FeishuAPI::fetchToken(const QString &appId, const QStr
 {
     const QJsonObject body{{QStringLiteral("app_id"), appId}, {QStringLiteral("app_secret"), appSecret}};
     HttpSession::Request request{address(QStringLiteral("/open-apis/auth/v3/tenant_access_token/internal")),
-                                 {{"Content-Type", jsonContentType}},
+                                 {{"Content-Type", FeishuAPIJsonType}},
                                  FeishuAPICompact(body)};
     return m_session.post(request).then(QtFuture::Launch::Sync, [](const HttpSession::Response &response) {
         const QJsonObject answer = FeishuJson::object(response.body);
@@ -93,7 +93,7 @@ QFuture<FeishuAPI::EndpointResult> FeishuAPI::fetchEndpoint(const QString &appId
 {
     const QJsonObject body{{QStringLiteral("AppID"), appId}, {QStringLiteral("AppSecret"), appSecret}};
     HttpSession::Request request{address(QStringLiteral("/callback/ws/endpoint")),
-                                 {{"Content-Type", jsonContentType}},
+                                 {{"Content-Type", FeishuAPIJsonType}},
                                  FeishuAPICompact(body)};
     return m_session.post(request).then(QtFuture::Launch::Sync, [](const HttpSession::Response &response) {
         if (response.status == 0)
@@ -146,7 +146,7 @@ QFuture<void> FeishuAPI::addReaction(const QString &messageId, const QString &em
 QFuture<void> FeishuAPI::sendCommand(const QString &encodedPath, const QByteArray &body, const QString &token) const
 {
     HttpSession::Request request{address(encodedPath),
-                                 {{"Content-Type", jsonUtf8ContentType}, {"Authorization", FeishuAPIBearer(token)}},
+                                 {{"Content-Type", FeishuAPIJsonUtf8Type}, {"Authorization", FeishuAPIBearer(token)}},
                                  body};
     return m_session.post(request).then(QtFuture::Launch::Sync, [](const HttpSession::Response &response) {
         if (response.status == 0)

@@ -8,9 +8,6 @@
 
 namespace {
 
-using FeishuJson::optionalObject;
-using FeishuJson::optionalText;
-
 // The string member `key` of the message's content JSON when the message has `type`.
 std::optional<QString> FeishuEventPayloadContentMember(const FeishuEventPayload::Message &message,
                                                        const QString &type, const QString &key)
@@ -18,7 +15,7 @@ std::optional<QString> FeishuEventPayloadContentMember(const FeishuEventPayload:
     if (message.messageType != type || !message.content)
         return std::nullopt;
     try {
-        return optionalText(FeishuJson::object(message.content->toUtf8()), key, QString());
+        return FeishuJson::optionalText(FeishuJson::object(message.content->toUtf8()), key, QString());
     } catch (const DecodingError &) {
         return std::nullopt;
     }
@@ -30,27 +27,27 @@ FeishuEventPayload FeishuEventPayload::decode(const QByteArray &json)
 {
     const QJsonObject root = FeishuJson::object(json);
     FeishuEventPayload payload;
-    if (const auto header = optionalObject(root, QStringLiteral("header"), QString()))
-        payload.header = Header{optionalText(*header, QStringLiteral("create_time"), QStringLiteral("header"))};
+    if (const auto header = FeishuJson::optionalObject(root, QStringLiteral("header"), QString()))
+        payload.header = Header{FeishuJson::optionalText(*header, QStringLiteral("create_time"), QStringLiteral("header"))};
 
     const QJsonObject event = FeishuJson::requiredObject(root, QStringLiteral("event"), QString());
-    if (const auto sender = optionalObject(event, QStringLiteral("sender"), QStringLiteral("event"))) {
+    if (const auto sender = FeishuJson::optionalObject(event, QStringLiteral("sender"), QStringLiteral("event"))) {
         Sender decoded;
         const QString path = QStringLiteral("event.sender.sender_id");
-        if (const auto id = optionalObject(*sender, QStringLiteral("sender_id"), QStringLiteral("event.sender"))) {
-            decoded.senderId = SenderId{optionalText(*id, QStringLiteral("open_id"), path),
-                                        optionalText(*id, QStringLiteral("union_id"), path),
-                                        optionalText(*id, QStringLiteral("user_id"), path)};
+        if (const auto id = FeishuJson::optionalObject(*sender, QStringLiteral("sender_id"), QStringLiteral("event.sender"))) {
+            decoded.senderId = SenderId{FeishuJson::optionalText(*id, QStringLiteral("open_id"), path),
+                                        FeishuJson::optionalText(*id, QStringLiteral("union_id"), path),
+                                        FeishuJson::optionalText(*id, QStringLiteral("user_id"), path)};
         }
         payload.event.sender = decoded;
     }
     const QJsonObject message = FeishuJson::requiredObject(event, QStringLiteral("message"), QStringLiteral("event"));
     const QString path = QStringLiteral("event.message");
-    payload.event.message = Message{optionalText(message, QStringLiteral("message_id"), path),
-                                    optionalText(message, QStringLiteral("chat_id"), path),
-                                    optionalText(message, QStringLiteral("chat_type"), path),
-                                    optionalText(message, QStringLiteral("message_type"), path),
-                                    optionalText(message, QStringLiteral("content"), path)};
+    payload.event.message = Message{FeishuJson::optionalText(message, QStringLiteral("message_id"), path),
+                                    FeishuJson::optionalText(message, QStringLiteral("chat_id"), path),
+                                    FeishuJson::optionalText(message, QStringLiteral("chat_type"), path),
+                                    FeishuJson::optionalText(message, QStringLiteral("message_type"), path),
+                                    FeishuJson::optionalText(message, QStringLiteral("content"), path)};
     return payload;
 }
 

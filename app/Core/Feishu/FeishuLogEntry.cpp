@@ -7,8 +7,8 @@
 
 namespace {
 
-const QString incomingText = QStringLiteral("incoming");
-const QString outgoingText = QStringLiteral("outgoing");
+const QString FeishuLogEntryIncoming = QStringLiteral("incoming");
+const QString FeishuLogEntryOutgoing = QStringLiteral("outgoing");
 
 } // namespace
 
@@ -23,7 +23,7 @@ QByteArray FeishuLogEntry::toJsonLine() const
 {
     const double seconds = static_cast<double>(timestamp.toMSecsSinceEpoch()) / 1000.0 - referenceDateOffset;
     const QJsonObject object{{QStringLiteral("id"), id},
-                             {QStringLiteral("direction"), direction == Direction::incoming ? incomingText : outgoingText},
+                             {QStringLiteral("direction"), direction == Direction::incoming ? FeishuLogEntryIncoming : FeishuLogEntryOutgoing},
                              {QStringLiteral("timestamp"), seconds},
                              {QStringLiteral("text"), text}};
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
@@ -41,12 +41,12 @@ std::optional<FeishuLogEntry> FeishuLogEntry::fromJson(const QByteArray &line)
     const QJsonValue text = object.value(QStringLiteral("text"));
     if (!id.isString() || !direction.isString() || !timestamp.isDouble() || !text.isString())
         return std::nullopt;
-    if (direction.toString() != incomingText && direction.toString() != outgoingText)
+    if (direction.toString() != FeishuLogEntryIncoming && direction.toString() != FeishuLogEntryOutgoing)
         return std::nullopt;
     const double unixSeconds = timestamp.toDouble() + referenceDateOffset;
     if (!std::isfinite(unixSeconds) || std::fabs(unixSeconds) > 1.0e13)
         return std::nullopt;
     return FeishuLogEntry{id.toString(),
-                          direction.toString() == incomingText ? Direction::incoming : Direction::outgoing,
+                          direction.toString() == FeishuLogEntryIncoming ? Direction::incoming : Direction::outgoing,
                           QDateTime::fromMSecsSinceEpoch(std::llround(unixSeconds * 1000.0)), text.toString()};
 }

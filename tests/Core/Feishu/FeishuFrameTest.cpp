@@ -6,12 +6,12 @@
 
 namespace {
 
-QByteArray hex(const char *text)
+QByteArray FeishuFrameHex(const char *text)
 {
     return QByteArray::fromHex(text);
 }
 
-FeishuFrame frameWith(const std::function<void(FeishuFrame &)> &fill)
+FeishuFrame FeishuFrameWith(const std::function<void(FeishuFrame &)> &fill)
 {
     FeishuFrame frame;
     fill(frame);
@@ -26,24 +26,24 @@ TEST(FeishuFrameTest, EncodesAndDecodesTheFixedByteForms)
         FeishuFrame frame;
         QByteArray bytes;
     } cases[] = {
-        {"all initial", FeishuFrame(), hex("0800100018002000")},
-        {"service -1 takes ten bytes", frameWith([](FeishuFrame &f) { f.service = -1; }),
-         hex("08001000") + hex("18FFFFFFFFFFFFFFFFFF01") + hex("2000")},
-        {"method -2", frameWith([](FeishuFrame &f) { f.method = -2; }),
-         hex("080010001800") + hex("20FEFFFFFFFFFFFFFFFF01")},
-        {"empty header", frameWith([](FeishuFrame &f) { f.headers = {{}}; }), hex("0800100018002000") + hex("2A040A001200")},
+        {"all initial", FeishuFrame(), FeishuFrameHex("0800100018002000")},
+        {"service -1 takes ten bytes", FeishuFrameWith([](FeishuFrame &f) { f.service = -1; }),
+         FeishuFrameHex("08001000") + FeishuFrameHex("18FFFFFFFFFFFFFFFFFF01") + FeishuFrameHex("2000")},
+        {"method -2", FeishuFrameWith([](FeishuFrame &f) { f.method = -2; }),
+         FeishuFrameHex("080010001800") + FeishuFrameHex("20FEFFFFFFFFFFFFFFFF01")},
+        {"empty header", FeishuFrameWith([](FeishuFrame &f) { f.headers = {{}}; }), FeishuFrameHex("0800100018002000") + FeishuFrameHex("2A040A001200")},
         {"strings after all headers, in field order",
-         frameWith([](FeishuFrame &f) {
+         FeishuFrameWith([](FeishuFrame &f) {
              f.logIDNew = "n";
              f.payload = "p";
              f.payloadType = "t";
              f.payloadEncoding = "e";
              f.headers = {{"k", "v"}};
          }),
-         hex("0800100018002000") + hex("2A060A016B120176") + hex("320165") + hex("3A0174") + hex("420170")
-             + hex("4A016E")},
-        {"ping of service 12", FeishuFrame::ping(12), hex("08001000180C20002A0C0A0474797065120470696E67")},
-        {"acknowledgement", FeishuFrame::acknowledgement(frameWith([](FeishuFrame &f) {
+         FeishuFrameHex("0800100018002000") + FeishuFrameHex("2A060A016B120176") + FeishuFrameHex("320165") + FeishuFrameHex("3A0174") + FeishuFrameHex("420170")
+             + FeishuFrameHex("4A016E")},
+        {"ping of service 12", FeishuFrame::ping(12), FeishuFrameHex("08001000180C20002A0C0A0474797065120470696E67")},
+        {"acknowledgement", FeishuFrame::acknowledgement(FeishuFrameWith([](FeishuFrame &f) {
              f.seqID = 5;
              f.logID = 7;
              f.service = 12;
@@ -51,14 +51,14 @@ TEST(FeishuFrameTest, EncodesAndDecodesTheFixedByteForms)
              f.headers = {{"type", "event"}};
              f.payload = "{}";
          })),
-         hex("08051007180C2001420C") + QByteArray(R"({"code":200})")},
-        {"large ids", frameWith([](FeishuFrame &f) {
+         FeishuFrameHex("08051007180C2001420C") + QByteArray(R"({"code":200})")},
+        {"large ids", FeishuFrameWith([](FeishuFrame &f) {
              f.seqID = 300;
              f.logID = std::numeric_limits<quint64>::max();
          }),
-         hex("08AC02") + hex("10FFFFFFFFFFFFFFFFFF01") + hex("18002000")},
-        {"UTF-8 header", frameWith([](FeishuFrame &f) { f.headers = {{"键", ""}}; }),
-         hex("0800100018002000") + hex("2A070A03E994AE1200")},
+         FeishuFrameHex("08AC02") + FeishuFrameHex("10FFFFFFFFFFFFFFFFFF01") + FeishuFrameHex("18002000")},
+        {"UTF-8 header", FeishuFrameWith([](FeishuFrame &f) { f.headers = {{"键", ""}}; }),
+         FeishuFrameHex("0800100018002000") + FeishuFrameHex("2A070A03E994AE1200")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -71,11 +71,11 @@ TEST(FeishuFrameTest, EncodesAndDecodesTheFixedByteForms)
 
 TEST(FeishuFrameTest, DecodesLenientInputOrRefusesTheWholeFrame)
 {
-    const QByteArray base = hex("0803");                     // seqID 3
-    const QByteArray header = hex("2A060A016B120176");     // ("k", "v")
+    const QByteArray base = FeishuFrameHex("0803");                     // seqID 3
+    const QByteArray header = FeishuFrameHex("2A060A016B120176");     // ("k", "v")
     const std::optional<FeishuFrame> none;
-    const auto seq3 = frameWith([](FeishuFrame &f) { f.seqID = 3; });
-    const auto seq3kv = frameWith([](FeishuFrame &f) {
+    const auto seq3 = FeishuFrameWith([](FeishuFrame &f) { f.seqID = 3; });
+    const auto seq3kv = FeishuFrameWith([](FeishuFrame &f) {
         f.seqID = 3;
         f.headers = {{"k", "v"}};
     });
@@ -85,34 +85,34 @@ TEST(FeishuFrameTest, DecodesLenientInputOrRefusesTheWholeFrame)
         std::optional<FeishuFrame> expected;
     } cases[] = {
         {"empty input is the initial frame", {}, FeishuFrame()},
-        {"ends inside a varint", hex("08FF"), none},
-        {"eleventh varint byte needed", hex("08FFFFFFFFFFFFFFFFFFFF01"), none},
-        {"tenth byte's high bits dropped", hex("08FFFFFFFFFFFFFFFFFF7F"),
-         frameWith([](FeishuFrame &f) { f.seqID = std::numeric_limits<quint64>::max(); })},
-        {"length one past the end", hex("4203") + "ab", none},
-        {"length too large for any position", hex("42FFFFFFFFFFFFFFFF7F") + "ab", none},
-        {"unknown field 10, wire type 0", base + hex("5005"), seq3},
-        {"unknown field 10, wire type 1", base + hex("510102030405060708"), seq3},
-        {"unknown field 10, wire type 2", base + hex("520201FF"), seq3},
-        {"unknown field 10, wire type 5", base + hex("5501020304"), seq3},
-        {"unknown field 10, wire type 3 (group)", base + hex("53"), none},
-        {"unknown field 10, wire type 4", base + hex("54"), none},
-        {"wire type 6", base + hex("56"), none},
-        {"wire type 7", base + hex("57"), none},
-        {"truncated fixed 64", base + hex("5101020304050607"), none},
-        {"truncated fixed 32", base + hex("55010203"), none},
-        {"field number 0", base + hex("0001"), seq3},
-        {"field 1 as length-delimited is skipped", hex("0A0103"), FeishuFrame()},
-        {"header holding a varint field is dropped", base + hex("2A0408011201") + header, seq3kv},
-        {"header with a cut-off field is dropped", base + hex("2A020A05") + header, seq3kv},
-        {"header fields other than 1 and 2 are ignored", base + hex("2A091A0178") + hex("0A016B120176"), seq3kv},
-        {"invalid UTF-8 empties only its string", base + hex("3201FF") + hex("3A0174"),
-         frameWith([](FeishuFrame &f) {
+        {"ends inside a varint", FeishuFrameHex("08FF"), none},
+        {"eleventh varint byte needed", FeishuFrameHex("08FFFFFFFFFFFFFFFFFFFF01"), none},
+        {"tenth byte's high bits dropped", FeishuFrameHex("08FFFFFFFFFFFFFFFFFF7F"),
+         FeishuFrameWith([](FeishuFrame &f) { f.seqID = std::numeric_limits<quint64>::max(); })},
+        {"length one past the end", FeishuFrameHex("4203") + "ab", none},
+        {"length too large for any position", FeishuFrameHex("42FFFFFFFFFFFFFFFF7F") + "ab", none},
+        {"unknown field 10, wire type 0", base + FeishuFrameHex("5005"), seq3},
+        {"unknown field 10, wire type 1", base + FeishuFrameHex("510102030405060708"), seq3},
+        {"unknown field 10, wire type 2", base + FeishuFrameHex("520201FF"), seq3},
+        {"unknown field 10, wire type 5", base + FeishuFrameHex("5501020304"), seq3},
+        {"unknown field 10, wire type 3 (group)", base + FeishuFrameHex("53"), none},
+        {"unknown field 10, wire type 4", base + FeishuFrameHex("54"), none},
+        {"wire type 6", base + FeishuFrameHex("56"), none},
+        {"wire type 7", base + FeishuFrameHex("57"), none},
+        {"truncated fixed 64", base + FeishuFrameHex("5101020304050607"), none},
+        {"truncated fixed 32", base + FeishuFrameHex("55010203"), none},
+        {"field number 0", base + FeishuFrameHex("0001"), seq3},
+        {"field 1 as length-delimited is skipped", FeishuFrameHex("0A0103"), FeishuFrame()},
+        {"header holding a varint field is dropped", base + FeishuFrameHex("2A0408011201") + header, seq3kv},
+        {"header with a cut-off field is dropped", base + FeishuFrameHex("2A020A05") + header, seq3kv},
+        {"header fields other than 1 and 2 are ignored", base + FeishuFrameHex("2A091A0178") + FeishuFrameHex("0A016B120176"), seq3kv},
+        {"invalid UTF-8 empties only its string", base + FeishuFrameHex("3201FF") + FeishuFrameHex("3A0174"),
+         FeishuFrameWith([](FeishuFrame &f) {
              f.seqID = 3;
              f.payloadType = "t";
          })},
-        {"a repeated field overwrites", base + hex("0809"), frameWith([](FeishuFrame &f) { f.seqID = 9; })},
-        {"service takes the low 32 bits", hex("18FFFFFFFF0F"), frameWith([](FeishuFrame &f) { f.service = -1; })},
+        {"a repeated field overwrites", base + FeishuFrameHex("0809"), FeishuFrameWith([](FeishuFrame &f) { f.seqID = 9; })},
+        {"service takes the low 32 bits", FeishuFrameHex("18FFFFFFFF0F"), FeishuFrameWith([](FeishuFrame &f) { f.service = -1; })},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,7 +126,7 @@ TEST(FeishuFrameTest, DecodesLenientInputOrRefusesTheWholeFrame)
 
 TEST(FeishuFrameTest, HeaderValueTakesTheFirstExactKey)
 {
-    const auto frame = frameWith([](FeishuFrame &f) { f.headers = {{"type", "event"}, {"type", "ping"}}; });
+    const auto frame = FeishuFrameWith([](FeishuFrame &f) { f.headers = {{"type", "event"}, {"type", "ping"}}; });
     EXPECT_EQ(frame.headerValue("type"), QString("event"));
     EXPECT_EQ(frame.headerValue("Type"), std::nullopt);
     EXPECT_EQ(ProtoReader::decodeHeader({}), FeishuHeader());
@@ -145,7 +145,7 @@ TEST(FeishuFrameTest, RandomAndTruncatedInputDecodesWholeOrNotAtAll)
             EXPECT_TRUE(FeishuFrame::decode(frame->encode()) == frame) << bytes.toHex().constData();
         }
     }
-    const auto full = frameWith([](FeishuFrame &f) {
+    const auto full = FeishuFrameWith([](FeishuFrame &f) {
         f.seqID = 1;
         f.headers = {{"type", "event"}};
         f.payload = R"({"a":1})";

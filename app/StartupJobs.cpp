@@ -62,12 +62,15 @@ StartupCoordinator::Job maintenanceJob(const Services &services)
             }};
 }
 
-// Never fails. The Feishu bridge and the update check join this job when they exist.
+// Never fails; the update check reports through the update service. The Feishu bridge
+// joins this job when it exists.
 StartupCoordinator::Job connectionJob(const Services &services)
 {
     return {connectionJobName, [services](const CancellationToken &) {
                 if (services.dataDirWatcher)
                     services.dataDirWatcher->start();
+                if (services.refreshAvailableUpdate)
+                    services.refreshAvailableUpdate();
                 return done();
             }};
 }

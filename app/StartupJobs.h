@@ -16,7 +16,7 @@ class StartupMaintenance;
 // The work the application does at start beyond building its objects, deferred until the
 // window has shown its first timeline: "存储维护" (one-off data maintenance, then the
 // indexes and the sidebar brought up to date when it changed data), "连接与更新检查"
-// (start watching the data root) and "自动备份" (a backup when the newest is 12 hours
+// (start watching the data root, then look for an update) and "自动备份" (a backup when the newest is 12 hours
 // old or more). The coordinator runs them in this order, timed and logged.
 namespace StartupJobs {
 
@@ -38,6 +38,8 @@ struct Services {
     // Reloads the window's current timeline as after an outside write; none until the
     // window exists.
     std::function<void()> refreshCurrentTimeline;
+    // Looks into the update folder for a newer package; none on a test root.
+    std::function<void()> refreshAvailableUpdate;
     // Shows the recovery toast.
     std::function<void(const QString &)> showRestoreToast;
 };

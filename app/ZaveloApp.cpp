@@ -112,6 +112,13 @@ TagConfigStore &ZaveloApp::tagConfigStore()
     return *m_tagConfigStore;
 }
 
+UpdateService &ZaveloApp::updateService()
+{
+    if (!m_updateService)
+        m_updateService = std::make_unique<UpdateService>(m_paths);
+    return *m_updateService;
+}
+
 DayViewModel &ZaveloApp::viewModel()
 {
     if (!m_viewModel)
@@ -155,6 +162,7 @@ void ZaveloApp::startMaintenance(bool contentReady)
     services.searchIndex = &m_searchIndex;
     services.backupManager = &m_backupManager;
     services.dataDirWatcher = m_dataDirWatcher.get();
+    services.refreshAvailableUpdate = [this] { updateService().refreshAvailableUpdate(); };
     // The hooks are looked up when the jobs run: the window may set them after this call.
     services.refreshDateIndex = [this] {
         return m_contentHooks.refreshDateIndex ? m_contentHooks.refreshDateIndex() : QtFuture::makeReadyFuture();

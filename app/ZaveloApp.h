@@ -11,6 +11,7 @@
 #include "Editor/ViewModel/DayViewModel.h"
 #include "SecretStore.h"
 #include "SummaryRunner.h"
+#include "UpdateService.h"
 
 #include <QFuture>
 #include <QObject>
@@ -68,6 +69,8 @@ public:
     DataDirWatcher *dataDirWatcher() { return m_dataDirWatcher.get(); }
     // Built on first use, on either kind of root; it reads "tags.yaml" when built.
     TagConfigStore &tagConfigStore();
+    // The local update channel of this data root; built on first use, on either root.
+    UpdateService &updateService();
     // The window's single state object over the application's day store and search index;
     // built on first use, when the window is first built.
     DayViewModel &viewModel();
@@ -131,6 +134,7 @@ private:
     ViewModelEnvironment m_viewModelEnvironment;
     std::unique_ptr<DayViewModel> m_viewModel;
     std::unique_ptr<SummaryRunner> m_summaryRunner;
+    std::unique_ptr<UpdateService> m_updateService;
     AppConfiguration m_configuration;
     ContentHooks m_contentHooks;
     bool m_dataMaintenance = false;

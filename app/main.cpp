@@ -6,6 +6,7 @@
 #include "TerminationSignalHandler.h"
 #include "Window/ComposerWritingAssistant.h"
 #include "Window/SpeechSynthesizerSeam.h"
+#include "UpdateReadyFile.h"
 #include "Window/WindowScene.h"
 #include "ZaveloApp.h"
 
@@ -56,6 +57,7 @@ int main(int argc, char **argv)
     // The window hands the start-up jobs to the application object once its content shows.
     WindowScene scene(*zavelo);
     scene.show();
+    UpdateReadyFile::announce();
     const int status = QApplication::exec();
     // Only the exit follows: freeing a hundred thousand memos would delay it by seconds.
     zavelo->leaveDataToProcessExit();

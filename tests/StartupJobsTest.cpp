@@ -218,3 +218,13 @@ TEST_F(StartupJobsTest, CancellingDuringMaintenanceStopsItAndTheLaterJobs)
 }
 
 } // namespace
+
+TEST_F(StartupJobsTest, TheConnectionJobLooksForAnUpdateOnce)
+{
+    int checks = 0;
+    StartupJobs::Services s = services();
+    s.refreshAvailableUpdate = [&] { ++checks; };
+    runJobs(s);
+    EXPECT_EQ(coordinator.state(), State::completed);
+    EXPECT_EQ(checks, 1);
+}

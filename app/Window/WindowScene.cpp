@@ -156,6 +156,7 @@ WindowScene::WindowScene(ZaveloApp &app, EntryCommands::Clock now, QObject *pare
     services.refreshDateIndex = refreshDateIndex;
     services.startMaintenance = [this](bool firstTimelineLoaded) { m_app.startMaintenance(firstTimelineLoaded); };
     services.contentShown = [this] { handSettingsToViewModel(); };
+    services.updateRequiresQuit = [&app] { return app.updateService().requiresQuit(); };
     services.views.dayFeed = [this](MainWindowController &controller, QWidget *area) {
         return makeDayFeed(controller, area);
     };
@@ -172,6 +173,11 @@ WindowScene::WindowScene(ZaveloApp &app, EntryCommands::Clock now, QObject *pare
     m_window = std::make_unique<MainWindow>(app.paths(), services);
     m_window->installMenuCommands(m_commands.newItemReplacement(), EntryCommands::goMenuTitle, m_commands.goMenu());
 
+    // The settings button's badge follows the offered update.
+    UpdateService &updates = app.updateService();
+    m_window->setUpdateAvailable(updates.available().has_value());
+    connect(&updates, &UpdateService::availableChanged, m_window.get(),
+            [this, &updates] { m_window->setUpdateAvailable(updates.available().has_value()); });
     app.setContentHooks(ZaveloApp::ContentHooks{refreshDateIndex});
     connect(&app, &ZaveloApp::orphanRecordingsRestored, &m_window->scene(),
             &WindowSceneController::showRecoveryToast);

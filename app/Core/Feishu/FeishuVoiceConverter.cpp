@@ -1,0 +1,39 @@
+#include "Core/Feishu/FeishuVoiceConverter.h"
+
+#include "Core/Extensions/Logger.h"
+#include "Core/Storage/FileKit.h"
+#include "Voice/AudioAssetTool.h"
+
+#include <QUuid>
+
+FeishuVoiceConverter::FeishuVoiceConverter(PrivateVoiceFolder folder, std::chrono::milliseconds limit)
+    : m_folder(std::move(folder)), m_limit(limit)
+{
+}
+
+std::optional<QByteArray> FeishuVoiceConverter::convertToM4A(const QByteArray &voice) const
+{
+    const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    QString work;
+    std::optional<QByteArray> converted;
+    try {
+        m_folder.ensure();
+        work = m_folder.makeChild(QStringLiteral("feishu_audio_") + name);
+        const QString source = work + QStringLiteral("/feishu_audio_") + name + QStringLiteral(".ogg");
+        const QString target = work + QStringLiteral("/feishu_audio_") + name + QStringLiteral(".m4a");
+        FileKit::writeAtomically(source, voice);
+        AudioAssetTool::convertToM4A(source, target, m_limit);
+        converted = FileKit::readFile(target);
+    } catch (const std::exception &) {
+        qCCritical(Logger::feishu).noquote()
+            << QStringLiteral("语音转码失败：%1").arg(ZaveloError::describe(std::current_exception()));
+    }
+    if (!work.isEmpty()) {
+        try {
+            FileKit::discardTree(work);
+        } catch (const std::exception &) {
+            // A leftover inside the private folder is readable by nobody else.
+        }
+    }
+    return converted;
+}

@@ -1,6 +1,7 @@
 #include "Import/ZipArchive.h"
 
 #include "Core/Storage/FileError.h"
+#include "Import/MediaReadBudget.h"
 
 #include <QStringDecoder>
 #include <algorithm>
@@ -192,7 +193,8 @@ std::optional<qint64> ZipArchive::deflateStreamLength(qint64 start) const
         const int status = ::inflate(&stream, Z_NO_FLUSH);
         if (status == Z_STREAM_END)
             return consumed - stream.avail_in;
-        if (status != Z_OK)
+        // Past the size any entry may have, the search is not worth its time.
+        if (status != Z_OK || qint64(stream.total_out) > MediaReadBudget::Limits{}.perFile)
             return std::nullopt;
     }
 }

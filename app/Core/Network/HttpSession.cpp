@@ -149,8 +149,17 @@ private:
         m_settled = true;
         if (m_cancelTotalTimer)
             m_cancelTotalTimer();
-        m_promise.finish();
-        deleteLater();
+        // A continuation may run at once and destroy the session, and with it this exchange
+        // and the reply still emitting its signal: finish from the event loop, with the
+        // promise moved onto the stack.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                QPromise<Response> promise = std::move(m_promise);
+                deleteLater();
+                promise.finish();
+            },
+            Qt::QueuedConnection);
     }
 
     HttpSession &m_session;

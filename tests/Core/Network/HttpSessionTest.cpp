@@ -141,3 +141,17 @@ TEST_F(HttpSessionTest, GetSendsNoBodyAndALimitRefusesOnlyALargerBody)
 }
 
 } // namespace
+
+TEST_F(HttpSessionTest, AContinuationMayDestroyTheSessionThatAnswered)
+{
+    server.answer(200, "ok");
+    QObject context;
+    auto *owned = new HttpSession;
+    bool answered = false;
+    owned->post(request(server.url("/a"))).then(&context, [&](const HttpSession::Response &response) {
+        answered = response.body == "ok";
+        delete owned;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 10000));
+    QTest::qWait(0); // anything the exchange left queued must not touch the freed session
+}

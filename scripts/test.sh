@@ -40,8 +40,9 @@ stage "test build" bash scripts/build.sh test
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # The key store tests need a Secret Service: a private session bus and keyring, never the user's.
+# The voice recorder tests need a sound server: a private PulseAudio with a null sink.
 run_tests() {
-  (cd build/test && bash ../../scripts/with-secret-service.sh \
+  (cd build/test && bash ../../scripts/with-secret-service.sh bash ../../scripts/with-audio-server.sh \
     ctest --output-on-failure --parallel "$(nproc 2>/dev/null || echo 2)")
 }
 stage tests run_tests

@@ -1,19 +1,16 @@
 #pragma once
 
+#include "Core/Extensions/TimerKit.h"
 #include "Voice/AudioRecorder.h"
 
 #include <QObject>
 #include <chrono>
 #include <memory>
 
-class QAudioInput;
-class QMediaCaptureSession;
-class QMediaRecorder;
-
 // AudioRecorder on Qt Multimedia: the default audio input recorded as AAC in an MPEG-4
 // file. Qt reports a failed start only after it has claimed to record, and finishes the file
 // only after stop() has returned, so start waits for the first written sound (or an error)
-// and stop waits for the stopped state.
+// and stop and cancel wait for the stopped state. Main thread only.
 class MicrophoneRecorder : public QObject, public AudioRecorder {
     Q_OBJECT
 public:
@@ -23,7 +20,7 @@ public:
     };
 
     explicit MicrophoneRecorder(QObject *parent = nullptr);
-    MicrophoneRecorder(QObject *parent, Timeouts timeouts);
+    MicrophoneRecorder(QObject *parent, Timeouts timeouts, TimerKit::Scheduler scheduler);
     ~MicrophoneRecorder() override;
 
     QFuture<QString> startRecording(const std::optional<QString> &directory) override;
@@ -34,7 +31,10 @@ public:
     bool isHoldingRecording() const override;
 
 private:
-    struct Held;
+    class Recording;
+
     Timeouts m_timeouts;
-    std::unique_ptr<Held> m_held;
+    TimerKit::Scheduler m_scheduler;
+    // The recording held from a successful start until stop or cancel.
+    Recording *m_held = nullptr;
 };

@@ -1,0 +1,157 @@
+#include "SpokenAudioFixture.h"
+#include "support/QtTestPrinters.h"
+#include "support/TempRoot.h"
+#include "Voice/AudioAssetTool.h"
+#include "Voice/MicrophoneRecorder.h"
+#include "Voice/PrivateVoiceFolder.h"
+#include "Voice/RecorderError.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Real recordings need the private sound server of scripts/with-audio-server.sh.
+bool microphoneRecorderHasAudioServer()
+{
+    return qEnvironmentVariableIsSet("ZAVELO_TEST_AUDIO_SERVER");
+}
+
+template <typename T>
+bool microphoneRecorderSettles(const QFuture<T> &future)
+{
+    return QTest::qWaitFor([&] { return future.isFinished(); }, 15000);
+}
+
+template <typename T>
+QString microphoneRecorderFailureOf(QFuture<T> future)
+{
+    if (!microphoneRecorderSettles(future))
+        return QStringLiteral("(not settled)");
+    try {
+        future.waitForFinished();
+    } catch (const ZaveloError &error) {
+        return error.message();
+    }
+    return QString();
+}
+
+class MicrophoneRecorderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!microphoneRecorderHasAudioServer())
+            GTEST_SKIP() << "needs scripts/with-audio-server.sh";
+        ASSERT_TRUE(SpokenAudio::speak(QStringLiteral("hello world"), clip));
+    }
+
+    // Plays the clip into the server's speaker, whose sound the default input hears.
+    bool play() { return SpokenAudio::runTool(QStringLiteral("paplay"), {clip}); }
+
+    QString start(const std::optional<QString> &folder)
+    {
+        auto future = recorder.startRecording(folder);
+        EXPECT_TRUE(microphoneRecorderSettles(future));
+        return future.result();
+    }
+
+    TempRoot root;
+    const QString clip = root.filePath(QStringLiteral("clip.wav"));
+    MicrophoneRecorder recorder;
+};
+
+TEST_F(MicrophoneRecorderTest, RecordsAacWithoutThePausedTime)
+{
+    const QString folder = root.filePath(QStringLiteral("drafts/recordings"));
+    QElapsedTimer clock;
+    const QString path = start(folder);
+    clock.start();
+    EXPECT_TRUE(QFileInfo(path).fileName().contains(QRegularExpression(
+        QStringLiteral("^voice_[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.m4a$"))));
+    EXPECT_EQ(QFileInfo(path).path(), folder);
+    EXPECT_TRUE(recorder.isHoldingRecording());
+    // A second start is refused and leaves the first recording running.
+    EXPECT_EQ(microphoneRecorderFailureOf(recorder.startRecording(folder)), QStringLiteral("已在录音中"));
+
+    ASSERT_TRUE(play());
+    recorder.pauseRecording().waitForFinished();
+    double recorded = clock.restart() / 1000.0;
+    ASSERT_TRUE(play());
+    EXPECT_EQ(microphoneRecorderFailureOf(recorder.resumeRecording()), QString());
+    clock.restart();
+    ASSERT_TRUE(play());
+    auto stopped = recorder.stopRecording();
+    recorded += clock.elapsed() / 1000.0;
+    ASSERT_TRUE(microphoneRecorderSettles(stopped));
+    EXPECT_EQ(stopped.result(), path);
+    EXPECT_FALSE(recorder.isHoldingRecording());
+
+    EXPECT_NEAR(AudioAssetTool::duration(path), recorded, 0.3);
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "stream=codec_name:format=format_name",
+                                            "-of", "default=noprint_wrappers=1:nokey=1", path});
+    probe.waitForFinished();
+    EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+              QStringList({"aac", "mov,mp4,m4a,3gp,3g2,mj2"}));
+
+    // The next recording is a new file in the same folder.
+    const QString second = start(folder);
+    EXPECT_NE(second, path);
+    EXPECT_EQ(QFileInfo(second).path(), folder);
+    EXPECT_TRUE(microphoneRecorderSettles(recorder.cancelRecording()));
+}
+
+TEST_F(MicrophoneRecorderTest, CancelDeletesTheFileAndIdleCallsFail)
+{
+    for (const auto &call : QList<std::function<QString()>>{
+             [this] { return microphoneRecorderFailureOf(recorder.pauseRecording()); },
+             [this] { return microphoneRecorderFailureOf(recorder.resumeRecording()); },
+             [this] { return microphoneRecorderFailureOf(recorder.stopRecording()); },
+         })
+        EXPECT_EQ(call(), QStringLiteral("未在录音"));
+    EXPECT_EQ(microphoneRecorderFailureOf(recorder.cancelRecording()), QString());
+
+    // Without a folder the recording goes to the user's private voice folder.
+    const QString path = start(std::nullopt);
+    EXPECT_EQ(QFileInfo(path).path(), PrivateVoiceFolder::standard().path());
+    EXPECT_EQ(QFileInfo(QFileInfo(path).path()).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    auto cancelled = recorder.cancelRecording();
+    ASSERT_TRUE(microphoneRecorderSettles(cancelled));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_FALSE(recorder.isHoldingRecording());
+}
+
+// Run in a child process whose sound server does not exist (see the next test).
+TEST(MicrophoneRecorderWithoutServerTest, DISABLED_StartFailsToSetUp)
+{
+    TempRoot root;
+    MicrophoneRecorder recorder;
+    const QString message = microphoneRecorderFailureOf(recorder.startRecording(root.path()));
+    EXPECT_TRUE(message.startsWith(QStringLiteral("录音初始化失败: "))) << message.toStdString();
+    EXPECT_FALSE(recorder.isHoldingRecording());
+    EXPECT_TRUE(QDir(root.path()).isEmpty());
+}
+
+TEST(MicrophoneRecorderWithoutServerTest, StartWithNoSoundServerFailsToSetUp)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent/zavelo-no-server"));
+    environment.remove(QStringLiteral("ZAVELO_TEST_AUDIO_SERVER"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=MicrophoneRecorderWithoutServerTest.DISABLED_StartFailsToSetUp")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString output = QString::fromUtf8(child.readAllStandardOutput());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+}
+
+} // namespace

@@ -36,6 +36,8 @@ int main(int argc, char **argv)
     // Qt's own texts (network failures among them) in the application's language.
     QtTranslations::install();
     ZaveloApp::describeApplication();
+    // Matches the installed desktop entry, so the desktop groups the window under it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.corvane.Zavelo"));
     const TerminationSignalHandler termination;
 
     const DataRootChoice root = DataRootChoice::fromProcess();

@@ -68,7 +68,11 @@ FeishuAPI::FeishuAPI(HttpSession &session, QUrl root) : m_session(session), m_ro
 QUrl FeishuAPI::address(const QString &encodedPath) const
 {
     QUrl url = m_root;
-    url.setPath(m_root.path(QUrl::FullyEncoded) + encodedPath, QUrl::StrictMode);
+    QString base = m_root.path(QUrl::FullyEncoded);
+    if (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    // Already encoded: the default mode would encode every "%" a second time.
+    url.setPath(base + encodedPath, QUrl::StrictMode);
     return url;
 }
 

@@ -91,7 +91,10 @@ TEST_F(FeishuAPITest, EndpointRequestAndItsAnswers)
     EXPECT_EQ(server.requests().last().headers.value("content-type"), "application/json");
     EXPECT_EQ(sentJson(), (QJsonObject{{"AppID", "cli_a"}, {"AppSecret", "sec"}}));
 
+    FeishuAPI slashed{session, QUrl(server.url("/"))};
     server.answer(200, R"({"code":0,"data":{"URL":"wss://x/ws","ClientConfig":{}}})");
+    settle(slashed.fetchEndpoint("a", "b"));
+    EXPECT_EQ(server.requests().last().path, "/callback/ws/endpoint");
     const auto plain = settle(api.fetchEndpoint("a", "b"));
     EXPECT_EQ(plain.serviceID, 0);
     EXPECT_EQ(plain.pingIntervalSeconds, std::nullopt);

@@ -13,7 +13,7 @@ packages=(
   libgtest-dev libgmock-dev googletest
   gnome-keyring dbus dbus-x11 libsecret-tools
   xvfb xauth fonts-noto-cjk fonts-noto-color-emoji xdg-utils
-  zip unzip
+  zip unzip desktop-file-utils appstream
   libheif-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   gstreamer1.0-plugins-bad ffmpeg libpocketsphinx-dev libsphinxbase-dev
   pocketsphinx-en-us espeak-ng sox pulseaudio pulseaudio-utils

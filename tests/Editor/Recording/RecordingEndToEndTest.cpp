@@ -1,0 +1,109 @@
+#include "Core/Storage/Drafts/DraftWriteQueue.h"
+#include "Editor/DayFeed/ComposerModel.h"
+#include "Editor/Recording/VoiceRecordingController.h"
+#include "Voice/MicrophoneRecorder.h"
+#include "Voice/PocketSphinxEngine.h"
+#include "Voice/SegmentedTranscriber.h"
+#include "Voice/SpokenAudioFixture.h"
+#include "support/DayViewModelFixture.h"
+#include "support/ManualScheduler.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+// A model that knows only the sentence "hello world": the words' recognition through the
+// microphone's AAC is the engine's concern, this test is about the way the text takes.
+void recordingEndToEndModelFolder(const QString &folder)
+{
+    QDir().mkpath(folder);
+    QFile::link(SpokenAudio::acousticModel, folder + QStringLiteral("/en-us"));
+    QFile dictionary(folder + QStringLiteral("/words.dict"));
+    ASSERT_TRUE(dictionary.open(QIODevice::WriteOnly));
+    dictionary.write("hello HH AH L OW\nworld W ER L D\n");
+    QFile language(folder + QStringLiteral("/words.lm"));
+    ASSERT_TRUE(language.open(QIODevice::WriteOnly));
+    language.write("\\data\\\nngram 1=4\nngram 2=3\n\n\\1-grams:\n-1.0 </s> 0\n-99 <s> -99\n-1.0 hello -99\n"
+                   "-1.0 world -99\n\n\\2-grams:\n0 <s> hello\n0 hello world\n0 world </s>\n\n\\end\\\n");
+}
+
+// A voice memo through the composer, for real: the microphone hears "hello world" played
+// into the private sound server of scripts/with-audio-server.sh, and the local engine with
+// a small test model transcribes it.
+class RecordingEndToEndTest : public DayViewModelTest {
+protected:
+    ManualScheduler timers;
+    QString modelFolder = root.filePath(QStringLiteral("model"));
+    QString clip = root.filePath(QStringLiteral("clip.wav"));
+    std::unique_ptr<ComposerModel> composer;
+
+    void SetUp() override
+    {
+        if (!qEnvironmentVariableIsSet("ZAVELO_TEST_AUDIO_SERVER"))
+            GTEST_SKIP() << "needs scripts/with-audio-server.sh";
+        recordingEndToEndModelFolder(modelFolder);
+        // Spoken slowly with a gap between the words, in silence: through the microphone's
+        // AAC the quicker speech loses "hello".
+        const QString words = root.filePath(QStringLiteral("words.wav"));
+        ASSERT_TRUE(SpokenAudio::runTool(QStringLiteral("espeak-ng"), {QStringLiteral("-s"), QStringLiteral("100"),
+                                                                        QStringLiteral("-g"), QStringLiteral("10"),
+                                                                        QStringLiteral("-w"), words,
+                                                                        QStringLiteral("hello world")}));
+        ASSERT_TRUE(SpokenAudio::runTool(
+            QStringLiteral("sox"), {words, clip, QStringLiteral("pad"), QStringLiteral("3"), QStringLiteral("1")}));
+        ComposerSeams seams;
+        seams.recordingController = [this](QObject *parent) -> RecordingController * {
+            return new VoiceRecordingController(
+                std::make_unique<MicrophoneRecorder>(),
+                [this] {
+                    SegmentedTranscriber::Setup setup;
+                    setup.engine = std::make_unique<PocketSphinxEngine>(PocketSphinxEngine::findModel(modelFolder));
+                    return std::make_unique<SegmentedTranscriber>(std::move(setup));
+                },
+                TimerKit::mainThreadScheduler(), parent);
+        };
+        composer = std::make_unique<ComposerModel>(*model, std::move(seams), timers.scheduler(), clock.clock());
+    }
+
+    void TearDown() override { composer.reset(); }
+
+    RecordingController &recording() const { return *composer->recordingController(); }
+};
+
+TEST_F(RecordingEndToEndTest, ARecordingFinishedTwiceBecomesAnAttachmentAndItsTextEndsTheInput)
+{
+    composer->setInputText(QStringLiteral("今天的散步"));
+    recording().openRecordingPopover();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recording().isRecording(); }, 15000));
+    const QString recordingPath = recording().activeDraftRecordingPath().value_or(QString());
+    EXPECT_TRUE(QFileInfo(recordingPath).fileName().contains(QRegularExpression(
+        QStringLiteral("^voice_[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.m4a$"))));
+    EXPECT_EQ(QFileInfo(recordingPath).absolutePath(), QFileInfo(model->draftStore().ensureRecordingsDir()).absoluteFilePath());
+    // At half volume: played at full scale the words clip in the recording.
+    ASSERT_TRUE(SpokenAudio::runTool(QStringLiteral("paplay"), {QStringLiteral("--volume=32768"), clip}));
+
+    recording().finishRecordingRequest();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recording().isRecordingPaused(); }, 5000));
+    recording().finishRecordingRequest();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recording().isTranscribing(); }, 60000));
+
+    ASSERT_EQ(composer->pendingAttachments().size(), 1);
+    const QString stored = composer->pendingAttachments().first();
+    EXPECT_TRUE(stored.endsWith(QStringLiteral(".m4a")));
+    EXPECT_TRUE(QFile::exists(recordingPath)) << "the stopped recording stays in the drafts' recordings folder";
+    EXPECT_TRUE(composer->inputText().startsWith(QStringLiteral("今天的散步\n\n"))) << composer->inputText().toStdString();
+    EXPECT_TRUE(composer->inputText().endsWith(QStringLiteral("hello world"))) << composer->inputText().toStdString();
+    EXPECT_EQ(recording().activeDraftRecordingPath(), std::nullopt);
+    timers.advance(std::chrono::seconds(5));
+    DraftWriteQueue::shared().run(paths.rootPath(), [] {});
+    const auto draft = model->draftStore().loadQuickInputDraft();
+    ASSERT_TRUE(draft);
+    EXPECT_EQ(draft->activeRecordingPath, std::nullopt) << "the draft no longer names the recording";
+    EXPECT_EQ(draft->pendingAttachments, QStringList{stored});
+    EXPECT_TRUE(draft->pendingAudioTranscripts.contains(stored));
+}
+
+} // namespace

@@ -1,5 +1,7 @@
 #include "UpdateService.h"
 
+#include "UpdateReadyFile.h"
+
 #include "Core/Extensions/ZaveloError.h"
 #include "support/ManualScheduler.h"
 #include "support/QtTestPrinters.h"
@@ -11,10 +13,12 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
-using Kind = UpdateService::CheckState::Kind;
+using UpdateCheckKind = UpdateService::CheckState::Kind;
 
 namespace {
 
@@ -120,27 +124,35 @@ TEST(UpdateServiceTest, ChecksTellWhatTheUpdateFolderOffers)
     const struct {
         const char *label;
         std::function<void(TempRoot &)> prepare;
-        Kind kind;
+        UpdateCheckKind kind;
         QString message;
     } cases[] = {
-        {"no update folder", [](TempRoot &) {}, Kind::noPackage, QStringLiteral("暂无可安装的更新包")},
+        {"no update folder", [](TempRoot &) {}, UpdateCheckKind::noPackage, QStringLiteral("暂无可安装的更新包")},
         {"the running build", [](TempRoot &r) {
              r.write(QStringLiteral(".updates/update.json"), UpdateServiceManifestJson(11));
-         }, Kind::upToDate, QStringLiteral("当前已是本地更新通道的最新版本")},
+         }, UpdateCheckKind::upToDate, QStringLiteral("当前已是本地更新通道的最新版本")},
         {"one build newer", [](TempRoot &r) {
              r.write(QStringLiteral(".updates/update.json"), UpdateServiceManifestJson(12));
              r.write(QStringLiteral(".updates/Zavelo.app.zip"), QByteArrayLiteral("zip"));
-         }, Kind::available, QStringLiteral("有新版本可安装")},
+         }, UpdateCheckKind::available, QStringLiteral("有新版本可安装")},
         {"build 0", [](TempRoot &r) { r.write(QStringLiteral(".updates/update.json"), UpdateServiceManifestJson(0)); },
-         Kind::failed, QStringLiteral("检查失败：更新版本信息无效")},
+         UpdateCheckKind::failed, QStringLiteral("检查失败：更新版本信息无效")},
         {"empty version", [](TempRoot &r) {
              r.write(QStringLiteral(".updates/update.json"), UpdateServiceManifestJson(12, QString()));
-         }, Kind::failed, QStringLiteral("检查失败：更新版本信息无效")},
+         }, UpdateCheckKind::failed, QStringLiteral("检查失败：更新版本信息无效")},
         {"archive missing", [](TempRoot &r) { r.write(QStringLiteral(".updates/update.json"), UpdateServiceManifestJson(12)); },
-         Kind::failed, QStringLiteral("检查失败：更新包缺失，请重新制作更新包后再检查")},
+         UpdateCheckKind::failed, QStringLiteral("检查失败：更新包缺失，请重新制作更新包后再检查")},
         {"archive name with a folder", [](TempRoot &r) {
              r.write(QStringLiteral(".updates/update.json"), UpdateServiceManifestJson(12, QStringLiteral("4.3.1"), QStringLiteral("x/a.zip")));
-         }, Kind::failed, QStringLiteral("检查失败：更新包路径无效，请重新制作更新包")},
+         }, UpdateCheckKind::failed, QStringLiteral("检查失败：更新包路径无效，请重新制作更新包")},
+        {"update.json is a FIFO", [](TempRoot &r) {
+             QDir().mkpath(r.filePath(QStringLiteral(".updates")));
+             ASSERT_EQ(::mkfifo(QFile::encodeName(r.filePath(QStringLiteral(".updates/update.json"))).constData(), 0600), 0);
+         }, UpdateCheckKind::failed, QString()},
+        {"update.json links to an endless device", [](TempRoot &r) {
+             QDir().mkpath(r.filePath(QStringLiteral(".updates")));
+             ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), r.filePath(QStringLiteral(".updates/update.json"))));
+         }, UpdateCheckKind::failed, QString()},
     };
     for (const auto &c : cases) {
         UpdateServiceScene scene;
@@ -148,15 +160,17 @@ TEST(UpdateServiceTest, ChecksTellWhatTheUpdateFolderOffers)
         scene.make();
         EXPECT_EQ(scene.service->checkState().message(), QStringLiteral("尚未检查"));
         scene.service->refreshAvailableUpdate();
-        EXPECT_EQ(scene.service->checkState().kind, Kind::checking) << c.label;
+        EXPECT_EQ(scene.service->checkState().kind, UpdateCheckKind::checking) << c.label;
         scene.service->refreshAvailableUpdate();
         EXPECT_EQ(scene.executor.pending(), 1u) << c.label;
         scene.executor.runAll();
         EXPECT_EQ(scene.service->checkState().kind, c.kind) << c.label;
-        EXPECT_EQ(scene.service->checkState().message(), c.message) << c.label;
-        EXPECT_EQ(scene.service->available().has_value(), c.kind == Kind::available) << c.label;
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(scene.service->checkState().message(), c.message) << c.label;
+        }
+        EXPECT_EQ(scene.service->available().has_value(), c.kind == UpdateCheckKind::available) << c.label;
     }
-    EXPECT_FALSE((UpdateService::CheckState{Kind::failed, QStringLiteral("a")} == UpdateService::CheckState{Kind::failed, QStringLiteral("b")}));
+    EXPECT_FALSE((UpdateService::CheckState{UpdateCheckKind::failed, QStringLiteral("a")} == UpdateService::CheckState{UpdateCheckKind::failed, QStringLiteral("b")}));
 }
 
 TEST(UpdateServiceTest, TheLastFailureTextIsReadAtStartExactly)
@@ -274,4 +288,22 @@ TEST(UpdateServiceTest, ALaunchErrorEndsTheHandOffAndKeepsTheRequest)
     EXPECT_FALSE(scene.service->isInstalling());
     EXPECT_EQ(scene.service->installError(), QStringLiteral("execv: No such file or directory"));
     EXPECT_TRUE(QFileInfo::exists(scene.requestPath()));
+}
+
+TEST(UpdateServiceTest, TheReadyFileIsNewPrivateAndNeverThroughALink)
+{
+    TempRoot root;
+    const QString ready = root.filePath(QStringLiteral("ready"));
+    EXPECT_TRUE(UpdateReadyFile::create(ready, 4242));
+    EXPECT_EQ(root.read(QStringLiteral("ready")), QByteArrayLiteral("4242"));
+    EXPECT_EQ(QFileInfo(ready).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+    EXPECT_FALSE(UpdateReadyFile::create(ready, 1));
+    root.write(QStringLiteral("elsewhere"), QByteArrayLiteral("keep"));
+    ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("elsewhere")), root.filePath(QStringLiteral("linked"))));
+    ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("missing")), root.filePath(QStringLiteral("dangling"))));
+    EXPECT_FALSE(UpdateReadyFile::create(root.filePath(QStringLiteral("linked")), 1));
+    EXPECT_FALSE(UpdateReadyFile::create(root.filePath(QStringLiteral("dangling")), 1));
+    EXPECT_FALSE(root.exists(QStringLiteral("missing")));
+    EXPECT_EQ(root.read(QStringLiteral("elsewhere")), QByteArrayLiteral("keep"));
 }

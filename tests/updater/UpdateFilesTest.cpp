@@ -15,7 +15,7 @@
 
 namespace {
 
-LocalUpdateRequest sampleRequest()
+LocalUpdateRequest UpdateFilesTestSampleRequest()
 {
     LocalUpdateRequest request;
     request.targetPath = QStringLiteral("/home/someone/.local/opt/Zavelo.app");
@@ -25,7 +25,7 @@ LocalUpdateRequest sampleRequest()
     return request;
 }
 
-QString failureOf(const std::function<void()> &call)
+QString UpdateFilesTestFailure(const std::function<void()> &call)
 {
     try {
         call();
@@ -43,7 +43,7 @@ TEST(UpdateFilesTest, AWrittenRequestReadsBackFromItsOwnFolder)
 {
     TempRoot root;
     const QString updates = root.filePath(QStringLiteral(".updates"));
-    LocalUpdateRequest request = sampleRequest();
+    LocalUpdateRequest request = UpdateFilesTestSampleRequest();
     request.uiFixture = QStringLiteral("empty");
     const QString path = LocalUpdateRequest::write(request, updates);
 
@@ -62,7 +62,7 @@ TEST(UpdateFilesTest, RequestsOutOfPlaceAreRefusedBeforeTheyAreOpened)
     TempRoot root;
     const QString uuid = QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E");
     const QString good = root.filePath(QStringLiteral("data/.updates/requests/") + uuid + QStringLiteral("/install.zaveloupdate"));
-    root.write(QStringLiteral("data/.updates/requests/") + uuid + QStringLiteral("/install.zaveloupdate"), sampleRequest().encode());
+    root.write(QStringLiteral("data/.updates/requests/") + uuid + QStringLiteral("/install.zaveloupdate"), UpdateFilesTestSampleRequest().encode());
     ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("data")), root.filePath(QStringLiteral("linked"))));
     const QString linkedFolder = root.filePath(QStringLiteral("data/.updates/requests/") + uuid.toLower());
     ASSERT_TRUE(QDir().mkpath(linkedFolder));
@@ -81,7 +81,7 @@ TEST(UpdateFilesTest, RequestsOutOfPlaceAreRefusedBeforeTheyAreOpened)
         {"request file that is a link", root.filePath(QStringLiteral("data/.updates/requests/") + uuid.toLower() + QStringLiteral("/install.zaveloupdate"))},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(failureOf([&] { LocalUpdateRequest::read(c.path); }), QStringLiteral("更新请求位置无效")) << c.label;
+        EXPECT_EQ(UpdateFilesTestFailure([&] { LocalUpdateRequest::read(c.path); }), QStringLiteral("更新请求位置无效")) << c.label;
     EXPECT_NO_THROW(LocalUpdateRequest::read(good));
 }
 
@@ -99,16 +99,16 @@ TEST(UpdateFilesTest, RequestContentOutOfRuleIsRefused)
     };
     for (const auto &c : cases) {
         TempRoot root;
-        LocalUpdateRequest request = sampleRequest();
+        LocalUpdateRequest request = UpdateFilesTestSampleRequest();
         c.change(request);
         const QString path = LocalUpdateRequest::write(request, root.filePath(QStringLiteral(".updates")));
-        EXPECT_EQ(failureOf([&] { LocalUpdateRequest::read(path); }), QStringLiteral("更新请求的应用或版本无效")) << c.label;
+        EXPECT_EQ(UpdateFilesTestFailure([&] { LocalUpdateRequest::read(path); }), QStringLiteral("更新请求的应用或版本无效")) << c.label;
     }
 }
 
 TEST(UpdateFilesTest, DecodingFollowsTheKeysAndTheDateForm)
 {
-    QJsonObject request = UpdateJsonKit::decodeObject(sampleRequest().encode());
+    QJsonObject request = UpdateJsonKit::decodeObject(UpdateFilesTestSampleRequest().encode());
     request.insert(QStringLiteral("somethingNew"), 1);
     EXPECT_FALSE(LocalUpdateRequest::decode(UpdateJsonKit::encode(request)).uiFixture.has_value());
 
@@ -139,7 +139,7 @@ TEST(UpdateFilesTest, DecodingFollowsTheKeysAndTheDateForm)
 TEST(UpdateFilesTest, StatusFilesKeepOnlyTheLatestAndRefuseUnknownPhases)
 {
     TempRoot root;
-    const QString request = LocalUpdateRequest::write(sampleRequest(), root.filePath(QStringLiteral(".updates")));
+    const QString request = LocalUpdateRequest::write(UpdateFilesTestSampleRequest(), root.filePath(QStringLiteral(".updates")));
     EXPECT_THROW(LocalUpdateStatus::read(request), FileError);
     const LocalUpdateStatus first(LocalUpdateStatus::Phase::preparing, QStringLiteral("正在校验更新包…"),
                                   QStringLiteral("/a.backup"), 76);
@@ -157,7 +157,7 @@ TEST(UpdateFilesTest, StatusFilesKeepOnlyTheLatestAndRefuseUnknownPhases)
 TEST(UpdateFilesTest, StatusAtAFifoOrLinkIsNotRead)
 {
     TempRoot root;
-    const QString request = LocalUpdateRequest::write(sampleRequest(), root.filePath(QStringLiteral(".updates")));
+    const QString request = LocalUpdateRequest::write(UpdateFilesTestSampleRequest(), root.filePath(QStringLiteral(".updates")));
     ASSERT_EQ(::mkfifo(QFile::encodeName(LocalUpdateStatus::pathFor(request)).constData(), 0600), 0);
     EXPECT_THROW(LocalUpdateStatus::read(request), FileError);
     QFile::remove(LocalUpdateStatus::pathFor(request));

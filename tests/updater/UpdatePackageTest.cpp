@@ -25,7 +25,7 @@ QString UpdatePackageTestFailure(const std::function<void()> &call)
     return QStringLiteral("no failure");
 }
 
-QStringList stagingFolders(const QString &updates)
+QStringList UpdatePackageTestStagingFolders(const QString &updates)
 {
     return QDir(updates).entryList({QStringLiteral(".staging-*")}, QDir::Dirs | QDir::Hidden);
 }
@@ -99,7 +99,7 @@ TEST(UpdatePackageTest, DigestsAreCheckedBeforeAnythingIsUnpacked)
             EXPECT_TRUE(QFileInfo::exists(staging + QStringLiteral("/archive.zip")));
             QDir(staging).removeRecursively();
         }
-        EXPECT_TRUE(stagingFolders(updates).isEmpty());
+        EXPECT_TRUE(UpdatePackageTestStagingFolders(updates).isEmpty());
     }
     // A manifest whose archive is missing reports that first, even without a digest.
     UpdateManifest neither = good;
@@ -143,7 +143,7 @@ TEST(UpdatePackageTest, UnsafeArchivesAreRefusedBeforeUnpacking)
         manifest.sha256 = UpdateInstaller::digest(archive);
         const QString message = UpdatePackageTestFailure([&] { UpdateInstaller::prepare(manifest, updates); });
         EXPECT_TRUE(message.startsWith(c.expectedStart)) << c.label << ": " << message.toStdString();
-        EXPECT_TRUE(stagingFolders(updates).isEmpty()) << c.label;
+        EXPECT_TRUE(UpdatePackageTestStagingFolders(updates).isEmpty()) << c.label;
     }
     EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral(".updates/outside.txt"))));
 }
@@ -157,7 +157,7 @@ TEST(UpdatePackageTest, APackageOfAnotherIdentityLeavesNoStagingFolder)
     manifest.build = 13;
     EXPECT_EQ(UpdatePackageTestFailure([&] { UpdateInstaller::prepare(manifest, updates); }),
               QStringLiteral("更新包的应用身份、版本或可执行文件不正确，已停止安装"));
-    EXPECT_TRUE(stagingFolders(updates).isEmpty());
+    EXPECT_TRUE(UpdatePackageTestStagingFolders(updates).isEmpty());
 }
 
 TEST(UpdatePackageTest, IdentityReadsTheBuildAndTheExecutableStrictly)

@@ -213,3 +213,20 @@ TEST_F(UpdateEndToEndTest, ABuildThatExitsAtOnceIsRolledBackAndTheOldOneReopened
     ASSERT_NE(oldApp, 0);
     EXPECT_EQ(BundleInfo::bundleOfProcess(oldApp), target);
 }
+
+TEST(UpdaterProgramTest, WithoutExactlyOneRequestItEndsAtOnceAndFails)
+{
+    for (const QStringList &arguments : {QStringList{}, QStringList{QStringLiteral("/a"), QStringLiteral("/b")}}) {
+        QProcess helper;
+        helper.setProcessEnvironment([] {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            return environment;
+        }());
+        helper.start(QStringLiteral(ZAVELO_UPDATER_TEST_HOST), arguments);
+        ASSERT_TRUE(helper.waitForFinished(120000));
+        EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit);
+        EXPECT_NE(helper.exitCode(), 0);
+        EXPECT_TRUE(helper.readAllStandardError().contains("install request"));
+    }
+}

@@ -77,9 +77,11 @@ TEST_F(VoiceRecordingControllerTest, SecondsCountWholeTicksAndGoOnFromThePauseAf
     EXPECT_EQ(controller->recordingSeconds(), 2) << "the half second before the pause is not counted";
     clock.advance(std::chrono::milliseconds(400));
     EXPECT_EQ(controller->recordingSeconds(), 3);
+    clock.advance(std::chrono::milliseconds(500));
     controller->resumeRecording();
-    tick(1);
-    EXPECT_EQ(controller->recordingSeconds(), 4) << "resuming a running recording adds no second timer";
+    clock.advance(std::chrono::milliseconds(500));
+    EXPECT_EQ(controller->recordingSeconds(), 4) << "resuming a running recording leaves its timer alone";
+    EXPECT_EQ(recorder->calls.count("resume"), 1);
     finishTwice();
     tick(5);
     EXPECT_EQ(controller->recordingSeconds(), 4) << "kept after the stop";

@@ -131,7 +131,8 @@ QFuture<TranscriptionResult> SegmentedTranscriber::transcribeWithTimeline(const 
     };
     engine->requestAuthorization().then(home, [promise, engine, work, fail](QFuture<bool> answer) {
         try {
-            if (!answer.result())
+            // An answer that never came (its question went away) is no permission.
+            if (answer.isCanceled() || answer.resultCount() == 0 || !answer.result())
                 throw TranscriberError::notAuthorized();
             if (!engine->isAvailable())
                 throw TranscriberError::recognitionFailed(TranscriberError::unavailableReason());

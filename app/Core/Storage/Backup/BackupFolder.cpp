@@ -90,13 +90,18 @@ std::optional<QDateTime> BackupFolder::lastBackupDate() const
 
 void BackupFolder::prune(int keep, const QString &justMade) const
 {
+    prune(keep, justMade, QString());
+}
+
+void BackupFolder::prune(int keep, const QString &justMade, const QString &spared) const
+{
     const auto names = archiveNames();
     if (!names)
         return;
     int kept = 1; // justMade
     const QDir folder(m_path);
     for (const QString &name : *names) {
-        if (name == justMade || !isSystemArchiveName(name))
+        if (name == justMade || name == spared || !isSystemArchiveName(name))
             continue;
         if (kept < keep) {
             ++kept;

@@ -47,6 +47,8 @@ public:
     // sorts first must not push out the archive an import is about to rely on. Failures
     // are silent.
     void prune(int keep, const QString &justMade) const;
+    // The same, and `spared` is neither deleted nor counted (an archive about to be read).
+    void prune(int keep, const QString &justMade, const QString &spared) const;
 
 private:
     QString m_path;

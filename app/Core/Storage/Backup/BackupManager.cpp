@@ -66,10 +66,21 @@ BackupManifest BackupManager::readManifest(const QString &archivePath) const
 
 void BackupManager::backup()
 {
+    backupSparing(QString());
+}
+
+void BackupManager::backupSparing(const QString &sparedArchive)
+{
     const QString name = BackupFolder::uniqueArchiveName(ArchiveKind::automatic, QDateTime::currentDateTime());
     const BackupFolder folder(backupsDir());
     createArchive(QDir(folder.path()).filePath(name), ArchiveKind::automatic, false);
-    DataWriteCoordinator::shared(m_dataRoot).write([&] { folder.prune(m_maxBackups, name); });
+    // Only an archive inside the backups folder can be pruned at all.
+    const QFileInfo spared(sparedArchive);
+    const QString sparedName =
+        !sparedArchive.isEmpty() && QDir(spared.absolutePath()).canonicalPath() == QDir(folder.path()).canonicalPath()
+        ? spared.fileName()
+        : QString();
+    DataWriteCoordinator::shared(m_dataRoot).write([&] { folder.prune(m_maxBackups, name, sparedName); });
 }
 
 bool BackupManager::backupIfNeeded(double minIntervalSeconds)

@@ -59,6 +59,9 @@ public:
     // DataWriteCoordinator::WriteError (frozen root), ZipToolKit::StartError and
     // CancellationError; whatever happens, no work folder or partial file stays behind.
     void backup();
+    // The same, but the pruning never deletes the archive at `sparedArchive` (the safety
+    // backup before a restore must not delete the archive the restore is about to read).
+    void backupSparing(const QString &sparedArchive);
     // Backs up unless the newest archive is younger than `minIntervalSeconds`; returns
     // whether it did. An archive dated in the future does not count as recent.
     bool backupIfNeeded(double minIntervalSeconds);

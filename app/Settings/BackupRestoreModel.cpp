@@ -1,0 +1,139 @@
+#include "Settings/BackupRestoreModel.h"
+
+#include "Core/Concurrency/Background.h"
+#include "Core/Extensions/DateFormatters.h"
+#include "Core/Extensions/Logger.h"
+#include "Core/Extensions/ZaveloError.h"
+
+namespace {
+
+// The error a finished future carries, described; nothing when it succeeded.
+template <typename T>
+std::optional<QString> backupRestoreFailure(QFuture<T> &future)
+{
+    try {
+        future.waitForFinished();
+        if constexpr (!std::is_void_v<T>)
+            (void)future.result();
+    } catch (...) {
+        return ZaveloError::describe(std::current_exception());
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+BackupRestoreModel::BackupRestoreModel(Services services, QObject *parent)
+    : QObject(parent), m_services(std::move(services))
+{
+}
+
+WorkExecutor &BackupRestoreModel::executor() const
+{
+    return m_services.executor ? *m_services.executor : Background::sharedExecutor();
+}
+
+QList<BackupFile> BackupRestoreModel::recentArchives() const
+{
+    return m_services.backups->listBackups().mid(0, listedArchives);
+}
+
+QString BackupRestoreModel::confirmationText(const BackupManifest &manifest)
+{
+    return QStringLiteral("备份时间：") + DateFormatters::chineseDateTime().string(manifest.createdAt)
+        + QStringLiteral("\n来源：") + manifest.sourcePath + QStringLiteral("\n版本：") + manifest.appVersion
+        + QStringLiteral(" (") + manifest.buildNumber + QStringLiteral(")")
+        + QStringLiteral("\n\n当前数据将被替换。建议先手动导出一份备份。");
+}
+
+void BackupRestoreModel::runImmediateBackup()
+{
+    if (m_backingUp || m_restoring)
+        return;
+    m_backingUp = true;
+    Q_EMIT changed();
+    BackupManager *backups = m_services.backups;
+    Background::runThen(executor(), this, [backups] { backups->backup(); },
+                        [this, max = backups->maxBackups()](QFuture<void> done) {
+                            const std::optional<QString> failure = backupRestoreFailure(done);
+                            m_backingUp = false;
+                            Q_EMIT changed();
+                            Q_EMIT backupResultReady(
+                                failure ? QStringLiteral("备份失败：") + *failure
+                                        : QStringLiteral("已完成一份新的备份（自动备份保留最近 %1 份）").arg(max));
+                        });
+}
+
+void BackupRestoreModel::chooseArchive(const QString &path)
+{
+    if (path.isEmpty() || m_readingManifest)
+        return;
+    m_readingManifest = true;
+    BackupManager *backups = m_services.backups;
+    Background::runThen(executor(), this, [backups, path] { return backups->readManifest(path); },
+                        [this, path](QFuture<BackupManifest> read) {
+                            m_readingManifest = false;
+                            if (const std::optional<QString> failure = backupRestoreFailure(read)) {
+                                Q_EMIT backupResultReady(QStringLiteral("读取备份信息失败：") + *failure);
+                                return;
+                            }
+                            const BackupManifest manifest = read.result();
+                            if (manifest.appName != QLatin1String("Zavelo")) {
+                                Q_EMIT backupResultReady(QStringLiteral("所选文件不是 Zavelo 备份。"));
+                                return;
+                            }
+                            m_pendingPath = path;
+                            m_pendingManifest = manifest;
+                            Q_EMIT restoreConfirmationRequested(confirmationText(manifest));
+                        });
+}
+
+void BackupRestoreModel::performRestore()
+{
+    if (!m_pendingPath || m_restoring)
+        return;
+    const QString path = *m_pendingPath;
+    if (m_services.onMaintenance)
+        m_services.onMaintenance(true);
+    setRestoring(true);
+    qCInfo(Logger::app, "开始从备份恢复");
+    BackupManager *backups = m_services.backups;
+    Background::runThen(
+        executor(), this,
+        [backups, path] {
+            backups->backupSparing(path);
+            backups->restore(path);
+        },
+        [this](QFuture<void> done) {
+            const std::optional<QString> failure = backupRestoreFailure(done);
+            clearPending();
+            if (!failure) {
+                if (m_services.rebuildIndex)
+                    m_services.rebuildIndex();
+                Q_EMIT restoreSucceeded(restoredMessage);
+                return;
+            }
+            qCWarning(Logger::app, "从备份恢复失败：%s", qUtf8Printable(*failure));
+            if (!(m_services.isFrozen && m_services.isFrozen())) {
+                setRestoring(false);
+                if (m_services.onMaintenance)
+                    m_services.onMaintenance(false);
+            }
+            Q_EMIT backupResultReady(QStringLiteral("导入失败：") + *failure);
+        });
+}
+
+void BackupRestoreModel::setRestoring(bool restoring)
+{
+    if (restoring == m_restoring)
+        return;
+    m_restoring = restoring;
+    Q_EMIT changed();
+    Q_EMIT restoringChanged(restoring);
+}
+
+void BackupRestoreModel::clearPending()
+{
+    m_pendingPath.reset();
+    m_pendingManifest.reset();
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "Core/Storage/Backup/BackupManager.h"
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <optional>
+
+class WorkExecutor;
+
+// The backup panel's state and work: a backup on demand, the newest archives, reading the
+// manifest of a chosen archive, and the restore behind the confirmation. Backup, restore
+// and manifest reading run on the worker pool (drained before the application exits, so a
+// quit never cuts a restore between its moves); outcomes arrive on the main thread. A
+// restore enters data maintenance first and backs the current data up; after a success
+// writes stay frozen and the only way on is to quit.
+class BackupRestoreModel : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        BackupManager *backups = nullptr;
+        // Begin (true) or end (false) of the data maintenance around a restore.
+        std::function<void(bool)> onMaintenance;
+        // The memo index is rebuilt after a restore.
+        std::function<void()> rebuildIndex;
+        // Whether the root's writes are frozen.
+        std::function<bool()> isFrozen;
+        // The worker pool's executor when none.
+        WorkExecutor *executor = nullptr;
+    };
+
+    static constexpr int listedArchives = 5;
+    static inline const QString restoredMessage = QStringLiteral(
+        "备份已恢复，写入已暂停。请退出并重新打开 Zavelo。恢复前的数据保留在数据目录同级的 .zavelo-rescue 目录。");
+
+    explicit BackupRestoreModel(Services services, QObject *parent = nullptr);
+
+    bool isBackingUp() const { return m_backingUp; }
+    bool isRestoring() const { return m_restoring; }
+    bool isReadingManifest() const { return m_readingManifest; }
+    const std::optional<QString> &pendingRestorePath() const { return m_pendingPath; }
+    const std::optional<BackupManifest> &pendingManifest() const { return m_pendingManifest; }
+    QString backupsDir() const { return m_services.backups->backupsDir(); }
+
+    // The first five archives, newest first; read anew on each call.
+    QList<BackupFile> recentArchives() const;
+
+    void runImmediateBackup();
+    // The archive the picker returned; its manifest is read, then confirmation is asked.
+    void chooseArchive(const QString &path);
+    // "确认导入": restores the pending archive.
+    void performRestore();
+
+    // The confirmation's message for a manifest.
+    static QString confirmationText(const BackupManifest &manifest);
+
+Q_SIGNALS:
+    void changed();
+    // The "备份结果" alert.
+    void backupResultReady(const QString &message);
+    // The "确认导入备份" alert.
+    void restoreConfirmationRequested(const QString &message);
+    // The "导入完成" alert, which only offers to quit.
+    void restoreSucceeded(const QString &message);
+    void restoringChanged(bool restoring);
+
+private:
+    WorkExecutor &executor() const;
+    void setRestoring(bool restoring);
+    void clearPending();
+
+    Services m_services;
+    bool m_backingUp = false;
+    bool m_restoring = false;
+    bool m_readingManifest = false;
+    std::optional<QString> m_pendingPath;
+    std::optional<BackupManifest> m_pendingManifest;
+};

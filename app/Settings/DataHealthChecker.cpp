@@ -1,0 +1,180 @@
+#include "Settings/DataHealthChecker.h"
+
+#include "Core/Concurrency/WorkerPool.h"
+#include "Core/Extensions/DateFormatters.h"
+#include "Core/Markdown/MemoFrontmatterParser.h"
+#include "Core/Storage/Backup/BackupManager.h"
+#include "Core/Storage/DayStore.h"
+#include "Core/Storage/UniqueFd.h"
+#include "Core/Storage/VersionStore.h"
+#include "Editor/Media/ImageFileReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <optional>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool dataHealthIsRegularFile(const QString &path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// The whole file as UTF-8 text; nothing for anything but a readable regular file.
+std::optional<QString> dataHealthReadMemoText(const QString &path)
+{
+    // O_NONBLOCK keeps a named pipe from stalling the check; it is refused just below.
+    UniqueFd file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    struct stat status {};
+    if (!file.isValid() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    QFile reader;
+    if (!reader.open(file.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return std::nullopt;
+    const QByteArray bytes = reader.readAll();
+    if (reader.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return QString::fromUtf8(bytes);
+}
+
+// A memo number: a decimal whole number, optionally signed, above 0.
+std::optional<int> dataHealthMemoNumber(const QString &stem)
+{
+    bool ok = false;
+    const int number = stem.toInt(&ok, 10);
+    if (!ok || number <= 0)
+        return std::nullopt;
+    return number;
+}
+
+} // namespace
+
+struct DataHealthChecker::DayScan {
+    bool listed = true;
+    int memoCount = 0;
+    QStringList issues;
+    QStringList present;
+    QStringList referenced;
+};
+
+DataHealthChecker::DataHealthChecker(DiskPaths paths, const BackupManager &backups, std::function<QDateTime()> now)
+    : m_paths(std::move(paths)), m_backups(backups), m_now(std::move(now))
+{
+}
+
+QString DataHealthChecker::dayKey(const QDate &day)
+{
+    return DateFormatters::isoDate().string(QDateTime(day, QTime(12, 0)));
+}
+
+bool DataHealthChecker::isImage(const QString &fileName)
+{
+    static const QStringList extensions{QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),
+                                        QStringLiteral("gif"),  QStringLiteral("heic"), QStringLiteral("webp")};
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 && extensions.contains(fileName.mid(dot + 1).toLower());
+}
+
+bool DataHealthChecker::decodesAsImage(const QString &path)
+{
+    return dataHealthIsRegularFile(path) && !ImageFileReader::read(path, probeImageSide).isNull();
+}
+
+DataHealthChecker::DayScan DataHealthChecker::scanDay(const QDate &day) const
+{
+    DayScan scan;
+    const QString key = dayKey(day);
+    const QDir folder(m_paths.dayDir(day));
+    if (!folder.exists() || !QFileInfo(folder.path()).isReadable()) {
+        scan.listed = false;
+        scan.issues.append(QStringLiteral("无法读取日期目录：") + key);
+        return scan;
+    }
+    const QStringList names = folder.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    for (const QString &name : names) {
+        if (stopped())
+            break;
+        const QString entryKey = key + QLatin1Char('/') + name;
+        if (name.endsWith(QLatin1String(".md"))) {
+            const std::optional<int> number = dataHealthMemoNumber(name.chopped(3));
+            if (!number) {
+                scan.issues.append(QStringLiteral("异常 memo 文件名：") + name);
+                continue;
+            }
+            const std::optional<QString> text = dataHealthReadMemoText(folder.filePath(name));
+            std::optional<MemoFrontmatterParser::ParsedMemo> parsed;
+            if (text) {
+                try {
+                    parsed = MemoFrontmatterParser::parse(*text);
+                } catch (const std::exception &) {
+                }
+            }
+            if (!parsed) {
+                scan.issues.append(QStringLiteral("无法解析 memo：") + entryKey);
+                continue;
+            }
+            ++scan.memoCount;
+            for (const QString &attachment : parsed->frontmatter.attachments) {
+                scan.referenced.append(key + QLatin1Char('/') + attachment);
+                // A name that is no plain file name is never looked up outside the day folder.
+                if (!VersionStore::isSafeFilename(attachment) || !QFileInfo::exists(folder.filePath(attachment)))
+                    scan.issues.append(QStringLiteral("缺失附件：%1/%2 引用 %3")
+                                           .arg(key, QStringLiteral("%1").arg(*number, 3, 10, QLatin1Char('0')),
+                                                attachment));
+            }
+        } else if (name == QLatin1String("day.yaml")) {
+            continue;
+        } else {
+            scan.present.append(entryKey);
+            if (isImage(name) && !decodesAsImage(folder.filePath(name)))
+                scan.issues.append(QStringLiteral("图片无法解码：") + entryKey);
+        }
+    }
+    return scan;
+}
+
+DataHealthReport DataHealthChecker::check() const
+{
+    DataHealthReport report;
+    const DayStore store(m_paths);
+    const QList<QDate> days = store.listAllDates();
+    std::vector<DayScan> scans(size_t(days.size()));
+    WorkerPool::shared().forEach(days.size(), [&](qsizetype index) {
+        if (!stopped())
+            scans[size_t(index)] = scanDay(days[index]);
+    });
+
+    QSet<QString> present;
+    QSet<QString> referenced;
+    for (const DayScan &scan : scans) {
+        report.memoCount += scan.memoCount;
+        report.issues.append(scan.issues);
+        for (const QString &entry : scan.present)
+            present.insert(entry);
+        for (const QString &entry : scan.referenced)
+            referenced.insert(entry);
+    }
+    QStringList orphans = (present - referenced).values();
+    // Entry-key order, so the same data always lists the same orphans.
+    orphans.sort();
+    for (const QString &orphan : orphans.mid(0, listedOrphans))
+        report.issues.append(QStringLiteral("孤立附件：") + orphan);
+    report.attachmentCount = int(present.size());
+
+    report.trashCount = int(store.listTrash().size());
+    const QList<BackupFile> backups = m_backups.listBackups();
+    report.backupCount = int(backups.size());
+    if (backups.isEmpty())
+        report.issues.append(QStringLiteral("没有可用备份"));
+    else if (backups.first().date.secsTo(m_now()) > staleBackupSeconds)
+        report.issues.append(QStringLiteral("最近备份超过 3 天"));
+    return report;
+}

@@ -1,0 +1,222 @@
+#include "Settings/DataSafetyTab.h"
+
+#include "Core/Extensions/DateFormatters.h"
+#include "DesignSystem/DSButton.h"
+#include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFonts.h"
+#include "DesignSystem/DSPrimaryButtonStyle.h"
+#include "DesignSystem/DSSpinner.h"
+#include "DesignSystem/DSWidgets.h"
+#include "Settings/BackupRestoreModel.h"
+#include "Settings/FileSizeText.h"
+#include "Settings/HealthCheckModel.h"
+#include "Settings/HealthReportView.h"
+#include "Settings/SettingsBlocks.h"
+#include "Settings/UpdatePanel.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+DSButton *dataSafetyButton(const QString &text, QWidget *parent)
+{
+    auto *button = new DSButton(std::make_unique<DSPrimaryButtonStyle>(), parent);
+    button->setText(text);
+    return button;
+}
+
+} // namespace
+
+DataSafetyTab::DataSafetyTab(Services services, QWidget *parent) : QScrollArea(parent), m_services(std::move(services))
+{
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *column = new QWidget;
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 2, 8, 0);
+    layout->setSpacing(14);
+    if (m_services.updates) {
+        SettingsBlocks::Panel *update =
+            SettingsBlocks::panel(QStringLiteral("软件更新"), QStringLiteral("arrow.down.circle"), column);
+        m_updatePanel = new UpdatePanel(*m_services.updates, m_services.versionLabel, update);
+        update->content()->addWidget(m_updatePanel);
+        layout->addWidget(update);
+    }
+    layout->addWidget(healthPanel());
+    layout->addWidget(backupPanel());
+    layout->addSpacing(20);
+    layout->addStretch();
+    setWidget(column);
+    viewport()->setAutoFillBackground(false);
+
+    connect(m_services.health, &HealthCheckModel::changed, this, &DataSafetyTab::refreshHealth);
+    connect(m_services.backups, &BackupRestoreModel::changed, this, &DataSafetyTab::refreshBackups);
+    connect(m_services.backups, &BackupRestoreModel::backupResultReady, this,
+            [this](const QString &message) { showAlert(QStringLiteral("备份结果"), message); });
+    connect(m_services.backups, &BackupRestoreModel::restoreConfirmationRequested, this,
+            &DataSafetyTab::confirmRestore);
+    connect(m_services.backups, &BackupRestoreModel::restoreSucceeded, this, &DataSafetyTab::showRestored);
+    refreshHealth();
+    refreshBackups();
+}
+
+QWidget *DataSafetyTab::healthPanel()
+{
+    SettingsBlocks::Panel *panel = SettingsBlocks::panel(QStringLiteral("数据健康检查"), QStringLiteral("checkmark.shield"));
+    panel->content()->addWidget(SettingsBlocks::supportingText(
+        QStringLiteral("检查笔记、附件、回收站和备份状态，帮助发现缺失附件、孤立附件和损坏文件。"), panel));
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
+    m_checkHealth = dataSafetyButton(QStringLiteral("立即检查"), panel);
+    row->addWidget(m_checkHealth);
+    m_checking = new QWidget(panel);
+    auto *checking = new QHBoxLayout(m_checking);
+    checking->setContentsMargins(0, 0, 0, 0);
+    checking->setSpacing(6);
+    checking->addWidget(new DSSpinner(13, m_checking, &DS::Colors::secondaryText));
+    checking->addWidget(
+        DS::Widgets::plainLabel(QStringLiteral("检查中..."), DS::Fonts::ui(11), DS::Colors::secondaryText(), m_checking));
+    row->addWidget(m_checking);
+    row->addStretch();
+    panel->content()->addLayout(row);
+    m_report = new HealthReportView(panel);
+    panel->content()->addWidget(m_report);
+    connect(m_checkHealth, &QAbstractButton::clicked, m_services.health, &HealthCheckModel::runHealthCheck);
+    return panel;
+}
+
+QWidget *DataSafetyTab::backupPanel()
+{
+    SettingsBlocks::Panel *panel = SettingsBlocks::panel(QStringLiteral("数据备份与恢复"), QStringLiteral("archivebox"));
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
+    m_backup = dataSafetyButton(QStringLiteral("立即备份"), panel);
+    m_restore = dataSafetyButton(QStringLiteral("导入备份"), panel);
+    m_openFolder = dataSafetyButton(QStringLiteral("打开备份目录"), panel);
+    row->addWidget(m_backup);
+    row->addWidget(m_restore);
+    row->addWidget(m_openFolder);
+    row->addStretch();
+    panel->content()->addLayout(row);
+    m_archiveList = new QWidget(panel);
+    m_archiveRows = new QVBoxLayout(m_archiveList);
+    m_archiveRows->setContentsMargins(0, 0, 0, 0);
+    m_archiveRows->setSpacing(6);
+    panel->content()->addWidget(m_archiveList);
+
+    connect(m_backup, &QAbstractButton::clicked, m_services.backups, &BackupRestoreModel::runImmediateBackup);
+    connect(m_restore, &QAbstractButton::clicked, this, [this] {
+        const QString chosen = m_services.chooseArchive ? m_services.chooseArchive(window()) : QString();
+        if (!chosen.isEmpty())
+            m_services.backups->chooseArchive(chosen);
+    });
+    connect(m_openFolder, &QAbstractButton::clicked, this, [this] {
+        if (m_services.openFolder)
+            m_services.openFolder(m_services.backups->backupsDir());
+    });
+    return panel;
+}
+
+QStringList DataSafetyTab::listedArchives() const
+{
+    return m_archiveNames;
+}
+
+void DataSafetyTab::refreshHealth()
+{
+    const bool checking = m_services.health->isChecking();
+    m_checkHealth->setEnabled(!checking);
+    m_checking->setVisible(checking);
+    const std::optional<DataHealthReport> &report = m_services.health->report();
+    m_report->setVisible(report.has_value());
+    if (report)
+        m_report->setReport(*report);
+}
+
+void DataSafetyTab::refreshBackups()
+{
+    BackupRestoreModel &model = *m_services.backups;
+    m_backup->setText(model.isBackingUp() ? QStringLiteral("备份中…") : QStringLiteral("立即备份"));
+    m_backup->setEnabled(!model.isBackingUp() && !model.isRestoring());
+    m_restore->setEnabled(!model.isRestoring());
+
+    while (QLayoutItem *item = m_archiveRows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_archiveNames.clear();
+    const QList<BackupFile> archives = model.recentArchives();
+    m_archiveList->setVisible(!archives.isEmpty());
+    if (archives.isEmpty())
+        return;
+    m_archiveRows->addWidget(DS::Widgets::plainLabel(QStringLiteral("最近自动备份"), DS::Fonts::ui(11, QFont::DemiBold),
+                                                     DS::Colors::secondaryText(), m_archiveList));
+    for (const BackupFile &archive : archives) {
+        m_archiveNames.append(archive.name);
+        auto *line = new QWidget(m_archiveList);
+        auto *layout = new QHBoxLayout(line);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        QLabel *name = DS::Widgets::plainLabel(QString(), DS::Fonts::ui(11), DS::Colors::primaryText(), line);
+        name->setText(name->fontMetrics().elidedText(archive.name, Qt::ElideMiddle, 380));
+        name->setToolTip(archive.name);
+        texts->addWidget(name);
+        texts->addWidget(DS::Widgets::plainLabel(DateFormatters::chineseDateTime().string(archive.date)
+                                                     + QStringLiteral(" · ") + FileSizeText::format(archive.size),
+                                                 DS::Fonts::ui(11), DS::Colors::secondaryText(), line));
+        layout->addLayout(texts, 1);
+        DSButton *reveal = DS::Widgets::textButton(QStringLiteral("定位"), &DS::Colors::accent, line);
+        const QString path = QDir(model.backupsDir()).filePath(archive.name);
+        connect(reveal, &QAbstractButton::clicked, this, [this, path] {
+            if (m_services.reveal)
+                m_services.reveal(path);
+        });
+        layout->addWidget(reveal);
+        m_archiveRows->addWidget(line);
+    }
+}
+
+void DataSafetyTab::showAlert(const QString &title, const QString &message)
+{
+    auto *box = new QMessageBox(QMessageBox::NoIcon, title, message, QMessageBox::NoButton, window());
+    box->addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void DataSafetyTab::confirmRestore(const QString &message)
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("确认导入备份"), message, QMessageBox::NoButton,
+                                window());
+    box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    QPushButton *confirm = box->addButton(QStringLiteral("确认导入"), QMessageBox::DestructiveRole);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::buttonClicked, m_services.backups, [this, confirm](QAbstractButton *pressed) {
+        if (pressed == confirm)
+            m_services.backups->performRestore();
+    });
+    box->open();
+}
+
+void DataSafetyTab::showRestored(const QString &message)
+{
+    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("导入完成"), message, QMessageBox::NoButton,
+                                window());
+    QPushButton *quit = box->addButton(QStringLiteral("退出 Zavelo"), QMessageBox::AcceptRole);
+    box->setWindowModality(Qt::WindowModal);
+    connect(quit, &QAbstractButton::clicked, this, [this] {
+        if (m_services.quit)
+            m_services.quit();
+    });
+    box->open();
+}

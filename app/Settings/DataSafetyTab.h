@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QScrollArea>
+#include <functional>
+
+class BackupRestoreModel;
+class DSButton;
+class HealthCheckModel;
+class HealthReportView;
+class QLabel;
+class QVBoxLayout;
+class UpdatePanel;
+class UpdateService;
+
+// The "数据安全" tab: the update panel, the health check and backups with restore. Alerts
+// are window-modal message boxes; the picker is a file dialog for ZIP archives.
+class DataSafetyTab : public QScrollArea {
+    Q_OBJECT
+public:
+    struct Services {
+        // None: the update panel is left out.
+        UpdateService *updates = nullptr;
+        QString versionLabel;
+        HealthCheckModel *health = nullptr;
+        BackupRestoreModel *backups = nullptr;
+        // Asks for an archive; an empty text when the user cancels.
+        std::function<QString(QWidget *parent)> chooseArchive;
+        std::function<void(const QString &folder)> openFolder;
+        std::function<void(const QString &file)> reveal;
+        // Ends the application ("退出 Zavelo").
+        std::function<void()> quit;
+    };
+
+    explicit DataSafetyTab(Services services, QWidget *parent = nullptr);
+
+    UpdatePanel *updatePanel() const { return m_updatePanel; }
+    DSButton *checkButton() const { return m_checkHealth; }
+    HealthReportView *reportView() const { return m_report; }
+    DSButton *backupButton() const { return m_backup; }
+    DSButton *restoreButton() const { return m_restore; }
+    DSButton *openFolderButton() const { return m_openFolder; }
+    // The file names of the listed archives.
+    QStringList listedArchives() const;
+
+private:
+    QWidget *healthPanel();
+    QWidget *backupPanel();
+    void refreshHealth();
+    void refreshBackups();
+    void showAlert(const QString &title, const QString &message);
+    void confirmRestore(const QString &message);
+    void showRestored(const QString &message);
+
+    Services m_services;
+    UpdatePanel *m_updatePanel = nullptr;
+    DSButton *m_checkHealth = nullptr;
+    QWidget *m_checking = nullptr;
+    HealthReportView *m_report = nullptr;
+    DSButton *m_backup = nullptr;
+    DSButton *m_restore = nullptr;
+    DSButton *m_openFolder = nullptr;
+    QWidget *m_archiveList = nullptr;
+    QVBoxLayout *m_archiveRows = nullptr;
+    QStringList m_archiveNames;
+};

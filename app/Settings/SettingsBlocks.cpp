@@ -1,0 +1,173 @@
+#include "Settings/SettingsBlocks.h"
+
+#include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFonts.h"
+#include "DesignSystem/DSIcons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSlider>
+#include <cmath>
+
+namespace SettingsBlocks {
+
+namespace {
+
+// A label whose colour and font follow the theme at each paint.
+class ThemedLabel : public QLabel {
+public:
+    ThemedLabel(const QString &text, QFont font, QColor (*color)(), QWidget *parent)
+        : QLabel(text, parent), m_color(color)
+    {
+        setFont(font);
+        setTextFormat(Qt::PlainText);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPalette colours = palette();
+        colours.setColor(QPalette::WindowText, m_color());
+        setPalette(colours);
+        QLabel::paintEvent(event);
+    }
+
+private:
+    QColor (*m_color)();
+};
+
+// A bundled symbol tinted at paint.
+class ThemedSymbol : public QWidget {
+public:
+    ThemedSymbol(QString name, int size, QWidget *parent) : QWidget(parent), m_name(std::move(name)), m_size(size)
+    {
+        setFixedSize(size, size);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, DS::Icons::tinted(m_name, QSize(m_size, m_size), DS::Colors::primaryText(),
+                                                   devicePixelRatioF()));
+    }
+
+private:
+    QString m_name;
+    int m_size;
+};
+
+} // namespace
+
+Panel::Panel(QWidget *parent) : QWidget(parent), m_content(new QVBoxLayout(this))
+{
+    m_content->setContentsMargins(16, 16, 16, 16);
+    m_content->setSpacing(14);
+    m_content->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void Panel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    painter.fillPath(shape, DS::Colors::withOpacity(DS::Colors::controlBackground(), 0.58));
+    painter.setPen(QPen(DS::Colors::withOpacity(DS::Colors::secondaryText(), 0.12), 1));
+    painter.drawPath(shape);
+}
+
+Panel *panel(const QString &title, const QString &symbol, QWidget *parent)
+{
+    auto *frame = new Panel(parent);
+    frame->content()->addWidget(panelTitle(title, symbol, frame));
+    return frame;
+}
+
+QWidget *panelTitle(const QString &title, const QString &symbol, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(new ThemedSymbol(symbol, 15, row));
+    auto *text = new ThemedLabel(title, DS::Fonts::serif(14, QFont::DemiBold), &DS::Colors::primaryText, row);
+    text->setObjectName(QStringLiteral("settingsPanelTitle"));
+    layout->addWidget(text);
+    layout->addStretch();
+    return row;
+}
+
+QWidget *formRow(const QString &label, QWidget *control, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    auto *text = new ThemedLabel(label, DS::Fonts::ui(13, QFont::DemiBold), &DS::Colors::primaryText, row);
+    text->setFixedWidth(formLabelWidth);
+    layout->addWidget(text, 0, Qt::AlignVCenter);
+    control->setParent(row);
+    layout->addWidget(control, 0, Qt::AlignVCenter);
+    layout->addStretch();
+    return row;
+}
+
+QLabel *supportingText(const QString &text, QWidget *parent)
+{
+    auto *label = new ThemedLabel(text, DS::Fonts::ui(11), &DS::Colors::secondaryText, parent);
+    label->setWordWrap(true);
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    return label;
+}
+
+SliderRow::SliderRow(const QString &label, int minimum, int maximum, std::function<void(double)> onChange,
+                     QWidget *parent)
+    : QWidget(parent), m_slider(new QSlider(Qt::Horizontal, this)), m_onChange(std::move(onChange))
+{
+    setMinimumHeight(28);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    auto *text = new ThemedLabel(label, DS::Fonts::ui(13), &DS::Colors::primaryText, this);
+    text->setFixedWidth(formLabelWidth);
+    layout->addWidget(text);
+    m_slider->setRange(minimum, maximum);
+    m_slider->setSingleStep(1);
+    m_slider->setPageStep(1);
+    layout->addWidget(m_slider, 1);
+    m_value = new ThemedLabel(QString(), DS::Fonts::ui(11), &DS::Colors::secondaryText, this);
+    m_value->setFixedWidth(38);
+    m_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    layout->addWidget(m_value);
+    QObject::connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
+        if (m_syncing)
+            return;
+        m_value->setText(valueText(value));
+        m_onChange(double(value));
+    });
+}
+
+void SliderRow::setValue(double value)
+{
+    // The slider clamps to its range and would announce the clamped value: keep it quiet.
+    m_syncing = true;
+    m_slider->setValue(int(std::floor(value)));
+    m_syncing = false;
+    m_value->setText(valueText(value));
+}
+
+QString SliderRow::valueText() const
+{
+    return m_value->text();
+}
+
+QString SliderRow::valueText(double value)
+{
+    return QStringLiteral("%1pt").arg(qint64(value));
+}
+
+} // namespace SettingsBlocks

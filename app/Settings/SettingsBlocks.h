@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QSlider;
+class QVBoxLayout;
+
+// The blocks every settings tab is made of: the framed panel, its heading, the labelled
+// form row, the slider row and the small supporting text. Colours and fonts are read from
+// the design system at paint, so a change of theme shows at the next redraw.
+namespace SettingsBlocks {
+
+// The label column of form and slider rows.
+inline constexpr int formLabelWidth = 72;
+
+// A panel: its content column (14 apart, 16 inset) on a rounded card. Add rows to
+// `content()`.
+class Panel : public QWidget {
+public:
+    explicit Panel(QWidget *parent = nullptr);
+    QVBoxLayout *content() const { return m_content; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QVBoxLayout *m_content;
+};
+
+// A panel that begins with its heading.
+Panel *panel(const QString &title, const QString &symbol, QWidget *parent = nullptr);
+// The heading: the symbol and the text in the serif face, 14 pt semibold.
+QWidget *panelTitle(const QString &title, const QString &symbol, QWidget *parent = nullptr);
+// A 72-wide label before the control.
+QWidget *formRow(const QString &label, QWidget *control, QWidget *parent = nullptr);
+// Explanatory text, 11 pt, wrapping as far as it needs.
+QLabel *supportingText(const QString &text, QWidget *parent = nullptr);
+
+// A label, an integer slider over `minimum`..`maximum` in steps of 1, and the value as
+// whole points ("13pt" for 13.9). Showing a stored value never writes it back: a value
+// outside the range stays as it is until the user moves the slider.
+class SliderRow : public QWidget {
+public:
+    SliderRow(const QString &label, int minimum, int maximum, std::function<void(double)> onChange,
+              QWidget *parent = nullptr);
+    void setValue(double value);
+    QSlider *slider() const { return m_slider; }
+    QString valueText() const;
+    static QString valueText(double value);
+
+private:
+    QSlider *m_slider;
+    QLabel *m_value;
+    std::function<void(double)> m_onChange;
+    bool m_syncing = false;
+};
+
+} // namespace SettingsBlocks

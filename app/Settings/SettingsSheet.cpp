@@ -1,0 +1,130 @@
+#include "Settings/SettingsSheet.h"
+
+#include "DesignSystem/DSAnimation.h"
+#include "DesignSystem/DSButton.h"
+#include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFonts.h"
+#include "DesignSystem/DSPrimaryButtonStyle.h"
+#include "Settings/SettingsModel.h"
+#include "Settings/SettingsTabBar.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget *settingsSheetEmptyPage(QWidget *parent)
+{
+    auto *area = new QScrollArea(parent);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    area->setWidget(new QWidget);
+    area->setWidgetResizable(true);
+    area->viewport()->setAutoFillBackground(false);
+    return area;
+}
+
+} // namespace
+
+SettingsSheet::SettingsSheet(SettingsModel *model, QHash<SettingsTab, PageFactory> pages, QWidget *parent)
+    : QDialog(parent), m_model(model), m_factories(std::move(pages))
+{
+    m_model->setParent(this);
+    setWindowTitle(QStringLiteral("设置"));
+    auto *outer = new QVBoxLayout(this);
+    const int margin = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    m_content = new QWidget(this);
+    auto *frame = new QVBoxLayout(m_content);
+    frame->setContentsMargins(margin, margin, margin, margin);
+    frame->setSpacing(16);
+    m_tabBar = new SettingsTabBar(m_content);
+    frame->addWidget(m_tabBar);
+    m_stack = new QStackedWidget(m_content);
+    m_fade = new QGraphicsOpacityEffect(m_stack);
+    m_fade->setOpacity(1.0);
+    m_stack->setGraphicsEffect(m_fade);
+    m_fadeAnimation = new QPropertyAnimation(m_fade, "opacity", this);
+    m_fadeAnimation->setDuration(int(DS::Anims::contentFade().duration.count()));
+    m_fadeAnimation->setEasingCurve(DS::Anims::contentFade().curve);
+    frame->addWidget(m_stack, 1);
+    m_content->setFixedSize(contentSize.width() + 2 * margin, contentSize.height() + 2 * margin);
+    outer->addWidget(m_content);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->setContentsMargins(24, 12, 24, 16);
+    bottom->addStretch();
+    m_done = new DSButton(std::make_unique<DSPrimaryButtonStyle>(), this);
+    m_done->setText(QStringLiteral("完成"));
+    bottom->addWidget(m_done);
+    outer->addLayout(bottom);
+
+    connect(m_tabBar, &SettingsTabBar::tabClicked, m_model, &SettingsModel::selectTab);
+    connect(m_model, &SettingsModel::selectedTabChanged, this, [this](SettingsTab tab) { showTab(tab, true); });
+    connect(m_done, &QAbstractButton::clicked, m_model, &SettingsModel::done);
+    connect(m_model, &SettingsModel::dismissRequested, this, [this] { QDialog::reject(); });
+    connect(m_model, &SettingsModel::restoringChanged, this, &SettingsSheet::updateEnabled);
+    showTab(m_model->selectedTab(), false);
+    updateEnabled();
+}
+
+QWidget *SettingsSheet::currentPage() const
+{
+    return m_stack->currentWidget();
+}
+
+void SettingsSheet::showTab(SettingsTab tab, bool animated)
+{
+    m_tabBar->setSelected(tab);
+    QWidget *page = m_built.value(tab);
+    if (!page) {
+        const PageFactory factory = m_factories.value(tab);
+        page = factory ? factory(m_stack) : settingsSheetEmptyPage(m_stack);
+        m_built.insert(tab, page);
+        m_stack->addWidget(page);
+    }
+    m_stack->setCurrentWidget(page);
+    if (animated) {
+        m_fadeAnimation->stop();
+        m_fadeAnimation->setStartValue(0.0);
+        m_fadeAnimation->setEndValue(1.0);
+        m_fadeAnimation->start();
+    }
+}
+
+void SettingsSheet::updateEnabled()
+{
+    const bool restoring = m_model->isRestoring();
+    m_content->setEnabled(!restoring);
+    m_done->setEnabled(!restoring && !m_model->isInstalling());
+}
+
+void SettingsSheet::reject()
+{
+    if (!m_model->canDismiss())
+        return;
+    QDialog::reject();
+}
+
+void SettingsSheet::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_appeared)
+        return;
+    m_appeared = true;
+    m_model->appeared();
+}
+
+void SettingsSheet::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), DS::Colors::appBackground());
+}

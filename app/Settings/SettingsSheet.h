@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Settings/SettingsTab.h"
+
+#include <QDialog>
+#include <QHash>
+#include <functional>
+
+class DSButton;
+class QGraphicsOpacityEffect;
+class QPropertyAnimation;
+class QStackedWidget;
+class SettingsModel;
+class SettingsTabBar;
+
+// The settings sheet: the tab bar over the chosen tab's page and a bottom bar with "完成".
+// Built anew each opening over its own SettingsModel. Pages are built when first chosen;
+// a tab without a page factory shows an empty scroll area. Escape and the window's close
+// go through reject(), refused while a restore or an installation runs; a restore
+// disables the content (alerts it opens stay usable).
+class SettingsSheet : public QDialog {
+    Q_OBJECT
+public:
+    using PageFactory = std::function<QWidget *(QWidget *parent)>;
+    static constexpr QSize contentSize{560, 560};
+
+    SettingsSheet(SettingsModel *model, QHash<SettingsTab, PageFactory> pages, QWidget *parent = nullptr);
+
+    SettingsModel &model() { return *m_model; }
+    SettingsTabBar *tabBar() const { return m_tabBar; }
+    DSButton *doneButton() const { return m_done; }
+    // The page of a tab; none before it was first chosen.
+    QWidget *page(SettingsTab tab) const { return m_built.value(tab); }
+    QWidget *currentPage() const;
+
+    void reject() override;
+    // "完成" and the content follow the restore and the installation.
+    void updateEnabled();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void showTab(SettingsTab tab, bool animated);
+
+    SettingsModel *m_model;
+    QHash<SettingsTab, PageFactory> m_factories;
+    QHash<SettingsTab, QWidget *> m_built;
+    SettingsTabBar *m_tabBar;
+    QWidget *m_content;
+    QStackedWidget *m_stack;
+    QGraphicsOpacityEffect *m_fade;
+    QPropertyAnimation *m_fadeAnimation;
+    DSButton *m_done;
+    bool m_appeared = false;
+};

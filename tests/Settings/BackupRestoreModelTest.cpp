@@ -1,0 +1,147 @@
+#include "Core/Storage/DataWriteCoordinator.h"
+#include "Settings/BackupRestoreModel.h"
+#include "Settings/FileSizeText.h"
+#include "support/QtTestPrinters.h"
+#include "support/StorageTestKit.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+using StorageTestKit::day1;
+
+namespace {
+
+class BackupRestoreModelTest : public ::testing::Test {
+protected:
+    TempRoot root;
+    BackupManager backups{root.path(), 3};
+    QList<bool> maintenance;
+    int rebuilds = 0;
+
+    std::unique_ptr<BackupRestoreModel> makeModel(BackupManager &manager)
+    {
+        BackupRestoreModel::Services services;
+        services.backups = &manager;
+        services.onMaintenance = [this](bool active) { maintenance.append(active); };
+        services.rebuildIndex = [this] { ++rebuilds; };
+        services.isFrozen = [this] { return DataWriteCoordinator::shared(root.path()).isFrozen(); };
+        return std::make_unique<BackupRestoreModel>(std::move(services));
+    }
+    QString archivePath(const QString &name) const { return QDir(backups.backupsDir()).filePath(name); }
+    // Chooses the archive and confirms, as the picker and the alert do.
+    void chooseAndConfirm(BackupRestoreModel &model, const QString &path)
+    {
+        QSignalSpy asked(&model, &BackupRestoreModel::restoreConfirmationRequested);
+        model.chooseArchive(path);
+        ASSERT_TRUE(asked.wait(30000));
+        model.performRestore();
+    }
+};
+
+} // namespace
+
+TEST(FileSizeTextTest, FormatsBytesKilobytesAndMegabytes)
+{
+    const QList<std::pair<qint64, QString>> cases{
+        {0, QStringLiteral("0 B")},
+        {1023, QStringLiteral("1023 B")},
+        {1024, QStringLiteral("1.0 KB")},
+        {1536, QStringLiteral("1.5 KB")},
+        {1048575, QStringLiteral("1024.0 KB")},
+        {1048576, QStringLiteral("1.0 MB")},
+        {5LL * 1024 * 1024 * 1024, QStringLiteral("5120.0 MB")},
+        {-5, QStringLiteral("-5 B")},
+    };
+    for (const auto &[bytes, text] : cases)
+        EXPECT_EQ(FileSizeText::format(bytes), text) << bytes;
+}
+
+TEST_F(BackupRestoreModelTest, ABackupReportsTheRetentionAndOnlyFiveArchivesAreListed)
+{
+    for (int i = 0; i < 6; ++i)
+        root.write(QStringLiteral(".backups/hand-%1.zip").arg(i), QByteArray("x"));
+    auto model = makeModel(backups);
+    EXPECT_EQ(model->recentArchives().size(), 5);
+    EXPECT_EQ(model->recentArchives().first().name, QStringLiteral("hand-5.zip"));
+
+    QSignalSpy result(model.get(), &BackupRestoreModel::backupResultReady);
+    model->runImmediateBackup();
+    EXPECT_TRUE(model->isBackingUp());
+    ASSERT_TRUE(result.wait(30000));
+    EXPECT_EQ(result.first().first().toString(), QStringLiteral("已完成一份新的备份（自动备份保留最近 3 份）"));
+    EXPECT_FALSE(model->isBackingUp());
+}
+
+TEST_F(BackupRestoreModelTest, AnotherProgramsManifestAndAMissingOneAreRefusedBeforeAnyConfirmation)
+{
+    BackupManifest foreign =
+        BackupManifest::make(BackupArchiveKind::automatic, QDateTime::currentDateTime(), root.path(), false);
+    foreign.appName = QStringLiteral("Other");
+    root.write(QStringLiteral("other/ZaveloBackupManifest.json"), foreign.toJson());
+    root.write(QStringLiteral("other/note.txt"), QByteArray("x"));
+    const QString other = root.filePath(QStringLiteral("other.zip"));
+    QProcess zip;
+    zip.setWorkingDirectory(root.filePath(QStringLiteral("other")));
+    zip.start(QStringLiteral("/usr/bin/zip"), {QStringLiteral("-q"), other, QStringLiteral("ZaveloBackupManifest.json")});
+    ASSERT_TRUE(zip.waitForFinished());
+    const QString bare = root.filePath(QStringLiteral("bare.zip"));
+    zip.start(QStringLiteral("/usr/bin/zip"), {QStringLiteral("-q"), bare, QStringLiteral("note.txt")});
+    ASSERT_TRUE(zip.waitForFinished());
+
+    auto model = makeModel(backups);
+    QSignalSpy result(model.get(), &BackupRestoreModel::backupResultReady);
+    QSignalSpy asked(model.get(), &BackupRestoreModel::restoreConfirmationRequested);
+    model->chooseArchive(other);
+    ASSERT_TRUE(result.wait(30000));
+    EXPECT_EQ(result.last().first().toString(), QStringLiteral("所选文件不是 Zavelo 备份。"));
+    model->chooseArchive(bare);
+    ASSERT_TRUE(result.wait(30000));
+    EXPECT_TRUE(result.last().first().toString().startsWith(QStringLiteral("读取备份信息失败：ZIP 中未找到")));
+    EXPECT_EQ(asked.count(), 0);
+    EXPECT_FALSE(model->pendingRestorePath().has_value());
+}
+
+TEST_F(BackupRestoreModelTest, AFailedSafetyBackupLeavesTheDataAndMaintenance)
+{
+    StorageTestKit::put(root, day1, StorageTestKit::memo(1, QStringLiteral("旧的")));
+    backups.backup();
+    const QString archive = archivePath(backups.listBackups().first().name);
+    StorageTestKit::put(root, day1, StorageTestKit::memo(1, QStringLiteral("现在的")));
+    const auto before = StorageTestKit::snapshot(root);
+
+    BackupManager failing(root.path(), 3, [] { throw std::runtime_error("磁盘已满"); });
+    auto model = makeModel(failing);
+    QSignalSpy result(model.get(), &BackupRestoreModel::backupResultReady);
+    chooseAndConfirm(*model, archive);
+    EXPECT_TRUE(model->isRestoring());
+    ASSERT_TRUE(result.wait(30000));
+    EXPECT_EQ(result.first().first().toString(), QStringLiteral("导入失败：磁盘已满"));
+    EXPECT_EQ(maintenance, (QList<bool>{true, false}));
+    EXPECT_FALSE(model->isRestoring());
+    EXPECT_EQ(StorageTestKit::snapshot(root), before);
+}
+
+TEST_F(BackupRestoreModelTest, ARestoreOfTheOldestSystemArchiveFreezesWritesAndOnlyOffersToQuit)
+{
+    StorageTestKit::put(root, day1, StorageTestKit::memo(1, QStringLiteral("备份里的")));
+    for (int i = 0; i < 3; ++i)
+        backups.backup();
+    // The safety backup prunes to three: the oldest archive is the one it would delete.
+    const QString oldest = archivePath(backups.listBackups().last().name);
+    StorageTestKit::put(root, day1, StorageTestKit::memo(1, QStringLiteral("之后写的")));
+
+    auto model = makeModel(backups);
+    QSignalSpy done(model.get(), &BackupRestoreModel::restoreSucceeded);
+    QSignalSpy failed(model.get(), &BackupRestoreModel::backupResultReady);
+    chooseAndConfirm(*model, oldest);
+    ASSERT_TRUE(done.wait(60000)) << (failed.isEmpty() ? "" : failed.first().first().toString().toStdString());
+    EXPECT_EQ(done.first().first().toString(), BackupRestoreModel::restoredMessage);
+    EXPECT_EQ(maintenance, QList<bool>{true});
+    EXPECT_TRUE(model->isRestoring());
+    EXPECT_EQ(rebuilds, 1);
+    EXPECT_TRUE(DataWriteCoordinator::shared(root.path()).isFrozen());
+    EXPECT_TRUE(root.read(StorageTestKit::dayRelative(day1, QStringLiteral("001.md"))).contains("备份里的"));
+}

@@ -1,0 +1,203 @@
+#include "Core/Storage/Backup/BackupManager.h"
+#include "Settings/DataHealthChecker.h"
+#include "Settings/DataHealthReport.h"
+#include "support/StorageTestKit.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <gtest/gtest.h>
+#include <libheif/heif.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using StorageTestKit::day1;
+using StorageTestKit::dayRelative;
+
+namespace {
+
+// A HEIC photo as a phone writes one, encoded with libheif.
+bool healthCheckWriteHeic(const QString &path)
+{
+    heif_context *context = heif_context_alloc();
+    heif_encoder *encoder = nullptr;
+    heif_image *image = nullptr;
+    bool ok = heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code == heif_error_Ok
+        && heif_image_create(64, 64, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image).code == heif_error_Ok
+        && heif_image_add_plane(image, heif_channel_interleaved, 64, 64, 8).code == heif_error_Ok;
+    if (ok) {
+        int stride = 0;
+        uint8_t *pixels = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+        std::fill(pixels, pixels + stride * 64, uint8_t(120));
+        ok = heif_context_encode_image(context, image, encoder, nullptr, nullptr).code == heif_error_Ok
+            && heif_context_write_to_file(context, QFile::encodeName(path).constData()).code == heif_error_Ok;
+    }
+    if (image)
+        heif_image_release(image);
+    if (encoder)
+        heif_encoder_release(encoder);
+    heif_context_free(context);
+    return ok;
+}
+
+QByteArray healthCheckPng()
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+class DataHealthCheckerTest : public ::testing::Test {
+protected:
+    TempRoot root;
+    DiskPaths paths{root.path()};
+    BackupManager backups{root.path(), 3};
+    QDateTime now = QDateTime(QDate(2024, 6, 1), QTime(12, 0));
+
+    DataHealthReport check() const
+    {
+        return DataHealthChecker(paths, backups, [this] { return now; }).check();
+    }
+    void putMemo(const QDate &day, int number, const QStringList &attachments = {}) const
+    {
+        StorageTestKit::put(root, day, StorageTestKit::memo(number, QStringLiteral("正文"), attachments));
+    }
+    // A backup archive dated `age` seconds before now.
+    void putBackup(qint64 age) const
+    {
+        const QString name = QStringLiteral(".backups/zavelo-auto-2024-05-01_120000.zip");
+        root.write(name, QByteArray("zip"));
+        QFile file(root.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(now.addSecs(-age), QFileDevice::FileModificationTime));
+    }
+};
+
+} // namespace
+
+TEST_F(DataHealthCheckerTest, AnEmptyRootHasOnlyTheMissingBackup)
+{
+    const DataHealthReport report = check();
+    EXPECT_EQ(report.memoCount + report.attachmentCount + report.trashCount + report.backupCount, 0);
+    EXPECT_EQ(report.issues, QStringList{QStringLiteral("没有可用备份")});
+    EXPECT_EQ(report.title(), QStringLiteral("需要关注"));
+    EXPECT_EQ(report.issueCountText(), QStringLiteral("问题 1"));
+}
+
+TEST_F(DataHealthCheckerTest, AHealthyDayCountsMemosAndItsNamedImage)
+{
+    putBackup(60);
+    root.write(dayRelative(day1, QStringLiteral("a.png")), healthCheckPng());
+    putMemo(day1, 1, {QStringLiteral("a.png")});
+    putMemo(day1, 2);
+    root.write(dayRelative(day1, QStringLiteral("day.yaml")), QByteArray("x: 1\n"));
+    root.write(dayRelative(QDate(2024, 3, 9), QStringLiteral("lonely.txt")), QByteArray("no memo here"));
+
+    const DataHealthReport report = check();
+    EXPECT_EQ(report.issues, QStringList());
+    EXPECT_EQ(report.memoCount, 2);
+    EXPECT_EQ(report.attachmentCount, 1);
+    EXPECT_EQ(report.backupCount, 1);
+    EXPECT_EQ(report.title(), QStringLiteral("状态良好"));
+    EXPECT_EQ(report.countsText(), QStringLiteral("笔记 2 条 · 附件 1 个 · 回收站 0 条 · 备份 1 份"));
+}
+
+TEST_F(DataHealthCheckerTest, NamesNumbersAndMissingAttachmentsAreReportedAsTheyAreFound)
+{
+    putBackup(60);
+    const QDate may1(2024, 5, 1);
+    putMemo(may1, 1, {QStringLiteral("a.png")});
+    root.write(dayRelative(may1, QStringLiteral("000.md")), QByteArray("---\n---\n\n"));
+    putMemo(may1, 7, {QStringLiteral("gone.m4a")});
+    root.write(dayRelative(may1, QStringLiteral("008.md")), QByteArray("no header"));
+    putMemo(may1, 9, {QStringLiteral("../../etc/passwd"), QStringLiteral("..")});
+
+    const DataHealthReport report = check();
+    QStringList issues = report.issues;
+    issues.sort();
+    QStringList expected{
+        QStringLiteral("异常 memo 文件名：000.md"),
+        QStringLiteral("无法解析 memo：2024-05-01/008.md"),
+        QStringLiteral("缺失附件：2024-05-01/001 引用 a.png"),
+        QStringLiteral("缺失附件：2024-05-01/007 引用 gone.m4a"),
+        QStringLiteral("缺失附件：2024-05-01/009 引用 ../../etc/passwd"),
+        QStringLiteral("缺失附件：2024-05-01/009 引用 .."),
+    };
+    expected.sort();
+    EXPECT_EQ(issues, expected);
+    EXPECT_EQ(report.memoCount, 3);
+}
+
+TEST_F(DataHealthCheckerTest, TwentyOfTwentyFiveOrphansAreListedAndAllAreCounted)
+{
+    putBackup(60);
+    putMemo(day1, 1);
+    for (int i = 0; i < 25; ++i)
+        root.write(dayRelative(day1, QStringLiteral("file%1.txt").arg(i, 2, 10, QLatin1Char('0'))), QByteArray("x"));
+    const DataHealthReport report = check();
+    EXPECT_EQ(report.attachmentCount, 25);
+    ASSERT_EQ(report.issues.size(), 20);
+    EXPECT_EQ(report.issues.first(), QStringLiteral("孤立附件：2024-03-05/file00.txt"));
+    EXPECT_EQ(report.issues.last(), QStringLiteral("孤立附件：2024-03-05/file19.txt"));
+}
+
+TEST_F(DataHealthCheckerTest, ImagesDecodeThroughTheSharedReaderAndOthersAreUndecodable)
+{
+    putBackup(60);
+    const QStringList names{QStringLiteral("photo.heic"), QStringLiteral("photo.webp"), QStringLiteral("fake.JPG"),
+                            QStringLiteral("pipe.jpg"), QStringLiteral("zero.png")};
+    putMemo(day1, 1, names);
+    ASSERT_TRUE(healthCheckWriteHeic(root.filePath(dayRelative(day1, names[0]))));
+    QImage webp(16, 16, QImage::Format_RGB32);
+    webp.fill(Qt::blue);
+    ASSERT_TRUE(webp.save(root.filePath(dayRelative(day1, names[1])), "WEBP"));
+    root.write(dayRelative(day1, names[2]), QByteArray("just text"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root.filePath(dayRelative(day1, names[3]))).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), root.filePath(dayRelative(day1, names[4]))));
+
+    const DataHealthReport report = check();
+    QStringList issues = report.issues;
+    issues.sort();
+    EXPECT_EQ(issues, (QStringList{QStringLiteral("图片无法解码：2024-03-05/fake.JPG"),
+                                   QStringLiteral("图片无法解码：2024-03-05/pipe.jpg"),
+                                   QStringLiteral("图片无法解码：2024-03-05/zero.png")}));
+}
+
+TEST_F(DataHealthCheckerTest, MemoFilesThatAreNoRegularFilesNeverBlockTheCheck)
+{
+    putBackup(60);
+    putMemo(day1, 1);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root.filePath(dayRelative(day1, QStringLiteral("002.md")))).constData(), 0600),
+              0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), root.filePath(dayRelative(day1, QStringLiteral("003.md")))));
+    const DataHealthReport report = check();
+    EXPECT_EQ(report.memoCount, 1);
+    QStringList issues = report.issues;
+    issues.sort();
+    EXPECT_EQ(issues, (QStringList{QStringLiteral("无法解析 memo：2024-03-05/002.md"),
+                                   QStringLiteral("无法解析 memo：2024-03-05/003.md")}));
+}
+
+TEST_F(DataHealthCheckerTest, ABackupIsStaleOnlyPastExactlyThreeDays)
+{
+    putBackup(259200);
+    EXPECT_EQ(check().issues, QStringList());
+    putBackup(259201);
+    EXPECT_EQ(check().issues, QStringList{QStringLiteral("最近备份超过 3 天")});
+}
+
+TEST(DataHealthReportTest, NineIssuesListSixLinesAndCountNine)
+{
+    DataHealthReport report;
+    for (int i = 1; i <= 9; ++i)
+        report.issues.append(QStringLiteral("问题%1").arg(i));
+    EXPECT_EQ(report.listedIssueLines().size(), 6);
+    EXPECT_EQ(report.listedIssueLines().first(), QStringLiteral("• 问题1"));
+    EXPECT_EQ(report.issueCountText(), QStringLiteral("问题 9"));
+}

@@ -1,0 +1,5 @@
+#include "support/PrivateUserDefaultsEnvironment.h"
+
+namespace {
+const auto *const settingsUserDefaults = ::testing::AddGlobalTestEnvironment(new PrivateUserDefaultsEnvironment);
+} // namespace

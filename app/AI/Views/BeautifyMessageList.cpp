@@ -16,6 +16,8 @@ BeautifyMessageList::BeautifyMessageList(BeautifyChatModel &model, QWidget *pare
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // Room for the hint and a reply or two however many presets show.
+    setMinimumSize(160, 140);
     m_pages = new QStackedWidget(this);
     layout->addWidget(m_pages);
     m_emptyState = buildEmptyState();

@@ -20,6 +20,9 @@ public:
     QScrollArea *scrollArea() const { return m_scroll; }
     const QList<BeautifyChatBubble *> &bubbles() const { return m_bubbles; }
 
+    // Only its minimum: the presets above get their room first, the list takes what is left.
+    QSize sizeHint() const override { return minimumSize(); }
+
 private:
     QWidget *buildEmptyState();
     void syncBubbles();

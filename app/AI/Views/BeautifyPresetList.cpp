@@ -9,7 +9,10 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 BeautifyPresetList::BeautifyPresetList(BeautifyChatModel &model, QWidget *parent) : QWidget(parent), m_model(model)
 {
@@ -24,9 +27,19 @@ BeautifyPresetList::BeautifyPresetList(BeautifyChatModel &model, QWidget *parent
     m_expand->setFont(DS::Fonts::ui(10));
     header->addWidget(m_expand);
     column->addLayout(header);
-    m_rowColumn = new QVBoxLayout;
+    m_rowArea = new QScrollArea(this);
+    m_rowArea->setFrameShape(QFrame::NoFrame);
+    m_rowArea->setWidgetResizable(true);
+    m_rowArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_rowArea->viewport()->setAutoFillBackground(false);
+    auto *rowsWidget = new QWidget(m_rowArea);
+    m_rowColumn = new QVBoxLayout(rowsWidget);
+    m_rowColumn->setContentsMargins(0, 0, 0, 0);
     m_rowColumn->setSpacing(6);
-    column->addLayout(m_rowColumn);
+    m_rowArea->setWidget(rowsWidget);
+    // setWidget() turns the filling on; the panel's tint shows through.
+    rowsWidget->setAutoFillBackground(false);
+    column->addWidget(m_rowArea, 1);
 
     connect(m_expand, &DSButton::clicked, &m_model, &BeautifyChatModel::toggleShowAllPresets);
     connect(&m_model, &BeautifyChatModel::presetsChanged, this, &BeautifyPresetList::rebuildRows);
@@ -46,6 +59,13 @@ void BeautifyPresetList::rebuildRows()
         m_rowColumn->addWidget(row);
         m_rows.append(row);
     }
+    // All rows while seven fit; more scroll, so the conversation below keeps its room.
+    // (Counted, not asked of the layout: rows added to a shown list are not shown yet.)
+    constexpr int rowsWithoutScrolling = 7;
+    const int spacing = m_rowColumn->spacing();
+    const int rowHeight = m_rows.isEmpty() ? 0 : m_rows.first()->sizeHint().height() + spacing;
+    const int rowsHeight = std::max(0, int(m_rows.size()) * rowHeight - spacing);
+    m_rowArea->setFixedHeight(std::min(rowsHeight, std::max(0, rowsWithoutScrolling * rowHeight - spacing)));
     refreshEnabled();
 }
 

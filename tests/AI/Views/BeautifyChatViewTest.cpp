@@ -134,6 +134,10 @@ TEST_F(BeautifyChatViewTest, PresetListExpandsAndCollapses)
     EXPECT_EQ(titles().size(), 13);
     EXPECT_EQ(titles().last(), QStringLiteral("13保持原意重新排版"));
     EXPECT_EQ(list->expandButton()->text(), QStringLiteral("收起"));
+    settleLayout();
+    for (BeautifyPresetButton *row : list->rows())
+        EXPECT_EQ(row->height(), row->sizeHint().height()) << "rows scroll rather than squeeze: " << row->preset().number;
+    EXPECT_GE(sheet->chatPanel()->messageList()->height(), 140);
     list->expandButton()->click();
     EXPECT_EQ(titles().size(), 3);
 }

@@ -79,10 +79,12 @@ bool LinuxInstallerPlatform::isRunningCopy(const QString &bundlePath)
         struct stat info {};
         if (::stat(QFile::encodeName(QStringLiteral("/proc/") + name).constData(), &info) != 0 || info.st_uid != user)
             continue;
-        const std::optional<QString> bundle = BundleInfo::bundleOfProcess(name.toLongLong());
-        if (bundle && QFileInfo(*bundle).canonicalFilePath() == bundlePath
-            && QFileInfo(QStringLiteral("/proc/") + name + QStringLiteral("/exe")).canonicalFilePath().contains(
-                QStringLiteral("/bin/")))
+        // The application's program lies in "bin"; the installer itself runs from "libexec".
+        const QFileInfo program(QFileInfo(QStringLiteral("/proc/") + name + QStringLiteral("/exe")).canonicalFilePath());
+        if (program.fileName().isEmpty() || QFileInfo(program.path()).fileName() != QLatin1String("bin"))
+            continue;
+        const std::optional<QString> bundle = BundleInfo::bundleOfExecutable(program.filePath());
+        if (bundle && QFileInfo(*bundle).canonicalFilePath() == bundlePath)
             return true;
     }
     return false;

@@ -1,0 +1,49 @@
+#include "support/QtTestPrinters.h"
+#include "support/TempRoot.h"
+#include "updater/Installer/LinuxInstallerPlatform.h"
+#include "updater/Installer/PidfdProcess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+// A stand-in program (cat waiting on its input) run from "<folder>.app/bin" is seen as a
+// running copy of that folder, watched through its pidfd until it ends.
+TEST(LinuxInstallerPlatformTest, RunningCopiesAreFoundByTheirProgramFolder)
+{
+    TempRoot root;
+    const QString bundle = QDir(root.path()).canonicalPath() + QStringLiteral("/Zavelo.app");
+    ASSERT_TRUE(QDir().mkpath(bundle + QStringLiteral("/bin")));
+    ASSERT_TRUE(QDir().mkpath(bundle + QStringLiteral("/libexec")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/cat"), bundle + QStringLiteral("/bin/Zavelo")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/cat"), bundle + QStringLiteral("/libexec/ZaveloUpdater")));
+
+    LinuxInstallerPlatform platform(std::nullopt);
+    QProcess helper;
+    helper.start(bundle + QStringLiteral("/libexec/ZaveloUpdater"), QStringList());
+    ASSERT_TRUE(helper.waitForStarted());
+    EXPECT_FALSE(platform.isRunningCopy(bundle)) << "the installer itself is no running copy";
+
+    QProcess app;
+    app.start(bundle + QStringLiteral("/bin/Zavelo"), QStringList());
+    ASSERT_TRUE(app.waitForStarted());
+    EXPECT_TRUE(platform.isRunningCopy(bundle));
+    EXPECT_FALSE(platform.isRunningCopy(QDir(root.path()).canonicalPath() + QStringLiteral("/Other.app")));
+
+    const qint64 pid = app.processId();
+    const std::unique_ptr<RunningApp> watched = platform.processById(pid);
+    ASSERT_TRUE(watched);
+    EXPECT_EQ(watched->bundlePath(), bundle);
+    EXPECT_FALSE(watched->isTerminated());
+    EXPECT_FALSE(watched->isFinishedLaunching());
+    watched->terminate();
+    EXPECT_TRUE(app.waitForFinished());
+    EXPECT_TRUE(watched->isTerminated());
+    EXPECT_EQ(watched->bundlePath(), bundle);
+    helper.closeWriteChannel();
+    EXPECT_TRUE(helper.waitForFinished());
+    EXPECT_FALSE(platform.processById(pid));
+}

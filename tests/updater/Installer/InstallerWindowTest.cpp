@@ -1,6 +1,9 @@
 #include "DesignSystem/DSTheme.h"
 #include "support/ManualScheduler.h"
 #include "support/QtTestPrinters.h"
+#include "support/TempRoot.h"
+#include "updater/LocalUpdateRequest.h"
+#include "updater/UpdateFailure.h"
 #include "updater/Installer/FakeInstallerPlatform.h"
 #include "updater/Installer/InstallSequence.h"
 #include "updater/Installer/InstallerArguments.h"
@@ -8,6 +11,7 @@
 #include "updater/Installer/LinuxInstallerPlatform.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
@@ -83,6 +87,7 @@ TEST(InstallerWindowTest, TheResultWindowShowsTheFailureWithAClosingButton)
         EXPECT_EQ(scene.window.button()->geometry(), QRect(294, 188, 80, 30));
         EXPECT_FALSE(scene.window.progress()->isVisible());
         EXPECT_EQ(scene.window.label()->text(), QStringLiteral("更新未完成\n更新请求位置无效"));
+        EXPECT_EQ(scene.window.button()->text(), QStringLiteral("关闭"));
         InstallerWindowTestSave(scene.window, QStringLiteral("updater-result-") + theme.rawValue() + QStringLiteral(".png"));
         EXPECT_EQ(scene.window.button()->text(), QStringLiteral("关闭"));
         QTest::mouseClick(scene.window.button(), Qt::LeftButton);
@@ -117,4 +122,63 @@ TEST(InstallerWindowTest, ARelaunchedApplicationGetsTheFixtureAndTheReadyFileOnl
               (QStringList{QStringLiteral("DISPLAY=:1"), QStringLiteral("DBUS_SESSION_BUS_ADDRESS=unix:path=/run/bus"),
                            QStringLiteral("ZAVELO_UI_TESTING=1"), QStringLiteral("ZAVELO_UI_FIXTURE=demo"),
                            QStringLiteral("ZAVELO_UPDATE_READY_FILE=/r/ready")}));
+}
+
+TEST(InstallerWindowTest, TheLongestResultWithItsPathsFitsTheLabel)
+{
+    for (const DS::Theme theme : DS::Theme::allCases()) {
+        DS::Theme::store(theme);
+        TempRoot root;
+        const QString target = QDir(root.path()).canonicalPath() + QStringLiteral("/opt/Zavelo.app");
+        ASSERT_TRUE(QDir().mkpath(target));
+        LocalUpdateRequest request;
+        request.targetPath = target;
+        request.parentPID = 100;
+        request.currentBuild = 11;
+        request.manifest.version = QStringLiteral("4.3.1");
+        request.manifest.build = 12;
+        request.manifest.createdAt = QDateTime::currentDateTimeUtc();
+        const QString path = LocalUpdateRequest::write(request, root.path() + QStringLiteral("/.updates"));
+
+        // The swap fails and cannot put the old folder back: the longest text a user sees.
+        ManualScheduler clock;
+        FakeInstallerPlatform platform;
+        auto app = std::make_shared<FakeProcessState>();
+        app->pid = 100;
+        app->bundle = target;
+        platform.processes[100] = app;
+        platform.verifyResult = [] {
+            QPromise<QString> promise;
+            promise.start();
+            promise.addResult(QStringLiteral("/staging"));
+            promise.finish();
+            return promise.future();
+        };
+        const QString backup = QDir(root.path()).canonicalPath()
+            + QStringLiteral("/opt/.Zavelo-update-backups.noindex/0F8FAD5B-D9CB-469F-A165-70867728950E.backup");
+        platform.swapResult = [&](const QString &, const QString &, const LocalUpdateRequest &) {
+            QPromise<QString> promise;
+            promise.start();
+            promise.setException(std::make_exception_ptr(UpdateInstaller::Failure(
+                QStringLiteral("更新未完成，自动恢复也失败。旧应用完整保留在：") + backup
+                + QStringLiteral("。请在文件管理器中将它移回 ") + target + QStringLiteral("。"))));
+            promise.finish();
+            return promise.future();
+        };
+        InstallSequence sequence{{&platform, [] { return QDateTime::currentDateTimeUtc(); }, clock.scheduler()}};
+        InstallerWindow window{sequence};
+        window.show();
+        sequence.perform(path);
+        app->terminated = true;
+        clock.advance(std::chrono::milliseconds(100));
+        ASSERT_TRUE(sequence.isResult());
+        QLabel *label = window.label();
+        EXPECT_EQ(label->text(), sequence.message());
+        // Every line fits the label's width and all lines its height: nothing is clipped.
+        const QRect needed = QFontMetrics(label->font())
+                                 .boundingRect(QRect(0, 0, label->width(), 10000), Qt::TextWordWrap, label->text());
+        EXPECT_LE(needed.width(), label->width());
+        EXPECT_LE(needed.height(), label->height());
+        InstallerWindowTestSave(window, QStringLiteral("updater-result-long-") + theme.rawValue() + QStringLiteral(".png"));
+    }
 }

@@ -8,6 +8,9 @@
 #include "Core/Storage/KeychainStore.h"
 #include "Core/Storage/StartupCoordinator.h"
 #include "Core/Storage/TagConfigStore.h"
+#include "GuardedImportActions.h"
+#include "Import/Dedao/DedaoNoteListClient.h"
+#include "Import/UnavailableNotesScriptRunner.h"
 #include "InMemorySecretStore.h"
 #include "KeychainSecretStore.h"
 #include "StartupJobs.h"
@@ -94,6 +97,7 @@ QString ZaveloApp::version()
 // is abandoned only after them.
 ZaveloApp::~ZaveloApp()
 {
+    m_importActions.reset();
     m_summaryRunner.reset();
     m_startup->cancel();
     StartupCoordinator::waitForBackgroundWork();
@@ -117,6 +121,35 @@ UpdateService &ZaveloApp::updateService()
     if (!m_updateService)
         m_updateService = std::make_unique<UpdateService>(m_paths);
     return *m_updateService;
+}
+
+GuardedImportActions &ZaveloApp::importActions()
+{
+    if (m_importActions)
+        return *m_importActions;
+    GuardedImportActions::Services services(m_paths);
+    services.backup = [this] { m_backupManager.backup(); };
+    services.refreshDateIndex = [this] {
+        return m_contentHooks.refreshDateIndex ? m_contentHooks.refreshDateIndex() : QtFuture::makeReadyFuture();
+    };
+    services.rebuildSearchIndex = [this] { m_searchIndex.rebuildIndex(); };
+    services.refreshTimeline = [this] {
+        if (m_viewModel)
+            m_viewModel->refreshCurrentTimeline(false);
+    };
+    services.dedaoConfig = [this] { return m_configuration.dedaoConfig; };
+    services.notesFolder = [] {
+        return UserDefaults::standard()->value(QStringLiteral("notesSyncFolder"), QStringLiteral("zavelo同步版")).toString();
+    };
+    // No Notes application exists on this system.
+    services.notesRunner = std::make_shared<UnavailableNotesScriptRunner>();
+    services.undoFlomoImport = [this] { return viewModel().undoFlomoImport(); };
+    services.undoLatestNotesImport = [this] { return viewModel().undoLatestNotesImport(); };
+    services.dedaoRoot = m_dedaoServiceRoot.isEmpty() ? DedaoNoteListClient::productionRoot() : m_dedaoServiceRoot;
+    services.scheduler = TimerKit::mainThreadScheduler();
+    services.executor = &Background::sharedExecutor();
+    m_importActions = std::make_unique<GuardedImportActions>(std::move(services));
+    return *m_importActions;
 }
 
 DayViewModel &ZaveloApp::viewModel()

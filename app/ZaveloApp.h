@@ -15,11 +15,13 @@
 
 #include <QFuture>
 #include <QObject>
+#include <QUrl>
 #include <functional>
 #include <memory>
 #include <optional>
 
 class DataDirWatcher;
+class GuardedImportActions;
 class StartupCoordinator;
 class TagConfigStore;
 
@@ -76,6 +78,12 @@ public:
     DayViewModel &viewModel();
     // Runs the AI reviews; registered as the launcher's ReviewActions.
     SummaryRunner &summaryRunner() { return *m_summaryRunner; }
+    // The settings sheet's bulk actions (imports, clean-up, the Dedao sync, the import
+    // undos), one at a time, each behind a backup; built on first use.
+    GuardedImportActions &importActions();
+    // Where the Dedao sync sends its requests (the service's root unless set); only before
+    // importActions() is first used.
+    void setDedaoServiceRoot(const QUrl &root) { m_dedaoServiceRoot = root; }
     // Start a review with the current AI settings and return its run number.
     ReviewRun generateSummary(ReviewStyle style, int year, int month);
     ReviewRun generateAnnualSummary(ReviewStyle style, int year);
@@ -135,6 +143,8 @@ private:
     std::unique_ptr<DayViewModel> m_viewModel;
     std::unique_ptr<SummaryRunner> m_summaryRunner;
     std::unique_ptr<UpdateService> m_updateService;
+    std::unique_ptr<GuardedImportActions> m_importActions;
+    QUrl m_dedaoServiceRoot;
     AppConfiguration m_configuration;
     ContentHooks m_contentHooks;
     bool m_dataMaintenance = false;

@@ -18,6 +18,7 @@
 #include "Editor/DayFeed/DayFeedView.h"
 #include "Editor/Focus/FocusMemoEditorDialog.h"
 #include "Export/HTMLExporter.h"
+#include "Import/Dedao/Views/DedaoLibraryView.h"
 #include "ZaveloApp.h"
 
 namespace {
@@ -87,6 +88,17 @@ QWidget *makeMonthOverview(ZaveloApp &app, MainWindowController &controller, QWi
         controller.selectMemoInOverview(day, seqNumber);
     };
     return new MonthOverviewView(std::move(services), parent);
+}
+
+// The notes library over the application's day store and search index; a refused move to
+// the trash shows in the window's error alert.
+QWidget *makeDedaoLibrary(ZaveloApp &app, QWidget *parent)
+{
+    DayViewModel *viewModel = &app.viewModel();
+    auto *model = new DedaoLibraryModel(app.dayStore(), app.searchIndex(),
+                                        [viewModel](const QString &text) { viewModel->reportError(text); },
+                                        Background::sharedExecutor());
+    return new DedaoLibraryView(model, app.configuration().displayConfig.bodyFontSize, parent);
 }
 
 // The sidebar column over the application's view model, stores and the window's days with
@@ -167,6 +179,7 @@ WindowScene::WindowScene(ZaveloApp &app, EntryCommands::Clock now, QObject *pare
     services.views.monthOverview = [this](MainWindowController &controller, QWidget *area) {
         return makeMonthOverview(m_app, controller, area);
     };
+    services.views.dedaoLibrary = [this](MainWindowController &, QWidget *area) { return makeDedaoLibrary(m_app, area); };
     services.views.feishuLog = [](const DiskPaths &root, QWidget *area) {
         return new FeishuLogView(FeishuLogStore::shared(root), [] { return QDateTime::currentDateTime(); }, area);
     };

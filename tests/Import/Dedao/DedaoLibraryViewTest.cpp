@@ -1,0 +1,159 @@
+#include "Core/Concurrency/Background.h"
+#include "Core/Storage/Search/SearchIndex.h"
+#include "DedaoLibraryTestKit.h"
+#include "DesignSystem/DSButton.h"
+#include "DesignSystem/DSTheme.h"
+#include "Editor/MarkdownViews/MarkdownTextView.h"
+#include "Import/Dedao/DedaoNoteConverter.h"
+#include "Import/Dedao/Views/DedaoChip.h"
+#include "Import/Dedao/Views/DedaoLibraryRowDelegate.h"
+#include "Import/Dedao/Views/DedaoLibraryView.h"
+#include "support/PrivateUserDefaults.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+using DedaoLibraryTestKit::put;
+using DedaoLibraryTestKit::syncedMemo;
+
+class DedaoLibraryViewTest : public ::testing::Test {
+protected:
+    DedaoLibraryViewTest() { usePrivateUserDefaults(); }
+    ~DedaoLibraryViewTest() override
+    {
+        view.reset();
+        Background::waitForDone();
+        DS::Theme::store(DS::Theme::morning);
+    }
+
+    void showView()
+    {
+        auto *model = new DedaoLibraryModel(DayStore(paths), index, [this](const QString &text) { errors.append(text); },
+                                            Background::sharedExecutor());
+        view = std::make_unique<DedaoLibraryView>(model, 14, nullptr);
+        view->resize(1000, 560);
+        view->show();
+    }
+    void waitLoaded() { ASSERT_TRUE(QTest::qWaitFor([&] { return !view->model().isLoading(); }, 10000)); }
+    void save(QWidget *widget, const QString &name)
+    {
+        QCoreApplication::processEvents();
+        const QImage image = widget->grab().toImage();
+        ASSERT_FALSE(image.isNull());
+        const QString folder = qEnvironmentVariable("ZAVELO_DEDAO_SCREENSHOTS");
+        if (!folder.isEmpty()) {
+            ASSERT_TRUE(image.save(QDir(folder).filePath(name)));
+        }
+    }
+    DedaoChip *chip(const QString &label) const
+    {
+        for (DedaoChip *candidate : view->chips())
+            if (candidate->text() == label)
+                return candidate;
+        return nullptr;
+    }
+
+    TempRoot root;
+    DiskPaths paths{root.path()};
+    SearchIndex index{paths};
+    QStringList errors;
+    std::unique_ptr<DedaoLibraryView> view;
+};
+
+TEST_F(DedaoLibraryViewTest, TheFirstFrameLoadsThenAnEmptyRootShowsTheEmptyState)
+{
+    showView();
+    EXPECT_EQ(view->summaryLabel()->text(), QStringLiteral("正在加载…"));
+    EXPECT_TRUE(view->showsLoadingPlaceholder());
+    EXPECT_FALSE(view->showsEmptyState());
+    waitLoaded();
+    EXPECT_EQ(view->summaryLabel()->text(), QStringLiteral("暂无笔记"));
+    EXPECT_TRUE(view->showsEmptyState());
+    for (const DS::Theme theme : DS::Theme::allCases()) {
+        DS::Theme::store(theme);
+        view->update();
+        save(view.get(), QStringLiteral("dedao-library-empty-") + theme.rawValue() + QStringLiteral(".png"));
+    }
+}
+
+TEST_F(DedaoLibraryViewTest, ChipsFilterTheListAndTheDetailFollowsTheSelection)
+{
+    const QDate start(2024, 3, 1);
+    for (int i = 0; i < 12; ++i) {
+        QStringList tags{QStringLiteral("读书")};
+        if (i % 3 == 0)
+            tags.append(QStringLiteral("历史"));
+        if (i == 11)
+            tags << QStringLiteral("哲学") << QStringLiteral("随想");
+        const QString body = i % 5 == 4 ? QStringLiteral("## 图片笔记 %1\n\n").arg(i) + DedaoNoteConverter::imageOnlyPlaceholder
+                                        : QStringLiteral("## 读书笔记 %1\n\n第 %1 条笔记的正文，**重点**在这里。\n\n---\n\n> 原文引用").arg(i);
+        put(root, i == 11 ? QDate(2024, 5, 20) : start.addDays(i * 5), syncedMemo(1, body, tags));
+    }
+    showView();
+    waitLoaded();
+    EXPECT_EQ(view->summaryLabel()->text(), QStringLiteral("共 12 条 · 2024-03-01 ~ 2024-05-20"));
+    ASSERT_TRUE(chip(QStringLiteral("全部")));
+    EXPECT_EQ(chip(QStringLiteral("全部"))->count(), 12);
+    EXPECT_EQ(chip(QStringLiteral("读书"))->count(), 12);
+    ASSERT_TRUE(chip(QStringLiteral("只有图片")));
+    EXPECT_EQ(chip(QStringLiteral("只有图片"))->count(), 2);
+    EXPECT_TRUE(view->showsDetail());
+    EXPECT_EQ(view->detailTags()->text(), QStringLiteral("读书 · 哲学 · 随想")) << "the newest memo is selected";
+    EXPECT_EQ(DedaoLibraryRowDelegate::moreTagsText(3), QString());
+    EXPECT_EQ(DedaoLibraryRowDelegate::moreTagsText(4), QStringLiteral("等 4 个标签"));
+
+    for (const DS::Theme theme : DS::Theme::allCases()) {
+        DS::Theme::store(theme);
+        view->update();
+        save(view.get(), QStringLiteral("dedao-library-chips-") + theme.rawValue() + QStringLiteral(".png"));
+    }
+    DS::Theme::store(DS::Theme::morning);
+
+    QTest::mouseClick(chip(QStringLiteral("只有图片")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->model().selectedTag() == DedaoLibraryModel::imageOnlySelection; }, 5000));
+    EXPECT_EQ(view->listView()->model()->rowCount(), 2);
+    QTest::mouseClick(view->listView()->viewport(), Qt::LeftButton, {}, view->listView()->visualRect(view->listView()->model()->index(0, 0)).center());
+    ASSERT_TRUE(view->model().selectedItem());
+    EXPECT_TRUE(DedaoLibraryModel::isImageOnly(view->model().selectedItem()->memo));
+    EXPECT_TRUE(view->detailBody()->text().contains(DedaoNoteConverter::imageOnlyPlaceholder));
+    for (const DS::Theme theme : DS::Theme::allCases()) {
+        DS::Theme::store(theme);
+        view->update();
+        save(view.get(), QStringLiteral("dedao-library-image-only-") + theme.rawValue() + QStringLiteral(".png"));
+    }
+}
+
+TEST_F(DedaoLibraryViewTest, DeletingThroughTheConfirmationMovesTheMemoToTheTrash)
+{
+    put(root, QDate(2024, 3, 1), syncedMemo(1, QStringLiteral("## 要删的笔记\n\n正文"), {QStringLiteral("读书")}));
+    put(root, QDate(2024, 3, 2), syncedMemo(1, QStringLiteral("   \n## 留下的笔记"), {QStringLiteral("读书")}));
+    showView();
+    waitLoaded();
+    view->model().selectItem(view->model().items()[1].id());
+    QTest::mouseClick(view->deleteButton(), Qt::LeftButton);
+    ASSERT_TRUE(view->deleteConfirmation());
+    EXPECT_EQ(view->deleteConfirmation()->text(), QStringLiteral("删除这条笔记？"));
+    EXPECT_EQ(view->deleteConfirmation()->informativeText(), QStringLiteral("「要删的笔记」会移入回收站，可随时恢复。"));
+    for (const DS::Theme theme : DS::Theme::allCases()) {
+        DS::Theme::store(theme);
+        save(view->deleteConfirmation(), QStringLiteral("dedao-library-confirm-") + theme.rawValue() + QStringLiteral(".png"));
+    }
+    QPushButton *trash = nullptr;
+    for (QAbstractButton *button : view->deleteConfirmation()->buttons())
+        if (button->text() == QStringLiteral("移入回收站"))
+            trash = qobject_cast<QPushButton *>(button);
+    ASSERT_TRUE(trash);
+    trash->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->model().items().size() == 1; }, 10000));
+    EXPECT_EQ(DayStore(paths).listTrash().size(), 1);
+    EXPECT_EQ(DedaoLibraryModel::previewTitle(view->model().selectedItem()->memo), QStringLiteral("留下的笔记"));
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+} // namespace

@@ -191,6 +191,12 @@ TEST(UpdateServiceTest, TheLastFailureTextIsReadAtStartExactly)
         scene.make();
         EXPECT_EQ(scene.service->installError(), c.expected);
     }
+    // A FIFO at the name is not waited on.
+    UpdateServiceScene fifo;
+    ASSERT_TRUE(QDir().mkpath(fifo.updates()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo.updates() + QStringLiteral("/relaunch-error.txt")).constData(), 0600), 0);
+    fifo.make();
+    EXPECT_FALSE(fifo.service->installError());
 }
 
 TEST(UpdateServiceTest, TheHandOffFollowsTheInstallerToItsEnd)

@@ -64,26 +64,34 @@ QStringList UpdatePackageListing(const QString &archive, const QStringList &argu
 // everything is checked from the listings before a byte is unpacked.
 void UpdatePackageCheckListing(const QString &archive, const QString &stagingFolder)
 {
-    for (const QString &name : UpdatePackageListing(archive, {QStringLiteral("-Z1")})) {
-        if (ArchiveEntryKit::isUnsafeEntryName(name))
-            throw UpdateInstaller::Failure(UpdatePackageUnpackFailure(QStringLiteral("不安全的条目：") + name));
-    }
+    const QStringList names = UpdatePackageListing(archive, {QStringLiteral("-Z1")});
     const QStringList longListing = UpdatePackageListing(archive, {QStringLiteral("-Z"), QStringLiteral("-l")});
-    for (const QString &line : longListing) {
-        if (ArchiveEntryKit::isSymbolicLinkLine(line))
-            throw UpdateInstaller::Failure(UpdatePackageUnpackFailure(QStringLiteral("包含链接：") + line));
-    }
-    const std::optional<qint64> total = ArchiveEntryKit::uncompressedTotal(longListing);
-    if (!total)
-        throw UpdateInstaller::Failure(UpdatePackageUnpackFailure(QStringLiteral("无法读取更新包大小")));
-    const QStorageInfo storage(stagingFolder);
-    if (*total > storage.bytesAvailable())
-        throw UpdateInstaller::Failure(UpdatePackageUnpackFailure(QStringLiteral("磁盘空间不足")));
+    if (const std::optional<QString> problem
+        = UpdateInstaller::listingProblem(names, longListing, QStorageInfo(stagingFolder).bytesAvailable()))
+        throw UpdateInstaller::Failure(UpdatePackageUnpackFailure(*problem));
 }
 
 } // namespace
 
 namespace UpdateInstaller {
+
+std::optional<QString> listingProblem(const QStringList &names, const QStringList &longListing, qint64 availableBytes)
+{
+    for (const QString &name : names) {
+        if (ArchiveEntryKit::isUnsafeEntryName(name))
+            return QStringLiteral("不安全的条目：") + name;
+    }
+    for (const QString &line : longListing) {
+        if (ArchiveEntryKit::isSymbolicLinkLine(line))
+            return QStringLiteral("包含链接：") + line;
+    }
+    const std::optional<qint64> total = ArchiveEntryKit::uncompressedTotal(longListing);
+    if (!total)
+        return QStringLiteral("无法读取更新包大小");
+    if (*total > availableBytes)
+        return QStringLiteral("磁盘空间不足");
+    return std::nullopt;
+}
 
 QString stagedApp(const QString &stagingFolder)
 {

@@ -3,6 +3,8 @@
 #include "updater/UpdateManifest.h"
 
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 namespace UpdateInstaller {
 
@@ -13,6 +15,11 @@ inline constexpr const char *unzipProgram = "/usr/bin/unzip";
 // room for, unpacks it and validates "Zavelo.app" inside. Returns the staging folder; on
 // any failure after it was made it is removed first. Throws Failure or FileError.
 QString prepare(const UpdateManifest &manifest, const QString &updatesDir);
+
+// What makes an archive unsafe to unpack, from unzip's name listing ("-Z1") and long listing
+// ("-Z -l"): a name that could land outside the folder, a link entry, or more content than
+// `availableBytes`. Nothing when it is safe.
+std::optional<QString> listingProblem(const QStringList &names, const QStringList &longListing, qint64 availableBytes);
 
 // The staged application of a staging folder.
 QString stagedApp(const QString &stagingFolder);

@@ -228,3 +228,32 @@ TEST(UpdatePackageTest, AFailingToolReportsTheHeadOfItsErrorOutput)
     EXPECT_TRUE(UpdatePackageTestFailure([] { UpdateInstaller::run(QStringLiteral("/nonexistent/tool"), {}, QStringLiteral("失败")); })
                     .startsWith(QStringLiteral("other: ")));
 }
+
+TEST(UpdatePackageTest, ListingsDecideWhetherAnArchiveIsUnpacked)
+{
+    const QStringList names = {QStringLiteral("Zavelo.app/"), QStringLiteral("Zavelo.app/bin/Zavelo")};
+    const QStringList listing = {
+        QStringLiteral("Archive:  archive.zip"),
+        QStringLiteral("drwxr-xr-x  3.0 unx        0 bx stor 26-Mar-01 08:00 Zavelo.app/"),
+        QStringLiteral("-rwxr-xr-x  3.0 unx     1000 tx defN 26-Mar-01 08:00 Zavelo.app/bin/Zavelo"),
+        QStringLiteral("2 files, 1000 bytes uncompressed, 400 bytes compressed:  60.0%")};
+    QStringList withLink = listing;
+    withLink.insert(2, QStringLiteral("lrwxrwxrwx  3.0 unx       21 bx stor 26-Mar-01 08:00 Zavelo.app/lib/libevil.so"));
+    const struct {
+        const char *label;
+        QStringList names;
+        QStringList listing;
+        qint64 available;
+        std::optional<QString> problem;
+    } cases[] = {
+        {"safe", names, listing, 1000, std::nullopt},
+        {"more than the free space", names, listing, 999, QStringLiteral("磁盘空间不足")},
+        {"a parent-folder name", names + QStringList{QStringLiteral("../x")}, listing, 1 << 20,
+         QStringLiteral("不安全的条目：../x")},
+        {"an absolute name", names + QStringList{QStringLiteral("/x")}, listing, 1 << 20, QStringLiteral("不安全的条目：/x")},
+        {"a link entry", names, withLink, 1 << 20, QStringLiteral("包含链接：") + withLink.at(2)},
+        {"no summary line", names, listing.mid(0, 3), 1 << 20, QStringLiteral("无法读取更新包大小")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(UpdateInstaller::listingProblem(c.names, c.listing, c.available), c.problem) << c.label;
+}

@@ -9,17 +9,17 @@
 
 namespace {
 
-constexpr int presetButtonNumberWidth = 22;
-constexpr int presetButtonGap = 8;
-constexpr int presetButtonPaddingX = 8;
-constexpr int presetButtonPaddingY = 6;
+constexpr int beautifyPresetButtonNumberWidth = 22;
+constexpr int beautifyPresetButtonGap = 8;
+constexpr int beautifyPresetButtonPaddingX = 8;
+constexpr int beautifyPresetButtonPaddingY = 6;
 
-QFont presetButtonNumberFont()
+QFont beautifyPresetButtonNumberFont()
 {
     return DS::Fonts::ui(11, QFont::DemiBold);
 }
 
-QFont presetButtonTitleFont()
+QFont beautifyPresetButtonTitleFont()
 {
     return DS::Fonts::ui(11);
 }
@@ -38,15 +38,15 @@ BeautifyPresetButton::BeautifyPresetButton(const BeautifyPreset &preset, QWidget
 
 QSize BeautifyPresetButton::sizeHint() const
 {
-    const QFontMetrics title(presetButtonTitleFont());
-    const int height = std::max(title.height(), QFontMetrics(presetButtonNumberFont()).height());
-    return {2 * presetButtonPaddingX + presetButtonNumberWidth + presetButtonGap + title.horizontalAdvance(m_preset.title),
-            height + 2 * presetButtonPaddingY};
+    const QFontMetrics title(beautifyPresetButtonTitleFont());
+    const int height = std::max(title.height(), QFontMetrics(beautifyPresetButtonNumberFont()).height());
+    return {2 * beautifyPresetButtonPaddingX + beautifyPresetButtonNumberWidth + beautifyPresetButtonGap + title.horizontalAdvance(m_preset.title),
+            height + 2 * beautifyPresetButtonPaddingY};
 }
 
 QSize BeautifyPresetButton::minimumSizeHint() const
 {
-    return {2 * presetButtonPaddingX + presetButtonNumberWidth + presetButtonGap, sizeHint().height()};
+    return {2 * beautifyPresetButtonPaddingX + beautifyPresetButtonNumberWidth + beautifyPresetButtonGap, sizeHint().height()};
 }
 
 void BeautifyPresetButton::paintEvent(QPaintEvent *)
@@ -60,16 +60,16 @@ void BeautifyPresetButton::paintEvent(QPaintEvent *)
     const qreal pressedOpacity = isDown() ? 0.7 : 0.45;
     painter.fillPath(field, DS::Colors::withOpacity(DS::Colors::controlBackground(), pressedOpacity));
 
-    const QRect inner = rect().adjusted(presetButtonPaddingX, presetButtonPaddingY, -presetButtonPaddingX,
-                                        -presetButtonPaddingY);
-    painter.setFont(presetButtonNumberFont());
+    const QRect inner = rect().adjusted(beautifyPresetButtonPaddingX, beautifyPresetButtonPaddingY, -beautifyPresetButtonPaddingX,
+                                        -beautifyPresetButtonPaddingY);
+    painter.setFont(beautifyPresetButtonNumberFont());
     painter.setPen(DS::Colors::accent());
-    const QRect number(inner.left(), inner.top(), presetButtonNumberWidth, inner.height());
+    const QRect number(inner.left(), inner.top(), beautifyPresetButtonNumberWidth, inner.height());
     painter.drawText(number, Qt::AlignRight | Qt::AlignVCenter, QString::number(m_preset.number) + QLatin1Char('.'));
 
-    painter.setFont(presetButtonTitleFont());
+    painter.setFont(beautifyPresetButtonTitleFont());
     painter.setPen(DS::Colors::primaryText());
-    const QRect title = inner.adjusted(presetButtonNumberWidth + presetButtonGap, 0, 0, 0);
+    const QRect title = inner.adjusted(beautifyPresetButtonNumberWidth + beautifyPresetButtonGap, 0, 0, 0);
     const QString shown = QFontMetrics(painter.font()).elidedText(m_preset.title, Qt::ElideRight, title.width());
     painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter, shown);
 }

@@ -4,7 +4,7 @@
 namespace {
 
 using BeautifyChatModelTest = BeautifyChatFixture;
-using Message = BeautifyChatMessage;
+using BeautifyChatLine = BeautifyChatMessage;
 
 TEST_F(BeautifyChatModelTest, BlankInstructionsStartNoTurn)
 {
@@ -31,7 +31,7 @@ TEST_F(BeautifyChatModelTest, TurnsRefineTheLatestResultWithTheTrimmedInstructio
     model->setInputText(QStringLiteral("  整理一下 \n"));
     ASSERT_TRUE(model->canSend());
     model->sendMessage();
-    EXPECT_EQ(model->chatMessages(), (QList<Message>{{Message::user, QStringLiteral("整理一下")}}));
+    EXPECT_EQ(model->chatMessages(), (QList<BeautifyChatLine>{{BeautifyChatLine::user, QStringLiteral("整理一下")}}));
     EXPECT_EQ(model->inputText(), QString());
     EXPECT_TRUE(model->isProcessing());
     EXPECT_FALSE(model->canApply());
@@ -43,10 +43,10 @@ TEST_F(BeautifyChatModelTest, TurnsRefineTheLatestResultWithTheTrimmedInstructio
     ASSERT_TRUE(turnEnds(*model));
     EXPECT_EQ(model->beautified(), QStringLiteral("## 短"));
     EXPECT_EQ(model->chatMessages(),
-              (QList<Message>{{Message::user, QStringLiteral("整理一下")},
-                              {Message::ai, QStringLiteral("已调整")},
-                              {Message::user, QStringLiteral("压缩变短：删掉啰嗦表达，保留重点。")},
-                              {Message::ai, QStringLiteral("已调整")}}));
+              (QList<BeautifyChatLine>{{BeautifyChatLine::user, QStringLiteral("整理一下")},
+                              {BeautifyChatLine::ai, QStringLiteral("已调整")},
+                              {BeautifyChatLine::user, QStringLiteral("压缩变短：删掉啰嗦表达，保留重点。")},
+                              {BeautifyChatLine::ai, QStringLiteral("已调整")}}));
 
     ASSERT_EQ(server.requests().size(), 2);
     EXPECT_EQ(sentMessage(0), AIBeautifier::refineMessage(original, original, QStringLiteral("整理一下")));
@@ -83,7 +83,7 @@ TEST_F(BeautifyChatModelTest, FailuresAreRepliesThatLeaveTheResultAlone)
         const qsizetype sentBefore = server.requests().size();
         model->sendMessage(QStringLiteral("再改"));
         ASSERT_TRUE(turnEnds(*model));
-        EXPECT_EQ(model->chatMessages().last(), (Message{Message::ai, c.reply}));
+        EXPECT_EQ(model->chatMessages().last(), (BeautifyChatLine{BeautifyChatLine::ai, c.reply}));
         EXPECT_EQ(model->beautified(), c.result);
         EXPECT_EQ(model->canApply(), !c.result.isEmpty());
         EXPECT_EQ(server.requests().size() - sentBefore, c.withKey ? 1 : 0);

@@ -50,11 +50,11 @@ AppConfiguration AppConfigurationStore::loadAtStart() const
     settleSecrets(configuration.aiConfig, aiFile, aiSecrets());
     settleSecrets(configuration.ttsConfig, ttsFile, ttsSecrets());
 
-    // Whatever secret these two files still hold is never used: the store's value wins.
+    // A secret still in these two files moves into the store too, but one already stored wins.
     configuration.feishuConfig = loadOrDefault(feishuFile, FeishuConfig::defaultConfig());
-    configuration.feishuConfig.appSecret = readSecret(Account::feishuAppSecret);
+    settleStoredFirst(configuration.feishuConfig, feishuFile, feishuSecrets());
     configuration.dedaoConfig = loadOrDefault(dedaoFile, DedaoConfig::defaultConfig());
-    configuration.dedaoConfig.apiKey = readSecret(Account::dedaoAPIKey);
+    settleStoredFirst(configuration.dedaoConfig, dedaoFile, dedaoSecrets());
     return configuration;
 }
 
@@ -109,6 +109,34 @@ void AppConfigurationStore::settleSecrets(Record &record, const QString &filenam
     for (const SecretField<Record> &field : fields)
         if ((record.*field.member).isEmpty())
             record.*field.member = readSecret(field.account);
+}
+
+template<typename Record>
+void AppConfigurationStore::settleStoredFirst(Record &record, const QString &filename,
+                                              const QList<SecretField<Record>> &fields) const
+{
+    bool found = false;
+    bool allSafe = true;
+    for (const SecretField<Record> &field : fields) {
+        QString &value = record.*field.member;
+        const QString stored = readSecret(field.account);
+        if (value.isEmpty()) {
+            value = stored;
+            continue;
+        }
+        found = true;
+        if (!stored.isEmpty()) {
+            // The store already keeps this secret: the file's copy is dropped.
+            value = stored;
+        } else if (!storeConfirmed(value, field.account)) {
+            allSafe = false;
+            qCCritical(Logger::storage).noquote()
+                << QStringLiteral("密钥 %1 未能存入钥匙串，%2 保留原值：%3")
+                       .arg(field.account, filename, Logger::privateValue(m_secrets.lastFailure()));
+        }
+    }
+    if (found && allSafe)
+        saveBlank(record, filename, fields);
 }
 
 template<typename Record>

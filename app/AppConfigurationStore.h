@@ -14,7 +14,7 @@ class SecretStore;
 // At start an older AI or speech file may still hold a secret: it is moved into the store,
 // and the file is saved blank only once the store has taken the secret and gives it back
 // unchanged; otherwise the file keeps it (the next start tries again) and the failure is
-// logged. The Feishu and Dedao secrets always come from the store. Main thread only: the
+// logged. A Feishu or Dedao secret the store already holds wins over its file's. Main thread only: the
 // secret store blocks, and saves wait for the data root's write queue.
 class AppConfigurationStore {
 public:
@@ -45,6 +45,9 @@ private:
     Record loadOrDefault(const QString &filename, const Record &fallback) const;
     template<typename Record>
     void settleSecrets(Record &record, const QString &filename, const QList<SecretField<Record>> &fields) const;
+    // As settleSecrets, but a secret the store already holds wins over the file's.
+    template<typename Record>
+    void settleStoredFirst(Record &record, const QString &filename, const QList<SecretField<Record>> &fields) const;
     template<typename Record>
     void saveBlank(Record record, const QString &filename, const QList<SecretField<Record>> &fields) const;
 

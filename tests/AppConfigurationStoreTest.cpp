@@ -125,22 +125,49 @@ TEST_F(AppConfigurationStoreTest, SpeechSecretsMoveOrComeFromTheStoreFieldByFiel
     }
 }
 
-TEST_F(AppConfigurationStoreTest, FeishuAndDedaoSecretsComeOnlyFromTheStore)
+TEST_F(AppConfigurationStoreTest, FeishuAndDedaoSecretsLeaveTheirFilesButAStoredOneWins)
 {
-    writeConfig(AppConfigurationStore::feishuFile,
-                "appId: cli_1\nappSecret: from-file\nenabled: true\nallowedOpenID: ou_1\n");
-    writeConfig(AppConfigurationStore::dedaoFile, "clientId: c1\napiKey: from-file\n");
-    secrets.values.insert(QStringLiteral("Zavelo.dedaoAPIKey"), QStringLiteral("dd-key"));
+    struct Case {
+        const char *name;
+        std::optional<QString> stored;
+        FakeSecretStore::Failure failure;
+        QString loaded;
+        bool fileBlanked;
+    };
+    const QList<Case> cases{
+        {"moved into an empty store", std::nullopt, FakeSecretStore::Failure::none, QStringLiteral("from-file"), true},
+        {"a stored secret wins", QStringLiteral("stored"), FakeSecretStore::Failure::none, QStringLiteral("stored"), true},
+        {"kept while the store refuses it", std::nullopt, FakeSecretStore::Failure::refusesWrites, QStringLiteral("from-file"),
+         false},
+    };
+    for (const Case &c : cases) {
+        writeConfig(AppConfigurationStore::feishuFile,
+                    "appId: cli_1\nappSecret: from-file\nenabled: true\nallowedOpenID: ou_1\n");
+        writeConfig(AppConfigurationStore::dedaoFile, "clientId: c1\napiKey: from-file\n");
+        secrets.values.clear();
+        secrets.failure = c.failure;
+        if (c.stored) {
+            secrets.values.insert(QStringLiteral("Zavelo.feishuAppSecret"), *c.stored);
+            secrets.values.insert(QStringLiteral("Zavelo.dedaoAPIKey"), *c.stored);
+        }
 
-    AppConfiguration loaded = store.loadAtStart();
-    EXPECT_EQ(loaded.feishuConfig.appId, QStringLiteral("cli_1"));
-    EXPECT_TRUE(loaded.feishuConfig.enabled);
-    EXPECT_TRUE(loaded.feishuConfig.appSecret.isEmpty()) << "no secret is moved out of the Feishu file";
-    EXPECT_EQ(loaded.dedaoConfig.apiKey, QStringLiteral("dd-key"));
-    EXPECT_FALSE(secrets.values.contains(QStringLiteral("Zavelo.feishuAppSecret")));
-    EXPECT_TRUE(readConfig(AppConfigurationStore::feishuFile).contains("from-file")) << "not rewritten at start";
+        const AppConfiguration loaded = store.loadAtStart();
+        EXPECT_EQ(loaded.feishuConfig.appId, QStringLiteral("cli_1")) << c.name;
+        EXPECT_TRUE(loaded.feishuConfig.enabled) << c.name;
+        EXPECT_EQ(loaded.feishuConfig.appSecret, c.loaded) << c.name;
+        EXPECT_EQ(loaded.dedaoConfig.clientId, QStringLiteral("c1")) << c.name;
+        EXPECT_EQ(loaded.dedaoConfig.apiKey, c.loaded) << c.name;
+        if (c.failure == FakeSecretStore::Failure::none) {
+            EXPECT_EQ(secrets.values.value(QStringLiteral("Zavelo.feishuAppSecret")), c.loaded) << c.name;
+            EXPECT_EQ(secrets.values.value(QStringLiteral("Zavelo.dedaoAPIKey")), c.loaded) << c.name;
+        }
+        EXPECT_EQ(!readConfig(AppConfigurationStore::feishuFile).contains("from-file"), c.fileBlanked) << c.name;
+        EXPECT_EQ(!readConfig(AppConfigurationStore::dedaoFile).contains("from-file"), c.fileBlanked) << c.name;
+        EXPECT_TRUE(readConfig(AppConfigurationStore::feishuFile).contains("cli_1")) << c.name;
+    }
 
-    store.saveAll(loaded);
+    secrets.failure = FakeSecretStore::Failure::none;
+    store.saveAll(store.loadAtStart());
     EXPECT_FALSE(readConfig(AppConfigurationStore::feishuFile).contains("from-file"));
     EXPECT_FALSE(readConfig(AppConfigurationStore::dedaoFile).contains("from-file"));
 }

@@ -1,5 +1,7 @@
 #include "Core/Concurrency/Background.h"
 #include "Core/Storage/Backup/BackupManager.h"
+#include "Core/Extensions/NotificationCenter.h"
+#include "Core/Extensions/NotificationNames.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "GuardedImportActions.h"
 #include "GuardedImportTexts.h"
@@ -115,6 +117,28 @@ TEST_F(GuardedImportActionsTest, ActionsRunOneAtATimeInTheOrderAsked)
     EXPECT_EQ(resultOf(sync), QStringLiteral("✅ 同步完成：新增 1 条。"));
     EXPECT_EQ(order, (QStringList{QStringLiteral("progress"), QStringLiteral("sync result"), QStringLiteral("undo")}));
     EXPECT_FALSE(actions.isBusy());
+}
+
+TEST_F(GuardedImportActionsTest, AFlomoImportRefreshesTheSidebarTagsAndTheTimeline)
+{
+    TempRoot root;
+    TempRoot exports;
+    exports.write(QStringLiteral("index.html"), QByteArray("<div class=\"memo\"><div class=\"time\">2024-01-02 09:00</div>"
+                                                           "<div class=\"content\"><p>新的 #读书</p></div></div>"));
+    GuardedImportActions::Services made = services(root.path());
+    int timelineRefreshes = 0;
+    int indexRebuilds = 0;
+    made.refreshTimeline = [&] { ++timelineRefreshes; };
+    made.rebuildSearchIndex = [&] { ++indexRebuilds; };
+    GuardedImportActions actions(std::move(made));
+    QObject observer;
+    int sidebarRefreshes = 0;
+    NotificationCenter::shared().observe(NotificationNames::refreshSidebarTags, &observer, [&](const Notification &) { ++sidebarRefreshes; });
+
+    EXPECT_EQ(resultOf(actions.importFlomo(exports.filePath(QStringLiteral("index.html")))),
+              QStringLiteral("✅ 导入成功！共导入 1 条笔记，涉及 1 天。"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timelineRefreshes == 1 && sidebarRefreshes == 1; }, 10000));
+    EXPECT_EQ(indexRebuilds, 1);
 }
 
 } // namespace

@@ -97,16 +97,16 @@ void GuardedImportActions::laneFinished()
 
 void GuardedImportActions::guard(const QString &operation, std::function<void(std::optional<QString>)> next)
 {
-    Background::runThen(*m_services.executor, this, m_services.backup,
-                        [operation, next = std::move(next)](QFuture<void> done) {
-                            try {
-                                done.waitForFinished();
-                            } catch (...) {
-                                return next(GuardedImportTexts::backupFailed(
-                                    operation, ZaveloError::describe(std::current_exception())));
-                            }
-                            next(std::nullopt);
-                        });
+    Background::runThen(
+        *m_services.executor, this, m_services.backup, [operation, next = std::move(next)](QFuture<void> done) {
+            try {
+                done.waitForFinished();
+            } catch (...) {
+                return next(
+                    GuardedImportTexts::backupFailed(operation, ZaveloError::describe(std::current_exception())));
+            }
+            next(std::nullopt);
+        });
 }
 
 void GuardedImportActions::refresh(bool notifySidebar, std::function<void()> next)
@@ -135,7 +135,8 @@ QFuture<QString> GuardedImportActions::importFlomo(const QString &path)
             if (failure)
                 return ticket->finish(failed + *failure);
             Background::runThen(
-                *m_services.executor, this, [paths = m_services.paths, path] { return FlomoImporter(paths).importFromPath(path); },
+                *m_services.executor, this,
+                [paths = m_services.paths, path] { return FlomoImporter(paths).importFromPath(path); },
                 [this, ticket, failed](QFuture<FlomoImporter::Result> done) {
                     try {
                         const FlomoImporter::Result result = done.result();
@@ -206,9 +207,11 @@ QFuture<QString> GuardedImportActions::clearImportedNotes()
                     try {
                         deleted = done.result();
                     } catch (...) {
-                        return ticket->finish(QStringLiteral("❌ 删除失败：") + ZaveloError::describe(std::current_exception()));
+                        return ticket->finish(QStringLiteral("❌ 删除失败：")
+                                              + ZaveloError::describe(std::current_exception()));
                     }
-                    refresh(true, [ticket, deleted] { ticket->finish(GuardedImportTexts::importedNotesCleared(deleted)); });
+                    refresh(true,
+                            [ticket, deleted] { ticket->finish(GuardedImportTexts::importedNotesCleared(deleted)); });
                 });
         });
     });

@@ -9,7 +9,8 @@ QString backupFailed(const QString &operation, const QString &reason)
 
 QString flomoImported(const FlomoImporter::Result &result)
 {
-    QString text = QStringLiteral("✅ 导入成功！共导入 %1 条笔记，涉及 %2 天。").arg(result.memosImported).arg(result.daysAffected);
+    QString text =
+        QStringLiteral("✅ 导入成功！共导入 %1 条笔记，涉及 %2 天。").arg(result.memosImported).arg(result.daysAffected);
     if (result.attachmentsImported >= 1)
         text += QStringLiteral(" 导入 %1 个附件。").arg(result.attachmentsImported);
     if (result.attachmentsMissing >= 1)

@@ -1,9 +1,9 @@
+#include "GuardedImportActions.h"
 #include "Core/Concurrency/Background.h"
-#include "Core/Storage/Backup/BackupManager.h"
 #include "Core/Extensions/NotificationCenter.h"
 #include "Core/Extensions/NotificationNames.h"
+#include "Core/Storage/Backup/BackupManager.h"
 #include "Core/Storage/DataWriteCoordinator.h"
-#include "GuardedImportActions.h"
 #include "GuardedImportTexts.h"
 #include "Import/UnavailableNotesScriptRunner.h"
 #include "support/LoopbackHttpServer.h"
@@ -25,7 +25,8 @@ TEST(GuardedImportTextsTest, ResultTexts)
     const QList<std::pair<QString, QString>> cases{
         {flomoImported({12, 5, 3, 0}), QStringLiteral("✅ 导入成功！共导入 12 条笔记，涉及 5 天。 导入 3 个附件。")},
         {flomoImported({12, 5, 0, 2}),
-         QStringLiteral("✅ 导入成功！共导入 12 条笔记，涉及 5 天。 2 个附件未找到，建议选择 flomo 的 ZIP 包重新导入。")},
+         QStringLiteral(
+             "✅ 导入成功！共导入 12 条笔记，涉及 5 天。 2 个附件未找到，建议选择 flomo 的 ZIP 包重新导入。")},
         {flomoImported({0, 0, 0, 0}), QStringLiteral("✅ 导入成功！共导入 0 条笔记，涉及 0 天。")},
         {notesImported({3, 2, {}}), QStringLiteral("✅ 导入 3 条新笔记。 跳过 2 条已存在的笔记。")},
         {notesImported({0, 4, {}}), QStringLiteral("所有 4 条笔记都已存在，无需重复导入。")},
@@ -33,14 +34,16 @@ TEST(GuardedImportTextsTest, ResultTexts)
         // Writes that all failed are a failure with the first reason, not "no notes".
         {notesImported({0, 0, {QStringLiteral("导入失败: 磁盘已满"), QStringLiteral("导入失败: 磁盘已满")}}),
          QStringLiteral("❌ 导入失败：磁盘已满")},
-        {notesImported({2, 0, {QStringLiteral("导入失败: 磁盘已满")}}), QStringLiteral("✅ 导入 2 条新笔记。 1 条写入失败。")},
+        {notesImported({2, 0, {QStringLiteral("导入失败: 磁盘已满")}}),
+         QStringLiteral("✅ 导入 2 条新笔记。 1 条写入失败。")},
         {GuardedImportTexts::importedNotesCleared(0), QStringLiteral("没有找到已导入的备忘录笔记。")},
         {GuardedImportTexts::importedNotesCleared(7), QStringLiteral("已彻底删除 7 条已导入的备忘录笔记。")},
         {dedaoProgress({QStringLiteral("拉取中"), 25, 3, 0, std::nullopt}), QStringLiteral("已拉取 25 条，新增 3 条…")},
         {dedaoProgress({QStringLiteral("拉取中"), 25, 3, 0, 120}), QStringLiteral("已拉取 25/120 条，新增 3 条…")},
         {dedaoSynced({0, 40, 0, 0, 2, std::nullopt}), QStringLiteral("✅ 同步完成：新增 0 条，跳过已同步 40 条。")},
         {dedaoSynced({5, 1, 2, 3, 1, std::nullopt}),
-         QStringLiteral("✅ 同步完成：新增 5 条，跳过已同步 1 条，2 条日期异常未导入。其中 3 条原笔记只有图片，正文留了说明。")},
+         QStringLiteral(
+             "✅ 同步完成：新增 5 条，跳过已同步 1 条，2 条日期异常未导入。其中 3 条原笔记只有图片，正文留了说明。")},
     };
     for (const auto &[actual, expected] : cases)
         EXPECT_EQ(actual, expected);
@@ -82,8 +85,9 @@ TEST_F(GuardedImportActionsTest, OnAFrozenRootEveryActionStopsAtItsBackup)
     TempRoot root;
     DataWriteCoordinator::shared(root.path()).freeze();
     TempRoot exports;
-    exports.write(QStringLiteral("index.html"), QByteArray("<div class=\"memo\"><div class=\"time\">2024-01-02 09:00</div>"
-                                                           "<div class=\"content\"><p>x</p></div></div>"));
+    exports.write(QStringLiteral("index.html"),
+                  QByteArray("<div class=\"memo\"><div class=\"time\">2024-01-02 09:00</div>"
+                             "<div class=\"content\"><p>x</p></div></div>"));
     GuardedImportActions actions(services(root.path()));
     const QString stopped = QStringLiteral("前自动备份失败，已停止导入：");
     const QList<std::pair<QString, QString>> cases{
@@ -102,7 +106,9 @@ TEST_F(GuardedImportActionsTest, OnAFrozenRootEveryActionStopsAtItsBackup)
 TEST_F(GuardedImportActionsTest, ActionsRunOneAtATimeInTheOrderAsked)
 {
     TempRoot root;
-    server.answer(200, R"({"success": true, "data": {"notes": [{"note_id": "a", "content": "x", "created_at": "2024-03-01 08:00:00"}]}})");
+    server.answer(
+        200,
+        R"({"success": true, "data": {"notes": [{"note_id": "a", "content": "x", "created_at": "2024-03-01 08:00:00"}]}})");
     GuardedImportActions actions(services(root.path()));
     QStringList progress;
     QFuture<std::optional<QString>> sync = actions.syncDedao([&](const QString &line) {
@@ -123,8 +129,9 @@ TEST_F(GuardedImportActionsTest, AFlomoImportRefreshesTheSidebarTagsAndTheTimeli
 {
     TempRoot root;
     TempRoot exports;
-    exports.write(QStringLiteral("index.html"), QByteArray("<div class=\"memo\"><div class=\"time\">2024-01-02 09:00</div>"
-                                                           "<div class=\"content\"><p>新的 #读书</p></div></div>"));
+    exports.write(QStringLiteral("index.html"),
+                  QByteArray("<div class=\"memo\"><div class=\"time\">2024-01-02 09:00</div>"
+                             "<div class=\"content\"><p>新的 #读书</p></div></div>"));
     GuardedImportActions::Services made = services(root.path());
     int timelineRefreshes = 0;
     int indexRebuilds = 0;
@@ -133,7 +140,8 @@ TEST_F(GuardedImportActionsTest, AFlomoImportRefreshesTheSidebarTagsAndTheTimeli
     GuardedImportActions actions(std::move(made));
     QObject observer;
     int sidebarRefreshes = 0;
-    NotificationCenter::shared().observe(NotificationNames::refreshSidebarTags, &observer, [&](const Notification &) { ++sidebarRefreshes; });
+    NotificationCenter::shared().observe(NotificationNames::refreshSidebarTags, &observer,
+                                         [&](const Notification &) { ++sidebarRefreshes; });
 
     EXPECT_EQ(resultOf(actions.importFlomo(exports.filePath(QStringLiteral("index.html")))),
               QStringLiteral("✅ 导入成功！共导入 1 条笔记，涉及 1 天。"));

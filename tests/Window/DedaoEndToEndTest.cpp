@@ -68,7 +68,8 @@ TEST_F(DedaoEndToEndTest, SyncedNotesAreListedInTheLibraryAndOneIsDeletedThrough
     scene.window().content()->controller().openDetail(MainWindowController::Detail::dedaoLibrary);
     auto *library = scene.window().content()->findChild<DedaoLibraryView *>();
     ASSERT_NE(library, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !library->model().isLoading() && library->model().items().size() == 2; }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !library->model().isLoading() && library->model().items().size() == 2; }, 20000));
     EXPECT_EQ(library->summaryLabel()->text(), QStringLiteral("共 2 条 · 2024-03-01 ~ 2024-03-02"));
 
     QTest::mouseClick(library->deleteButton(), Qt::LeftButton);
@@ -84,13 +85,13 @@ TEST_F(DedaoEndToEndTest, SyncedNotesAreListedInTheLibraryAndOneIsDeletedThrough
 TEST_F(DedaoEndToEndTest, AGuardedFlomoImportReportsItsCounts)
 {
     using namespace FlomoExportFixture;
-    const QString archive =
-        ZipBuilder()
-            .entry({"flomo/index.html",
-                    page({memoHtml("2024-01-02 09:00", "<p>第一条</p>", {"file/a.png"}), memoHtml("2024-01-02 10:00", "<p>第二条</p>")})
-                        .toUtf8()})
-            .entry({"flomo/file/a.png", pngBytes('a')})
-            .writeTo(exports, "flomo.zip");
+    const QString archive = ZipBuilder()
+                                .entry({"flomo/index.html",
+                                        page({memoHtml("2024-01-02 09:00", "<p>第一条</p>", {"file/a.png"}),
+                                              memoHtml("2024-01-02 10:00", "<p>第二条</p>")})
+                                            .toUtf8()})
+                                .entry({"flomo/file/a.png", pngBytes('a')})
+                                .writeTo(exports, "flomo.zip");
     ZaveloApp app(DiskPaths(root.path()), true);
     WindowScene scene(app);
     scene.show();

@@ -32,8 +32,8 @@ QString DedaoLibraryModel::Item::id() const
 
 DedaoLibraryModel::DedaoLibraryModel(DayStore dayStore, SearchIndex &searchIndex, ErrorReporter reportError,
                                      WorkExecutor &executor, QObject *parent)
-    : QObject(parent), m_dayStore(std::move(dayStore)), m_searchIndex(searchIndex), m_reportError(std::move(reportError)),
-      m_executor(executor)
+    : QObject(parent), m_dayStore(std::move(dayStore)), m_searchIndex(searchIndex),
+      m_reportError(std::move(reportError)), m_executor(executor)
 {
     recompute();
 }
@@ -81,7 +81,8 @@ void DedaoLibraryModel::loadItems()
         m_executor, this,
         [dayStore = m_dayStore, index = &m_searchIndex] {
             QList<Item> items;
-            for (const MemoEntry &entry : TimelineQueryStore(dayStore, index).entriesWithTag(DedaoNoteConverter::rootTag))
+            for (const MemoEntry &entry :
+                 TimelineQueryStore(dayStore, index).entriesWithTag(DedaoNoteConverter::rootTag))
                 items.append(Item{entry.date, entry.memo});
             std::stable_sort(items.begin(), items.end(), [](const Item &a, const Item &b) {
                 if (a.date != b.date)
@@ -255,7 +256,9 @@ void DedaoLibraryModel::recompute()
             if (last.isEmpty() || day > last)
                 last = day;
         }
-        m_summaryText = QStringLiteral("共 %1 条 · %2").arg(m_items.size()).arg(first == last ? first : first + QStringLiteral(" ~ ") + last);
+        m_summaryText = QStringLiteral("共 %1 条 · %2")
+                            .arg(m_items.size())
+                            .arg(first == last ? first : first + QStringLiteral(" ~ ") + last);
     }
     Q_EMIT contentChanged();
 }

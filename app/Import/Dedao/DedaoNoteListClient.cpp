@@ -38,9 +38,9 @@ struct DedaoNoteListFetch : std::enable_shared_from_this<DedaoNoteListFetch> {
     void send()
     {
         ++attempts;
-        session.get(request, cancellation).then(QtFuture::Launch::Sync, [self = shared_from_this()](QFuture<HttpSession::Response> done) {
-            self->received(done);
-        });
+        session.get(request, cancellation)
+            .then(QtFuture::Launch::Sync,
+                  [self = shared_from_this()](QFuture<HttpSession::Response> done) { self->received(done); });
     }
 
     void received(QFuture<HttpSession::Response> &done)

@@ -1,10 +1,10 @@
 #include "Import/Dedao/DedaoSyncService.h"
 
 #include "Core/Concurrency/Background.h"
+#include "Core/Storage/Backup/CancellationError.h"
 #include "Import/Dedao/DedaoNoteConverter.h"
 #include "Import/Dedao/DedaoPause.h"
 #include "Import/Dedao/DedaoSyncError.h"
-#include "Core/Storage/Backup/CancellationError.h"
 
 #include <QPromise>
 
@@ -57,13 +57,14 @@ QFuture<DedaoSyncService::SyncResult> DedaoSyncService::sync(const DedaoConfig &
         run->fail(std::make_exception_ptr(DedaoSyncError::notConfigured()));
         return future;
     }
-    Background::runThen(m_executor, this, [dayStore = m_dayStore] { return collectExistingSourceIds(dayStore); },
-                        [this, run](QFuture<QSet<QString>> scanned) {
-                            run->existingIds = scanned.result();
-                            if (run->cancellation.isCancelled())
-                                return run->fail(std::make_exception_ptr(CancellationError()));
-                            fetchNext(run);
-                        });
+    Background::runThen(
+        m_executor, this, [dayStore = m_dayStore] { return collectExistingSourceIds(dayStore); },
+        [this, run](QFuture<QSet<QString>> scanned) {
+            run->existingIds = scanned.result();
+            if (run->cancellation.isCancelled())
+                return run->fail(std::make_exception_ptr(CancellationError()));
+            fetchNext(run);
+        });
     return future;
 }
 

@@ -1,9 +1,9 @@
+#include "Import/Dedao/DedaoLibraryModel.h"
 #include "Core/Concurrency/Background.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/Search/SearchIndex.h"
-#include "Import/Dedao/DedaoLibraryModel.h"
-#include "Import/Dedao/DedaoNoteConverter.h"
 #include "DedaoLibraryTestKit.h"
+#include "Import/Dedao/DedaoNoteConverter.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -24,8 +24,8 @@ class DedaoLibraryModelTest : public ::testing::Test {
 protected:
     std::unique_ptr<DedaoLibraryModel> makeModel(WorkExecutor &executor)
     {
-        return std::make_unique<DedaoLibraryModel>(DayStore(paths), index, [this](const QString &text) { errors.append(text); },
-                                                   executor);
+        return std::make_unique<DedaoLibraryModel>(
+            DayStore(paths), index, [this](const QString &text) { errors.append(text); }, executor);
     }
     void loadAndWait(DedaoLibraryModel &model)
     {
@@ -54,7 +54,8 @@ TEST(DedaoLibraryModelTextTest, TitlesAndPreviewTags)
         EXPECT_EQ(DedaoLibraryModel::previewTitle(memo), title) << body.toStdString();
     }
     Memo tagged;
-    tagged.tags = {QStringLiteral("得到大脑"), QStringLiteral("得到大脑/读书/历史"), QStringLiteral("其他"), QStringLiteral("得到大脑读书/x")};
+    tagged.tags = {QStringLiteral("得到大脑"), QStringLiteral("得到大脑/读书/历史"), QStringLiteral("其他"),
+                   QStringLiteral("得到大脑读书/x")};
     EXPECT_EQ(DedaoLibraryModel::previewTags(tagged), QStringList{QStringLiteral("读书/历史")});
 }
 
@@ -88,7 +89,8 @@ TEST_F(DedaoLibraryModelTest, LoadsNewestFirstWithSummaryChipsAndFilters)
     ASSERT_EQ(model->filteredItems().size(), 1);
     EXPECT_EQ(model->filteredItems()[0].memo.body, QStringLiteral("Alpha"));
     EXPECT_EQ(model->highlightKeyword(), QStringLiteral(" ALPHA ")) << "passed on as typed";
-    EXPECT_EQ(model->selectedItem()->id(), model->items()[0].id()) << "a hidden selection still resolves among all items";
+    EXPECT_EQ(model->selectedItem()->id(), model->items()[0].id())
+        << "a hidden selection still resolves among all items";
     model->toggleTag(QStringLiteral("得到大脑/x"));
     model->setQuery(QStringLiteral("  "));
     EXPECT_EQ(model->filteredItems().size(), 3);
@@ -165,7 +167,8 @@ TEST_F(DedaoLibraryModelTest, ADeletionAlsoDropsItsItemFromALoadStillRunning)
     held.runAt(0); // reads both memos; its result waits in the event queue
     reloading->deleteItem(doomed);
     held.runAt(0); // the move to the trash
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !reloading->isLoading() && DayStore(paths).listTrash().size() == 1; }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !reloading->isLoading() && DayStore(paths).listTrash().size() == 1; }, 10000));
     QTest::qWait(0);
     ASSERT_EQ(reloading->items().size(), 1);
     EXPECT_NE(reloading->items()[0].id(), doomed.id());

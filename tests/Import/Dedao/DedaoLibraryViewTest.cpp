@@ -1,3 +1,4 @@
+#include "Import/Dedao/Views/DedaoLibraryView.h"
 #include "Core/Concurrency/Background.h"
 #include "Core/Storage/Search/SearchIndex.h"
 #include "DedaoLibraryTestKit.h"
@@ -7,7 +8,6 @@
 #include "Import/Dedao/DedaoNoteConverter.h"
 #include "Import/Dedao/Views/DedaoChip.h"
 #include "Import/Dedao/Views/DedaoLibraryRowDelegate.h"
-#include "Import/Dedao/Views/DedaoLibraryView.h"
 #include "support/PrivateUserDefaults.h"
 
 #include <QDir>
@@ -34,13 +34,16 @@ protected:
 
     void showView()
     {
-        auto *model = new DedaoLibraryModel(DayStore(paths), index, [this](const QString &text) { errors.append(text); },
-                                            Background::sharedExecutor());
+        auto *model = new DedaoLibraryModel(
+            DayStore(paths), index, [this](const QString &text) { errors.append(text); }, Background::sharedExecutor());
         view = std::make_unique<DedaoLibraryView>(model, 14, nullptr);
         view->resize(1000, 560);
         view->show();
     }
-    void waitLoaded() { ASSERT_TRUE(QTest::qWaitFor([&] { return !view->model().isLoading(); }, 10000)); }
+    void waitLoaded()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->model().isLoading(); }, 10000));
+    }
     void save(QWidget *widget, const QString &name)
     {
         QCoreApplication::processEvents();
@@ -91,8 +94,9 @@ TEST_F(DedaoLibraryViewTest, ChipsFilterTheListAndTheDetailFollowsTheSelection)
             tags.append(QStringLiteral("历史"));
         if (i == 11)
             tags << QStringLiteral("哲学") << QStringLiteral("随想");
-        const QString body = i % 5 == 4 ? QStringLiteral("## 图片笔记 %1\n\n").arg(i) + DedaoNoteConverter::imageOnlyPlaceholder
-                                        : QStringLiteral("## 读书笔记 %1\n\n第 %1 条笔记的正文，**重点**在这里。\n\n---\n\n> 原文引用").arg(i);
+        const QString body = i % 5 == 4
+            ? QStringLiteral("## 图片笔记 %1\n\n").arg(i) + DedaoNoteConverter::imageOnlyPlaceholder
+            : QStringLiteral("## 读书笔记 %1\n\n第 %1 条笔记的正文，**重点**在这里。\n\n---\n\n> 原文引用").arg(i);
         put(root, i == 11 ? QDate(2024, 5, 20) : start.addDays(i * 5), syncedMemo(1, body, tags));
     }
     showView();
@@ -116,9 +120,11 @@ TEST_F(DedaoLibraryViewTest, ChipsFilterTheListAndTheDetailFollowsTheSelection)
     DS::Theme::store(DS::Theme::morning);
 
     QTest::mouseClick(chip(QStringLiteral("只有图片")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->model().selectedTag() == DedaoLibraryModel::imageOnlySelection; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return view->model().selectedTag() == DedaoLibraryModel::imageOnlySelection; }, 5000));
     EXPECT_EQ(view->listView()->model()->rowCount(), 2);
-    QTest::mouseClick(view->listView()->viewport(), Qt::LeftButton, {}, view->listView()->visualRect(view->listView()->model()->index(0, 0)).center());
+    QTest::mouseClick(view->listView()->viewport(), Qt::LeftButton, {},
+                      view->listView()->visualRect(view->listView()->model()->index(0, 0)).center());
     ASSERT_TRUE(view->model().selectedItem());
     EXPECT_TRUE(DedaoLibraryModel::isImageOnly(view->model().selectedItem()->memo));
     EXPECT_TRUE(view->detailBody()->text().contains(DedaoNoteConverter::imageOnlyPlaceholder));
@@ -139,10 +145,12 @@ TEST_F(DedaoLibraryViewTest, DeletingThroughTheConfirmationMovesTheMemoToTheTras
     QTest::mouseClick(view->deleteButton(), Qt::LeftButton);
     ASSERT_TRUE(view->deleteConfirmation());
     EXPECT_EQ(view->deleteConfirmation()->text(), QStringLiteral("删除这条笔记？"));
-    EXPECT_EQ(view->deleteConfirmation()->informativeText(), QStringLiteral("「要删的笔记」会移入回收站，可随时恢复。"));
+    EXPECT_EQ(view->deleteConfirmation()->informativeText(),
+              QStringLiteral("「要删的笔记」会移入回收站，可随时恢复。"));
     for (const DS::Theme theme : DS::Theme::allCases()) {
         DS::Theme::store(theme);
-        save(view->deleteConfirmation(), QStringLiteral("dedao-library-confirm-") + theme.rawValue() + QStringLiteral(".png"));
+        save(view->deleteConfirmation(),
+             QStringLiteral("dedao-library-confirm-") + theme.rawValue() + QStringLiteral(".png"));
     }
     QPushButton *trash = nullptr;
     for (QAbstractButton *button : view->deleteConfirmation()->buttons())

@@ -4,7 +4,8 @@
 
 namespace {
 
-DedaoNote DedaoNoteConverterTestNote(const QString &content, const QString &createdAt = QStringLiteral("2024-03-01 23:59:59"))
+DedaoNote DedaoNoteConverterTestNote(const QString &content,
+                                     const QString &createdAt = QStringLiteral("2024-03-01 23:59:59"))
 {
     DedaoNote note;
     note.noteId = QStringLiteral("n1");
@@ -29,11 +30,14 @@ TEST(DedaoNoteConverterTest, BodiesFromTitleContentAndQuote)
         {"images only under a title", QStringLiteral(" 标题 "), QStringLiteral("![a](x.png) ![](y.png)"), std::nullopt,
          QStringLiteral("## 标题\n\n") + placeholder, true},
         {"title only", QStringLiteral("T"), QString(), std::nullopt, QStringLiteral("## T\n\n") + placeholder, true},
-        {"quote of two lines", std::nullopt, QStringLiteral("C"), QStringLiteral("A\nB"), QStringLiteral("C\n\n---\n\n> A\n> B"), false},
-        {"blank quote line", std::nullopt, QStringLiteral("C"), QStringLiteral("A\n\nB"), QStringLiteral("C\n\n---\n\n> A\n> \n> B"), false},
+        {"quote of two lines", std::nullopt, QStringLiteral("C"), QStringLiteral("A\nB"),
+         QStringLiteral("C\n\n---\n\n> A\n> B"), false},
+        {"blank quote line", std::nullopt, QStringLiteral("C"), QStringLiteral("A\n\nB"),
+         QStringLiteral("C\n\n---\n\n> A\n> \n> B"), false},
         {"four blank lines left by an image", std::nullopt, QStringLiteral("a\n\n![i](u)\n\n\nb"), std::nullopt,
          QStringLiteral("a\n\nb"), false},
-        {"spaced breaks are no run", std::nullopt, QStringLiteral("a\n \n \nb"), std::nullopt, QStringLiteral("a\n \n \nb"), false},
+        {"spaced breaks are no run", std::nullopt, QStringLiteral("a\n \n \nb"), std::nullopt,
+         QStringLiteral("a\n \n \nb"), false},
     };
     for (const Case &c : cases) {
         DedaoNote note = DedaoNoteConverterTestNote(c.content);

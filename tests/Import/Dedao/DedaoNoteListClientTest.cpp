@@ -1,5 +1,5 @@
-#include "Core/Network/HttpSession.h"
 #include "Import/Dedao/DedaoNoteListClient.h"
+#include "Core/Network/HttpSession.h"
 #include "Import/Dedao/DedaoSyncError.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/ManualScheduler.h"
@@ -14,7 +14,8 @@ protected:
     // The page, or the text of the error it failed with.
     std::variant<DedaoListResponse, QString> fetch(const std::optional<QString> &cursor = std::nullopt)
     {
-        QFuture<DedaoListResponse> future = client.fetchPage(QStringLiteral("cli_1"), QStringLiteral("gk_live_key"), cursor);
+        QFuture<DedaoListResponse> future =
+            client.fetchPage(QStringLiteral("cli_1"), QStringLiteral("gk_live_key"), cursor);
         EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 10000));
         try {
             return future.result();
@@ -62,7 +63,8 @@ TEST_F(DedaoNoteListClientTest, FailuresEndInTheirTexts)
         {"success without data", 200, R"({"success": true})", QStringLiteral("未知错误")},
         {"rate limited at once", 200, R"({"success": false, "error": {"code": 10202, "message": "太快了"}})",
          QStringLiteral("接口限速：太快了，请稍后再试")},
-        {"another code without message", 200, R"({"success": false, "error": {"code": 1}})", QStringLiteral("未知错误")},
+        {"another code without message", 200, R"({"success": false, "error": {"code": 1}})",
+         QStringLiteral("未知错误")},
         {"undecodable", 200, "{", QStringLiteral("接口返回了无法解析的数据")},
     };
     for (const Case &c : cases) {
@@ -96,7 +98,8 @@ TEST_F(DedaoNoteListClientTest, ARedirectToAnotherPortNeverCarriesTheCredentials
 {
     LoopbackHttpServer elsewhere;
     elsewhere.answer(200, R"({"success": true, "data": {}})");
-    server.script({LoopbackHttpServer::Answer{307, {}, {{"Location", elsewhere.url(QStringLiteral("/steal")).toUtf8()}}, false}});
+    server.script(
+        {LoopbackHttpServer::Answer{307, {}, {{"Location", elsewhere.url(QStringLiteral("/steal")).toUtf8()}}, false}});
     EXPECT_EQ(errorOf(fetch()), QStringLiteral("接口返回 HTTP 307"));
     EXPECT_TRUE(elsewhere.requests().isEmpty());
 }

@@ -1,5 +1,5 @@
-#include "DesignSystem/DSTheme.h"
 #include "Import/Dedao/Views/DedaoSyncSection.h"
+#include "DesignSystem/DSTheme.h"
 #include "support/PrivateUserDefaults.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
+#include "Import/Dedao/DedaoSyncService.h"
 #include "Core/Concurrency/Background.h"
 #include "Core/Network/HttpSession.h"
 #include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/DayStore.h"
 #include "Import/Dedao/DedaoSyncError.h"
-#include "Import/Dedao/DedaoSyncService.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/ManualScheduler.h"
 #include "support/TempRoot.h"
@@ -16,7 +16,8 @@
 
 namespace {
 
-QByteArray DedaoSyncServiceTestPage(const QList<QString> &ids, std::optional<QString> nextCursor, std::optional<int> total = {})
+QByteArray DedaoSyncServiceTestPage(const QList<QString> &ids, std::optional<QString> nextCursor,
+                                    std::optional<int> total = {})
 {
     QJsonArray notes;
     for (const QString &id : ids)
@@ -35,8 +36,9 @@ class DedaoSyncServiceTest : public ::testing::Test {
 protected:
     QFuture<DedaoSyncService::SyncResult> start(const CancellationToken &token = CancellationToken())
     {
-        return service.sync(DedaoConfig{QStringLiteral("c"), QStringLiteral("k")},
-                            [this](const DedaoSyncService::SyncProgress &progress) { progressReports.append(progress); }, token);
+        return service.sync(
+            DedaoConfig{QStringLiteral("c"), QStringLiteral("k")},
+            [this](const DedaoSyncService::SyncProgress &progress) { progressReports.append(progress); }, token);
     }
     // Waits until the run stands in a page pause (or has ended).
     bool waitForPause(const QFuture<DedaoSyncService::SyncResult> &future)
@@ -64,9 +66,13 @@ protected:
 
 TEST_F(DedaoSyncServiceTest, ThreePagesMakeTwoPausesAndSkipWhatWasWritten)
 {
-    server.script({{200, DedaoSyncServiceTestPage({QStringLiteral("a"), QStringLiteral("b")}, QStringLiteral("p2"), 5), {}, false},
-                   {200, DedaoSyncServiceTestPage({QStringLiteral("b"), QStringLiteral("c")}, QStringLiteral("p3")), {}, false},
-                   {200, DedaoSyncServiceTestPage({QStringLiteral("d")}, std::nullopt), {}, false}});
+    server.script(
+        {{200,
+          DedaoSyncServiceTestPage({QStringLiteral("a"), QStringLiteral("b")}, QStringLiteral("p2"), 5),
+          {},
+          false},
+         {200, DedaoSyncServiceTestPage({QStringLiteral("b"), QStringLiteral("c")}, QStringLiteral("p3")), {}, false},
+         {200, DedaoSyncServiceTestPage({QStringLiteral("d")}, std::nullopt), {}, false}});
     QFuture<DedaoSyncService::SyncResult> future = start();
     for (int pause = 0; pause < 2; ++pause) {
         ASSERT_TRUE(waitForPause(future));
@@ -90,7 +96,8 @@ TEST_F(DedaoSyncServiceTest, ThreePagesMakeTwoPausesAndSkipWhatWasWritten)
     EXPECT_EQ(day.first().tags, QStringList{QStringLiteral("得到大脑")});
 
     // A second run skips every note by its id.
-    server.script({{200, DedaoSyncServiceTestPage({QStringLiteral("a"), QStringLiteral("d")}, std::nullopt), {}, false}});
+    server.script(
+        {{200, DedaoSyncServiceTestPage({QStringLiteral("a"), QStringLiteral("d")}, std::nullopt), {}, false}});
     QFuture<DedaoSyncService::SyncResult> again = start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return again.isFinished(); }, 10000));
     EXPECT_EQ(again.result().written, 0);

@@ -25,18 +25,12 @@ QVariant DedaoLibraryListModel::data(const QModelIndex &index, int role) const
     const DedaoLibraryModel::Item &item = m_library.filteredItems().at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case TitleRole:
-        return DedaoLibraryModel::previewTitle(item.memo);
-    case DateRole:
-        return item.date.toString(QStringLiteral("yyyy-MM-dd"));
-    case TagsRole:
-        return DedaoLibraryModel::previewTags(item.memo);
-    case SelectedRole:
-        return m_library.selectedItemId() == item.id();
-    case IdRole:
-        return item.id();
-    default:
-        return {};
+    case TitleRole: return DedaoLibraryModel::previewTitle(item.memo);
+    case DateRole: return item.date.toString(QStringLiteral("yyyy-MM-dd"));
+    case TagsRole: return DedaoLibraryModel::previewTags(item.memo);
+    case SelectedRole: return m_library.selectedItemId() == item.id();
+    case IdRole: return item.id();
+    default: return {};
     }
 }
 

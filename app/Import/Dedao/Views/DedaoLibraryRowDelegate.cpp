@@ -20,7 +20,8 @@ QSize DedaoLibraryRowDelegate::sizeHint(const QStyleOptionViewItem &option, cons
     return QSize(option.rect.width(), rowHeight);
 }
 
-void DedaoLibraryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void DedaoLibraryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                    const QModelIndex &index) const
 {
     using namespace DS::Colors;
     painter->save();

@@ -86,8 +86,10 @@ QWidget *DedaoLibraryView::buildHeader()
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(8);
-    row->addWidget(DS::Widgets::symbolLabel(QStringLiteral("brain.head.profile"), 17, accent(), header), 0, Qt::AlignVCenter);
-    row->addWidget(DS::Widgets::plainLabel(QStringLiteral("得到大脑"), DS::Fonts::serif(16, QFont::DemiBold), primaryText(), header),
+    row->addWidget(DS::Widgets::symbolLabel(QStringLiteral("brain.head.profile"), 17, accent(), header), 0,
+                   Qt::AlignVCenter);
+    row->addWidget(DS::Widgets::plainLabel(QStringLiteral("得到大脑"), DS::Fonts::serif(16, QFont::DemiBold),
+                                           primaryText(), header),
                    0, Qt::AlignVCenter);
     m_summary = DS::Widgets::plainLabel(QString(), DS::Fonts::ui(11), tertiaryText(), header);
     row->addWidget(m_summary, 0, Qt::AlignVCenter);
@@ -95,8 +97,9 @@ QWidget *DedaoLibraryView::buildHeader()
 
     auto *searchBox = new QFrame(header);
     searchBox->setObjectName(QStringLiteral("dedaoSearchBox"));
-    searchBox->setStyleSheet(QStringLiteral("#dedaoSearchBox { background: %1; border: 0.6px solid %2; border-radius: 8px; }")
-                                 .arg(controlBackground().name(QColor::HexArgb), withOpacity(secondaryText(), 0.15).name(QColor::HexArgb)));
+    searchBox->setStyleSheet(
+        QStringLiteral("#dedaoSearchBox { background: %1; border: 0.6px solid %2; border-radius: 8px; }")
+            .arg(controlBackground().name(QColor::HexArgb), withOpacity(secondaryText(), 0.15).name(QColor::HexArgb)));
     auto *searchRow = new QHBoxLayout(searchBox);
     searchRow->setContentsMargins(8, 4, 6, 4);
     searchRow->setSpacing(6);
@@ -130,10 +133,13 @@ QWidget *DedaoLibraryView::buildEmptyState()
     auto *column = new QVBoxLayout(empty);
     column->setSpacing(8);
     column->addStretch(1);
-    column->addWidget(DS::Widgets::symbolLabel(QStringLiteral("brain.head.profile"), 34, tertiaryText(), empty), 0, Qt::AlignHCenter);
-    column->addWidget(DS::Widgets::plainLabel(QStringLiteral("还没有得到大脑的笔记"), DS::Fonts::ui(13), secondaryText(), empty), 0,
+    column->addWidget(DS::Widgets::symbolLabel(QStringLiteral("brain.head.profile"), 34, tertiaryText(), empty), 0,
                       Qt::AlignHCenter);
-    column->addWidget(DS::Widgets::plainLabel(QStringLiteral("去「设置 → 导入」配置凭据并同步"), DS::Fonts::ui(11), tertiaryText(), empty),
+    column->addWidget(
+        DS::Widgets::plainLabel(QStringLiteral("还没有得到大脑的笔记"), DS::Fonts::ui(13), secondaryText(), empty), 0,
+        Qt::AlignHCenter);
+    column->addWidget(DS::Widgets::plainLabel(QStringLiteral("去「设置 → 导入」配置凭据并同步"), DS::Fonts::ui(11),
+                                              tertiaryText(), empty),
                       0, Qt::AlignHCenter);
     column->addStretch(1);
     return empty;
@@ -177,8 +183,9 @@ QWidget *DedaoLibraryView::buildSplit()
     loadingColumn->setContentsMargins(0, 28, 0, 0);
     loadingColumn->setSpacing(8);
     loadingColumn->addWidget(new DSSpinner(16, m_loading), 0, Qt::AlignHCenter);
-    loadingColumn->addWidget(DS::Widgets::plainLabel(QStringLiteral("正在加载笔记…"), DS::Fonts::ui(11), tertiaryText(), m_loading), 0,
-                             Qt::AlignHCenter);
+    loadingColumn->addWidget(
+        DS::Widgets::plainLabel(QStringLiteral("正在加载笔记…"), DS::Fonts::ui(11), tertiaryText(), m_loading), 0,
+        Qt::AlignHCenter);
     loadingColumn->addStretch(1);
     m_listStack->addWidget(m_loading);
 
@@ -215,10 +222,12 @@ QWidget *DedaoLibraryView::buildDetail()
     auto *emptyColumn = new QVBoxLayout(m_detailEmpty);
     emptyColumn->setSpacing(8);
     emptyColumn->addStretch(1);
-    emptyColumn->addWidget(DS::Widgets::symbolLabel(QStringLiteral("doc.text.magnifyingglass"), 30, tertiaryText(), m_detailEmpty), 0,
-                           Qt::AlignHCenter);
-    emptyColumn->addWidget(DS::Widgets::plainLabel(QStringLiteral("选择左侧笔记阅读"), DS::Fonts::ui(12), tertiaryText(), m_detailEmpty),
-                           0, Qt::AlignHCenter);
+    emptyColumn->addWidget(
+        DS::Widgets::symbolLabel(QStringLiteral("doc.text.magnifyingglass"), 30, tertiaryText(), m_detailEmpty), 0,
+        Qt::AlignHCenter);
+    emptyColumn->addWidget(
+        DS::Widgets::plainLabel(QStringLiteral("选择左侧笔记阅读"), DS::Fonts::ui(12), tertiaryText(), m_detailEmpty),
+        0, Qt::AlignHCenter);
     emptyColumn->addStretch(1);
     m_detailStack->addWidget(m_detailEmpty);
 
@@ -244,7 +253,8 @@ QWidget *DedaoLibraryView::buildDetail()
     header->addWidget(m_delete, 0, Qt::AlignTop);
     column->addLayout(header);
     column->addWidget(DS::Widgets::separator(m_detail));
-    m_imageOnlyNotice = DS::Widgets::plainLabel(DedaoNoteConverter::imageOnlyPlaceholder, DS::Fonts::ui(11), warning(), m_detail);
+    m_imageOnlyNotice =
+        DS::Widgets::plainLabel(DedaoNoteConverter::imageOnlyPlaceholder, DS::Fonts::ui(11), warning(), m_detail);
     column->addWidget(m_imageOnlyNotice);
     auto *scroll = new QScrollArea(m_detail);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -327,13 +337,15 @@ void DedaoLibraryView::refreshChips()
                       [this, name = tag.tag] { m_model->toggleTag(name); }});
     }
     if (m_model->imageOnlyCount() >= 1)
-        faces.append({QStringLiteral("只有图片"), m_model->imageOnlyCount(), selected == DedaoLibraryModel::imageOnlySelection, true,
+        faces.append({QStringLiteral("只有图片"), m_model->imageOnlyCount(),
+                      selected == DedaoLibraryModel::imageOnlySelection, true,
                       [this] { m_model->toggleTag(DedaoLibraryModel::imageOnlySelection); }});
 
     // Rebuilt only when a chip's face changes, not on every search keystroke.
     QString signature;
     for (const ChipFace &face : faces)
-        signature += face.label + QLatin1Char('\x1f') + QString::number(face.count) + (face.selected ? u'1' : u'0') + QLatin1Char('\x1e');
+        signature += face.label + QLatin1Char('\x1f') + QString::number(face.count) + (face.selected ? u'1' : u'0')
+            + QLatin1Char('\x1e');
     if (signature == m_chipSignature)
         return;
     m_chipSignature = signature;
@@ -342,7 +354,8 @@ void DedaoLibraryView::refreshChips()
     for (const ChipFace &face : faces) {
         auto *chip = new DedaoChip(face.label, face.count, face.selected, face.warning, m_chipArea->widget());
         // Queued: the press rebuilds the chips, this one included.
-        connect(chip, &DedaoChip::clicked, this, [action = face.action] { action(); }, Qt::QueuedConnection);
+        connect(
+            chip, &DedaoChip::clicked, this, [action = face.action] { action(); }, Qt::QueuedConnection);
         m_chipRow->insertWidget(m_chipRow->count() - 1, chip);
         m_chips.append(chip);
     }
@@ -386,10 +399,11 @@ void DedaoLibraryView::askDelete()
     if (!item || m_confirmation)
         return;
     // The question is the box's visible title; the window title alone is not shown everywhere.
-    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("删除这条笔记？"), QStringLiteral("删除这条笔记？"),
-                                QMessageBox::NoButton, this);
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("删除这条笔记？"),
+                                QStringLiteral("删除这条笔记？"), QMessageBox::NoButton, this);
     box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(QStringLiteral("「%1」会移入回收站，可随时恢复。").arg(DedaoLibraryModel::previewTitle(item->memo)));
+    box->setInformativeText(
+        QStringLiteral("「%1」会移入回收站，可随时恢复。").arg(DedaoLibraryModel::previewTitle(item->memo)));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     QPushButton *destructive = box->addButton(QStringLiteral("移入回收站"), QMessageBox::DestructiveRole);

@@ -42,14 +42,17 @@ DedaoSyncSection::DedaoSyncSection(Binding config, SyncAction onSyncDedao, std::
 
     auto *title = new QHBoxLayout();
     title->setSpacing(6);
-    title->addWidget(DS::Widgets::symbolLabel(QStringLiteral("brain.head.profile"), 15, primaryText(), this), 0, Qt::AlignVCenter);
-    title->addWidget(DS::Widgets::plainLabel(QStringLiteral("得到大脑同步"), DS::Fonts::serif(14, QFont::DemiBold), primaryText(), this),
+    title->addWidget(DS::Widgets::symbolLabel(QStringLiteral("brain.head.profile"), 15, primaryText(), this), 0,
+                     Qt::AlignVCenter);
+    title->addWidget(DS::Widgets::plainLabel(QStringLiteral("得到大脑同步"), DS::Fonts::serif(14, QFont::DemiBold),
+                                             primaryText(), this),
                      0, Qt::AlignVCenter);
     title->addStretch(1);
     column->addLayout(title);
 
     QLabel *supporting = DS::Widgets::plainLabel(
-        QStringLiteral("把得到大脑（get 笔记）的笔记同步成本地 memo，只同步文字（图片链接会过期，不同步）。可在侧边栏「得到大脑」专栏里浏览管理。"
+        QStringLiteral("把得到大脑（get 笔记）的笔记同步成本地 "
+                       "memo，只同步文字（图片链接会过期，不同步）。可在侧边栏「得到大脑」专栏里浏览管理。"
                        "重复点同步只补新笔记。凭据在得到大脑「设置 → 开放平台」获取。"),
         DS::Fonts::ui(11), secondaryText(), this);
     supporting->setWordWrap(true);
@@ -155,7 +158,8 @@ void DedaoSyncSection::startSync()
 void DedaoSyncSection::showResult(const QString &text)
 {
     m_resultText = text;
-    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("同步结果"), text, QMessageBox::NoButton, this);
+    auto *box =
+        new QMessageBox(QMessageBox::Information, QStringLiteral("同步结果"), text, QMessageBox::NoButton, this);
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);

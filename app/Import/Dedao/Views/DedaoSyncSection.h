@@ -30,7 +30,8 @@ public:
         std::function<void(const DedaoConfig &)> set;
     };
 
-    DedaoSyncSection(Binding config, SyncAction onSyncDedao, std::function<void()> onConfigChange, QWidget *parent = nullptr);
+    DedaoSyncSection(Binding config, SyncAction onSyncDedao, std::function<void()> onConfigChange,
+                     QWidget *parent = nullptr);
 
     bool isSyncing() const { return m_syncing; }
     const QString &progressText() const { return m_progressText; }

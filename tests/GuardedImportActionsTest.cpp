@@ -149,4 +149,14 @@ TEST_F(GuardedImportActionsTest, AFlomoImportRefreshesTheSidebarTagsAndTheTimeli
     EXPECT_EQ(indexRebuilds, 1);
 }
 
+TEST_F(GuardedImportActionsTest, ANotesImportFailureShowsTheImportersOwnText)
+{
+    TempRoot root;
+    GuardedImportActions actions(services(root.path()));
+    QStringList progress;
+    EXPECT_EQ(resultOf(actions.importNotes([&](const QString &line) { progress.append(line); })),
+              QStringLiteral("❌ 导入失败：本机没有 macOS 备忘录，无法从备忘录导入。"));
+    EXPECT_EQ(progress.value(0), QStringLiteral("正在备份…"));
+}
+
 } // namespace

@@ -153,7 +153,7 @@ TEST_F(DedaoLibraryModelTest, DeletionPatchesTheIndexDropsTheItemAndReportsARefu
     EXPECT_TRUE(errors[0].startsWith(QStringLiteral("删除失败："))) << errors[0].toStdString();
 }
 
-TEST_F(DedaoLibraryModelTest, ADeletionAlsoDropsItsItemFromALoadStillRunning)
+TEST_F(DedaoLibraryModelTest, AReloadRunningDuringADeletionEndsWithoutTheDeletedMemo)
 {
     put(root, QDate(2024, 3, 1), syncedMemo(1, QStringLiteral("one")));
     put(root, QDate(2024, 3, 2), syncedMemo(1, QStringLiteral("two")));
@@ -166,6 +166,7 @@ TEST_F(DedaoLibraryModelTest, ADeletionAlsoDropsItsItemFromALoadStillRunning)
     reloading->loadItems();
     held.runAt(0); // reads both memos; its result waits in the event queue
     reloading->deleteItem(doomed);
+    EXPECT_TRUE(root.exists(QStringLiteral("2024-03-02/001.md"))) << "the move waits for the executor";
     held.runAt(0); // the move to the trash
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return !reloading->isLoading() && DayStore(paths).listTrash().size() == 1; }, 10000));

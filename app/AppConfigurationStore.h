@@ -11,11 +11,11 @@ class SecretStore;
 // Reads the configuration records at start and writes them back, keeping every secret in
 // the secret store and out of the files.
 //
-// At start an older AI or speech file may still hold a secret: it is moved into the store,
-// and the file is saved blank only once the store has taken the secret and gives it back
-// unchanged; otherwise the file keeps it (the next start tries again) and the failure is
-// logged. A Feishu or Dedao secret the store already holds wins over its file's. Main thread only: the
-// secret store blocks, and saves wait for the data root's write queue.
+// At start a file may still hold a secret: it is moved into the store, and the file is
+// saved blank only once the store has taken the secret and gives it back unchanged;
+// otherwise the file keeps it (the next start tries again) and the failure is logged. For
+// the Feishu and Dedao files a secret the store already holds wins over the file's. Main
+// thread only: the secret store blocks, and saves wait for the data root's write queue.
 class AppConfigurationStore {
 public:
     static inline const QString aiFile = QStringLiteral("ai-config.yaml");

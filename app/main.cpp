@@ -5,7 +5,9 @@
 #include "DataRootChoice.h"
 #include "TerminationSignalHandler.h"
 #include "Window/ComposerWritingAssistant.h"
+#include "Window/RecordingControllerSeam.h"
 #include "Window/SpeechSynthesizerSeam.h"
+#include "Window/SpeechTranscriberSeam.h"
 #include "UpdateReadyFile.h"
 #include "Window/WindowScene.h"
 #include "ZaveloApp.h"
@@ -55,6 +57,8 @@ int main(int argc, char **argv)
     qCInfo(Logger::app).noquote() << QStringLiteral("Zavelo 已启动：%1")
                                          .arg(Logger::privateValue(zavelo->paths().rootPath()));
     SpeechSynthesizerSeam::install();
+    SpeechTranscriberSeam::install(*zavelo);
+    RecordingControllerSeam::install([] { return SpeechTranscriberSeam::makeTranscriber(); });
     ComposerWritingAssistant::install();
     // The window hands the start-up jobs to the application object once its content shows.
     WindowScene scene(*zavelo);

@@ -49,6 +49,8 @@ AppearanceTab::AppearanceTab(SettingsModel &model, std::function<void(DS::Theme)
     column->setAutoFillBackground(false);
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 2, 8, 0);
+    // Panels never squeeze below their natural height: the area scrolls instead.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     layout->setSpacing(16);
     layout->addWidget(themePanel());
     layout->addWidget(fontPanel());

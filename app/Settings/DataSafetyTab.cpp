@@ -41,6 +41,8 @@ DataSafetyTab::DataSafetyTab(Services services, QWidget *parent) : QScrollArea(p
     auto *column = new QWidget;
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 2, 8, 0);
+    // Panels never squeeze below their natural height: the area scrolls instead.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     layout->setSpacing(14);
     if (m_services.updates) {
         SettingsBlocks::Panel *update =

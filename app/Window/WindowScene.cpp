@@ -18,8 +18,13 @@
 #include "Editor/DayFeed/DayFeedView.h"
 #include "Editor/Focus/FocusMemoEditorDialog.h"
 #include "Export/HTMLExporter.h"
+#include "Settings/SettingsSaveScheduler.h"
+#include "Settings/SettingsSheetFactory.h"
+#include "Settings/VersionBadgeOverlay.h"
 #include "Import/Dedao/Views/DedaoLibraryView.h"
 #include "ZaveloApp.h"
+
+#include <QCoreApplication>
 
 namespace {
 
@@ -156,7 +161,8 @@ WindowScene::WindowScene(ZaveloApp &app, EntryCommands::Clock now, QObject *pare
       m_viewModel(app.viewModel()),
       m_commands(EntryCommands::Timeline{[&app](const QDateTime &at) { app.viewModel().loadDay(at.date()); },
                                          [&app] { app.viewModel().loadAllMemos(); }},
-                 displayConfigOf(app), std::move(now))
+                 displayConfigOf(app), std::move(now)),
+      m_settingsSaves(new SettingsSaveScheduler([&app] { app.saveAllConfigs(); }, TimerKit::mainThreadScheduler(), this))
 {
     const auto refreshDateIndex = [this] { return m_dateIndex.refresh(); };
 
@@ -183,7 +189,18 @@ WindowScene::WindowScene(ZaveloApp &app, EntryCommands::Clock now, QObject *pare
     services.views.feishuLog = [](const DiskPaths &root, QWidget *area) {
         return new FeishuLogView(FeishuLogStore::shared(root), [] { return QDateTime::currentDateTime(); }, area);
     };
+    services.settingsSheet = [this](QWidget *owner) -> QDialog * {
+        SettingsSheetFactory::Hooks hooks;
+        hooks.chooseTheme = [this](DS::Theme theme) { m_window->scene().setTheme(theme); };
+        hooks.onMaintenance = [this](bool active) { m_window->maintenance().setMaintenance(active); };
+        hooks.quit = [] { QCoreApplication::quit(); };
+        return SettingsSheetFactory(m_app, *m_settingsSaves, std::move(hooks)).make(owner);
+    };
     m_window = std::make_unique<MainWindow>(app.paths(), services);
+    new VersionBadgeOverlay(m_window->centralWidget());
+    // Edits made just before quitting are not lost to the debounce.
+    if (QCoreApplication *application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, m_settingsSaves, &SettingsSaveScheduler::flushPending);
     m_window->installMenuCommands(m_commands.newItemReplacement(), EntryCommands::goMenuTitle, m_commands.goMenu());
 
     // The settings button's badge follows the offered update.

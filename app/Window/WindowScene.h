@@ -8,6 +8,7 @@
 #include <QObject>
 #include <memory>
 
+class SettingsSaveScheduler;
 class ZaveloApp;
 
 // The application's only scene: the main window built over the application object's data
@@ -37,5 +38,7 @@ private:
     EntryDateIndex m_dateIndex;
     DayWindowViewModel m_viewModel;
     EntryCommands m_commands;
+    // The settings' debounced save outlives each opening of the sheet.
+    SettingsSaveScheduler *m_settingsSaves;
     std::unique_ptr<MainWindow> m_window;
 };

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "Core/Storage/Backup/BackupManager.h"
+#include "Settings/AppearanceTab.h"
+#include "Settings/BackupRestoreModel.h"
+#include "Settings/DataSafetyTab.h"
+#include "Settings/HealthCheckModel.h"
+#include "Settings/SettingsModel.h"
+#include "Settings/SettingsSaveScheduler.h"
+#include "Settings/SettingsSheet.h"
+#include "UpdateService.h"
+#include "support/ManualScheduler.h"
+#include "support/PrivateUserDefaults.h"
+#include "support/TempRoot.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+// The settings sheet over a configuration of the test's own, a temporary data root, the
+// real update service of that root and a manual clock for the debounced save.
+class SettingsSheetTest : public ::testing::Test {
+protected:
+    SettingsSheetTest() { usePrivateUserDefaults(); }
+    ~SettingsSheetTest() override
+    {
+        sheet.reset();
+        usePrivateUserDefaults();
+    }
+
+    SettingsSheet &openSheet()
+    {
+        SettingsModel::Services services;
+        services.configuration = [this] { return stored; };
+        services.setConfiguration = [this](const AppConfiguration &configuration) {
+            stored = configuration;
+            if (sheet)
+                sheet->model().configurationChanged();
+        };
+        services.saves = &saver;
+        services.isInstalling = [this] { return updates.isInstalling(); };
+        services.refreshAvailableUpdate = [this] { updates.refreshAvailableUpdate(); };
+        auto *model = new SettingsModel(std::move(services));
+        health = new HealthCheckModel(HealthCheckModel::Services{DiskPaths(root.path()), &backups}, model);
+        backupModel = new BackupRestoreModel(BackupRestoreModel::Services{&backups, {}, {}, {}, nullptr}, model);
+        QObject::connect(backupModel, &BackupRestoreModel::restoringChanged, model, &SettingsModel::setRestoring);
+        QHash<SettingsTab, SettingsSheet::PageFactory> pages;
+        pages.insert(SettingsTab::appearance, [this, model](QWidget *parent) {
+            return new AppearanceTab(*model, [this](DS::Theme theme) { DS::Theme::store(theme); }, parent);
+        });
+        pages.insert(SettingsTab::dataSafety, [this](QWidget *parent) {
+            DataSafetyTab::Services tab;
+            tab.updates = &updates;
+            tab.versionLabel = QStringLiteral("4.3.0 (812)");
+            tab.health = health;
+            tab.backups = backupModel;
+            tab.openFolder = [this](const QString &folder) { opened.append(folder); };
+            tab.reveal = [this](const QString &file) { revealed.append(file); };
+            return new DataSafetyTab(std::move(tab), parent);
+        });
+        sheet = std::make_unique<SettingsSheet>(model, pages);
+        return *sheet;
+    }
+    AppearanceTab *appearance() const
+    {
+        return qobject_cast<AppearanceTab *>(sheet->page(SettingsTab::appearance));
+    }
+    DataSafetyTab *dataSafety() const { return qobject_cast<DataSafetyTab *>(sheet->page(SettingsTab::dataSafety)); }
+
+    TempRoot root;
+    ManualScheduler clock;
+    AppConfiguration stored;
+    int saves = 0;
+    SettingsSaveScheduler saver{[this] { ++saves; }, clock.scheduler()};
+    BackupManager backups{root.path(), 3};
+    UpdateService updates{DiskPaths(root.path())};
+    HealthCheckModel *health = nullptr;
+    BackupRestoreModel *backupModel = nullptr;
+    QStringList opened;
+    QStringList revealed;
+    std::unique_ptr<SettingsSheet> sheet;
+};

@@ -1,0 +1,124 @@
+#include "DesignSystem/DSButton.h"
+#include "Settings/ColorThemeRow.h"
+#include "Settings/DataHealthReport.h"
+#include "Settings/HealthReportView.h"
+#include "Settings/SettingsBlocks.h"
+#include "Settings/SettingsTabBar.h"
+#include "Core/Extensions/UserDefaults.h"
+#include "SettingsSheetFixture.h"
+#include "support/QtTestPrinters.h"
+
+#include <QButtonGroup>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+TEST_F(SettingsSheetTest, TabsBuildTheirPagesWhenChosenAndAnUnregisteredTabIsAnEmptyPage)
+{
+    SettingsSheet &shown = openSheet();
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    EXPECT_NE(appearance(), nullptr);
+    EXPECT_EQ(shown.page(SettingsTab::ai), nullptr);
+    QTest::mouseClick(shown.tabBar(), Qt::LeftButton, {}, shown.tabBar()->tabRect(SettingsTab::ai).center());
+    EXPECT_EQ(shown.model().selectedTab(), SettingsTab::ai);
+    EXPECT_TRUE(qobject_cast<QScrollArea *>(shown.page(SettingsTab::ai)));
+    QTest::mouseClick(shown.tabBar(), Qt::LeftButton, {}, shown.tabBar()->tabRect(SettingsTab::dataSafety).center());
+    EXPECT_EQ(shown.currentPage(), dataSafety());
+}
+
+TEST_F(SettingsSheetTest, DuringARestoreEscapeDoneAndTheTabsDoNothing)
+{
+    SettingsSheet &shown = openSheet();
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    shown.model().setRestoring(true);
+    QTest::keyClick(&shown, Qt::Key_Escape);
+    EXPECT_TRUE(shown.isVisible());
+    EXPECT_FALSE(shown.doneButton()->isEnabled());
+    QTest::mouseClick(shown.tabBar(), Qt::LeftButton, {}, shown.tabBar()->tabRect(SettingsTab::ai).center());
+    EXPECT_EQ(shown.model().selectedTab(), SettingsTab::appearance);
+
+    shown.model().setRestoring(false);
+    QTest::keyClick(&shown, Qt::Key_Escape);
+    EXPECT_FALSE(shown.isVisible());
+    EXPECT_EQ(saves, 0);
+}
+
+TEST_F(SettingsSheetTest, SlidersShowWholePointsAndNeverWriteBackAStoredValueOutsideTheirRange)
+{
+    stored.displayConfig.tagFontSize = 13.9;
+    stored.displayConfig.bodyFontSize = 30;
+    SettingsSheet &shown = openSheet();
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    clock.advance(1s);
+    EXPECT_EQ(appearance()->tagSizeRow()->valueText(), QStringLiteral("13pt"));
+    EXPECT_EQ(appearance()->bodySizeRow()->valueText(), QStringLiteral("30pt"));
+    EXPECT_EQ(stored.displayConfig.bodyFontSize, 30);
+    EXPECT_EQ(stored.displayConfig.tagFontSize, 13.9);
+    EXPECT_EQ(saves, 0);
+
+    appearance()->bodySizeRow()->slider()->setValue(18);
+    EXPECT_EQ(stored.displayConfig.bodyFontSize, 18);
+    EXPECT_EQ(appearance()->bodySizeRow()->valueText(), QStringLiteral("18pt"));
+    clock.advance(500ms);
+    EXPECT_EQ(saves, 1);
+}
+
+TEST_F(SettingsSheetTest, ThemeRowsMarkOnlyAStoredValidThemeAndShowTheirOwnPalette)
+{
+    UserDefaults::standard()->setValue(DS::Theme::storageKey, QString());
+    SettingsSheet &shown = openSheet();
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    ColorThemeRow *morning = appearance()->themeRow(DS::Theme::morning);
+    ColorThemeRow *ink = appearance()->themeRow(DS::Theme::ink);
+    EXPECT_FALSE(morning->isSelected());
+    EXPECT_FALSE(ink->isSelected());
+    EXPECT_EQ(ink->swatchColors().at(2), DS::Theme(DS::Theme::ink).palette().accent);
+    EXPECT_NE(ink->swatchColors().at(2), DS::Theme(DS::Theme::morning).palette().accent);
+
+    QTest::mouseClick(ink, Qt::LeftButton, {}, QPoint(ink->width() - 4, 4));
+    EXPECT_TRUE(ink->isSelected());
+    EXPECT_FALSE(morning->isSelected());
+    EXPECT_EQ(DS::Theme::current(), DS::Theme::ink);
+}
+
+TEST_F(SettingsSheetTest, PickersWriteTheDisplayConfiguration)
+{
+    SettingsSheet &shown = openSheet();
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    appearance()->orderPicker()->button(1)->click();
+    appearance()->cornerPicker()->button(1)->click();
+    appearance()->linkPicker()->button(1)->click();
+    EXPECT_TRUE(stored.displayConfig.seriesNumberAscending);
+    EXPECT_TRUE(stored.displayConfig.defaultShowsSeriesNumber);
+    EXPECT_EQ(stored.displayConfig.linkDisplayMode, LinkDisplayMode::card);
+    clock.advance(500ms);
+    EXPECT_EQ(saves, 1);
+}
+
+TEST_F(SettingsSheetTest, TheDataSafetyTabListsFiveArchivesAndReportsTheHealthCheck)
+{
+    for (int i = 0; i < 6; ++i)
+        root.write(QStringLiteral(".backups/zavelo-hand-%1.zip").arg(i), QByteArray(1536, 'x'));
+    SettingsSheet &shown = openSheet();
+    shown.model().selectTab(SettingsTab::dataSafety);
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    EXPECT_EQ(dataSafety()->listedArchives().size(), 5);
+    dataSafety()->openFolderButton()->click();
+    EXPECT_EQ(opened, QStringList{backups.backupsDir()});
+
+    dataSafety()->checkButton()->click();
+    EXPECT_FALSE(dataSafety()->checkButton()->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return health->report().has_value(); }, 20000));
+    EXPECT_TRUE(dataSafety()->checkButton()->isEnabled());
+    EXPECT_EQ(dataSafety()->reportView()->issueCount()->text(), QStringLiteral("问题 0"));
+    EXPECT_EQ(dataSafety()->reportView()->title()->text(), QStringLiteral("状态良好"));
+}

@@ -1,0 +1,75 @@
+#include "Core/Feishu/FeishuFragmentAssembler.h"
+
+#include "Core/Extensions/Logger.h"
+
+FeishuFragmentAssembler::FeishuFragmentAssembler(TimerKit::Scheduler scheduler) : m_scheduler(std::move(scheduler)) {}
+
+FeishuFragmentAssembler::~FeishuFragmentAssembler()
+{
+    for (const Set &set : m_sets)
+        if (set.cancelExpiry)
+            set.cancelExpiry();
+}
+
+std::optional<QByteArray> FeishuFragmentAssembler::add(const QString &messageId, qint64 sum, qint64 seq,
+                                                       const QByteArray &payload)
+{
+    auto found = std::find_if(m_sets.begin(), m_sets.end(), [&](const Set &set) { return set.messageId == messageId; });
+    if (found == m_sets.end()) {
+        if (sum > maxSlots || seq < 0 || seq >= sum) {
+            qCWarning(Logger::feishu) << "分片超出范围，丢弃 sum=" << sum << "seq=" << seq;
+            return std::nullopt;
+        }
+        Set set{messageId, QList<std::optional<QByteArray>>(sum), {}};
+        set.cancelExpiry = m_scheduler(expiry, [this, messageId] {
+            const auto index = std::find_if(m_sets.cbegin(), m_sets.cend(),
+                                            [&](const Set &candidate) { return candidate.messageId == messageId; });
+            if (index == m_sets.cend())
+                return;
+            qCWarning(Logger::feishu) << "分片超时未齐，丢弃";
+            m_sets.removeAt(index - m_sets.cbegin());
+        });
+        m_sets.append(std::move(set));
+        found = m_sets.end() - 1;
+    } else if (seq < 0 || seq >= found->slots.size()) {
+        qCWarning(Logger::feishu) << "分片超出范围，丢弃 sum=" << sum << "seq=" << seq;
+        return std::nullopt;
+    }
+    found->slots[seq] = payload;
+    const bool complete = std::all_of(found->slots.cbegin(), found->slots.cend(),
+                                      [](const std::optional<QByteArray> &slot) { return slot.has_value(); });
+    if (!complete) {
+        trimToLimits();
+        return std::nullopt;
+    }
+    QByteArray joined;
+    for (const auto &slot : std::as_const(found->slots))
+        joined += *slot;
+    qCInfo(Logger::feishu) << "分片合包完成 sum=" << found->slots.size();
+    dropAt(found - m_sets.begin());
+    return joined;
+}
+
+qint64 FeishuFragmentAssembler::heldBytes() const
+{
+    qint64 total = 0;
+    for (const Set &set : m_sets)
+        for (const auto &slot : set.slots)
+            total += slot ? slot->size() : 0;
+    return total;
+}
+
+void FeishuFragmentAssembler::dropAt(qsizetype index)
+{
+    if (m_sets[index].cancelExpiry)
+        m_sets[index].cancelExpiry();
+    m_sets.removeAt(index);
+}
+
+void FeishuFragmentAssembler::trimToLimits()
+{
+    while (!m_sets.isEmpty() && (m_sets.size() > maxSets || heldBytes() > maxBytes)) {
+        qCWarning(Logger::feishu) << "分片缓存超限，丢弃最早的一组";
+        dropAt(0);
+    }
+}

@@ -86,13 +86,11 @@ TEST_F(DedaoSyncSectionTest, ASyncShowsBackupAtOnceThenProgressThenItsOutcome)
         DS::Theme::store(theme);
         card->update();
         const QString suffix = QLatin1Char('-') + theme.rawValue() + QStringLiteral(".png");
-        if (theme == DS::Theme::morning) {
-            config = DedaoConfig();
-            card->reloadFromBinding();
-            save(QStringLiteral("dedao-sync-card-incomplete") + suffix);
-            config = DedaoConfig{QStringLiteral("cli"), QStringLiteral("key")};
-            card->reloadFromBinding();
-        }
+        config = DedaoConfig();
+        card->reloadFromBinding();
+        save(QStringLiteral("dedao-sync-card-incomplete") + suffix);
+        config = DedaoConfig{QStringLiteral("cli"), QStringLiteral("key")};
+        card->reloadFromBinding();
         QTest::mouseClick(card->syncButton(), Qt::LeftButton);
         ASSERT_TRUE(card->isSyncing());
         EXPECT_EQ(card->progressLabel()->text(), QStringLiteral("正在备份本地数据…"));

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -297,6 +298,9 @@ bool DedaoLibraryView::showsDetail() const
 void DedaoLibraryView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // A window brought back from the task bar shows the page as it was.
+    if (event->spontaneous())
+        return;
     // The page is kept while hidden: every showing starts like a new library.
     m_model->reset();
     m_model->loadItems();

@@ -2,6 +2,7 @@
 #include "BenchCommands.h"
 #include "BenchOptions.h"
 #include "CardBench.h"
+#include "HealthBench.h"
 #include "OverviewBench.h"
 #include "SidebarBench.h"
 #include "TimelineBench.h"
@@ -24,7 +25,8 @@ const char *usage = "usage: zavelo-bench <command> [--option value]...\n"
                     "  timeline  --root DIR [--repeat K]\n"
                     "  cards     --root DIR [--count N] [--repeat K]\n"
                     "  sidebar   --root DIR [--repeat K]\n"
-                    "  overview  --root DIR --month yyyy-MM [--repeat K]\n";
+                    "  overview  --root DIR --month yyyy-MM [--repeat K]\n"
+                    "  health    --root DIR\n";
 }
 
 // Developer tooling: every command prints one JSON object on standard output.
@@ -47,6 +49,7 @@ int main(int argc, char **argv)
         {QStringLiteral("cards"), BenchCommands::cards},
         {QStringLiteral("sidebar"), BenchCommands::sidebar},
         {QStringLiteral("overview"), BenchCommands::overview},
+        {QStringLiteral("health"), BenchCommands::health},
     };
     const auto command = options ? commands.find(options->command()) : commands.end();
     if (command == commands.end()) {

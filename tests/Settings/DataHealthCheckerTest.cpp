@@ -201,3 +201,26 @@ TEST(DataHealthReportTest, NineIssuesListSixLinesAndCountNine)
     EXPECT_EQ(report.listedIssueLines().first(), QStringLiteral("• 问题1"));
     EXPECT_EQ(report.issueCountText(), QStringLiteral("问题 9"));
 }
+
+TEST_F(DataHealthCheckerTest, ACheckToldToStopReadsNoFurtherDay)
+{
+    putBackup(60);
+    putMemo(day1, 1);
+    putMemo(StorageTestKit::day2, 1);
+    const std::atomic_bool stop{true};
+    DataHealthChecker checker(paths, backups, [this] { return now; });
+    checker.setStopFlag(&stop);
+    EXPECT_EQ(checker.check().memoCount, 0);
+    EXPECT_EQ(check().memoCount, 2);
+}
+
+TEST(DataHealthCheckerImageTest, ImagesAreKnownByTheirExtensionInAnyCase)
+{
+    const QList<std::pair<QString, bool>> cases{
+        {QStringLiteral("a.jpg"), true},   {QStringLiteral("a.JPEG"), true}, {QStringLiteral("a.Png"), true},
+        {QStringLiteral("a.gif"), true},   {QStringLiteral("a.HEIC"), true}, {QStringLiteral("a.webp"), true},
+        {QStringLiteral("a.heif"), false}, {QStringLiteral("a.m4a"), false}, {QStringLiteral("jpg"), false},
+    };
+    for (const auto &[name, image] : cases)
+        EXPECT_EQ(DataHealthChecker::isImage(name), image) << name.toStdString();
+}

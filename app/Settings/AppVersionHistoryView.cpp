@@ -5,6 +5,7 @@
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSPlainButtonStyle.h"
 #include "DesignSystem/DSWidgets.h"
+#include "Settings/SettingsBlocks.h"
 #include "Settings/AppVersion.h"
 #include "Settings/VersionHistoryEntry.h"
 
@@ -28,14 +29,14 @@ public:
         layout->setSpacing(8);
         auto *head = new QHBoxLayout;
         head->setSpacing(8);
-        head->addWidget(DS::Widgets::plainLabel(entry.version, DS::Fonts::mono(13, QFont::DemiBold),
-                                                DS::Colors::accent(), this));
+        head->addWidget(new SettingsBlocks::Label(entry.version, DS::Fonts::mono(13, QFont::DemiBold),
+                                                &DS::Colors::accent, this));
         QLabel *title =
-            DS::Widgets::plainLabel(entry.title, DS::Fonts::serif(13, QFont::DemiBold), DS::Colors::primaryText(), this);
+            new SettingsBlocks::Label(entry.title, DS::Fonts::serif(13, QFont::DemiBold), &DS::Colors::primaryText, this);
         title->setWordWrap(true);
         head->addWidget(title, 1);
-        head->addWidget(DS::Widgets::plainLabel(entry.date, DS::Fonts::mono(11, QFont::Medium),
-                                                DS::Colors::tertiaryText(), this),
+        head->addWidget(new SettingsBlocks::Label(entry.date, DS::Fonts::mono(11, QFont::Medium),
+                                                &DS::Colors::tertiaryText, this),
                         0, Qt::AlignRight | Qt::AlignVCenter);
         layout->addLayout(head);
         auto *items = new QVBoxLayout;
@@ -43,9 +44,9 @@ public:
         for (const QString &item : entry.items) {
             auto *row = new QHBoxLayout;
             row->setSpacing(7);
-            row->addWidget(DS::Widgets::plainLabel(QStringLiteral("•"), DS::Fonts::ui(12), DS::Colors::tertiaryText(), this),
+            row->addWidget(new SettingsBlocks::Label(QStringLiteral("•"), DS::Fonts::ui(12), &DS::Colors::tertiaryText, this),
                            0, Qt::AlignTop);
-            QLabel *text = DS::Widgets::plainLabel(item, DS::Fonts::ui(12), DS::Colors::secondaryText(), this);
+            QLabel *text = new SettingsBlocks::Label(item, DS::Fonts::ui(12), &DS::Colors::secondaryText, this);
             text->setWordWrap(true);
             text->setObjectName(QStringLiteral("versionItem"));
             row->addWidget(text, 1);
@@ -81,10 +82,10 @@ AppVersionHistoryView::AppVersionHistoryView(QWidget *parent) : QDialog(parent),
     header->setContentsMargins(20, 20, 20, 20);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
-    titles->addWidget(DS::Widgets::plainLabel(QStringLiteral("版本更新"), DS::Fonts::serif(18, QFont::DemiBold),
-                                              DS::Colors::primaryText(), this));
-    QLabel *current = DS::Widgets::plainLabel(QStringLiteral("当前版本：") + AppVersion::displayText(), DS::Fonts::mono(12),
-                                              DS::Colors::tertiaryText(), this);
+    titles->addWidget(new SettingsBlocks::Label(QStringLiteral("版本更新"), DS::Fonts::serif(18, QFont::DemiBold),
+                                              &DS::Colors::primaryText, this));
+    QLabel *current = new SettingsBlocks::Label(QStringLiteral("当前版本：") + AppVersion::displayText(), DS::Fonts::mono(12),
+                                              &DS::Colors::tertiaryText, this);
     current->setObjectName(QStringLiteral("currentVersion"));
     titles->addWidget(current);
     header->addLayout(titles);

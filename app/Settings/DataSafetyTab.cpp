@@ -84,7 +84,7 @@ QWidget *DataSafetyTab::healthPanel()
     checking->setSpacing(6);
     checking->addWidget(new DSSpinner(13, m_checking, &DS::Colors::secondaryText));
     checking->addWidget(
-        DS::Widgets::plainLabel(QStringLiteral("检查中..."), DS::Fonts::ui(11), DS::Colors::secondaryText(), m_checking));
+        new SettingsBlocks::Label(QStringLiteral("检查中..."), DS::Fonts::ui(11), &DS::Colors::secondaryText, m_checking));
     row->addWidget(m_checking);
     row->addStretch();
     panel->content()->addLayout(row);
@@ -158,8 +158,8 @@ void DataSafetyTab::refreshBackups()
     m_archiveList->setVisible(!archives.isEmpty());
     if (archives.isEmpty())
         return;
-    m_archiveRows->addWidget(DS::Widgets::plainLabel(QStringLiteral("最近自动备份"), DS::Fonts::ui(11, QFont::DemiBold),
-                                                     DS::Colors::secondaryText(), m_archiveList));
+    m_archiveRows->addWidget(new SettingsBlocks::Label(QStringLiteral("最近自动备份"), DS::Fonts::ui(11, QFont::DemiBold),
+                                                     &DS::Colors::secondaryText, m_archiveList));
     for (const BackupFile &archive : archives) {
         m_archiveNames.append(archive.name);
         auto *line = new QWidget(m_archiveList);
@@ -167,13 +167,13 @@ void DataSafetyTab::refreshBackups()
         layout->setContentsMargins(0, 0, 0, 0);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        QLabel *name = DS::Widgets::plainLabel(QString(), DS::Fonts::ui(11), DS::Colors::primaryText(), line);
+        QLabel *name = new SettingsBlocks::Label(QString(), DS::Fonts::ui(11), &DS::Colors::primaryText, line);
         name->setText(name->fontMetrics().elidedText(archive.name, Qt::ElideMiddle, 380));
         name->setToolTip(archive.name);
         texts->addWidget(name);
-        texts->addWidget(DS::Widgets::plainLabel(DateFormatters::chineseDateTime().string(archive.date)
+        texts->addWidget(new SettingsBlocks::Label(DateFormatters::chineseDateTime().string(archive.date)
                                                      + QStringLiteral(" · ") + FileSizeText::format(archive.size),
-                                                 DS::Fonts::ui(11), DS::Colors::secondaryText(), line));
+                                                 DS::Fonts::ui(11), &DS::Colors::secondaryText, line));
         layout->addLayout(texts, 1);
         DSButton *reveal = DS::Widgets::textButton(QStringLiteral("定位"), &DS::Colors::accent, line);
         const QString path = QDir(model.backupsDir()).filePath(archive.name);

@@ -3,6 +3,7 @@
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSWidgets.h"
+#include "Settings/SettingsBlocks.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,13 +17,13 @@ HealthReportView::HealthReportView(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(6);
     auto *head = new QHBoxLayout;
-    m_title = DS::Widgets::plainLabel(QString(), DS::Fonts::ui(13, QFont::DemiBold), DS::Colors::success(), this);
-    m_count = DS::Widgets::plainLabel(QString(), DS::Fonts::ui(11), DS::Colors::secondaryText(), this);
+    m_title = new SettingsBlocks::Label(QString(), DS::Fonts::ui(13, QFont::DemiBold), &DS::Colors::success, this);
+    m_count = new SettingsBlocks::Label(QString(), DS::Fonts::ui(11), &DS::Colors::secondaryText, this);
     head->addWidget(m_title);
     head->addStretch();
     head->addWidget(m_count);
     layout->addLayout(head);
-    m_counts = DS::Widgets::plainLabel(QString(), DS::Fonts::ui(11), DS::Colors::secondaryText(), this);
+    m_counts = new SettingsBlocks::Label(QString(), DS::Fonts::ui(11), &DS::Colors::secondaryText, this);
     layout->addWidget(m_counts);
     m_issues = new QVBoxLayout;
     m_issues->setSpacing(6);
@@ -33,9 +34,7 @@ void HealthReportView::setReport(const DataHealthReport &report)
 {
     m_healthy = report.isHealthy();
     m_title->setText(report.title());
-    QPalette colours = m_title->palette();
-    colours.setColor(QPalette::WindowText, m_healthy ? DS::Colors::success() : DS::Colors::warning());
-    m_title->setPalette(colours);
+    m_title->setColor(m_healthy ? &DS::Colors::success : &DS::Colors::warning);
     m_count->setText(report.issueCountText());
     m_counts->setText(report.countsText());
     while (QLayoutItem *item = m_issues->takeAt(0)) {
@@ -43,7 +42,7 @@ void HealthReportView::setReport(const DataHealthReport &report)
         delete item;
     }
     for (const QString &line : report.listedIssueLines()) {
-        QLabel *label = DS::Widgets::plainLabel(line, DS::Fonts::ui(11), DS::Colors::secondaryText(), this);
+        QLabel *label = new SettingsBlocks::Label(line, DS::Fonts::ui(11), &DS::Colors::secondaryText, this);
         label->setWordWrap(true);
         m_issues->addWidget(label);
     }

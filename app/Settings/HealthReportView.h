@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Settings/DataHealthReport.h"
+#include "Settings/SettingsBlocks.h"
 
 #include <QWidget>
 
@@ -23,7 +24,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QLabel *m_title;
+    SettingsBlocks::Label *m_title;
     QLabel *m_count;
     QLabel *m_counts;
     QVBoxLayout *m_issues;

@@ -15,29 +15,6 @@ namespace SettingsBlocks {
 
 namespace {
 
-// A label whose colour and font follow the theme at each paint.
-class ThemedLabel : public QLabel {
-public:
-    ThemedLabel(const QString &text, QFont font, QColor (*color)(), QWidget *parent)
-        : QLabel(text, parent), m_color(color)
-    {
-        setFont(font);
-        setTextFormat(Qt::PlainText);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        QPalette colours = palette();
-        colours.setColor(QPalette::WindowText, m_color());
-        setPalette(colours);
-        QLabel::paintEvent(event);
-    }
-
-private:
-    QColor (*m_color)();
-};
-
 // A bundled symbol tinted at paint.
 class ThemedSymbol : public QWidget {
 public:
@@ -60,6 +37,27 @@ private:
 };
 
 } // namespace
+
+Label::Label(const QString &text, const QFont &font, QColor (*color)(), QWidget *parent)
+    : QLabel(text, parent), m_color(color)
+{
+    setFont(font);
+    setTextFormat(Qt::PlainText);
+}
+
+void Label::setColor(QColor (*color)())
+{
+    m_color = color;
+    update();
+}
+
+void Label::paintEvent(QPaintEvent *event)
+{
+    QPalette colours = palette();
+    colours.setColor(QPalette::WindowText, m_color());
+    setPalette(colours);
+    QLabel::paintEvent(event);
+}
 
 Panel::Panel(QWidget *parent) : QWidget(parent), m_content(new QVBoxLayout(this))
 {
@@ -94,7 +92,7 @@ QWidget *panelTitle(const QString &title, const QString &symbol, QWidget *parent
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     layout->addWidget(new ThemedSymbol(symbol, 15, row));
-    auto *text = new ThemedLabel(title, DS::Fonts::serif(14, QFont::DemiBold), &DS::Colors::primaryText, row);
+    auto *text = new Label(title, DS::Fonts::serif(14, QFont::DemiBold), &DS::Colors::primaryText, row);
     text->setObjectName(QStringLiteral("settingsPanelTitle"));
     layout->addWidget(text);
     layout->addStretch();
@@ -107,7 +105,7 @@ QWidget *formRow(const QString &label, QWidget *control, QWidget *parent)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    auto *text = new ThemedLabel(label, DS::Fonts::ui(13, QFont::DemiBold), &DS::Colors::primaryText, row);
+    auto *text = new Label(label, DS::Fonts::ui(13, QFont::DemiBold), &DS::Colors::primaryText, row);
     text->setFixedWidth(formLabelWidth);
     layout->addWidget(text, 0, Qt::AlignVCenter);
     control->setParent(row);
@@ -118,7 +116,7 @@ QWidget *formRow(const QString &label, QWidget *control, QWidget *parent)
 
 QLabel *supportingText(const QString &text, QWidget *parent)
 {
-    auto *label = new ThemedLabel(text, DS::Fonts::ui(11), &DS::Colors::secondaryText, parent);
+    auto *label = new Label(text, DS::Fonts::ui(11), &DS::Colors::secondaryText, parent);
     label->setWordWrap(true);
     label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     return label;
@@ -132,14 +130,14 @@ SliderRow::SliderRow(const QString &label, int minimum, int maximum, std::functi
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    auto *text = new ThemedLabel(label, DS::Fonts::ui(13), &DS::Colors::primaryText, this);
+    auto *text = new Label(label, DS::Fonts::ui(13), &DS::Colors::primaryText, this);
     text->setFixedWidth(formLabelWidth);
     layout->addWidget(text);
     m_slider->setRange(minimum, maximum);
     m_slider->setSingleStep(1);
     m_slider->setPageStep(1);
     layout->addWidget(m_slider, 1);
-    m_value = new ThemedLabel(QString(), DS::Fonts::ui(11), &DS::Colors::secondaryText, this);
+    m_value = new Label(QString(), DS::Fonts::ui(11), &DS::Colors::secondaryText, this);
     m_value->setFixedWidth(38);
     m_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(m_value);

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QLabel>
 #include <QString>
 #include <QWidget>
 #include <functional>
 
-class QLabel;
 class QSlider;
 class QVBoxLayout;
 
@@ -12,6 +12,19 @@ class QVBoxLayout;
 // form row, the slider row and the small supporting text. Colours and fonts are read from
 // the design system at paint, so a change of theme shows at the next redraw.
 namespace SettingsBlocks {
+
+// A plain-text label whose colour is read from the theme at each paint.
+class Label : public QLabel {
+public:
+    Label(const QString &text, const QFont &font, QColor (*color)(), QWidget *parent = nullptr);
+    void setColor(QColor (*color)());
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor (*m_color)();
+};
 
 // The label column of form and slider rows.
 inline constexpr int formLabelWidth = 72;

@@ -42,15 +42,15 @@ UpdatePanel::UpdatePanel(UpdateService &updates, QString versionLabel, QWidget *
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
     layout->addWidget(SettingsBlocks::supportingText(QStringLiteral("检查本机是否有可安装的新版本。安装完成后重启生效。"), this));
-    layout->addWidget(DS::Widgets::plainLabel(QStringLiteral("当前版本 ") + versionLabel, DS::Fonts::ui(11),
-                                              DS::Colors::secondaryText(), this));
+    layout->addWidget(new SettingsBlocks::Label(QStringLiteral("当前版本 ") + versionLabel, DS::Fonts::ui(11),
+                                              &DS::Colors::secondaryText, this));
 
     m_packageBox = new UpdatePackageBox(this);
     auto *box = new QVBoxLayout(m_packageBox);
     box->setContentsMargins(10, 10, 10, 10);
     box->setSpacing(6);
-    m_packageLine = DS::Widgets::plainLabel(QString(), DS::Fonts::ui(12, QFont::DemiBold), DS::Colors::accent(), m_packageBox);
-    m_notes = DS::Widgets::plainLabel(QString(), DS::Fonts::ui(11), DS::Colors::secondaryText(), m_packageBox);
+    m_packageLine = new SettingsBlocks::Label(QString(), DS::Fonts::ui(12, QFont::DemiBold), &DS::Colors::accent, m_packageBox);
+    m_notes = new SettingsBlocks::Label(QString(), DS::Fonts::ui(11), &DS::Colors::secondaryText, m_packageBox);
     m_notes->setWordWrap(true);
     box->addWidget(m_packageLine);
     box->addWidget(m_notes);
@@ -68,7 +68,7 @@ UpdatePanel::UpdatePanel(UpdateService &updates, QString versionLabel, QWidget *
     progress->setSpacing(8);
     m_spinner = new DSSpinner(12, m_progress, &DS::Colors::secondaryText);
     progress->addWidget(m_spinner);
-    m_progressText = DS::Widgets::plainLabel(QString(), DS::Fonts::ui(11), DS::Colors::secondaryText(), m_progress);
+    m_progressText = new SettingsBlocks::Label(QString(), DS::Fonts::ui(11), &DS::Colors::secondaryText, m_progress);
     progress->addWidget(m_progressText);
     install->addWidget(m_progress);
     install->addStretch();
@@ -81,13 +81,13 @@ UpdatePanel::UpdatePanel(UpdateService &updates, QString versionLabel, QWidget *
     m_check = new DSButton(std::make_unique<DSPrimaryButtonStyle>(), m_checkRow);
     m_check->setText(QStringLiteral("检查更新"));
     check->addWidget(m_check);
-    m_status = DS::Widgets::plainLabel(QString(), DS::Fonts::ui(11), DS::Colors::secondaryText(), m_checkRow);
+    m_status = new SettingsBlocks::Label(QString(), DS::Fonts::ui(11), &DS::Colors::secondaryText, m_checkRow);
     m_status->setObjectName(QStringLiteral("zavelo.update.status"));
     m_status->setAccessibleName(QStringLiteral("zavelo.update.status"));
     check->addWidget(m_status, 1);
     layout->addWidget(m_checkRow);
 
-    m_error = DS::Widgets::plainLabel(QString(), DS::Fonts::ui(11), DS::Colors::error(), this);
+    m_error = new SettingsBlocks::Label(QString(), DS::Fonts::ui(11), &DS::Colors::error, this);
     m_error->setWordWrap(true);
     layout->addWidget(m_error);
 

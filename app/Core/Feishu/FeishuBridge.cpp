@@ -6,7 +6,10 @@
 #include "Core/Feishu/FeishuChatCommands.h"
 #include "Core/Feishu/FeishuLogStore.h"
 #include "Core/Feishu/FeishuMemoWriter.h"
+#include "Core/Feishu/FeishuMediaHandler.h"
 #include "Core/Feishu/FeishuMessageIntake.h"
+#include "Core/Feishu/FeishuVoiceConverter.h"
+#include "Voice/VoiceTranscriber.h"
 #include "Core/Feishu/FeishuResponder.h"
 #include "Core/Network/HttpSession.h"
 
@@ -52,11 +55,18 @@ FeishuBridge::FeishuBridge(FeishuConfig config, DiskPaths paths, Environment env
     m_writer = std::make_unique<FeishuMemoWriter>(m_paths, m_environment.now);
     m_commands = std::make_unique<FeishuChatCommands>(
         FeishuChatCommands::Services{m_paths, m_writer.get(), m_responder, m_environment.now, m_environment.random});
+    if (!m_environment.convertToM4A)
+        m_environment.convertToM4A = [](const QByteArray &bytes) { return FeishuVoiceConverter().convertToM4A(bytes); };
+    m_media = new FeishuMediaHandler(
+        FeishuMediaHandler::Services{m_paths, m_api.get(), m_writer.get(), [this] { return ensureToken(); },
+                                     m_environment.memoWritten, m_environment.convertToM4A,
+                                     m_environment.makeTranscriber},
+        this);
     m_intake = std::make_unique<FeishuMessageIntake>(FeishuMessageIntake::Services{
         [this] { return m_config; }, m_writer.get(), m_responder, m_commands.get(),
         [this](const FeishuFrame &frame) { sendAck(frame); },
         [this](FeishuMessageIntake::MediaKind kind, const QString &key, const QString &messageId, const QDate &day) {
-            return m_mediaHandler ? m_mediaHandler(kind, key, messageId, day) : QtFuture::makeReadyFuture(false);
+            return m_media->handle(kind, key, messageId, day);
         },
         m_environment.now});
 }
@@ -66,8 +76,6 @@ FeishuBridge::~FeishuBridge()
     cancelTimers();
     dropSocket(false);
 }
-
-void FeishuBridge::setMediaHandler(FeishuMessageIntake::MediaHandler handler) { m_mediaHandler = std::move(handler); }
 
 void FeishuBridge::setStatusObserver(StatusObserver observer)
 {

@@ -22,6 +22,8 @@ class FeishuMemoWriter;
 class FeishuResponder;
 class HttpSession;
 class QWebSocket;
+class VoiceTranscriber;
+class FeishuMediaHandler;
 
 // The bot's long connection: endpoint, WebSocket, pings, fragments, acknowledgements,
 // back-off reconnects and the tenant token. Every operation runs on the thread that owns
@@ -41,6 +43,10 @@ public:
         std::function<quint32(quint32 bound)> random;
         // Called on the bridge's thread after a memo was written from a message.
         std::function<void(const Memo &)> memoWritten;
+        // Voice messages: blocking conversion (none: FeishuVoiceConverter) and a new
+        // transcriber per message (none: the memo gets the default voice body).
+        std::function<std::optional<QByteArray>(const QByteArray &)> convertToM4A;
+        std::function<std::unique_ptr<VoiceTranscriber>()> makeTranscriber;
     };
 
     static constexpr int maxReconnectAttempts = 6;
@@ -67,8 +73,6 @@ public:
 
     void sendAck(const FeishuFrame &event);
     QFuture<QString> ensureToken();
-    // Images and voice messages; none: they are answered as not written.
-    void setMediaHandler(FeishuMessageIntake::MediaHandler handler);
 
     FeishuAPI &api() { return *m_api; }
     FeishuMemoWriter &writer() { return *m_writer; }
@@ -97,7 +101,7 @@ private:
     FeishuResponder *m_responder;
     std::unique_ptr<FeishuMemoWriter> m_writer;
     std::unique_ptr<FeishuChatCommands> m_commands;
-    FeishuMessageIntake::MediaHandler m_mediaHandler;
+    FeishuMediaHandler *m_media;
     std::unique_ptr<FeishuMessageIntake> m_intake;
     FeishuFragmentAssembler m_fragments;
 

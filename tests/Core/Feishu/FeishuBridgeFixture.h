@@ -5,6 +5,7 @@
 #include "support/FakeFeishuPlatform.h"
 #include "support/ManualScheduler.h"
 #include "support/TempRoot.h"
+#include "Voice/VoiceTranscriber.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -26,6 +27,8 @@ protected:
         environment.now = [this] { return now; };
         environment.random = [this](quint32 bound) { return draws.isEmpty() ? 0 : draws.takeFirst() % bound; };
         environment.memoWritten = [this](const Memo &memo) { written.append(memo); };
+        environment.convertToM4A = convertToM4A;
+        environment.makeTranscriber = makeTranscriber;
         bridge = std::make_unique<FeishuBridge>(config, DiskPaths(root.path()), environment);
         bridge->setStatusObserver([this](const FeishuConnectionStatus &status) { statuses.append(status); });
         return *bridge;
@@ -57,5 +60,7 @@ protected:
     QList<quint32> draws;
     QList<Memo> written;
     QList<FeishuConnectionStatus> statuses;
+    std::function<std::optional<QByteArray>(const QByteArray &)> convertToM4A;
+    std::function<std::unique_ptr<VoiceTranscriber>()> makeTranscriber;
     std::unique_ptr<FeishuBridge> bridge;
 };

@@ -41,8 +41,8 @@ public:
         std::function<QDateTime()> now;
         // A uniform draw from [0, bound); none: the system's random source.
         std::function<quint32(quint32 bound)> random;
-        // Called on the bridge's thread after a memo was written from a message.
-        std::function<void(const Memo &)> memoWritten;
+        // Called on the bridge's thread after a memo of `day` was written from a message.
+        std::function<void(const Memo &, const QDate &day)> memoWritten;
         // Voice messages: blocking conversion (none: FeishuVoiceConverter) and a new
         // transcriber per message (none: the memo gets the default voice body).
         std::function<std::optional<QByteArray>(const QByteArray &)> convertToM4A;

@@ -44,9 +44,9 @@ bool FeishuChatCommands::handle(const QString &text, const QString &messageId, c
     const std::optional<QString> sentence = extractTodaySentence(trimmed);
     if (!sentence)
         return false;
-    const auto result =
-        m_services.writer->writeMemo(*sentence, messageId, m_services.now().date(), {QStringLiteral("今日一句")});
-    m_services.responder->confirmWrite(result, messageId);
+    const QDate today = m_services.now().date();
+    const auto result = m_services.writer->writeMemo(*sentence, messageId, today, {QStringLiteral("今日一句")});
+    m_services.responder->confirmWrite(result, messageId, today);
     return true;
 }
 

@@ -100,7 +100,7 @@ bool FeishuMediaHandler::writeMemo(const QString &body, const QString &name, con
         return false;
     }
     if (m_services.memoWritten)
-        m_services.memoWritten(*result.memo);
+        m_services.memoWritten(*result.memo, day);
     qCInfo(Logger::feishu) << (image ? "已记录图片 seq=" : "已记录语音 seq=") << result.memo->seqNumber;
     return true;
 }

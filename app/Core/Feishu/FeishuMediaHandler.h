@@ -25,7 +25,7 @@ public:
         FeishuAPI *api = nullptr;
         FeishuMemoWriter *writer = nullptr;
         std::function<QFuture<QString>()> token;
-        std::function<void(const Memo &)> memoWritten;
+        std::function<void(const Memo &, const QDate &day)> memoWritten;
         // Blocking; run off the bridge's thread. None: the voice message is not recorded.
         std::function<std::optional<QByteArray>(const QByteArray &)> convertToM4A;
         // A new engine per message; none, or an empty pointer: the memo gets the default body.

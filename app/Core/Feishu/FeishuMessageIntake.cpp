@@ -70,7 +70,7 @@ void FeishuMessageIntake::handleEventPayload(const QByteArray &payload, const Fe
             acknowledge();
             return;
         }
-        m_services.responder->confirmWrite(m_services.writer->writeMemo(*text, messageId, day), messageId);
+        m_services.responder->confirmWrite(m_services.writer->writeMemo(*text, messageId, day), messageId, day);
         acknowledge();
         return;
     }

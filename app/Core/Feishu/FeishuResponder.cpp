@@ -70,7 +70,8 @@ QFuture<void> FeishuResponder::reactCry(const QString &messageId)
     return react(messageId, cry, QStringLiteral("😢 记录失败"));
 }
 
-void FeishuResponder::confirmWrite(const FeishuMemoWriter::WriteResult &result, const QString &messageId)
+void FeishuResponder::confirmWrite(const FeishuMemoWriter::WriteResult &result, const QString &messageId,
+                                   const QDate &day)
 {
     if (!result.succeeded()) {
         qCWarning(Logger::feishu).noquote() << QStringLiteral("写 memo 失败：") + result.failure;
@@ -78,7 +79,7 @@ void FeishuResponder::confirmWrite(const FeishuMemoWriter::WriteResult &result, 
         return;
     }
     if (m_services.memoWritten)
-        m_services.memoWritten(*result.memo);
+        m_services.memoWritten(*result.memo, day);
     qCInfo(Logger::feishu).noquote() << QStringLiteral("已记录 seq=%1").arg(result.memo->seqNumber);
     reactThumbsUp(messageId);
 }

@@ -23,7 +23,7 @@ public:
         std::function<QFuture<QString>()> token;
         std::function<QDateTime()> now;
         // Called after a memo was written from a message (the views refresh from it).
-        std::function<void(const Memo &)> memoWritten;
+        std::function<void(const Memo &, const QDate &day)> memoWritten;
     };
     static inline const QString thumbsUp = QStringLiteral("THUMBSUP");
     static inline const QString cry = QStringLiteral("CRY");
@@ -37,7 +37,7 @@ public:
     QFuture<void> reactThumbsUp(const QString &messageId);
     QFuture<void> reactCry(const QString &messageId);
     // Success: the hand-over, then a thumbs-up; failure: a crying reaction.
-    void confirmWrite(const FeishuMemoWriter::WriteResult &result, const QString &messageId);
+    void confirmWrite(const FeishuMemoWriter::WriteResult &result, const QString &messageId, const QDate &day);
 
 private:
     QFuture<void> react(const QString &messageId, const QString &emoji, const QString &logText);

@@ -26,7 +26,7 @@ protected:
         environment.scheduler = timers.scheduler();
         environment.now = [this] { return now; };
         environment.random = [this](quint32 bound) { return draws.isEmpty() ? 0 : draws.takeFirst() % bound; };
-        environment.memoWritten = [this](const Memo &memo) { written.append(memo); };
+        environment.memoWritten = [this](const Memo &memo, const QDate &) { written.append(memo); };
         environment.convertToM4A = convertToM4A;
         environment.makeTranscriber = makeTranscriber;
         bridge = std::make_unique<FeishuBridge>(config, DiskPaths(root.path()), environment);

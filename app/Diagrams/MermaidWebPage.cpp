@@ -1,0 +1,19 @@
+#include "Diagrams/MermaidWebPage.h"
+
+#include "Diagrams/MermaidWebProfile.h"
+
+#include <QColor>
+
+MermaidWebPage::MermaidWebPage(QObject *parent)
+    : QWebEnginePage(MermaidWebProfile::shared(), parent)
+{
+    setBackgroundColor(Qt::transparent);
+}
+
+bool MermaidWebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
+{
+    // load() and setHtml() arrive as typed navigations of the main frame; nothing else is ours.
+    return isMainFrame && type == NavigationTypeTyped
+        && (url.scheme() == QLatin1String("qrc") || url.scheme() == QLatin1String("data")
+            || url.isLocalFile());
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+class QWebEngineProfile;
+class QWebEngineScript;
+
+// The one off-the-record browser profile every diagram page shares, so all diagrams share
+// one renderer process, with the request filter and the message shim in place.
+namespace MermaidWebProfile {
+
+// Before QApplication: one renderer process for all pages, shared GL contexts.
+void prepareProcess();
+
+QWebEngineProfile *shared();
+
+// Runs at document creation in the main frame: defines window.webkit.messageHandlers
+// .mermaidHeight and .mermaidSVG, queuing messages until the web channel is up.
+QWebEngineScript messageShim();
+
+// A script run at document creation in the main frame, before the page's own scripts.
+QWebEngineScript documentScript(const QString &name, const QString &source);
+
+// A script defining `window.<global>` before the page's own scripts run.
+QWebEngineScript globalDefinition(const char *global, const QString &value);
+
+} // namespace MermaidWebProfile

@@ -1,0 +1,88 @@
+#include "Diagrams/MermaidRenderCache.h"
+#include "Diagrams/MermaidSnapshotRenderer.h"
+#include "MermaidTestPages.h"
+
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace {
+
+// Pauses pass as soon as the event loop turns: the page's own work is what the test waits on.
+TimerKit::Scheduler mermaidSnapshotTestScheduler()
+{
+    return [](std::chrono::milliseconds, std::function<void()> action) -> TimerKit::CancelAction {
+        auto *timer = new QTimer;
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, action = std::move(action)] {
+            timer->deleteLater();
+            action();
+        });
+        timer->start(0);
+        return [timer] { timer->stop(); timer->deleteLater(); };
+    };
+}
+
+std::optional<QImage> mermaidSnapshotTestRender(MermaidSnapshotRenderer &renderer, const QString &source)
+{
+    std::optional<QImage> result;
+    renderer.render(source, [&](const QImage &image) { result = image; });
+    (void)QTest::qWaitFor([&] { return result.has_value(); }, 60000);
+    return result;
+}
+
+const char mermaidSnapshotTestSvg[] =
+    "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='40'><rect width='100' height='40' fill='red'/></svg>";
+
+} // namespace
+
+TEST(MermaidSnapshotRendererTest, ImageHeightFollowsTheWrapWithinItsBounds)
+{
+    MermaidTestPages pages;
+    MermaidSnapshotRenderer renderer(mermaidSnapshotTestScheduler(), {});
+    const QString svg = QString::fromUtf8(mermaidSnapshotTestSvg);
+    const struct { QString body; int points; } cases[] = {
+        {QStringLiteral("<div class='wrap' style='height:30px'><div id='diagram'>%1</div></div>").arg(svg), 50},
+        {QStringLiteral("<div class='wrap' style='height:480px'><div id='diagram'>%1</div></div>").arg(svg), 480},
+        {QStringLiteral("<div id='diagram'>%1</div>").arg(svg), 250},
+        // Beyond the cap there is no image, and the export shows the code.
+        {QStringLiteral("<div class='wrap' style='height:9000px'><div id='diagram'>%1</div></div>").arg(svg), 0},
+    };
+    for (const auto &c : cases) {
+        const std::optional<QImage> image = mermaidSnapshotTestRender(renderer, c.body);
+        ASSERT_TRUE(image.has_value()) << c.points;
+        if (c.points == 0) {
+            EXPECT_TRUE(image->isNull());
+            continue;
+        }
+        ASSERT_FALSE(image->isNull()) << c.points;
+        EXPECT_EQ(image->devicePixelRatio(), 2);
+        EXPECT_EQ(image->size(), QSize(1200, c.points * 2)) << c.points;
+        EXPECT_EQ(image->pixelColor(20, 20), QColor(Qt::red)) << c.points;
+    }
+}
+
+TEST(MermaidSnapshotRendererTest, MissingPageGivesNoImage)
+{
+    MermaidTestPages pages(false);
+    MermaidSnapshotRenderer renderer(mermaidSnapshotTestScheduler(), {});
+    std::optional<QImage> result;
+    renderer.render(QStringLiteral("graph TD"), [&](const QImage &image) { result = image; });
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(result->isNull());
+}
+
+TEST(MermaidSnapshotRendererTest, CachedSvgIsShownThroughTheSvgPage)
+{
+    MermaidTestPages pages;
+    const QString source = QStringLiteral("graph cached");
+    MermaidRenderCache::shared().store(QStringLiteral("<div class='wrap' style='height:90px'><div id='diagram'>%1</div></div>")
+                                           .arg(QString::fromUtf8(mermaidSnapshotTestSvg)),
+                                       source);
+    MermaidSnapshotRenderer renderer(mermaidSnapshotTestScheduler(), {});
+    const std::optional<QImage> image = mermaidSnapshotTestRender(renderer, source);
+    EXPECT_EQ(renderer.lastPage().fileName(), QStringLiteral("svg.html"));
+    ASSERT_TRUE(image.has_value() && !image->isNull());
+    EXPECT_EQ(image->height(), 180);
+    MermaidRenderCache::shared().clear();
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Diagrams/MermaidPages.h"
+#include "support/TempRoot.h"
+
+#include <QVariant>
+#include <QWebEnginePage>
+#include <QtTest/QTest>
+
+// Stand-in pages in a temporary root: "mermaid.html" shows its source as markup, and a
+// source starting "post:" posts a height of 123 and an SVG of the source; "svg.html" shows
+// its content as markup. Restores the bundled root when done.
+class MermaidTestPages
+{
+public:
+    explicit MermaidTestPages(bool withPages = true)
+    {
+        if (withPages) {
+            m_root.write(QStringLiteral("mermaid.html"), QByteArray(R"(<!doctype html><html><body><script>
+const code = window.__zaveloMermaidCode || '';
+document.body.innerHTML = code.startsWith('post:') ? '' : code;
+if (code.startsWith('post:')) {
+  window.webkit.messageHandlers.mermaidHeight.postMessage(123);
+  window.webkit.messageHandlers.mermaidSVG.postMessage('<svg>' + code + '</svg>');
+}
+</script></body></html>)"));
+            m_root.write(QStringLiteral("Mermaid/svg.html"), QByteArray(R"(<!doctype html><html><body><script>
+document.body.innerHTML = window.__zaveloMermaidContent || '';
+</script></body></html>)"));
+        }
+        MermaidPages::setResourceRoot(m_root.path());
+    }
+    ~MermaidTestPages() { MermaidPages::setResourceRoot(QStringLiteral(":/Mermaid")); }
+
+    QString path() const { return m_root.path(); }
+
+private:
+    TempRoot m_root;
+};
+
+// The value of `script` in `page`, waiting on the event loop for the answer.
+inline QVariant mermaidTestEvaluate(QWebEnginePage *page, const QString &script)
+{
+    QVariant result;
+    bool answered = false;
+    page->runJavaScript(script, [&](const QVariant &value) {
+        result = value;
+        answered = true;
+    });
+    if (!QTest::qWaitFor([&] { return answered; }, 20000))
+        return QStringLiteral("no answer");
+    return result;
+}

@@ -1,0 +1,25 @@
+#include "Diagrams/MermaidDiagrams.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+// Runs before the test main makes its QApplication, as the application's main does.
+const bool mermaidTestProcessPrepared = [] {
+    // Chromium refuses to run as root with its sandbox on; CI runs as root.
+    if (geteuid() == 0)
+        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    MermaidDiagrams::prepareProcess();
+    return true;
+}();
+
+} // namespace
+
+// Chromium inside the web engine frees some objects through a base pointer with sized delete,
+// which AddressSanitizer's interposed operator delete reports though no memory is misused.
+// Every other check stays on; ASAN_OPTIONS from the environment still applies on top.
+extern "C" const char *__asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}

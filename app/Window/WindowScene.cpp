@@ -18,6 +18,7 @@
 #include "Editor/DayFeed/DayFeedView.h"
 #include "Editor/Focus/FocusMemoEditorDialog.h"
 #include "Export/HTMLExporter.h"
+#include "Settings/AiTab.h"
 #include "Settings/SettingsSaveScheduler.h"
 #include "Settings/SettingsSheetFactory.h"
 #include "Settings/VersionBadgeOverlay.h"
@@ -194,6 +195,7 @@ WindowScene::WindowScene(ZaveloApp &app, EntryCommands::Clock now, QObject *pare
         hooks.chooseTheme = [this](DS::Theme theme) { m_window->scene().setTheme(theme); };
         hooks.onMaintenance = [this](bool active) { m_window->maintenance().setMaintenance(active); };
         hooks.quit = [] { QCoreApplication::quit(); };
+        hooks.pages.insert(SettingsTab::ai, &AiTab::sheetPage);
         return SettingsSheetFactory(m_app, *m_settingsSaves, std::move(hooks)).make(owner);
     };
     m_window = std::make_unique<MainWindow>(app.paths(), services);

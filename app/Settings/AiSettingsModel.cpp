@@ -1,0 +1,99 @@
+#include "Settings/AiSettingsModel.h"
+
+#include "AI/AIProviderSwitch.h"
+#include "AI/AIService.h"
+#include "Core/Extensions/ZaveloError.h"
+#include "Settings/SettingsModel.h"
+
+AiSettingsModel::AiSettingsModel(SettingsModel &settings, ConnectionTest test, QObject *parent)
+    : QObject(parent), m_settings(settings), m_test(std::move(test))
+{
+}
+
+AIConfig AiSettingsModel::config() const
+{
+    return m_settings.configuration().aiConfig;
+}
+
+void AiSettingsModel::edit(const std::function<void(AIConfig &)> &change)
+{
+    AppConfiguration configuration = m_settings.configuration();
+    const AIConfig before = configuration.aiConfig;
+    change(configuration.aiConfig);
+    if (configuration.aiConfig != before)
+        m_settings.setConfiguration(configuration);
+}
+
+void AiSettingsModel::setWritingAssistant(bool on)
+{
+    edit([on](AIConfig &c) { c.features.writingAssistant = on; });
+}
+
+void AiSettingsModel::setBeautify(bool on)
+{
+    edit([on](AIConfig &c) { c.features.beautify = on; });
+}
+
+void AiSettingsModel::setModelName(const QString &model)
+{
+    edit([&model](AIConfig &c) { c.model = model; });
+}
+
+void AiSettingsModel::setApiKey(const QString &key)
+{
+    const bool couldTest = canTest();
+    edit([&key](AIConfig &c) { c.apiKey = key; });
+    if (canTest() != couldTest)
+        Q_EMIT testChanged();
+}
+
+void AiSettingsModel::setBaseUrlText(const QString &text)
+{
+    edit([&text](AIConfig &c) { c.baseURL = text.isEmpty() ? std::nullopt : std::optional<QString>(text); });
+}
+
+QString AiSettingsModel::baseUrlText() const
+{
+    return config().baseURL.value_or(QString());
+}
+
+void AiSettingsModel::selectProvider(AIConfig::Provider provider)
+{
+    const std::optional<AIConfig> switched = AIProviderSwitch::choose(config(), provider);
+    if (!switched)
+        return;
+    AppConfiguration configuration = m_settings.configuration();
+    configuration.aiConfig = *switched;
+    m_settings.setConfiguration(configuration);
+    m_result.reset();
+    Q_EMIT providerChanged();
+    Q_EMIT testChanged();
+}
+
+bool AiSettingsModel::canTest() const
+{
+    return !m_testing && !config().apiKey.isEmpty();
+}
+
+void AiSettingsModel::testConnection()
+{
+    if (!canTest())
+        return;
+    m_testing = true;
+    m_result.reset();
+    Q_EMIT testChanged();
+    m_test(config()).then(this, [this](QFuture<QString> done) {
+        try {
+            m_result = QStringLiteral("✓ ") + done.result();
+        } catch (...) {
+            m_result = QStringLiteral("✗ ") + ZaveloError::describe(std::current_exception());
+        }
+        m_testing = false;
+        Q_EMIT testChanged();
+    });
+}
+
+QFuture<QString> AiSettingsModel::serviceTest(const AIConfig &config)
+{
+    return AIService(config).testConnection();
+}

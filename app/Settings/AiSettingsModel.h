@@ -1,0 +1,61 @@
+#pragma once
+
+#include "AI/Records/AIConfig.h"
+
+#include <QFuture>
+#include <QObject>
+#include <functional>
+#include <optional>
+
+class SettingsModel;
+
+// The AI tab's state over the application's chat configuration: the feature switches, the
+// provider with its defaults, the fields, and the connection test with its one result line.
+// Edits go straight into the configuration (the sheet's debounced save writes them). A
+// test's outcome comes back through this object, so one ending after the sheet closed is
+// dropped; the request itself runs on. Main thread only.
+class AiSettingsModel : public QObject {
+    Q_OBJECT
+public:
+    // Sends the check request for a copy of the configuration; the reply or a failure.
+    using ConnectionTest = std::function<QFuture<QString>(const AIConfig &)>;
+
+    explicit AiSettingsModel(SettingsModel &settings, ConnectionTest test = &AiSettingsModel::serviceTest,
+                             QObject *parent = nullptr);
+
+    AIConfig config() const;
+    void setWritingAssistant(bool on);
+    void setBeautify(bool on);
+    void setModelName(const QString &model);
+    void setApiKey(const QString &key);
+    // The "接口地址" field: empty stores no value, anything else is stored as typed.
+    void setBaseUrlText(const QString &text);
+    // What the field shows: the stored text, or nothing when none is stored.
+    QString baseUrlText() const;
+
+    // Another provider takes its defaults and clears the result line; the current one
+    // changes nothing.
+    void selectProvider(AIConfig::Provider provider);
+
+    bool isTesting() const { return m_testing; }
+    std::optional<QString> testResult() const { return m_result; }
+    // A key of blanks counts as filled.
+    bool canTest() const;
+    void testConnection();
+
+    static QFuture<QString> serviceTest(const AIConfig &config);
+
+Q_SIGNALS:
+    // The result line or the running state changed.
+    void testChanged();
+    // The provider changed (the fields show its defaults).
+    void providerChanged();
+
+private:
+    void edit(const std::function<void(AIConfig &)> &change);
+
+    SettingsModel &m_settings;
+    ConnectionTest m_test;
+    std::optional<QString> m_result;
+    bool m_testing = false;
+};

@@ -1,0 +1,195 @@
+#include "Settings/AiTab.h"
+
+#include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFonts.h"
+#include "DesignSystem/DSIcons.h"
+#include "Settings/AiSettingsModel.h"
+#include "Settings/SettingsBlocks.h"
+#include "Settings/SettingsSheet.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The provider menu's label drawn like a field: the name, then the up-down chevrons.
+class AiTabProviderButton : public QToolButton {
+public:
+    explicit AiTabProviderButton(QWidget *parent) : QToolButton(parent)
+    {
+        setPopupMode(QToolButton::InstantPopup);
+        setFixedHeight(32);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setCursor(Qt::PointingHandCursor);
+        setFont(DS::Fonts::ui(13, QFont::Medium));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()).adjusted(0.4, 0.4, -0.4, -0.4), 8, 8);
+        painter.fillPath(shape, DS::Colors::inputBackground());
+        painter.setPen(QPen(DS::Colors::withOpacity(DS::Colors::border(), 0.72), 0.8));
+        painter.drawPath(shape);
+        painter.setPen(DS::Colors::primaryText());
+        painter.setFont(font());
+        const QRect textArea = rect().adjusted(12, 0, -32, 0);
+        painter.drawText(textArea, Qt::AlignVCenter | Qt::AlignLeft, text());
+        const int chevron = 12;
+        painter.drawPixmap(width() - 12 - chevron, (height() - chevron) / 2,
+                           DS::Icons::tinted(QStringLiteral("chevron.up.chevron.down"), QSize(chevron, chevron),
+                                             DS::Colors::tertiaryText(), devicePixelRatioF()));
+    }
+};
+
+QLineEdit *aiTabField(QWidget *parent)
+{
+    auto *field = new QLineEdit(parent);
+    field->setFont(DS::Fonts::ui(13));
+    field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return field;
+}
+
+} // namespace
+
+AiTab::AiTab(AiSettingsModel &model, QWidget *extraPanel, QWidget *parent) : QScrollArea(parent), m_model(model)
+{
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *column = new QWidget;
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 2, 8, 0);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
+    layout->setSpacing(16);
+    layout->addWidget(featuresPanel());
+    layout->addWidget(modelPanel());
+    if (extraPanel)
+        layout->addWidget(extraPanel);
+    layout->addStretch();
+    setWidget(column);
+    viewport()->setAutoFillBackground(false);
+
+    connect(&m_model, &AiSettingsModel::testChanged, this, &AiTab::showTest);
+    connect(&m_model, &AiSettingsModel::providerChanged, this, &AiTab::refresh);
+    refresh();
+}
+
+AiTab *AiTab::sheetPage(QWidget *parent)
+{
+    auto *sheet = qobject_cast<SettingsSheet *>(parent->window());
+    Q_ASSERT(sheet);
+    auto *model = new AiSettingsModel(sheet->model());
+    auto *tab = new AiTab(*model, nullptr, parent);
+    model->setParent(tab);
+    return tab;
+}
+
+QWidget *AiTab::featuresPanel()
+{
+    SettingsBlocks::Panel *panel = SettingsBlocks::panel(QStringLiteral("功能"), QStringLiteral("sparkles"));
+    m_writing = new QCheckBox(QStringLiteral("写作辅助"), panel);
+    m_beautify = new QCheckBox(QStringLiteral("笔记美化"), panel);
+    for (QCheckBox *toggle : {m_writing, m_beautify}) {
+        toggle->setFont(DS::Fonts::ui(13));
+        panel->content()->addWidget(toggle);
+    }
+    panel->content()->addWidget(SettingsBlocks::supportingText(
+        QStringLiteral("其他 AI 能力：月度/年度总结（侧栏生成）、整理成笔记（输入关键词自动触发）、语音合成（见下方面板）。"),
+        panel));
+    connect(m_writing, &QCheckBox::toggled, this, [this](bool on) { m_model.setWritingAssistant(on); });
+    connect(m_beautify, &QCheckBox::toggled, this, [this](bool on) { m_model.setBeautify(on); });
+    return panel;
+}
+
+QWidget *AiTab::modelPanel()
+{
+    SettingsBlocks::Panel *panel = SettingsBlocks::panel(QStringLiteral("模型配置"), QStringLiteral("cpu"));
+    m_provider = new AiTabProviderButton(panel);
+    m_providerMenu = new QMenu(m_provider);
+    m_provider->setMenu(m_providerMenu);
+    connect(m_providerMenu, &QMenu::aboutToShow, this, &AiTab::fillProviderMenu);
+    fillProviderMenu();
+    m_modelName = aiTabField(panel);
+    m_key = aiTabField(panel);
+    m_key->setEchoMode(QLineEdit::Password);
+    m_baseUrl = aiTabField(panel);
+    panel->content()->addWidget(SettingsBlocks::formRow(QStringLiteral("服务商"), m_provider, panel));
+    panel->content()->addWidget(SettingsBlocks::formRow(QStringLiteral("模型"), m_modelName, panel));
+    panel->content()->addWidget(SettingsBlocks::formRow(QStringLiteral("API Key"), m_key, panel));
+    panel->content()->addWidget(SettingsBlocks::formRow(QStringLiteral("接口地址"), m_baseUrl, panel));
+    connect(m_modelName, &QLineEdit::textEdited, this, [this](const QString &text) { m_model.setModelName(text); });
+    connect(m_key, &QLineEdit::textEdited, this, [this](const QString &text) { m_model.setApiKey(text); });
+    connect(m_baseUrl, &QLineEdit::textEdited, this, [this](const QString &text) { m_model.setBaseUrlText(text); });
+
+    auto *testRow = new QHBoxLayout;
+    testRow->setSpacing(12);
+    // Spacers get no layout spacing: the row's own gap is added so the button stands under the fields.
+    testRow->addSpacing(SettingsBlocks::formLabelWidth + testRow->spacing());
+    m_test = new QPushButton(QStringLiteral("测试连接"), panel);
+    m_test->setFont(DS::Fonts::ui(13));
+    m_progress = new QProgressBar(panel);
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedSize(16, 16);
+    m_result = new SettingsBlocks::Label(QString(), DS::Fonts::ui(11), &DS::Colors::success, panel);
+    m_result->setWordWrap(true);
+    testRow->addWidget(m_test);
+    testRow->addWidget(m_progress);
+    testRow->addWidget(m_result, 1);
+    panel->content()->addLayout(testRow);
+    connect(m_test, &QPushButton::clicked, this, [this] { m_model.testConnection(); });
+    return panel;
+}
+
+void AiTab::fillProviderMenu()
+{
+    m_providerMenu->clear();
+    const AIConfig::Provider current = m_model.config().provider;
+    for (AIConfig::Provider provider : AIConfig::Provider::allCases()) {
+        QAction *item = m_providerMenu->addAction(provider.displayName());
+        item->setCheckable(true);
+        item->setChecked(provider == current);
+        connect(item, &QAction::triggered, this, [this, provider] { m_model.selectProvider(provider); });
+    }
+}
+
+void AiTab::refresh()
+{
+    const AIConfig config = m_model.config();
+    m_writing->setChecked(config.features.writingAssistant);
+    m_beautify->setChecked(config.features.beautify);
+    m_provider->setText(config.provider.displayName());
+    m_provider->update();
+    // Rewriting a field under the cursor would move it; only stale texts are replaced.
+    if (m_modelName->text() != config.model)
+        m_modelName->setText(config.model);
+    if (m_key->text() != config.apiKey)
+        m_key->setText(config.apiKey);
+    if (m_baseUrl->text() != m_model.baseUrlText())
+        m_baseUrl->setText(m_model.baseUrlText());
+    showTest();
+}
+
+void AiTab::showTest()
+{
+    m_test->setEnabled(m_model.canTest());
+    m_progress->setVisible(m_model.isTesting());
+    const std::optional<QString> result = m_model.testResult();
+    m_result->setVisible(result.has_value());
+    m_result->setText(result.value_or(QString()));
+    m_result->setColor(
+        result && result->startsWith(QStringLiteral("✓")) ? &DS::Colors::success : &DS::Colors::error);
+}

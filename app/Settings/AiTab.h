@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QScrollArea>
+
+class AiSettingsModel;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+namespace SettingsBlocks {
+class Label;
+}
+
+// The AI tab: the feature switches, then the provider, model, key and endpoint with the
+// connection test. A thin view over AiSettingsModel; `extraPanel` (the speech panel) is
+// added below when given.
+class AiTab : public QScrollArea {
+    Q_OBJECT
+public:
+    AiTab(AiSettingsModel &model, QWidget *extraPanel = nullptr, QWidget *parent = nullptr);
+    // The sheet's page: a tab over its own model of the sheet holding `parent`.
+    static AiTab *sheetPage(QWidget *parent);
+
+    QCheckBox *writingAssistantSwitch() const { return m_writing; }
+    QCheckBox *beautifySwitch() const { return m_beautify; }
+    QToolButton *providerButton() const { return m_provider; }
+    QMenu *providerMenu() const { return m_providerMenu; }
+    QLineEdit *modelField() const { return m_modelName; }
+    QLineEdit *keyField() const { return m_key; }
+    QLineEdit *baseUrlField() const { return m_baseUrl; }
+    QPushButton *testButton() const { return m_test; }
+    QProgressBar *testProgress() const { return m_progress; }
+    SettingsBlocks::Label *resultLine() const { return m_result; }
+
+    // Shows the stored configuration again.
+    void refresh();
+
+private:
+    QWidget *featuresPanel();
+    QWidget *modelPanel();
+    void showTest();
+    void fillProviderMenu();
+
+    AiSettingsModel &m_model;
+    QCheckBox *m_writing = nullptr;
+    QCheckBox *m_beautify = nullptr;
+    QToolButton *m_provider = nullptr;
+    QMenu *m_providerMenu = nullptr;
+    QLineEdit *m_modelName = nullptr;
+    QLineEdit *m_key = nullptr;
+    QLineEdit *m_baseUrl = nullptr;
+    QPushButton *m_test = nullptr;
+    QProgressBar *m_progress = nullptr;
+    SettingsBlocks::Label *m_result = nullptr;
+};

@@ -1,0 +1,174 @@
+#include "AI/AIError.h"
+#include "Settings/AiSettingsModel.h"
+#include "Settings/AiTab.h"
+#include "Settings/AiSettingsFixture.h"
+#include "Settings/SettingsBlocks.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/QtTestPrinters.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace std::chrono_literals;
+using Provider = AIConfig::Provider;
+
+namespace {
+
+class AiSettingsModelTest : public AiSettingsFixture {};
+
+TEST_F(AiSettingsModelTest, ProviderChoiceKeepsOrResetsFieldsAndResultLine)
+{
+    AiSettingsModel model(*settings, heldTest());
+    model.setApiKey("sk");
+    model.setModelName("my-model");
+    model.setBaseUrlText("https://proxy.example");
+    model.testConnection();
+    answer(0, "OK");
+
+    model.selectProvider(stored.aiConfig.provider);
+    EXPECT_EQ(stored.aiConfig.model, "my-model");
+    EXPECT_EQ(stored.aiConfig.baseURL, QString("https://proxy.example"));
+    EXPECT_EQ(model.testResult(), QString("✓ OK"));
+
+    model.selectProvider(Provider::openai);
+    EXPECT_EQ(stored.aiConfig.model, "gpt-4o");
+    EXPECT_EQ(stored.aiConfig.baseURL, Provider(Provider::openai).defaultBaseURL());
+    EXPECT_EQ(model.testResult(), std::nullopt);
+
+    // Custom stores an empty text; emptying the field by hand stores none; both show empty.
+    model.selectProvider(Provider::custom);
+    EXPECT_EQ(stored.aiConfig.model, "");
+    EXPECT_EQ(stored.aiConfig.baseURL, QString(""));
+    EXPECT_EQ(model.baseUrlText(), "");
+    model.setBaseUrlText("h");
+    model.setBaseUrlText("");
+    EXPECT_EQ(stored.aiConfig.baseURL, std::nullopt);
+    EXPECT_EQ(model.baseUrlText(), "");
+}
+
+TEST_F(AiSettingsModelTest, TestNeedsAKeyOfAnyCharactersAndNoRunningTest)
+{
+    AiSettingsModel model(*settings, heldTest());
+    const struct {
+        const char *key;
+        bool enabled;
+    } cases[] = {{"", false}, {"   ", true}, {"sk", true}};
+    for (const auto &row : cases) {
+        model.setApiKey(row.key);
+        EXPECT_EQ(model.canTest(), row.enabled) << row.key;
+    }
+    model.testConnection();
+    EXPECT_TRUE(model.isTesting());
+    EXPECT_FALSE(model.canTest());
+    model.testConnection();
+    EXPECT_EQ(sent.size(), 1);
+}
+
+TEST_F(AiSettingsModelTest, ResultLinesForReplyAndFailuresEvenAfterAProviderSwitch)
+{
+    AiSettingsModel model(*settings, heldTest());
+    model.setApiKey("sk");
+    model.testConnection();
+    EXPECT_EQ(model.testResult(), std::nullopt);
+    model.selectProvider(Provider::claude);
+    answer(0, "OK");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.testResult(), QString("✓ OK"));
+    EXPECT_FALSE(model.isTesting());
+    // The running test keeps the configuration it started with.
+    EXPECT_EQ(sent[0].provider, Provider::deepseek);
+
+    model.testConnection();
+    fail(1, AIError::timeout());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.testResult(), QString("✗ 请求超时，请检查网络后重试"));
+}
+
+TEST_F(AiSettingsModelTest, OutcomeAfterTheSheetClosedIsDropped)
+{
+    auto model = std::make_unique<AiSettingsModel>(*settings, heldTest());
+    model->setApiKey("sk");
+    model->testConnection();
+    model.reset();
+    answer(0, "OK");
+    QCoreApplication::processEvents();
+    SUCCEED();
+}
+
+TEST_F(AiSettingsModelTest, TenQuickEditsMakeOneSaveHalfASecondAfterTheLast)
+{
+    AiSettingsModel model(*settings, heldTest());
+    for (int i = 0; i < 10; ++i) {
+        model.setModelName(QString("m%1").arg(i));
+        clock.advance(400ms);
+    }
+    EXPECT_EQ(saves, 0);
+    clock.advance(100ms);
+    EXPECT_EQ(saves, 1);
+    clock.advance(2s);
+    EXPECT_EQ(saves, 1);
+}
+
+TEST_F(AiSettingsModelTest, LoopbackServiceGivesReplyOrApiError)
+{
+    LoopbackHttpServer server;
+    AiSettingsModel model(*settings);
+    AppConfiguration configuration = stored;
+    configuration.aiConfig.provider = Provider::openai;
+    configuration.aiConfig.apiKey = "sk-test";
+    configuration.aiConfig.baseURL = server.url();
+    settings->setConfiguration(configuration);
+
+    server.answer(200, R"({"choices":[{"message":{"content":"OK"}}]})");
+    model.testConnection();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isTesting(); }, 10000));
+    EXPECT_EQ(model.testResult(), QString("✓ OK"));
+
+    server.answer(401, R"({"error":{"message":"bad key"}})");
+    model.testConnection();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isTesting(); }, 10000));
+    EXPECT_TRUE(model.testResult()->startsWith("✗ API 错误: ")) << model.testResult()->toStdString();
+}
+
+TEST_F(AiSettingsModelTest, TabFollowsTheModel)
+{
+    AiSettingsModel model(*settings, heldTest());
+    AiTab tab(model);
+    EXPECT_FALSE(tab.testButton()->isEnabled());
+    EXPECT_EQ(tab.keyField()->echoMode(), QLineEdit::Password);
+    QTest::keyClicks(tab.keyField(), " ");
+    EXPECT_EQ(stored.aiConfig.apiKey, " ");
+    EXPECT_TRUE(tab.testButton()->isEnabled());
+
+    tab.baseUrlField()->selectAll();
+    QTest::keyClick(tab.baseUrlField(), Qt::Key_Backspace);
+    EXPECT_EQ(stored.aiConfig.baseURL, std::nullopt);
+
+    tab.testButton()->click();
+    EXPECT_FALSE(tab.testButton()->isEnabled());
+    EXPECT_FALSE(tab.testProgress()->isHidden());
+    fail(0, AIError::apiError("401"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tab.resultLine()->text(), "✗ API 错误: 401");
+    EXPECT_TRUE(tab.testProgress()->isHidden());
+
+    Q_EMIT tab.providerMenu()->aboutToShow();
+    QStringList checked;
+    for (QAction *item : tab.providerMenu()->actions())
+        if (item->isChecked())
+            checked.append(item->text());
+    EXPECT_EQ(checked, QStringList{"DeepSeek"});
+    tab.providerMenu()->actions().at(2)->trigger();
+    EXPECT_EQ(tab.providerButton()->text(), "通义千问");
+    EXPECT_EQ(tab.modelField()->text(), "qwen-plus");
+    EXPECT_TRUE(tab.resultLine()->isHidden());
+}
+
+} // namespace

@@ -66,4 +66,5 @@ set(ZAVELO_UNITY_ALONE
   tests/Editor/Focus/FocusWorkingCopyTest.cpp
   tests/Editor/Card/MemoCardDatePopoverTest.cpp
   tests/Editor/Card/MemoCardModelTest.cpp
+  tests/Window/MonthOverviewEndToEndTest.cpp
 )

@@ -3,9 +3,12 @@
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
+#include "Editor/Media/AudioPlaybackEngine.h"
 #include "Settings/AiSettingsModel.h"
 #include "Settings/SettingsBlocks.h"
 #include "Settings/SettingsSheet.h"
+#include "Settings/VoicePanel.h"
+#include "Settings/VoiceTestModel.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -27,7 +30,7 @@ public:
     {
         setPopupMode(QToolButton::InstantPopup);
         setFixedHeight(32);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setMinimumWidth(340);
         setCursor(Qt::PointingHandCursor);
         setFont(DS::Fonts::ui(13, QFont::Medium));
     }
@@ -57,7 +60,7 @@ QLineEdit *aiTabField(QWidget *parent)
 {
     auto *field = new QLineEdit(parent);
     field->setFont(DS::Fonts::ui(13));
-    field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    field->setMinimumWidth(340);
     return field;
 }
 
@@ -92,8 +95,10 @@ AiTab *AiTab::sheetPage(QWidget *parent)
     auto *sheet = qobject_cast<SettingsSheet *>(parent->window());
     Q_ASSERT(sheet);
     auto *model = new AiSettingsModel(sheet->model());
-    auto *tab = new AiTab(*model, nullptr, parent);
+    auto *voice = new VoiceTestModel(sheet->model(), VoiceTestModel::clientSynthesis(), AudioPlaybackEngine::shared());
+    auto *tab = new AiTab(*model, new VoicePanel(*voice), parent);
     model->setParent(tab);
+    voice->setParent(tab);
     return tab;
 }
 
@@ -140,6 +145,7 @@ QWidget *AiTab::modelPanel()
     testRow->addSpacing(SettingsBlocks::formLabelWidth + testRow->spacing());
     m_test = new QPushButton(QStringLiteral("测试连接"), panel);
     m_test->setFont(DS::Fonts::ui(13));
+    m_test->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_progress = new QProgressBar(panel);
     m_progress->setRange(0, 0);
     m_progress->setTextVisible(false);
@@ -149,6 +155,7 @@ QWidget *AiTab::modelPanel()
     testRow->addWidget(m_test);
     testRow->addWidget(m_progress);
     testRow->addWidget(m_result, 1);
+    testRow->addStretch();
     panel->content()->addLayout(testRow);
     connect(m_test, &QPushButton::clicked, this, [this] { m_model.testConnection(); });
     return panel;

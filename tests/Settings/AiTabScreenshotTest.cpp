@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -52,6 +53,11 @@ TEST_F(AiTabScreenshotTest, RegisteredPageAfterATestInBothThemes)
         const QString folder = qEnvironmentVariable("ZAVELO_SETTINGS_SCREENSHOTS");
         if (!folder.isEmpty()) {
             ASSERT_TRUE(image.save(QDir(folder).filePath("settings-ai-" + theme.rawValue() + ".png")));
+        }
+        tab->verticalScrollBar()->setValue(tab->verticalScrollBar()->maximum());
+        const QImage voice = shown.grab().toImage();
+        if (!folder.isEmpty()) {
+            ASSERT_TRUE(voice.save(QDir(folder).filePath("settings-ai-voice-" + theme.rawValue() + ".png")));
         }
     }
 }

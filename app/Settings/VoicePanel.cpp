@@ -1,0 +1,120 @@
+#include "Settings/VoicePanel.h"
+
+#include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFonts.h"
+#include "Settings/SettingsBlocks.h"
+#include "Settings/VoiceTestModel.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <cmath>
+
+VoicePanel::VoicePanel(VoiceTestModel &model, QWidget *parent) : QWidget(parent), m_model(model)
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    SettingsBlocks::Panel *panel = SettingsBlocks::panel(QStringLiteral("语音合成（豆包 TTS）"), QStringLiteral("waveform"), this);
+    outer->addWidget(panel);
+
+    m_appId = new QLineEdit(panel);
+    m_appId->setPlaceholderText(QStringLiteral("豆包控制台获取，留空时由服务端按 API Key 归属处理"));
+    m_key = new QLineEdit(panel);
+    m_key->setPlaceholderText(QStringLiteral("语音合成 API Key"));
+    m_key->setEchoMode(QLineEdit::Password);
+    for (QLineEdit *field : {m_appId, m_key}) {
+        field->setFont(DS::Fonts::ui(13));
+        field->setMinimumWidth(340);
+    }
+    m_voice = new QComboBox(panel);
+    m_voice->setFont(DS::Fonts::ui(13));
+    for (const TTSConfig::Voice &voice : TTSConfig::availableVoices())
+        m_voice->addItem(voice.name, voice.id);
+
+    auto *speedRow = new QWidget(panel);
+    auto *speedLayout = new QHBoxLayout(speedRow);
+    speedLayout->setContentsMargins(0, 0, 0, 0);
+    m_speed = new QSlider(Qt::Horizontal, speedRow);
+    m_speed->setRange(int(VoiceTestModel::minimumSpeed * 10), int(VoiceTestModel::maximumSpeed * 10));
+    m_speed->setSingleStep(1);
+    m_speed->setPageStep(1);
+    m_speed->setMinimumWidth(200);
+    m_speedValue = new SettingsBlocks::Label(QString(), DS::Fonts::ui(11), &DS::Colors::secondaryText, speedRow);
+    m_speedValue->setFixedWidth(38);
+    m_speedValue->setAlignment(Qt::AlignCenter);
+    speedLayout->addWidget(m_speed);
+    speedLayout->addWidget(m_speedValue);
+
+    m_sample = new QPlainTextEdit(model.sample(), panel);
+    m_sample->setFont(DS::Fonts::ui(13));
+    m_sample->setMinimumHeight(68);
+    m_sample->setFixedHeight(68);
+    m_sample->setMinimumWidth(340);
+
+    panel->content()->addWidget(SettingsBlocks::formRow(QStringLiteral("App ID"), m_appId, panel));
+    panel->content()->addWidget(SettingsBlocks::formRow(QStringLiteral("API Key"), m_key, panel));
+    panel->content()->addWidget(SettingsBlocks::formRow(QStringLiteral("音色"), m_voice, panel));
+    panel->content()->addWidget(SettingsBlocks::formRow(QStringLiteral("语速"), speedRow, panel));
+    panel->content()->addWidget(SettingsBlocks::formRow(QStringLiteral("测试文本"), m_sample, panel));
+
+    auto *testRow = new QHBoxLayout;
+    testRow->setSpacing(12);
+    testRow->addSpacing(SettingsBlocks::formLabelWidth + testRow->spacing());
+    m_test = new QPushButton(QStringLiteral("测试朗读"), panel);
+    m_test->setFont(DS::Fonts::ui(13));
+    m_test->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_progress = new QProgressBar(panel);
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedSize(16, 16);
+    m_result = new SettingsBlocks::Label(QString(), DS::Fonts::ui(11), &DS::Colors::success, panel);
+    m_result->setWordWrap(true);
+    testRow->addWidget(m_test);
+    testRow->addWidget(m_progress);
+    testRow->addWidget(m_result, 1);
+    testRow->addStretch();
+    panel->content()->addLayout(testRow);
+
+    connect(m_appId, &QLineEdit::textEdited, this, [this](const QString &text) { m_model.setAppId(text); });
+    connect(m_key, &QLineEdit::textEdited, this, [this](const QString &text) { m_model.setApiKey(text); });
+    connect(m_voice, &QComboBox::activated, this,
+            [this](int index) { m_model.setVoiceType(m_voice->itemData(index).toString()); });
+    connect(m_speed, &QSlider::valueChanged, this, [this](int tenths) {
+        m_model.setSpeedRatio(tenths / 10.0);
+        m_speedValue->setText(VoiceTestModel::speedText(m_model.config().speedRatio));
+    });
+    connect(m_sample, &QPlainTextEdit::textChanged, this, [this] { m_model.setSample(m_sample->toPlainText()); });
+    connect(m_test, &QPushButton::clicked, this, [this] { m_model.testVoice(); });
+    connect(&m_model, &VoiceTestModel::testChanged, this, &VoicePanel::showTest);
+    refresh();
+}
+
+void VoicePanel::refresh()
+{
+    const TTSConfig config = m_model.config();
+    if (m_appId->text() != config.appid)
+        m_appId->setText(config.appid);
+    if (m_key->text() != config.apiKey)
+        m_key->setText(config.apiKey);
+    m_voice->setCurrentIndex(m_voice->findData(config.voiceType));
+    // Showing a stored value never writes it back.
+    const QSignalBlocker quiet(m_speed);
+    m_speed->setValue(int(std::lround(config.speedRatio * 10)));
+    m_speedValue->setText(VoiceTestModel::speedText(config.speedRatio));
+    showTest();
+}
+
+void VoicePanel::showTest()
+{
+    m_test->setEnabled(m_model.canTest());
+    m_progress->setVisible(m_model.isTesting());
+    const std::optional<QString> result = m_model.testResult();
+    m_result->setVisible(result.has_value());
+    m_result->setText(result.value_or(QString()));
+    m_result->setColor(result && result->startsWith(QStringLiteral("✓")) ? &DS::Colors::success : &DS::Colors::error);
+}

@@ -62,16 +62,19 @@ StartupCoordinator::Job maintenanceJob(const Services &services)
             }};
 }
 
-// Never fails; the update check reports through the update service. The Feishu bridge
-// joins this job when it exists.
+// Never fails; the update check reports through the update service, the bridge through
+// its status.
 StartupCoordinator::Job connectionJob(const Services &services)
 {
     return {connectionJobName, [services](const CancellationToken &) {
-                if (services.dataDirWatcher)
-                    services.dataDirWatcher->start();
-                if (services.refreshAvailableUpdate)
-                    services.refreshAvailableUpdate();
-                return done();
+                QFuture<void> bridgeStarted =
+                    services.startFeishuBridge ? services.startFeishuBridge() : QtFuture::makeReadyFuture();
+                return bridgeStarted.then(services.context, [services] {
+                    if (services.dataDirWatcher)
+                        services.dataDirWatcher->start();
+                    if (services.refreshAvailableUpdate)
+                        services.refreshAvailableUpdate();
+                });
             }};
 }
 

@@ -33,6 +33,8 @@ struct Services {
     BackupManager *backupManager = nullptr;
     // None on a test root.
     DataDirWatcher *dataDirWatcher = nullptr;
+    // Starts the Feishu bridge; the watcher starts once it has.
+    std::function<QFuture<void>()> startFeishuBridge;
     // Re-lists the days that hold memos; none until the window exists.
     std::function<QFuture<void>()> refreshDateIndex;
     // Reloads the window's current timeline as after an outside write; none until the

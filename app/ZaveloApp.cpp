@@ -3,6 +3,8 @@
 #include "AI/Reviews/AIServiceReviewChat.h"
 #include "AppConfigurationStore.h"
 #include "Core/Concurrency/Background.h"
+#include "Core/Extensions/NotificationCenter.h"
+#include "Core/Extensions/NotificationNames.h"
 #include "Core/Extensions/UserDefaults.h"
 #include "Core/Storage/DataDirWatcher.h"
 #include "Core/Storage/KeychainStore.h"
@@ -15,9 +17,12 @@
 #include "KeychainSecretStore.h"
 #include "StartupJobs.h"
 #include "TestRootFolder.h"
+#include "Voice/SegmentedTranscriber.h"
+#include "Voice/SpeechEngineChoice.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QMutex>
 #include <QSettings>
 
 namespace {
@@ -48,7 +53,7 @@ std::unique_ptr<SecretStore> ownSecretStore(bool isTestRoot, SecretStore *userSe
 } // namespace
 
 ZaveloApp::ZaveloApp(const DiskPaths &paths, bool isTestRoot, SecretStore *userSecrets,
-                     ViewModelEnvironment viewModelEnvironment, QObject *parent)
+                     ViewModelEnvironment viewModelEnvironment, QObject *parent, QUrl feishuApiRoot)
     : QObject(parent),
       m_paths(preparedRoot(paths, isTestRoot)),
       m_isUnitTesting(isTestRoot),
@@ -71,11 +76,50 @@ ZaveloApp::ZaveloApp(const DiskPaths &paths, bool isTestRoot, SecretStore *userS
     reviews.chat = AIServiceReviewChat::factory();
     m_summaryRunner = std::make_unique<SummaryRunner>(std::move(reviews));
     ReviewActions::setShared(m_summaryRunner.get());
-    if (m_isUnitTesting)
+    if (m_isUnitTesting) {
+        makeFeishuBridge(feishuApiRoot);
         return;
+    }
     m_configuration = AppConfigurationStore(m_configStore, *m_secrets).loadAtStart();
+    makeFeishuBridge(feishuApiRoot);
     // Built here, started by the start-up job "连接与更新检查".
     m_dataDirWatcher = std::make_unique<DataDirWatcher>(m_paths);
+}
+
+struct ZaveloApp::FeishuSpeechSettings {
+    QMutex mutex;
+    AIConfig aiConfig;
+};
+
+void ZaveloApp::makeFeishuBridge(const QUrl &apiRoot)
+{
+    m_feishuSpeech = std::make_shared<FeishuSpeechSettings>();
+    m_feishuSpeech->aiConfig = m_configuration.aiConfig;
+    FeishuBridge::Environment environment;
+    environment.apiRoot = apiRoot;
+    // On the main thread: patch the index (no reload of every memo), then tell the views.
+    environment.memoWritten = [this](const Memo &memo, const QDate &day) {
+        QMetaObject::invokeMethod(this, [this, memo, day] {
+            m_searchIndex.indexMemo(memo, day);
+            NotificationCenter::shared().post(NotificationNames::refreshSidebarTags);
+            NotificationCenter::shared().post(NotificationNames::externalMemoWritten);
+        }, Qt::QueuedConnection);
+    };
+    // Made on the bridge's thread, so no consent prompt can be shown: an online service
+    // is used only when the user already agreed to it.
+    environment.makeTranscriber = [speech = m_feishuSpeech]() -> std::unique_ptr<VoiceTranscriber> {
+        SpeechEngineChoice choice;
+        {
+            QMutexLocker lock(&speech->mutex);
+            choice.aiConfig = speech->aiConfig;
+        }
+        SegmentedTranscriber::Setup setup;
+        setup.engine = choice.make();
+        if (!setup.engine)
+            return nullptr;
+        return std::make_unique<SegmentedTranscriber>(std::move(setup));
+    };
+    m_feishuBridge = std::make_unique<FeishuBridgeThread>(m_configuration.feishuConfig, m_paths, std::move(environment));
 }
 
 void ZaveloApp::describeApplication()
@@ -97,6 +141,8 @@ QString ZaveloApp::version()
 // is abandoned only after them.
 ZaveloApp::~ZaveloApp()
 {
+    // Stopped and joined before the services its memos reach go away.
+    m_feishuBridge.reset();
     m_importActions.reset();
     m_summaryRunner.reset();
     m_startup->cancel();
@@ -180,6 +226,11 @@ void ZaveloApp::setConfiguration(const AppConfiguration &configuration)
 void ZaveloApp::saveAllConfigs()
 {
     AppConfigurationStore(m_configStore, *m_secrets).saveAll(m_configuration);
+    {
+        QMutexLocker lock(&m_feishuSpeech->mutex);
+        m_feishuSpeech->aiConfig = m_configuration.aiConfig;
+    }
+    m_feishuBridge->updateConfig(m_configuration.feishuConfig);
     if (m_viewModel)
         m_viewModel->setTtsConfig(m_configuration.ttsConfig);
     Q_EMIT configurationSaved();
@@ -195,6 +246,7 @@ void ZaveloApp::startMaintenance(bool contentReady)
     services.searchIndex = &m_searchIndex;
     services.backupManager = &m_backupManager;
     services.dataDirWatcher = m_dataDirWatcher.get();
+    services.startFeishuBridge = [this] { return m_feishuBridge->start(); };
     services.refreshAvailableUpdate = [this] { updateService().refreshAvailableUpdate(); };
     // The hooks are looked up when the jobs run: the window may set them after this call.
     services.refreshDateIndex = [this] {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "AppConfiguration.h"
+#include "Core/Feishu/FeishuAPI.h"
+#include "Core/Feishu/FeishuBridgeThread.h"
 #include "Core/Storage/Backup/BackupManager.h"
 #include "Core/Storage/ConfigStore.h"
 #include "Core/Storage/DataRootLock.h"
@@ -55,7 +57,7 @@ public:
     // runs on the root.
     ZaveloApp(const DiskPaths &paths, bool isTestRoot, SecretStore *userSecrets = nullptr,
               ViewModelEnvironment viewModelEnvironment = &DayViewModel::Environment::standard,
-              QObject *parent = nullptr);
+              QObject *parent = nullptr, QUrl feishuApiRoot = FeishuAPI::productionRoot());
     ~ZaveloApp() override;
 
     const DiskPaths &paths() const { return m_paths; }
@@ -63,6 +65,8 @@ public:
 
     DayStore &dayStore() { return m_dayStore; }
     SearchIndex &searchIndex() { return m_searchIndex; }
+    // The Feishu bot's connection, on both kinds of root; started by the start-up job.
+    FeishuBridgeThread &feishuBridge() { return *m_feishuBridge; }
     const ConfigStore &configStore() const { return m_configStore; }
     BackupManager &backupManager() { return m_backupManager; }
     StartupCoordinator &startup() { return *m_startup; }
@@ -134,6 +138,11 @@ private:
     StartupCoordinator *m_startup;
     DayStore m_dayStore;
     SearchIndex m_searchIndex;
+    // The speech settings the bridge's thread reads for a voice message.
+    struct FeishuSpeechSettings;
+    std::shared_ptr<FeishuSpeechSettings> m_feishuSpeech;
+    std::unique_ptr<FeishuBridgeThread> m_feishuBridge;
+    void makeFeishuBridge(const QUrl &apiRoot);
     ConfigStore m_configStore;
     BackupManager m_backupManager;
     StartupMaintenance m_startupMaintenance;

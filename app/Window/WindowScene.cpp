@@ -173,6 +173,7 @@ WindowScene::WindowScene(ZaveloApp &app, EntryCommands::Clock now, QObject *pare
     services.watcher = app.dataDirWatcher();
     services.viewModel = &m_viewModel;
     services.refreshDateIndex = refreshDateIndex;
+    services.stopFeishuBridge = [&app] { app.feishuBridge().stop(); };
     services.startMaintenance = [this](bool firstTimelineLoaded) { m_app.startMaintenance(firstTimelineLoaded); };
     services.contentShown = [this] { handSettingsToViewModel(); };
     services.updateRequiresQuit = [&app] { return app.updateService().requiresQuit(); };

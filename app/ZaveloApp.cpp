@@ -165,7 +165,8 @@ TagConfigStore &ZaveloApp::tagConfigStore()
 UpdateService &ZaveloApp::updateService()
 {
     if (!m_updateService)
-        m_updateService = std::make_unique<UpdateService>(m_paths);
+        m_updateService = std::make_unique<UpdateService>(
+            m_paths, m_updateEnvironment ? std::move(*m_updateEnvironment) : UpdateService::Environment::standard());
     return *m_updateService;
 }
 

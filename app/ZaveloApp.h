@@ -77,6 +77,9 @@ public:
     TagConfigStore &tagConfigStore();
     // The local update channel of this data root; built on first use, on either root.
     UpdateService &updateService();
+    // What the update channel runs with instead of the process and system (tests give it a
+    // stand-in installer); only before updateService() is first used.
+    void setUpdateEnvironment(UpdateService::Environment environment) { m_updateEnvironment = std::move(environment); }
     // The window's single state object over the application's day store and search index;
     // built on first use, when the window is first built.
     DayViewModel &viewModel();
@@ -152,6 +155,7 @@ private:
     std::unique_ptr<DayViewModel> m_viewModel;
     std::unique_ptr<SummaryRunner> m_summaryRunner;
     std::unique_ptr<UpdateService> m_updateService;
+    std::optional<UpdateService::Environment> m_updateEnvironment;
     std::unique_ptr<GuardedImportActions> m_importActions;
     QUrl m_dedaoServiceRoot;
     AppConfiguration m_configuration;

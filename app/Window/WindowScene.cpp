@@ -19,6 +19,7 @@
 #include "Editor/Focus/FocusMemoEditorDialog.h"
 #include "Export/HTMLExporter.h"
 #include "Settings/AiTab.h"
+#include "Settings/FeishuTab.h"
 #include "Settings/SettingsSaveScheduler.h"
 #include "Settings/SettingsSheetFactory.h"
 #include "Settings/VersionBadgeOverlay.h"
@@ -197,6 +198,10 @@ WindowScene::WindowScene(ZaveloApp &app, EntryCommands::Clock now, QObject *pare
         hooks.onMaintenance = [this](bool active) { m_window->maintenance().setMaintenance(active); };
         hooks.quit = [] { QCoreApplication::quit(); };
         hooks.pages.insert(SettingsTab::ai, &AiTab::sheetPage);
+        FeishuSettingsModel::Bridge feishu;
+        feishu.setStatusObserver = [this](auto observer) { m_app.feishuBridge().setStatusObserver(std::move(observer)); };
+        feishu.testConnection = [this] { return m_app.feishuBridge().testConnection(); };
+        hooks.pages.insert(SettingsTab::feishu, FeishuTab::sheetPage(feishu, [this] { m_settingsSaves->flushPending(); }));
         return SettingsSheetFactory(m_app, *m_settingsSaves, std::move(hooks)).make(owner);
     };
     m_window = std::make_unique<MainWindow>(app.paths(), services);

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Settings/FeishuSettingsModel.h"
+#include "Settings/SettingsSheet.h"
+
+#include <QScrollArea>
+
+class QCheckBox;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+namespace SettingsBlocks {
+class Label;
+}
+
+// The Feishu tab: reception with the credentials test, the live status, the sidebar's log
+// entry and the setup steps. A thin view over FeishuSettingsModel; each showing registers
+// the model's status observer anew.
+class FeishuTab : public QScrollArea {
+    Q_OBJECT
+public:
+    FeishuTab(FeishuSettingsModel &model, QWidget *parent = nullptr);
+    // The sheet's page over the application's bridge; `savePending` runs a pending save now.
+    static SettingsSheet::PageFactory sheetPage(FeishuSettingsModel::Bridge bridge, std::function<void()> savePending);
+
+    QCheckBox *enabledSwitch() const { return m_enabled; }
+    QLineEdit *appIdField() const { return m_appId; }
+    QLineEdit *secretField() const { return m_secret; }
+    QLineEdit *openIdField() const { return m_openId; }
+    QPushButton *testButton() const { return m_test; }
+    QProgressBar *testProgress() const { return m_progress; }
+    SettingsBlocks::Label *resultLine() const { return m_result; }
+    SettingsBlocks::Label *statusLine() const { return m_status; }
+    QCheckBox *logEntrySwitch() const { return m_logEntry; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *receptionPanel();
+    QWidget *statusPanel();
+    QWidget *logPanel();
+    QWidget *instructionsPanel();
+    void showTest();
+    void showStatus();
+
+    FeishuSettingsModel &m_model;
+    QCheckBox *m_enabled = nullptr;
+    QLineEdit *m_appId = nullptr;
+    QLineEdit *m_secret = nullptr;
+    QLineEdit *m_openId = nullptr;
+    QPushButton *m_test = nullptr;
+    QProgressBar *m_progress = nullptr;
+    SettingsBlocks::Label *m_result = nullptr;
+    QWidget *m_dot = nullptr;
+    SettingsBlocks::Label *m_status = nullptr;
+    QCheckBox *m_logEntry = nullptr;
+};

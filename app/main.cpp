@@ -3,6 +3,7 @@
 #include "Core/Extensions/UserDefaults.h"
 #include "Core/Network/QtTranslations.h"
 #include "DataRootChoice.h"
+#include "Diagrams/MermaidDiagrams.h"
 #include "TerminationSignalHandler.h"
 #include "Window/ComposerWritingAssistant.h"
 #include "Window/RecordingControllerSeam.h"
@@ -34,6 +35,8 @@ void alertAlreadyRunning(const DataRootLock::Held &held, const DataRootChoice &r
 int main(int argc, char **argv)
 {
     SystemLogHandler::install();
+    // The diagram views' web engine reads its process settings before the application exists.
+    MermaidDiagrams::prepareProcess();
     QApplication application(argc, argv);
     // Qt's own texts (network failures among them) in the application's language.
     QtTranslations::install();
@@ -57,6 +60,7 @@ int main(int argc, char **argv)
     qCInfo(Logger::app).noquote() << QStringLiteral("Zavelo 已启动：%1")
                                          .arg(Logger::privateValue(zavelo->paths().rootPath()));
     SpeechSynthesizerSeam::install();
+    MermaidDiagrams::install();
     SpeechTranscriberSeam::install(*zavelo);
     RecordingControllerSeam::install([] { return SpeechTranscriberSeam::makeTranscriber(); });
     ComposerWritingAssistant::install();

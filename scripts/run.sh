@@ -10,6 +10,10 @@ bash scripts/install-deps.sh
 bash scripts/build.sh release
 
 command=("build/release/bin/Zavelo" "$@")
+# The diagram views' web engine refuses to start as root with its sandbox on.
+if [ "$(id -u)" -eq 0 ]; then
+  export QTWEBENGINE_DISABLE_SANDBOX=1
+fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   command=(xvfb-run -a "${command[@]}")
 fi

@@ -25,6 +25,10 @@ stage() {
 stage install bash scripts/install-deps.sh
 
 export QT_QPA_PLATFORM=offscreen
+# The diagram tests start the web engine, which refuses to run as root with its sandbox on.
+if [ "$(id -u)" -eq 0 ]; then
+  export QTWEBENGINE_DISABLE_SANDBOX=1
+fi
 
 # The tests of concurrent code run under ThreadSanitizer, built alone as one suite (its
 # files, and what it leaves out, are in tests/CMakeLists.txt). The suppressions cover

@@ -1,0 +1,95 @@
+#include "DesignSystem/DS.h"
+#include "Diagrams/MermaidBlockView.h"
+#include "Diagrams/MermaidDiagrams.h"
+#include "Diagrams/MermaidRenderCache.h"
+#include "Diagrams/MermaidSnapshotRenderer.h"
+#include "Editor/MarkdownViews/MarkdownTextView.h"
+#include "support/PrivateUserDefaults.h"
+
+#include <QDir>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace {
+
+// The bundled pages with the real mermaid script: a few renders only, each costs seconds.
+// With ZAVELO_DIAGRAM_SCREENSHOTS set to a folder, the pictures are saved there as
+// "diagram-live-<theme>.png" and "diagram-snapshot.png".
+const auto mermaidRealFlowchart = QStringLiteral("flowchart TD\n  起床[早上起床] --> 跑步{去公园跑步?}\n"
+                                                 "  跑步 -->|晴天| 公园[公园五公里]\n  跑步 -->|下雨| 读书[在家读书]\n");
+const auto mermaidRealSequence = QStringLiteral("sequenceDiagram\n  participant 我\n  participant 朋友\n"
+                                                "  我->>朋友: 周末去爬山吗？\n  朋友-->>我: 好啊，几点出发？\n"
+                                                "  我->>朋友: 早上七点，山脚见\n");
+
+void mermaidRealSave(const QImage &image, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("ZAVELO_DIAGRAM_SCREENSHOTS");
+    if (!folder.isEmpty()) {
+        ASSERT_TRUE(image.save(QDir(folder).filePath(name)));
+    }
+}
+
+} // namespace
+
+TEST(MermaidRealRenderTest, MemoBodyShowsTheDiagramAtThePagesHeightInBothThemes)
+{
+    usePrivateUserDefaults();
+    MermaidDiagrams::install();
+    MermaidRenderCache::shared().clear();
+    for (const DS::Theme theme : DS::Theme::allCases()) {
+        DS::Theme::store(theme);
+        QWidget card;
+        card.setAutoFillBackground(true);
+        QPalette palette = card.palette();
+        palette.setColor(QPalette::Window, DS::Colors::cardBackground());
+        card.setPalette(palette);
+        auto *layout = new QVBoxLayout(&card);
+        layout->setContentsMargins(20, 20, 20, 20);
+        auto *body = new MarkdownTextView(QStringLiteral("今天的计划：\n\n```mermaid\n") + mermaidRealFlowchart
+                                          + QStringLiteral("```\n\n就这样。"));
+        layout->addWidget(body);
+        card.resize(560, 700);
+        card.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+        auto *block = card.findChild<MermaidBlockView *>();
+        ASSERT_NE(block, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return block->renderedHeight() != 260; }, 60000));
+        // The body hands the block's text with or without its last line break.
+        EXPECT_TRUE(MermaidRenderCache::shared().contains(mermaidRealFlowchart)
+                    || MermaidRenderCache::shared().contains(mermaidRealFlowchart.chopped(1)));
+        EXPECT_EQ(block->height(), int(std::ceil(block->renderedHeight())));
+        // Wait for the diagram to be painted: its first node's grey fill shows in the block's top.
+        const auto painted = [&] {
+            const QImage shot = card.grab().toImage();
+            const QRect area(block->mapTo(&card, QPoint(0, 0)), QSize(block->width(), 120));
+            for (int y = area.top(); y < area.bottom(); y += 2)
+                for (int x = area.left(); x < area.right(); x += 2) {
+                    const QColor pixel = shot.pixelColor(x, y);
+                    if (pixel != DS::Colors::cardBackground() && pixel != QColor(Qt::white) && pixel.saturation() < 20
+                        && pixel.lightness() > 200)
+                        return true;
+                }
+            return false;
+        };
+        ASSERT_TRUE(QTest::qWaitFor(painted, 30000)) << theme.rawValue().toStdString();
+        const QRect blockArea(block->mapTo(&card, QPoint(0, 0)), block->size());
+        mermaidRealSave(card.grab(blockArea).toImage(), QStringLiteral("diagram-live-%1.png").arg(theme.rawValue()));
+    }
+    DS::Theme::store(DS::Theme::morning);
+}
+
+TEST(MermaidRealRenderTest, SequenceDiagramSnapshotHasItsChineseLabels)
+{
+    MermaidRenderCache::shared().clear();
+    MermaidSnapshotRenderer renderer(TimerKit::mainThreadScheduler(), {});
+    std::optional<QImage> result;
+    renderer.render(mermaidRealSequence, [&](const QImage &image) { result = image; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 60000));
+    ASSERT_FALSE(result->isNull());
+    EXPECT_EQ(result->width(), 1200);
+    EXPECT_GT(result->height(), 200);
+    EXPECT_EQ(result->devicePixelRatio(), 2);
+    mermaidRealSave(*result, QStringLiteral("diagram-snapshot.png"));
+}

@@ -112,7 +112,8 @@ QWidget *AiTab::featuresPanel()
         panel->content()->addWidget(toggle);
     }
     panel->content()->addWidget(SettingsBlocks::supportingText(
-        QStringLiteral("其他 AI 能力：月度/年度总结（侧栏生成）、整理成笔记（输入关键词自动触发）、语音合成（见下方面板）。"),
+        QStringLiteral(
+            "其他 AI 能力：月度/年度总结（侧栏生成）、整理成笔记（输入关键词自动触发）、语音合成（见下方面板）。"),
         panel));
     connect(m_writing, &QCheckBox::toggled, this, [this](bool on) { m_model.setWritingAssistant(on); });
     connect(m_beautify, &QCheckBox::toggled, this, [this](bool on) { m_model.setBeautify(on); });
@@ -197,6 +198,5 @@ void AiTab::showTest()
     const std::optional<QString> result = m_model.testResult();
     m_result->setVisible(result.has_value());
     m_result->setText(result.value_or(QString()));
-    m_result->setColor(
-        result && result->startsWith(QStringLiteral("✓")) ? &DS::Colors::success : &DS::Colors::error);
+    m_result->setColor(result && result->startsWith(QStringLiteral("✓")) ? &DS::Colors::success : &DS::Colors::error);
 }

@@ -78,12 +78,9 @@ QString FeishuSettingsModel::statusText() const
     switch (m_status.kind) {
     case FeishuConnectionStatus::Kind::disconnected:
         return config().enabled ? QStringLiteral("未连接") : QStringLiteral("已关闭");
-    case FeishuConnectionStatus::Kind::connecting:
-        return QStringLiteral("连接中…");
-    case FeishuConnectionStatus::Kind::connected:
-        return QStringLiteral("已连接 ✓");
-    case FeishuConnectionStatus::Kind::error:
-        return QStringLiteral("错误：") + m_status.text;
+    case FeishuConnectionStatus::Kind::connecting: return QStringLiteral("连接中…");
+    case FeishuConnectionStatus::Kind::connected: return QStringLiteral("已连接 ✓");
+    case FeishuConnectionStatus::Kind::error: return QStringLiteral("错误：") + m_status.text;
     }
     return {};
 }
@@ -91,14 +88,10 @@ QString FeishuSettingsModel::statusText() const
 QColor FeishuSettingsModel::statusColor() const
 {
     switch (m_status.kind) {
-    case FeishuConnectionStatus::Kind::disconnected:
-        return DS::Colors::secondaryText();
-    case FeishuConnectionStatus::Kind::connecting:
-        return DS::Colors::accent();
-    case FeishuConnectionStatus::Kind::connected:
-        return DS::Colors::success();
-    case FeishuConnectionStatus::Kind::error:
-        return DS::Colors::error();
+    case FeishuConnectionStatus::Kind::disconnected: return DS::Colors::secondaryText();
+    case FeishuConnectionStatus::Kind::connecting: return DS::Colors::accent();
+    case FeishuConnectionStatus::Kind::connected: return DS::Colors::success();
+    case FeishuConnectionStatus::Kind::error: return DS::Colors::error();
     }
     return {};
 }

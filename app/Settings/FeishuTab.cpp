@@ -94,7 +94,8 @@ QWidget *FeishuTab::receptionPanel()
 {
     SettingsBlocks::Panel *panel = SettingsBlocks::panel(QStringLiteral("飞书接收"), QStringLiteral("envelope.badge"));
     panel->content()->addWidget(SettingsBlocks::supportingText(
-        QStringLiteral("手机飞书发消息 → Zavelo 自动记录。Zavelo 直连飞书长连接，无需任何外部进程。消息会打上「飞书」标签，默认原样记录。"),
+        QStringLiteral("手机飞书发消息 → Zavelo 自动记录。Zavelo "
+                       "直连飞书长连接，无需任何外部进程。消息会打上「飞书」标签，默认原样记录。"),
         panel));
     const FeishuConfig config = m_model.config();
     m_enabled = new QCheckBox(panel);
@@ -155,14 +156,15 @@ QWidget *FeishuTab::statusPanel()
     row->addWidget(m_status, 0, Qt::AlignVCenter);
     row->addStretch();
     panel->content()->addWidget(line);
-    panel->content()->addWidget(
-        SettingsBlocks::supportingText(QStringLiteral("Zavelo 运行时自动维持连接。断网会自动重连，无需手动干预。"), panel));
+    panel->content()->addWidget(SettingsBlocks::supportingText(
+        QStringLiteral("Zavelo 运行时自动维持连接。断网会自动重连，无需手动干预。"), panel));
     return panel;
 }
 
 QWidget *FeishuTab::logPanel()
 {
-    SettingsBlocks::Panel *panel = SettingsBlocks::panel(QStringLiteral("日志记录"), QStringLiteral("list.bullet.rectangle"));
+    SettingsBlocks::Panel *panel =
+        SettingsBlocks::panel(QStringLiteral("日志记录"), QStringLiteral("list.bullet.rectangle"));
     m_logEntry = new QCheckBox(panel);
     m_logEntry->setChecked(FeishuSettingsModel::showsLogEntry());
     panel->content()->addWidget(SettingsBlocks::formRow(QStringLiteral("侧栏入口"), m_logEntry, panel));
@@ -174,7 +176,8 @@ QWidget *FeishuTab::logPanel()
 
 QWidget *FeishuTab::instructionsPanel()
 {
-    SettingsBlocks::Panel *panel = SettingsBlocks::panel(QStringLiteral("使用说明"), QStringLiteral("questionmark.circle"));
+    SettingsBlocks::Panel *panel =
+        SettingsBlocks::panel(QStringLiteral("使用说明"), QStringLiteral("questionmark.circle"));
     for (const QString &step : {QStringLiteral("1. 在飞书开放平台创建企业自建应用，开启机器人能力。"),
                                 QStringLiteral("2. 事件订阅选「长连接模式」，订阅「接收消息 v2.0」。"),
                                 QStringLiteral("3. 权限开启 im:message 和 im:message:send_as_bot。"),

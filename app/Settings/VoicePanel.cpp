@@ -19,7 +19,8 @@ VoicePanel::VoicePanel(VoiceTestModel &model, QWidget *parent) : QWidget(parent)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    SettingsBlocks::Panel *panel = SettingsBlocks::panel(QStringLiteral("语音合成（豆包 TTS）"), QStringLiteral("waveform"), this);
+    SettingsBlocks::Panel *panel =
+        SettingsBlocks::panel(QStringLiteral("语音合成（豆包 TTS）"), QStringLiteral("waveform"), this);
     outer->addWidget(panel);
 
     m_appId = new QLineEdit(panel);

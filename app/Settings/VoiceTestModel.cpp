@@ -10,7 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
-VoiceTestModel::VoiceTestModel(SettingsModel &settings, Synthesis synthesis, AudioPlaybackEngine &engine, QObject *parent)
+VoiceTestModel::VoiceTestModel(SettingsModel &settings, Synthesis synthesis, AudioPlaybackEngine &engine,
+                               QObject *parent)
     : QObject(parent), m_settings(settings), m_synthesis(std::move(synthesis)), m_engine(engine)
 {
 }

@@ -25,7 +25,8 @@ public:
     // Synthesises the sample for a copy of the configuration: the path of a new file.
     using Synthesis = std::function<QFuture<QString>(const TTSConfig &, const QString &sample)>;
 
-    VoiceTestModel(SettingsModel &settings, Synthesis synthesis, AudioPlaybackEngine &engine, QObject *parent = nullptr);
+    VoiceTestModel(SettingsModel &settings, Synthesis synthesis, AudioPlaybackEngine &engine,
+                   QObject *parent = nullptr);
     ~VoiceTestModel() override;
 
     static inline const QString defaultSample = QStringLiteral("你好，欢迎使用 Zavelo 语音合成。");

@@ -1,7 +1,7 @@
-#include "Core/Feishu/FeishuBridge.h"
-#include "Settings/AiSettingsFixture.h"
 #include "Settings/FeishuSettingsModel.h"
+#include "Core/Feishu/FeishuBridge.h"
 #include "DesignSystem/DSTheme.h"
+#include "Settings/AiSettingsFixture.h"
 #include "Settings/FeishuTab.h"
 #include "Settings/SettingsBlocks.h"
 #include "support/FakeFeishuPlatform.h"
@@ -12,8 +12,8 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QPropertyAnimation>
 #include <QLineEdit>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QTest>
 

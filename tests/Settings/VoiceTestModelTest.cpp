@@ -1,8 +1,8 @@
+#include "Settings/VoiceTestModel.h"
 #include "AI/SpeechSynthesisError.h"
 #include "Settings/AiSettingsFixture.h"
 #include "Settings/SettingsBlocks.h"
 #include "Settings/VoicePanel.h"
-#include "Settings/VoiceTestModel.h"
 #include "support/FakeAudioPlaybackEngine.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/QtTestPrinters.h"
@@ -154,8 +154,9 @@ TEST_F(VoiceTestModelTest, LoopbackSampleIsSentTrimmedAndPlayed)
 {
     LoopbackHttpServer server;
     server.answer(200, R"({"code":3000,"data":"SUQzBA=="})");
-    VoiceTestModel model(*settings, VoiceTestModel::clientSynthesis({server.url(), SpeechAudioFolder(root.filePath("speech")), {}}),
-                         engine);
+    VoiceTestModel model(
+        *settings, VoiceTestModel::clientSynthesis({server.url(), SpeechAudioFolder(root.filePath("speech")), {}}),
+        engine);
     VoicePanel panel(model);
     panel.sampleEditor()->setPlainText("  读一句  ");
     panel.testButton()->click();

@@ -7,6 +7,8 @@
 #include "support/PrivateUserDefaults.h"
 
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -22,6 +24,20 @@ const auto mermaidRealFlowchart = QStringLiteral("flowchart TD\n  起床[早上�
 const auto mermaidRealSequence = QStringLiteral("sequenceDiagram\n  participant 我\n  participant 朋友\n"
                                                 "  我->>朋友: 周末去爬山吗？\n  朋友-->>我: 好啊，几点出发？\n"
                                                 "  我->>朋友: 早上七点，山脚见\n");
+
+// Waits in a real event loop, as the application runs, polling `condition`.
+template <typename Condition>
+bool mermaidRealWaitFor(Condition condition, int timeoutMs)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] { if (condition()) loop.quit(); });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    poll.start(20);
+    if (!condition())
+        loop.exec();
+    return condition();
+}
 
 void mermaidRealSave(const QImage &image, const QString &name)
 {
@@ -50,22 +66,21 @@ TEST(MermaidRealRenderTest, MemoBodyShowsTheDiagramAtThePagesHeightInBothThemes)
         auto *body = new MarkdownTextView(QStringLiteral("今天的计划：\n\n```mermaid\n") + mermaidRealFlowchart
                                           + QStringLiteral("```\n\n就这样。"));
         layout->addWidget(body);
-        card.resize(560, 700);
+        card.resize(560, 640);
         card.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
         auto *block = card.findChild<MermaidBlockView *>();
         ASSERT_NE(block, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return block->renderedHeight() != 260; }, 60000));
+        ASSERT_TRUE(mermaidRealWaitFor([&] { return block->renderedHeight() != 260; }, 60000));
         // The body hands the block's text with or without its last line break.
         EXPECT_TRUE(MermaidRenderCache::shared().contains(mermaidRealFlowchart)
                     || MermaidRenderCache::shared().contains(mermaidRealFlowchart.chopped(1)));
         EXPECT_EQ(block->height(), int(std::ceil(block->renderedHeight())));
-        // Wait for the diagram to be painted: its first node's grey fill shows in the block's top.
-        const auto painted = [&] {
-            const QImage shot = card.grab().toImage();
-            const QRect area(block->mapTo(&card, QPoint(0, 0)), QSize(block->width(), 120));
-            for (int y = area.top(); y < area.bottom(); y += 2)
-                for (int x = area.left(); x < area.right(); x += 2) {
+        // Wait for the diagram to be painted at its new size: node fills show near its top and bottom.
+        const auto hasNodeFill = [&](const QImage &shot, int top) {
+            const QPoint origin = block->mapTo(&card, QPoint(0, 0));
+            for (int y = origin.y() + top; y < origin.y() + top + 120; y += 2)
+                for (int x = origin.x(); x < origin.x() + block->width(); x += 2) {
                     const QColor pixel = shot.pixelColor(x, y);
                     if (pixel != DS::Colors::cardBackground() && pixel != QColor(Qt::white) && pixel.saturation() < 20
                         && pixel.lightness() > 200)
@@ -73,9 +88,14 @@ TEST(MermaidRealRenderTest, MemoBodyShowsTheDiagramAtThePagesHeightInBothThemes)
                 }
             return false;
         };
-        ASSERT_TRUE(QTest::qWaitFor(painted, 30000)) << theme.rawValue().toStdString();
-        const QRect blockArea(block->mapTo(&card, QPoint(0, 0)), block->size());
-        mermaidRealSave(card.grab(blockArea).toImage(), QStringLiteral("diagram-live-%1.png").arg(theme.rawValue()));
+        const auto painted = [&] {
+            const QImage shot = card.grab().toImage();
+            return hasNodeFill(shot, 0) && hasNodeFill(shot, block->height() - 120);
+        };
+        // The body gave the block the page's height, so the closing line sits below the diagram.
+        EXPECT_GE(body->height(), block->geometry().bottom());
+        ASSERT_TRUE(mermaidRealWaitFor(painted, 30000)) << theme.rawValue().toStdString();
+        mermaidRealSave(card.grab().toImage(), QStringLiteral("diagram-live-%1.png").arg(theme.rawValue()));
     }
     DS::Theme::store(DS::Theme::morning);
 }

@@ -140,24 +140,10 @@ QWidget *AiTab::modelPanel()
     connect(m_key, &QLineEdit::textEdited, this, [this](const QString &text) { m_model.setApiKey(text); });
     connect(m_baseUrl, &QLineEdit::textEdited, this, [this](const QString &text) { m_model.setBaseUrlText(text); });
 
-    auto *testRow = new QHBoxLayout;
-    testRow->setSpacing(12);
-    // Spacers get no layout spacing: the row's own gap is added so the button stands under the fields.
-    testRow->addSpacing(SettingsBlocks::formLabelWidth + testRow->spacing());
-    m_test = new QPushButton(QStringLiteral("测试连接"), panel);
-    m_test->setFont(DS::Fonts::ui(13));
-    m_test->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_progress = new QProgressBar(panel);
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedSize(16, 16);
-    m_result = new SettingsBlocks::Label(QString(), DS::Fonts::ui(11), &DS::Colors::success, panel);
-    m_result->setWordWrap(true);
-    testRow->addWidget(m_test);
-    testRow->addWidget(m_progress);
-    testRow->addWidget(m_result, 1);
-    testRow->addStretch();
-    panel->content()->addLayout(testRow);
+    const SettingsBlocks::TestRow test = SettingsBlocks::testRow(QStringLiteral("测试连接"), panel);
+    m_test = test.button;
+    m_progress = test.progress;
+    m_result = test.result;
     connect(m_test, &QPushButton::clicked, this, [this] { m_model.testConnection(); });
     return panel;
 }

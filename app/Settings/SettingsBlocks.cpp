@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QSlider>
 #include <cmath>
 
@@ -120,6 +122,28 @@ QLabel *supportingText(const QString &text, QWidget *parent)
     label->setWordWrap(true);
     label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     return label;
+}
+
+TestRow testRow(const QString &buttonTitle, Panel *panel)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
+    // Spacers get no layout spacing: the row's own gap is added so the button stands under the fields.
+    row->addSpacing(formLabelWidth + row->spacing());
+    TestRow parts{new QPushButton(buttonTitle, panel), new QProgressBar(panel),
+                  new Label(QString(), DS::Fonts::ui(11), &DS::Colors::success, panel)};
+    parts.button->setFont(DS::Fonts::ui(13));
+    parts.button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    parts.progress->setRange(0, 0);
+    parts.progress->setTextVisible(false);
+    parts.progress->setFixedSize(16, 16);
+    parts.result->setWordWrap(true);
+    row->addWidget(parts.button);
+    row->addWidget(parts.progress);
+    row->addWidget(parts.result, 1);
+    row->addStretch();
+    panel->content()->addLayout(row);
+    return parts;
 }
 
 SliderRow::SliderRow(const QString &label, int minimum, int maximum, std::function<void(double)> onChange,

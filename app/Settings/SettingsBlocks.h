@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <functional>
 
+class QProgressBar;
+class QPushButton;
 class QSlider;
 class QVBoxLayout;
 
@@ -51,6 +53,15 @@ QWidget *panelTitle(const QString &title, const QString &symbol, QWidget *parent
 QWidget *formRow(const QString &label, QWidget *control, QWidget *parent = nullptr);
 // Explanatory text, 11 pt, wrapping as far as it needs.
 QLabel *supportingText(const QString &text, QWidget *parent = nullptr);
+
+// A service test under a panel's fields: the button in line with the controls, a small busy
+// indicator and the result text beside it. Adds itself to the panel's content.
+struct TestRow {
+    QPushButton *button;
+    QProgressBar *progress;
+    Label *result;
+};
+TestRow testRow(const QString &buttonTitle, Panel *panel);
 
 // A label, an integer slider over `minimum`..`maximum` in steps of 1, and the value as
 // whole points ("13pt" for 13.9). Showing a stored value never writes it back: a value

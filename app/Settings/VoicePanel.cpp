@@ -63,23 +63,10 @@ VoicePanel::VoicePanel(VoiceTestModel &model, QWidget *parent) : QWidget(parent)
     panel->content()->addWidget(SettingsBlocks::formRow(QStringLiteral("语速"), speedRow, panel));
     panel->content()->addWidget(SettingsBlocks::formRow(QStringLiteral("测试文本"), m_sample, panel));
 
-    auto *testRow = new QHBoxLayout;
-    testRow->setSpacing(12);
-    testRow->addSpacing(SettingsBlocks::formLabelWidth + testRow->spacing());
-    m_test = new QPushButton(QStringLiteral("测试朗读"), panel);
-    m_test->setFont(DS::Fonts::ui(13));
-    m_test->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_progress = new QProgressBar(panel);
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedSize(16, 16);
-    m_result = new SettingsBlocks::Label(QString(), DS::Fonts::ui(11), &DS::Colors::success, panel);
-    m_result->setWordWrap(true);
-    testRow->addWidget(m_test);
-    testRow->addWidget(m_progress);
-    testRow->addWidget(m_result, 1);
-    testRow->addStretch();
-    panel->content()->addLayout(testRow);
+    const SettingsBlocks::TestRow test = SettingsBlocks::testRow(QStringLiteral("测试朗读"), panel);
+    m_test = test.button;
+    m_progress = test.progress;
+    m_result = test.result;
 
     connect(m_appId, &QLineEdit::textEdited, this, [this](const QString &text) { m_model.setAppId(text); });
     connect(m_key, &QLineEdit::textEdited, this, [this](const QString &text) { m_model.setApiKey(text); });

@@ -19,6 +19,9 @@ void install()
     });
     MarkdownDiagramSeams::setSnapshotLookup(
         [](const QString &source) { return MermaidSnapshotStore::shared().snapshot(source); });
+    MarkdownDiagramSeams::setSnapshotPreparer([](const QStringList &sources, std::function<void()> done) {
+        MermaidSnapshotStore::shared().prepare(sources, std::move(done));
+    });
 }
 
 } // namespace MermaidDiagrams

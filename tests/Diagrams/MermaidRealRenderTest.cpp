@@ -3,7 +3,12 @@
 #include "Diagrams/MermaidDiagrams.h"
 #include "Diagrams/MermaidRenderCache.h"
 #include "Diagrams/MermaidSnapshotRenderer.h"
+#include "Core/Models/Memo.h"
 #include "Editor/MarkdownViews/MarkdownTextView.h"
+#include "Editor/Sharing/MemoImageExporter.h"
+#include "Core/Models/DisplayConfig.h"
+#include "support/ScriptedSaveFileChooser.h"
+#include "support/TempRoot.h"
 #include "support/PrivateUserDefaults.h"
 
 #include <QDir>
@@ -112,4 +117,33 @@ TEST(MermaidRealRenderTest, SequenceDiagramSnapshotHasItsChineseLabels)
     EXPECT_GT(result->height(), 200);
     EXPECT_EQ(result->devicePixelRatio(), 2);
     mermaidRealSave(*result, QStringLiteral("diagram-snapshot.png"));
+}
+
+TEST(MermaidRealRenderTest, PngExportOfAMemoDrawsTheDiagramNotItsCode)
+{
+    usePrivateUserDefaults();
+    MermaidDiagrams::install();
+    TempRoot root;
+    ScriptedSaveFileChooser chooser;
+    chooser.answer = root.filePath(QStringLiteral("memo.png"));
+    SaveFileChooser *previous = SaveFileChooser::setShared(&chooser);
+    Memo memo;
+    memo.time = QStringLiteral("09:30");
+    memo.body = QStringLiteral("周末：\n\n```mermaid\n") + mermaidRealSequence + QStringLiteral("```\n");
+    MemoImageExporter::exportImage(memo, QDate(2024, 5, 18), MemoImageStyle::card, DisplayConfig{}, nullptr, {});
+    ASSERT_TRUE(mermaidRealWaitFor([&] { return root.exists(QStringLiteral("memo.png")); }, 60000));
+    SaveFileChooser::setShared(previous);
+
+    const QImage exported = QImage::fromData(root.read(QStringLiteral("memo.png")), "PNG");
+    ASSERT_FALSE(exported.isNull());
+    // The participants' boxes are filled grey, which the code text never is.
+    int greyPixels = 0;
+    for (int y = 0; y < exported.height(); y += 2)
+        for (int x = 0; x < exported.width(); x += 2) {
+            const QColor pixel = exported.pixelColor(x, y);
+            if (pixel.red() == pixel.green() && pixel.green() == pixel.blue() && pixel.red() >= 230 && pixel.red() <= 240)
+                ++greyPixels;
+        }
+    EXPECT_GT(greyPixels, 1000);
+    mermaidRealSave(exported, QStringLiteral("diagram-export.png"));
 }

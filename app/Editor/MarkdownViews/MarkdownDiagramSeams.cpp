@@ -15,6 +15,12 @@ SnapshotLookup &storedLookup()
     return lookup;
 }
 
+SnapshotPreparer &storedPreparer()
+{
+    static SnapshotPreparer preparer;
+    return preparer;
+}
+
 } // namespace
 
 void setViewFactory(ViewFactory factory)
@@ -35,6 +41,20 @@ void setSnapshotLookup(SnapshotLookup lookup)
 QImage snapshot(const QString &source)
 {
     return storedLookup() ? storedLookup()(source) : QImage();
+}
+
+void setSnapshotPreparer(SnapshotPreparer preparer)
+{
+    storedPreparer() = std::move(preparer);
+}
+
+void prepareSnapshots(const QStringList &sources, std::function<void()> done)
+{
+    if (sources.isEmpty() || !storedPreparer()) {
+        done();
+        return;
+    }
+    storedPreparer()(sources, std::move(done));
 }
 
 } // namespace MarkdownDiagramSeams

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -18,11 +19,18 @@ using ViewFactory = std::function<QWidget *(const QString &source, int initialHe
 // The snapshot prepared for exactly this source, or a null image.
 using SnapshotLookup = std::function<QImage(const QString &source)>;
 
+// Renders the snapshots of `sources` beforehand; `done` runs once each has an image or has
+// had its try. Main thread.
+using SnapshotPreparer = std::function<void(const QStringList &sources, std::function<void()> done)>;
+
 inline constexpr int initialViewHeight = 260;
 
 void setViewFactory(ViewFactory factory);
 const ViewFactory &viewFactory();
 void setSnapshotLookup(SnapshotLookup lookup);
 QImage snapshot(const QString &source);
+void setSnapshotPreparer(SnapshotPreparer preparer);
+// Runs `done` at once when there is nothing to prepare or no preparer.
+void prepareSnapshots(const QStringList &sources, std::function<void()> done);
 
 } // namespace MarkdownDiagramSeams

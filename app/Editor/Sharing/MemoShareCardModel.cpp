@@ -1,5 +1,7 @@
 #include "Editor/Sharing/MemoShareCardModel.h"
 
+#include "Editor/Markdown/MarkdownBlockParser.h"
+#include "Editor/MarkdownViews/MarkdownDiagramSeams.h"
 #include "Editor/Sharing/ClipboardWriter.h"
 #include "Editor/Sharing/ExportView.h"
 #include "Editor/Sharing/MemoImageRenderer.h"
@@ -18,8 +20,13 @@ void MemoShareCardModel::render()
     Q_EMIT changed();
     // Neither step is cancelled when the card closes; each finds the model gone instead.
     m_scheduler(renderDelay, [self = QPointer(this)] {
-        if (self)
-            self->finishRendering();
+        if (!self)
+            return;
+        // Diagrams are drawn from snapshots rendered beforehand; the poster waits for them.
+        MarkdownDiagramSeams::prepareSnapshots(MarkdownBlockParser::mermaidCodes(self->m_content.bodyText), [self] {
+            if (self)
+                self->finishRendering();
+        });
     });
 }
 

@@ -7,7 +7,7 @@
 namespace MermaidPages {
 namespace {
 
-QString &storedResourceRoot()
+QString &mermaidStoredResourceRoot()
 {
     static QString root = QStringLiteral(":/Mermaid");
     return root;
@@ -24,12 +24,12 @@ QUrl mermaidPagesUrlOf(const QString &path)
 
 void setResourceRoot(const QString &root)
 {
-    storedResourceRoot() = root;
+    mermaidStoredResourceRoot() = root;
 }
 
 QString resourceRoot()
 {
-    return storedResourceRoot();
+    return mermaidStoredResourceRoot();
 }
 
 QUrl templateURL(const QString &name, const QString &extension)

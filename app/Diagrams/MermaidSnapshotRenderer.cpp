@@ -11,17 +11,17 @@
 
 namespace {
 
-const auto snapshotReadyScript = QStringLiteral(
+const auto mermaidSnapshotReadyScript = QStringLiteral(
     "(() => { const s = document.querySelector('#diagram svg'); "
     "return !!s && s.getBoundingClientRect().height > 10; })()");
-const auto snapshotHeightScript = QStringLiteral(
+const auto mermaidSnapshotHeightScript = QStringLiteral(
     "(() => { const w = document.querySelector('.wrap'); "
     "return w ? w.getBoundingClientRect().height : null; })()");
-const auto snapshotResultScript = QStringLiteral("window.__zaveloSnapshot");
+const auto mermaidSnapshotResultScript = QStringLiteral("window.__zaveloSnapshot");
 
 // Draws `#diagram svg`, placed as it sits inside `.wrap`, onto a width x height canvas at the
 // given scale and leaves a PNG data URL (or "" on failure) in window.__zaveloSnapshot.
-QString snapshotDrawScript(int width, double height, int scale)
+QString mermaidSnapshotDrawScript(int width, double height, int scale)
 {
     return QStringLiteral(R"((() => {
   window.__zaveloSnapshot = null;
@@ -54,7 +54,7 @@ QString snapshotDrawScript(int width, double height, int scale)
 }
 
 // Without a view the page has no width of its own; give it the snapshot's.
-const auto snapshotWidthScript = QStringLiteral(
+const auto mermaidSnapshotWidthScript = QStringLiteral(
     "document.addEventListener('readystatechange', () => {"
     " document.documentElement.style.width = '600px'; }, { once: true });");
 
@@ -94,7 +94,7 @@ void MermaidSnapshotRenderer::render(const QString &source, Done done)
     m_page = new MermaidWebPage(nullptr);
     m_page->scripts().insert(MermaidWebProfile::messageShim());
     m_page->scripts().insert(MermaidWebProfile::globalDefinition(global, value));
-    m_page->scripts().insert(MermaidWebProfile::documentScript(QStringLiteral("snapshotWidth"), snapshotWidthScript));
+    m_page->scripts().insert(MermaidWebProfile::documentScript(QStringLiteral("snapshotWidth"), mermaidSnapshotWidthScript));
     m_page->load(pageUrl);
     checkReady(0);
 }
@@ -107,7 +107,7 @@ void MermaidSnapshotRenderer::after(std::chrono::milliseconds delay, std::functi
 void MermaidSnapshotRenderer::checkReady(int attempt)
 {
     QPointer<MermaidSnapshotRenderer> self(this);
-    m_page->runJavaScript(snapshotReadyScript, [self, attempt](const QVariant &ready) {
+    m_page->runJavaScript(mermaidSnapshotReadyScript, [self, attempt](const QVariant &ready) {
         if (!self)
             return;
         if (ready.typeId() == QMetaType::Bool && ready.toBool()) {
@@ -128,7 +128,7 @@ void MermaidSnapshotRenderer::checkReady(int attempt)
 void MermaidSnapshotRenderer::measure()
 {
     QPointer<MermaidSnapshotRenderer> self(this);
-    m_page->runJavaScript(snapshotHeightScript, [self](const QVariant &value) {
+    m_page->runJavaScript(mermaidSnapshotHeightScript, [self](const QVariant &value) {
         if (!self)
             return;
         bool isNumber = false;
@@ -145,14 +145,14 @@ void MermaidSnapshotRenderer::measure()
 
 void MermaidSnapshotRenderer::draw(double height)
 {
-    m_page->runJavaScript(snapshotDrawScript(width, height, scale));
+    m_page->runJavaScript(mermaidSnapshotDrawScript(width, height, scale));
     awaitDrawing(0, height);
 }
 
 void MermaidSnapshotRenderer::awaitDrawing(int attempt, double height)
 {
     QPointer<MermaidSnapshotRenderer> self(this);
-    m_page->runJavaScript(snapshotResultScript, [self, attempt, height](const QVariant &result) {
+    m_page->runJavaScript(mermaidSnapshotResultScript, [self, attempt, height](const QVariant &result) {
         if (!self)
             return;
         if (result.typeId() == QMetaType::QString) {

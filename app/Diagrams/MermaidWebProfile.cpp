@@ -11,7 +11,7 @@
 namespace MermaidWebProfile {
 namespace {
 
-QWebEngineScript documentScriptFor(const QString &name, const QString &source)
+QWebEngineScript mermaidDocumentScript(const QString &name, const QString &source)
 {
     QWebEngineScript script;
     script.setName(name);
@@ -63,18 +63,18 @@ QWebEngineScript messageShim()
   if (window.qt && window.qt.webChannelTransport) connect();
   else document.addEventListener('DOMContentLoaded', connect);
 })();)");
-    return documentScriptFor(QStringLiteral("mermaidMessages"),
+    return mermaidDocumentScript(QStringLiteral("mermaidMessages"),
                                 QString::fromUtf8(channelScript.readAll()) + QLatin1Char('\n') + shim);
 }
 
 QWebEngineScript documentScript(const QString &name, const QString &source)
 {
-    return documentScriptFor(name, source);
+    return mermaidDocumentScript(name, source);
 }
 
 QWebEngineScript globalDefinition(const char *global, const QString &value)
 {
-    return documentScriptFor(QString::fromLatin1(global), MermaidPages::globalScript(global, value));
+    return mermaidDocumentScript(QString::fromLatin1(global), MermaidPages::globalScript(global, value));
 }
 
 } // namespace MermaidWebProfile

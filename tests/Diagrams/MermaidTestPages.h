@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <QWebEnginePage>
 #include <QtTest/QTest>
+#include <memory>
+#include <optional>
 
 // Stand-in pages in a temporary root: "mermaid.html" shows its source as markup, and a
 // source starting "post:" posts a height of 123 and an SVG of the source; "svg.html" shows
@@ -41,13 +43,10 @@ private:
 // The value of `script` in `page`, waiting on the event loop for the answer.
 inline QVariant mermaidTestEvaluate(QWebEnginePage *page, const QString &script)
 {
-    QVariant result;
-    bool answered = false;
-    page->runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        answered = true;
-    });
-    if (!QTest::qWaitFor([&] { return answered; }, 20000))
+    // Shared, so an answer arriving after the wait gave up writes into live memory.
+    auto answer = std::make_shared<std::optional<QVariant>>();
+    page->runJavaScript(script, [answer](const QVariant &value) { *answer = value; });
+    if (!QTest::qWaitFor([&] { return answer->has_value(); }, 20000))
         return QStringLiteral("no answer");
-    return result;
+    return **answer;
 }

@@ -1,5 +1,6 @@
 #include "DesignSystem/DS.h"
 #include "Diagrams/MermaidBlockView.h"
+#include "Diagrams/MermaidDiagramView.h"
 #include "Diagrams/MermaidDiagrams.h"
 #include "Diagrams/MermaidRenderCache.h"
 #include "Diagrams/MermaidSnapshotRenderer.h"
@@ -146,4 +147,24 @@ TEST(MermaidRealRenderTest, PngExportOfAMemoDrawsTheDiagramNotItsCode)
         }
     EXPECT_GT(greyPixels, 1000);
     mermaidRealSave(exported, QStringLiteral("diagram-export.png"));
+}
+
+TEST(MermaidRealRenderTest, ScriptsInLabelsDoNotRun)
+{
+    MermaidRenderCache::shared().clear();
+    const QString source = QStringLiteral("flowchart TD\n  A[\"<img src=x onerror='window.hacked=1'>标签\"] --> B[结束]\n");
+    MermaidDiagramView view(nullptr);
+    view.resize(560, 300);
+    view.setCode(source);
+    ASSERT_TRUE(mermaidRealWaitFor([&] { return MermaidRenderCache::shared().contains(source); }, 60000));
+    bool answered = false;
+    QVariant hacked;
+    view.page()->runJavaScript(QStringLiteral("window.hacked === 1"), [&](const QVariant &value) {
+        hacked = value;
+        answered = true;
+    });
+    ASSERT_TRUE(mermaidRealWaitFor([&] { return answered; }, 20000));
+    EXPECT_FALSE(hacked.toBool());
+    EXPECT_FALSE(MermaidRenderCache::shared().svg(source).contains(QStringLiteral("onerror")));
+    MermaidRenderCache::shared().clear();
 }

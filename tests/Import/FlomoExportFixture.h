@@ -58,7 +58,7 @@ inline quint32 crcOf(const QByteArray &data)
     return quint32(crc32(0L, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())));
 }
 
-struct ZipEntrySpec {
+struct ZipEntryLayout {
     QString name{};
     QByteArray content{};
     bool deflated = true;
@@ -72,9 +72,9 @@ struct ZipEntrySpec {
 
 class ZipBuilder {
 public:
-    ZipBuilder &entry(ZipEntrySpec spec)
+    ZipBuilder &entry(ZipEntryLayout layout)
     {
-        m_entries.append(std::move(spec));
+        m_entries.append(std::move(layout));
         return *this;
     }
     ZipBuilder &prefix(const QByteArray &bytes)
@@ -92,28 +92,28 @@ public:
     {
         QByteArray out = m_prefix;
         QByteArray central;
-        for (const ZipEntrySpec &spec : m_entries) {
-            QByteArray data = spec.deflated ? rawDeflate(spec.content) : spec.content;
-            data.chop(spec.cutData);
-            const quint32 crc = spec.recordedCrc.value_or(crcOf(spec.content));
-            const quint32 size = spec.recordedSize.value_or(quint32(spec.content.size()));
-            const QByteArray name = spec.name.toUtf8();
+        for (const ZipEntryLayout &layout : m_entries) {
+            QByteArray data = layout.deflated ? rawDeflate(layout.content) : layout.content;
+            data.chop(layout.cutData);
+            const quint32 crc = layout.recordedCrc.value_or(crcOf(layout.content));
+            const quint32 size = layout.recordedSize.value_or(quint32(layout.content.size()));
+            const QByteArray name = layout.name.toUtf8();
             const quint32 offset = quint32(out.size() - m_prefix.size());
-            const quint16 flags = spec.streamed ? 0x0008 : 0;
-            const quint16 method = spec.deflated ? 8 : 0;
+            const quint16 flags = layout.streamed ? 0x0008 : 0;
+            const quint16 method = layout.deflated ? 8 : 0;
             u32(out, 0x04034B50);
             u16(out, 20);
             u16(out, flags);
             u16(out, method);
             u32(out, 0);
-            u32(out, spec.streamed ? 0 : crc);
-            u32(out, spec.streamed ? 0 : quint32(data.size()));
-            u32(out, spec.streamed ? 0 : size);
+            u32(out, layout.streamed ? 0 : crc);
+            u32(out, layout.streamed ? 0 : quint32(data.size()));
+            u32(out, layout.streamed ? 0 : size);
             u16(out, quint16(name.size()));
             u16(out, 0);
             out += name;
             out += data;
-            if (spec.streamed) {
+            if (layout.streamed) {
                 u32(out, 0x08074B50);
                 u32(out, crc);
                 u32(out, quint32(data.size()));
@@ -171,7 +171,7 @@ private:
     }
 
     QByteArray m_prefix;
-    QList<ZipEntrySpec> m_entries;
+    QList<ZipEntryLayout> m_entries;
     bool m_central = true;
 };
 

@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 
 using FlomoExportFixture::ZipBuilder;
-using FlomoExportFixture::ZipEntrySpec;
+using FlomoExportFixture::ZipEntryLayout;
 
 namespace {
 
@@ -102,7 +102,7 @@ TEST_F(FlomoExportReaderTest, DamagedEntriesAreMissing)
     const QByteArray picture = FlomoExportFixture::pngBytes('d') + QByteArray(3000, 'y');
     struct DamageCase {
         const char *name;
-        ZipEntrySpec spec;
+        ZipEntryLayout layout;
     };
     const QList<DamageCase> cases{
         {"wrong checksum", {"a.png", picture, true, false, 0x12345678}},
@@ -114,7 +114,7 @@ TEST_F(FlomoExportReaderTest, DamagedEntriesAreMissing)
     for (const DamageCase &c : cases) {
         SCOPED_TRACE(c.name);
         const QString path =
-            ZipBuilder().entry({"index.html", readerPage.toUtf8()}).entry(c.spec).writeTo(folder, "d.zip");
+            ZipBuilder().entry({"index.html", readerPage.toUtf8()}).entry(c.layout).writeTo(folder, "d.zip");
         EXPECT_EQ(loadFrom(path, "a.png"), std::nullopt);
     }
 }
@@ -142,7 +142,7 @@ TEST_F(FlomoExportReaderTest, ReadLimitsMakeLargeEntriesAndTheRestOfARunMissingA
 {
     const QByteArray small = FlomoExportFixture::pngBytes('s');
     const QByteArray large = FlomoExportFixture::pngBytes('l') + QByteArray(200, 'l');
-    ZipEntrySpec lyingHeader{"huge.png", small};
+    ZipEntryLayout lyingHeader{"huge.png", small};
     lyingHeader.recordedSize = 0xF0000000u; // claims almost 4 GiB
     const QString path = ZipBuilder()
                              .entry({"index.html", readerPage.toUtf8()})

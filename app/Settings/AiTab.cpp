@@ -68,22 +68,12 @@ QLineEdit *aiTabField(QWidget *parent)
 
 AiTab::AiTab(AiSettingsModel &model, QWidget *extraPanel, QWidget *parent) : QScrollArea(parent), m_model(model)
 {
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *column = new QWidget;
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 2, 8, 0);
-    layout->setSizeConstraint(QLayout::SetMinimumSize);
-    layout->setSpacing(16);
+    QVBoxLayout *layout = SettingsBlocks::tabColumn(*this, 16);
     layout->addWidget(featuresPanel());
     layout->addWidget(modelPanel());
     if (extraPanel)
         layout->addWidget(extraPanel);
     layout->addStretch();
-    setWidget(column);
-    viewport()->setAutoFillBackground(false);
 
     connect(&m_model, &AiSettingsModel::testChanged, this, &AiTab::showTest);
     connect(&m_model, &AiSettingsModel::providerChanged, this, &AiTab::refresh);

@@ -41,17 +41,7 @@ private:
 AppearanceTab::AppearanceTab(SettingsModel &model, std::function<void(DS::Theme)> chooseTheme, QWidget *parent)
     : QScrollArea(parent), m_model(model), m_chooseTheme(std::move(chooseTheme))
 {
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *column = new QWidget;
-    column->setAutoFillBackground(false);
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 2, 8, 0);
-    // Panels never squeeze below their natural height: the area scrolls instead.
-    layout->setSizeConstraint(QLayout::SetMinimumSize);
-    layout->setSpacing(16);
+    QVBoxLayout *layout = SettingsBlocks::tabColumn(*this, 16);
     layout->addWidget(themePanel());
     layout->addWidget(fontPanel());
     layout->addWidget(pickerPanel(QStringLiteral("期号顺序"), QStringLiteral("number"),
@@ -65,8 +55,6 @@ AppearanceTab::AppearanceTab(SettingsModel &model, std::function<void(DS::Theme)
         QStringLiteral("正文里的 URL 默认渲染成可点击的链接色文字。切到胶囊模式，URL 会从正文挪到下方，"
                        "显示成图标+域名的紧凑卡片（不抓取网络）。")));
     layout->addStretch();
-    setWidget(column);
-    viewport()->setAutoFillBackground(false);
 
     connect(m_order, &QButtonGroup::idClicked, this,
             [this](int id) { editDisplay([id](DisplayConfig &c) { c.seriesNumberAscending = id == 1; }); });

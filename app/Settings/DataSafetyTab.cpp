@@ -34,19 +34,10 @@ DSButton *dataSafetyButton(const QString &text, QWidget *parent)
 
 DataSafetyTab::DataSafetyTab(Services services, QWidget *parent) : QScrollArea(parent), m_services(std::move(services))
 {
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *column = new QWidget;
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 2, 8, 0);
-    // Panels never squeeze below their natural height: the area scrolls instead.
-    layout->setSizeConstraint(QLayout::SetMinimumSize);
-    layout->setSpacing(14);
+    QVBoxLayout *layout = SettingsBlocks::tabColumn(*this, 14);
     if (m_services.updates) {
         SettingsBlocks::Panel *update =
-            SettingsBlocks::panel(QStringLiteral("软件更新"), QStringLiteral("arrow.down.circle"), column);
+            SettingsBlocks::panel(QStringLiteral("软件更新"), QStringLiteral("arrow.down.circle"), widget());
         m_updatePanel = new UpdatePanel(*m_services.updates, m_services.versionLabel, update);
         update->content()->addWidget(m_updatePanel);
         layout->addWidget(update);
@@ -55,8 +46,6 @@ DataSafetyTab::DataSafetyTab(Services services, QWidget *parent) : QScrollArea(p
     layout->addWidget(backupPanel());
     layout->addSpacing(20);
     layout->addStretch();
-    setWidget(column);
-    viewport()->setAutoFillBackground(false);
 
     connect(m_services.health, &HealthCheckModel::changed, this, &DataSafetyTab::refreshHealth);
     connect(m_services.backups, &BackupRestoreModel::changed, this, &DataSafetyTab::refreshBackups);

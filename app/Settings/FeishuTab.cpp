@@ -50,22 +50,12 @@ QLineEdit *feishuTabField(const QString &placeholder, QWidget *parent)
 
 FeishuTab::FeishuTab(FeishuSettingsModel &model, QWidget *parent) : QScrollArea(parent), m_model(model)
 {
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *column = new QWidget;
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 2, 8, 0);
-    layout->setSizeConstraint(QLayout::SetMinimumSize);
-    layout->setSpacing(16);
+    QVBoxLayout *layout = SettingsBlocks::tabColumn(*this, 16);
     layout->addWidget(receptionPanel());
     layout->addWidget(statusPanel());
     layout->addWidget(logPanel());
     layout->addWidget(instructionsPanel());
     layout->addStretch();
-    setWidget(column);
-    viewport()->setAutoFillBackground(false);
     connect(&m_model, &FeishuSettingsModel::testChanged, this, &FeishuTab::showTest);
     connect(&m_model, &FeishuSettingsModel::statusChanged, this, &FeishuTab::showStatus);
     showTest();

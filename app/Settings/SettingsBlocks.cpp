@@ -11,6 +11,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QVBoxLayout>
+#include <QScrollArea>
 #include <cmath>
 
 namespace SettingsBlocks {
@@ -122,6 +124,22 @@ QLabel *supportingText(const QString &text, QWidget *parent)
     label->setWordWrap(true);
     label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     return label;
+}
+
+QVBoxLayout *tabColumn(QScrollArea &tab, int spacing)
+{
+    tab.setWidgetResizable(true);
+    tab.setFrameShape(QFrame::NoFrame);
+    tab.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    tab.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *column = new QWidget;
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 2, 8, 0);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
+    layout->setSpacing(spacing);
+    tab.setWidget(column);
+    tab.viewport()->setAutoFillBackground(false);
+    return layout;
 }
 
 TestRow testRow(const QString &buttonTitle, Panel *panel)

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QProgressBar;
+class QScrollArea;
 class QPushButton;
 class QSlider;
 class QVBoxLayout;
@@ -44,6 +45,10 @@ protected:
 private:
     QVBoxLayout *m_content;
 };
+
+// Makes `tab` a vertically scrolling tab and returns its column of panels, `spacing` apart.
+// Panels never squeeze below their natural height: the area scrolls instead.
+QVBoxLayout *tabColumn(QScrollArea &tab, int spacing);
 
 // A panel that begins with its heading.
 Panel *panel(const QString &title, const QString &symbol, QWidget *parent = nullptr);

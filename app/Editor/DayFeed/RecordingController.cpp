@@ -1,5 +1,7 @@
 #include "Editor/DayFeed/RecordingController.h"
 
+#include <algorithm>
+
 RecordingController::RecordingController(QObject *parent) : QObject(parent) {}
 
 RecordingController::~RecordingController() = default;
@@ -14,7 +16,8 @@ void RecordingController::toggleRecordingPause()
 
 QString RecordingController::formatRecordingTime(int seconds)
 {
-    return QString::asprintf("%d:%02d", seconds / 60, seconds % 60);
+    const int whole = std::max(0, seconds);
+    return QString::asprintf("%d:%02d", whole / 60, whole % 60);
 }
 
 void RecordingController::transcriptReady(const QString &storedName, const std::optional<AudioTranscript> &transcript,

@@ -100,7 +100,7 @@ QWidget *FocusRecordingCard::makeRecordingRow()
 {
     auto *row = new QWidget(this);
     m_dot = new RecordingDot([this] { return m_dotPaused; }, row);
-    m_elapsed = new PlainLabel(formatRecordingTime(0), DS::Fonts::ui(18, QFont::Medium), DS::Colors::primaryText(), row);
+    m_elapsed = new PlainLabel(RecordingController::formatRecordingTime(0), DS::Fonts::ui(18, QFont::Medium), DS::Colors::primaryText(), row);
     m_pause = new FocusRoundButton([] { return DS::Colors::warning(); }, row);
     m_stop = new FocusRoundButton([] { return DS::Colors::error(); }, row);
     m_stop->setSymbol(QStringLiteral("stop.fill"), 12);
@@ -149,12 +149,6 @@ QWidget *FocusRecordingCard::makeTranscribingRow()
     return row;
 }
 
-QString FocusRecordingCard::formatRecordingTime(int seconds)
-{
-    const int whole = std::max(0, seconds);
-    return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
-}
-
 void FocusRecordingCard::refresh()
 {
     RecordingController *controller = m_controller;
@@ -167,7 +161,7 @@ void FocusRecordingCard::refresh()
 
     if (m_face == Face::Recording) {
         m_dotPaused = controller->isRecordingPaused();
-        m_elapsed->setText(formatRecordingTime(controller->recordingSeconds()));
+        m_elapsed->setText(RecordingController::formatRecordingTime(controller->recordingSeconds()));
         m_pause->setSymbol(m_dotPaused ? QStringLiteral("play.fill") : QStringLiteral("pause.fill"), 12);
         m_pause->setFill(m_dotPaused ? std::function<QColor()>([] { return DS::Colors::accent(); })
                                      : std::function<QColor()>([] { return DS::Colors::warning(); }));

@@ -31,9 +31,6 @@ public:
     PlainLabel *statusLabel() const { return m_status; }
     bool isDotPaused() const { return m_dotPaused; }
 
-    // "%d:%02d": whole minutes (not folded into hours), then seconds.
-    static QString formatRecordingTime(int seconds);
-
 protected:
     void paintEvent(QPaintEvent *event) override;
 

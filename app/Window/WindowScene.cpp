@@ -18,12 +18,17 @@
 #include "Editor/DayFeed/DayFeedView.h"
 #include "Editor/Focus/FocusMemoEditorDialog.h"
 #include "Export/HTMLExporter.h"
+#include "GuardedImportActions.h"
 #include "Settings/AiTab.h"
 #include "Settings/FeishuTab.h"
+#include "Settings/ImportTab.h"
 #include "Settings/SettingsSaveScheduler.h"
 #include "Settings/SettingsSheetFactory.h"
 #include "Settings/VersionBadgeOverlay.h"
 #include "Import/Dedao/Views/DedaoLibraryView.h"
+#include "Import/FlomoImporter.h"
+#include "Import/NotesImporter.h"
+#include "Import/UnavailableNotesScriptRunner.h"
 #include "ZaveloApp.h"
 
 #include <QCoreApplication>
@@ -154,6 +159,34 @@ QWidget *makeSidebar(ZaveloApp &app, EntryDateIndex &dateIndex, MainWindowContro
     return view;
 }
 
+// The import tab over the application: previews read the root on the worker pool; the
+// imports, the removal, the undos and the sync take the shell's one lane; the counts come
+// from the view model.
+ImportTab::Services importTabServices(ZaveloApp &app)
+{
+    ImportTab::Services services;
+    const DiskPaths paths = app.paths();
+    services.runs.previewFlomo = [paths](const QString &path) { return FlomoImporter(paths).previewFromPath(path); };
+    // No Notes application exists on this system: the preview says so.
+    auto notes = std::make_shared<UnavailableNotesScriptRunner>();
+    services.runs.previewNotes = [paths, notes](const QString &folder) {
+        return NotesImporter(DayStore(paths), folder, *notes).previewImport();
+    };
+    services.runs.importFlomo = [&app](const QString &path) { return app.importActions().importFlomo(path); };
+    services.runs.importNotes = [&app](ImportRunModel::Progress progress) {
+        return app.importActions().importNotes(std::move(progress));
+    };
+    services.runs.clearImportedNotes = [&app] { return app.importActions().clearImportedNotes(); };
+    services.undos.countFlomoImports = [&app] { return app.viewModel().countFlomoImports(); };
+    services.undos.undoFlomoImport = [&app] { return app.importActions().undoFlomoImport(); };
+    services.undos.countLatestNotesImport = [&app] { return app.viewModel().countLatestNotesImport(); };
+    services.undos.undoLatestNotesImport = [&app] { return app.importActions().undoLatestNotesImport(); };
+    services.syncDedao = [&app](DedaoSyncSection::ProgressHandler progress) {
+        return app.importActions().syncDedao(std::move(progress));
+    };
+    return services;
+}
+
 } // namespace
 
 WindowScene::WindowScene(ZaveloApp &app, EntryCommands::Clock now, QObject *parent)
@@ -202,6 +235,7 @@ WindowScene::WindowScene(ZaveloApp &app, EntryCommands::Clock now, QObject *pare
         feishu.setStatusObserver = [this](auto observer) { m_app.feishuBridge().setStatusObserver(std::move(observer)); };
         feishu.testConnection = [this] { return m_app.feishuBridge().testConnection(); };
         hooks.pages.insert(SettingsTab::feishu, FeishuTab::sheetPage(feishu, [this] { m_settingsSaves->flushPending(); }));
+        hooks.pages.insert(SettingsTab::importData, ImportTab::sheetPage(importTabServices(m_app)));
         return SettingsSheetFactory(m_app, *m_settingsSaves, std::move(hooks)).make(owner);
     };
     m_window = std::make_unique<MainWindow>(app.paths(), services);

@@ -6,9 +6,7 @@
 
 #include <QPointer>
 
-ImportRunModel::ImportRunModel(Services services, QObject *parent) : QObject(parent), m_services(std::move(services))
-{
-}
+ImportRunModel::ImportRunModel(Services services, QObject *parent) : QObject(parent), m_services(std::move(services)) {}
 
 QString ImportRunModel::notesFolder()
 {
@@ -52,7 +50,8 @@ void ImportRunModel::previewNotes()
         return;
     m_importingNotes = true;
     Q_EMIT stateChanged();
-    runPreview(Source::notes, QString(), [preview = m_services.previewNotes, folder = notesFolder()] { return preview(folder); });
+    runPreview(Source::notes, QString(),
+               [preview = m_services.previewNotes, folder = notesFolder()] { return preview(folder); });
 }
 
 template <typename Preview>

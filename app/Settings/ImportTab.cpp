@@ -144,7 +144,8 @@ void ImportTab::pickFlomoExport(QWidget *tab, std::function<void(const QString &
 
 QWidget *ImportTab::flomoPanel()
 {
-    SettingsBlocks::Panel *panel = SettingsBlocks::panel(QStringLiteral("从 flomo 导入"), QStringLiteral("arrow.down.doc"));
+    SettingsBlocks::Panel *panel =
+        SettingsBlocks::panel(QStringLiteral("从 flomo 导入"), QStringLiteral("arrow.down.doc"));
     panel->content()->addWidget(SettingsBlocks::supportingText(
         QStringLiteral("支持 flomo 导出的 HTML 和 ZIP 文件。导入前会先预览数量，确认后再写入。"), panel));
     m_chooseFile = importTabButton(QStringLiteral("选择文件..."), panel);
@@ -172,9 +173,9 @@ QWidget *ImportTab::notesPanel()
 
     auto *folderRow = new QHBoxLayout;
     folderRow->setSpacing(8);
-    folderRow->addWidget(new SettingsBlocks::Label(QStringLiteral("同步文件夹"), DS::Fonts::ui(13),
-                                                   &DS::Colors::secondaryText, panel),
-                         0, Qt::AlignVCenter);
+    folderRow->addWidget(
+        new SettingsBlocks::Label(QStringLiteral("同步文件夹"), DS::Fonts::ui(13), &DS::Colors::secondaryText, panel),
+        0, Qt::AlignVCenter);
     m_notesFolder = new QLineEdit(ImportRunModel::notesFolder(), panel);
     m_notesFolder->setFont(DS::Fonts::ui(13));
     m_notesFolder->setPlaceholderText(QStringLiteral("文件夹名"));

@@ -1,5 +1,5 @@
-#include "DesignSystem/DSSpinner.h"
 #include "Settings/ImportTab.h"
+#include "DesignSystem/DSSpinner.h"
 #include "Settings/ImportTabFixture.h"
 #include "Settings/SettingsBlocks.h"
 #include "Settings/SettingsModel.h"
@@ -43,9 +43,9 @@ protected:
                 alerts.append({alert, std::move(answer)});
             };
         }
-        sheet = std::make_unique<SettingsSheet>(new SettingsModel(settings),
-                                                QHash<SettingsTab, SettingsSheet::PageFactory>{
-                                                    {SettingsTab::importData, ImportTab::sheetPage(services)}});
+        sheet = std::make_unique<SettingsSheet>(
+            new SettingsModel(settings),
+            QHash<SettingsTab, SettingsSheet::PageFactory>{{SettingsTab::importData, ImportTab::sheetPage(services)}});
         sheet->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
         sheet->model().selectTab(SettingsTab::importData);

@@ -1,4 +1,6 @@
+#include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/DayStore.h"
+#include "GuardedImportActions.h"
 #include "Import/FlomoExportFixture.h"
 #include "Settings/ImportTab.h"
 #include "Settings/SettingsModel.h"
@@ -69,11 +71,12 @@ protected:
 TEST_F(ImportTabEndToEndTest, AFlomoZipIsPreviewedImportedWithABackupAndUndoneIntoTheTrash)
 {
     using namespace FlomoExportFixture;
-    const QString archive = ZipBuilder()
-                                .entry({"flomo/index.html", page({memoHtml("2024-03-01 09:00", "<p>第一条</p>"),
-                                                                  memoHtml("2024-03-01 10:00", "<p>第二条</p>")})
-                                                                .toUtf8()})
-                                .writeTo(exports, "flomo.zip");
+    const QString archive =
+        ZipBuilder()
+            .entry({"flomo/index.html",
+                    page({memoHtml("2024-03-01 09:00", "<p>第一条</p>"), memoHtml("2024-03-01 10:00", "<p>第二条</p>")})
+                        .toUtf8()})
+            .writeTo(exports, "flomo.zip");
     ASSERT_NO_FATAL_FAILURE(showWindow());
     ImportTab *tab = openImportTab();
     ASSERT_NE(tab, nullptr);
@@ -116,4 +119,36 @@ TEST_F(ImportTabEndToEndTest, AFlomoZipIsPreviewedImportedWithABackupAndUndoneIn
         "the undo reports the memos it moved");
     EXPECT_TRUE(DayStore(DiskPaths(root.path())).listMemos(day).isEmpty());
     EXPECT_EQ(DayStore(DiskPaths(root.path())).listTrash().size(), 2);
+}
+
+// A frozen root moves nothing: the result says how many memos stayed.
+TEST_F(ImportTabEndToEndTest, UndoOnAFrozenRootNamesTheMemosThatStayed)
+{
+    using namespace FlomoExportFixture;
+    const QString archive =
+        ZipBuilder()
+            .entry({"flomo/index.html",
+                    page({memoHtml("2024-03-01 09:00", "<p>第一条</p>"), memoHtml("2024-03-02 10:00", "<p>第二条</p>")})
+                        .toUtf8()})
+            .writeTo(exports, "flomo.zip");
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    QFuture<QString> imported = app->importActions().importFlomo(archive);
+    waitUntil([&] { return imported.isFinished(); }, "the import ends");
+    ImportTab *tab = openImportTab();
+    ASSERT_NE(tab, nullptr);
+    DataWriteCoordinator::shared(root.path()).freeze();
+
+    tab->undoFlomoButton()->click();
+    QMessageBox *confirm = box(QStringLiteral("确认撤销"));
+    ASSERT_NE(confirm, nullptr);
+    press(confirm, QStringLiteral("撤销"));
+    waitUntil(
+        [&] {
+            for (QMessageBox *shown : sheet->findChildren<QMessageBox *>())
+                if (shown->isVisible()
+                    && shown->text() == QStringLiteral("已将 0 条 flomo 导入笔记移入回收站，2 条未能移入回收站"))
+                    return true;
+            return false;
+        },
+        "the undo names the memos it could not move");
 }

@@ -20,6 +20,8 @@ QPushButton *importTabButton(const QString &title, QWidget *parent)
     auto *button = new QPushButton(title, parent);
     button->setFont(DS::Fonts::ui(13));
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Long Chinese titles come out wider than the style's measure: keep the usual margin.
+    button->setMinimumWidth(button->fontMetrics().boundingRect(title).width() + 28);
     return button;
 }
 
@@ -28,7 +30,9 @@ QPushButton *importTabDangerButton(const QString &title, QWidget *parent)
 {
     QPushButton *button = importTabButton(title, parent);
     QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, DS::Colors::error());
+    // Disabled, it greys out like any other button.
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::ButtonText, DS::Colors::error());
     button->setPalette(palette);
     return button;
 }

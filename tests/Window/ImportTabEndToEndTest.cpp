@@ -5,7 +5,6 @@
 #include "Settings/ImportTab.h"
 #include "Settings/SettingsModel.h"
 #include "Settings/SettingsSheet.h"
-#include "Window/SettingsToolbarButton.h"
 #include "WindowEndToEndFixture.h"
 
 #include <QDir>
@@ -21,13 +20,7 @@ class ImportTabEndToEndTest : public WindowEndToEndTest {
 protected:
     ImportTab *openImportTab()
     {
-        window().settingsButton()->click();
-        waitUntil(
-            [&] {
-                sheet = window().findChild<SettingsSheet *>();
-                return sheet && sheet->isVisible();
-            },
-            "the settings sheet opens");
+        sheet = openSettingsSheet();
         if (!sheet)
             return nullptr;
         sheet->model().selectTab(SettingsTab::importData);

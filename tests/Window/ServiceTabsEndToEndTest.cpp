@@ -3,7 +3,6 @@
 #include "Settings/SettingsBlocks.h"
 #include "Settings/SettingsModel.h"
 #include "Settings/SettingsSheet.h"
-#include "Window/SettingsToolbarButton.h"
 #include "WindowEndToEndFixture.h"
 
 #include <QLineEdit>
@@ -19,14 +18,8 @@ class ServiceTabsEndToEndTest : public WindowEndToEndTest {};
 TEST_F(ServiceTabsEndToEndTest, TheAiAndFeishuTabsEditTheApplicationAndShowTheBridge)
 {
     ASSERT_NO_FATAL_FAILURE(showWindow());
-    window().settingsButton()->click();
-    SettingsSheet *sheet = nullptr;
-    waitUntil(
-        [&] {
-            sheet = window().findChild<SettingsSheet *>();
-            return sheet && sheet->isVisible();
-        },
-        "the settings sheet opens");
+    SettingsSheet *sheet = openSettingsSheet();
+    ASSERT_NE(sheet, nullptr);
 
     sheet->model().selectTab(SettingsTab::ai);
     auto *ai = qobject_cast<AiTab *>(sheet->page(SettingsTab::ai));

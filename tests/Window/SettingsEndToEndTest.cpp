@@ -3,35 +3,20 @@
 #include "Settings/SettingsBlocks.h"
 #include "Settings/SettingsSheet.h"
 #include "Settings/VersionBadge.h"
-#include "Window/SettingsToolbarButton.h"
 #include "WindowEndToEndFixture.h"
 
 #include <QSlider>
 
 namespace {
 
-class SettingsEndToEndTest : public WindowEndToEndTest {
-protected:
-    SettingsSheet *openSettings()
-    {
-        window().settingsButton()->click();
-        SettingsSheet *sheet = nullptr;
-        waitUntil(
-            [&] {
-                sheet = window().findChild<SettingsSheet *>();
-                return sheet && sheet->isVisible();
-            },
-            "the settings sheet opens");
-        return sheet;
-    }
-};
+class SettingsEndToEndTest : public WindowEndToEndTest {};
 
 } // namespace
 
 TEST_F(SettingsEndToEndTest, TheGearOpensTheSheetAndASliderMoveIsWrittenHalfASecondLater)
 {
     ASSERT_NO_FATAL_FAILURE(showWindow());
-    SettingsSheet *sheet = openSettings();
+    SettingsSheet *sheet = openSettingsSheet();
     ASSERT_NE(sheet, nullptr);
     auto *appearance = qobject_cast<AppearanceTab *>(sheet->page(SettingsTab::appearance));
     ASSERT_NE(appearance, nullptr);

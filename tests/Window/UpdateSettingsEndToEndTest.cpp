@@ -52,14 +52,7 @@ protected:
 
     UpdatePanel *openUpdatePanel()
     {
-        window().settingsButton()->click();
-        SettingsSheet *sheet = nullptr;
-        waitUntil(
-            [&] {
-                sheet = window().findChild<SettingsSheet *>();
-                return sheet && sheet->isVisible();
-            },
-            "the settings sheet opens");
+        SettingsSheet *sheet = openSettingsSheet();
         if (!sheet)
             return nullptr;
         sheet->model().selectTab(SettingsTab::dataSafety);

@@ -2,6 +2,8 @@
 
 #include "Core/Storage/DiskPaths.h"
 #include "Editor/Card/MemoCardView.h"
+#include "Settings/SettingsSheet.h"
+#include "Window/SettingsToolbarButton.h"
 #include "Window/WindowScene.h"
 #include "ZaveloApp.h"
 #include "support/PrivateUserDefaults.h"
@@ -40,6 +42,20 @@ protected:
     static void waitUntil(const std::function<bool()> &condition, const char *what)
     {
         EXPECT_TRUE(QTest::qWaitFor(condition, 10000)) << what;
+    }
+
+    // Clicks the toolbar's gear and waits for the sheet; null when it never shows.
+    SettingsSheet *openSettingsSheet()
+    {
+        window().settingsButton()->click();
+        SettingsSheet *sheet = nullptr;
+        waitUntil(
+            [&] {
+                sheet = window().findChild<SettingsSheet *>();
+                return sheet && sheet->isVisible();
+            },
+            "the settings sheet opens");
+        return sheet;
     }
 
     // The one card the feed shows (a feed may keep hidden cards for reuse).

@@ -5,11 +5,17 @@
 #include "Import/FlomoImportError.h"
 #include "Settings/ImportRunModel.h"
 #include "Settings/ImportSettingsModel.h"
+#include "Settings/ImportTab.h"
+#include "Settings/SettingsModel.h"
+#include "Settings/SettingsSaveScheduler.h"
+#include "Settings/SettingsSheet.h"
+#include "support/ManualScheduler.h"
 #include "support/PrivateUserDefaults.h"
 
 #include <QCoreApplication>
 #include <QList>
 #include <QPromise>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -107,6 +113,27 @@ protected:
         return {counting, undoing, counting, undoing};
     }
 
+    // A sheet holding only the import page, shown on that page, over the fixture's records.
+    ImportTab *openInSheet(const ImportTab::Services &services)
+    {
+        SettingsModel::Services settings;
+        settings.configuration = [this] { return stored; };
+        settings.setConfiguration = [this](const AppConfiguration &configuration) {
+            stored = configuration;
+            sheet->model().configurationChanged();
+        };
+        settings.saves = &saver;
+        settings.isInstalling = [] { return false; };
+        settings.refreshAvailableUpdate = [] {};
+        sheet = std::make_unique<SettingsSheet>(
+            new SettingsModel(settings),
+            QHash<SettingsTab, SettingsSheet::PageFactory>{{SettingsTab::importData, ImportTab::sheetPage(services)}});
+        sheet->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
+        sheet->model().selectTab(SettingsTab::importData);
+        return qobject_cast<ImportTab *>(sheet->page(SettingsTab::importData));
+    }
+
     HeldPreviews previews;
     ImportPreviewSummary summary{QStringLiteral("flomo.zip"), 2, 2, 0, 1, QStringLiteral("2024-03-01")};
     bool flomoPreviewFails = false;
@@ -119,4 +146,9 @@ protected:
     Held<QString> clearing;
     Held<int> count;
     Held<ImportUndoManager::Outcome> undo;
+    ManualScheduler clock;
+    AppConfiguration stored;
+    int saves = 0;
+    SettingsSaveScheduler saver{[this] { ++saves; }, clock.scheduler()};
+    std::unique_ptr<SettingsSheet> sheet;
 };

@@ -1,10 +1,6 @@
 #include "DesignSystem/DSTheme.h"
-#include "Settings/ImportTab.h"
 #include "Settings/ImportTabFixture.h"
 #include "Settings/SettingsBlocks.h"
-#include "Settings/SettingsModel.h"
-#include "Settings/SettingsSaveScheduler.h"
-#include "support/ManualScheduler.h"
 
 #include <QDir>
 #include <QPainter>
@@ -36,26 +32,15 @@ protected:
 
     ImportTab *open(bool recordAlerts)
     {
-        SettingsModel::Services settings;
-        settings.configuration = [this] { return stored; };
-        settings.setConfiguration = [this](const AppConfiguration &configuration) { stored = configuration; };
-        settings.saves = &saver;
-        settings.isInstalling = [] { return false; };
-        settings.refreshAvailableUpdate = [] {};
         ImportTab::Services services{runServices(), undoServices(), {}};
         if (recordAlerts)
             services.present = [this](QWidget *, const ImportTab::Alert &, std::function<void(bool)> answer) {
                 answers.append(std::move(answer));
             };
-        sheet = std::make_unique<SettingsSheet>(
-            new SettingsModel(settings),
-            QHash<SettingsTab, SettingsSheet::PageFactory>{{SettingsTab::importData, ImportTab::sheetPage(services)}});
-        sheet->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
-        sheet->model().selectTab(SettingsTab::importData);
+        ImportTab *tab = openInSheet(services);
         for (QPropertyAnimation *fade : sheet->findChildren<QPropertyAnimation *>())
             fade->setCurrentTime(fade->duration());
-        return qobject_cast<ImportTab *>(sheet->page(SettingsTab::importData));
+        return tab;
     }
 
     QImage picture() const
@@ -72,10 +57,6 @@ protected:
         }
     }
 
-    ManualScheduler clock;
-    AppConfiguration stored;
-    SettingsSaveScheduler saver{[] {}, clock.scheduler()};
-    std::unique_ptr<SettingsSheet> sheet;
     QList<std::function<void(bool)>> answers;
 };
 

@@ -1,10 +1,6 @@
-#include "Settings/ImportTab.h"
 #include "DesignSystem/DSSpinner.h"
 #include "Settings/ImportTabFixture.h"
 #include "Settings/SettingsBlocks.h"
-#include "Settings/SettingsModel.h"
-#include "Settings/SettingsSaveScheduler.h"
-#include "support/ManualScheduler.h"
 #include "support/QtTestPrinters.h"
 
 #include <QFileDialog>
@@ -25,15 +21,6 @@ protected:
 
     ImportTab &open(bool recordDialogs = true)
     {
-        SettingsModel::Services settings;
-        settings.configuration = [this] { return stored; };
-        settings.setConfiguration = [this](const AppConfiguration &configuration) {
-            stored = configuration;
-            sheet->model().configurationChanged();
-        };
-        settings.saves = &saver;
-        settings.isInstalling = [] { return false; };
-        settings.refreshAvailableUpdate = [] {};
         ImportTab::Services services{runServices(), undoServices(), {}};
         if (recordDialogs) {
             services.pickFile = [this](QWidget *, std::function<void(const QString &)> chosen) {
@@ -43,22 +30,11 @@ protected:
                 alerts.append({alert, std::move(answer)});
             };
         }
-        sheet = std::make_unique<SettingsSheet>(
-            new SettingsModel(settings),
-            QHash<SettingsTab, SettingsSheet::PageFactory>{{SettingsTab::importData, ImportTab::sheetPage(services)}});
-        sheet->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
-        sheet->model().selectTab(SettingsTab::importData);
-        auto *tab = qobject_cast<ImportTab *>(sheet->page(SettingsTab::importData));
+        ImportTab *tab = openInSheet(services);
         EXPECT_TRUE(tab);
         return *tab;
     }
 
-    ManualScheduler clock;
-    AppConfiguration stored;
-    int saves = 0;
-    SettingsSaveScheduler saver{[this] { ++saves; }, clock.scheduler()};
-    std::unique_ptr<SettingsSheet> sheet;
     std::function<void(const QString &)> pick;
     QList<Shown> alerts;
 };

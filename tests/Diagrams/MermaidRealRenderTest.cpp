@@ -8,13 +8,12 @@
 #include "Editor/MarkdownViews/MarkdownTextView.h"
 #include "Editor/Sharing/MemoImageExporter.h"
 #include "Core/Models/DisplayConfig.h"
+#include "MermaidTestWait.h"
 #include "support/ScriptedSaveFileChooser.h"
 #include "support/TempRoot.h"
 #include "support/PrivateUserDefaults.h"
 
 #include <QDir>
-#include <QEventLoop>
-#include <QTimer>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -30,20 +29,6 @@ const auto mermaidRealFlowchart = QStringLiteral("flowchart TD\n  起床[早上�
 const auto mermaidRealSequence = QStringLiteral("sequenceDiagram\n  participant 我\n  participant 朋友\n"
                                                 "  我->>朋友: 周末去爬山吗？\n  朋友-->>我: 好啊，几点出发？\n"
                                                 "  我->>朋友: 早上七点，山脚见\n");
-
-// Waits in a real event loop, as the application runs, polling `condition`.
-template <typename Condition>
-bool mermaidRealWaitFor(Condition condition, int timeoutMs)
-{
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] { if (condition()) loop.quit(); });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    poll.start(20);
-    if (!condition())
-        loop.exec();
-    return condition();
-}
 
 void mermaidRealSave(const QImage &image, const QString &name)
 {
@@ -77,7 +62,7 @@ TEST(MermaidRealRenderTest, MemoBodyShowsTheDiagramAtThePagesHeightInBothThemes)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
         auto *block = card.findChild<MermaidBlockView *>();
         ASSERT_NE(block, nullptr);
-        ASSERT_TRUE(mermaidRealWaitFor([&] { return block->renderedHeight() != 260; }, 60000));
+        ASSERT_TRUE(mermaidTestWaitFor([&] { return block->renderedHeight() != 260; }, 60000));
         // The body hands the block's text with or without its last line break.
         EXPECT_TRUE(MermaidRenderCache::shared().contains(mermaidRealFlowchart)
                     || MermaidRenderCache::shared().contains(mermaidRealFlowchart.chopped(1)));
@@ -100,7 +85,7 @@ TEST(MermaidRealRenderTest, MemoBodyShowsTheDiagramAtThePagesHeightInBothThemes)
         };
         // The body gave the block the page's height, so the closing line sits below the diagram.
         EXPECT_GE(body->height(), block->geometry().bottom());
-        ASSERT_TRUE(mermaidRealWaitFor(painted, 30000)) << theme.rawValue().toStdString();
+        ASSERT_TRUE(mermaidTestWaitFor(painted, 30000)) << theme.rawValue().toStdString();
         mermaidRealSave(card.grab().toImage(), QStringLiteral("diagram-live-%1.png").arg(theme.rawValue()));
     }
     DS::Theme::store(DS::Theme::morning);
@@ -132,7 +117,7 @@ TEST(MermaidRealRenderTest, PngExportOfAMemoDrawsTheDiagramNotItsCode)
     memo.time = QStringLiteral("09:30");
     memo.body = QStringLiteral("周末：\n\n```mermaid\n") + mermaidRealSequence + QStringLiteral("```\n");
     MemoImageExporter::exportImage(memo, QDate(2024, 5, 18), MemoImageStyle::card, DisplayConfig{}, nullptr, {});
-    ASSERT_TRUE(mermaidRealWaitFor([&] { return root.exists(QStringLiteral("memo.png")); }, 60000));
+    ASSERT_TRUE(mermaidTestWaitFor([&] { return root.exists(QStringLiteral("memo.png")); }, 60000));
     SaveFileChooser::setShared(previous);
 
     const QImage exported = QImage::fromData(root.read(QStringLiteral("memo.png")), "PNG");
@@ -156,14 +141,14 @@ TEST(MermaidRealRenderTest, ScriptsInLabelsDoNotRun)
     MermaidDiagramView view(nullptr);
     view.resize(560, 300);
     view.setCode(source);
-    ASSERT_TRUE(mermaidRealWaitFor([&] { return MermaidRenderCache::shared().contains(source); }, 60000));
+    ASSERT_TRUE(mermaidTestWaitFor([&] { return MermaidRenderCache::shared().contains(source); }, 60000));
     bool answered = false;
     QVariant hacked;
     view.page()->runJavaScript(QStringLiteral("window.hacked === 1"), [&](const QVariant &value) {
         hacked = value;
         answered = true;
     });
-    ASSERT_TRUE(mermaidRealWaitFor([&] { return answered; }, 20000));
+    ASSERT_TRUE(mermaidTestWaitFor([&] { return answered; }, 20000));
     EXPECT_FALSE(hacked.toBool());
     EXPECT_FALSE(MermaidRenderCache::shared().svg(source).contains(QStringLiteral("onerror")));
     MermaidRenderCache::shared().clear();

@@ -56,12 +56,17 @@ void MarkdownTextView::rebuild()
 {
     qDeleteAll(m_hosted);
     m_hosted.clear();
+    m_releasedDiagrams.clear();
     m_theme = DS::Theme::current();
     const QList<MarkdownBlock> blocks = MarkdownBodyLayout::blocksOf(m_text);
     m_layout = std::make_unique<MarkdownBodyLayout>(blocks, m_options);
     for (int i = 0; i < blocks.size(); ++i) {
         if (!MarkdownBodyLayout::hostsWidget(blocks.at(i), m_options))
             continue;
+        if (blocks.at(i).kind == MarkdownBlock::Kind::Mermaid && !isVisible()) {
+            m_releasedDiagrams.insert(i, MarkdownDiagramSeams::initialViewHeight);
+            continue;
+        }
         QWidget *widget = makeHostedWidget(blocks.at(i));
         m_hosted.insert(i, widget);
         widget->show();
@@ -85,10 +90,43 @@ QWidget *MarkdownTextView::makeHostedWidget(const MarkdownBlock &block)
         }
         return new SidewaysScrollArea(table, this);
     }
-    default: {
-        QWidget *diagram = MarkdownDiagramSeams::viewFactory()(block.text, MarkdownDiagramSeams::initialViewHeight, this);
-        return diagram;
+    default:
+        return makeDiagramView(block, MarkdownDiagramSeams::initialViewHeight);
     }
+}
+
+QWidget *MarkdownTextView::makeDiagramView(const MarkdownBlock &block, int height)
+{
+    return MarkdownDiagramSeams::viewFactory()(block.text, height, this);
+}
+
+void MarkdownTextView::makeReleasedDiagramViews()
+{
+    // The seam may have been emptied meanwhile; the next rebuild shows the code then.
+    if (m_releasedDiagrams.isEmpty() || !MarkdownDiagramSeams::viewFactory())
+        return;
+    for (auto it = m_releasedDiagrams.cbegin(); it != m_releasedDiagrams.cend(); ++it) {
+        QWidget *widget = makeDiagramView(m_layout->boxes().at(it.key()).block, it.value());
+        m_hosted.insert(it.key(), widget);
+        widget->show();
+    }
+    m_releasedDiagrams.clear();
+    if (width() > 0)
+        placeHostedWidgets();
+}
+
+void MarkdownTextView::releaseDiagramViews()
+{
+    for (auto it = m_hosted.begin(); it != m_hosted.end();) {
+        if (m_layout->boxes().at(it.key()).block.kind != MarkdownBlock::Kind::Mermaid) {
+            ++it;
+            continue;
+        }
+        // The body keeps its height, so a card kept aside measures as it was drawn.
+        m_releasedDiagrams.insert(it.key(), int(std::ceil(hostedHeight(it.key(), width()))));
+        it.value()->hide();
+        it.value()->deleteLater();
+        it = m_hosted.erase(it);
     }
 }
 
@@ -96,7 +134,7 @@ double MarkdownTextView::hostedHeight(int blockIndex, double width) const
 {
     QWidget *widget = m_hosted.value(blockIndex);
     if (!widget)
-        return 0;
+        return m_releasedDiagrams.value(blockIndex, 0);
     if (auto *area = qobject_cast<SidewaysScrollArea *>(widget)) {
         auto *table = qobject_cast<MarkdownTableView *>(area->widget());
         table->setContainerWidth(width);
@@ -174,6 +212,20 @@ void MarkdownTextView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeHostedWidgets();
+}
+
+void MarkdownTextView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    makeReleasedDiagramViews();
+}
+
+void MarkdownTextView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // A minimised window keeps its pages; only a body hidden by the application lets them go.
+    if (!event->spontaneous())
+        releaseDiagramViews();
 }
 
 void MarkdownTextView::followThemeChange()

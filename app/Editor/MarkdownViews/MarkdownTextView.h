@@ -12,7 +12,9 @@
 // The read-only renderer of a memo body, drawn wherever a body is shown. Text blocks,
 // quotes, callouts and rules are painted from the layout model; code blocks, tables and
 // diagram views are child widgets placed where the model puts them. Its height follows its
-// width. Only web and mail links open when clicked.
+// width. Only web and mail links open when clicked. Diagram views, each a web page, exist
+// only while the body is shown: hidden (a feed card kept aside, a page switched away) it
+// releases them and keeps their heights, and makes them anew when shown again.
 class MarkdownTextView : public QWidget {
     Q_OBJECT
 
@@ -42,12 +44,17 @@ protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void rebuild();
     QWidget *makeHostedWidget(const MarkdownBlock &block);
+    QWidget *makeDiagramView(const MarkdownBlock &block, int height);
+    void makeReleasedDiagramViews();
+    void releaseDiagramViews();
     double hostedHeight(int blockIndex, double width) const;
     void layoutTo(double width) const;
     void placeHostedWidgets();
@@ -61,4 +68,6 @@ private:
     double m_tableContainerWidth = 0;
     mutable std::unique_ptr<MarkdownBodyLayout> m_layout;
     QHash<int, QWidget *> m_hosted;
+    // Diagram blocks without a view while the body is hidden: block index -> height to keep.
+    QHash<int, int> m_releasedDiagrams;
 };

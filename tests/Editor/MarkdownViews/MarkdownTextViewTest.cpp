@@ -214,6 +214,45 @@ TEST_F(MarkdownTextViewTest, DiagramViewsStartAt260AndFollowTheirRenderedHeight)
     EXPECT_EQ(view->bodyLayout().boxes().at(1).frame.top(), 180 + 10);
 }
 
+TEST_F(MarkdownTextViewTest, DiagramViewsLiveOnlyWhileTheBodyIsShownAndKeepTheirHeight)
+{
+    QList<std::pair<QPointer<QWidget>, int>> made; // each view made, with its initial height
+    MarkdownDiagramSeams::setViewFactory([&](const QString &, int initialHeight, QWidget *parent) {
+        auto *diagram = new QWidget(parent);
+        diagram->setFixedHeight(initialHeight);
+        made.append({diagram, initialHeight});
+        return diagram;
+    });
+    const auto liveViews = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return int(std::count_if(made.cbegin(), made.cend(), [](const auto &entry) { return !entry.first.isNull(); }));
+    };
+    const QString body = QStringLiteral("```mermaid\ngraph TD\n```\n后文");
+
+    // A body not yet shown makes no view, and measures as it will when shown.
+    const int unshownHeight = MarkdownTextView(body).heightForWidth(480);
+    EXPECT_TRUE(made.isEmpty());
+    show(body);
+    ASSERT_EQ(liveViews(), 1);
+    EXPECT_EQ(view->heightForWidth(480), unshownHeight);
+    made.first().first->setFixedHeight(180);
+    QApplication::processEvents();
+    const int shownHeight = view->heightForWidth(480);
+
+    // Hidden, as a feed hides a card it keeps aside: the view goes, the height stays.
+    view->hide();
+    EXPECT_EQ(liveViews(), 0);
+    EXPECT_EQ(view->hostedWidget(0), nullptr);
+    EXPECT_EQ(view->heightForWidth(480), shownHeight);
+
+    // Shown again: a new view at the height the old one had.
+    view->show();
+    ASSERT_EQ(liveViews(), 1);
+    EXPECT_EQ(made.last().second, 180);
+    EXPECT_EQ(view->hostedWidget(0), made.last().first.data());
+    MarkdownDiagramSeams::setViewFactory({});
+}
+
 TEST_F(MarkdownTextViewTest, AChangeOfThemeShowsAtTheNextDrawing)
 {
     DS::Theme::store(DS::Theme::morning);

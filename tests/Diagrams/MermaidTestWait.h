@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QEventLoop>
+#include <QObject>
+#include <QTimer>
+
+// Waits in a real event loop, as the application runs, polling `condition`: the web engine
+// delivers a live page's paints and messages there.
+template <typename Condition>
+bool mermaidTestWaitFor(Condition condition, int timeoutMs)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (condition())
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    poll.start(20);
+    if (!condition())
+        loop.exec();
+    return condition();
+}

@@ -1,0 +1,198 @@
+#include "Diagrams/MermaidBlockView.h"
+#include "Diagrams/MermaidDiagrams.h"
+#include "Diagrams/MermaidRenderCache.h"
+#include "Diagrams/MermaidSnapshotStore.h"
+#include "Editor/Card/MemoCardHeader.h"
+#include "Editor/Card/MemoCardToolbar.h"
+#include "Editor/DayFeed/DayFeedView.h"
+#include "Editor/DayFeed/MemoFeedView.h"
+#include "Editor/DayFeed/MemoRowView.h"
+#include "MermaidTestPages.h"
+#include "MermaidTestWait.h"
+#include "Window/ContentView.h"
+#include "Window/WindowEndToEndFixture.h"
+#include "support/ScriptedSaveFileChooser.h"
+
+#include <QEnterEvent>
+#include <QMenu>
+#include <QSet>
+#include <cmath>
+
+namespace {
+
+// Diagrams in the real window on a data root of the test's own, with the diagram seams
+// filled as the application's main fills them.
+class MermaidWindowEndToEndTest : public WindowEndToEndTest {
+protected:
+    MermaidWindowEndToEndTest() { MermaidDiagrams::install(); }
+    ~MermaidWindowEndToEndTest() override { MermaidRenderCache::shared().clear(); }
+
+    DayFeedView *dayFeed() { return window().content()->findChild<DayFeedView *>(); }
+};
+
+// A node filled with a colour nothing else in a card has, so its pixels tell the drawn
+// diagram from its source shown as code.
+const QColor mermaidWindowNodeFill(0x8e, 0x24, 0xaa);
+const auto mermaidWindowFlowchart = QStringLiteral("flowchart TD\n  起床[早上起床] --> 跑步[公园五公里]\n"
+                                                   "  style 跑步 fill:#8e24aa,color:#ffffff\n");
+
+int mermaidWindowFillPixels(const QImage &image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - mermaidWindowNodeFill.red()) <= 10
+                && std::abs(pixel.green() - mermaidWindowNodeFill.green()) <= 10
+                && std::abs(pixel.blue() - mermaidWindowNodeFill.blue()) <= 10)
+                ++count;
+        }
+    return count;
+}
+
+TEST_F(MermaidWindowEndToEndTest, CardShowsTheDiagramAtThePagesHeightAndItsPngExportDrawsIt)
+{
+    StorageTestKit::put(root, today,
+                        StorageTestKit::memo(1,
+                                             QStringLiteral("今天的计划：\n```mermaid\n") + mermaidWindowFlowchart
+                                                 + QStringLiteral("```")));
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    MemoCardView *card = nullptr;
+    waitUntil([&] { return (card = onlyCard()) != nullptr; }, "the memo's card");
+    ASSERT_NE(card, nullptr);
+    auto *block = card->findChild<MermaidBlockView *>();
+    ASSERT_NE(block, nullptr);
+
+    // The card's diagram leaves its 260-point placeholder for the height the page reports.
+    ASSERT_TRUE(mermaidTestWaitFor([&] { return block->renderedHeight() != 260; }, 60000));
+    EXPECT_EQ(block->height(), int(std::ceil(block->renderedHeight())));
+    // The feed gave the card room for it.
+    const auto inCard = [&] { return QRect(block->mapTo(card, QPoint(0, 0)), block->size()); };
+    ASSERT_TRUE(mermaidTestWaitFor([&] { return card->rect().contains(inCard()); }, 10000));
+    // And the window draws it there.
+    ASSERT_TRUE(
+        mermaidTestWaitFor([&] { return mermaidWindowFillPixels(card->grab(inCard()).toImage()) > 300; }, 30000));
+
+    // "导出图片 — 卡片原样" from the card's menu writes a picture with the diagram drawn.
+    ScopedSaveFileChooser chooser;
+    chooser.answer = root.filePath(QStringLiteral("memo.png"));
+    QEnterEvent enter(QPointF(5, 5), card->mapToGlobal(QPointF(5, 5)), card->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(card, &enter);
+    ASSERT_NE(card->header()->toolbar(), nullptr);
+    card->header()->toolbar()->openMoreMenu();
+    QMenu *menu = card->header()->toolbar()->moreMenu();
+    ASSERT_NE(menu, nullptr);
+    QAction *exportItem = nullptr;
+    for (QAction *action : menu->actions())
+        if (action->text() == QStringLiteral("导出图片 — 卡片原样"))
+            exportItem = action;
+    ASSERT_NE(exportItem, nullptr);
+    exportItem->trigger();
+    menu->close();
+    ASSERT_TRUE(mermaidTestWaitFor([&] { return root.exists(QStringLiteral("memo.png")); }, 60000));
+
+    // The picture was drawn from the diagram's prepared snapshot.
+    EXPECT_FALSE(MermaidSnapshotStore::shared().snapshot(mermaidWindowFlowchart.chopped(1)).isNull());
+    const QImage exported = QImage::fromData(root.read(QStringLiteral("memo.png")), "PNG");
+    ASSERT_FALSE(exported.isNull());
+    EXPECT_GT(mermaidWindowFillPixels(exported), 1000);
+}
+
+// Where the live diagram views of the window are wrong: each must sit in a card the feed
+// has placed, and every placed card must hold one per diagram of its memo. Empty when right.
+QString mermaidWindowViewFault(MainWindow &window, DayFeedView &feed, const std::function<int(int)> &diagramsOf,
+                               QSet<int> &seqsWithViews)
+{
+    VirtualRowArea *area = feed.feed()->area();
+    seqsWithViews.clear();
+    int expected = 0;
+    for (int row = 0; row < feed.controller().rowCount(); ++row)
+        if (feed.feed()->memoRow(row))
+            expected += diagramsOf(feed.controller().entry(row).memo.seqNumber);
+    const QList<MermaidBlockView *> views = window.findChildren<MermaidBlockView *>();
+    for (MermaidBlockView *view : views) {
+        QWidget *rowView = view->parentWidget();
+        while (rowView && !qobject_cast<MemoRowView *>(rowView))
+            rowView = rowView->parentWidget();
+        int placedRow = -1;
+        for (int row = 0; row < feed.controller().rowCount(); ++row)
+            if (rowView && feed.feed()->memoRow(row) == rowView)
+                placedRow = row;
+        if (placedRow < 0)
+            return QStringLiteral("a card the feed keeps aside holds a diagram view");
+        if (!area->builtRows().contains(feed.feed()->areaRow(placedRow)))
+            return QStringLiteral("a diagram view sits in a row not near the viewport");
+        seqsWithViews.insert(feed.controller().entry(placedRow).memo.seqNumber);
+    }
+    if (views.size() != expected)
+        return QStringLiteral("%1 diagram views for %2 diagrams in placed cards").arg(views.size()).arg(expected);
+    return QString();
+}
+
+TEST_F(MermaidWindowEndToEndTest, FeedMakesDiagramViewsOnlyNearTheViewportAndReleasesThemWithTheirCards)
+{
+    MermaidTestPages pages;
+    // The feed shows the newest memo first. Short diagrams there (their stand-in page reports
+    // 123 points), one in the middle, and two tall cards of two diagrams each at the end:
+    // there the feed places fewer cards than at the top, so cards that showed diagrams are
+    // kept aside unused.
+    const auto diagramsOf = [](int seq) { return seq >= 33 || seq == 20 ? 1 : seq <= 2 ? 2 : 0; };
+    for (int seq = 1; seq <= 40; ++seq) {
+        QString body = QStringLiteral("第 %1 条记录").arg(seq);
+        if (diagramsOf(seq) == 1)
+            body = QStringLiteral("第 %1 条\n```mermaid\npost:graph TD; 甲%1-->乙\n```").arg(seq);
+        if (diagramsOf(seq) == 2)
+            body = QStringLiteral("```mermaid\ngraph TD; 丙%1\n```\n```mermaid\ngraph TD; 丁%1\n```").arg(seq);
+        StorageTestKit::put(root, today, StorageTestKit::memo(seq, body));
+    }
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    DayFeedView *feed = dayFeed();
+    ASSERT_NE(feed, nullptr);
+    waitUntil([&] { return feed->controller().rowCount() == 40; }, "the day's 40 memos");
+    ASSERT_EQ(feed->controller().rowCount(), 40);
+    ASSERT_EQ(feed->controller().entry(0).memo.seqNumber, 40);
+    VirtualRowArea *area = feed->feed()->area();
+    area->setAnimated(false);
+    const auto scrollTo = [&](int seq, FeedScrollTargets::Alignment alignment) {
+        area->scrollToRow(feed->feed()->areaRow(40 - seq), alignment);
+    };
+    QSet<int> seqsWithViews;
+    QString fault;
+    const auto settled = [&](const char *where) {
+        (void)QTest::qWaitFor(
+            [&] { return (fault = mermaidWindowViewFault(window(), *feed, diagramsOf, seqsWithViews)).isEmpty(); },
+            10000);
+        EXPECT_EQ(fault.toStdString(), "") << where;
+    };
+    const QSet<int> top{33, 34, 35, 36, 37, 38, 39, 40};
+
+    // The cards at the top shrink to their diagrams' reported height, so the feed places more.
+    ASSERT_TRUE(mermaidTestWaitFor(
+        [&] {
+            const QList<MermaidBlockView *> views = window().findChildren<MermaidBlockView *>();
+            return !views.isEmpty() && std::all_of(views.cbegin(), views.cend(), [](MermaidBlockView *view) {
+                return view->renderedHeight() == 123;
+            });
+        },
+        20000));
+    settled("at the top");
+    EXPECT_FALSE(seqsWithViews.isEmpty());
+    EXPECT_TRUE(top.contains(seqsWithViews)) << "views only for the cards near the viewport";
+
+    scrollTo(1, FeedScrollTargets::Alignment::bottom);
+    settled("at the bottom");
+    EXPECT_FALSE(seqsWithViews.isEmpty());
+    EXPECT_TRUE((QSet<int>{1, 2}).contains(seqsWithViews));
+
+    scrollTo(20, FeedScrollTargets::Alignment::center);
+    settled("in the middle");
+    EXPECT_EQ(seqsWithViews, QSet<int>{20});
+
+    // Back at the top, the cards show their diagrams again.
+    scrollTo(40, FeedScrollTargets::Alignment::top);
+    settled("back at the top");
+    EXPECT_FALSE(seqsWithViews.isEmpty());
+    EXPECT_TRUE(top.contains(seqsWithViews));
+}
+
+} // namespace

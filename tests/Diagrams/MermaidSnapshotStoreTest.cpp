@@ -1,4 +1,5 @@
 #include "Diagrams/MermaidSnapshotStore.h"
+#include "MermaidTestPages.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -74,4 +75,14 @@ TEST(MermaidSnapshotStoreTest, FailedRenderLeavesNoEntryAndIsTriedAgain)
     EXPECT_EQ(done, 1);
     EXPECT_EQ(renders.counts[QStringLiteral("bad")], 2);
     EXPECT_EQ(store.count(), 0);
+}
+
+TEST(MermaidSnapshotStoreTest, MissingPageCompletesWithoutAnEntry)
+{
+    MermaidTestPages pages(false);
+    const QString source = QStringLiteral("graph TD; 缺页-->无图");
+    bool done = false;
+    MermaidSnapshotStore::shared().prepare({source}, [&] { done = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+    EXPECT_TRUE(MermaidSnapshotStore::shared().snapshot(source).isNull());
 }

@@ -2,8 +2,6 @@
 #include "Diagrams/MermaidDiagrams.h"
 #include "Diagrams/MermaidRenderCache.h"
 #include "Diagrams/MermaidSnapshotStore.h"
-#include "Editor/Card/MemoCardHeader.h"
-#include "Editor/Card/MemoCardToolbar.h"
 #include "Editor/DayFeed/DayFeedView.h"
 #include "Editor/DayFeed/MemoFeedView.h"
 #include "Editor/DayFeed/MemoRowView.h"
@@ -13,8 +11,6 @@
 #include "Window/WindowEndToEndFixture.h"
 #include "support/ScriptedSaveFileChooser.h"
 
-#include <QEnterEvent>
-#include <QMenu>
 #include <QSet>
 #include <cmath>
 
@@ -76,19 +72,7 @@ TEST_F(MermaidWindowEndToEndTest, CardShowsTheDiagramAtThePagesHeightAndItsPngEx
     // "导出图片 — 卡片原样" from the card's menu writes a picture with the diagram drawn.
     ScopedSaveFileChooser chooser;
     chooser.answer = root.filePath(QStringLiteral("memo.png"));
-    QEnterEvent enter(QPointF(5, 5), card->mapToGlobal(QPointF(5, 5)), card->mapToGlobal(QPointF(5, 5)));
-    QApplication::sendEvent(card, &enter);
-    ASSERT_NE(card->header()->toolbar(), nullptr);
-    card->header()->toolbar()->openMoreMenu();
-    QMenu *menu = card->header()->toolbar()->moreMenu();
-    ASSERT_NE(menu, nullptr);
-    QAction *exportItem = nullptr;
-    for (QAction *action : menu->actions())
-        if (action->text() == QStringLiteral("导出图片 — 卡片原样"))
-            exportItem = action;
-    ASSERT_NE(exportItem, nullptr);
-    exportItem->trigger();
-    menu->close();
+    ASSERT_TRUE(chooseFromMoreMenu(card, QStringLiteral("导出图片 — 卡片原样")));
     ASSERT_TRUE(mermaidTestWaitFor([&] { return root.exists(QStringLiteral("memo.png")); }, 60000));
 
     // The picture was drawn from the diagram's prepared snapshot.

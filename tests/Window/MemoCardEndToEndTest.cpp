@@ -6,21 +6,13 @@
 #include "Window/WindowEndToEndFixture.h"
 #include "support/ScriptedSaveFileChooser.h"
 
-#include <QEnterEvent>
 #include <QFile>
-#include <QMenu>
 
 namespace {
 
 // A memo card of the real window on a real data root: what its toolbar, tag row and menu
 // do reaches the memo's file.
 using MemoCardEndToEndTest = WindowEndToEndTest;
-
-void hover(MemoCardView *card)
-{
-    QEnterEvent enter(QPointF(5, 5), card->mapToGlobal(QPointF(5, 5)), card->mapToGlobal(QPointF(5, 5)));
-    QApplication::sendEvent(card, &enter);
-}
 
 TEST_F(MemoCardEndToEndTest, HideSaveTagsAndExportMarkdownFromTheCard)
 {
@@ -46,7 +38,7 @@ TEST_F(MemoCardEndToEndTest, HideSaveTagsAndExportMarkdownFromTheCard)
     // Hiding from the toolbar: the file gains "_hidden", the card shows only its notice.
     waitUntil([&] { return (card = onlyCard()) && card->inputs().memo.tags.contains(QStringLiteral("东京")); },
               "the card shows the saved tags");
-    hover(card);
+    hoverCard(card);
     ASSERT_NE(card->header()->toolbar(), nullptr);
     DSButton *hide = card->header()->toolbar()->button(MemoCardAction::hide);
     ASSERT_NE(hide, nullptr);
@@ -58,17 +50,7 @@ TEST_F(MemoCardEndToEndTest, HideSaveTagsAndExportMarkdownFromTheCard)
     // "导出为 Markdown" writes the memo's file as it stands on disk.
     ScopedSaveFileChooser chooser;
     chooser.answer = root.filePath(QStringLiteral("exported.md"));
-    hover(card);
-    card->header()->toolbar()->openMoreMenu();
-    QMenu *menu = card->header()->toolbar()->moreMenu();
-    ASSERT_NE(menu, nullptr);
-    QAction *exportItem = nullptr;
-    for (QAction *action : menu->actions())
-        if (action->text() == QStringLiteral("导出为 Markdown"))
-            exportItem = action;
-    ASSERT_NE(exportItem, nullptr);
-    exportItem->trigger();
-    menu->close();
+    ASSERT_TRUE(chooseFromMoreMenu(card, QStringLiteral("导出为 Markdown")));
     QFile exported(*chooser.answer);
     ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
     EXPECT_EQ(exported.readAll(), memoBytes(1));

@@ -11,7 +11,6 @@
 #include "Window/WindowEndToEndFixture.h"
 #include "support/LoopbackHttpServer.h"
 
-#include <QEnterEvent>
 #include <QInputMethodEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -77,8 +76,7 @@ TEST_F(RewriteChatEndToEndTest, CardAppliesTheRewriteAndKeepsTheOriginal)
     server.answer(200, rewriteChatAnswer(QStringLiteral("# 公园\n\n今天去了公园。")));
     ASSERT_NO_FATAL_FAILURE(showWindowWithAI());
 
-    QEnterEvent enter(QPointF(5, 5), card->mapToGlobal(QPointF(5, 5)), card->mapToGlobal(QPointF(5, 5)));
-    QApplication::sendEvent(card, &enter);
+    hoverCard(card);
     ASSERT_NE(card->header()->toolbar(), nullptr);
     DSButton *beautify = card->header()->toolbar()->button(MemoCardAction::beautify);
     ASSERT_NE(beautify, nullptr);

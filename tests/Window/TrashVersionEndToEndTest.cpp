@@ -3,15 +3,11 @@
 #include "Browser/Trash/TrashRowDelegate.h"
 #include "Browser/VersionHistory/VersionHistorySheet.h"
 #include "DesignSystem/DSButton.h"
-#include "Editor/Card/MemoCardHeader.h"
-#include "Editor/Card/MemoCardToolbar.h"
 #include "Window/ContentView.h"
 #include "Window/WindowEndToEndFixture.h"
 
 #include <QAbstractButton>
-#include <QEnterEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QMessageBox>
 
 namespace {
@@ -85,18 +81,7 @@ TEST_F(TrashVersionEndToEndTest, RestoringTheFirstVersionAfterTwoEditsBringsItsT
         ASSERT_NE(card, nullptr);
     }
 
-    QEnterEvent enter(QPointF(5, 5), card->mapToGlobal(QPointF(5, 5)), card->mapToGlobal(QPointF(5, 5)));
-    QApplication::sendEvent(card, &enter);
-    card->header()->toolbar()->openMoreMenu();
-    QMenu *menu = card->header()->toolbar()->moreMenu();
-    ASSERT_NE(menu, nullptr);
-    QAction *history = nullptr;
-    for (QAction *action : menu->actions())
-        if (action->text() == QStringLiteral("版本历史"))
-            history = action;
-    ASSERT_NE(history, nullptr);
-    history->trigger();
-    menu->close();
+    ASSERT_TRUE(chooseFromMoreMenu(card, QStringLiteral("版本历史")));
 
     VersionHistorySheet *sheet = nullptr;
     waitUntil(

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Core/Storage/DiskPaths.h"
+#include "Editor/Card/MemoCardHeader.h"
+#include "Editor/Card/MemoCardToolbar.h"
 #include "Editor/Card/MemoCardView.h"
 #include "Settings/SettingsSheet.h"
 #include "Window/SettingsToolbarButton.h"
@@ -10,6 +12,9 @@
 #include "support/StorageTestKit.h"
 #include "support/TempRoot.h"
 
+#include <QApplication>
+#include <QEnterEvent>
+#include <QMenu>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -56,6 +61,34 @@ protected:
             },
             "the settings sheet opens");
         return sheet;
+    }
+
+    // The pointer entering the card, which shows its toolbar.
+    static void hoverCard(MemoCardView *card)
+    {
+        QEnterEvent enter(QPointF(5, 5), card->mapToGlobal(QPointF(5, 5)), card->mapToGlobal(QPointF(5, 5)));
+        QApplication::sendEvent(card, &enter);
+    }
+    // Hovers the card and picks the item with this title from its toolbar's "more" menu;
+    // false when the toolbar, the menu or the item is missing.
+    static bool chooseFromMoreMenu(MemoCardView *card, const QString &title)
+    {
+        hoverCard(card);
+        MemoCardToolbar *toolbar = card->header()->toolbar();
+        if (!toolbar)
+            return false;
+        toolbar->openMoreMenu();
+        QMenu *menu = toolbar->moreMenu();
+        if (!menu)
+            return false;
+        QAction *chosen = nullptr;
+        for (QAction *action : menu->actions())
+            if (action->text() == title)
+                chosen = action;
+        if (chosen)
+            chosen->trigger();
+        menu->close();
+        return chosen;
     }
 
     // The one card the feed shows (a feed may keep hidden cards for reuse).

@@ -12,6 +12,7 @@
 #include "Import/Dedao/DedaoSyncService.h"
 #include "Import/FlomoImporter.h"
 #include "Import/NotesImporter.h"
+#include "Import/NotesSyncFolder.h"
 
 #include <QPointer>
 #include <QPromise>
@@ -168,7 +169,7 @@ QFuture<QString> GuardedImportActions::importNotes(Progress onProgress)
                     QMetaObject::invokeMethod(
                         self.data(), [onProgress, text] { onProgress(text); }, Qt::QueuedConnection);
                 };
-            const QString folder = m_services.notesFolder ? m_services.notesFolder() : QStringLiteral("zavelo同步版");
+            const QString folder = m_services.notesFolder ? m_services.notesFolder() : NotesSyncFolder::defaultName;
             Background::runThen(
                 *m_services.executor, this,
                 [paths = m_services.paths, folder, runner = m_services.notesRunner, relay] {

@@ -73,6 +73,9 @@ public:
     QFuture<ImportUndoManager::Outcome> undoFlomoImport();
     QFuture<ImportUndoManager::Outcome> undoLatestNotesImport();
 
+    // The Notes exchange the imports use; previews outside the lane share it.
+    const std::shared_ptr<NotesScriptRunner> &notesRunner() const { return m_services.notesRunner; }
+
     // True while an action runs or waits.
     bool isBusy() const { return m_running || !m_waiting.empty(); }
 

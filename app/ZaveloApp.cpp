@@ -12,6 +12,7 @@
 #include "Core/Storage/TagConfigStore.h"
 #include "GuardedImportActions.h"
 #include "Import/Dedao/DedaoNoteListClient.h"
+#include "Import/NotesSyncFolder.h"
 #include "Import/UnavailableNotesScriptRunner.h"
 #include "InMemorySecretStore.h"
 #include "KeychainSecretStore.h"
@@ -185,9 +186,7 @@ GuardedImportActions &ZaveloApp::importActions()
             m_viewModel->refreshCurrentTimeline(false);
     };
     services.dedaoConfig = [this] { return m_configuration.dedaoConfig; };
-    services.notesFolder = [] {
-        return UserDefaults::standard()->value(QStringLiteral("notesSyncFolder"), QStringLiteral("zavelo同步版")).toString();
-    };
+    services.notesFolder = &NotesSyncFolder::stored;
     // No Notes application exists on this system.
     services.notesRunner = std::make_shared<UnavailableNotesScriptRunner>();
     services.undoFlomoImport = [this] { return viewModel().undoFlomoImport(); };

@@ -1,8 +1,8 @@
 #include "Settings/ImportRunModel.h"
 
 #include "Core/Concurrency/Background.h"
-#include "Core/Extensions/UserDefaults.h"
 #include "Core/Extensions/ZaveloError.h"
+#include "Import/NotesSyncFolder.h"
 
 #include <QPointer>
 
@@ -10,12 +10,12 @@ ImportRunModel::ImportRunModel(Services services, QObject *parent) : QObject(par
 
 QString ImportRunModel::notesFolder()
 {
-    return UserDefaults::standard()->value(notesFolderKey, defaultNotesFolder).toString();
+    return NotesSyncFolder::stored();
 }
 
 void ImportRunModel::setNotesFolder(const QString &folder)
 {
-    UserDefaults::standard()->setValue(notesFolderKey, folder);
+    NotesSyncFolder::store(folder);
 }
 
 bool ImportRunModel::canImportNotes() const

@@ -31,10 +31,6 @@ public:
         WorkExecutor *executor = nullptr;
     };
 
-    // The user default naming the Notes folder to import, and its value when absent.
-    static inline const QString notesFolderKey = QStringLiteral("notesSyncFolder");
-    static inline const QString defaultNotesFolder = QStringLiteral("zavelo同步版");
-
     explicit ImportRunModel(Services services, QObject *parent = nullptr);
 
     // A flomo preview or import runs.

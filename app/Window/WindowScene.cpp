@@ -28,7 +28,6 @@
 #include "Import/Dedao/Views/DedaoLibraryView.h"
 #include "Import/FlomoImporter.h"
 #include "Import/NotesImporter.h"
-#include "Import/UnavailableNotesScriptRunner.h"
 #include "ZaveloApp.h"
 
 #include <QCoreApplication>
@@ -167,8 +166,7 @@ ImportTab::Services importTabServices(ZaveloApp &app)
     ImportTab::Services services;
     const DiskPaths paths = app.paths();
     services.runs.previewFlomo = [paths](const QString &path) { return FlomoImporter(paths).previewFromPath(path); };
-    // No Notes application exists on this system: the preview says so.
-    auto notes = std::make_shared<UnavailableNotesScriptRunner>();
+    const std::shared_ptr<NotesScriptRunner> notes = app.importActions().notesRunner();
     services.runs.previewNotes = [paths, notes](const QString &folder) {
         return NotesImporter(DayStore(paths), folder, *notes).previewImport();
     };

@@ -3,6 +3,7 @@
 #include "Core/Concurrency/WorkExecutor.h"
 #include "Core/Extensions/UserDefaults.h"
 #include "Import/FlomoImportError.h"
+#include "Import/NotesSyncFolder.h"
 #include "Settings/ImportRunModel.h"
 #include "Settings/ImportSettingsModel.h"
 #include "Settings/ImportTab.h"
@@ -29,11 +30,11 @@ protected:
     ImportTabFixture()
     {
         usePrivateUserDefaults();
-        UserDefaults::standard()->remove(ImportRunModel::notesFolderKey);
+        UserDefaults::standard()->remove(NotesSyncFolder::defaultsKey);
     }
     ~ImportTabFixture() override
     {
-        UserDefaults::standard()->remove(ImportRunModel::notesFolderKey);
+        UserDefaults::standard()->remove(NotesSyncFolder::defaultsKey);
         usePrivateUserDefaults();
     }
 

@@ -8,6 +8,8 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 
 namespace DS::Widgets {
 
@@ -57,6 +59,17 @@ void useSheetColors(QWidget *sheet)
     colors.setColor(QPalette::WindowText, DS::Colors::primaryText());
     sheet->setPalette(colors);
     sheet->setAutoFillBackground(true);
+}
+
+void paintPanelBackground(QWidget *panel)
+{
+    QPainter painter(panel);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(panel->rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    painter.fillPath(shape, Colors::withOpacity(Colors::controlBackground(), 0.58));
+    painter.setPen(QPen(Colors::withOpacity(Colors::secondaryText(), 0.12), 1));
+    painter.drawPath(shape);
 }
 
 } // namespace DS::Widgets

@@ -27,4 +27,8 @@ QFrame *separator(QWidget *parent);
 // The raised background and text colour of a modal sheet.
 void useSheetColors(QWidget *sheet);
 
+// Paints the rounded, lightly filled and outlined panel behind a group of settings over the
+// whole of `panel`; called from its paint event.
+void paintPanelBackground(QWidget *panel);
+
 } // namespace DS::Widgets

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Settings/SettingsBlocks.h"
+
 #include <QScrollArea>
 
 class AiSettingsModel;
@@ -10,9 +12,6 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
-namespace SettingsBlocks {
-class Label;
-}
 
 // The AI tab: the feature switches, then the provider, model, key and endpoint with the
 // connection test. A thin view over AiSettingsModel; `extraPanel` (the speech panel) is
@@ -31,9 +30,9 @@ public:
     QLineEdit *modelField() const { return m_modelName; }
     QLineEdit *keyField() const { return m_key; }
     QLineEdit *baseUrlField() const { return m_baseUrl; }
-    QPushButton *testButton() const { return m_test; }
-    QProgressBar *testProgress() const { return m_progress; }
-    SettingsBlocks::Label *resultLine() const { return m_result; }
+    QPushButton *testButton() const { return m_test.button; }
+    QProgressBar *testProgress() const { return m_test.progress; }
+    SettingsBlocks::Label *resultLine() const { return m_test.result; }
 
     // Shows the stored configuration again.
     void refresh();
@@ -52,7 +51,5 @@ private:
     QLineEdit *m_modelName = nullptr;
     QLineEdit *m_key = nullptr;
     QLineEdit *m_baseUrl = nullptr;
-    QPushButton *m_test = nullptr;
-    QProgressBar *m_progress = nullptr;
-    SettingsBlocks::Label *m_result = nullptr;
+    SettingsBlocks::TestRow m_test;
 };

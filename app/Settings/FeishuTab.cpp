@@ -110,11 +110,8 @@ QWidget *FeishuTab::receptionPanel()
     connect(m_secret, &QLineEdit::textEdited, this, [this](const QString &text) { m_model.setAppSecret(text); });
     connect(m_openId, &QLineEdit::textEdited, this, [this](const QString &text) { m_model.setAllowedOpenId(text); });
 
-    const SettingsBlocks::TestRow test = SettingsBlocks::testRow(QStringLiteral("测试连接"), panel);
-    m_test = test.button;
-    m_progress = test.progress;
-    m_result = test.result;
-    connect(m_test, &QPushButton::clicked, this, [this] { m_model.testConnection(); });
+    m_test = SettingsBlocks::testRow(QStringLiteral("测试连接"), panel);
+    connect(m_test.button, &QPushButton::clicked, this, [this] { m_model.testConnection(); });
     return panel;
 }
 
@@ -166,12 +163,7 @@ QWidget *FeishuTab::instructionsPanel()
 
 void FeishuTab::showTest()
 {
-    m_test->setEnabled(m_model.canTest());
-    m_progress->setVisible(m_model.isTesting());
-    const std::optional<QString> result = m_model.testResult();
-    m_result->setVisible(result.has_value());
-    m_result->setText(result.value_or(QString()));
-    m_result->setColor(result && result->startsWith(QStringLiteral("✓")) ? &DS::Colors::success : &DS::Colors::error);
+    m_test.show(m_model.canTest(), m_model.isTesting(), m_model.testResult());
 }
 
 void FeishuTab::showStatus()

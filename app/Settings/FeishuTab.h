@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Settings/FeishuSettingsModel.h"
+#include "Settings/SettingsBlocks.h"
 #include "Settings/SettingsSheet.h"
 
 #include <QScrollArea>
@@ -9,9 +10,6 @@ class QCheckBox;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-namespace SettingsBlocks {
-class Label;
-}
 
 // The Feishu tab: reception with the credentials test, the live status, the sidebar's log
 // entry and the setup steps. A thin view over FeishuSettingsModel; each showing registers
@@ -27,9 +25,9 @@ public:
     QLineEdit *appIdField() const { return m_appId; }
     QLineEdit *secretField() const { return m_secret; }
     QLineEdit *openIdField() const { return m_openId; }
-    QPushButton *testButton() const { return m_test; }
-    QProgressBar *testProgress() const { return m_progress; }
-    SettingsBlocks::Label *resultLine() const { return m_result; }
+    QPushButton *testButton() const { return m_test.button; }
+    QProgressBar *testProgress() const { return m_test.progress; }
+    SettingsBlocks::Label *resultLine() const { return m_test.result; }
     SettingsBlocks::Label *statusLine() const { return m_status; }
     QCheckBox *logEntrySwitch() const { return m_logEntry; }
 
@@ -49,9 +47,7 @@ private:
     QLineEdit *m_appId = nullptr;
     QLineEdit *m_secret = nullptr;
     QLineEdit *m_openId = nullptr;
-    QPushButton *m_test = nullptr;
-    QProgressBar *m_progress = nullptr;
-    SettingsBlocks::Label *m_result = nullptr;
+    SettingsBlocks::TestRow m_test;
     QWidget *m_dot = nullptr;
     SettingsBlocks::Label *m_status = nullptr;
     QCheckBox *m_logEntry = nullptr;

@@ -3,11 +3,11 @@
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
+#include "DesignSystem/DSWidgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -73,13 +73,7 @@ Panel::Panel(QWidget *parent) : QWidget(parent), m_content(new QVBoxLayout(this)
 
 void Panel::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    painter.fillPath(shape, DS::Colors::withOpacity(DS::Colors::controlBackground(), 0.58));
-    painter.setPen(QPen(DS::Colors::withOpacity(DS::Colors::secondaryText(), 0.12), 1));
-    painter.drawPath(shape);
+    DS::Widgets::paintPanelBackground(this);
 }
 
 Panel *panel(const QString &title, const QString &symbol, QWidget *parent)
@@ -162,6 +156,15 @@ TestRow testRow(const QString &buttonTitle, Panel *panel)
     row->addStretch();
     panel->content()->addLayout(row);
     return parts;
+}
+
+void TestRow::show(bool canTest, bool testing, const std::optional<QString> &latest) const
+{
+    button->setEnabled(canTest);
+    progress->setVisible(testing);
+    result->setVisible(latest.has_value());
+    result->setText(latest.value_or(QString()));
+    result->setColor(latest && latest->startsWith(QStringLiteral("✓")) ? &DS::Colors::success : &DS::Colors::error);
 }
 
 SliderRow::SliderRow(const QString &label, int minimum, int maximum, std::function<void(double)> onChange,

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QProgressBar;
 class QScrollArea;
@@ -62,9 +63,13 @@ QLabel *supportingText(const QString &text, QWidget *parent = nullptr);
 // A service test under a panel's fields: the button in line with the controls, a small busy
 // indicator and the result text beside it. Adds itself to the panel's content.
 struct TestRow {
-    QPushButton *button;
-    QProgressBar *progress;
-    Label *result;
+    QPushButton *button = nullptr;
+    QProgressBar *progress = nullptr;
+    Label *result = nullptr;
+
+    // The button enabled as given, the indicator while a test runs, and the latest result:
+    // green when it starts with "✓", red otherwise, hidden when there is none.
+    void show(bool canTest, bool testing, const std::optional<QString> &latest) const;
 };
 TestRow testRow(const QString &buttonTitle, Panel *panel);
 

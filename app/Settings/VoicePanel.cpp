@@ -63,10 +63,7 @@ VoicePanel::VoicePanel(VoiceTestModel &model, QWidget *parent) : QWidget(parent)
     panel->content()->addWidget(SettingsBlocks::formRow(QStringLiteral("语速"), speedRow, panel));
     panel->content()->addWidget(SettingsBlocks::formRow(QStringLiteral("测试文本"), m_sample, panel));
 
-    const SettingsBlocks::TestRow test = SettingsBlocks::testRow(QStringLiteral("测试朗读"), panel);
-    m_test = test.button;
-    m_progress = test.progress;
-    m_result = test.result;
+    m_test = SettingsBlocks::testRow(QStringLiteral("测试朗读"), panel);
 
     connect(m_appId, &QLineEdit::textEdited, this, [this](const QString &text) { m_model.setAppId(text); });
     connect(m_key, &QLineEdit::textEdited, this, [this](const QString &text) { m_model.setApiKey(text); });
@@ -77,7 +74,7 @@ VoicePanel::VoicePanel(VoiceTestModel &model, QWidget *parent) : QWidget(parent)
         m_speedValue->setText(VoiceTestModel::speedText(m_model.config().speedRatio));
     });
     connect(m_sample, &QPlainTextEdit::textChanged, this, [this] { m_model.setSample(m_sample->toPlainText()); });
-    connect(m_test, &QPushButton::clicked, this, [this] { m_model.testVoice(); });
+    connect(m_test.button, &QPushButton::clicked, this, [this] { m_model.testVoice(); });
     connect(&m_model, &VoiceTestModel::testChanged, this, &VoicePanel::showTest);
     refresh();
 }
@@ -99,10 +96,5 @@ void VoicePanel::refresh()
 
 void VoicePanel::showTest()
 {
-    m_test->setEnabled(m_model.canTest());
-    m_progress->setVisible(m_model.isTesting());
-    const std::optional<QString> result = m_model.testResult();
-    m_result->setVisible(result.has_value());
-    m_result->setText(result.value_or(QString()));
-    m_result->setColor(result && result->startsWith(QStringLiteral("✓")) ? &DS::Colors::success : &DS::Colors::error);
+    m_test.show(m_model.canTest(), m_model.isTesting(), m_model.testResult());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Settings/SettingsBlocks.h"
+
 #include <QWidget>
 
 class QComboBox;
@@ -10,9 +12,6 @@ class QProgressBar;
 class QPushButton;
 class QSlider;
 class VoiceTestModel;
-namespace SettingsBlocks {
-class Label;
-}
 
 // The AI tab's speech panel: App ID, key, voice, speed and the sample with its voice
 // test. A thin view over VoiceTestModel.
@@ -27,9 +26,9 @@ public:
     QSlider *speedSlider() const { return m_speed; }
     QLabel *speedValue() const { return m_speedValue; }
     QPlainTextEdit *sampleEditor() const { return m_sample; }
-    QPushButton *testButton() const { return m_test; }
-    QProgressBar *testProgress() const { return m_progress; }
-    SettingsBlocks::Label *resultLine() const { return m_result; }
+    QPushButton *testButton() const { return m_test.button; }
+    QProgressBar *testProgress() const { return m_test.progress; }
+    SettingsBlocks::Label *resultLine() const { return m_test.result; }
 
     // Shows the stored configuration again.
     void refresh();
@@ -44,7 +43,5 @@ private:
     QSlider *m_speed = nullptr;
     QLabel *m_speedValue = nullptr;
     QPlainTextEdit *m_sample = nullptr;
-    QPushButton *m_test = nullptr;
-    QProgressBar *m_progress = nullptr;
-    SettingsBlocks::Label *m_result = nullptr;
+    SettingsBlocks::TestRow m_test;
 };

@@ -9,8 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -170,12 +168,6 @@ void DedaoSyncSection::showResult(const QString &text)
 
 void DedaoSyncSection::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    // The light palette's Base: the window is always drawn light.
-    painter.fillPath(shape, DS::Colors::withOpacity(DS::Colors::controlBackground(), 0.58));
-    painter.setPen(QPen(DS::Colors::withOpacity(DS::Colors::secondaryText(), 0.12), 1));
-    painter.drawPath(shape);
+    // Drawn as the settings panels around it are.
+    DS::Widgets::paintPanelBackground(this);
 }

@@ -3,6 +3,7 @@
 #include "UpdateReadyFile.h"
 
 #include "Core/Extensions/ZaveloError.h"
+#include "support/HeldExecutor.h"
 #include "support/ManualScheduler.h"
 #include "support/QtTestPrinters.h"
 #include "support/TempRoot.h"
@@ -21,24 +22,6 @@ using namespace std::chrono_literals;
 using UpdateCheckKind = UpdateService::CheckState::Kind;
 
 namespace {
-
-// Holds background jobs until the test runs them.
-class UpdateServiceHeldExecutor : public WorkExecutor {
-public:
-    void post(Job job) override { m_jobs.push_back(std::move(job)); }
-    void runAll()
-    {
-        auto jobs = std::move(m_jobs);
-        m_jobs.clear();
-        for (auto &job : jobs)
-            job();
-        QCoreApplication::processEvents();
-    }
-    size_t pending() const { return m_jobs.size(); }
-
-private:
-    std::vector<Job> m_jobs;
-};
 
 struct UpdateServiceHelper : RunningApp {
     bool *terminated;
@@ -66,7 +49,7 @@ QByteArray UpdateServiceManifestJson(qint64 build, const QString &version = QStr
 struct UpdateServiceScene {
     TempRoot root;
     ManualScheduler clock;
-    UpdateServiceHeldExecutor executor;
+    HeldExecutor executor;
     bool helperGone = false;
     QStringList launches;
     QMap<QString, QString> variables;
@@ -101,7 +84,8 @@ struct UpdateServiceScene {
         root.write(QStringLiteral(".updates/Zavelo.app.zip"), QByteArrayLiteral("zip"));
         make();
         service->refreshAvailableUpdate();
-        executor.runAll();
+        executor.runPosted();
+        QCoreApplication::processEvents();
         ASSERT_TRUE(service->available());
     }
 
@@ -162,8 +146,9 @@ TEST(UpdateServiceTest, ChecksTellWhatTheUpdateFolderOffers)
         scene.service->refreshAvailableUpdate();
         EXPECT_EQ(scene.service->checkState().kind, UpdateCheckKind::checking) << c.label;
         scene.service->refreshAvailableUpdate();
-        EXPECT_EQ(scene.executor.pending(), 1u) << c.label;
-        scene.executor.runAll();
+        EXPECT_EQ(scene.executor.count(), 1) << c.label;
+        scene.executor.runPosted();
+        QCoreApplication::processEvents();
         EXPECT_EQ(scene.service->checkState().kind, c.kind) << c.label;
         if (!c.message.isEmpty()) {
             EXPECT_EQ(scene.service->checkState().message(), c.message) << c.label;
@@ -252,7 +237,7 @@ TEST(UpdateServiceTest, ReadyToQuitRaisesTheQuitRequestUntilTheEnd)
     EXPECT_EQ(scene.service->installProgressMessage(), QStringLiteral("更新包已验证，正在等待 Zavelo 退出…"));
     // A refresh during a hand-off changes nothing.
     scene.service->refreshAvailableUpdate();
-    EXPECT_EQ(scene.executor.pending(), 0u);
+    EXPECT_EQ(scene.executor.count(), 0);
     scene.report(LocalUpdateStatus::Phase::failed, QStringLiteral("Zavelo 尚未退出，更新已取消。请保存当前内容后重试。"));
     scene.clock.advance(150ms);
     EXPECT_FALSE(scene.service->requiresQuit());

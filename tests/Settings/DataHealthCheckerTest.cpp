@@ -1,6 +1,7 @@
 #include "Core/Storage/Backup/BackupManager.h"
 #include "Settings/DataHealthChecker.h"
 #include "Settings/DataHealthReport.h"
+#include "support/HeicTestFile.h"
 #include "support/StorageTestKit.h"
 
 #include <QBuffer>
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QImage>
 #include <gtest/gtest.h>
-#include <libheif/heif.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,30 +17,6 @@ using StorageTestKit::day1;
 using StorageTestKit::dayRelative;
 
 namespace {
-
-// A HEIC photo as a phone writes one, encoded with libheif.
-bool healthCheckWriteHeic(const QString &path)
-{
-    heif_context *context = heif_context_alloc();
-    heif_encoder *encoder = nullptr;
-    heif_image *image = nullptr;
-    bool ok = heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code == heif_error_Ok
-        && heif_image_create(64, 64, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image).code == heif_error_Ok
-        && heif_image_add_plane(image, heif_channel_interleaved, 64, 64, 8).code == heif_error_Ok;
-    if (ok) {
-        int stride = 0;
-        uint8_t *pixels = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-        std::fill(pixels, pixels + stride * 64, uint8_t(120));
-        ok = heif_context_encode_image(context, image, encoder, nullptr, nullptr).code == heif_error_Ok
-            && heif_context_write_to_file(context, QFile::encodeName(path).constData()).code == heif_error_Ok;
-    }
-    if (image)
-        heif_image_release(image);
-    if (encoder)
-        heif_encoder_release(encoder);
-    heif_context_free(context);
-    return ok;
-}
 
 QByteArray healthCheckPng()
 {
@@ -153,7 +129,7 @@ TEST_F(DataHealthCheckerTest, ImagesDecodeThroughTheSharedReaderAndOthersAreUnde
     const QStringList names{QStringLiteral("photo.heic"), QStringLiteral("photo.webp"), QStringLiteral("fake.JPG"),
                             QStringLiteral("pipe.jpg"), QStringLiteral("zero.png")};
     putMemo(day1, 1, names);
-    ASSERT_TRUE(healthCheckWriteHeic(root.filePath(dayRelative(day1, names[0]))));
+    ASSERT_TRUE(writeTestHeic(root.filePath(dayRelative(day1, names[0])), QSize(64, 64), QColor(120, 120, 120)));
     QImage webp(16, 16, QImage::Format_RGB32);
     webp.fill(Qt::blue);
     ASSERT_TRUE(webp.save(root.filePath(dayRelative(day1, names[1])), "WEBP"));

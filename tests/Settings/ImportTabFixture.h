@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Core/Concurrency/WorkExecutor.h"
 #include "Core/Extensions/UserDefaults.h"
 #include "Import/FlomoImportError.h"
 #include "Import/NotesSyncFolder.h"
@@ -10,6 +9,7 @@
 #include "Settings/SettingsModel.h"
 #include "Settings/SettingsSaveScheduler.h"
 #include "Settings/SettingsSheet.h"
+#include "support/HeldExecutor.h"
 #include "support/ManualScheduler.h"
 #include "support/PrivateUserDefaults.h"
 
@@ -37,17 +37,6 @@ protected:
         UserDefaults::standard()->remove(NotesSyncFolder::defaultsKey);
         usePrivateUserDefaults();
     }
-
-    class HeldPreviews : public WorkExecutor {
-    public:
-        void post(Job job) override { jobs.append(std::move(job)); }
-        void runAll()
-        {
-            while (!jobs.isEmpty())
-                jobs.takeFirst()();
-        }
-        QList<Job> jobs;
-    };
 
     template <typename T>
     static Held<T> held()
@@ -135,7 +124,7 @@ protected:
         return qobject_cast<ImportTab *>(sheet->page(SettingsTab::importData));
     }
 
-    HeldPreviews previews;
+    HeldExecutor previews;
     ImportPreviewSummary summary{QStringLiteral("flomo.zip"), 2, 2, 0, 1, QStringLiteral("2024-03-01")};
     bool flomoPreviewFails = false;
     QStringList previewedPaths;

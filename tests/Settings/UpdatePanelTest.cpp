@@ -1,6 +1,7 @@
 #include "DesignSystem/DSButton.h"
 #include "Settings/UpdatePanel.h"
 #include "UpdateService.h"
+#include "support/HeldExecutor.h"
 #include "support/ManualScheduler.h"
 #include "support/QtTestPrinters.h"
 #include "support/TempRoot.h"
@@ -13,28 +14,11 @@
 
 namespace {
 
-// Holds the service's background jobs until the test runs them.
-class UpdatePanelHeldExecutor : public WorkExecutor {
-public:
-    void post(Job job) override { m_jobs.push_back(std::move(job)); }
-    void runAll()
-    {
-        auto jobs = std::move(m_jobs);
-        m_jobs.clear();
-        for (auto &job : jobs)
-            job();
-        QCoreApplication::processEvents();
-    }
-
-private:
-    std::vector<Job> m_jobs;
-};
-
 // The panel over the real update service of a test update folder; the running build is 11.
 struct UpdatePanelRig {
     TempRoot root;
     ManualScheduler clock;
-    UpdatePanelHeldExecutor executor;
+    HeldExecutor executor;
     std::unique_ptr<UpdateService> service;
     std::unique_ptr<UpdatePanel> panel;
 
@@ -74,7 +58,8 @@ TEST(UpdatePanelTest, WithoutAPackageOnlyTheCheckRowShowsAndItWaitsForTheCheck)
     rig.service->refreshAvailableUpdate();
     EXPECT_FALSE(rig.panel->checkButton()->isEnabled());
     EXPECT_EQ(rig.panel->statusLine()->text(), rig.service->checkState().message());
-    rig.executor.runAll();
+    rig.executor.runPosted();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(rig.panel->checkButton()->isEnabled());
     EXPECT_EQ(rig.panel->statusLine()->text(), QStringLiteral("暂无可安装的更新包"));
     EXPECT_EQ(rig.panel->statusLine()->objectName(), QStringLiteral("zavelo.update.status"));
@@ -87,7 +72,8 @@ TEST(UpdatePanelTest, AnOfferShowsItsBuildWithoutSeparatorsItsEmptyNotesAndAnEmp
     rig.root.write(QStringLiteral(".updates/relaunch-error.txt"), QByteArray());
     rig.open();
     rig.service->refreshAvailableUpdate();
-    rig.executor.runAll();
+    rig.executor.runPosted();
+    QCoreApplication::processEvents();
     ASSERT_TRUE(rig.service->available());
     EXPECT_EQ(rig.panel->packageLine()->text(), QStringLiteral("新版本 5.0.0 (1234567)"));
     EXPECT_TRUE(rig.panel->notes()->isVisible());

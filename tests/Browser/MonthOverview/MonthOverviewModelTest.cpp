@@ -1,7 +1,7 @@
 #include "Browser/MonthOverview/MonthOverviewModel.h"
 #include "Core/Concurrency/ThreadPoolExecutor.h"
-#include "HeldExecutor.h"
 #include "OverviewEntries.h"
+#include "support/HeldExecutor.h"
 #include "support/ScriptedSaveFileChooser.h"
 #include "support/TempRoot.h"
 

@@ -1,7 +1,7 @@
 #include "Browser/MonthOverview/MonthOverviewView.h"
 #include "DesignSystem/DS.h"
-#include "HeldExecutor.h"
 #include "OverviewEntries.h"
+#include "support/HeldExecutor.h"
 
 #include <QAbstractButton>
 #include <QDir>

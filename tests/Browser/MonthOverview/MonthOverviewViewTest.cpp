@@ -1,6 +1,6 @@
 #include "Browser/MonthOverview/MonthOverviewView.h"
-#include "HeldExecutor.h"
 #include "OverviewEntries.h"
+#include "support/HeldExecutor.h"
 #include "support/ScriptedSaveFileChooser.h"
 #include "support/TempRoot.h"
 

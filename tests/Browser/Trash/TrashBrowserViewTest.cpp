@@ -21,7 +21,7 @@ TEST_F(TrashViewTest, BadgeAndEmptyQuestionCountTheWholeTrash)
     ASSERT_NE(view->confirmation(), nullptr);
     EXPECT_EQ(view->confirmation()->windowTitle(), QStringLiteral("确认清空回收站？"));
     EXPECT_EQ(view->confirmation()->text(), QStringLiteral("将永久删除回收站中的所有 3 条笔记，此操作不可撤销。"));
-    answer(view->confirmation(), QStringLiteral("取消"));
+    answerMessageBox(view->confirmation(), QStringLiteral("取消"));
     settle();
     EXPECT_EQ(model->trashEntries().size(), 3);
 }
@@ -39,7 +39,7 @@ TEST_F(TrashViewTest, DeletingTheSelectionAsksWithNotesAndAttachments)
     view->deleteSelectedButton()->click();
     EXPECT_EQ(view->confirmation()->windowTitle(), QStringLiteral("确认批量删除？"));
     EXPECT_EQ(view->confirmation()->text(), QStringLiteral("将永久删除 2 条笔记（含 3 个附件），此操作不可撤销。"));
-    answer(view->confirmation(), QStringLiteral("删除"));
+    answerMessageBox(view->confirmation(), QStringLiteral("删除"));
     settle();
     EXPECT_EQ(bodiesOf(model->trashEntries()), QStringList({QStringLiteral("kept")}));
     EXPECT_FALSE(view->deleteSelectedButton()->isVisible());
@@ -75,7 +75,7 @@ TEST_F(TrashViewTest, EmptyingWaitsForARunningRestore)
     ASSERT_TRUE(model->isPerformingTrashOperation());
     EXPECT_TRUE(view->busyLabel()->isVisible());
 
-    answer(question, QStringLiteral("清空"));
+    answerMessageBox(question, QStringLiteral("清空"));
     settle();
     EXPECT_TRUE(model->trashEntries().isEmpty());
     const std::optional<Memo> restored = onDisk(today, 1);
@@ -104,7 +104,7 @@ TEST_F(TrashViewTest, DateRangeSheetCountsAndHandsItsEntriesToTheConfirmation)
     QCoreApplication::processEvents();
     EXPECT_TRUE(!sheet || !sheet->isVisible());
     EXPECT_EQ(view->confirmation()->text(), QStringLiteral("将永久删除 2 条笔记，此操作不可撤销。"));
-    answer(view->confirmation(), QStringLiteral("删除"));
+    answerMessageBox(view->confirmation(), QStringLiteral("删除"));
     settle();
     EXPECT_EQ(bodiesOf(model->trashEntries()), QStringList({QStringLiteral("c")}));
     EXPECT_EQ(backedUpOperations, QStringList({QStringLiteral("按日期范围删除")}));

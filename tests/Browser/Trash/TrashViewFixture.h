@@ -5,6 +5,7 @@
 #include "Browser/Trash/TrashListView.h"
 #include "Browser/Trash/TrashRowDelegate.h"
 #include "TrashBrowserFixture.h"
+#include "support/MessageBoxAnswer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -24,20 +25,6 @@ public:
         view->show();
         QCoreApplication::processEvents();
         return *view;
-    }
-
-    // Presses the button of the open confirmation that reads `text`.
-    static void answer(QMessageBox *box, const QString &text)
-    {
-        ASSERT_NE(box, nullptr);
-        for (QAbstractButton *button : box->buttons()) {
-            if (button->text() == text) {
-                button->click();
-                QCoreApplication::processEvents();
-                return;
-            }
-        }
-        FAIL() << "no button " << text.toStdString();
     }
 
     // Clicks the selection mark of the entry with that body.

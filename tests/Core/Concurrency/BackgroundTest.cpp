@@ -1,5 +1,6 @@
 #include "Core/Concurrency/Background.h"
 #include "Core/Concurrency/MainThread.h"
+#include "support/HeldExecutor.h"
 
 #include <gtest/gtest.h>
 
@@ -12,21 +13,6 @@
 #include <thread>
 
 namespace {
-
-// Holds every job until the test runs them, on the test's thread.
-class HeldJobs : public WorkExecutor {
-public:
-    void post(Job job) override { m_jobs.append(std::move(job)); }
-    void runAll()
-    {
-        while (!m_jobs.isEmpty())
-            m_jobs.takeFirst()();
-    }
-    qsizetype count() const { return m_jobs.size(); }
-
-private:
-    QList<Job> m_jobs;
-};
 
 // Runs every job on a thread of its own and returns only once it has ended: the work is
 // over before the caller can attach anything to its future.
@@ -63,7 +49,7 @@ TEST(Background, RunDeliversTheValueOnTheMainThreadThroughThen)
 
 TEST(Background, TheWorksExceptionBecomesTheFuturesAndJobsWaitForTheirExecutor)
 {
-    HeldJobs held;
+    HeldExecutor held;
     QFuture<int> failure = Background::run(held, []() -> int { throw std::runtime_error("broken"); });
     QFuture<QString> value = Background::run(held, [] { return QStringLiteral("值"); });
     EXPECT_EQ(held.count(), 2);

@@ -3,6 +3,7 @@
 #include "Core/Feishu/FeishuLogRow.h"
 #include "Core/Feishu/FeishuLogStore.h"
 #include "Core/Feishu/FeishuLogView.h"
+#include "support/MessageBoxAnswer.h"
 #include "support/TempRoot.h"
 
 #include <QAbstractButton>
@@ -37,20 +38,6 @@ protected:
         for (const FeishuLogRow *row : view->rows())
             texts.append(row->textLabel()->text());
         return texts;
-    }
-
-    // Presses the button of the open confirmation that reads `text`.
-    static void answer(QMessageBox *box, const QString &text)
-    {
-        ASSERT_NE(box, nullptr);
-        for (QAbstractButton *button : box->buttons()) {
-            if (button->text() == text) {
-                button->click();
-                QCoreApplication::processEvents();
-                return;
-            }
-        }
-        FAIL() << "no button " << text.toStdString();
     }
 
     TempRoot root;

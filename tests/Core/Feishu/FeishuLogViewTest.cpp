@@ -63,12 +63,12 @@ TEST_F(FeishuLogViewTest, CancelKeepsTheLogAndClearDeletesIt)
     view->clearButton()->click();
     ASSERT_NE(view->confirmation(), nullptr);
     EXPECT_EQ(view->confirmation()->text(), "清空全部日志？");
-    answer(view->confirmation(), "取消");
+    answerMessageBox(view->confirmation(), "取消");
     EXPECT_EQ(shownTexts(), QStringList{"A"});
     EXPECT_TRUE(root.exists(".meta/feishu-log.jsonl"));
 
     view->clearButton()->click();
-    answer(view->confirmation(), "清空");
+    answerMessageBox(view->confirmation(), "清空");
     EXPECT_TRUE(shownTexts().isEmpty());
     EXPECT_EQ(view->countLabel()->text(), "共 0 条");
     EXPECT_FALSE(root.exists(".meta/feishu-log.jsonl"));

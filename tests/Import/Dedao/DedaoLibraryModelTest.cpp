@@ -4,6 +4,7 @@
 #include "Core/Storage/Search/SearchIndex.h"
 #include "DedaoLibraryTestKit.h"
 #include "Import/Dedao/DedaoNoteConverter.h"
+#include "support/HeldExecutor.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -11,14 +12,6 @@
 namespace {
 using DedaoLibraryTestKit::put;
 using DedaoLibraryTestKit::syncedMemo;
-
-// Jobs wait here until the test lets them run, so loads can finish in any order.
-class DedaoLibraryModelTestExecutor : public WorkExecutor {
-public:
-    void post(Job job) override { jobs.append(std::move(job)); }
-    void runAt(int index) { jobs.takeAt(index)(); }
-    QList<Job> jobs;
-};
 
 class DedaoLibraryModelTest : public ::testing::Test {
 protected:
@@ -103,17 +96,16 @@ TEST_F(DedaoLibraryModelTest, LoadsNewestFirstWithSummaryChipsAndFilters)
 TEST_F(DedaoLibraryModelTest, TheNewestLoadWinsAndLoadingLastsUntilItEnds)
 {
     put(root, QDate(2024, 3, 1), syncedMemo(1, QStringLiteral("old")));
-    DedaoLibraryModelTestExecutor executor;
+    HeldExecutor executor;
     auto model = makeModel(executor);
     model->loadItems(); // reads one memo
-    ASSERT_EQ(executor.jobs.size(), 1);
+    ASSERT_EQ(executor.count(), 1);
     // The first job reads now, the second after another memo arrives.
-    auto first = executor.jobs.takeFirst();
-    first();
+    executor.run(0);
     put(root, QDate(2024, 3, 2), syncedMemo(1, QStringLiteral("new")));
     index.rebuildIndex();
     model->loadItems();
-    executor.runAt(0);
+    executor.run(0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isLoading(); }, 10000));
     EXPECT_EQ(model->items().size(), 2);
     QCoreApplication::processEvents(); // the older result, delivered late, changes nothing
@@ -161,13 +153,13 @@ TEST_F(DedaoLibraryModelTest, AReloadRunningDuringADeletionEndsWithoutTheDeleted
     loadAndWait(*model);
     const DedaoLibraryModel::Item doomed = model->items()[0];
 
-    DedaoLibraryModelTestExecutor held;
+    HeldExecutor held;
     auto reloading = makeModel(held);
     reloading->loadItems();
-    held.runAt(0); // reads both memos; its result waits in the event queue
+    held.run(0); // reads both memos; its result waits in the event queue
     reloading->deleteItem(doomed);
     EXPECT_TRUE(root.exists(QStringLiteral("2024-03-02/001.md"))) << "the move waits for the executor";
-    held.runAt(0); // the move to the trash
+    held.run(0); // the move to the trash
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return !reloading->isLoading() && DayStore(paths).listTrash().size() == 1; }, 10000));
     QTest::qWait(0);

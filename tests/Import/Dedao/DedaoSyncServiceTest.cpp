@@ -4,6 +4,7 @@
 #include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/DayStore.h"
 #include "Import/Dedao/DedaoSyncError.h"
+#include "support/HeldExecutor.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/ManualScheduler.h"
 #include "support/TempRoot.h"
@@ -143,26 +144,19 @@ TEST_F(DedaoSyncServiceTest, IncompleteCredentialsReadAndRequestNothing)
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
-// Jobs wait here until the test runs them.
-class DedaoSyncServiceTestExecutor : public WorkExecutor {
-public:
-    void post(Job job) override { jobs.append(std::move(job)); }
-    QList<Job> jobs;
-};
-
 TEST_F(DedaoSyncServiceTest, TheScanAndThePagesWritesRunOnTheExecutor)
 {
     server.script({{200, DedaoSyncServiceTestPage({QStringLiteral("a")}, std::nullopt), {}, false}});
-    DedaoSyncServiceTestExecutor executor;
+    HeldExecutor executor;
     DedaoSyncService held{DayStore(paths), client, pauses.scheduler(), std::chrono::milliseconds(1200), executor};
     QFuture<DedaoSyncService::SyncResult> future = held.sync(DedaoConfig{QStringLiteral("c"), QStringLiteral("k")});
-    ASSERT_EQ(executor.jobs.size(), 1) << "the duplicate scan waits for the executor";
+    ASSERT_EQ(executor.count(), 1) << "the duplicate scan waits for the executor";
     QCoreApplication::processEvents();
     EXPECT_TRUE(server.requests().isEmpty());
-    executor.jobs.takeFirst()();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return executor.jobs.size() == 1; }, 10000));
+    executor.run(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return executor.count() == 1; }, 10000));
     EXPECT_EQ(memosOnDisk(), 0) << "the page's writes wait for the executor too";
-    executor.jobs.takeFirst()();
+    executor.run(0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 10000));
     EXPECT_EQ(future.result().written, 1);
     EXPECT_EQ(memosOnDisk(), 1);

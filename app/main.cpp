@@ -3,6 +3,7 @@
 #include "Core/Extensions/UserDefaults.h"
 #include "Core/Network/QtTranslations.h"
 #include "DataRootChoice.h"
+#include "DesignSystem/DSApplicationStyle.h"
 #include "Diagrams/MermaidDiagrams.h"
 #include "TerminationSignalHandler.h"
 #include "Window/ComposerWritingAssistant.h"
@@ -38,6 +39,8 @@ int main(int argc, char **argv)
     // The diagram views' web engine reads its process settings before the application exists.
     MermaidDiagrams::prepareProcess();
     QApplication application(argc, argv);
+    // Plain Qt widgets in the design's colours, and labels that never read outside text as HTML.
+    DSApplicationStyle::install();
     // Qt's own texts (network failures among them) in the application's language.
     QtTranslations::install();
     ZaveloApp::describeApplication();

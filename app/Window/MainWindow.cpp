@@ -3,6 +3,7 @@
 #include "Core/Concurrency/Background.h"
 #include "Core/Storage/Search/SearchIndex.h"
 #include "DesignSystem/DS.h"
+#include "DesignSystem/DSApplicationStyle.h"
 #include "Window/SettingsToolbarButton.h"
 #include "Window/ToastView.h"
 #include "Window/ToolbarSearchField.h"
@@ -150,6 +151,8 @@ void MainWindow::buildContent()
 
 void MainWindow::applyThemeColours()
 {
+    // The application's palette follows the theme, which repaints the open sheets too.
+    DSApplicationStyle::applyTheme();
     // Always the light appearance, whatever the desktop's colour scheme; sheets and alerts
     // of the window take it too.
     QPalette palette = style()->standardPalette();

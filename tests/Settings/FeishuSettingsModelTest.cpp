@@ -13,7 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
-#include <QPropertyAnimation>
+#include <QVariantAnimation>
 #include <QPushButton>
 #include <QTest>
 
@@ -190,7 +190,7 @@ TEST_F(FeishuSettingsModelTest, RegisteredPageConnectedAfterATestInBothThemes)
         shown.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
         shown.model().selectTab(SettingsTab::feishu);
-        for (QPropertyAnimation *fade : shown.findChildren<QPropertyAnimation *>())
+        for (QVariantAnimation *fade : shown.findChildren<QVariantAnimation *>())
             fade->setCurrentTime(fade->duration());
         auto *tab = qobject_cast<FeishuTab *>(shown.page(SettingsTab::feishu));
         ASSERT_TRUE(tab);

@@ -4,7 +4,7 @@
 
 #include <QDir>
 #include <QPainter>
-#include <QPropertyAnimation>
+#include <QVariantAnimation>
 #include <QScrollBar>
 #include <QTest>
 
@@ -38,7 +38,7 @@ protected:
                 answers.append(std::move(answer));
             };
         ImportTab *tab = openInSheet(services);
-        for (QPropertyAnimation *fade : sheet->findChildren<QPropertyAnimation *>())
+        for (QVariantAnimation *fade : sheet->findChildren<QVariantAnimation *>())
             fade->setCurrentTime(fade->duration());
         return tab;
     }

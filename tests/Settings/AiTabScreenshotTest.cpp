@@ -7,10 +7,10 @@
 #include "support/PrivateUserDefaults.h"
 
 #include <QDir>
-#include <QVariantAnimation>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QVariantAnimation>
 
 namespace {
 

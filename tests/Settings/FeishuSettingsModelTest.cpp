@@ -13,9 +13,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
-#include <QVariantAnimation>
 #include <QPushButton>
 #include <QTest>
+#include <QVariantAnimation>
 
 using namespace std::chrono_literals;
 

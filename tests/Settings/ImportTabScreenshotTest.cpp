@@ -4,9 +4,9 @@
 
 #include <QDir>
 #include <QPainter>
-#include <QVariantAnimation>
 #include <QScrollBar>
 #include <QTest>
+#include <QVariantAnimation>
 
 namespace {
 

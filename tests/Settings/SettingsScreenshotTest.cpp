@@ -5,8 +5,8 @@
 
 #include <QDir>
 #include <QScrollBar>
-#include <QVariantAnimation>
 #include <QTest>
+#include <QVariantAnimation>
 
 namespace {
 

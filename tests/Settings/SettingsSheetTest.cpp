@@ -1,3 +1,4 @@
+#include "Core/Extensions/UserDefaults.h"
 #include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSButton.h"
 #include "Settings/ColorThemeRow.h"
@@ -5,18 +6,17 @@
 #include "Settings/HealthReportView.h"
 #include "Settings/SettingsBlocks.h"
 #include "Settings/SettingsTabBar.h"
-#include "Core/Extensions/UserDefaults.h"
 #include "SettingsSheetFixture.h"
 #include "support/QtTestPrinters.h"
 
 #include <QButtonGroup>
+#include <QGraphicsEffect>
 #include <QLabel>
 #include <QRadioButton>
-#include <QGraphicsEffect>
 #include <QScreen>
 #include <QSlider>
-#include <QVariantAnimation>
 #include <QTest>
+#include <QVariantAnimation>
 
 using namespace std::chrono_literals;
 

@@ -130,8 +130,10 @@ TEST_F(TagManagementControllerTest, APartWayFailureStillMovesColourPinsAndSelect
         std::function<void(TagManagementController &)> start;
         const char *failure;
     } operations[] = {
-        {"rename", [](TagManagementController &c) { c.renameTag(s("项目"), s("计划")); }, "重命名标签时更新笔记失败（第2条）"},
-        {"merge", [](TagManagementController &c) { c.mergeTag(s("项目"), s("计划")); }, "合并标签时更新笔记失败（第2条）"},
+        {"rename", [](TagManagementController &c) { c.renameTag(s("项目"), s("计划")); },
+         "重命名标签时更新笔记失败（第2条）"},
+        {"merge", [](TagManagementController &c) { c.mergeTag(s("项目"), s("计划")); },
+         "合并标签时更新笔记失败（第2条）"},
     };
     for (const auto &operation : operations) {
         // Memo 2 is too large for the file size limit below: its write fails, memo 1's does not.

@@ -243,7 +243,8 @@ TEST(TagManagementStore, TypedPathsAreCleanedAndOwnSubTagsRefused)
     } renames[] = {{"", true}, {"a", true}, {"a/b", false}, {"ab", false}, {"b/a", false}};
     for (const auto &c : renames)
         EXPECT_EQ(TagManagementStore::isRefusedRename(s("a"), s(c.to)), c.refused) << c.to;
-    EXPECT_TRUE(TagManagementStore::isRefusedRename(QString::fromUtf8("caf\xC3\xA9"), QString::fromUtf8("cafe\xCC\x81")));
+    EXPECT_TRUE(
+        TagManagementStore::isRefusedRename(QString::fromUtf8("caf\xC3\xA9"), QString::fromUtf8("cafe\xCC\x81")));
 }
 
 TEST(TagManagementStore, MergingCleansTheTargetAndRefusesTheSourcesOwnTreeWhileARenameMovesUnderIt)
@@ -255,7 +256,8 @@ TEST(TagManagementStore, MergingCleansTheTargetAndRefusesTheSourcesOwnTreeWhileA
         expectEach(into, {{"refused", l({"旧", "旧/子"}), s("#旧"), std::nullopt, {}}},
                    [into](TagManagementStore &store) { store.mergeTag(s("旧"), s(into)); });
     }
-    expectEach("rename under itself", {{"moved one level down", l({"旧", "旧/子"}), s("#旧 x"), l({"旧/old", "旧/old/子"}), s("x")}},
+    expectEach("rename under itself",
+               {{"moved one level down", l({"旧", "旧/子"}), s("#旧 x"), l({"旧/old", "旧/old/子"}), s("x")}},
                [](TagManagementStore &store) { store.renameTag(s("旧"), s("旧/old")); });
 }
 

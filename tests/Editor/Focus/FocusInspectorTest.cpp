@@ -1,9 +1,9 @@
+#include "Editor/Focus/FocusInspector.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
 #include "Editor/Focus/FocusAttachmentGrid.h"
 #include "Editor/Focus/FocusAudioCell.h"
 #include "Editor/Focus/FocusDialogFixture.h"
-#include "Editor/Focus/FocusInspector.h"
 #include "Editor/Focus/FocusLinkRow.h"
 #include "Editor/Focus/FocusLinkSection.h"
 #include "Editor/Focus/FocusRecordingCard.h"
@@ -11,18 +11,18 @@
 #include "Editor/Focus/FocusRoundButton.h"
 #include "Editor/Focus/FocusTagChip.h"
 #include "Editor/Focus/FocusTagSection.h"
-#include "Editor/Media/AttachmentCardView.h"
-#include "Editor/Media/AttachmentOpener.h"
 #include "Editor/MarkdownViews/PlainLabel.h"
 #include "Editor/MarkdownViews/SidewaysScrollArea.h"
+#include "Editor/Media/AttachmentCardView.h"
+#include "Editor/Media/AttachmentOpener.h"
 #include "support/ScriptedSaveFileChooser.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTemporaryDir>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -103,7 +103,7 @@ TEST_F(FocusInspectorTest, EveryChipShowsAfterAnAddAndEachOfAThousandCanBeReache
     const auto seen = [](FocusTagSection *tags, FocusTagChip *chip) {
         const QRect inViewport(chip->mapTo(tags->chipArea()->viewport(), QPoint()), chip->size());
         return chip->isVisible() && tags->chipArea()->viewport()->rect().intersects(inViewport)
-               && tags->chipArea()->viewport()->height() >= chip->height();
+            && tags->chipArea()->viewport()->height() >= chip->height();
     };
     Memo memo = StorageTestKit::memo(1, u("正文"));
     memo.tags = {u("读书")};

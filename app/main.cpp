@@ -1,3 +1,4 @@
+#include "ApplicationQuit.h"
 #include "Core/Extensions/Logger.h"
 #include "Core/Extensions/SystemLogHandler.h"
 #include "Core/Extensions/UserDefaults.h"
@@ -20,8 +21,10 @@
 
 namespace {
 // The alert of a second start on a root another instance holds. A UI-test run has nobody to
-// answer it: it is shown without waiting, and the process ends all the same.
-void alertAlreadyRunning(const DataRootLock::Held &held, const DataRootChoice &root)
+// answer it: it is shown without waiting, and the process ends all the same. SIGTERM closes
+// it like its button.
+void alertAlreadyRunning(const DataRootLock::Held &held, const DataRootChoice &root,
+                         const TerminationSignalHandler &termination)
 {
     QMessageBox alert(QMessageBox::Warning, UserDefaults::application, held.message(), QMessageBox::Ok);
     if (root.kind == DataRootChoice::Kind::uiFixture) {
@@ -29,6 +32,9 @@ void alertAlreadyRunning(const DataRootLock::Held &held, const DataRootChoice &r
         QApplication::processEvents();
         return;
     }
+    if (ApplicationQuit::wasRequested())
+        return;
+    QObject::connect(&termination, &TerminationSignalHandler::requested, &alert, &QMessageBox::reject);
     alert.exec();
 }
 } // namespace
@@ -54,7 +60,7 @@ int main(int argc, char **argv)
         zavelo = std::make_unique<ZaveloApp>(root.paths(), root.isTestRoot());
     } catch (const DataRootLock::Held &held) {
         qCInfo(Logger::app).noquote() << held.message();
-        alertAlreadyRunning(held, root);
+        alertAlreadyRunning(held, root, termination);
         return 0;
     } catch (const ZaveloError &error) {
         qCCritical(Logger::app).noquote() << error.message();
@@ -71,7 +77,8 @@ int main(int argc, char **argv)
     WindowScene scene(*zavelo);
     scene.show();
     UpdateReadyFile::announce();
-    const int status = QApplication::exec();
+    // A SIGTERM handled while the window was being built has already asked to quit.
+    const int status = ApplicationQuit::wasRequested() ? 0 : QApplication::exec();
     // Only the exit follows: freeing a hundred thousand memos would delay it by seconds.
     zavelo->leaveDataToProcessExit();
     qCInfo(Logger::app).noquote() << QStringLiteral("Zavelo 已退出");

@@ -1,5 +1,6 @@
 #include "Window/MainWindow.h"
 
+#include "ApplicationQuit.h"
 #include "Core/Concurrency/Background.h"
 #include "Core/Storage/Search/SearchIndex.h"
 #include "DesignSystem/DS.h"
@@ -43,7 +44,7 @@ MainWindow::MainWindow(DiskPaths root, Services services, QWidget *parent)
       m_root(std::move(root)),
       m_services(std::move(services)),
       m_scene(WindowSceneController::Services{m_services.scheduler, m_services.updateRequiresQuit,
-                                              [] { QApplication::quit(); }}),
+                                              &ApplicationQuit::request}),
       m_toolbarSearch(m_services.viewModel, toolbarSearcher(m_services.searchIndex), m_services.scheduler),
       m_maintenance(DataMaintenanceController::Services{
           m_services.startup, m_services.searchIndex, m_services.viewModel, m_services.watcher,
@@ -221,7 +222,7 @@ void MainWindow::installMenuCommands(QAction *newItemReplacement, const QString 
     QAction *quit = file->addAction(quitTitle);
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setMenuRole(QAction::QuitRole);
-    connect(quit, &QAction::triggered, this, [] { QApplication::quit(); });
+    connect(quit, &QAction::triggered, this, &ApplicationQuit::request);
     QMenu *go = menuBar()->addMenu(goMenuTitle);
     for (QAction *action : goMenu) {
         if (action->isSeparator())

@@ -40,8 +40,6 @@ int main(int argc, char *argv[])
     LinuxInstallerPlatform platform(trustedKey);
     InstallSequence sequence({&platform, [] { return QDateTime::currentDateTimeUtc(); }, TimerKit::mainThreadScheduler()});
     InstallerWindow window(sequence);
-    QObject::connect(&sequence, &InstallSequence::quitRequested, &application, [] { QCoreApplication::quit(); },
-                     Qt::QueuedConnection);
     window.show();
     window.raise();
     window.activateWindow();

@@ -8,8 +8,10 @@
 #include "support/StorageTestKit.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -139,6 +141,36 @@ TEST(DayStore, CreatedMemosCarryIdentityTimesAndTheNextNumber)
     EXPECT_EQ(timed.seqNumber, 6);
     EXPECT_EQ(timed.time, QStringLiteral("23:05"));
     EXPECT_EQ(timed.source, QStringLiteral("zavelo"));
+}
+
+// The composer saves again after a reported failure: a memo that did land must be reported
+// as saved, or the retry writes a second copy.
+TEST(DayStore, ANewMemoWhoseDayFolderCannotBeFlushedIsSavedOnce)
+{
+    TempRoot root;
+    DayStore store{DiskPaths(root.path())};
+    put(root, day1, memo(1, QStringLiteral("a")));
+    Memo created;
+    {
+        const LogCapture log;
+        const SyncCalls::FailingFolderFlushes failing;
+        EXPECT_NO_THROW(created = store.createMemo(day1, {.body = QStringLiteral("只写一次")}));
+        EXPECT_TRUE(log.contains(QStringLiteral("无法刷新文件夹")));
+    }
+    EXPECT_EQ(created.seqNumber, 2);
+    EXPECT_EQ(store.memoStore().read(day1, 2), created);
+    EXPECT_EQ(root.files(),
+              (QStringList{dayRelative(day1, QStringLiteral("001.md")), dayRelative(day1, QStringLiteral("002.md"))}));
+
+    // The same with a folder that really may be written but not read (root reads it anyway).
+    if (::geteuid() != 0) {
+        const QString folder = root.filePath(dayRelative(day1, QString()));
+        QFile::setPermissions(
+            folder, QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+        EXPECT_NO_THROW(store.createMemo(day1, {.body = QStringLiteral("mode 0311")}));
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        EXPECT_EQ(store.listMemos(day1).size(), 3);
+    }
 }
 
 TEST(DayStore, NewAndMovedMemosPassOverANumberAnotherWriterTakesMeanwhile)

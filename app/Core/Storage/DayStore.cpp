@@ -20,37 +20,6 @@ namespace {
 
 using WriteError = DataWriteCoordinator::WriteError;
 
-// The number a memo file name stands for: an optional sign and ASCII digits before
-// ".md", within the range of a memo number (1 up to the largest int). Anything else
-// (0.md, -3.md, abc.md, names beyond that range) is not a memo file of this system.
-std::optional<int> memoNumber(const QString &fileName)
-{
-    if (PathKit::pathExtension(fileName) != QLatin1String("md"))
-        return std::nullopt;
-    const QString stem = PathKit::deletingPathExtension(fileName);
-    qsizetype i = 0;
-    bool negative = false;
-    if (!stem.isEmpty() && (stem.at(0) == QLatin1Char('+') || stem.at(0) == QLatin1Char('-'))) {
-        negative = stem.at(0) == QLatin1Char('-');
-        i = 1;
-    }
-    if (i == stem.size())
-        return std::nullopt;
-    constexpr qint64 limit = std::numeric_limits<int>::max();
-    qint64 value = 0;
-    for (; i < stem.size(); ++i) {
-        const char16_t c = stem.at(i).unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        value = value * 10 + (c - u'0');
-        if (value > limit)
-            return std::nullopt; // stops long before a 64-bit overflow could happen
-    }
-    if (negative || value == 0)
-        return std::nullopt;
-    return int(value);
-}
-
 const QString trashMemoFileName = QStringLiteral("memo.md");
 const QString trashMetaFileName = QStringLiteral("meta.txt");
 const QString trashAttachmentsFolderName = QStringLiteral("attachments");
@@ -153,7 +122,7 @@ QList<int> DayStore::memoNumbersInFolder(const QDate &day) const
     QList<int> numbers;
     QSet<int> seen;
     for (const QString &name : FileKit::entryNames(m_paths.dayDir(day))) {
-        const std::optional<int> number = memoNumber(name);
+        const std::optional<int> number = DiskPaths::memoNumber(name);
         if (number && !seen.contains(*number)) {
             seen.insert(*number);
             numbers.append(*number);

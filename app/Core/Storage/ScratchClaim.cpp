@@ -40,3 +40,14 @@ bool ScratchClaim::isClaimed(const QString &name)
     const QMutexLocker lock(&claims.mutex);
     return claims.counts.contains(name);
 }
+
+bool ScratchClaim::isAnyClaimed(const QString &prefix)
+{
+    ScratchClaims &claims = scratchClaims();
+    const QMutexLocker lock(&claims.mutex);
+    for (auto claim = claims.counts.cbegin(); claim != claims.counts.cend(); ++claim) {
+        if (claim.key().startsWith(prefix))
+            return true;
+    }
+    return false;
+}

@@ -15,6 +15,8 @@ public:
 
     // Whether a living claim of this process holds `name`.
     static bool isClaimed(const QString &name);
+    // Whether a living claim holds a name that begins with `prefix`.
+    static bool isAnyClaimed(const QString &prefix);
 
 private:
     QString m_name;

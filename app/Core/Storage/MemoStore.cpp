@@ -5,7 +5,21 @@
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace {
+
+bool isSymbolicLink(const QString &path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+} // namespace
 
 MemoStore::MemoStore(DiskPaths paths)
     : m_paths(std::move(paths))
@@ -26,9 +40,16 @@ std::optional<Memo> MemoStore::read(const QDate &day, int seqNumber) const
     return Memo::fromFrontmatter(std::move(parsed.frontmatter), std::move(parsed.body), seqNumber);
 }
 
+void MemoStore::refuseLinks(const DiskPaths &paths, const QDate &day, std::optional<int> seqNumber)
+{
+    if (isSymbolicLink(paths.dayDir(day)) || (seqNumber && isSymbolicLink(paths.memoPath(day, *seqNumber))))
+        throw FileError(FileError::Kind::writeFailed, QStringLiteral("笔记文件是符号链接，未保存"), ELOOP);
+}
+
 void MemoStore::write(const Memo &memo, const QDate &day) const
 {
     DataWriteCoordinator::shared(m_paths.rootPath()).write([&] {
+        refuseLinks(m_paths, day, memo.seqNumber);
         const QString path = m_paths.memoPath(day, memo.seqNumber);
         FileKit::makePath(QFileInfo(path).absolutePath());
         FileKit::writeAtomically(path, markdownDocument(memo).toUtf8());
@@ -38,6 +59,7 @@ void MemoStore::write(const Memo &memo, const QDate &day) const
 bool MemoStore::writeIfFree(const Memo &memo, const QDate &day) const
 {
     return DataWriteCoordinator::shared(m_paths.rootPath()).write([&] {
+        refuseLinks(m_paths, day); // a link under the memo's own name takes the number
         const QString path = m_paths.memoPath(day, memo.seqNumber);
         FileKit::makePath(QFileInfo(path).absolutePath());
         return FileKit::writeIfFree(path, markdownDocument(memo).toUtf8());

@@ -1,5 +1,6 @@
 #include "Core/Storage/MemoStore.h"
 
+#include "Core/Extensions/Logger.h"
 #include "Core/Markdown/MemoFrontmatterParser.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/FileError.h"
@@ -7,11 +8,30 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 
 #include <cerrno>
 #include <sys/stat.h>
 
 namespace {
+
+// Logs a header that gives a key twice, once per file and process: every listing reads the
+// file again, and the line would repeat for each.
+void logDuplicateKeys(const QString &path, const QStringList &keys)
+{
+    static QMutex mutex;
+    static QSet<QString> logged;
+    {
+        const QMutexLocker lock(&mutex);
+        if (logged.contains(path))
+            return;
+        logged.insert(path);
+    }
+    qCCritical(Logger::storage).noquote()
+        << QStringLiteral("⚠️ MemoStore: %1 的头部有重复的键 %2，读取最后一个值")
+               .arg(Logger::privateValue(path), Logger::privateValue(keys.join(QStringLiteral(", "))));
+}
 
 bool isSymbolicLink(const QString &path)
 {
@@ -37,6 +57,8 @@ std::optional<Memo> MemoStore::read(const QDate &day, int seqNumber) const
         throw;
     }
     MemoFrontmatterParser::ParsedMemo parsed = MemoFrontmatterParser::parse(text);
+    if (!parsed.duplicateKeys.isEmpty())
+        logDuplicateKeys(m_paths.memoPath(day, seqNumber), parsed.duplicateKeys);
     return Memo::fromFrontmatter(std::move(parsed.frontmatter), std::move(parsed.body), seqNumber);
 }
 

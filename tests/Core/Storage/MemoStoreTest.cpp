@@ -4,6 +4,7 @@
 #include "Core/Storage/AttachmentManager.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/FileError.h"
+#include "support/LogCapture.h"
 #include "support/StorageTestKit.h"
 
 #include <QDir>
@@ -124,6 +125,23 @@ TEST(MemoStore, WritesThroughASymbolicLinkAreRefusedAndReadsFollowIt)
     EXPECT_TRUE(QFileInfo(root.filePath(QStringLiteral("2024-03-05/007.md"))).isSymLink());
     EXPECT_EQ(store.read(day1, 7)->body, QStringLiteral("outside"));
     EXPECT_TRUE(QDir(outside.filePath(QStringLiteral("folder"))).isEmpty()) << "nothing written outside the root";
+}
+
+TEST(MemoStore, AHeaderThatGivesAKeyTwiceIsReadAndLoggedOnce)
+{
+    TempRoot root;
+    const MemoStore store{DiskPaths(root.path())};
+    root.write(dayRelative(day1, QStringLiteral("001.md")),
+               QByteArray("---\ntags: [a]\ntime: '08:00'\ntags: [b]\n---\n\nbody"));
+    const LogCapture log;
+    for (int read = 0; read < 2; ++read) {
+        const std::optional<Memo> memo = store.read(day1, 1);
+        ASSERT_TRUE(memo);
+        EXPECT_EQ(memo->tags, QStringList{QStringLiteral("b")});
+    }
+    const QStringList errors = log.lines(QtCriticalMsg);
+    ASSERT_EQ(errors.size(), 1) << "once per file, not once per listing";
+    EXPECT_TRUE(errors.first().contains(QStringLiteral("重复的键"))) << errors.first().toStdString();
 }
 
 } // namespace

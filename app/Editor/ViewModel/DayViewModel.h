@@ -228,7 +228,8 @@ public:
     void importAttachmentToMemo(const QString &sourcePath, const Memo &memo,
                                 const std::optional<QDate> &date = std::nullopt);
     // Moves the memo to another day (blocking on the data root's write queue) and takes it
-    // out of the current timeline; "修改日期失败：" and the reason on failure.
+    // out of the current timeline; "修改日期失败：" and the reason on failure. The same day
+    // changes nothing.
     void moveMemo(const Memo &memo, const QDate &from, const QDate &to);
 
     // Trash work: every change of the trash joins one queue and runs on the save queue, one

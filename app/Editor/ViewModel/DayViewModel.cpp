@@ -864,7 +864,7 @@ QFuture<ImportUndoManager::Outcome> DayViewModel::undoFlomoImport()
 
 QFuture<ImportUndoManager::Outcome> DayViewModel::undoLatestNotesImport()
 {
-    return runImportUndo([](const ImportUndoManager &manager) { return manager.undoLatestNotesImport(); });
+    return runImportUndo([](const ImportUndoManager &manager) { return manager.undoLatestNotesBatch(); });
 }
 
 QFuture<int> DayViewModel::countFlomoImports()
@@ -874,7 +874,7 @@ QFuture<int> DayViewModel::countFlomoImports()
 
 QFuture<int> DayViewModel::countLatestNotesImport()
 {
-    return countImports([](const ImportUndoManager &manager) { return manager.countLatestNotesImport(); });
+    return countImports([](const ImportUndoManager &manager) { return manager.countLatestNotesBatch(); });
 }
 
 QFuture<ImportUndoManager::Outcome>

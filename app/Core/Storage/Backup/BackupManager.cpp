@@ -152,14 +152,18 @@ void BackupManager::createArchive(const QString &archivePath, ArchiveKind kind, 
     const QString partialName = partialArchivePrefix + TextKit::newUuidText() + partialArchiveSuffix;
     const QString partialFile = QDir(QFileInfo(archivePath).absolutePath()).filePath(partialName);
     // Claimed for as long as they may exist, so this process's own removal of leftovers
-    // leaves them alone; the lock in the work folder tells other processes it is in use.
+    // leaves them alone; the lock beside the work folder tells other processes it is in use.
     const ScratchClaim workClaim(workName);
     const ScratchClaim partialClaim(partialName);
     // Let go only after the remover below has run: the folder never exists without it.
     QLockFile workLock(workFolder + workLockSuffix);
     workLock.setStaleLockTime(0);
-    if (!workLock.tryLock(0))
-        throw FileError::fromErrno(FileError::Kind::createFolderFailed, workFolder, EEXIST);
+    if (!workLock.tryLock(0)) {
+        const int code = workLock.error() == QLockFile::PermissionError ? EACCES
+            : workLock.error() == QLockFile::LockFailedError            ? EEXIST
+                                                                        : EIO;
+        throw FileError::fromErrno(FileError::Kind::createFolderFailed, workFolder, code);
+    }
     ScopedPathRemover workFilesRemover({workFolder, partialFile});
     DataWriteCoordinator &coordinator = DataWriteCoordinator::shared(m_dataRoot);
 

@@ -83,6 +83,26 @@ TEST_F(ImportUndoTest, CountsRunOnTheBackgroundExecutor)
     EXPECT_EQ(finished(none), 0);
 }
 
+// Notes memos imported without a batch tag belong to no batch the undo could name: it
+// takes none of them, rather than every one ever imported.
+TEST_F(ImportUndoTest, WithoutABatchTagInUseTheNotesUndoCountsAndMovesNothing)
+{
+    Memo batched = *onDisk(today, 2);
+    batched.tags = {QStringLiteral("_notes_import")};
+    put(today, batched);
+    putTagged(yesterday, 2, QStringLiteral("older notes"), {"_notes_import", "备忘录"});
+    const auto before = StorageTestKit::snapshot(root);
+
+    const QFuture<int> count = model->countLatestNotesImport();
+    const QFuture<ImportUndoManager::Outcome> undo = model->undoLatestNotesImport();
+    settle();
+
+    EXPECT_EQ(finished(count), 0);
+    EXPECT_EQ(finished(undo), (ImportUndoManager::Outcome{0, 0}));
+    EXPECT_EQ(StorageTestKit::snapshot(root), before);
+    EXPECT_EQ(savedHookCalls, 0);
+}
+
 TEST_F(ImportUndoTest, OnAFrozenRootTheUndoReportsItsFailuresAndChangesNothing)
 {
     const auto before = StorageTestKit::snapshot(root);

@@ -840,23 +840,6 @@ void DayViewModel::applyTrashOutcome(const TrashManager::Operation &operation, c
 
 // MARK: undo of imports
 
-void DayViewModel::flushPendingSave()
-{
-    m_environment.saveQueue->drain();
-}
-
-int DayViewModel::undoImport(const std::function<int()> &moveImportedMemosToTrash)
-{
-    flushPendingSave();
-    const int moved = moveImportedMemosToTrash();
-    if (moved > 0) {
-        loadAllMemos();
-        loadTrash();
-        notifySaved();
-    }
-    return moved;
-}
-
 QFuture<ImportUndoManager::Outcome> DayViewModel::undoFlomoImport()
 {
     return runImportUndo([](const ImportUndoManager &manager) { return manager.undoFlomoImport(); });

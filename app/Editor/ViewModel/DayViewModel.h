@@ -252,11 +252,6 @@ public:
     void batchDeleteTrash(const QList<DayStore::TrashEntry> &entries);
     void emptyTrash();
 
-    // Takes back an import: waits until every write queued on the save queue has run,
-    // then runs `moveImportedMemosToTrash` here on the main thread and, when it moved any
-    // memo, loads all memos and the trash and calls the saved hook. Returns its count. No
-    // undo offer is made and the save state is left alone.
-    int undoImport(const std::function<int()> &moveImportedMemosToTrash);
     // Takes back every flomo import, or the latest Notes import batch (none while no batch
     // tag is in use), into the trash as one job of the save queue, after every write
     // queued before it; when it moved memos, all memos and the trash are loaded and the
@@ -355,8 +350,6 @@ private:
 
     void startTrashOperation();
     void applyTrashOutcome(const TrashManager::Operation &operation, const TrashManager::Outcome &outcome);
-    // Blocks until the save queue has run every job posted before.
-    void flushPendingSave();
     QFuture<ImportUndoManager::Outcome>
     runImportUndo(std::function<ImportUndoManager::Outcome(const ImportUndoManager &)> undo);
     QFuture<int> countImports(std::function<int(const ImportUndoManager &)> count);

@@ -58,6 +58,7 @@ TEST_F(ImportUndoTest, AnUndoRunsOnTheSaveQueueAfterQueuedSavesAndThenShowsAllMe
     EXPECT_EQ(trashed, (QStringList{"flomo today, edited", "flomo yesterday"})) << "the queued save landed first";
     EXPECT_EQ(index.search(QStringLiteral("flomo"), 10).size(), 0);
     EXPECT_EQ(savedHookCalls, 2) << "the edit's and the undo's";
+    EXPECT_EQ(model->pendingUndoDelete(), std::nullopt) << "no undo offer";
 
     const QFuture<ImportUndoManager::Outcome> again = model->undoFlomoImport();
     settle();

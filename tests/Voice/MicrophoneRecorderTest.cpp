@@ -25,7 +25,7 @@ bool microphoneRecorderHasAudioServer()
 template <typename T>
 bool microphoneRecorderSettles(const QFuture<T> &future)
 {
-    return QTest::qWaitFor([&] { return future.isFinished(); }, 15000);
+    return QTest::qWaitFor([&] { return future.isFinished(); }, 40000);
 }
 
 template <typename T>
@@ -62,7 +62,8 @@ protected:
 
     TempRoot root;
     const QString clip = root.filePath(QStringLiteral("clip.wav"));
-    MicrophoneRecorder recorder;
+    std::unique_ptr<MicrophoneRecorder> ownedRecorder = SpokenAudio::patientMicrophoneRecorder();
+    MicrophoneRecorder &recorder = *ownedRecorder;
 };
 
 TEST_F(MicrophoneRecorderTest, RecordsAacWithoutThePausedTime)

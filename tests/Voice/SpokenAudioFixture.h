@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Core/Extensions/TimerKit.h"
+#include "Voice/MicrophoneRecorder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -12,6 +15,15 @@
 namespace SpokenAudio {
 
 inline const QString acousticModel = QStringLiteral("/usr/share/pocketsphinx/model/en-us/en-us");
+
+// A recorder on the test sound server. Its first sound can take longer than a user would
+// wait when a sanitizer build shares two busy cores, so the recording tests wait longer.
+inline std::unique_ptr<MicrophoneRecorder> patientMicrophoneRecorder()
+{
+    return std::make_unique<MicrophoneRecorder>(
+        nullptr, MicrophoneRecorder::Timeouts{std::chrono::seconds(30), std::chrono::seconds(30)},
+        TimerKit::mainThreadScheduler());
+}
 
 // Runs a test tool to its end; false (with the reason added to the test) when it fails.
 inline bool runTool(const QString &program, const QStringList &arguments)

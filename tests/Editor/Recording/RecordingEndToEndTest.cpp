@@ -57,7 +57,7 @@ protected:
         ComposerSeams seams;
         seams.recordingController = [this](QObject *parent) -> RecordingController * {
             return new VoiceRecordingController(
-                std::make_unique<MicrophoneRecorder>(),
+                SpokenAudio::patientMicrophoneRecorder(),
                 [this] {
                     SegmentedTranscriber::Setup setup;
                     setup.engine = std::make_unique<PocketSphinxEngine>(PocketSphinxEngine::findModel(modelFolder));
@@ -77,7 +77,7 @@ TEST_F(RecordingEndToEndTest, ARecordingFinishedTwiceBecomesAnAttachmentAndItsTe
 {
     composer->setInputText(QStringLiteral("今天的散步"));
     recording().openRecordingPopover();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recording().isRecording(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recording().isRecording(); }, 40000));
     const QString recordingPath = recording().activeDraftRecordingPath().value_or(QString());
     EXPECT_TRUE(QFileInfo(recordingPath).fileName().contains(QRegularExpression(
         QStringLiteral("^voice_[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.m4a$"))));

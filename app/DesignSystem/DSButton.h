@@ -3,8 +3,9 @@
 #include "DesignSystem/DSButtonStyle.h"
 
 #include <QAbstractButton>
-#include <QVariantAnimation>
 #include <memory>
+
+class DSMotion;
 
 // A button drawn by one of the design system's styles: an optional bundled symbol and an
 // optional text, centred, over the style's rounded background. Hover changes fade with
@@ -27,6 +28,8 @@ public:
     bool isHovered() const { return m_hovered; }
     // The appearance the style gives the button in its current state.
     DS::ButtonAppearance currentAppearance() const;
+    // The background drawn now: during a hover fade, between the old and the new one.
+    QColor drawnBackground() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -47,5 +50,7 @@ private:
     QColor m_labelColor;
     bool m_pointerInside = false;
     bool m_hovered = false;
-    QVariantAnimation m_hoverFade;
+    DSMotion *m_hoverFade;
+    QColor m_fadeFrom;
+    QColor m_fadeTo;
 };

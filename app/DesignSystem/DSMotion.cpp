@@ -47,10 +47,17 @@ bool DSMotion::isRunning() const
 
 QColor DSMotion::mix(const QColor &from, const QColor &to, qreal t)
 {
+    // Blended with premultiplied alpha, so a fade from clear does not pass through grey.
     const QColor a = from.toRgb();
     const QColor b = to.toRgb();
-    return QColor::fromRgbF(float(mix(a.redF(), b.redF(), t)), float(mix(a.greenF(), b.greenF(), t)),
-                            float(mix(a.blueF(), b.blueF(), t)), float(mix(a.alphaF(), b.alphaF(), t)));
+    const qreal alpha = mix(a.alphaF(), b.alphaF(), t);
+    if (alpha <= 0)
+        return QColor::fromRgbF(float(b.redF()), float(b.greenF()), float(b.blueF()), 0.0f);
+    const auto channel = [&](qreal x, qreal y) {
+        return float(std::clamp(mix(x * a.alphaF(), y * b.alphaF(), t) / alpha, 0.0, 1.0));
+    };
+    return QColor::fromRgbF(channel(a.redF(), b.redF()), channel(a.greenF(), b.greenF()), channel(a.blueF(), b.blueF()),
+                            float(std::clamp(alpha, 0.0, 1.0)));
 }
 
 void DSMotion::animateTo(qreal target, const DS::Animation &animation, std::chrono::milliseconds delay)

@@ -1,13 +1,16 @@
 #include "DesignSystem/DSMotion.h"
 #include "DesignSystem/DSSpinner.h"
 #include "DesignSystem/DSTransitionOverlay.h"
+#include "DesignSystem/DSUnfold.h"
 #include "support/ManualAnimationClock.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -236,6 +239,75 @@ TEST_F(DSMotionTest, PiecesEnterAndLeaveByPictureWhileTheLiveWidgetsSitStill)
     EXPECT_TRUE(leave.isNull());
     EXPECT_FALSE(clock.isAnimating());
     EXPECT_EQ(ManualAnimationClock::timersUnder(&stage), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DSMotionTest, UnfoldGrowsTheRoomOfItsContentOneStepPerFrame)
+{
+    auto *column = new QWidget(&window);
+    auto *layout = new QVBoxLayout(column);
+    auto *row = new QPushButton(QStringLiteral("查看原文"), column);
+    auto *text = new QLabel(QStringLiteral("一\n二\n三\n四"), column);
+    text->hide();
+    layout->addWidget(row);
+    layout->addWidget(text);
+    column->setGeometry(0, 0, 300, 200);
+    column->show();
+    DSUnfold unfold(text);
+    const int natural = text->sizeHint().height();
+    ASSERT_GT(natural, 40);
+
+    unfold.setUnfolded(true, DS::Anims::expand());
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_EQ(text->maximumHeight(), 0);
+    clock.advance(75ms);
+    EXPECT_EQ(text->maximumHeight(), qRound(natural * DS::Anims::expand().curve.valueForProgress(0.5)));
+    clock.advance(75ms);
+    EXPECT_EQ(text->maximumHeight(), QWIDGETSIZE_MAX) << "unfolded, it takes any height again";
+    EXPECT_FALSE(clock.isAnimating());
+
+    unfold.setUnfolded(false, DS::Anims::expand());
+    clock.advance(75ms);
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_LT(text->maximumHeight(), text->height() + 1);
+    clock.advance(75ms);
+    EXPECT_TRUE(text->isHidden());
+    EXPECT_FALSE(clock.isAnimating());
+
+    // A hidden column unfolds at once.
+    column->hide();
+    unfold.setUnfolded(true, DS::Anims::expand());
+    EXPECT_FALSE(text->isHidden());
+    EXPECT_EQ(text->maximumHeight(), QWIDGETSIZE_MAX);
+    EXPECT_FALSE(clock.isAnimating());
+}
+
+TEST_F(DSMotionTest, EnteringPicturesFollowTheirLivePieceAndScaleAboutItsCentre)
+{
+    Swatch stage(Qt::white, nullptr);
+    stage.resize(300, 200);
+    auto *panel = new Swatch(Qt::blue, &stage);
+    panel->setGeometry(50, 50, 100, 50);
+    panel->hide();
+    stage.show();
+
+    const QPixmap before = DSTransitionOverlay::snapshot(&stage);
+    panel->show();
+    QPointer<DSTransitionOverlay> enter =
+        DSTransitionOverlay::enter(&stage, before, {{panel, QPointF(), {}, 0.96}}, DS::Anims::hover());
+    ASSERT_TRUE(enter);
+    EXPECT_DOUBLE_EQ(enter->pieceScale(0), 0.96);
+    // The layout settles the piece elsewhere and larger a moment later.
+    panel->setGeometry(60, 70, 120, 50);
+    clock.advance(100ms);
+    EXPECT_EQ(enter->piecePosition(0), QPointF(60, 70));
+    EXPECT_NEAR(enter->pieceScale(0), 0.96 + 0.04 * DS::Anims::hover().curve.valueForProgress(0.5), 1e-9);
+    clock.advance(100ms);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(enter.isNull());
 }
 
 } // namespace

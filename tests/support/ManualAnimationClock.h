@@ -22,7 +22,9 @@ public:
     {
         settle();
         m_now += by.count();
-        QAnimationDriver::advance();
+        // Advancing a stopped driver would start it with nothing to drive.
+        if (isRunning())
+            QAnimationDriver::advance();
         settle();
     }
 

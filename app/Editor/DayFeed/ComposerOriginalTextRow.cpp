@@ -1,10 +1,12 @@
 #include "Editor/DayFeed/ComposerOriginalTextRow.h"
 
+#include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
 #include "DesignSystem/DSPlainButtonStyle.h"
+#include "DesignSystem/DSUnfold.h"
 #include "Editor/DayFeed/ComposerModel.h"
 
 #include <QHBoxLayout>
@@ -32,6 +34,9 @@ ComposerOriginalTextRow::ComposerOriginalTextRow(ComposerModel &model, QWidget *
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_text->setContentsMargins(8, 8, 8, 8);
     m_text->setAutoFillBackground(false);
+    // Unfolding cuts the text off at the bottom, never in the middle.
+    m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_text->hide();
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
@@ -47,6 +52,7 @@ ComposerOriginalTextRow::ComposerOriginalTextRow(ComposerModel &model, QWidget *
     column->setSpacing(4);
     column->addLayout(header);
     column->addWidget(m_text);
+    m_unfold = new DSUnfold(m_text);
 
     connect(m_toggle, &QAbstractButton::clicked, &model, &ComposerModel::toggleOriginalText);
     connect(m_chevron, &QAbstractButton::clicked, &model, &ComposerModel::toggleOriginalText);
@@ -58,8 +64,11 @@ void ComposerOriginalTextRow::refresh()
 {
     const std::optional<QString> &kept = m_model.originalTextBeforeAI();
     setVisible(kept.has_value());
-    if (!kept)
+    if (!kept) {
+        // Removing the text folds nothing: it simply goes.
+        m_unfold->setUnfolded(false, DS::Animation{});
         return;
+    }
     const bool unfolded = m_model.showOriginalText();
     // The chevron says which way the next click folds.
     m_chevron->setSymbol(unfolded ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"), 10);
@@ -67,7 +76,7 @@ void ComposerOriginalTextRow::refresh()
         symbol->setPixmap(DS::Icons::tinted(QStringLiteral("doc.text"), QSize(11, 11), DS::Colors::secondaryText(),
                                             devicePixelRatioF()));
     m_text->setText(*kept);
-    m_text->setVisible(unfolded);
+    m_unfold->setUnfolded(unfolded, DS::Anims::expand());
     m_text->setStyleSheet(
         QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; }")
             .arg(DS::Colors::tertiaryText().name(QColor::HexArgb),

@@ -1,8 +1,10 @@
 #include "Editor/Media/AudioTranscriptText.h"
 
+#include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
+#include "DesignSystem/DSUnfold.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -82,7 +84,10 @@ AudioTranscriptText::AudioTranscriptText(QWidget *parent) : QWidget(parent)
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_text->setFont(DS::Fonts::ui(11));
     m_text->setVisible(false);
+    // Unfolding cuts the text off at the bottom, never in the middle.
+    m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     column->addWidget(m_text);
+    m_unfold = new DSUnfold(m_text);
     connect(m_toggle, &QAbstractButton::toggled, this, &AudioTranscriptText::setExpanded);
     render();
 }
@@ -135,8 +140,8 @@ void AudioTranscriptText::setExpanded(bool expanded)
         return;
     m_expanded = expanded;
     m_toggle->setChecked(expanded);
-    m_text->setVisible(expanded);
     render();
+    m_unfold->setUnfolded(expanded, DS::Anims::expand());
     m_toggle->update();
 }
 

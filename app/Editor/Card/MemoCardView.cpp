@@ -434,13 +434,16 @@ void MemoCardView::paintEvent(QPaintEvent *)
                 .translated(0, DSMotion::mix(resting.yOffset(), lifted.yOffset(), lift));
 
     QPainter painter(this);
+    // The shadow's pieces meet without seams only on whole pixels.
+    const QRectF shadowShape(QPointF(qRound(shape.left()), qRound(shape.top())),
+                             QPointF(qRound(shape.right()), qRound(shape.bottom())));
     if (lift < 1) {
         painter.setOpacity(1 - lift);
-        CardShadowPixmap::paint(painter, shape, false, devicePixelRatioF());
+        CardShadowPixmap::paint(painter, shadowShape, false, devicePixelRatioF());
     }
     if (lift > 0) {
         painter.setOpacity(lift);
-        CardShadowPixmap::paint(painter, shape, true, devicePixelRatioF());
+        CardShadowPixmap::paint(painter, shadowShape, true, devicePixelRatioF());
     }
     painter.setOpacity(1);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -7,13 +7,16 @@ class DSMotion;
 
 // The large symbol of the empty feed. The empty journal's pencil breathes: its opacity goes
 // slowly between a resting and a full value while it is on screen. A breath only repaints
-// the symbol's own square from a tinted picture made once; nothing is laid out again.
+// the symbol's own square from a tinted picture made once, and only when the drawn alpha
+// changes; nothing is laid out again.
 class EmptyFeedSymbol : public QWidget {
     Q_OBJECT
 public:
     static constexpr int side = 48;
     static constexpr double restingOpacity = 0.25;
     static constexpr double fullOpacity = 0.55;
+    // The symbol's colour is the accent at this opacity, before the breath's.
+    static constexpr double symbolAlpha = 0.35;
 
     explicit EmptyFeedSymbol(QWidget *parent = nullptr);
 
@@ -29,8 +32,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    static int alphaStep(qreal opacity);
+
     QString m_name;
     QPixmap m_picture;
     bool m_breathes = false;
+    int m_drawnStep = -1;
     DSMotion *m_breath;
 };

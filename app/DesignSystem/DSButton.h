@@ -23,6 +23,9 @@ public:
     QString symbol() const { return m_symbol; }
     // The colour of the symbol and text when the style leaves the label's colour alone.
     void setLabelColor(const QColor &color);
+    // How opaque the whole button paints, for buttons that fade in or out as a group.
+    void setOpacity(qreal opacity);
+    qreal opacity() const { return m_opacity; }
 
     bool isHovered() const { return m_hovered; }
     // The appearance the style gives the button in its current state.
@@ -47,5 +50,6 @@ private:
     QColor m_labelColor;
     bool m_pointerInside = false;
     bool m_hovered = false;
+    qreal m_opacity = 1.0;
     QVariantAnimation m_hoverFade;
 };

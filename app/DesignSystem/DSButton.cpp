@@ -38,6 +38,14 @@ void DSButton::setLabelColor(const QColor &color)
     update();
 }
 
+void DSButton::setOpacity(qreal opacity)
+{
+    if (opacity == m_opacity)
+        return;
+    m_opacity = opacity;
+    update();
+}
+
 DS::ButtonAppearance DSButton::currentAppearance() const
 {
     return m_style->appearance(DS::ButtonState{isEnabled(), isDown(), m_hovered});
@@ -71,7 +79,7 @@ void DSButton::paintEvent(QPaintEvent *)
     const DS::ButtonAppearance look = currentAppearance();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(look.opacity);
+    painter.setOpacity(look.opacity * m_opacity);
 
     const QColor background = drawnBackground();
     if (background.alpha() > 0) {

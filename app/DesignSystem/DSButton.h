@@ -24,6 +24,9 @@ public:
     QString symbol() const { return m_symbol; }
     // The colour of the symbol and text when the style leaves the label's colour alone.
     void setLabelColor(const QColor &color);
+    // How opaque the whole button paints, for buttons that fade in or out as a group.
+    void setOpacity(qreal opacity);
+    qreal opacity() const { return m_opacity; }
 
     bool isHovered() const { return m_hovered; }
     // The appearance the style gives the button in its current state.
@@ -53,4 +56,5 @@ private:
     DSMotion *m_hoverFade;
     QColor m_fadeFrom;
     QColor m_fadeTo;
+    qreal m_opacity = 1.0;
 };

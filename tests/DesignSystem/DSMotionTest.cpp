@@ -311,3 +311,17 @@ TEST_F(DSMotionTest, EnteringPicturesFollowTheirLivePieceAndScaleAboutItsCentre)
 }
 
 } // namespace
+
+TEST(ManualAnimationClock, MovingOnWithNothingUnderWayStartsNothing)
+{
+    ManualAnimationClock clock;
+    clock.advance(1s);
+    EXPECT_FALSE(clock.isAnimating());
+    QWidget owner;
+    owner.show();
+    DSMotion motion(&owner, 0.0);
+    motion.animateTo(1.0, DS::Anims::hover());
+    clock.advance(200ms);
+    clock.advance(1s);
+    EXPECT_FALSE(clock.isAnimating()) << "a frame handed out after the end must not start the driver again";
+}

@@ -22,7 +22,8 @@ public:
     {
         settle();
         m_now += by.count();
-        // Advancing a stopped driver would start it with nothing to drive.
+        // With nothing under way there is no frame to hand out (and handing one out would
+        // start the driver again, so isAnimating() would stay true).
         if (isRunning())
             QAnimationDriver::advance();
         settle();

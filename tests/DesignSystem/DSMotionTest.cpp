@@ -1,16 +1,13 @@
 #include "DesignSystem/DSMotion.h"
 #include "DesignSystem/DSSpinner.h"
 #include "DesignSystem/DSTransitionOverlay.h"
-#include "DesignSystem/DSUnfold.h"
 #include "support/ManualAnimationClock.h"
 
-#include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -41,6 +38,7 @@ TEST_F(DSMotionTest, EachNamedAnimationRunsItsDurationAlongItsCurve)
         {"expand", DS::Anims::expand(), 150},
         {"contentFade", DS::Anims::contentFade(), 250},
         {"sendPop", DS::Anims::sendPop(), 250},
+        {"standard", DS::Anims::standard(), 350},
     };
     for (const auto &c : cases) {
         DSMotion motion(&window, 0.0);
@@ -241,50 +239,6 @@ TEST_F(DSMotionTest, PiecesEnterAndLeaveByPictureWhileTheLiveWidgetsSitStill)
     EXPECT_EQ(ManualAnimationClock::timersUnder(&stage), 0);
 }
 
-} // namespace
-
-namespace {
-
-TEST_F(DSMotionTest, UnfoldGrowsTheRoomOfItsContentOneStepPerFrame)
-{
-    auto *column = new QWidget(&window);
-    auto *layout = new QVBoxLayout(column);
-    auto *row = new QPushButton(QStringLiteral("查看原文"), column);
-    auto *text = new QLabel(QStringLiteral("一\n二\n三\n四"), column);
-    text->hide();
-    layout->addWidget(row);
-    layout->addWidget(text);
-    column->setGeometry(0, 0, 300, 200);
-    column->show();
-    DSUnfold unfold(text);
-    const int natural = text->sizeHint().height();
-    ASSERT_GT(natural, 40);
-
-    unfold.setUnfolded(true, DS::Anims::expand());
-    EXPECT_TRUE(text->isVisible());
-    EXPECT_EQ(text->maximumHeight(), 0);
-    clock.advance(75ms);
-    EXPECT_EQ(text->maximumHeight(), qRound(natural * DS::Anims::expand().curve.valueForProgress(0.5)));
-    clock.advance(75ms);
-    EXPECT_EQ(text->maximumHeight(), QWIDGETSIZE_MAX) << "unfolded, it takes any height again";
-    EXPECT_FALSE(clock.isAnimating());
-
-    unfold.setUnfolded(false, DS::Anims::expand());
-    clock.advance(75ms);
-    EXPECT_TRUE(text->isVisible());
-    EXPECT_LT(text->maximumHeight(), text->height() + 1);
-    clock.advance(75ms);
-    EXPECT_TRUE(text->isHidden());
-    EXPECT_FALSE(clock.isAnimating());
-
-    // A hidden column unfolds at once.
-    column->hide();
-    unfold.setUnfolded(true, DS::Anims::expand());
-    EXPECT_FALSE(text->isHidden());
-    EXPECT_EQ(text->maximumHeight(), QWIDGETSIZE_MAX);
-    EXPECT_FALSE(clock.isAnimating());
-}
-
 TEST_F(DSMotionTest, EnteringPicturesFollowTheirLivePieceAndScaleAboutItsCentre)
 {
     Swatch stage(Qt::white, nullptr);
@@ -310,8 +264,6 @@ TEST_F(DSMotionTest, EnteringPicturesFollowTheirLivePieceAndScaleAboutItsCentre)
     EXPECT_TRUE(enter.isNull());
 }
 
-} // namespace
-
 TEST(ManualAnimationClock, MovingOnWithNothingUnderWayStartsNothing)
 {
     ManualAnimationClock clock;
@@ -325,3 +277,5 @@ TEST(ManualAnimationClock, MovingOnWithNothingUnderWayStartsNothing)
     clock.advance(1s);
     EXPECT_FALSE(clock.isAnimating()) << "a frame handed out after the end must not start the driver again";
 }
+
+} // namespace

@@ -6,7 +6,7 @@
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
 #include "DesignSystem/DSPlainButtonStyle.h"
-#include "DesignSystem/DSUnfold.h"
+#include "DesignSystem/DSUnfoldBox.h"
 #include "Editor/DayFeed/ComposerModel.h"
 
 #include <QHBoxLayout>
@@ -34,9 +34,6 @@ ComposerOriginalTextRow::ComposerOriginalTextRow(ComposerModel &model, QWidget *
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_text->setContentsMargins(8, 8, 8, 8);
     m_text->setAutoFillBackground(false);
-    // Unfolding cuts the text off at the bottom, never in the middle.
-    m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_text->hide();
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
@@ -51,8 +48,9 @@ ComposerOriginalTextRow::ComposerOriginalTextRow(ComposerModel &model, QWidget *
     column->setContentsMargins(0, 4, 0, 4);
     column->setSpacing(4);
     column->addLayout(header);
-    column->addWidget(m_text);
-    m_unfold = new DSUnfold(m_text);
+    m_fold = new DSUnfoldBox(m_text, this);
+    m_fold->setOpenAtOnce(false);
+    column->addWidget(m_fold);
 
     connect(m_toggle, &QAbstractButton::clicked, &model, &ComposerModel::toggleOriginalText);
     connect(m_chevron, &QAbstractButton::clicked, &model, &ComposerModel::toggleOriginalText);
@@ -66,7 +64,8 @@ void ComposerOriginalTextRow::refresh()
     setVisible(kept.has_value());
     if (!kept) {
         // Removing the text folds nothing: it simply goes.
-        m_unfold->setUnfolded(false, DS::Animation{});
+        if (m_fold->isOpen())
+            m_fold->setOpenAtOnce(false);
         return;
     }
     const bool unfolded = m_model.showOriginalText();
@@ -76,7 +75,7 @@ void ComposerOriginalTextRow::refresh()
         symbol->setPixmap(DS::Icons::tinted(QStringLiteral("doc.text"), QSize(11, 11), DS::Colors::secondaryText(),
                                             devicePixelRatioF()));
     m_text->setText(*kept);
-    m_unfold->setUnfolded(unfolded, DS::Anims::expand());
+    m_fold->setOpen(unfolded, DS::Anims::expand());
     m_text->setStyleSheet(
         QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; }")
             .arg(DS::Colors::tertiaryText().name(QColor::HexArgb),

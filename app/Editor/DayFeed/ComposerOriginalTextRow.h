@@ -4,7 +4,7 @@
 
 class ComposerModel;
 class DSButton;
-class DSUnfold;
+class DSUnfoldBox;
 class QLabel;
 
 // Under the editor while an AI rewrite kept the text it replaced: "查看原文" unfolds it
@@ -20,7 +20,8 @@ public:
     DSButton *toggleButton() const { return m_toggle; }
     DSButton *removeButton() const { return m_remove; }
     QLabel *keptText() const { return m_text; }
-    const DSUnfold *unfold() const { return m_unfold; }
+    // The box the kept text unfolds in.
+    DSUnfoldBox *keptTextBox() const { return m_fold; }
 
 private:
     ComposerModel &m_model;
@@ -28,5 +29,5 @@ private:
     DSButton *m_chevron;
     DSButton *m_remove;
     QLabel *m_text;
-    DSUnfold *m_unfold;
+    DSUnfoldBox *m_fold;
 };

@@ -4,7 +4,7 @@
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
-#include "DesignSystem/DSUnfold.h"
+#include "DesignSystem/DSUnfoldBox.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -83,11 +83,9 @@ AudioTranscriptText::AudioTranscriptText(QWidget *parent) : QWidget(parent)
     m_text->setTextFormat(Qt::RichText);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_text->setFont(DS::Fonts::ui(11));
-    m_text->setVisible(false);
-    // Unfolding cuts the text off at the bottom, never in the middle.
-    m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    column->addWidget(m_text);
-    m_unfold = new DSUnfold(m_text);
+    m_fold = new DSUnfoldBox(m_text, this);
+    m_fold->setOpenAtOnce(false);
+    column->addWidget(m_fold);
     connect(m_toggle, &QAbstractButton::toggled, this, &AudioTranscriptText::setExpanded);
     render();
 }
@@ -141,7 +139,7 @@ void AudioTranscriptText::setExpanded(bool expanded)
     m_expanded = expanded;
     m_toggle->setChecked(expanded);
     render();
-    m_unfold->setUnfolded(expanded, DS::Anims::expand());
+    m_fold->setOpen(expanded, DS::Anims::expand());
     m_toggle->update();
 }
 

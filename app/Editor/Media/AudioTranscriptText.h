@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <optional>
 
-class DSUnfold;
+class DSUnfoldBox;
 class QLabel;
 class QAbstractButton;
 
@@ -42,7 +42,8 @@ public:
 
     QAbstractButton *toggleButton() const { return m_toggle; }
     QLabel *textLabel() const { return m_text; }
-    const DSUnfold *unfold() const { return m_unfold; }
+    // The box the text unfolds in.
+    DSUnfoldBox *textBox() const { return m_fold; }
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -55,5 +56,5 @@ private:
     bool m_expanded = false;
     QAbstractButton *m_toggle;
     QLabel *m_text;
-    DSUnfold *m_unfold;
+    DSUnfoldBox *m_fold;
 };

@@ -3,7 +3,7 @@
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSMotion.h"
 #include "DesignSystem/DSTransitionOverlay.h"
-#include "DesignSystem/DSUnfold.h"
+#include "DesignSystem/DSUnfoldBox.h"
 #include "Editor/DayFeed/ComposerOriginalTextRow.h"
 #include "Editor/DayFeed/ComposerResizeDivider.h"
 #include "Editor/DayFeed/ComposerSendButton.h"
@@ -30,6 +30,8 @@ protected:
         clock.advance(1s);
         return *view;
     }
+
+    static void settleLayout() { QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); }
 
     ManualAnimationClock clock;
 };
@@ -117,7 +119,7 @@ TEST_F(ComposerMotionTest, DropOutlineFadesInAndOut)
     EXPECT_FALSE(clock.isAnimating());
 }
 
-TEST_F(ComposerMotionTest, KeptTextUnfoldsAndFolds)
+TEST_F(ComposerMotionTest, KeptTextUnfoldsAndFoldsWhileTheTextKeepsItsSize)
 {
     shownAndSettled();
     composer->setInputText(QStringLiteral("原来的话\n第二行\n第三行"));
@@ -127,26 +129,45 @@ TEST_F(ComposerMotionTest, KeptTextUnfoldsAndFolds)
     ComposerOriginalTextRow *row = view->originalTextRow();
     ASSERT_TRUE(row->isVisible());
     clock.advance(1s);
+    DSUnfoldBox *box = row->keptTextBox();
+    QLabel *text = row->keptText();
+    EXPECT_TRUE(box->isHidden());
 
     row->toggleButton()->click();
-    QLabel *text = row->keptText();
+    settleLayout();
     EXPECT_TRUE(text->isVisible());
-    EXPECT_EQ(text->maximumHeight(), 0);
+    EXPECT_EQ(box->height(), 0);
     clock.advance(75ms);
-    EXPECT_GT(text->maximumHeight(), 0);
-    EXPECT_LT(text->maximumHeight(), text->sizeHint().height() + 20);
+    settleLayout();
+    const int full = text->heightForWidth(box->width());
+    ASSERT_GT(full, 40);
+    EXPECT_EQ(box->height(), qRound(full * DS::Anims::expand().curve.valueForProgress(0.5)));
+    EXPECT_EQ(text->geometry(), QRect(0, 0, box->width(), full)) << "the text sits where it stays, cut by the box";
     clock.advance(75ms);
-    EXPECT_EQ(text->maximumHeight(), QWIDGETSIZE_MAX);
+    settleLayout();
+    EXPECT_EQ(box->height(), full);
     EXPECT_FALSE(clock.isAnimating());
 
+    // Clicked again mid-fold, it turns back from where it is.
+    row->toggleButton()->click();
+    clock.advance(75ms);
+    settleLayout();
+    const int folding = box->height();
+    EXPECT_LT(folding, full);
+    row->toggleButton()->click();
+    settleLayout();
+    EXPECT_EQ(box->height(), folding);
+    clock.advance(150ms);
     row->toggleButton()->click();
     clock.advance(150ms);
-    EXPECT_TRUE(text->isHidden());
+    EXPECT_TRUE(box->isHidden());
     // Removing the text drops it at once, folded.
     row->toggleButton()->click();
     row->removeButton()->click();
     EXPECT_FALSE(row->isVisible());
+    EXPECT_TRUE(box->isHidden());
     EXPECT_FALSE(clock.isAnimating());
+    EXPECT_EQ(ManualAnimationClock::timersUnder(&window), 0);
 }
 
 TEST_F(ComposerMotionTest, RecordingBarFadesInAndOutOverTheComposer)

@@ -1,5 +1,6 @@
 #include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSSpinner.h"
+#include "DesignSystem/DSUnfoldBox.h"
 #include "Editor/Media/AsyncThumbnail.h"
 #include "Editor/Media/AttachmentCardView.h"
 #include "Editor/Media/AudioTranscriptText.h"
@@ -77,19 +78,34 @@ TEST_F(MediaMotionTest, TranscriptUnfoldsAlongTheUnfoldingAnimation)
     transcript->setTranscript(text, std::nullopt);
     window.resize(360, 300);
     window.show();
+    const auto settle = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); };
 
     transcript->toggleButton()->click();
+    settle();
+    DSUnfoldBox *box = transcript->textBox();
     QLabel *label = transcript->textLabel();
     EXPECT_TRUE(label->isVisible());
-    EXPECT_EQ(label->maximumHeight(), 0);
+    EXPECT_EQ(box->height(), 0);
     clock.advance(75ms);
-    EXPECT_GT(label->maximumHeight(), 0);
+    settle();
+    const int full = label->heightForWidth(box->width());
+    EXPECT_EQ(box->height(), qRound(full * DS::Anims::expand().curve.valueForProgress(0.5)));
+    EXPECT_EQ(label->geometry(), QRect(0, 0, box->width(), full)) << "the text keeps its size and place";
     clock.advance(75ms);
-    EXPECT_EQ(label->maximumHeight(), QWIDGETSIZE_MAX);
+    settle();
+    EXPECT_EQ(box->height(), full);
+
+    // The disclosure answers mid-fold, at the place it keeps.
+    transcript->toggleButton()->click();
+    clock.advance(75ms);
+    QTest::mouseClick(transcript->toggleButton(), Qt::LeftButton);
+    EXPECT_TRUE(transcript->isExpanded());
+    clock.advance(150ms);
     transcript->toggleButton()->click();
     clock.advance(150ms);
-    EXPECT_TRUE(label->isHidden());
+    EXPECT_TRUE(box->isHidden());
     EXPECT_FALSE(clock.isAnimating());
+    EXPECT_EQ(ManualAnimationClock::timersUnder(&window), 0);
 }
 
 // The viewer with two pictures whose decoding the test finishes.

@@ -38,19 +38,7 @@ protected:
         column->addStretch(1);
         window.resize(200, 300);
         window.show();
-        settle();
-    }
-
-    static void settle()
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QCoreApplication::processEvents();
-    }
-
-    void advance(std::chrono::milliseconds by)
-    {
-        clock.advance(by);
-        settle();
+        ManualAnimationClock::layOut();
     }
 
     ManualAnimationClock clock;
@@ -63,14 +51,14 @@ protected:
 TEST_F(DSUnfoldBoxTest, UnfoldsAndFoldsItsHeightAlongTheAnimationWhileTheRowsStayPut)
 {
     box->setOpenAtOnce(false);
-    settle();
+    ManualAnimationClock::layOut();
     EXPECT_TRUE(box->isHidden());
     EXPECT_EQ(footer->y(), 0);
 
     box->setOpen(true, DS::Anims::expand());
-    settle();
+    ManualAnimationClock::layOut();
     EXPECT_EQ(box->height(), 0);
-    advance(75ms);
+    clock.advanceLaidOut(75ms);
     const int halfway = qRound(90 * DS::Anims::expand().curve.valueForProgress(0.5));
     EXPECT_EQ(box->height(), halfway);
     EXPECT_EQ(footer->y(), halfway) << "what follows moves with the box";
@@ -82,17 +70,17 @@ TEST_F(DSUnfoldBoxTest, UnfoldsAndFoldsItsHeightAlongTheAnimationWhileTheRowsSta
     EXPECT_EQ(clicked.count(), 1);
     EXPECT_EQ(buttons.at(1)->mapTo(&window, QPoint(0, 0)).y(), 30);
 
-    advance(75ms);
+    clock.advanceLaidOut(75ms);
     EXPECT_EQ(box->height(), 90);
     EXPECT_EQ(footer->y(), 90);
     EXPECT_FALSE(clock.isAnimating());
     EXPECT_EQ(ManualAnimationClock::timersUnder(&window), 0);
 
     box->setOpen(false, DS::Anims::expand());
-    advance(75ms);
+    clock.advanceLaidOut(75ms);
     EXPECT_EQ(box->height(), 90 - halfway);
     EXPECT_TRUE(box->isVisible());
-    advance(75ms);
+    clock.advanceLaidOut(75ms);
     EXPECT_TRUE(box->isHidden()) << "folded, it takes no room and no spacing";
     EXPECT_EQ(footer->y(), 0);
     EXPECT_FALSE(clock.isAnimating());
@@ -101,16 +89,16 @@ TEST_F(DSUnfoldBoxTest, UnfoldsAndFoldsItsHeightAlongTheAnimationWhileTheRowsSta
 TEST_F(DSUnfoldBoxTest, TurnsBackFromWhereItIsAndLandsAtOnceWhenHidden)
 {
     box->setOpen(false, DS::Anims::expand());
-    advance(75ms);
+    clock.advanceLaidOut(75ms);
     const int folding = box->height();
     box->setOpen(true, DS::Anims::expand());
-    settle();
+    ManualAnimationClock::layOut();
     EXPECT_EQ(box->height(), folding) << "no jump when it turns";
-    advance(150ms);
+    clock.advanceLaidOut(150ms);
     EXPECT_EQ(box->height(), 90);
 
     box->setOpen(false, DS::Anims::expand());
-    advance(50ms);
+    clock.advanceLaidOut(50ms);
     window.hide();
     EXPECT_TRUE(box->isHidden()) << "a hide ends the fold at its end";
     EXPECT_FALSE(clock.isAnimating());
@@ -125,8 +113,8 @@ TEST_F(DSUnfoldBoxTest, FollowsItsContentGrowingWhileOpen)
     auto *extra = new QPushButton(QStringLiteral("row 3"), box->content());
     extra->setFixedHeight(30);
     box->content()->layout()->addWidget(extra);
-    settle();
-    settle();
+    ManualAnimationClock::layOut();
+    ManualAnimationClock::layOut();
     EXPECT_EQ(box->height(), 120);
     EXPECT_EQ(footer->y(), 120);
 }

@@ -29,6 +29,21 @@ public:
         settle();
     }
 
+    // Moves the clock on, then does the layouts its frames asked for (a box that unfolds, a
+    // list that grows), so sizes read next are the frame's.
+    void advanceLaidOut(std::chrono::milliseconds by)
+    {
+        advance(by);
+        layOut();
+    }
+
+    // Does the layouts asked for so far.
+    static void layOut()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+
     // Moves the clock in frames of 16 ms, as the screen would.
     void advanceInFrames(std::chrono::milliseconds by)
     {

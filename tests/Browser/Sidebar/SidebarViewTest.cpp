@@ -16,11 +16,11 @@
 #include "Window/RecordingViewModel.h"
 #include "support/DayViewModelFixture.h"
 #include "support/ManualAnimationClock.h"
+#include "support/PointerEvents.h"
 #include "support/PrivateUserDefaults.h"
 
 #include <QCursor>
 #include <QDir>
-#include <QEnterEvent>
 #include <QHoverEvent>
 #include <QLabel>
 #include <QPainter>
@@ -107,16 +107,7 @@ public:
         QCoreApplication::processEvents();
         tagExecutor.runAll();
         settle();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QCoreApplication::processEvents();
-    }
-
-    // The clock moves on, then the layouts it asked for are done.
-    void advance(std::chrono::milliseconds by)
-    {
-        clock.advance(by);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QCoreApplication::processEvents();
+        ManualAnimationClock::layOut();
     }
 
     static qreal hoverCurve(qreal progress) { return DS::Anims::hover().curve.valueForProgress(progress); }
@@ -127,18 +118,6 @@ public:
     {
         QCursor::setPos(QPoint(5000, 5000));
         settleAll();
-    }
-
-    static void pointerEnters(QWidget *widget)
-    {
-        QEnterEvent enter(QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)), widget->mapToGlobal(QPointF(5, 5)));
-        QCoreApplication::sendEvent(widget, &enter);
-    }
-
-    static void pointerLeaves(QWidget *widget)
-    {
-        QEvent leave(QEvent::Leave);
-        QCoreApplication::sendEvent(widget, &leave);
     }
 
     // The pointer moves over the tree's viewport to `at` (none: it leaves).
@@ -283,7 +262,7 @@ TEST_F(SidebarViewTest, RowsFadeTheirHoverTintInAndOutAlongTheHoverAnimation)
     styleRow.show();
     // Shown under the pointer, a row is entered at once: start from rest.
     parkPointer();
-    pointerLeaves(&styleRow);
+    PointerEvents::leave(&styleRow);
     settleAll();
     const struct {
         const char *name;
@@ -297,24 +276,24 @@ TEST_F(SidebarViewTest, RowsFadeTheirHoverTintInAndOutAlongTheHoverAnimation)
         {"review style", &styleRow, [&styleRow] { return styleRow.hoverLevel(); }},
     };
     for (const auto &row : rows) {
-        pointerEnters(row.row);
+        PointerEvents::enter(row.row);
         EXPECT_EQ(row.level(), 0.0) << row.name;
-        advance(100ms);
+        clock.advanceLaidOut(100ms);
         EXPECT_NEAR(row.level(), hoverCurve(0.5), 1e-9) << row.name;
-        advance(100ms);
+        clock.advanceLaidOut(100ms);
         EXPECT_EQ(row.level(), 1.0) << row.name;
         EXPECT_FALSE(clock.isAnimating()) << row.name;
 
-        pointerLeaves(row.row);
-        advance(100ms);
+        PointerEvents::leave(row.row);
+        clock.advanceLaidOut(100ms);
         EXPECT_NEAR(row.level(), 1 - hoverCurve(0.5), 1e-9) << row.name;
-        advance(100ms);
+        clock.advanceLaidOut(100ms);
         EXPECT_EQ(row.level(), 0.0) << row.name;
         EXPECT_FALSE(clock.isAnimating()) << row.name;
     }
     // Hidden mid-fade, a row lands at its end and nothing keeps running.
-    pointerEnters(view->header(SidebarModel::Group::calendar));
-    advance(50ms);
+    PointerEvents::enter(view->header(SidebarModel::Group::calendar));
+    clock.advanceLaidOut(50ms);
     view->hide();
     EXPECT_EQ(view->header(SidebarModel::Group::calendar)->hoverLevel(), 1.0);
     EXPECT_FALSE(clock.isAnimating());
@@ -331,15 +310,15 @@ TEST_F(SidebarViewTest, TagRowsFadeFillAndBadgeWithThePointerAndTheSelection)
     const QPoint travel = tree->labelRect("旅行").center();
 
     hoverTree(tree, reading);
-    advance(100ms);
+    clock.advanceLaidOut(100ms);
     EXPECT_NEAR(fades.hoverLevel("读书"), hoverCurve(0.5), 1e-9);
     EXPECT_NEAR(fades.badgeLevel("读书"), hoverCurve(0.5), 1e-9);
     // Moving on: the row left fades out from where it was while the next one fades in.
     hoverTree(tree, travel);
-    advance(100ms);
+    clock.advanceLaidOut(100ms);
     EXPECT_NEAR(fades.hoverLevel("读书"), hoverCurve(0.5) * (1 - hoverCurve(0.5)), 1e-9);
     EXPECT_NEAR(fades.hoverLevel("旅行"), hoverCurve(0.5), 1e-9);
-    advance(100ms);
+    clock.advanceLaidOut(100ms);
     EXPECT_EQ(fades.hoverLevel("读书"), 0.0);
     EXPECT_EQ(fades.badgeLevel("读书"), 0.0);
     EXPECT_EQ(fades.hoverLevel("旅行"), 1.0);
@@ -349,15 +328,15 @@ TEST_F(SidebarViewTest, TagRowsFadeFillAndBadgeWithThePointerAndTheSelection)
     // A selected row keeps its badge when the pointer leaves; a new selection moves it.
     sidebar->clickTag("旅行");
     hoverTree(tree, std::nullopt);
-    advance(200ms);
+    clock.advanceLaidOut(200ms);
     EXPECT_EQ(fades.hoverLevel("旅行"), 0.0);
     EXPECT_EQ(fades.badgeLevel("旅行"), 1.0);
     sidebar->clickTag("读书");
-    advance(100ms);
+    clock.advanceLaidOut(100ms);
     EXPECT_NEAR(fades.badgeLevel("旅行"), 1 - hoverCurve(0.5), 1e-9);
     EXPECT_NEAR(fades.badgeLevel("读书"), hoverCurve(0.5), 1e-9);
     EXPECT_EQ(fades.hoverLevel("读书"), 0.0) << "selection moves the badge, not the hover fill";
-    advance(100ms);
+    clock.advanceLaidOut(100ms);
     EXPECT_EQ(fades.badgeLevel("旅行"), 0.0);
     EXPECT_EQ(fades.badgeLevel("读书"), 1.0);
     EXPECT_FALSE(fades.isMoving());
@@ -372,7 +351,7 @@ TEST_F(SidebarViewTest, GroupsUnfoldAlongTheExpandAnimationWithTheirRowsInPlace)
     click(view->header(SidebarModel::Group::allNotes));
     settleEvents();
     EXPECT_EQ(fold->height(), 0);
-    advance(75ms);
+    clock.advanceLaidOut(75ms);
     const int open = fold->content()->height();
     EXPECT_EQ(fold->height(), qRound(open * expandCurve(0.5)));
 
@@ -383,17 +362,17 @@ TEST_F(SidebarViewTest, GroupsUnfoldAlongTheExpandAnimationWithTheirRowsInPlace)
     QTest::mouseClick(view->window()->windowHandle(), Qt::LeftButton, {}, at);
     EXPECT_EQ(model->timelineMode(), DayViewModel::TimelineMode::filtered);
 
-    advance(75ms);
+    clock.advanceLaidOut(75ms);
     EXPECT_EQ(fold->height(), open);
     parkPointer();
     EXPECT_FALSE(clock.isAnimating());
 
     // The chevron folds it the same way; the rows go only at the end.
     click(view->disclosure(SidebarModel::Group::allNotes));
-    advance(75ms);
+    clock.advanceLaidOut(75ms);
     EXPECT_EQ(fold->height(), open - qRound(open * expandCurve(0.5)));
     EXPECT_TRUE(fold->isVisible());
-    advance(75ms);
+    clock.advanceLaidOut(75ms);
     EXPECT_TRUE(fold->isHidden());
     EXPECT_FALSE(clock.isAnimating());
 }
@@ -408,14 +387,14 @@ TEST_F(SidebarViewTest, AnOpeningTagNodeMovesTheListHeightAlongTheExpandAnimatio
     tree->expand(sidebar->treeModel(TagScope::all).indexOfTag("工作"));
     settleEvents();
     EXPECT_EQ(tree->height(), closed);
-    advance(75ms);
+    clock.advanceLaidOut(75ms);
     EXPECT_EQ(tree->height(), closed + qRound(2 * row * expandCurve(0.5)));
-    advance(75ms);
+    clock.advanceLaidOut(75ms);
     EXPECT_EQ(tree->height(), closed + 2 * row);
     EXPECT_FALSE(clock.isAnimating());
 
     tree->collapse(sidebar->treeModel(TagScope::all).indexOfTag("工作"));
-    advance(150ms);
+    clock.advanceLaidOut(150ms);
     EXPECT_EQ(tree->height(), closed);
     EXPECT_FALSE(clock.isAnimating());
 }
@@ -436,7 +415,7 @@ TEST_F(SidebarViewTest, TheLauncherSpinnerTurnsOnlyWhileAReviewRunsInAnOpenGroup
     EXPECT_TRUE(spinner->isVisible());
     EXPECT_TRUE(spinner->isTurning());
     const int lead = spinner->leadSpoke();
-    advance(250ms);
+    clock.advanceLaidOut(250ms);
     EXPECT_NE(spinner->leadSpoke(), lead);
 
     // A folded group shows nothing, so nothing turns.

@@ -11,9 +11,9 @@
 #include "FakeSpeechServices.h"
 #include "support/ManualAnimationClock.h"
 #include "support/ManualScheduler.h"
+#include "support/PointerEvents.h"
 
 #include <QCursor>
-#include <QEnterEvent>
 #include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
@@ -53,21 +53,9 @@ protected:
         window.show();
         window.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
-        unhover(card);
+        PointerEvents::leave(card);
         clock.advance(1s);
         return card;
-    }
-
-    static void hover(QWidget *card)
-    {
-        QEnterEvent enter(QPointF(5, 5), card->mapToGlobal(QPointF(5, 5)), card->mapToGlobal(QPointF(5, 5)));
-        QApplication::sendEvent(card, &enter);
-    }
-
-    static void unhover(QWidget *card)
-    {
-        QEvent leave(QEvent::Leave);
-        QApplication::sendEvent(card, &leave);
     }
 
     static void dropFinished() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -83,13 +71,13 @@ protected:
 TEST_F(MemoCardMotionTest, HoverLiftEasesInAndOut)
 {
     MemoCardView *card = shownCard(QStringLiteral("正文"));
-    hover(card);
+    PointerEvents::enter(card);
     EXPECT_DOUBLE_EQ(card->liftProgress(), 0.0);
     clock.advance(100ms);
     EXPECT_NEAR(card->liftProgress(), 0.5, 1e-9);
     clock.advance(100ms);
     EXPECT_DOUBLE_EQ(card->liftProgress(), 1.0);
-    unhover(card);
+    PointerEvents::leave(card);
     clock.advance(100ms);
     EXPECT_NEAR(card->liftProgress(), 0.5, 1e-9);
     // Hidden mid-way, the card lands at once.
@@ -101,7 +89,7 @@ TEST_F(MemoCardMotionTest, HoverLiftEasesInAndOut)
 TEST_F(MemoCardMotionTest, ToolbarItemsComeInFromTheTrailingEdgeEachAfterItsDelay)
 {
     MemoCardView *card = shownCard(QStringLiteral("正文"));
-    hover(card);
+    PointerEvents::enter(card);
     MemoCardToolbar *toolbar = card->header()->toolbar();
     ASSERT_NE(toolbar, nullptr);
     QPointer<DSTransitionOverlay> motion = card->header()->toolbarMotion();
@@ -131,7 +119,7 @@ TEST_F(MemoCardMotionTest, ToolbarItemsComeInFromTheTrailingEdgeEachAfterItsDela
     dropFinished();
     EXPECT_TRUE(motion.isNull()) << "gone after the last delay and its 0.2 s";
 
-    unhover(card);
+    PointerEvents::leave(card);
     EXPECT_TRUE(toolbar->isHidden());
     QPointer<DSTransitionOverlay> leaving = card->header()->toolbarMotion();
     ASSERT_TRUE(leaving);
@@ -145,7 +133,7 @@ TEST_F(MemoCardMotionTest, ToolbarItemsComeInFromTheTrailingEdgeEachAfterItsDela
 TEST_F(MemoCardMotionTest, SearchBarDropsInFromTheTopWithAFade)
 {
     MemoCardView *card = shownCard(QStringLiteral("咖啡和茶"));
-    hover(card);
+    PointerEvents::enter(card);
     clock.advance(1s);
     dropFinished();
     card->model().trigger(MemoCardAction::memoSearch);
@@ -190,7 +178,7 @@ TEST_F(MemoCardMotionTest, ExpandingAndCollapsingFadeTheCardAlongTheUnfoldingAni
 TEST_F(MemoCardMotionTest, ReadAloudShowsATurningSpinnerWhileItsAudioIsMade)
 {
     MemoCardView *card = shownCard(QStringLiteral("读给我听"));
-    hover(card);
+    PointerEvents::enter(card);
     MemoCardToolbar *toolbar = card->header()->toolbar();
     DSButton *readAloud = toolbar->button(MemoCardAction::readAloud);
     ASSERT_NE(readAloud, nullptr);
@@ -208,7 +196,7 @@ TEST_F(MemoCardMotionTest, ReadAloudShowsATurningSpinnerWhileItsAudioIsMade)
     card->model().setTTSSynthesizing(false);
     EXPECT_EQ(toolbar->readAloudSpinner(), nullptr);
     EXPECT_EQ(readAloud->symbol(), QStringLiteral("speaker.wave.2"));
-    unhover(card);
+    PointerEvents::leave(card);
     clock.advance(1s);
     EXPECT_FALSE(clock.isAnimating());
     EXPECT_EQ(ManualAnimationClock::timersUnder(&window), 0);

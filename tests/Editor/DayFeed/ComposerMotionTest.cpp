@@ -11,8 +11,8 @@
 #include "Editor/DayFeed/RecordingControlBar.h"
 #include "Editor/TextViews/QuickInputTextView.h"
 #include "support/ManualAnimationClock.h"
+#include "support/PointerEvents.h"
 
-#include <QEnterEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPointer>
@@ -30,8 +30,6 @@ protected:
         clock.advance(1s);
         return *view;
     }
-
-    static void settleLayout() { QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); }
 
     ManualAnimationClock clock;
 };
@@ -65,8 +63,7 @@ TEST_F(ComposerMotionTest, DividerEasesItsLookAndTheDraggedHeight)
     ComposerResizeDivider *divider = view->divider();
     ASSERT_TRUE(divider->isVisible());
 
-    QEnterEvent enter(QPointF(5, 5), divider->mapToGlobal(QPointF(5, 5)), divider->mapToGlobal(QPointF(5, 5)));
-    QCoreApplication::sendEvent(divider, &enter);
+    PointerEvents::enter(divider);
     EXPECT_DOUBLE_EQ(divider->hoverProgress(), 0.0);
     clock.advance(100ms);
     EXPECT_NEAR(divider->hoverProgress(), 0.5, 1e-9);
@@ -134,28 +131,25 @@ TEST_F(ComposerMotionTest, KeptTextUnfoldsAndFoldsWhileTheTextKeepsItsSize)
     EXPECT_TRUE(box->isHidden());
 
     row->toggleButton()->click();
-    settleLayout();
+    ManualAnimationClock::layOut();
     EXPECT_TRUE(text->isVisible());
     EXPECT_EQ(box->height(), 0);
-    clock.advance(75ms);
-    settleLayout();
+    clock.advanceLaidOut(75ms);
     const int full = text->heightForWidth(box->width());
     ASSERT_GT(full, 40);
     EXPECT_EQ(box->height(), qRound(full * DS::Anims::expand().curve.valueForProgress(0.5)));
     EXPECT_EQ(text->geometry(), QRect(0, 0, box->width(), full)) << "the text sits where it stays, cut by the box";
-    clock.advance(75ms);
-    settleLayout();
+    clock.advanceLaidOut(75ms);
     EXPECT_EQ(box->height(), full);
     EXPECT_FALSE(clock.isAnimating());
 
     // Clicked again mid-fold, it turns back from where it is.
     row->toggleButton()->click();
-    clock.advance(75ms);
-    settleLayout();
+    clock.advanceLaidOut(75ms);
     const int folding = box->height();
     EXPECT_LT(folding, full);
     row->toggleButton()->click();
-    settleLayout();
+    ManualAnimationClock::layOut();
     EXPECT_EQ(box->height(), folding);
     clock.advance(150ms);
     row->toggleButton()->click();

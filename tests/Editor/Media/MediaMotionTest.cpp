@@ -9,9 +9,9 @@
 #include "Editor/Media/ZoomableImageView.h"
 #include "support/ManualAnimationClock.h"
 #include "support/ManualScheduler.h"
+#include "support/PointerEvents.h"
 
 #include <QAbstractButton>
-#include <QEnterEvent>
 #include <QLabel>
 #include <QPromise>
 #include <QTest>
@@ -40,8 +40,7 @@ TEST_F(MediaMotionTest, FileCardOutlineEasesInOverAQuarterOfASecondLess)
     window.resize(400, 120);
     window.show();
 
-    QEnterEvent enter(QPointF(5, 5), card->mapToGlobal(QPointF(5, 5)), card->mapToGlobal(QPointF(5, 5)));
-    QCoreApplication::sendEvent(card, &enter);
+    PointerEvents::enter(card);
     EXPECT_DOUBLE_EQ(card->hoverProgress(), 0.0);
     clock.advance(75ms);
     EXPECT_NEAR(card->hoverProgress(), 0.5, 1e-9);
@@ -78,21 +77,18 @@ TEST_F(MediaMotionTest, TranscriptUnfoldsAlongTheUnfoldingAnimation)
     transcript->setTranscript(text, std::nullopt);
     window.resize(360, 300);
     window.show();
-    const auto settle = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); };
 
     transcript->toggleButton()->click();
-    settle();
+    ManualAnimationClock::layOut();
     DSUnfoldBox *box = transcript->textBox();
     QLabel *label = transcript->textLabel();
     EXPECT_TRUE(label->isVisible());
     EXPECT_EQ(box->height(), 0);
-    clock.advance(75ms);
-    settle();
+    clock.advanceLaidOut(75ms);
     const int full = label->heightForWidth(box->width());
     EXPECT_EQ(box->height(), qRound(full * DS::Anims::expand().curve.valueForProgress(0.5)));
     EXPECT_EQ(label->geometry(), QRect(0, 0, box->width(), full)) << "the text keeps its size and place";
-    clock.advance(75ms);
-    settle();
+    clock.advanceLaidOut(75ms);
     EXPECT_EQ(box->height(), full);
 
     // The disclosure answers mid-fold, at the place it keeps.

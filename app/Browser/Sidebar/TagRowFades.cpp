@@ -34,13 +34,7 @@ void TagRowFades::setHoveredTag(const QString &tag)
     if (tag == m_hovered)
         return;
     const QString before = m_hovered;
-    const qreal beforeHover = hoverLevel(before);
-    const qreal beforeBadge = badgeLevel(before);
-    const qreal nowHover = hoverLevel(tag);
-    const qreal nowBadge = badgeLevel(tag);
-    m_hovered = tag;
-    moveRow(before, beforeHover, beforeBadge);
-    moveRow(tag, nowHover, nowBadge);
+    restyle(before, tag, [&] { m_hovered = tag; });
 }
 
 void TagRowFades::setSelectedTag(const std::optional<QString> &tag)
@@ -48,14 +42,18 @@ void TagRowFades::setSelectedTag(const std::optional<QString> &tag)
     if (tag == m_selected)
         return;
     const QString before = m_selected.value_or(QString());
-    const QString now = tag.value_or(QString());
-    const qreal beforeHover = hoverLevel(before);
-    const qreal beforeBadge = badgeLevel(before);
-    const qreal nowHover = hoverLevel(now);
-    const qreal nowBadge = badgeLevel(now);
-    m_selected = tag;
-    moveRow(before, beforeHover, beforeBadge);
-    moveRow(now, nowHover, nowBadge);
+    restyle(before, tag.value_or(QString()), [&] { m_selected = tag; });
+}
+
+void TagRowFades::restyle(const QString &left, const QString &reached, const std::function<void()> &change)
+{
+    const qreal leftHover = hoverLevel(left);
+    const qreal leftBadge = badgeLevel(left);
+    const qreal reachedHover = hoverLevel(reached);
+    const qreal reachedBadge = badgeLevel(reached);
+    change();
+    moveRow(left, leftHover, leftBadge);
+    moveRow(reached, reachedHover, reachedBadge);
 }
 
 void TagRowFades::moveRow(const QString &tag, qreal hoverBefore, qreal badgeBefore)

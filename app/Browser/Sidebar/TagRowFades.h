@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class DSMotion;
@@ -37,6 +38,9 @@ private:
 
     qreal restingHover(const QString &tag) const;
     qreal restingBadge(const QString &tag) const;
+    // Applies `change` to the state, then moves the two rows it concerns from how they
+    // looked before it to their new rest.
+    void restyle(const QString &left, const QString &reached, const std::function<void()> &change);
     // Starts the row's motions from where it looks now, then moves them to its new state.
     void moveRow(const QString &tag, qreal hoverBefore, qreal badgeBefore);
     void dropIfSettled(const QString &tag);

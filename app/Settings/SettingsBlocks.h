@@ -36,6 +36,7 @@ inline constexpr int formLabelWidth = 72;
 // A panel: its content column (14 apart, 16 inset) on a rounded card. Add rows to
 // `content()`.
 class Panel : public QWidget {
+    Q_OBJECT
 public:
     explicit Panel(QWidget *parent = nullptr);
     QVBoxLayout *content() const { return m_content; }

@@ -7,10 +7,9 @@
 #include <functional>
 
 class DSButton;
-class QGraphicsOpacityEffect;
-class QPropertyAnimation;
 class QStackedWidget;
 class SettingsModel;
+class SettingsPageFade;
 class SettingsTabBar;
 
 // The settings sheet: the tab bar over the chosen tab's page and a bottom bar with "完成".
@@ -43,6 +42,8 @@ protected:
 
 private:
     void showTab(SettingsTab tab, bool animated);
+    // The pages' area as it is drawn now, a fade under way included.
+    QPixmap grabStack();
 
     SettingsModel *m_model;
     QHash<SettingsTab, PageFactory> m_factories;
@@ -50,8 +51,7 @@ private:
     SettingsTabBar *m_tabBar;
     QWidget *m_content;
     QStackedWidget *m_stack;
-    QGraphicsOpacityEffect *m_fade;
-    QPropertyAnimation *m_fadeAnimation;
+    SettingsPageFade *m_fade;
     DSButton *m_done;
     bool m_appeared = false;
 };

@@ -7,10 +7,10 @@
 #include "support/PrivateUserDefaults.h"
 
 #include <QDir>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -41,7 +41,7 @@ TEST_F(AiTabScreenshotTest, RegisteredPageAfterATestInBothThemes)
         shown.model().selectTab(SettingsTab::ai);
         auto *tab = qobject_cast<AiTab *>(shown.page(SettingsTab::ai));
         ASSERT_TRUE(tab);
-        for (QPropertyAnimation *fade : shown.findChildren<QPropertyAnimation *>())
+        for (QVariantAnimation *fade : shown.findChildren<QVariantAnimation *>())
             fade->setCurrentTime(fade->duration());
         tab->testButton()->click();
         auto *model = tab->findChild<AiSettingsModel *>();

@@ -13,9 +13,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QTest>
+#include <QVariantAnimation>
 
 using namespace std::chrono_literals;
 
@@ -190,7 +190,7 @@ TEST_F(FeishuSettingsModelTest, RegisteredPageConnectedAfterATestInBothThemes)
         shown.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
         shown.model().selectTab(SettingsTab::feishu);
-        for (QPropertyAnimation *fade : shown.findChildren<QPropertyAnimation *>())
+        for (QVariantAnimation *fade : shown.findChildren<QVariantAnimation *>())
             fade->setCurrentTime(fade->duration());
         auto *tab = qobject_cast<FeishuTab *>(shown.page(SettingsTab::feishu));
         ASSERT_TRUE(tab);

@@ -4,9 +4,9 @@
 
 #include <QDir>
 #include <QPainter>
-#include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QTest>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -38,7 +38,7 @@ protected:
                 answers.append(std::move(answer));
             };
         ImportTab *tab = openInSheet(services);
-        for (QPropertyAnimation *fade : sheet->findChildren<QPropertyAnimation *>())
+        for (QVariantAnimation *fade : sheet->findChildren<QVariantAnimation *>())
             fade->setCurrentTime(fade->duration());
         return tab;
     }

@@ -5,8 +5,8 @@
 
 #include <QDir>
 #include <QScrollBar>
-#include <QPropertyAnimation>
 #include <QTest>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -45,7 +45,7 @@ TEST_F(SettingsScreenshotTest, EveryTabBuiltHereAndTheReleaseNotesInBothThemes)
         health->runHealthCheck();
         ASSERT_TRUE(QTest::qWaitFor([this] { return health->report().has_value(); }, 20000));
         // The tab's fade-in runs on the real animation clock: end it.
-        for (QPropertyAnimation *fade : shown.findChildren<QPropertyAnimation *>())
+        for (QVariantAnimation *fade : shown.findChildren<QVariantAnimation *>())
             fade->setCurrentTime(fade->duration());
         // Let the layouts take the report's new lines before the picture.
         QCoreApplication::sendPostedEvents();

@@ -90,9 +90,8 @@ SidebarView::SidebarView(SidebarModel &model, QWidget *parent) : QScrollArea(par
     m_calendarLayout->setSpacing(8);
 
     // The pinned group's header toggles only, and shows its state in its symbol.
-    auto *pinnedHeader = new SidebarGroupLabel(QStringLiteral("pin"), QStringLiteral("置顶标签"), content);
-    m_headers.insert(SidebarModel::Group::pinnedTags, pinnedHeader);
-    QWidget *pinnedContent = addGroup(column, SidebarModel::Group::pinnedTags, pinnedHeader);
+    addHeaderGroup(column, SidebarModel::Group::pinnedTags, QStringLiteral("pin"), QStringLiteral("置顶标签"));
+    QWidget *pinnedContent = m_contents[SidebarModel::Group::pinnedTags];
     auto *pinnedLayout = new QVBoxLayout(pinnedContent);
     pinnedLayout->setContentsMargins(0, 0, 0, 0);
     m_pinned = new SidebarTagTreeView(model, model.pinnedModel(), SidebarTagTreeView::Kind::pinned, pinnedContent);

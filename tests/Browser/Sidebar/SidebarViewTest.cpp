@@ -156,6 +156,27 @@ TEST_F(SidebarViewTest, HeadersLoadAllMemosAndClearTheSelectionWhileTheirArrowOn
     EXPECT_FALSE(sidebar->isExpanded(SidebarModel::Group::allNotes));
 }
 
+TEST_F(SidebarViewTest, ThePinnedHeadersTitleAndPinToggleTheGroupAndLoadNothing)
+{
+    sidebar->clickTag("读书");
+    settleAll();
+    SidebarGroupLabel *header = view->header(SidebarModel::Group::pinnedTags);
+    ASSERT_NE(header, nullptr);
+    const QPoint pin(16, header->height() / 2);
+    const QPoint title(header->width() / 2, header->height() / 2);
+    const struct {
+        QPoint at;
+        bool expandedAfter;
+    } clicks[] = {{title, true}, {pin, false}, {pin, true}};
+    for (const auto &step : clicks) {
+        click(header, step.at);
+        settleAll();
+        EXPECT_EQ(sidebar->isExpanded(SidebarModel::Group::pinnedTags), step.expandedAfter) << step.at.x();
+        EXPECT_EQ(UserDefaults::standard()->value(SidebarModel::pinnedExpandedKey).toBool(), step.expandedAfter);
+        EXPECT_EQ(sidebar->selectedTag(), "读书") << "the pinned header loads nothing";
+    }
+}
+
 TEST_F(SidebarViewTest, ATreeRowSelectsItsTagAndClickedAgainLoadsNothing)
 {
     sidebar->setExpanded(SidebarModel::Group::allTags, true);

@@ -1,5 +1,7 @@
 #include "Browser/VersionHistory/VersionHistorySheet.h"
 #include "Core/Concurrency/Background.h"
+#include "Core/Extensions/NotificationCenter.h"
+#include "Core/Extensions/NotificationNames.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/DayStore.h"
 #include "DesignSystem/DSButton.h"
@@ -105,6 +107,11 @@ TEST_F(VersionHistorySheetTest, PreviewsTheNewestVersionAndMovesWithTheChoice)
 
 TEST_F(VersionHistorySheetTest, RestoreReplacesTheMemoOrShowsWhyNot)
 {
+    // The sidebar's tags are read again after a restore, which may bring back other tags.
+    QObject observer;
+    int tagRefreshes = 0;
+    NotificationCenter::shared().observe(NotificationNames::refreshSidebarTags, &observer,
+                                         [&tagRefreshes](const Notification &) { ++tagRefreshes; });
     const Memo memo = saveInTurn({QStringLiteral("first"), QStringLiteral("second")});
     {
         // Changed on disk after the sheet opened: refused, nothing written.
@@ -122,6 +129,7 @@ TEST_F(VersionHistorySheetTest, RestoreReplacesTheMemoOrShowsWhyNot)
         EXPECT_EQ(bodyOnDisk(memo.seqNumber), QStringLiteral("edited elsewhere"));
         EXPECT_TRUE(sheet->isVisible());
         EXPECT_TRUE(restoredDays.isEmpty());
+        EXPECT_EQ(tagRefreshes, 0);
     }
     const Memo current = *store.memoStore().read(day, memo.seqNumber);
     auto sheet = open(current, day);
@@ -131,6 +139,7 @@ TEST_F(VersionHistorySheetTest, RestoreReplacesTheMemoOrShowsWhyNot)
     finish(*sheet);
     EXPECT_EQ(bodyOnDisk(memo.seqNumber), QStringLiteral("first"));
     EXPECT_EQ(restoredDays, QList<QDate>({day}));
+    EXPECT_EQ(tagRefreshes, 1);
     EXPECT_FALSE(sheet->isVisible());
 }
 

@@ -137,7 +137,7 @@ void BackupManager::takeSnapshot(const QString &snapshotFolder, const QStringLis
     FileKit::makePath(backupsDir());
     SnapshotCopier(m_dataRoot, excludedPaths, includesVersions, caller).copy(snapshotFolder);
     const BackupManifest manifest =
-        BackupManifest::make(kind, QDateTime::currentDateTime(), m_dataRoot, includesVersions);
+        BackupManifest::make(kind, QDateTime::currentDateTime(), m_dataRoot, includesVersions, m_buildNumber);
     FileKit::writeAtomically(QDir(snapshotFolder).filePath(manifestFilename), manifest.toJson());
     qCInfo(Logger::app, "备份副本写入占用：%f ms", double(timer.nsecsElapsed()) / 1.0e6);
 }

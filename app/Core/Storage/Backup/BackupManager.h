@@ -41,6 +41,9 @@ public:
     QString backupsDir() const;
     static inline const QString manifestFilename = BackupManifest::fileName;
 
+    // The build number the manifests of new archives carry (none by default). Set it
+    // before the first backup.
+    void setBuildNumber(const QString &buildNumber) { m_buildNumber = buildNumber; }
     // Called just before each swap step of a restore; what it throws fails that step.
     void setBeforeRestoreStep(BeforeRestoreStep hook);
     // The most a restored archive may unpack to; by default the free disk space.
@@ -78,6 +81,7 @@ private:
     QString m_dataRoot;
     int m_maxBackups;
     BeforeCompression m_beforeCompression;
+    QString m_buildNumber;
     ArchiveTool m_tool;
 
     mutable std::mutex m_restoreSettingsLock;

@@ -80,6 +80,7 @@ TEST_F(BackupManagerTest, AnEmptyRootGivesAnArchiveHoldingOnlyAFreshManifest)
 {
     LogCapture log;
     BackupManager manager(dataRoot, 3);
+    manager.setBuildNumber(QStringLiteral("57"));
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
     manager.backup();
 
@@ -89,6 +90,7 @@ TEST_F(BackupManagerTest, AnEmptyRootGivesAnArchiveHoldingOnlyAFreshManifest)
     EXPECT_EQ(fileEntries(archive), QStringList{"ZaveloBackupManifest.json"});
     const BackupManifest manifest = manager.readManifest(archive);
     EXPECT_EQ(manifest.sourcePath, dataRoot);
+    EXPECT_EQ(manifest.buildNumber, QStringLiteral("57")) << "the build it was made by";
     EXPECT_TRUE(manifest.isRestorable());
     EXPECT_GE(manifest.createdAt, before);
     EXPECT_LE(manifest.createdAt, QDateTime::currentDateTimeUtc());

@@ -65,8 +65,16 @@ DSTransitionOverlay *DSTransitionOverlay::crossFade(QWidget *stage, const DS::An
 {
     if (!stage || !stage->isVisible())
         return nullptr;
+    return crossFade(stage, snapshot(stage), animation);
+}
+
+DSTransitionOverlay *DSTransitionOverlay::crossFade(QWidget *stage, const QPixmap &stageBefore,
+                                                    const DS::Animation &animation)
+{
+    if (!stage || !stage->isVisible())
+        return nullptr;
     auto *overlay = new DSTransitionOverlay(stage, Kind::crossFade, animation, 0);
-    overlay->m_stagePicture = snapshot(stage);
+    overlay->m_stagePicture = stageBefore;
     overlay->start();
     return overlay;
 }

@@ -39,6 +39,10 @@ public:
     // The stage's present look fades out over whatever it shows next: call just before the
     // change. Nothing happens (and null is returned) while the stage is hidden.
     static DSTransitionOverlay *crossFade(QWidget *stage, const DS::Animation &animation);
+    // The same from `stageBefore`, the stage's look taken through a parent that paints the
+    // background (for a stage that paints none of its own): the old look covers the new one
+    // and gives way to it.
+    static DSTransitionOverlay *crossFade(QWidget *stage, const QPixmap &stageBefore, const DS::Animation &animation);
     // The pieces were just shown in their final places: each moves in from its offset and
     // fades in, over the stage as it looked before (`stageBefore`), which hides the live
     // piece until its picture has arrived. The pictures follow their live pieces (a layout

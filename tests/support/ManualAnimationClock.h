@@ -70,6 +70,9 @@ public:
     }
 
 protected:
+    // The driver's own frame step stays for Qt; tests move the clock by an amount.
+    using QAnimationDriver::advance;
+
     void start() override
     {
         m_now = 0;

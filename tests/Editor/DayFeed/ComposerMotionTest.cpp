@@ -161,7 +161,8 @@ TEST_F(ComposerMotionTest, KeptTextUnfoldsAndFoldsWhileTheTextKeepsItsSize)
     EXPECT_FALSE(row->isVisible());
     EXPECT_TRUE(box->isHidden());
     EXPECT_FALSE(clock.isAnimating());
-    EXPECT_EQ(ManualAnimationClock::timersUnder(&window), 0);
+    // Counted on the row: the focused input beside it keeps its caret blinking.
+    EXPECT_EQ(ManualAnimationClock::timersUnder(row), 0);
 }
 
 TEST_F(ComposerMotionTest, RecordingBarFadesInAndOutOverTheComposer)

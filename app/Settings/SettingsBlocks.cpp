@@ -3,16 +3,16 @@
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
+#include "DesignSystem/DSSpinner.h"
 #include "DesignSystem/DSWidgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QVBoxLayout>
-#include <QScrollArea>
 #include <cmath>
 
 namespace SettingsBlocks {
@@ -172,13 +172,10 @@ TestRow testRow(const QString &buttonTitle, Panel *panel)
     row->setSpacing(12);
     // Spacers get no layout spacing: the row's own gap is added so the button stands under the fields.
     row->addSpacing(formLabelWidth + row->spacing());
-    TestRow parts{new QPushButton(buttonTitle, panel), new QProgressBar(panel),
+    TestRow parts{new QPushButton(buttonTitle, panel), new DSSpinner(16, panel, &DS::Colors::secondaryText),
                   new Label(QString(), DS::Fonts::ui(11), &DS::Colors::success, panel)};
     parts.button->setFont(DS::Fonts::ui(13));
     parts.button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    parts.progress->setRange(0, 0);
-    parts.progress->setTextVisible(false);
-    parts.progress->setFixedSize(16, 16);
     parts.result->setWordWrap(true);
     row->addWidget(parts.button);
     row->addWidget(parts.progress);

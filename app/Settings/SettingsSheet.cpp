@@ -4,8 +4,8 @@
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSPrimaryButtonStyle.h"
+#include "DesignSystem/DSTransitionOverlay.h"
 #include "Settings/SettingsModel.h"
-#include "Settings/SettingsPageFade.h"
 #include "Settings/SettingsTabBar.h"
 
 #include <QHBoxLayout>
@@ -48,7 +48,6 @@ SettingsSheet::SettingsSheet(SettingsModel *model, QHash<SettingsTab, PageFactor
     frame->addWidget(m_tabBar);
     m_stack = new QStackedWidget(m_content);
     frame->addWidget(m_stack, 1);
-    m_fade = new SettingsPageFade(m_content);
     m_content->setFixedSize(contentSize.width() + 2 * margin, contentSize.height() + 2 * margin);
     outer->addWidget(m_content);
 
@@ -88,8 +87,12 @@ void SettingsSheet::showTab(SettingsTab tab, bool animated)
     // The page left is drawn as it looked, mid-fade included, before the new one shows.
     const QPixmap snapshot = animated && left && left != page && isVisible() ? grabStack() : QPixmap();
     m_stack->setCurrentWidget(page);
-    if (!snapshot.isNull())
-        m_fade->start(snapshot, m_stack->geometry());
+    if (snapshot.isNull())
+        return;
+    // The picture just taken holds the fade under way; it gives way to the new one.
+    if (m_fade)
+        m_fade->finish();
+    m_fade = DSTransitionOverlay::crossFade(m_stack, snapshot, DS::Anims::contentFade());
 }
 
 QPixmap SettingsSheet::grabStack()

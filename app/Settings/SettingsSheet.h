@@ -4,12 +4,13 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QPointer>
 #include <functional>
 
 class DSButton;
+class DSTransitionOverlay;
 class QStackedWidget;
 class SettingsModel;
-class SettingsPageFade;
 class SettingsTabBar;
 
 // The settings sheet: the tab bar over the chosen tab's page and a bottom bar with "完成".
@@ -51,7 +52,7 @@ private:
     SettingsTabBar *m_tabBar;
     QWidget *m_content;
     QStackedWidget *m_stack;
-    SettingsPageFade *m_fade;
+    QPointer<DSTransitionOverlay> m_fade;
     DSButton *m_done;
     bool m_appeared = false;
 };

@@ -1,6 +1,7 @@
 #include "Settings/FeishuSettingsModel.h"
 #include "Core/Feishu/FeishuBridge.h"
 #include "DesignSystem/DSTheme.h"
+#include "DesignSystem/DSTransitionOverlay.h"
 #include "Settings/AiSettingsFixture.h"
 #include "Settings/FeishuTab.h"
 #include "Settings/SettingsBlocks.h"
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QVariantAnimation>
 
 using namespace std::chrono_literals;
 
@@ -190,8 +190,8 @@ TEST_F(FeishuSettingsModelTest, RegisteredPageConnectedAfterATestInBothThemes)
         shown.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
         shown.model().selectTab(SettingsTab::feishu);
-        for (QVariantAnimation *fade : shown.findChildren<QVariantAnimation *>())
-            fade->setCurrentTime(fade->duration());
+        for (DSTransitionOverlay *fade : shown.findChildren<DSTransitionOverlay *>())
+            fade->finish();
         auto *tab = qobject_cast<FeishuTab *>(shown.page(SettingsTab::feishu));
         ASSERT_TRUE(tab);
         tab->testButton()->click();

@@ -1,4 +1,5 @@
 #include "DesignSystem/DSTheme.h"
+#include "DesignSystem/DSTransitionOverlay.h"
 #include "Settings/ImportTabFixture.h"
 #include "Settings/SettingsBlocks.h"
 
@@ -6,7 +7,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
-#include <QVariantAnimation>
 
 namespace {
 
@@ -38,8 +38,8 @@ protected:
                 answers.append(std::move(answer));
             };
         ImportTab *tab = openInSheet(services);
-        for (QVariantAnimation *fade : sheet->findChildren<QVariantAnimation *>())
-            fade->setCurrentTime(fade->duration());
+        for (DSTransitionOverlay *fade : sheet->findChildren<DSTransitionOverlay *>())
+            fade->finish();
         return tab;
     }
 

@@ -7,6 +7,7 @@
 #include "Settings/SettingsBlocks.h"
 #include "Settings/SettingsTabBar.h"
 #include "SettingsSheetFixture.h"
+#include "support/ManualAnimationClock.h"
 #include "support/QtTestPrinters.h"
 
 #include <QButtonGroup>
@@ -16,7 +17,6 @@
 #include <QScreen>
 #include <QSlider>
 #include <QTest>
-#include <QVariantAnimation>
 
 using namespace std::chrono_literals;
 
@@ -36,6 +36,7 @@ TEST_F(SettingsSheetTest, TabsBuildTheirPagesWhenChosenAndAnUnregisteredTabIsAnE
 
 TEST_F(SettingsSheetTest, AChosenPageShowsAtOnceUnderAFadingPictureOfThePageLeft)
 {
+    ManualAnimationClock clock;
     SettingsSheet &shown = openSheet();
     shown.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
@@ -48,13 +49,6 @@ TEST_F(SettingsSheetTest, AChosenPageShowsAtOnceUnderAFadingPictureOfThePageLeft
         return shown.screen()->grabWindow(shown.winId()).toImage().copy(area).convertToFormat(QImage::Format_RGB32);
     };
     const auto drawnNow = [&] { return shown.grab(area).toImage().convertToFormat(QImage::Format_RGB32); };
-    // The fade held at a moment of its own, away from the real animation clock.
-    const auto fadeAt = [&](int milliseconds) {
-        for (QVariantAnimation *animation : shown.findChildren<QVariantAnimation *>()) {
-            animation->pause();
-            animation->setCurrentTime(milliseconds);
-        }
-    };
     const QImage appearancePage = onScreen();
     ASSERT_EQ(appearancePage, drawnNow());
 
@@ -63,14 +57,14 @@ TEST_F(SettingsSheetTest, AChosenPageShowsAtOnceUnderAFadingPictureOfThePageLeft
     ASSERT_EQ(shown.currentPage(), aiPage);
     // The pointer reaches the new page at once, while the old one still shows over it.
     EXPECT_TRUE(aiPage->isAncestorOf(shown.childAt(area.center())));
-    fadeAt(0);
     EXPECT_EQ(onScreen(), appearancePage);
-    fadeAt(int(DS::Anims::contentFade().duration.count()) / 2);
+    const std::chrono::milliseconds half = DS::Anims::contentFade().duration / 2;
+    clock.advance(half);
     const QImage halfway = onScreen();
     EXPECT_NE(halfway, appearancePage);
     EXPECT_EQ(halfway, drawnNow());
 
-    fadeAt(int(DS::Anims::contentFade().duration.count()));
+    clock.advance(half);
     const QImage aiShown = onScreen();
     EXPECT_EQ(aiShown, drawnNow()) << "the screen shows the page chosen";
     EXPECT_NE(aiShown, appearancePage);
@@ -78,8 +72,7 @@ TEST_F(SettingsSheetTest, AChosenPageShowsAtOnceUnderAFadingPictureOfThePageLeft
     EXPECT_EQ(shown.screen()->grabWindow(shown.winId()).toImage().convertToFormat(QImage::Format_RGB32),
               shown.grab().toImage().convertToFormat(QImage::Format_RGB32))
         << "the whole sheet, the frame around the tab bar and \"完成\" included";
-    for (QVariantAnimation *animation : shown.findChildren<QVariantAnimation *>())
-        EXPECT_NE(animation->state(), QAbstractAnimation::Running) << "nothing runs once the fade is over";
+    EXPECT_FALSE(clock.isAnimating()) << "nothing runs once the fade is over";
     // Nothing is composed through a graphics effect, which a window system without a
     // compositor may never show.
     for (QWidget *widget : shown.findChildren<QWidget *>())

@@ -5,6 +5,8 @@
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/DayStore.h"
 #include "DesignSystem/DSButton.h"
+#include "DesignSystem/DSSpinner.h"
+#include "support/ManualAnimationClock.h"
 #include "support/QtTestPrinters.h"
 #include "support/StorageTestKit.h"
 #include "support/TempRoot.h"
@@ -183,3 +185,21 @@ TEST(VersionHistoryTimeTextTest, HasNoYearAndNoLeadingZerosInTheDay)
 }
 
 } // namespace
+
+TEST_F(VersionHistorySheetTest, ATurningIndicatorStandsInWhileTheVersionsAreRead)
+{
+    ManualAnimationClock animations;
+    const Memo memo = saveInTurn({QStringLiteral("only")});
+    VersionHistorySheet sheet(versions, memo, day, {});
+    sheet.show();
+    EXPECT_TRUE(sheet.loadingSpinner()->isVisible()) << "no \"not found\" before the listing is back";
+    EXPECT_TRUE(sheet.loadingSpinner()->isTurning());
+    EXPECT_FALSE(sheet.currentBody()->isVisible());
+
+    finish(sheet);
+    EXPECT_FALSE(sheet.loadingSpinner()->isVisible());
+    EXPECT_FALSE(sheet.loadingSpinner()->isTurning());
+    EXPECT_TRUE(sheet.currentBody()->isVisible()) << "without versions: the memo's current text";
+    animations.advance(std::chrono::seconds(1)); // a hover the pointer may have started
+    EXPECT_FALSE(animations.isAnimating());
+}

@@ -64,6 +64,14 @@ ComposerToolbar::ComposerToolbar(ComposerModel &model, std::function<qreal()> bo
     row->addStretch(1);
     for (QWidget *control : std::initializer_list<QWidget *>{m_focus, m_charCount, m_saveStatus, m_send})
         row->addWidget(control);
+    for (int i = 0; i < row->count(); ++i) {
+        if (QWidget *control = row->itemAt(i)->widget()) {
+            // A click leaves the keys with the editor; and a narrow window does not squeeze
+            // the controls into each other.
+            control->setFocusPolicy(Qt::NoFocus);
+            control->setSizePolicy(QSizePolicy::Fixed, control->sizePolicy().verticalPolicy());
+        }
+    }
 
     connect(m_undo, &QAbstractButton::clicked, this, &ComposerToolbar::undoRequested);
     connect(m_redo, &QAbstractButton::clicked, this, &ComposerToolbar::redoRequested);

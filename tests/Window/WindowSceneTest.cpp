@@ -123,6 +123,13 @@ TEST_F(WindowSceneTest, MenuCommandsAreInstalledOnceAndReachTheViewModelAndTheDi
     EXPECT_EQ(model.selectedDate(), today.addDays(1)) << "the day of the command's clock";
     goItem(bar, QStringLiteral("全部笔记"))->trigger();
     EXPECT_EQ(model.timelineMode(), Mode::all);
+    // Over another view the timeline commands bring the feed back to show their timeline.
+    MainWindowController &content = scene.window().content()->controller();
+    for (const char *title : {"跳到今天", "全部笔记"}) {
+        content.openDetail(MainWindowController::Detail::overview);
+        goItem(bar, QString::fromUtf8(title))->trigger();
+        EXPECT_EQ(content.detail(), MainWindowController::Detail::dayFeed) << title;
+    }
 
     const DisplayConfig before = app.configuration().displayConfig;
     int changes = 0;
@@ -183,6 +190,12 @@ TEST_F(WindowSceneTest, ShowingTheContentHandsOverTheSettingsAndTheFirstTimeline
     waitUntil([&] { return app.startup().state() == StartupCoordinator::State::completed; },
               "the start-up jobs run once the first timeline has loaded", 60000);
     EXPECT_TRUE(app.viewModel().hasLoadedInitialTimeline());
+    // A change made in the settings reaches the view model, and so the cards, at once.
+    configuration.aiConfig.features.beautify = !configuration.aiConfig.features.beautify;
+    configuration.ttsConfig.speedRatio = 1.2;
+    app.setConfiguration(configuration);
+    EXPECT_EQ(app.viewModel().aiConfig(), configuration.aiConfig);
+    EXPECT_EQ(app.viewModel().ttsConfig(), configuration.ttsConfig);
 }
 
 // What the window does reaches the application's own day view model, and what the view

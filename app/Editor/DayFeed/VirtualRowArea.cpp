@@ -132,7 +132,6 @@ void VirtualRowArea::reload(ReloadPosition position)
         m_slideAnimation.start();
     }
     layoutRows();
-    Q_EMIT rowsMoved();
 }
 
 void VirtualRowArea::rebind()
@@ -234,14 +233,19 @@ void VirtualRowArea::layoutRows()
     const qreal slide = m_slideAnimation.state() == QAbstractAnimation::Running
                             ? 1.0 - m_slideAnimation.currentValue().toReal()
                             : 0.0;
+    bool moved = false;
     for (const Built &built : std::as_const(m_built)) {
         const qint64 identity = m_identities.at(built.row);
         const int offset = m_entered.contains(identity) ? -int(slide * slideDistance) : 0;
-        built.widget->setGeometry(sideMargin, int(rowTop(built.row) - scrollY) + offset, width,
-                                  m_heights.height(built.row) - rowSpacing);
+        const QRect place(sideMargin, int(rowTop(built.row) - scrollY) + offset, width,
+                          m_heights.height(built.row) - rowSpacing);
+        moved = moved || (built.widget->isVisible() && built.widget->geometry() != place);
+        built.widget->setGeometry(place);
         built.widget->show();
     }
     m_inLayout = false;
+    if (moved)
+        Q_EMIT rowsMoved();
     Q_EMIT visibleRowsChanged(firstVisibleRow(), lastVisibleRow());
 }
 
@@ -338,7 +342,6 @@ void VirtualRowArea::resizeEvent(QResizeEvent *event)
 void VirtualRowArea::scrollContentsBy(int, int)
 {
     layoutRows();
-    Q_EMIT rowsMoved();
 }
 
 void VirtualRowArea::scheduleLayout()

@@ -77,8 +77,8 @@ public:
 Q_SIGNALS:
     // After each placement: the rows the visible area shows.
     void visibleRowsChanged(int first, int last);
-    // The rows moved on screen without the pointer moving (a scroll or a reload): what lay
-    // under the pointer may be another row now.
+    // Rows already on screen moved (a scroll, a reload, a row above changing its height),
+    // with no pointer event: what lies under a still pointer may be another row now.
     void rowsMoved();
 
 protected:

@@ -333,9 +333,14 @@ TEST_F(DayFeedViewTest, RowsMovedWithoutTheWheelEndInAScrollStop)
     EXPECT_TRUE(scroll.isScrolling());
     timers.advance(ScrollActivityTracker::idleInterval);
     EXPECT_FALSE(scroll.isScrolling());
-    model->loadAllMemos();
+    model->loadDay(today.addDays(-1));
     settleFeed();
-    EXPECT_TRUE(scroll.isScrolling());
+    EXPECT_TRUE(scroll.isScrolling()) << "a new timeline";
+    timers.advance(ScrollActivityTracker::idleInterval);
+    ASSERT_FALSE(scroll.isScrolling());
+    model->loadDay(today.addDays(-1));
+    settleFeed();
+    EXPECT_FALSE(scroll.isScrolling()) << "the same rows again: nothing moved";
 }
 
 TEST_F(DayFeedViewTest, BatchSelectionByClickingCardsAndDeletingAfterConfirmation)

@@ -1,6 +1,5 @@
 #include "Window/WindowScene.h"
 #include "Core/Storage/StartupCoordinator.h"
-#include "Editor/DayFeed/ComposerSendButton.h"
 #include "Editor/DayFeed/ComposerToolbar.h"
 #include "Editor/DayFeed/ComposerView.h"
 #include "Editor/DayFeed/DayFeedView.h"
@@ -19,6 +18,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -142,30 +142,32 @@ TEST_F(WindowSceneTest, MenuCommandsAreInstalledOnceAndReachTheViewModelAndTheDi
     EXPECT_EQ(app.configuration().displayConfig, before);
 }
 
-// The window cannot be made smaller than its columns need: at the smallest size the composer's
-// controls stand side by side, none cut off.
+// The window is never smaller than its columns need: when the window system makes it
+// smaller anyway (a bare X server has no window manager to hold it), it takes its smallest
+// size back, and the composer's controls stand side by side, none cut off.
 TEST_F(WindowSceneTest, TheSmallestWindowStillFitsEveryColumn)
 {
     ZaveloApp app(DiskPaths(root.path()), true, nullptr, environment());
     WindowScene scene(app, clock.clock());
     scene.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene.window()));
-    scene.window().resize(500, 350);
-    QCoreApplication::processEvents();
-    EXPECT_GE(scene.window().width(), scene.window().minimumWidth());
-    EXPECT_GT(scene.window().width(), 500);
-    auto *feed = scene.window().content()->findChild<DayFeedView *>();
+    MainWindow &window = scene.window();
+    const QSize least = window.minimumSize();
+    ASSERT_GT(least.width(), 500);
+    window.windowHandle()->resize(500, 350);
+    waitUntil([&] { return window.width() >= least.width() && window.height() >= least.height(); },
+              "the window takes its smallest size back");
+
+    auto *feed = window.content()->findChild<DayFeedView *>();
     ASSERT_NE(feed, nullptr);
     ComposerToolbar *toolbar = feed->composer()->toolbar();
     for (QWidget *control : toolbar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         if (!control->isVisible())
             continue;
-        const QRect shown(control->mapTo(&scene.window(), QPoint()), control->size());
-        EXPECT_TRUE(scene.window().rect().contains(shown)) << control->metaObject()->className();
+        const QRect shown(control->mapTo(&window, QPoint()), control->size());
+        EXPECT_TRUE(window.rect().contains(shown)) << control->metaObject()->className();
         EXPECT_GE(control->width(), control->sizeHint().width()) << control->metaObject()->className();
     }
-    const QRect send(toolbar->sendButton()->mapTo(&scene.window(), QPoint()), toolbar->sendButton()->size());
-    EXPECT_TRUE(scene.window().rect().contains(send));
 }
 
 // On the user's data root the start-up jobs wait for the first timeline, which the content

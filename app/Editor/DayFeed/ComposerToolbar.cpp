@@ -64,13 +64,10 @@ ComposerToolbar::ComposerToolbar(ComposerModel &model, std::function<qreal()> bo
     row->addStretch(1);
     for (QWidget *control : std::initializer_list<QWidget *>{m_focus, m_charCount, m_saveStatus, m_send})
         row->addWidget(control);
+    // A click on a control leaves the keys with the editor.
     for (int i = 0; i < row->count(); ++i) {
-        if (QWidget *control = row->itemAt(i)->widget()) {
-            // A click leaves the keys with the editor; and a narrow window does not squeeze
-            // the controls into each other.
+        if (QWidget *control = row->itemAt(i)->widget())
             control->setFocusPolicy(Qt::NoFocus);
-            control->setSizePolicy(QSizePolicy::Fixed, control->sizePolicy().verticalPolicy());
-        }
     }
 
     connect(m_undo, &QAbstractButton::clicked, this, &ComposerToolbar::undoRequested);

@@ -229,8 +229,9 @@ TEST_F(DayFeedViewTest, EachNewTimelineStartsAtItsTop)
     EXPECT_EQ(bar->value(), 0) << "all memos after the search";
 }
 
-// The jump buttons reach the ends of the feed in one click, with rows measured on the way
-// much taller than estimated.
+// The jump buttons reach the ends of the feed in one click: the top shows the search
+// summary, the bottom the end of the last memo, with rows measured on the way much taller
+// than estimated.
 TEST_F(DayFeedViewTest, JumpButtonsReachTheEndsInOneClick)
 {
     for (int i = 0; i < 120; ++i) {
@@ -240,6 +241,16 @@ TEST_F(DayFeedViewTest, JumpButtonsReachTheEndsInOneClick)
     }
     DayFeedView &feed = shownFeed();
     QScrollBar *bar = feed.feed()->area()->verticalScrollBar();
+    // Search results: the top of the feed is their summary.
+    QList<SearchIndex::SearchResult> hits;
+    for (const MemoEntry &entry : model->allMemos()) {
+        SearchIndex::SearchResult hit;
+        hit.date = entry.date;
+        hit.seqNumber = entry.memo.seqNumber;
+        hits.append(hit);
+    }
+    model->loadSearchResults(hits, QStringLiteral("memo"));
+    settleFeed();
     click(feed.feed()->jumpToBottomButton());
     settleFeed();
     timers.advance(DayFeedController::jumpToBottomDelay);
@@ -249,7 +260,8 @@ TEST_F(DayFeedViewTest, JumpButtonsReachTheEndsInOneClick)
 
     click(feed.feed()->jumpToTopButton());
     EXPECT_EQ(bar->value(), 0);
-    EXPECT_EQ(feed.feed()->area()->firstVisibleRow(), 0);
+    ASSERT_NE(feed.feed()->searchSummary(), nullptr);
+    EXPECT_GE(feed.feed()->searchSummary()->y(), 0) << "the summary is in view";
 
     // The same with the glide the window shows, its frames stepped by the test: the rows
     // measured on the way move the end, and the glide still ends there.
@@ -271,6 +283,7 @@ TEST_F(DayFeedViewTest, JumpButtonsReachTheEndsInOneClick)
     click(feed.feed()->jumpToTopButton());
     glideToTheEnd();
     EXPECT_EQ(bar->value(), 0);
+    EXPECT_GE(feed.feed()->searchSummary()->y(), 0);
 }
 
 // After a send the new memo is brought into view, though the all-memos timeline it lands in

@@ -6,9 +6,12 @@
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QVariantAnimation>
 #include <optional>
+
+class DSTransitionOverlay;
 
 // A vertical list that builds widgets only for the rows near the visible area and reuses
 // them for other rows by binding them anew. Row heights live in a prefix-sum tree: measured
@@ -16,9 +19,10 @@
 // top visible row change, that row stays where it is on screen.
 //
 // Rows are identified across reloads by an identity the source gives: a reload keeps the
-// measured heights and widgets of the rows that remain, and only rows that were not there
-// before slide in. A list seen from its very top, or reloaded from the top, shows its first
-// rows whatever arrived; otherwise the top visible row stays in place.
+// measured heights and widgets of the rows that remain; rows that were not there before move
+// in from the top while fading in, and rows that went fade out. A reload that keeps no row
+// is a new list and shows at once. A list seen from its very top, or reloaded from the top,
+// shows its first rows whatever arrived; otherwise the top visible row stays in place.
 //
 // Scrolling to a row follows the row, not an offset computed from estimates: the offset is
 // worked out again as rows are measured on the way, until the row holds still where asked.
@@ -56,7 +60,7 @@ public:
     // The first row aligned to the top shows the list's top margin too, and the last row
     // aligned to the bottom its bottom margin: the ends of the list.
     void scrollToRow(int row, Alignment alignment);
-    // Scrolling to a row glides; off in tests.
+    // Scrolling to a row glides and rows come and go with a fade; off in tests.
     void setAnimated(bool animated) { m_animated = animated; }
     // The glide to a row, which tests step through with setCurrentTime().
     QVariantAnimation &scrollAnimation() { return m_scrollAnimation; }
@@ -71,8 +75,11 @@ public:
     // The rows the visible area shows, first and last; -1 when none.
     int firstVisibleRow() const;
     int lastVisibleRow() const;
-    // Identities new at the last reload: the rows that slide in.
+    // Identities new at the last reload: the rows that move in.
     const QSet<qint64> &enteredAtLastReload() const { return m_entered; }
+    // The pictures of rows coming and going while they move; null when none move.
+    DSTransitionOverlay *enteringRows() const;
+    DSTransitionOverlay *leavingRows() const;
 
 Q_SIGNALS:
     // After each placement: the rows the visible area shows.
@@ -102,6 +109,8 @@ private:
     void layoutRows();
     QWidget *takeWidget(int row, int kind, qint64 identity, bool &bound);
     void scheduleLayout();
+    void fadeOutRowsGoing(const QSet<qint64> &remaining);
+    void fadeInRowsEntered();
     qint64 alignedOffset(int row, Alignment alignment) const;
     qint64 maximumOffset() const;
     // Moves to the scroll target, measuring on the way, until it holds still; then forgets it.
@@ -122,7 +131,8 @@ private:
     QSet<qint64> m_entered;
     // Built widgets whose content asked for a new layout since they were last measured.
     QSet<QObject *> m_stale;
-    QVariantAnimation m_slideAnimation;
+    QPointer<DSTransitionOverlay> m_entering;
+    QPointer<DSTransitionOverlay> m_leaving;
     QVariantAnimation m_scrollAnimation;
     std::optional<ScrollTarget> m_scrollTarget;
     qint64 m_scrollStart = 0;

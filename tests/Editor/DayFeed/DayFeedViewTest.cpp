@@ -11,6 +11,7 @@
 #include "Editor/DayFeed/MemoRowView.h"
 #include "Editor/DayFeed/SearchSummaryBar.h"
 #include "Editor/DayFeed/VirtualRowArea.h"
+#include "support/ManualAnimationClock.h"
 #include "support/PrivateUserDefaults.h"
 
 #include <QDir>
@@ -419,7 +420,8 @@ TEST_F(DayFeedViewTest, NothingReactsWhileAMemoIsSubmitted)
 // empty journal are saved there as "dayfeed-<theme>-<state>.png".
 TEST_F(DayFeedViewTest, DrawsBothThemes)
 {
-    Memo tagged = StorageTestKit::memo(1, QStringLiteral("**东京**的早晨很安静，去筑地吃了玉子烧。\n\n下午在上野公园散步。"));
+    Memo tagged =
+        StorageTestKit::memo(1, QStringLiteral("**东京**的早晨很安静，去筑地吃了玉子烧。\n\n下午在上野公园散步。"));
     tagged.tags = {QStringLiteral("旅行")};
     tagged.time = QStringLiteral("08:40");
     put(today, tagged);
@@ -427,6 +429,8 @@ TEST_F(DayFeedViewTest, DrawsBothThemes)
     put(today.addDays(-1), 1, QStringLiteral("读完《东京漫步》，记下几条想去的小巷。"));
     put(QDate(today.year(), 1, 1), 1, QStringLiteral("新年第一天：写下今年想做的三件事。"));
     const QString folder = qEnvironmentVariable("ZAVELO_DAYFEED_SCREENSHOTS");
+    // Each picture shows the feed at rest, after its fades.
+    ManualAnimationClock motion;
     for (const DS::Theme theme : DS::Theme::allCases()) {
         DS::Theme::store(theme);
         DayFeedView::Setup cardSetup;
@@ -434,15 +438,15 @@ TEST_F(DayFeedViewTest, DrawsBothThemes)
         cardSetup.cardFactory = MemoCardView::factory();
         DayFeedView &feed = shownFeed(std::move(cardSetup));
         const auto save = [&](const QString &state) {
+            motion.advance(std::chrono::seconds(1));
             QApplication::processEvents();
             const QImage image = view->grab().toImage();
             // The margin beside the cards.
-            EXPECT_EQ(image.pixelColor(8, image.height() - 2).name(),
-                      DS::Colors::appBackground().name())
+            EXPECT_EQ(image.pixelColor(8, image.height() - 2).name(), DS::Colors::appBackground().name())
                 << state.toStdString();
             if (!folder.isEmpty()) {
-                EXPECT_TRUE(image.save(QDir(folder).filePath(
-                    QStringLiteral("dayfeed-%1-%2.png").arg(theme.rawValue(), state))));
+                EXPECT_TRUE(image.save(
+                    QDir(folder).filePath(QStringLiteral("dayfeed-%1-%2.png").arg(theme.rawValue(), state))));
             }
         };
         save(QStringLiteral("feed"));
@@ -463,6 +467,7 @@ TEST_F(DayFeedViewTest, DrawsBothThemes)
         feed.controller().toggleSelection(feed.controller().rowKey(1));
         settleFeed();
         // The toolbar covers the bottom edge; the background shows above it.
+        motion.advance(std::chrono::seconds(1));
         QApplication::processEvents();
         const QImage batch = feed.grab().toImage();
         if (!folder.isEmpty()) {

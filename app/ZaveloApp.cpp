@@ -135,6 +135,23 @@ void ZaveloApp::describeApplication()
 
 QString ZaveloApp::version()
 {
+    std::optional<QJsonObject> info;
+    if (const std::optional<QString> bundle = BundleInfo::runningBundlePath()) {
+        try {
+            info = BundleInfo::read(*bundle);
+        } catch (const std::exception &) {
+        }
+    }
+    return versionOf(info);
+}
+
+QString ZaveloApp::versionOf(const std::optional<QJsonObject> &bundleInfo)
+{
+    if (bundleInfo) {
+        const QJsonValue shortVersion = bundleInfo->value(QStringLiteral("CFBundleShortVersionString"));
+        if (shortVersion.isString() && !shortVersion.toString().isEmpty())
+            return shortVersion.toString();
+    }
     return QStringLiteral(ZAVELO_VERSION);
 }
 

@@ -16,6 +16,7 @@
 #include "UpdateService.h"
 
 #include <QFuture>
+#include <QJsonObject>
 #include <QObject>
 #include <QUrl>
 #include <functional>
@@ -43,8 +44,12 @@ public:
     // Names the application (organisation, name and version) on the application object, so
     // that the user defaults and the backup manifests know it. Called once at start.
     static void describeApplication();
-    // This build's version, "major.minor.patch".
+    // The installed application's version, "major.minor.patch": its folder's information
+    // file names it (an update may install a build under another number); this build's own
+    // when it runs from no application folder.
     static QString version();
+    // The version `bundleInfo` names, or this build's own without a text in it.
+    static QString versionOf(const std::optional<QJsonObject> &bundleInfo);
 
     // Where the window's day view model runs its work and what time it is; asked for when
     // the view model is built.

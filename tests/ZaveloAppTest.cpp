@@ -1,3 +1,4 @@
+#include "ZaveloApp.h"
 #include "AppConfigurationStore.h"
 #include "Core/Extensions/UserDefaults.h"
 #include "Core/Storage/DataRootLock.h"
@@ -6,7 +7,6 @@
 #include "support/StorageTestKit.h"
 #include "Core/Storage/TagConfigStore.h"
 #include "TestRootFolder.h"
-#include "ZaveloApp.h"
 #include "support/FakeSecretStore.h"
 #include "support/PrivateUserDefaults.h"
 #include "support/QtTestPrinters.h"
@@ -210,6 +210,27 @@ TEST_F(ZaveloAppTest, TheApplicationsVersionReachesTheBackupManifest)
         app.backupManager().readManifest(app.backupManager().backupsDir() + QLatin1Char('/') + archives.first().name);
     EXPECT_EQ(manifest.appVersion, ZaveloApp::version());
     QCoreApplication::setApplicationVersion(earlier);
+}
+
+// The version the application names itself by is the installed folder's, which an update
+// sets; without a text there, the build's own.
+TEST_F(ZaveloAppTest, TheVersionIsTheInstalledFoldersOwn)
+{
+    const QString built = ZaveloApp::versionOf(std::nullopt);
+    const struct {
+        const char *what;
+        std::optional<QJsonObject> info;
+        QString version;
+    } cases[] = {
+        {"installed", QJsonObject{{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("4.4.1")}},
+         QStringLiteral("4.4.1")},
+        {"no key", QJsonObject{{QStringLiteral("CFBundleVersion"), QStringLiteral("57")}}, built},
+        {"not text", QJsonObject{{QStringLiteral("CFBundleShortVersionString"), 4}}, built},
+        {"no folder", std::nullopt, built},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ZaveloApp::versionOf(c.info), c.version) << c.what;
+    EXPECT_NE(built, QStringLiteral("4.4.1"));
 }
 
 TEST_F(ZaveloAppTest, QuittingDuringTheStartupMaintenanceWaitsForItsBackgroundWork)

@@ -25,7 +25,12 @@ VersionBadge::VersionBadge(QWidget *parent) : QAbstractButton(parent), m_label(A
 QSize VersionBadge::sizeHint() const
 {
     const QFontMetrics metrics(DS::Fonts::mono(11, QFont::Medium));
-    return {metrics.horizontalAdvance(m_label) + 18, metrics.height() + 10};
+    return {metrics.horizontalAdvance(m_label) + 18, badgeHeight()};
+}
+
+int VersionBadge::badgeHeight()
+{
+    return QFontMetrics(DS::Fonts::mono(11, QFont::Medium)).height() + 10;
 }
 
 void VersionBadge::setHovered(bool hovered)

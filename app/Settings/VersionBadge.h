@@ -15,6 +15,8 @@ public:
     QString label() const { return m_label; }
 
     QSize sizeHint() const override;
+    // The badge's height, the same for every version.
+    static int badgeHeight();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

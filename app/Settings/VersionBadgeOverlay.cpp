@@ -21,10 +21,15 @@ bool VersionBadgeOverlay::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+int VersionBadgeOverlay::reservedHeight()
+{
+    return bottomInset + VersionBadge::badgeHeight() + 6;
+}
+
 void VersionBadgeOverlay::place()
 {
     m_badge->resize(m_badge->sizeHint());
-    m_badge->move(12, m_host->height() - 10 - m_badge->height());
+    m_badge->move(leftInset, m_host->height() - bottomInset - m_badge->height());
     m_badge->raise();
 }
 

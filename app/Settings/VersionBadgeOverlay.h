@@ -12,7 +12,14 @@ class VersionBadge;
 class VersionBadgeOverlay : public QObject {
     Q_OBJECT
 public:
+    static constexpr int leftInset = 12;
+    static constexpr int bottomInset = 10;
+
     explicit VersionBadgeOverlay(QWidget *host);
+
+    // The band along the host's bottom edge the badge takes, with a little air above it:
+    // what lies beneath it keeps this much clear, or a click meant for it opens the notes.
+    static int reservedHeight();
 
     VersionBadge *badge() const { return m_badge; }
     // The release notes the badge opened last; none before.

@@ -176,6 +176,18 @@ void MainWindow::showEvent(QShowEvent *event)
         contentWasShown();
 }
 
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    // The smallest size at which every column fits comes from the layouts; a window manager
+    // holds the window to it, but without one (a bare X server) nothing does, and the
+    // window takes it back itself.
+    const QSize least = minimumSize();
+    if (width() < least.width() || height() < least.height())
+        QMetaObject::invokeMethod(
+            this, [this] { resize(size().expandedTo(minimumSize())); }, Qt::QueuedConnection);
+}
+
 void MainWindow::contentWasShown()
 {
     if (m_services.contentShown)

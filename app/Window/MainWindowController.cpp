@@ -95,6 +95,11 @@ void MainWindowController::selectMemoInOverview(const QDate &day, int seqNumber)
     // The bot log and the notes library keep their flags: only the overview and the trash
     // give way to the feed.
     setFlags(std::nullopt, false, false, std::nullopt);
+    showMemoOnItsDay(day, seqNumber);
+}
+
+void MainWindowController::showMemoOnItsDay(const QDate &day, int seqNumber)
+{
     setTargetMemoKey(std::nullopt);
     if (m_services.viewModel)
         m_services.viewModel->loadDay(day);
@@ -132,8 +137,8 @@ void MainWindowController::setSpotlightShown(bool shown)
 void MainWindowController::pickSearchResult(const SearchIndex::SearchResult &hit)
 {
     setFlags(std::nullopt, false, false, false);
-    if (m_services.viewModel)
-        m_services.viewModel->loadDay(hit.date);
+    // The hit's day, with the feed brought to the memo itself.
+    showMemoOnItsDay(hit.date, hit.seqNumber);
     closeSpotlight();
 }
 

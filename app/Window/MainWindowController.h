@@ -61,7 +61,7 @@ public:
     // Ctrl+K and the showSpotlight notification of the title-bar button.
     void toggleSpotlight();
     void closeSpotlight();
-    // A memo row chosen in the palette: the feed, on the hit's day (no row key).
+    // A memo row chosen in the palette: the feed, on the hit's day, brought to the memo.
     void pickSearchResult(const SearchIndex::SearchResult &hit);
     // A tag row chosen in the palette: the feed, on that tag's timeline.
     void jumpToTag(const QString &tag);
@@ -91,6 +91,8 @@ private:
     void setFlags(std::optional<bool> feishuLog, bool trash, bool overview, std::optional<bool> dedaoLibrary);
     void setSpotlightShown(bool shown);
     void setTargetMemoKey(std::optional<QString> key);
+    // Loads the memo's day and asks the feed to bring the memo into view.
+    void showMemoOnItsDay(const QDate &day, int seqNumber);
     void refreshDateIndexThen(std::function<void()> next);
     void checkDiskThen(std::function<void()> onChanged);
     void pendingUndoDeleteChanged();

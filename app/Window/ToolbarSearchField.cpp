@@ -6,6 +6,7 @@
 #include "Window/ToolbarSearchController.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -45,11 +46,29 @@ ToolbarSearchField::ToolbarSearchField(ToolbarSearchController *controller, QWid
     connect(m_field, &QLineEdit::textEdited, controller, &ToolbarSearchController::setSearchText);
     connect(m_field, &QLineEdit::returnPressed, controller, &ToolbarSearchController::submit);
     connect(m_clear, &QAbstractButton::clicked, controller, &ToolbarSearchController::clear);
+    m_field->installEventFilter(this);
     connect(controller, &ToolbarSearchController::searchTextChanged, this, [this](const QString &text) {
         if (m_field->text() != text)
             m_field->setText(text);
         m_clear->setVisible(!text.isEmpty());
     });
+}
+
+bool ToolbarSearchField::eventFilter(QObject *watched, QEvent *event)
+{
+    // Escape in a field holding text clears it, as the clear button does; the window's own
+    // Escape (a hovered card's) does not take it first.
+    if (watched == m_field && !m_field->text().isEmpty()
+        && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            event->accept();
+            if (event->type() == QEvent::KeyPress)
+                m_controller->clear();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ToolbarSearchField::focusField()

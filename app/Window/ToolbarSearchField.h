@@ -9,7 +9,8 @@ class ToolbarSearchController;
 
 // The search field group of the toolbar: the magnifying glass, a borderless field of 140
 // points with the placeholder "搜索...", and a clear button while the field holds any text.
-// The controller does the searching; this view only forwards typing, Return and clear.
+// The controller does the searching; this view only forwards typing, Return, and clear (the
+// button or Escape).
 class ToolbarSearchField : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +26,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     ToolbarSearchController *m_controller;

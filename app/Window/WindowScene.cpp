@@ -126,6 +126,8 @@ QWidget *makeSidebar(ZaveloApp &app, EntryDateIndex &dateIndex, MainWindowContro
     services.fetchTags = SidebarTagLoader::indexFetch(app.searchIndex());
     auto *model = new SidebarModel(std::move(services));
     auto *view = new SidebarView(*model, parent);
+    // The version badge lies over the sidebar's bottom-left corner.
+    view->setBottomInset(VersionBadgeOverlay::reservedHeight());
     TagManagementController::Services tags;
     tags.viewModel = &app.viewModel();
     tags.tagConfig = &app.tagConfigStore();
@@ -193,8 +195,14 @@ WindowScene::WindowScene(ZaveloApp &app, EntryCommands::Clock now, QObject *pare
       m_app(app),
       m_dateIndex(app.dayStore()),
       m_viewModel(app.viewModel()),
-      m_commands(EntryCommands::Timeline{[&app](const QDateTime &at) { app.viewModel().loadDay(at.date()); },
-                                         [&app] { app.viewModel().loadAllMemos(); }},
+      m_commands(EntryCommands::Timeline{[this](const QDateTime &at) {
+                                             showDayFeed();
+                                             m_app.viewModel().loadDay(at.date());
+                                         },
+                                         [this] {
+                                             showDayFeed();
+                                             m_app.viewModel().loadAllMemos();
+                                         }},
                  displayConfigOf(app), std::move(now)),
       m_settingsSaves(new SettingsSaveScheduler([&app] { app.saveAllConfigs(); }, TimerKit::mainThreadScheduler(), this))
 {
@@ -209,6 +217,9 @@ WindowScene::WindowScene(ZaveloApp &app, EntryCommands::Clock now, QObject *pare
     services.stopFeishuBridge = [&app] { app.feishuBridge().stop(); };
     services.startMaintenance = [this](bool firstTimelineLoaded) { m_app.startMaintenance(firstTimelineLoaded); };
     services.contentShown = [this] { handSettingsToViewModel(); };
+    // Cards offer rewriting and read-aloud as soon as the settings allow them, not only
+    // from the next time their rows are built.
+    connect(&app, &ZaveloApp::configurationChanged, this, &WindowScene::handSettingsToViewModel);
     services.updateRequiresQuit = [&app] { return app.updateService().requiresQuit(); };
     services.views.dayFeed = [this](MainWindowController &controller, QWidget *area) {
         return makeDayFeed(controller, area);
@@ -286,10 +297,20 @@ QWidget *WindowScene::makeDayFeed(MainWindowController &controller, QWidget *par
     return feed;
 }
 
-// The only way the AI settings reach the view model: each time the content shows.
+// The AI and speech settings reach the view model each time the content shows and each
+// time they change; an unchanged value is not handed over again.
 void WindowScene::handSettingsToViewModel()
 {
     DayViewModel &model = m_app.viewModel();
-    model.setAiConfig(m_app.configuration().aiConfig);
-    model.setTtsConfig(m_app.configuration().ttsConfig);
+    if (model.aiConfig() != m_app.configuration().aiConfig)
+        model.setAiConfig(m_app.configuration().aiConfig);
+    if (model.ttsConfig() != m_app.configuration().ttsConfig)
+        model.setTtsConfig(m_app.configuration().ttsConfig);
+}
+
+void WindowScene::showDayFeed()
+{
+    // The timeline commands show their timeline even over another view of the window.
+    if (m_window && m_window->content())
+        m_window->content()->controller().openDetail(MainWindowController::Detail::dayFeed);
 }

@@ -14,7 +14,7 @@ class ZaveloApp;
 // The application's only scene: the main window built over the application object's data
 // root, services and day view model, with the list of days that hold memos, the menu
 // commands, and the wiring between the two (the settings handed to the view model when the
-// content shows, the start-up jobs' refreshes and recovery toast, the data maintenance
+// content shows and when they change, the start-up jobs' refreshes and recovery toast, the data maintenance
 // flag). It lives as long as the application object it was built for.
 class WindowScene : public QObject {
     Q_OBJECT
@@ -31,6 +31,7 @@ public:
 
 private:
     void handSettingsToViewModel();
+    void showDayFeed();
     // The day feed of the window content, on the application's view model and stores.
     QWidget *makeDayFeed(MainWindowController &controller, QWidget *parent);
 

@@ -5,6 +5,7 @@
 #include "Editor/DayFeed/DayFeedView.h"
 #include "Editor/TextViews/QuickInputTextView.h"
 #include "Window/ContentView.h"
+#include "Window/ToolbarSearchField.h"
 #include "Window/WindowScene.h"
 #include "ZaveloApp.h"
 #include "support/PrivateUserDefaults.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -101,6 +103,18 @@ TEST_F(ComposerEndToEndTest, ControlReturnMakesTodaysFirstMemoAndEmptiesTheCompo
     EXPECT_TRUE(feed->composerModel().inputText().isEmpty());
     EXPECT_FALSE(draftExists(session));
     waitUntil([&] { return session.editor()->hasFocus(); }, "the editor keeps the focus");
+}
+
+// Someone who opens the window and starts typing writes a memo, not a search.
+TEST_F(ComposerEndToEndTest, TheComposerHasTheKeysWhenTheWindowFirstShows)
+{
+    Session session(root);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&session.scene.window()));
+    ASSERT_NE(session.feed(), nullptr);
+    waitUntil([&] { return session.editor()->hasFocus(); }, "the editor has the focus");
+    QTest::keyClicks(nullptr, QStringLiteral("hi"));
+    EXPECT_EQ(session.feed()->composerModel().inputText(), QStringLiteral("hi"));
+    EXPECT_TRUE(session.scene.window().searchField()->field()->text().isEmpty());
 }
 
 TEST_F(ComposerEndToEndTest, TypedTextSurvivesQuitAndRestart)

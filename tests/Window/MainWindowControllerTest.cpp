@@ -1,8 +1,9 @@
+#include "Window/MainWindowController.h"
 #include "Core/Extensions/NotificationNames.h"
+#include "Core/MemoRowKey.h"
 #include "FutureKit.h"
 #include "NotificationRecorder.h"
 #include "RecordingViewModel.h"
-#include "Window/MainWindowController.h"
 #include "support/ManualScheduler.h"
 
 #include <QDateTime>
@@ -80,7 +81,8 @@ TEST_F(MainWindowControllerTest, DetailFlagsFollowTheSidebarTheOverviewAndThePal
     }
 }
 
-TEST_F(MainWindowControllerTest, OverviewSelectionSetsTheRowKeyAndPalettePickDoesNot)
+// A memo chosen in the overview or in the palette: the feed shows its day and is brought to it.
+TEST_F(MainWindowControllerTest, OverviewSelectionAndPalettePickSetTheRowKey)
 {
     const QDate day(2024, 5, 6);
     controller.selectMemoInOverview(day, 7);
@@ -94,8 +96,9 @@ TEST_F(MainWindowControllerTest, OverviewSelectionSetsTheRowKeyAndPalettePickDoe
 
     SearchIndex::SearchResult hit;
     hit.date = QDate(2024, 5, 7);
+    hit.seqNumber = 12;
     controller.pickSearchResult(hit);
-    EXPECT_EQ(controller.targetMemoKey(), key);
+    EXPECT_EQ(controller.targetMemoKey(), MemoRowKey::make(hit.date, 12));
 }
 
 TEST_F(MainWindowControllerTest, EveryChangeOfThePaletteFlagIsAnnounced)

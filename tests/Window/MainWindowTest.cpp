@@ -1,3 +1,4 @@
+#include "Window/MainWindow.h"
 #include "Core/Extensions/NotificationCenter.h"
 #include "Core/Extensions/NotificationNames.h"
 #include "Core/Storage/Search/SearchIndex.h"
@@ -5,7 +6,6 @@
 #include "DesignSystem/DS.h"
 #include "DesignSystem/DSButton.h"
 #include "RecordingViewModel.h"
-#include "Window/MainWindow.h"
 #include "Window/SettingsToolbarButton.h"
 #include "Window/SpotlightLayer.h"
 #include "Window/TitlebarLeadingControls.h"
@@ -222,6 +222,32 @@ TEST_F(MainWindowTest, FocusRequestPutsTheCaretInTheToolbarField)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     NotificationCenter::shared().post(NotificationNames::focusSearchField);
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->searchField()->field()->hasFocus(); }, 2000));
+}
+
+} // namespace
+
+namespace {
+
+// Escape in the search field empties it and returns to all memos, as its clear button does;
+// in an empty field it changes nothing.
+TEST_F(MainWindowTest, EscapeInTheSearchFieldClearsIt)
+{
+    auto window = shownWindow();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QLineEdit *field = window->searchField()->field();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("coffee"));
+    ASSERT_EQ(window->toolbarSearch().searchText(), QStringLiteral("coffee"));
+    viewModel.calls.clear();
+
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_TRUE(window->toolbarSearch().searchText().isEmpty());
+    EXPECT_EQ(viewModel.calls, QStringList{QStringLiteral("loadAllMemos")});
+
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(viewModel.calls.size(), 1);
 }
 
 } // namespace

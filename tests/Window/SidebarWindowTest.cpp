@@ -1,6 +1,8 @@
 #include "Browser/Sidebar/EntryCalendarView.h"
+#include "Browser/Sidebar/SidebarEntryRow.h"
 #include "Browser/Sidebar/SidebarTagTreeView.h"
 #include "Browser/Sidebar/SidebarView.h"
+#include "Settings/VersionBadge.h"
 #include "Window/ContentView.h"
 #include "Window/WindowScene.h"
 #include "ZaveloApp.h"
@@ -8,6 +10,7 @@
 #include "support/StorageTestKit.h"
 #include "support/TempRoot.h"
 
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -51,4 +54,35 @@ TEST(SidebarWindowTest, ATagAndACalendarDayLoadTheFeed)
         ASSERT_TRUE(QTest::qWaitFor([&] { return feed.selectedDate() == earlier && !feed.currentFilterTag(); }, 10000));
         EXPECT_EQ(model.selectedTag(), std::nullopt);
     }
+}
+
+// The version badge sits in the bottom-left corner over the sidebar: the sidebar's last row
+// scrolls no further down than just above it, so a click on the row reaches the row.
+TEST(SidebarWindowTest, TheLastRowClearsTheVersionBadge)
+{
+    usePrivateUserDefaults();
+    TempRoot root;
+    ZaveloApp app(DiskPaths(root.path()), true);
+    WindowScene scene(app);
+    scene.show();
+    scene.window().resize(scene.window().minimumSize());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene.window()));
+    QCoreApplication::processEvents();
+    auto *sidebar = scene.window().content()->findChild<SidebarView *>();
+    ASSERT_NE(sidebar, nullptr);
+    sidebar->model().setExpanded(SidebarModel::Group::calendar, true);
+    QCoreApplication::processEvents();
+    QWidget *badge = scene.window().centralWidget()->findChild<VersionBadge *>();
+    ASSERT_NE(badge, nullptr);
+    ASSERT_FALSE(sidebar->entryRows().isEmpty());
+    QWidget *last = sidebar->entryRows().last();
+    sidebar->verticalScrollBar()->setValue(sidebar->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+
+    const QRect badgeArea(badge->mapTo(&scene.window(), QPoint()), badge->size());
+    const QRect lastRow(last->mapTo(&scene.window(), QPoint()), last->size());
+    ASSERT_TRUE(last->isVisible());
+    EXPECT_GT(sidebar->verticalScrollBar()->maximum(), 0) << "the sidebar scrolls at this height";
+    EXPECT_FALSE(lastRow.intersects(badgeArea))
+        << "row " << lastRow.y() << "-" << lastRow.bottom() << ", badge from " << badgeArea.y();
 }

@@ -63,11 +63,15 @@ protected:
         return sheet;
     }
 
-    // The pointer entering the card, which shows its toolbar.
+    // The pointer coming to rest on the card, which shows its toolbar; right after the feed's
+    // rows moved (a save that resized a card), the card takes the hover when they stop.
     static void hoverCard(MemoCardView *card)
     {
-        QEnterEvent enter(QPointF(5, 5), card->mapToGlobal(QPointF(5, 5)), card->mapToGlobal(QPointF(5, 5)));
+        const QPointF inside(card->width() / 2.0, 20);
+        QCursor::setPos(card->mapToGlobal(inside).toPoint());
+        QEnterEvent enter(inside, card->mapToGlobal(inside), card->mapToGlobal(inside));
         QApplication::sendEvent(card, &enter);
+        waitUntil([card] { return card->model().isHovering(); }, "the card hovers");
     }
     // Hovers the card and picks the item with this title from its toolbar's "more" menu;
     // false when the toolbar, the menu or the item is missing.

@@ -1,7 +1,10 @@
+#include "Window/WindowScene.h"
 #include "Core/Storage/StartupCoordinator.h"
+#include "Editor/DayFeed/ComposerToolbar.h"
+#include "Editor/DayFeed/ComposerView.h"
+#include "Editor/DayFeed/DayFeedView.h"
 #include "Window/ContentView.h"
 #include "Window/ToastView.h"
-#include "Window/WindowScene.h"
 #include "ZaveloApp.h"
 #include "support/FakeSecretStore.h"
 #include "support/PrivateUserDefaults.h"
@@ -15,6 +18,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -119,6 +123,13 @@ TEST_F(WindowSceneTest, MenuCommandsAreInstalledOnceAndReachTheViewModelAndTheDi
     EXPECT_EQ(model.selectedDate(), today.addDays(1)) << "the day of the command's clock";
     goItem(bar, QStringLiteral("全部笔记"))->trigger();
     EXPECT_EQ(model.timelineMode(), Mode::all);
+    // Over another view the timeline commands bring the feed back to show their timeline.
+    MainWindowController &content = scene.window().content()->controller();
+    for (const char *title : {"跳到今天", "全部笔记"}) {
+        content.openDetail(MainWindowController::Detail::overview);
+        goItem(bar, QString::fromUtf8(title))->trigger();
+        EXPECT_EQ(content.detail(), MainWindowController::Detail::dayFeed) << title;
+    }
 
     const DisplayConfig before = app.configuration().displayConfig;
     int changes = 0;
@@ -129,6 +140,34 @@ TEST_F(WindowSceneTest, MenuCommandsAreInstalledOnceAndReachTheViewModelAndTheDi
     EXPECT_EQ(changes, 2) << "body size, then tag size";
     goItem(bar, QStringLiteral("缩小字体"))->trigger();
     EXPECT_EQ(app.configuration().displayConfig, before);
+}
+
+// The window is never smaller than its columns need: when the window system makes it
+// smaller anyway (a bare X server has no window manager to hold it), it takes its smallest
+// size back, and the composer's controls stand side by side, none cut off.
+TEST_F(WindowSceneTest, TheSmallestWindowStillFitsEveryColumn)
+{
+    ZaveloApp app(DiskPaths(root.path()), true, nullptr, environment());
+    WindowScene scene(app, clock.clock());
+    scene.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene.window()));
+    MainWindow &window = scene.window();
+    const QSize least = window.minimumSize();
+    ASSERT_GT(least.width(), 500);
+    window.windowHandle()->resize(500, 350);
+    waitUntil([&] { return window.width() >= least.width() && window.height() >= least.height(); },
+              "the window takes its smallest size back");
+
+    auto *feed = window.content()->findChild<DayFeedView *>();
+    ASSERT_NE(feed, nullptr);
+    ComposerToolbar *toolbar = feed->composer()->toolbar();
+    for (QWidget *control : toolbar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!control->isVisible())
+            continue;
+        const QRect shown(control->mapTo(&window, QPoint()), control->size());
+        EXPECT_TRUE(window.rect().contains(shown)) << control->metaObject()->className();
+        EXPECT_GE(control->width(), control->sizeHint().width()) << control->metaObject()->className();
+    }
 }
 
 // On the user's data root the start-up jobs wait for the first timeline, which the content
@@ -153,6 +192,12 @@ TEST_F(WindowSceneTest, ShowingTheContentHandsOverTheSettingsAndTheFirstTimeline
     waitUntil([&] { return app.startup().state() == StartupCoordinator::State::completed; },
               "the start-up jobs run once the first timeline has loaded", 60000);
     EXPECT_TRUE(app.viewModel().hasLoadedInitialTimeline());
+    // A change made in the settings reaches the view model, and so the cards, at once.
+    configuration.aiConfig.features.beautify = !configuration.aiConfig.features.beautify;
+    configuration.ttsConfig.speedRatio = 1.2;
+    app.setConfiguration(configuration);
+    EXPECT_EQ(app.viewModel().aiConfig(), configuration.aiConfig);
+    EXPECT_EQ(app.viewModel().ttsConfig(), configuration.ttsConfig);
 }
 
 // What the window does reaches the application's own day view model, and what the view

@@ -244,6 +244,12 @@ void SidebarView::setCalendarRows(QWidget *heatmap, QWidget *calendar)
     }
 }
 
+void SidebarView::setBottomInset(int height)
+{
+    // The band is the scroll area's own, filled with the sidebar's background.
+    setViewportMargins(0, 0, 0, height);
+}
+
 void SidebarView::showEvent(QShowEvent *event)
 {
     QScrollArea::showEvent(event);

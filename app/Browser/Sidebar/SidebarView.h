@@ -28,6 +28,9 @@ public:
     void setTagActions(SidebarTagActions *actions);
     // The heat map and the month calendar, placed in the calendar group (taken over).
     void setCalendarRows(QWidget *heatmap, QWidget *calendar);
+    // Keeps a band of this height at the bottom clear of rows (something of the window lies
+    // over it there); the rows scroll above it.
+    void setBottomInset(int height);
 
     SidebarGroupLabel *header(SidebarModel::Group group) const { return m_headers.value(group); }
     // The chevron beside a header, which only opens or closes its group.

@@ -103,7 +103,10 @@ void MemoCardHeader::refresh()
 
     if (m_model->isHovering() && !m_toolbar) {
         m_toolbar = new MemoCardToolbar(m_model, this);
-        static_cast<QHBoxLayout *>(layout())->addWidget(m_toolbar);
+        // The toolbar comes in left of the show-content button: the button stays where the
+        // pointer found it, and a click meant for it does not land on the toolbar's last item.
+        auto *row = static_cast<QHBoxLayout *>(layout());
+        row->insertWidget(row->indexOf(m_showContent), m_toolbar);
     }
     if (m_toolbar) {
         m_toolbar->refresh();

@@ -217,8 +217,12 @@ void MemoCardModel::pointerMoved(bool entered)
 
 void MemoCardModel::scrollDidStop(bool pointerInside)
 {
-    if (!m_hovering && pointerInside)
-        setHovering(true);
+    // Cards that slid away from a still pointer get no leave event: the stop settles hover
+    // both ways, so only the card under the pointer keeps it.
+    if (m_showShareCard)
+        return;
+    if (m_hovering != pointerInside)
+        setHovering(pointerInside);
 }
 
 void MemoCardModel::shareCardClosed(bool pointerInside)

@@ -82,7 +82,8 @@ public:
     // The pointer entered or left the card. Entering while the feed scrolls, and any
     // change while the share card is open, are ignored.
     void pointerMoved(bool entered);
-    // Scrolling stopped: a still pointer inside the card hovers it; never clears hover.
+    // Scrolling (or any move of the feed's rows) stopped: hover follows whether the pointer
+    // rests inside the card.
     void scrollDidStop(bool pointerInside);
 
     // ---- Actions

@@ -33,6 +33,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QHideEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -391,10 +392,15 @@ void MemoCardView::showCopied()
 
 bool MemoCardView::isMouseInsideCard() const
 {
-    // Only the active window counts, as only it follows the pointer.
-    if (!window() || QApplication::activeWindow() != window())
+    // Only the active window counts, as only it follows the pointer; and only where the card
+    // is seen: not while hidden for reuse, nor where the feed clips it or a window lies over it.
+    if (!isVisible() || !window() || QApplication::activeWindow() != window())
         return false;
-    return cardRect().contains(QPointF(mapFromGlobal(QCursor::pos())));
+    const QPoint pointer = QCursor::pos();
+    QWidget *under = QApplication::widgetAt(pointer);
+    if (under != this && !isAncestorOf(under))
+        return false;
+    return cardRect().contains(QPointF(mapFromGlobal(pointer)));
 }
 
 QRectF MemoCardView::cardRect() const
@@ -455,6 +461,20 @@ void MemoCardView::paintEvent(QPaintEvent *)
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(shape.adjusted(line / 2, line / 2, -line / 2, -line / 2), CardShadowModifier::cornerRadius,
                             CardShadowModifier::cornerRadius);
+}
+
+void MemoCardView::hideEvent(QHideEvent *event)
+{
+    MemoCardWidget::hideEvent(event);
+    if (event->spontaneous())
+        return;
+    // The card left the feed (scrolled away, kept for reuse, or the feed gave way to another
+    // view): its sound stops and it no longer hovers.
+    if (m_audio)
+        m_audio->player().stop();
+    if (m_model.isTTSSynthesizing())
+        m_model.setTTSSynthesizing(false);
+    m_model.pointerMoved(false);
 }
 
 void MemoCardView::enterEvent(QEnterEvent *event)

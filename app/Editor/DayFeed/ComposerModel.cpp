@@ -763,8 +763,13 @@ void ComposerModel::restoreQuickInputDraftIfNeeded()
     beginBatch();
     m_isRestoringDraft = true;
     const QDateTime day = draft->editingMemoDate.value_or(draft->selectedDate);
-    if (day.date() != m_viewModel.selectedDate())
-        m_viewModel.loadDay(day.date());
+    if (day.date() != m_viewModel.selectedDate()) {
+        // A draft of an empty day would swap the journal for an empty page.
+        if (draft->editingMemo)
+            m_viewModel.loadDay(day.date());
+        else
+            m_viewModel.loadDayIfItHoldsMemos(day.date());
+    }
     if (draft->editingMemo && draft->editingMemoDate) {
         // The memo as it was when the edit began is what the save expects on disk: a change
         // made elsewhere since then is a conflict to report, not to overwrite.

@@ -97,7 +97,10 @@ ComposerView::ComposerView(ComposerModel &model, Setup setup, QWidget *parent)
     connect(m_toolbar, &ComposerToolbar::fontSizeRequested, this,
             [this](int points) { applyInputCommand(MarkdownEditCommand::fontSize(points)); });
     connect(m_toolbar, &ComposerToolbar::snippetRequested, this, &ComposerView::insertInputSnippet);
-    connect(m_toolbar, &ComposerToolbar::attachRequested, this, [this] { m_intake.showAttachPicker(window()); });
+    connect(m_toolbar, &ComposerToolbar::attachRequested, this, [this] {
+        m_intake.showAttachPicker(window());
+        refocusEditorSoon();
+    });
     connect(m_toolbar, &ComposerToolbar::videoDiaryRequested, this, &ComposerView::appendVideoDiary);
     connect(m_toolbar, &ComposerToolbar::focusWritingToggleRequested, this, [this] {
         m_model.setFocusWritingMode(!m_model.isFocusWritingMode());
@@ -323,17 +326,20 @@ void ComposerView::undo()
 {
     m_editor->undo();
     syncTextFromEditor();
+    refocusEditorSoon();
 }
 
 void ComposerView::redo()
 {
     m_editor->redo();
     syncTextFromEditor();
+    refocusEditorSoon();
 }
 
 void ComposerView::appendVideoDiary()
 {
     m_model.setInputText(m_model.inputText() + VideoDiaryTemplate::text(m_setup.clock().date()));
+    refocusEditorSoon();
 }
 
 void ComposerView::resizeEvent(QResizeEvent *event)

@@ -45,6 +45,11 @@ DayFeedComposerBinding::~DayFeedComposerBinding()
 void DayFeedComposerBinding::feedShown()
 {
     m_model->viewShown();
+    // A window opening on the feed has its keys in the composer, not in the first field the
+    // desktop would pick (the toolbar's search); a focus already placed stays.
+    QWidget *window = m_view->window();
+    if (m_view->isVisible() && window && !window->focusWidget())
+        m_view->editor()->setFocus(Qt::OtherFocusReason);
 }
 
 void DayFeedComposerBinding::feedHidden()

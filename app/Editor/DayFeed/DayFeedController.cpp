@@ -19,9 +19,10 @@ DayFeedController::DayFeedController(Setup setup, QObject *parent)
 {
     DayViewModel *model = m_setup.model;
     takeRows();
-    for (const auto signal : {&DayViewModel::displayMemosChanged, &DayViewModel::allMemosChanged, &DayViewModel::activeSearchQueryChanged,
-                              &DayViewModel::searchResultCountChanged, &DayViewModel::searchSnippetsChanged,
-                              &DayViewModel::isLoadingTimelineChanged, &DayViewModel::ttsConfigChanged})
+    for (const auto signal :
+         {&DayViewModel::displayMemosChanged, &DayViewModel::allMemosChanged, &DayViewModel::activeSearchQueryChanged,
+          &DayViewModel::searchResultCountChanged, &DayViewModel::searchSnippetsChanged,
+          &DayViewModel::isLoadingTimelineChanged, &DayViewModel::aiConfigChanged, &DayViewModel::ttsConfigChanged})
         connect(model, signal, this, &DayFeedController::scheduleContentChanged);
     if (m_setup.tagConfig)
         connect(m_setup.tagConfig, &TagConfigStore::configChanged, this, &DayFeedController::scheduleContentChanged);
@@ -43,6 +44,7 @@ void DayFeedController::scheduleContentChanged()
         self->m_contentChangePending = false;
         self->takeRows();
         Q_EMIT self->contentChanged();
+        self->scrollToPendingKey();
     });
 }
 
@@ -51,6 +53,12 @@ void DayFeedController::takeRows()
     m_rows = model().displayMemos();
     m_timelineCount = model().allMemos().size();
     m_rowIndex.rebuild(m_rows);
+    const DayViewModel::TimelineMode mode = model().timelineMode();
+    const TimelineIdentity timeline{int(mode),
+                                    mode == DayViewModel::TimelineMode::day ? model().selectedDate() : QDate(),
+                                    model().currentFilterTag(), model().activeSearchQuery()};
+    m_startsNewTimeline = timeline != m_timeline;
+    m_timeline = timeline;
 }
 
 void DayFeedController::feedShown()
@@ -359,7 +367,23 @@ void DayFeedController::displayConfigChanged()
 
 void DayFeedController::scrollToKey(const QString &rowKey, FeedScrollTargets::Alignment alignment)
 {
+    // A memo just written or a day just chosen arrives with the timeline being loaded: the
+    // row is looked for again once it is in.
+    if (model().isLoadingTimeline() || m_contentChangePending)
+        m_pendingScroll = PendingScroll{rowKey, alignment};
+    else
+        m_pendingScroll.reset();
     const int row = m_rowIndex.rowOfKey(rowKey);
     if (row >= 0)
         Q_EMIT scrollToRowRequested(row, alignment);
+}
+
+void DayFeedController::scrollToPendingKey()
+{
+    if (!m_pendingScroll || model().isLoadingTimeline())
+        return;
+    const PendingScroll pending = *std::exchange(m_pendingScroll, std::nullopt);
+    const int row = m_rowIndex.rowOfKey(pending.rowKey);
+    if (row >= 0)
+        Q_EMIT scrollToRowRequested(row, pending.alignment);
 }

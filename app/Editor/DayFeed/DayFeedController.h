@@ -85,6 +85,11 @@ public:
     // The first header's batch button.
     void toggleBatchSelecting();
 
+    // The last content change began another timeline (a day, a tag, a filter, a search, all
+    // memos after another): the feed shows it from its top. A reload of the same timeline
+    // keeps the feed where it is.
+    bool startsNewTimeline() const { return m_startsNewTimeline; }
+
     // Rows, in display order.
     int rowCount() const;
     const MemoEntry &entry(int row) const;
@@ -152,6 +157,8 @@ private:
     // Takes the view model's display list as the rows.
     void takeRows();
     void scrollToKey(const QString &rowKey, FeedScrollTargets::Alignment alignment);
+    // A row asked for while its timeline was still loading, shown once the timeline is in.
+    void scrollToPendingKey();
     MemoCardCallbacks callbacksFor(const MemoEntry &entry) const;
 
     Setup m_setup;
@@ -168,4 +175,20 @@ private:
     bool m_focusWritingMode = false;
     bool m_submitting = false;
     bool m_contentChangePending = false;
+
+    // What names a timeline; the rows of one timeline may change without it changing.
+    struct TimelineIdentity {
+        int mode = -1;
+        QDate day;
+        std::optional<QString> tag;
+        std::optional<QString> searchQuery;
+        bool operator==(const TimelineIdentity &) const = default;
+    };
+    TimelineIdentity m_timeline;
+    bool m_startsNewTimeline = true;
+    struct PendingScroll {
+        QString rowKey;
+        FeedScrollTargets::Alignment alignment;
+    };
+    std::optional<PendingScroll> m_pendingScroll;
 };

@@ -76,8 +76,15 @@ MemoFeedView::MemoFeedView(DayFeedController &controller, MemoCardFactory cardFa
     connect(&controller, &DayFeedController::batchChanged, this, &MemoFeedView::refreshRows);
     connect(&controller, &DayFeedController::modeChanged, this, &MemoFeedView::refreshRows);
     connect(&controller, &DayFeedController::scrollToRowRequested, this,
-            [this](int row, FeedScrollTargets::Alignment alignment) { m_area->scrollToRow(areaRow(row), alignment); });
+            [this](int row, FeedScrollTargets::Alignment alignment) {
+                // The summary heads the results: bringing the first memo to the top shows it too.
+                const bool first = row == 0 && alignment == FeedScrollTargets::Alignment::top;
+                m_area->scrollToRow(first ? 0 : areaRow(row), alignment);
+            });
     connect(m_area, &VirtualRowArea::visibleRowsChanged, this, &MemoFeedView::visibleRowsChanged);
+    // Rows that slide under a still pointer get no leave event: when they come to rest the
+    // cards look again at where the pointer is, as after a wheel scroll.
+    connect(m_area, &VirtualRowArea::rowsMoved, &controller.scrollActivity(), &ScrollActivityTracker::markScrolling);
     reload();
 }
 
@@ -156,7 +163,8 @@ void MemoFeedView::reload()
     m_footer = m_controller.footer();
     m_jumpButtons->setVisible(m_controller.showsJumpButtons());
     m_jumpButtons->raise();
-    m_area->reload();
+    m_area->reload(m_controller.startsNewTimeline() ? VirtualRowArea::ReloadPosition::top
+                                                    : VirtualRowArea::ReloadPosition::keepTopRow);
 }
 
 void MemoFeedView::refreshRows()

@@ -78,12 +78,14 @@ void PendingAttachmentTile::loadThumbnail(WorkExecutor &executor)
     Background::runThen(
         executor, this, [path, pixels] { return AttachmentThumbnail::read(path, pixels); },
         [this, ratio](QImage image) {
-            if (image.isNull())
-                return; // the placeholder stays
-            image.setDevicePixelRatio(ratio);
-            m_thumbnail = std::move(image);
+            // A file that does not decode keeps the placeholder, without a spinner that
+            // would turn for ever.
             delete m_spinner;
             m_spinner = nullptr;
+            if (!image.isNull()) {
+                image.setDevicePixelRatio(ratio);
+                m_thumbnail = std::move(image);
+            }
             update();
             Q_EMIT thumbnailLoaded();
         });

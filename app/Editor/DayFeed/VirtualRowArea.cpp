@@ -23,10 +23,18 @@ VirtualRowArea::VirtualRowArea(Source &source, QWidget *parent) : QAbstractScrol
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     verticalScrollBar()->setSingleStep(40);
 
+    m_scrollAnimation.setStartValue(0.0);
+    m_scrollAnimation.setEndValue(1.0);
     m_scrollAnimation.setDuration(scrollDurationMs);
     m_scrollAnimation.setEasingCurve(QEasingCurve::OutCubic);
-    connect(&m_scrollAnimation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant &value) { setScrollValue(value.toLongLong()); });
+    // Each step aims at where the target is now: rows measured on the way move it.
+    connect(&m_scrollAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        if (!m_scrollTarget)
+            return;
+        const qint64 end = alignedOffset(m_scrollTarget->row, m_scrollTarget->alignment);
+        setScrollValue(m_scrollStart + qint64(qreal(end - m_scrollStart) * value.toReal()));
+    });
+    connect(&m_scrollAnimation, &QVariantAnimation::finished, this, [this] { settleOnTarget(); });
 }
 
 qint64 VirtualRowArea::rowTop(int row) const
@@ -46,13 +54,17 @@ int VirtualRowArea::measure(QWidget *widget) const
     return qMax(0, height);
 }
 
-void VirtualRowArea::updateScrollRange()
+qint64 VirtualRowArea::maximumOffset() const
 {
     const qint64 content = m_heights.count() == 0 ? 0 : 2 * verticalMargin + m_heights.total() - rowSpacing;
-    const qint64 maximum = qMax<qint64>(0, content - viewport()->height());
+    return qMax<qint64>(0, content - viewport()->height());
+}
+
+void VirtualRowArea::updateScrollRange()
+{
     QScrollBar *bar = verticalScrollBar();
     bar->setPageStep(viewport()->height());
-    bar->setRange(0, int(qMin<qint64>(maximum, std::numeric_limits<int>::max())));
+    bar->setRange(0, int(qMin<qint64>(maximumOffset(), std::numeric_limits<int>::max())));
 }
 
 void VirtualRowArea::setScrollValue(qint64 value)
@@ -61,14 +73,16 @@ void VirtualRowArea::setScrollValue(qint64 value)
     bar->setValue(int(std::clamp<qint64>(value, bar->minimum(), bar->maximum())));
 }
 
-void VirtualRowArea::reload()
+void VirtualRowArea::reload(ReloadPosition position)
 {
-    m_scrollAnimation.stop();
     const int scrollY = verticalScrollBar()->value();
+    // A list seen from its very top stays seen from there: a row arriving above the first
+    // shows, and rows replacing a lone loading footer are not scrolled to where it went.
+    const bool fromTop = position == ReloadPosition::top || scrollY <= 0;
     qint64 anchorIdentity = 0;
     qint64 anchorDelta = 0;
     const bool hadRows = m_heights.count() > 0;
-    if (hadRows) {
+    if (hadRows && !fromTop) {
         const int anchor = m_heights.rowAt(scrollY - verticalMargin);
         anchorIdentity = m_identities.at(anchor);
         anchorDelta = scrollY - rowTop(anchor);
@@ -80,6 +94,7 @@ void VirtualRowArea::reload()
     QList<int> heights(count);
     int anchorRow = -1;
     m_entered.clear();
+    int targetRow = -1;
     QSet<qint64> remaining;
     for (int row = 0; row < count; ++row) {
         const qint64 identity = m_source.rowIdentity(row);
@@ -89,8 +104,10 @@ void VirtualRowArea::reload()
             m_entered.insert(identity);
         else if (hadRows)
             remaining.insert(identity);
-        if (hadRows && anchorRow < 0 && identity == anchorIdentity)
+        if (hadRows && !fromTop && anchorRow < 0 && identity == anchorIdentity)
             anchorRow = row;
+        if (m_scrollTarget && targetRow < 0 && identity == m_scrollTarget->identity)
+            targetRow = row;
     }
     // A list that keeps none of its rows is a new list, not rows coming and going.
     if (remaining.isEmpty())
@@ -103,9 +120,18 @@ void VirtualRowArea::reload()
     m_heights.assign(heights);
     for (Built &built : m_built)
         built.bound = false;
+    // A scroll under way follows its row to where the reload put it, or ends with it.
+    if (m_scrollTarget && targetRow >= 0 && position != ReloadPosition::top) {
+        m_scrollTarget->row = targetRow;
+    } else {
+        m_scrollAnimation.stop();
+        m_scrollTarget.reset();
+    }
 
     updateScrollRange();
-    if (anchorRow >= 0)
+    if (fromTop)
+        setScrollValue(0);
+    else if (anchorRow >= 0)
         setScrollValue(rowTop(anchorRow) + anchorDelta);
     layoutRows();
     m_leaving = leaving;
@@ -242,9 +268,12 @@ void VirtualRowArea::layoutRows()
     }
 
     const qint64 scrollY = verticalScrollBar()->value();
+    bool moved = false;
     for (const Built &built : std::as_const(m_built)) {
-        built.widget->setGeometry(sideMargin, int(rowTop(built.row) - scrollY), width,
-                                  m_heights.height(built.row) - rowSpacing);
+        const QRect place(sideMargin, int(rowTop(built.row) - scrollY), width,
+                          m_heights.height(built.row) - rowSpacing);
+        moved = moved || (built.widget->isVisible() && built.widget->geometry() != place);
+        built.widget->setGeometry(place);
         built.widget->show();
     }
     // Rows built while others move come out above the pictures; keep those on top.
@@ -252,6 +281,8 @@ void VirtualRowArea::layoutRows()
         if (overlay)
             overlay->raise();
     m_inLayout = false;
+    if (moved)
+        Q_EMIT rowsMoved();
     Q_EMIT visibleRowsChanged(firstVisibleRow(), lastVisibleRow());
 }
 
@@ -298,9 +329,9 @@ qint64 VirtualRowArea::alignedOffset(int row, Alignment alignment) const
     const qint64 top = rowTop(row);
     const int height = m_heights.height(row) - rowSpacing;
     switch (alignment) {
-    case Alignment::top: return top;
+    case Alignment::top: return row == 0 ? 0 : top;
     case Alignment::center: return top + height / 2 - viewport()->height() / 2;
-    case Alignment::bottom: return top + height - viewport()->height();
+    case Alignment::bottom: return row == m_heights.count() - 1 ? maximumOffset() : top + height - viewport()->height();
     }
     return top;
 }
@@ -310,25 +341,29 @@ void VirtualRowArea::scrollToRow(int row, Alignment alignment)
     if (row < 0 || row >= m_heights.count())
         return;
     m_scrollAnimation.stop();
+    m_scrollTarget = ScrollTarget{m_identities.at(row), row, alignment};
     if (!m_animated || !isVisible()) {
-        // The first jump builds and measures the row; the second lands on its real edges.
-        for (int pass = 0; pass < 2; ++pass) {
-            setScrollValue(alignedOffset(row, alignment));
-            layoutRows();
-        }
+        settleOnTarget();
         return;
     }
-    setScrollValue(verticalScrollBar()->value());
-    m_scrollAnimation.setStartValue(qint64(verticalScrollBar()->value()));
-    m_scrollAnimation.setEndValue(alignedOffset(row, alignment));
-    disconnect(&m_scrollAnimation, &QVariantAnimation::finished, this, nullptr);
-    connect(&m_scrollAnimation, &QVariantAnimation::finished, this, [this, row, alignment] {
-        if (row < m_heights.count()) {
-            setScrollValue(alignedOffset(row, alignment));
-            layoutRows();
-        }
-    });
+    m_scrollStart = verticalScrollBar()->value();
     m_scrollAnimation.start();
+}
+
+void VirtualRowArea::settleOnTarget()
+{
+    if (!m_scrollTarget)
+        return;
+    // The rows around the target are measured only once built there; each pass lands on the
+    // edges the last one measured, and the rows hold still after a few.
+    for (int pass = 0; pass < 6 && m_scrollTarget; ++pass) {
+        const qint64 offset = alignedOffset(m_scrollTarget->row, m_scrollTarget->alignment);
+        setScrollValue(offset);
+        layoutRows();
+        if (m_scrollTarget && alignedOffset(m_scrollTarget->row, m_scrollTarget->alignment) == offset)
+            break;
+    }
+    m_scrollTarget.reset();
 }
 
 void VirtualRowArea::resizeEvent(QResizeEvent *event)
@@ -365,6 +400,11 @@ bool VirtualRowArea::viewportEvent(QEvent *event)
 {
     if (event->type() == QEvent::LayoutRequest)
         scheduleLayout();
+    // The user's own scrolling takes over from a scroll to a row.
+    if (event->type() == QEvent::Wheel && m_scrollTarget) {
+        m_scrollAnimation.stop();
+        m_scrollTarget.reset();
+    }
     return QAbstractScrollArea::viewportEvent(event);
 }
 

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QVariantAnimation>
+#include <optional>
 
 class DSTransitionOverlay;
 
@@ -20,7 +21,11 @@ class DSTransitionOverlay;
 // Rows are identified across reloads by an identity the source gives: a reload keeps the
 // measured heights and widgets of the rows that remain; rows that were not there before move
 // in from the top while fading in, and rows that went fade out. A reload that keeps no row
-// is a new list and shows at once.
+// is a new list and shows at once. A list seen from its very top, or reloaded from the top,
+// shows its first rows whatever arrived; otherwise the top visible row stays in place.
+//
+// Scrolling to a row follows the row, not an offset computed from estimates: the offset is
+// worked out again as rows are measured on the way, until the row holds still where asked.
 class VirtualRowArea : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -42,15 +47,23 @@ public:
     static constexpr int verticalMargin = 24;
     static constexpr int rowSpacing = 16;
 
+    // Where a reload leaves the visible area.
+    enum class ReloadPosition { keepTopRow, top };
+
     explicit VirtualRowArea(Source &source, QWidget *parent = nullptr);
 
-    // The rows changed: rebinds every built widget and keeps the top visible row in place.
-    void reload();
+    // The rows changed: rebinds every built widget and keeps the top visible row in place,
+    // or shows the list from its top.
+    void reload(ReloadPosition position = ReloadPosition::keepTopRow);
     // The same rows show something else (selection marks): rebinds the built widgets.
     void rebind();
+    // The first row aligned to the top shows the list's top margin too, and the last row
+    // aligned to the bottom its bottom margin: the ends of the list.
     void scrollToRow(int row, Alignment alignment);
     // Scrolling to a row glides and rows come and go with a fade; off in tests.
     void setAnimated(bool animated) { m_animated = animated; }
+    // The glide to a row, which tests step through with setCurrentTime().
+    QVariantAnimation &scrollAnimation() { return m_scrollAnimation; }
 
     const RowHeightTree &heights() const { return m_heights; }
     // The content offset of the row's top edge.
@@ -71,6 +84,9 @@ public:
 Q_SIGNALS:
     // After each placement: the rows the visible area shows.
     void visibleRowsChanged(int first, int last);
+    // Rows already on screen moved (a scroll, a reload, a row above changing its height),
+    // with no pointer event: what lies under a still pointer may be another row now.
+    void rowsMoved();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -96,6 +112,15 @@ private:
     void fadeOutRowsGoing(const QSet<qint64> &remaining);
     void fadeInRowsEntered();
     qint64 alignedOffset(int row, Alignment alignment) const;
+    qint64 maximumOffset() const;
+    // Moves to the scroll target, measuring on the way, until it holds still; then forgets it.
+    void settleOnTarget();
+
+    struct ScrollTarget {
+        qint64 identity = 0;
+        int row = -1;
+        Alignment alignment = Alignment::top;
+    };
 
     Source &m_source;
     RowHeightTree m_heights;
@@ -109,6 +134,8 @@ private:
     QPointer<DSTransitionOverlay> m_entering;
     QPointer<DSTransitionOverlay> m_leaving;
     QVariantAnimation m_scrollAnimation;
+    std::optional<ScrollTarget> m_scrollTarget;
+    qint64 m_scrollStart = 0;
     int m_measuredWidth = -1;
     bool m_inLayout = false;
     bool m_layoutPending = false;

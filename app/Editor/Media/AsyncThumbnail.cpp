@@ -87,14 +87,18 @@ void AsyncThumbnail::load()
         return;
     m_loading = true;
     QPointer<AsyncThumbnail> self(this);
-    cache().load(m_path, [self](const QImage &thumbnail) {
-        if (!self)
-            return;
-        self->m_image = thumbnail;
-        self->m_loading = false;
-        self->followImage();
-        self->update();
-    });
+    // In the screen's pixels, so that a dense screen draws the picture sharp.
+    cache().load(
+        m_path,
+        [self](const QImage &thumbnail) {
+            if (!self)
+                return;
+            self->m_image = thumbnail;
+            self->m_loading = false;
+            self->followImage();
+            self->update();
+        },
+        devicePixelRatioF());
 }
 
 void AsyncThumbnail::showEvent(QShowEvent *event)

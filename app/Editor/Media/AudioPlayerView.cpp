@@ -8,6 +8,7 @@
 #include "Editor/Media/AudioTranscriptText.h"
 
 #include <QContextMenuEvent>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -73,6 +74,7 @@ AudioPlayerView::AudioPlayerView(AudioPlayerViewModel *player, QWidget *parent) 
     m_slider->setToolTip(QStringLiteral("拖动调整播放位置"));
     m_slider->setAttribute(Qt::WA_MacMiniSize);
     m_slider->setMinimumWidth(60);
+    m_slider->installEventFilter(this);
     controls->addWidget(m_slider, 1);
 
     m_time = new QLabel(this);
@@ -188,6 +190,17 @@ void AudioPlayerView::refreshPlayback()
     if (m_transcript && m_content.transcript && !m_transcript->isHidden())
         m_transcript->setTranscript(*m_content.transcript,
                                     active ? std::optional<double>(m_player->currentTime()) : std::nullopt);
+}
+
+bool AudioPlayerView::eventFilter(QObject *watched, QEvent *event)
+{
+    // A wheel passing over the row scrolls what holds it; only a slider the user picked
+    // (by clicking or tabbing to it) seeks with the wheel.
+    if (watched == m_slider && event->type() == QEvent::Wheel && !m_slider->hasFocus()) {
+        event->ignore();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void AudioPlayerView::userMovedSlider()

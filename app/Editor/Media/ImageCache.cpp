@@ -5,6 +5,7 @@
 #include "Editor/Media/ImageFileReader.h"
 
 #include <algorithm>
+#include <cmath>
 
 struct ImageCache::State {
     mutable std::mutex lock;
@@ -45,34 +46,42 @@ ImageCache::ImageCache(Reader reader, WorkExecutor &executor, std::function<void
 
 ImageCache::~ImageCache() = default;
 
-void ImageCache::load(const QString &path, Completion completion)
+int ImageCache::pixelSide(qreal pixelRatio)
 {
+    return int(std::ceil(maxSide * std::max(1.0, pixelRatio)));
+}
+
+void ImageCache::load(const QString &path, Completion completion, qreal pixelRatio)
+{
+    const int side = pixelSide(pixelRatio);
+    // One entry per file and size: a window on a denser screen does not take a blurred copy.
+    const QString key = side == maxSide ? path : path + QStringLiteral("\n@") + QString::number(side);
     std::unique_lock guard(m_state->lock);
-    if (const QImage *cached = m_state->cache.object(path)) {
+    if (const QImage *cached = m_state->cache.object(key)) {
         const QImage thumbnail = *cached;
         guard.unlock();
         completion(thumbnail);
         return;
     }
-    auto waiting = m_state->inFlight.find(path);
+    auto waiting = m_state->inFlight.find(key);
     if (waiting != m_state->inFlight.end()) {
         waiting->append(std::move(completion));
         return;
     }
-    m_state->inFlight.insert(path, {std::move(completion)});
+    m_state->inFlight.insert(key, {std::move(completion)});
     guard.unlock();
-    m_executor.post([state = m_state, reader = m_reader, deliver = m_deliver, path] {
-        QImage image = reader(path, maxSide);
+    m_executor.post([state = m_state, reader = m_reader, deliver = m_deliver, path, key, side] {
+        QImage image = reader(path, side);
         QList<Completion> completions;
         {
             std::lock_guard lock(state->lock);
             if (!image.isNull()) {
-                const QImage thumbnail = makeThumbnail(image, maxSide);
+                const QImage thumbnail = makeThumbnail(image, side);
                 if (!thumbnail.isNull())
                     image = thumbnail;
-                state->store(path, image);
+                state->store(key, image);
             }
-            completions = state->inFlight.take(path);
+            completions = state->inFlight.take(key);
         }
         deliver([completions = std::move(completions), image] {
             for (const Completion &answer : completions)

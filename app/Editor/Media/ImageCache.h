@@ -13,10 +13,11 @@
 class WorkExecutor;
 
 // The small versions of image attachments that cards show: each file read once, scaled
-// down to fit 150 by 150 on a serial background queue, and kept in memory under its path
-// (at most 200 entries and 80 MiB, cost = width x height x 4). Requests for a file being
-// read wait for that read. Entries are never refreshed: a changed file keeps its old
-// thumbnail until the cache drops it.
+// down to fit 150 by 150 points on a serial background queue (in the pixels of the screen
+// asking: 300 by 300 on a screen of two pixels a point), and kept in memory under its path
+// and that size (at most 200 entries and 80 MiB, cost = width x height x 4). Requests for a
+// file being read at that size wait for that read. Entries are never refreshed: a changed
+// file keeps its old thumbnail until the cache drops it.
 class ImageCache {
 public:
     // A null image when the file cannot be read as an image.
@@ -41,7 +42,10 @@ public:
 
     // Main thread. A cached thumbnail answers at once, inside the call; otherwise the
     // completion runs later on the main thread, after those registered before it.
-    void load(const QString &path, Completion completion);
+    // `pixelRatio` is the asking screen's pixels per point; the thumbnail fits maxSide points.
+    void load(const QString &path, Completion completion, qreal pixelRatio = 1.0);
+    // The thumbnail's bound in pixels for a screen of `pixelRatio`.
+    static int pixelSide(qreal pixelRatio);
 
     // The image itself when it fits `maxSide`, else a copy scaled to fit it.
     static QImage makeThumbnail(const QImage &image, int maxSide);

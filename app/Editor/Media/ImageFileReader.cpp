@@ -17,6 +17,16 @@ QSize boundedSize(QSize source, int maxSide)
     return QSize(std::max(1, int(source.width() * scale)), std::max(1, int(source.height() * scale)));
 }
 
+// The smallest size of `source`'s shape that still covers `cover`; `source` when it is smaller.
+QSize coveringSize(QSize source, QSize cover)
+{
+    if (!source.isValid() || cover.isEmpty())
+        return source;
+    const qreal scale =
+        std::min(1.0, std::max(qreal(cover.width()) / source.width(), qreal(cover.height()) / source.height()));
+    return QSize(std::max(1, qRound(source.width() * scale)), std::max(1, qRound(source.height() * scale)));
+}
+
 QImage readWithQt(const QString &path, int maxSide)
 {
     QImageReader reader(path);
@@ -85,6 +95,28 @@ bool isHeif(const QString &path)
 {
     return path.endsWith(QLatin1String(".heic"), Qt::CaseInsensitive)
         || path.endsWith(QLatin1String(".heif"), Qt::CaseInsensitive);
+}
+
+QImage readCovering(const QString &path, QSize size)
+{
+    if (!isHeif(path)) {
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        const QSize source = reader.size();
+        if (source.isValid() && !size.isEmpty()) {
+            // The reader scales before turning upright: a quarter turn covers the size turned.
+            const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+            reader.setScaledSize(coveringSize(source, turned ? size.transposed() : size));
+        }
+        const QImage image = reader.read();
+        if (!image.isNull())
+            return image;
+    }
+    QImage image = read(path);
+    const QSize target = coveringSize(image.size(), size);
+    if (!image.isNull() && target != image.size())
+        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
 }
 
 QImage read(const QString &path, int maxSide)

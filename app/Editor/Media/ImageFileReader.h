@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 // The one way images of attachments are read, for thumbnails and the viewer alike: upright
@@ -15,5 +16,9 @@ bool isHeif(const QString &path);
 // The image, scaled down to fit `maxSide` by `maxSide` pixels when `maxSide` > 0 (never
 // enlarged); a null image when the file cannot be read as an image.
 QImage read(const QString &path, int maxSide = 0);
+
+// The image, scaled down only as far as it still covers `size` on both sides (for a tile it
+// is then cropped to); a null image when the file cannot be read as an image.
+QImage readCovering(const QString &path, QSize size);
 
 } // namespace ImageFileReader

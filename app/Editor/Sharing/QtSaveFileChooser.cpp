@@ -1,6 +1,8 @@
 #include "Editor/Sharing/QtSaveFileChooser.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 #include <memory>
 #include <utility>
@@ -32,19 +34,28 @@ void QtSaveFileChooser::choose(QWidget *window, const SaveFileRequest &request,
         dialog->setNameFilter(request.nameFilter);
     if (!request.defaultSuffix.isEmpty())
         dialog->setDefaultSuffix(request.defaultSuffix);
+    // Not the process's working folder, which the desktop chose and the user never saw.
+    dialog->setDirectory(startFolder());
     dialog->selectFile(request.proposedName);
 
     // finished() comes once, for both answers; the shared state keeps `done` single-use.
     auto answer = std::make_shared<std::function<void(std::optional<QString>)>>(std::move(done));
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, answer](int result) {
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, answer, lastFolder = m_lastFolder](int result) {
         if (!*answer)
             return;
         auto callback = std::exchange(*answer, nullptr);
         const QStringList files = dialog->selectedFiles();
-        if (result == QDialog::Accepted && !files.isEmpty())
+        if (result == QDialog::Accepted && !files.isEmpty()) {
+            *lastFolder = QFileInfo(files.constFirst()).absolutePath();
             callback(files.constFirst());
-        else
+        } else {
             callback(std::nullopt);
+        }
     });
     dialog->open();
+}
+
+QString QtSaveFileChooser::startFolder() const
+{
+    return m_lastFolder->isEmpty() ? QDir::homePath() : *m_lastFolder;
 }

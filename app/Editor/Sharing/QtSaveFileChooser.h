@@ -2,10 +2,19 @@
 
 #include "Editor/Sharing/SaveFileChooser.h"
 
+#include <memory>
+
 // The save panel of the desktop: a QFileDialog, modal to its window (opened with open(),
-// so the event loop keeps running), deleted once answered.
+// so the event loop keeps running), deleted once answered. It opens in the home folder,
+// then in the folder of the last file chosen through it.
 class QtSaveFileChooser final : public SaveFileChooser {
 public:
     void choose(QWidget *window, const SaveFileRequest &request,
                 std::function<void(std::optional<QString> path)> done) override;
+
+    QString startFolder() const;
+
+private:
+    // Shared with the open panels' answers, which may come after the chooser has gone.
+    std::shared_ptr<QString> m_lastFolder = std::make_shared<QString>();
 };

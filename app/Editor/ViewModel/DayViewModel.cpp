@@ -244,6 +244,8 @@ void DayViewModel::notifySaved()
 
 void DayViewModel::clearSearchContext()
 {
+    // Every timeline load starts here.
+    ++m_timelineRequests;
     m_filteredQuery = nullptr;
     setActiveSearchQuery(std::nullopt);
     setSearchResultCount(0);
@@ -294,6 +296,18 @@ void DayViewModel::loadDay(const QDate &date)
                 return;
             self->setMemos(std::move(day.first));
             self->applyTimeline(std::move(day.second));
+        });
+}
+
+void DayViewModel::loadDayIfItHoldsMemos(const QDate &date)
+{
+    m_environment.background->post(
+        [self = QPointer(this), store = m_timelineQueryStore, date, request = m_timelineRequests] {
+            const bool holdsMemos = !store.visibleMemos(date).isEmpty();
+            MainThread::post([self, date, request, holdsMemos] {
+                if (self && holdsMemos && self->m_timelineRequests == request)
+                    self->loadDay(date);
+            });
         });
 }
 

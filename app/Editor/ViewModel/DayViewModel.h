@@ -179,6 +179,9 @@ public:
     // Timeline loads: each returns at once and supersedes the load in flight.
     void loadAllMemos();
     void loadDay(const QDate &date);
+    // loadDay() once the day is found to hold a memo, unless another timeline was asked for
+    // meanwhile; a day without memos leaves the timeline as it is.
+    void loadDayIfItHoldsMemos(const QDate &date);
     void loadMemosWithTag(const QString &tag);
     void loadMemosNoTag();
     void loadMemosWithImages();
@@ -380,6 +383,8 @@ private:
     // The current quick filter, kept so that the timeline can be run again.
     MembershipPredicate m_filterMembership;
     TimelineQuery m_filteredQuery;
+    // Counts the timelines asked for, so that a late answer can tell it was overtaken.
+    quint64 m_timelineRequests = 0;
 
     DayStore m_dayStore;
     const VersionStore m_versionStore;

@@ -126,6 +126,21 @@ TEST_F(MemoCardAudioViewTest, TheRowsShareTheCardsOnePlayer)
     EXPECT_EQ(rows[1]->timeLabel()->text(), QStringLiteral("0:00 / 0:00"));
 }
 
+// A card that leaves the feed (scrolled away and kept for reuse, or the feed gives way to
+// another view) falls silent.
+TEST_F(MemoCardAudioViewTest, PlaybackStopsWhenTheCardDisappears)
+{
+    MemoCardView *card = showCard();
+    QTest::mouseClick(rowsOf(card)[1]->playButton(), Qt::LeftButton);
+    engine.finishLoading();
+    ASSERT_EQ(engine.aliveCount(), 1);
+    ASSERT_TRUE(card->audioSection()->player().isPlaying());
+
+    card->hide();
+    EXPECT_EQ(engine.aliveCount(), 0);
+    EXPECT_FALSE(card->audioSection()->player().isPlaying());
+}
+
 TEST_F(MemoCardAudioViewTest, WithoutATranscriberTheRowsHaveNoTranscriptionButton)
 {
     MemoCardView *card = showCard();

@@ -324,10 +324,15 @@ TEST_F(MemoCardModelTest, HoverIgnoresEnteringWhileScrollingAndEverythingWhileSh
     scrollClock.advance(ScrollActivityTracker::idleInterval);
     model.scrollDidStop(true);
     EXPECT_TRUE(model.isHovering());
-    // Leaving counts while scrolling; the scroll stop never clears hover.
+    // Leaving counts while scrolling.
     scroll.markScrolling();
     model.pointerMoved(false);
     EXPECT_FALSE(model.isHovering());
+    model.scrollDidStop(false);
+    EXPECT_FALSE(model.isHovering());
+    // A card that slid away from the still pointer gets no leave event: the stop clears it.
+    model.scrollDidStop(true);
+    ASSERT_TRUE(model.isHovering());
     model.scrollDidStop(false);
     EXPECT_FALSE(model.isHovering());
 

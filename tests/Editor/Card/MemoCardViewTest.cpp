@@ -198,6 +198,69 @@ TEST_F(MemoCardViewTest, EscapeCollapsesOnlyTheHoveredCard)
     EXPECT_TRUE(first->model().isBodyExpanded());
 }
 
+// Cards that slide under a still pointer get no enter or leave events: when the rows stop
+// moving, only the card under the pointer hovers, so Escape is not torn between two.
+TEST_F(MemoCardViewTest, WhenTheRowsStopMovingOnlyTheCardUnderThePointerHovers)
+{
+    ManualScheduler scrollClock;
+    ScrollActivityTracker scroll(scrollClock.scheduler());
+    QString body;
+    for (int line = 0; line < 10; ++line)
+        body += QStringLiteral("第 %1 行\n").arg(line);
+    QList<MemoCardView *> cards;
+    for (int seqNumber : {1, 2}) {
+        MemoCardInputs inputs = inputsFor(seqNumber, body);
+        inputs.scrollActivity = &scroll;
+        cards.append(addCard(inputs));
+    }
+    layout->addStretch(1);
+    showWindow();
+    for (MemoCardView *card : cards) {
+        ASSERT_TRUE(card->body()->expandButton()->isVisible());
+        QTest::mouseClick(card->body()->expandButton(), Qt::LeftButton);
+    }
+    QApplication::processEvents();
+    const QPoint pointer = cards[0]->mapToGlobal(QPoint(cards[0]->width() / 2, 40));
+    QCursor::setPos(pointer);
+    sendEnter(cards[0]);
+    ASSERT_TRUE(cards[0]->model().isHovering());
+
+    // The second card moves up to where the first was; the pointer stays.
+    layout->removeWidget(cards[1]);
+    layout->insertWidget(0, cards[1]);
+    layout->activate();
+    QApplication::processEvents();
+    ASSERT_TRUE(cards[1]->geometry().contains(cards[1]->parentWidget()->mapFromGlobal(pointer)));
+    scroll.markScrolling();
+    scrollClock.advance(ScrollActivityTracker::idleInterval);
+    EXPECT_FALSE(cards[0]->model().isHovering());
+    EXPECT_TRUE(cards[1]->model().isHovering());
+
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_TRUE(cards[0]->model().isBodyExpanded());
+    EXPECT_FALSE(cards[1]->model().isBodyExpanded());
+}
+
+// The toolbar slides in left of a hidden memo's show-content button: the button stays where
+// the pointer found it.
+TEST_F(MemoCardViewTest, TheShowContentButtonStaysPutWhenTheToolbarComesIn)
+{
+    MemoCardInputs inputs = inputsFor(1, QStringLiteral("秘密"));
+    inputs.memo.tags = {QStringLiteral("_hidden")};
+    MemoCardView *card = addCard(inputs);
+    showWindow();
+    QWidget *button = card->header()->showContentButton();
+    ASSERT_TRUE(button->isVisible());
+    const QRect before(button->mapTo(card, QPoint()), button->size());
+
+    sendEnter(card);
+    QApplication::processEvents();
+    ASSERT_NE(card->header()->toolbar(), nullptr);
+    ASSERT_TRUE(card->header()->toolbar()->isVisible());
+    EXPECT_EQ(QRect(button->mapTo(card, QPoint()), button->size()), before);
+    EXPECT_LE(card->header()->toolbar()->geometry().right(), button->geometry().left());
+}
+
 TEST_F(MemoCardViewTest, HiddenMemoShowsOnlyTheHeaderAndTheNotice)
 {
     MemoCardInputs inputs = inputsFor(1, QStringLiteral("秘密 #读书"));

@@ -1,11 +1,13 @@
 #include "ComposerViewFixture.h"
 #include "DesignSystem/DSButton.h"
+#include "DesignSystem/DSSpinner.h"
 #include "Editor/DayFeed/AttachmentThumbnail.h"
 #include "Editor/DayFeed/ComposerToolbar.h"
 #include "Editor/DayFeed/PendingAttachmentTile.h"
 #include "Editor/DayFeed/PendingAttachmentsBar.h"
 #include "Editor/TextViews/PastedImageReader.h"
 #include "Editor/TextViews/QuickInputTextView.h"
+#include "support/HeicTestFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -207,21 +209,29 @@ TEST_F(ComposerAttachmentsViewTest, RemovingTheLastTileHidesTheBarAndKeepsTheFil
     EXPECT_TRUE(QFileInfo::exists(model->attachmentManager().filePath(name, clock.now().date())));
 }
 
+// Pictures the cards can show (HEIC included) get their tile; one that does not decode keeps
+// its placeholder, and no spinner turns on over it.
 TEST_F(ComposerAttachmentsViewTest, ThumbnailsLoadOnThePoolAndAnUnreadablePictureKeepsItsPlaceholder)
 {
     const QDate day = clock.now().date();
     root.write(StorageTestKit::dayRelative(day, QStringLiteral("AAAA0001.png")), pngBytes({400, 200}));
     root.write(StorageTestKit::dayRelative(day, QStringLiteral("AAAA0002.png")), QByteArray("not a picture"));
+    ASSERT_TRUE(writeTestHeic(model->attachmentManager().filePath(QStringLiteral("AAAA0003.heic"), day), {320, 240},
+                              Qt::darkGreen));
     shownView();
     const auto entry = [&](const QString &name) {
         return PendingAttachmentEntry::make(name, day, std::nullopt, model->attachmentManager());
     };
-    bar().setEntries({entry(QStringLiteral("AAAA0001.png")), entry(QStringLiteral("AAAA0002.png"))});
+    bar().setEntries({entry(QStringLiteral("AAAA0001.png")), entry(QStringLiteral("AAAA0002.png")),
+                      entry(QStringLiteral("AAAA0003.heic"))});
     PendingAttachmentTile *readable = bar().tiles()[0];
     EXPECT_FALSE(readable->hasThumbnail()) << "nothing is read on the main thread";
     settleView();
     EXPECT_TRUE(readable->hasThumbnail());
     EXPECT_FALSE(bar().tiles()[1]->hasThumbnail());
+    EXPECT_TRUE(bar().tiles()[2]->hasThumbnail()) << "HEIC";
+    for (PendingAttachmentTile *tile : bar().tiles())
+        EXPECT_EQ(tile->findChild<DSSpinner *>(), nullptr) << tile->entry().filePath.toStdString();
 
     bar().setEntries({entry(QStringLiteral("AAAA0001.png"))});
     EXPECT_EQ(bar().tiles().first(), readable) << "a tile that stays keeps its picture";
@@ -260,6 +270,12 @@ TEST(AttachmentThumbnailTest, ReadsAPictureCroppedToTheTileAndNothingForAMissing
     const QImage thumbnail = AttachmentThumbnail::read(path, {92, 92});
     EXPECT_EQ(thumbnail.size(), QSize(92, 92));
     EXPECT_TRUE(AttachmentThumbnail::read(root.path() + QStringLiteral("/gone.png"), {92, 92}).isNull());
+
+    const QString heic = root.path() + QStringLiteral("/photo.heic");
+    ASSERT_TRUE(writeTestHeic(heic, {400, 300}, Qt::red));
+    const QImage photo = AttachmentThumbnail::read(heic, {92, 92});
+    ASSERT_EQ(photo.size(), QSize(92, 92));
+    EXPECT_GT(QColor(photo.pixel(46, 46)).red(), 200);
 
     const QString webp = root.path() + QStringLiteral("/tall.webp");
     ASSERT_TRUE(QImage(300, 900, QImage::Format_RGB32).save(webp, "WEBP")) << "the WebP plugin is installed";

@@ -137,15 +137,39 @@ TEST_F(ComposerDraftTest, RestoreFillsTheComposerAndSavesOnlyAfterTheTextHandler
     EXPECT_GT(timers.pendingCount(), 0);
 }
 
-TEST_F(ComposerDraftTest, ADraftOfAnotherDayShowsThatDay)
+// A draft written on another day shows that day when it holds memos; an empty day would
+// replace the journal with an empty page, so the journal stays.
+TEST_F(ComposerDraftTest, ADraftOfAnotherDayShowsThatDayOnlyWhenItHoldsMemos)
 {
-    DraftStore::QuickInputDraft draft = draftWithText(QStringLiteral("别的一天"));
-    draft.selectedDate = today.addDays(-3).startOfDay();
-    model->draftStore().saveQuickInputDraft(draft);
+    const QDate filled = today.addDays(-3);
+    const QDate empty = today.addDays(-5);
+    put(filled, 1, QStringLiteral("那天的笔记"));
+    put(today.addDays(-9), 1, QStringLiteral("更早的笔记"));
+    const struct {
+        QDate draftDay;
+        DayViewModel::TimelineMode mode;
+        QDate shownDay;
+    } cases[] = {
+        {filled, DayViewModel::TimelineMode::day, filled},
+        {empty, DayViewModel::TimelineMode::all, today},
+    };
+    for (const auto &expected : cases) {
+        SCOPED_TRACE(expected.draftDay.toString(Qt::ISODate).toStdString());
+        composer->setInputText({});
+        model->loadDay(today);
+        model->loadAllMemos();
+        settleComposer();
+        DraftStore::QuickInputDraft draft = draftWithText(QStringLiteral("别的一天"));
+        draft.selectedDate = expected.draftDay.startOfDay();
+        model->draftStore().saveQuickInputDraft(draft);
 
-    composer->restoreQuickInputDraftIfNeeded();
-    settleComposer();
-    EXPECT_EQ(model->selectedDate(), today.addDays(-3));
+        composer->restoreQuickInputDraftIfNeeded();
+        settleComposer();
+        EXPECT_EQ(composer->inputText(), QStringLiteral("别的一天"));
+        EXPECT_EQ(model->timelineMode(), expected.mode);
+        EXPECT_EQ(model->selectedDate(), expected.shownDay);
+        EXPECT_EQ(model->allMemos().size(), expected.mode == DayViewModel::TimelineMode::all ? 2 : 1);
+    }
 }
 
 TEST_F(ComposerDraftTest, AnEditRestoredAfterTheMemoChangedElsewhereReportsTheConflictAndKeepsTheDraft)

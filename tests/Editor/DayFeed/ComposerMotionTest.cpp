@@ -161,8 +161,9 @@ TEST_F(ComposerMotionTest, KeptTextUnfoldsAndFoldsWhileTheTextKeepsItsSize)
     EXPECT_FALSE(row->isVisible());
     EXPECT_TRUE(box->isHidden());
     EXPECT_FALSE(clock.isAnimating());
-    // Counted on the row: the focused input beside it keeps its caret blinking.
-    EXPECT_EQ(ManualAnimationClock::timersUnder(row), 0);
+    // The editor has the keys back after the clicks; its caret blinks on the platform's own timer.
+    view->editor()->clearFocus();
+    EXPECT_EQ(ManualAnimationClock::timersUnder(&window), 0);
 }
 
 TEST_F(ComposerMotionTest, RecordingBarFadesInAndOutOverTheComposer)
@@ -194,6 +195,8 @@ TEST_F(ComposerMotionTest, RecordingBarFadesInAndOutOverTheComposer)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(fadeOut.isNull());
     EXPECT_FALSE(clock.isAnimating());
+    // The editor has the keys back after the clicks; its caret blinks on the platform's own timer.
+    view->editor()->clearFocus();
     EXPECT_EQ(ManualAnimationClock::timersUnder(&window), 0);
 }
 

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QSlider>
+#include <QTest>
 
 namespace {
 
@@ -291,6 +292,28 @@ TEST_F(ComposerToolbarViewTest, FocusButtonTogglesTheModeAndKeepsTheEditorFocuse
     EXPECT_FALSE(composer->isFocusWritingMode());
     EXPECT_TRUE(view->divider()->isVisibleTo(&window));
     EXPECT_TRUE(view->editor()->hasFocus());
+}
+
+// A click on any toolbar button leaves the keyboard with the editor: the next keys the
+// user types land in the text, not on the button.
+TEST_F(ComposerToolbarViewTest, KeysTypedAfterAToolbarClickReachTheEditor)
+{
+    shownView();
+    const QList<std::pair<const char *, QWidget *>> buttons{
+        {"undo", toolbar().undoButton()},     {"redo", toolbar().redoButton()},
+        {"bold", toolbar().boldButton()},     {"video diary", toolbar().videoDiaryButton()},
+        {"attach", toolbar().attachButton()}, {"focus writing", toolbar().focusButton()},
+    };
+    int typed = 0;
+    for (const auto &[name, button] : buttons) {
+        focusEditor();
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(view->editor()->hasFocus()) << name;
+        const QString key = QString::number(++typed);
+        QTest::keyClicks(nullptr, key);
+        EXPECT_TRUE(composer->inputText().contains(key)) << name << ": " << composer->inputText().toStdString();
+    }
 }
 
 TEST_F(ComposerToolbarViewTest, HelpTextsNameTheKeysOfThisDesktop)

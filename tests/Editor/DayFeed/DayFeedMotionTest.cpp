@@ -111,7 +111,10 @@ TEST_F(DayFeedMotionTest, AnIdleFeedRunsNoTimer)
     // A focused editor's caret blinks on the platform's own timer; nothing else may run.
     if (QWidget *focused = QApplication::focusWidget())
         focused->clearFocus();
+    // Rows measured after they first showed moved a little: the feed looks once more at the
+    // pointer when they rest, and then nothing is left to run.
     clock.advance(10s);
+    timers.advance(10s);
     EXPECT_FALSE(clock.isAnimating());
     EXPECT_EQ(ManualAnimationClock::timersUnder(view.get()), 0);
     EXPECT_EQ(timers.pendingCount(), 0);

@@ -1,15 +1,16 @@
+#include "Editor/DayFeed/DayFeedView.h"
 #include "DayFeedFixture.h"
 #include "DesignSystem/DS.h"
 #include "DesignSystem/DSButton.h"
 #include "Editor/Card/MemoCardView.h"
 #include "Editor/DayFeed/BatchToolbar.h"
-#include "Editor/DayFeed/DayFeedView.h"
 #include "Editor/DayFeed/DayHeaderView.h"
 #include "Editor/DayFeed/EmptyFeedView.h"
 #include "Editor/DayFeed/FeedFooterView.h"
 #include "Editor/DayFeed/MemoFeedView.h"
 #include "Editor/DayFeed/MemoRowView.h"
 #include "Editor/DayFeed/SearchSummaryBar.h"
+#include "Editor/DayFeed/VirtualRowArea.h"
 #include "support/ManualAnimationClock.h"
 #include "support/PrivateUserDefaults.h"
 
@@ -175,6 +176,187 @@ TEST_F(DayFeedViewTest, PagesOnEachTimeTheFooterComesIntoView)
     EXPECT_TRUE(feed.feed()->jumpToBottomButton()->isVisible());
 }
 
+// A new timeline is seen from its top: the first one after the loading footer, a search
+// with its summary, all memos after a search. The same timeline loaded again stays put.
+TEST_F(DayFeedViewTest, EachNewTimelineStartsAtItsTop)
+{
+    putMany(120);
+    // Shown while the first timeline loads: the loading footer is its only row for a while.
+    DayFeedView::Setup feedSetup;
+    feedSetup.controller = setup();
+    view = std::make_unique<DayFeedView>(std::move(feedSetup));
+    view->resize(720, 900);
+    view->feed()->area()->setAnimated(false);
+    view->show();
+    timers.advance(0ms);
+    ASSERT_EQ(view->controller().footer(), DayFeedController::Footer::loading);
+    settleFeed();
+    ASSERT_EQ(view->controller().rowCount(), 50);
+    QScrollBar *bar = view->feed()->area()->verticalScrollBar();
+    EXPECT_EQ(bar->value(), 0) << "the first timeline";
+    EXPECT_EQ(view->feed()->area()->firstVisibleRow(), 0);
+
+    const auto scrollHalfWay = [&] {
+        bar->setValue(bar->maximum() / 2);
+        settleFeed();
+        ASSERT_GT(bar->value(), 0);
+    };
+    const auto searchShownMemos = [&] {
+        QList<SearchIndex::SearchResult> hits;
+        for (int row = 0; row < 40; ++row) {
+            SearchIndex::SearchResult hit;
+            hit.date = view->controller().entry(row).date;
+            hit.seqNumber = view->controller().entry(row).memo.seqNumber;
+            hits.append(hit);
+        }
+        model->loadSearchResults(hits, QStringLiteral("memo"));
+    };
+
+    scrollHalfWay();
+    searchShownMemos();
+    settleFeed();
+    EXPECT_EQ(bar->value(), 0) << "a search";
+    ASSERT_NE(view->feed()->searchSummary(), nullptr);
+    EXPECT_GE(view->feed()->searchSummary()->y(), 0) << "its summary is in view";
+
+    scrollHalfWay();
+    const int kept = bar->value();
+    searchShownMemos();
+    settleFeed();
+    EXPECT_EQ(bar->value(), kept) << "the same search again";
+
+    model->loadAllMemos();
+    settleFeed();
+    EXPECT_EQ(bar->value(), 0) << "all memos after the search";
+}
+
+// The jump buttons reach the ends of the feed in one click: the top shows the search
+// summary, the bottom the end of the last memo, with rows measured on the way much taller
+// than estimated.
+TEST_F(DayFeedViewTest, JumpButtonsReachTheEndsInOneClick)
+{
+    for (int i = 0; i < 120; ++i) {
+        Memo memo =
+            StorageTestKit::memo(3 - i % 3, QStringLiteral("memo %1\n\nsecond line\n\nthird line\n\nfourth").arg(i));
+        put(today.addDays(-i / 3), memo);
+    }
+    DayFeedView &feed = shownFeed();
+    QScrollBar *bar = feed.feed()->area()->verticalScrollBar();
+    // Search results: the top of the feed is their summary.
+    QList<SearchIndex::SearchResult> hits;
+    for (const MemoEntry &entry : model->allMemos()) {
+        SearchIndex::SearchResult hit;
+        hit.date = entry.date;
+        hit.seqNumber = entry.memo.seqNumber;
+        hits.append(hit);
+    }
+    model->loadSearchResults(hits, QStringLiteral("memo"));
+    settleFeed();
+    click(feed.feed()->jumpToBottomButton());
+    settleFeed();
+    timers.advance(DayFeedController::jumpToBottomDelay);
+    ASSERT_EQ(feed.controller().rowCount(), 120);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(feed.feed()->area()->lastVisibleRow(), feed.feed()->areaRow(119));
+
+    click(feed.feed()->jumpToTopButton());
+    EXPECT_EQ(bar->value(), 0);
+    ASSERT_NE(feed.feed()->searchSummary(), nullptr);
+    EXPECT_GE(feed.feed()->searchSummary()->y(), 0) << "the summary is in view";
+
+    // The same with the glide the window shows, its frames stepped by the test: the rows
+    // measured on the way move the end, and the glide still ends there.
+    VirtualRowArea *area = feed.feed()->area();
+    area->setAnimated(true);
+    QVariantAnimation &glide = area->scrollAnimation();
+    const auto glideToTheEnd = [&glide] {
+        ASSERT_EQ(glide.state(), QAbstractAnimation::Running);
+        for (int time = 16; time < glide.duration(); time += 16)
+            glide.setCurrentTime(time);
+        glide.setCurrentTime(glide.duration());
+        ASSERT_EQ(glide.state(), QAbstractAnimation::Stopped);
+    };
+    click(feed.feed()->jumpToBottomButton());
+    timers.advance(DayFeedController::jumpToBottomDelay);
+    glideToTheEnd();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(area->lastVisibleRow(), feed.feed()->areaRow(119));
+    click(feed.feed()->jumpToTopButton());
+    glideToTheEnd();
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_GE(feed.feed()->searchSummary()->y(), 0);
+}
+
+// After a send the new memo is brought into view, though the all-memos timeline it lands in
+// is still loading when the feed is asked to show it, and though pinned memos come first.
+TEST_F(DayFeedViewTest, ANewMemoIsScrolledIntoViewOnceItsTimelineIsIn)
+{
+    QList<int> pinned;
+    for (int i = 0; i < 40; ++i)
+        pinned.append(i);
+    putMany(60, pinned);
+    DayFeedView &feed = shownFeed();
+    model->loadDay(today.addDays(-19));
+    settleFeed();
+    // The 48th memo: unpinned, below the forty pinned ones.
+    const QDate day = today.addDays(-47 / 3);
+    const QString target = key(day, 3 - 47 % 3);
+
+    model->loadAllMemos();
+    feed.controller().scrollTargets().setNewlyInsertedKey(target);
+    timers.advance(0ms);
+    settleFeed();
+    const int row = feed.controller().rowIndex().rowOfKey(target);
+    ASSERT_GE(row, 40) << "below the pinned memos";
+    ASSERT_NE(memoRow(row), nullptr);
+    const QRect shown = memoRow(row)->geometry();
+    EXPECT_GE(shown.top(), 0);
+    EXPECT_LE(shown.bottom(), feed.feed()->area()->viewport()->height());
+}
+
+// Built cards take a change of the AI or speech settings at once.
+TEST_F(DayFeedViewTest, BuiltCardsFollowAChangeOfTheAiAndSpeechSettings)
+{
+    put(today, 1, QStringLiteral("a"));
+    shownFeed();
+    ASSERT_NE(memoRow(0), nullptr);
+    ASSERT_FALSE(memoRow(0)->card()->inputs().aiConfig.has_value());
+    AIConfig ai = AIConfig::defaultConfig();
+    ai.features.beautify = true;
+    ai.apiKey = QStringLiteral("k");
+    model->setAiConfig(ai);
+    settleFeed();
+    EXPECT_TRUE(memoRow(0)->card()->inputs().aiConfig.has_value());
+    TTSConfig tts = TTSConfig::defaultConfig();
+    tts.apiKey = QStringLiteral("t");
+    model->setTtsConfig(tts);
+    settleFeed();
+    EXPECT_TRUE(memoRow(0)->card()->inputs().ttsConfig.has_value());
+}
+
+// Rows that move under a still pointer (a scroll that is not the wheel's, a reload) count as
+// scrolling: the cards look at the pointer again once the rows come to rest.
+TEST_F(DayFeedViewTest, RowsMovedWithoutTheWheelEndInAScrollStop)
+{
+    putMany(60);
+    DayFeedView &feed = shownFeed();
+    ScrollActivityTracker &scroll = feed.controller().scrollActivity();
+    timers.advance(ScrollActivityTracker::idleInterval);
+    ASSERT_FALSE(scroll.isScrolling());
+    feed.feed()->area()->verticalScrollBar()->setValue(400);
+    EXPECT_TRUE(scroll.isScrolling());
+    timers.advance(ScrollActivityTracker::idleInterval);
+    EXPECT_FALSE(scroll.isScrolling());
+    model->loadDay(today.addDays(-1));
+    settleFeed();
+    EXPECT_TRUE(scroll.isScrolling()) << "a new timeline";
+    timers.advance(ScrollActivityTracker::idleInterval);
+    ASSERT_FALSE(scroll.isScrolling());
+    model->loadDay(today.addDays(-1));
+    settleFeed();
+    EXPECT_FALSE(scroll.isScrolling()) << "the same rows again: nothing moved";
+}
+
 TEST_F(DayFeedViewTest, BatchSelectionByClickingCardsAndDeletingAfterConfirmation)
 {
     for (int i = 1; i <= 3; ++i)
@@ -238,7 +420,8 @@ TEST_F(DayFeedViewTest, NothingReactsWhileAMemoIsSubmitted)
 // empty journal are saved there as "dayfeed-<theme>-<state>.png".
 TEST_F(DayFeedViewTest, DrawsBothThemes)
 {
-    Memo tagged = StorageTestKit::memo(1, QStringLiteral("**东京**的早晨很安静，去筑地吃了玉子烧。\n\n下午在上野公园散步。"));
+    Memo tagged =
+        StorageTestKit::memo(1, QStringLiteral("**东京**的早晨很安静，去筑地吃了玉子烧。\n\n下午在上野公园散步。"));
     tagged.tags = {QStringLiteral("旅行")};
     tagged.time = QStringLiteral("08:40");
     put(today, tagged);
@@ -259,12 +442,11 @@ TEST_F(DayFeedViewTest, DrawsBothThemes)
             QApplication::processEvents();
             const QImage image = view->grab().toImage();
             // The margin beside the cards.
-            EXPECT_EQ(image.pixelColor(8, image.height() - 2).name(),
-                      DS::Colors::appBackground().name())
+            EXPECT_EQ(image.pixelColor(8, image.height() - 2).name(), DS::Colors::appBackground().name())
                 << state.toStdString();
             if (!folder.isEmpty()) {
-                EXPECT_TRUE(image.save(QDir(folder).filePath(
-                    QStringLiteral("dayfeed-%1-%2.png").arg(theme.rawValue(), state))));
+                EXPECT_TRUE(image.save(
+                    QDir(folder).filePath(QStringLiteral("dayfeed-%1-%2.png").arg(theme.rawValue(), state))));
             }
         };
         save(QStringLiteral("feed"));

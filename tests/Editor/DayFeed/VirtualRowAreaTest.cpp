@@ -1,5 +1,5 @@
-#include "Editor/DayFeed/RowHeightTree.h"
 #include "Editor/DayFeed/VirtualRowArea.h"
+#include "Editor/DayFeed/RowHeightTree.h"
 
 #include <QLabel>
 #include <QScrollBar>
@@ -120,7 +120,8 @@ TEST_F(VirtualRowAreaTest, BuildsWidgetsOnlyNearTheVisibleAreaOfAHundredThousand
     for (const int target : {50000, 12345, 0}) {
         area.scrollToRow(target, VirtualRowArea::Alignment::top);
         EXPECT_EQ(area.firstVisibleRow(), target);
-        EXPECT_EQ(area.widgetForRow(target)->y(), 0) << target;
+        // The first row at the top shows the list's top margin above it.
+        EXPECT_EQ(area.widgetForRow(target)->y(), target == 0 ? VirtualRowArea::verticalMargin : 0) << target;
         EXPECT_LE(area.liveWidgetCount(), bound) << target;
     }
     area.scrollToRow(99999, VirtualRowArea::Alignment::bottom);

@@ -5,11 +5,14 @@
 #include "support/FakeAudioPlaybackEngine.h"
 #include "support/ManualScheduler.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QSlider>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -146,4 +149,42 @@ TEST_F(AudioPlayerViewTest, TheNameCarriesTheSizeOnlyWhenKnownAndTheMenuRevealsI
     EXPECT_EQ(titles,
               (QStringList{QStringLiteral("下载音频"), QStringLiteral("在文件管理器中显示"), QStringLiteral("-"),
                            QStringLiteral("删除")}));
+}
+
+// The wheel passing over a row scrolls what holds it; only a slider the user picked seeks.
+TEST_F(AudioPlayerViewTest, TheSliderTakesTheWheelOnlyWhileFocused)
+{
+    int wheelsReachingTheWindow = 0;
+    struct WheelCounter : QObject {
+        int *count;
+        explicit WheelCounter(int *counter) : count(counter) {}
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Wheel)
+                ++*count;
+            return false;
+        }
+    } counter(&wheelsReachingTheWindow);
+    window.installEventFilter(&counter);
+    QSlider *slider = rowA.slider();
+    const auto wheel = [slider] {
+        const QPointF at = slider->rect().center();
+        QWheelEvent event(at, slider->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        // As the window system delivers it: only such a wheel goes on to the parents.
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        qApp->notify(slider, &event);
+    };
+
+    wheel();
+    EXPECT_EQ(slider->value(), 0);
+    EXPECT_EQ(engine.aliveCount(), 0);
+    EXPECT_EQ(wheelsReachingTheWindow, 1);
+
+    QApplication::setActiveWindow(&window);
+    slider->setFocus();
+    ASSERT_TRUE(slider->hasFocus());
+    wheel();
+    EXPECT_NE(slider->value(), 0);
+    EXPECT_EQ(wheelsReachingTheWindow, 1);
 }

@@ -112,3 +112,29 @@ TEST_F(ImageCacheTest, KeepsAtMostTwoHundredEntries)
 }
 
 } // namespace
+
+namespace {
+
+// A screen of two pixels a point gets thumbnails of its own pixels, kept apart from the
+// one-pixel ones of the same file.
+TEST_F(ImageCacheTest, ADenseScreenGetsThumbnailsInItsOwnPixels)
+{
+    QList<int> asked;
+    ImageCache fresh(
+        [&asked](const QString &, int side) {
+            asked.append(side);
+            return QImage(600, 1200, QImage::Format_ARGB32);
+        },
+        queue, [](std::function<void()> job) { job(); });
+    QList<QSize> answered;
+    for (const qreal ratio : {2.0, 1.0, 2.0}) {
+        fresh.load(
+            QStringLiteral("p.png"), [&answered](const QImage &image) { answered.append(image.size()); }, ratio);
+        queue.runAll();
+    }
+    EXPECT_EQ(asked, (QList<int>{300, 150}));
+    EXPECT_EQ(answered, (QList<QSize>{QSize(150, 300), QSize(75, 150), QSize(150, 300)}));
+    EXPECT_EQ(ImageCache::pixelSide(1.5), 225);
+}
+
+} // namespace

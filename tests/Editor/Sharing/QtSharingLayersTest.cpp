@@ -5,12 +5,14 @@
 #include "support/TempRoot.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
 #include <QUrl>
 #include <QWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -68,6 +70,43 @@ TEST(QtSaveFileChooserTest, AsksWithTheRequestAndPassesTheAnswerOn)
             EXPECT_EQ(answers.front(), std::nullopt);
         delete dialog;
     }
+}
+
+// The first panel opens in the home folder, not wherever the process was started; later
+// ones open where the last file was saved. A cancelled panel moves nothing.
+TEST(QtSaveFileChooserTest, OpensInTheHomeFolderThenWhereTheLastFileWent)
+{
+    TempRoot root;
+    QDir(root.path()).mkpath(QStringLiteral("exports"));
+    const QString exports = root.filePath(QStringLiteral("exports"));
+    QWidget window;
+    QtSaveFileChooser chooser;
+    const SaveFileRequest request{QStringLiteral("导出"), QStringLiteral("Markdown (*.md)"), QStringLiteral("a.md"),
+                                  QStringLiteral("md")};
+    const auto ask = [&](const std::function<void(QFileDialog *)> &answer) {
+        chooser.choose(&window, request, [](std::optional<QString>) {});
+        QFileDialog *dialog = window.findChild<QFileDialog *>();
+        EXPECT_NE(dialog, nullptr);
+        const QString folder = dialog ? dialog->directory().absolutePath() : QString();
+        if (dialog) {
+            answer(dialog);
+            delete dialog;
+        }
+        return folder;
+    };
+    const auto saveIn = [](const QString &folder) {
+        return [folder](QFileDialog *dialog) {
+            dialog->setDirectory(folder);
+            dialog->selectFile(QStringLiteral("b"));
+            static_cast<QDialog *>(dialog)->accept();
+        };
+    };
+    const auto cancel = [](QFileDialog *dialog) { dialog->reject(); };
+
+    EXPECT_EQ(ask(saveIn(exports)), QDir::homePath());
+    EXPECT_EQ(ask(cancel), exports);
+    EXPECT_EQ(ask(saveIn(root.path())), exports);
+    EXPECT_EQ(ask(cancel), root.path());
 }
 
 } // namespace

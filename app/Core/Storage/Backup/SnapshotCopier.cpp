@@ -4,6 +4,8 @@
 #include "Core/Storage/Backup/BackupManifest.h"
 #include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/DataRootLock.h"
+#include "Core/Storage/DiskPaths.h"
+#include "Core/Storage/Drafts/DraftStore.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
 #include "Core/Storage/UniqueFd.h"
@@ -66,6 +68,25 @@ void copyFile(const QString &source, const QString &target)
         FileError::throwFromErrno(Kind::writeFailed, target);
 }
 
+// A hard link at `target` to the file `status` describes. False, leaving nothing behind, when
+// the file system refuses it or the name no longer holds that file (another program replaced
+// it since it was looked at): the copy then decides. `refusedForAll` is set when no link
+// from this root can succeed.
+bool linked(const QString &source, const QString &target, const struct stat &status, bool &refusedForAll)
+{
+    const QByteArray to = QFile::encodeName(target);
+    if (::link(QFile::encodeName(source).constData(), to.constData()) != 0) {
+        refusedForAll = refusedForAll || errno == EXDEV;
+        return false;
+    }
+    struct stat made {};
+    if (::lstat(to.constData(), &made) == 0 && S_ISREG(made.st_mode) && made.st_ino == status.st_ino
+        && made.st_dev == status.st_dev)
+        return true;
+    ::unlink(to.constData());
+    return false;
+}
+
 void keepFolderAttributes(const QString &target, const struct stat &status)
 {
     const QByteArray path = QFile::encodeName(target);
@@ -79,8 +100,11 @@ void keepFolderAttributes(const QString &target, const struct stat &status)
 } // namespace
 
 SnapshotCopier::SnapshotCopier(const QString &sourceRoot, const QStringList &excludedPaths, bool includesVersions,
-                               const QThread *requester)
-    : m_sourceRoot(standardized(sourceRoot)), m_requester(requester)
+                               const QThread *requester, DraftHold holdDrafts)
+    : m_sourceRoot(standardized(sourceRoot)),
+      m_draftsPath(standardized(DraftStore(DiskPaths(m_sourceRoot)).draftsDir())),
+      m_metaPath(standardized(DiskPaths(m_sourceRoot).metaDir())), m_requester(requester),
+      m_holdDrafts(std::move(holdDrafts))
 {
     for (const QString &path : excludedPaths)
         m_excludedPaths.insert(standardized(path));
@@ -88,11 +112,13 @@ SnapshotCopier::SnapshotCopier(const QString &sourceRoot, const QStringList &exc
                            DataRootLock::fileName};
     if (!includesVersions)
         m_excludedRootNames.insert(QStringLiteral(".versions"));
+    if (!m_holdDrafts)
+        m_holdDrafts = [](const std::function<void()> &copy) { copy(); };
 }
 
 void SnapshotCopier::copy(const QString &destination) const
 {
-    copyFolder(m_sourceRoot, destination, true);
+    copyFolder(m_sourceRoot, destination, true, Method::link);
 }
 
 // `path` is clean already: the root is standardized and every step below adds one name.
@@ -102,9 +128,24 @@ bool SnapshotCopier::isExcluded(const QString &name, const QString &path, bool a
         || name.startsWith(QLatin1String(".zavelo-archive-")) || (atRoot && m_excludedRootNames.contains(name));
 }
 
-void SnapshotCopier::copyFolder(const QString &source, const QString &destination, bool atRoot) const
+void SnapshotCopier::copyFolder(const QString &source, const QString &destination, bool atRoot, Method method) const
 {
-    for (const QString &name : FileKit::entryNames(source, true)) {
+    const QStringList names = FileKit::entryNames(source, true);
+    if (source == m_draftsPath) {
+        // The draft files while no draft is written, so each is one whole save; the
+        // recordings, which no lock keeps still, after.
+        m_holdDrafts([&] { copyEntries(source, destination, names, atRoot, Method::copy, true); });
+        copyEntries(source, destination, names, atRoot, Method::copy, false);
+        return;
+    }
+    copyEntries(source, destination, names, atRoot, method, true);
+    copyEntries(source, destination, names, atRoot, method, false);
+}
+
+void SnapshotCopier::copyEntries(const QString &source, const QString &destination, const QStringList &names,
+                                 bool atRoot, Method method, bool files) const
+{
+    for (const QString &name : names) {
         CancellationError::throwIfRequested(m_requester);
         const QString sourcePath = source + QLatin1Char('/') + name;
         if (isExcluded(name, sourcePath, atRoot))
@@ -112,14 +153,26 @@ void SnapshotCopier::copyFolder(const QString &source, const QString &destinatio
         const struct stat status = lstatOf(sourcePath);
         if (S_ISLNK(status.st_mode))
             throw BackupError::snapshotFailed(BackupError::symbolicLinkInDataRoot);
+        const bool isFolder = S_ISDIR(status.st_mode);
+        if (isFolder == files)
+            continue;
         const QString target = destination + QLatin1Char('/') + name;
-        if (S_ISDIR(status.st_mode)) {
+        if (isFolder) {
             if (::mkdir(QFile::encodeName(target).constData(), S_IRWXU) != 0)
                 FileError::throwFromErrno(Kind::createFolderFailed, target);
-            copyFolder(sourcePath, target, false);
+            const bool writtenInPlace = sourcePath == m_draftsPath || sourcePath == m_metaPath;
+            copyFolder(sourcePath, target, false, writtenInPlace ? Method::copy : method);
             keepFolderAttributes(target, status);
         } else {
-            copyFile(sourcePath, target);
+            placeFile(sourcePath, target, status, method);
         }
     }
+}
+
+void SnapshotCopier::placeFile(const QString &source, const QString &target, const struct stat &status,
+                               Method method) const
+{
+    if (method == Method::link && !m_linksRefused && linked(source, target, status, m_linksRefused))
+        return;
+    copyFile(source, target);
 }

@@ -1,5 +1,6 @@
 #include "Core/Storage/Backup/SnapshotCopier.h"
 
+#include "Core/Concurrency/WorkerPool.h"
 #include "Core/Storage/Backup/BackupError.h"
 #include "Core/Storage/Backup/BackupManifest.h"
 #include "Core/Storage/Backup/CancellationError.h"
@@ -128,51 +129,90 @@ bool SnapshotCopier::isExcluded(const QString &name, const QString &path, bool a
         || name.startsWith(QLatin1String(".zavelo-archive-")) || (atRoot && m_excludedRootNames.contains(name));
 }
 
-void SnapshotCopier::copyFolder(const QString &source, const QString &destination, bool atRoot, Method method) const
-{
-    const QStringList names = FileKit::entryNames(source, true);
-    if (source == m_draftsPath) {
-        // The draft files while no draft is written, so each is one whole save; the
-        // recordings, which no lock keeps still, after.
-        m_holdDrafts([&] { copyEntries(source, destination, names, atRoot, Method::copy, true); });
-        copyEntries(source, destination, names, atRoot, Method::copy, false);
-        return;
-    }
-    copyEntries(source, destination, names, atRoot, method, true);
-    copyEntries(source, destination, names, atRoot, method, false);
-}
+struct SnapshotCopier::Entry {
+    QString name;
+    QString path;
+    struct stat status;
+};
 
-void SnapshotCopier::copyEntries(const QString &source, const QString &destination, const QStringList &names,
-                                 bool atRoot, Method method, bool files) const
+QList<SnapshotCopier::Entry> SnapshotCopier::entriesOf(const QString &source, bool atRoot) const
 {
-    for (const QString &name : names) {
+    QList<Entry> entries;
+    for (const QString &name : FileKit::entryNames(source, true)) {
         CancellationError::throwIfRequested(m_requester);
-        const QString sourcePath = source + QLatin1Char('/') + name;
-        if (isExcluded(name, sourcePath, atRoot))
+        QString path = source + QLatin1Char('/') + name;
+        if (isExcluded(name, path, atRoot))
             continue;
-        const struct stat status = lstatOf(sourcePath);
+        const struct stat status = lstatOf(path);
         if (S_ISLNK(status.st_mode))
             throw BackupError::snapshotFailed(BackupError::symbolicLinkInDataRoot);
-        const bool isFolder = S_ISDIR(status.st_mode);
-        if (isFolder == files)
-            continue;
-        const QString target = destination + QLatin1Char('/') + name;
-        if (isFolder) {
-            if (::mkdir(QFile::encodeName(target).constData(), S_IRWXU) != 0)
-                FileError::throwFromErrno(Kind::createFolderFailed, target);
-            const bool writtenInPlace = sourcePath == m_draftsPath || sourcePath == m_metaPath;
-            copyFolder(sourcePath, target, false, writtenInPlace ? Method::copy : method);
-            keepFolderAttributes(target, status);
-        } else {
-            placeFile(sourcePath, target, status, method);
+        entries.append({name, std::move(path), status});
+    }
+    return entries;
+}
+
+void SnapshotCopier::copyFolder(const QString &source, const QString &destination, bool atRoot, Method method) const
+{
+    QList<Entry> files;
+    QList<Entry> folders;
+    for (Entry &entry : entriesOf(source, atRoot))
+        (S_ISDIR(entry.status.st_mode) ? folders : files).append(std::move(entry));
+
+    const auto placeFiles = [&](Method filesMethod) {
+        for (const Entry &file : files) {
+            CancellationError::throwIfRequested(m_requester);
+            placeFile(file.path, destination + QLatin1Char('/') + file.name, file.status, filesMethod);
         }
+    };
+    if (source == m_draftsPath)
+        m_holdDrafts([&] { placeFiles(Method::copy); }); // each draft one whole save
+    else
+        placeFiles(method);
+
+    // The day folders under the root are filled side by side: the time the write queue is
+    // held is mostly one system call per file.
+    QList<QString> targets;
+    for (const Entry &folder : folders) {
+        const QString target = destination + QLatin1Char('/') + folder.name;
+        if (::mkdir(QFile::encodeName(target).constData(), S_IRWXU) != 0)
+            FileError::throwFromErrno(Kind::createFolderFailed, target);
+        targets.append(target);
+    }
+    const auto fill = [&](qsizetype index) {
+        const Entry &folder = folders.at(index);
+        const bool writtenInPlace = method == Method::copy || folder.path == m_draftsPath || folder.path == m_metaPath;
+        copyFolder(folder.path, targets.at(index), false, writtenInPlace ? Method::copy : Method::link);
+        keepFolderAttributes(targets.at(index), folder.status);
+    };
+    if (!atRoot) {
+        for (qsizetype index = 0; index < folders.size(); ++index)
+            fill(index);
+        return;
+    }
+    QList<std::exception_ptr> failures(folders.size());
+    WorkerPool::shared().forEach(folders.size(), [&](qsizetype index) {
+        try {
+            fill(index);
+        } catch (...) {
+            failures[index] = std::current_exception();
+        }
+    });
+    for (const std::exception_ptr &failure : failures) {
+        if (failure)
+            std::rethrow_exception(failure);
     }
 }
 
 void SnapshotCopier::placeFile(const QString &source, const QString &target, const struct stat &status,
                                Method method) const
 {
-    if (method == Method::link && !m_linksRefused && linked(source, target, status, m_linksRefused))
-        return;
+    if (method == Method::link && !m_linksRefused.load(std::memory_order_relaxed)) {
+        bool refusedForAll = false;
+        const bool made = linked(source, target, status, refusedForAll);
+        if (refusedForAll)
+            m_linksRefused = true;
+        if (made)
+            return;
+    }
     copyFile(source, target);
 }

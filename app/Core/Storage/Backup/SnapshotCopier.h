@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QString>
 #include <QThread>
+#include <atomic>
 #include <functional>
 
 struct stat;
@@ -37,12 +38,13 @@ public:
 
 private:
     enum class Method { link, copy };
+    struct Entry;
 
     bool isExcluded(const QString &name, const QString &path, bool atRoot) const;
+    // What of the folder goes into the snapshot, each looked at once.
+    QList<Entry> entriesOf(const QString &source, bool atRoot) const;
+    // Under the root, its folders are filled on the worker pool at the same time.
     void copyFolder(const QString &source, const QString &destination, bool atRoot, Method method) const;
-    // The entries of one folder: its files when `files`, else its folders.
-    void copyEntries(const QString &source, const QString &destination, const QStringList &names, bool atRoot,
-                     Method method, bool files) const;
     void placeFile(const QString &source, const QString &target, const struct stat &status, Method method) const;
 
     QString m_sourceRoot;
@@ -53,5 +55,5 @@ private:
     const QThread *m_requester;
     DraftHold m_holdDrafts;
     // Set at the first refusal that holds for every file (another file system).
-    mutable bool m_linksRefused = false;
+    mutable std::atomic<bool> m_linksRefused{false};
 };

@@ -4,6 +4,7 @@
 #include "CardBench.h"
 #include "HealthBench.h"
 #include "OverviewBench.h"
+#include "ReviewBench.h"
 #include "SidebarBench.h"
 #include "TextBench.h"
 #include "TimelineBench.h"
@@ -28,6 +29,7 @@ const char *usage = "usage: zavelo-bench <command> [--option value]...\n"
                     "  sidebar   --root DIR [--repeat K]\n"
                     "  overview  --root DIR --month yyyy-MM [--repeat K]\n"
                     "  health    --root DIR\n"
+                    "  review    --root DIR --month yyyy-MM [--repeat K]\n"
                     "  text      [--chars N] [--tags-every K] [--repeat R] [--one-line 1]\n";
 }
 
@@ -49,6 +51,7 @@ int main(int argc, char **argv)
         {QStringLiteral("timeline"), BenchCommands::timeline}, {QStringLiteral("cards"), BenchCommands::cards},
         {QStringLiteral("sidebar"), BenchCommands::sidebar},   {QStringLiteral("overview"), BenchCommands::overview},
         {QStringLiteral("health"), BenchCommands::health},     {QStringLiteral("text"), BenchCommands::text},
+        {QStringLiteral("review"), BenchCommands::review},
     };
     const auto command = options ? commands.find(options->command()) : commands.end();
     if (command == commands.end()) {

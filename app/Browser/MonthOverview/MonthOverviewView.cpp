@@ -7,6 +7,7 @@
 #include "DesignSystem/DS.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSPlainButtonStyle.h"
+#include "DesignSystem/DSSpinner.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -97,6 +98,8 @@ void MonthOverviewView::rebuild()
     column->addWidget(navigator());
 
     const auto &overview = m_model.overview();
+    MonthThreadList *threads = nullptr;
+    MonthReviewList *reviews = nullptr;
     if (!overview) {
         column->addWidget(loadingState());
     } else if (overview->totalMemos == 0) {
@@ -107,8 +110,10 @@ void MonthOverviewView::rebuild()
         chart->setObjectName(QStringLiteral("densityChart"));
         chart->setCounts(m_model.daysInMonth(), overview->dailyCounts);
         column->addWidget(chart);
-        column->addWidget(new MonthThreadList(m_model, overview->threads, content));
-        column->addWidget(new MonthReviewList(m_model, overview->anomalies, content));
+        threads = new MonthThreadList(m_model, overview->threads, m_builtThread, content);
+        column->addWidget(threads);
+        reviews = new MonthReviewList(m_model, overview->anomalies, m_builtAnomalies, content);
+        column->addWidget(reviews);
         column->addWidget(summarySection());
     }
     column->addStretch(1);
@@ -118,6 +123,13 @@ void MonthOverviewView::rebuild()
     m_scroll->setWidget(content);
     content->adjustSize();
     m_scroll->verticalScrollBar()->setValue(scrolled);
+    // What opened or closed since the last build unfolds or folds now that it is shown.
+    if (threads)
+        threads->unfold();
+    if (reviews)
+        reviews->unfold();
+    m_builtThread = m_model.expandedThread();
+    m_builtAnomalies = m_model.showAnomalies();
     showExportError();
 }
 
@@ -160,6 +172,10 @@ QWidget *MonthOverviewView::loadingState()
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(4);
+    auto *spinner = new DSSpinner(16, row);
+    spinner->setObjectName(QStringLiteral("computingSpinner"));
+    layout->addWidget(spinner);
     auto *text = label(QStringLiteral("正在统计…"), DS::Fonts::ui(12), DS::Colors::tertiaryText(), row);
     text->setObjectName(QStringLiteral("computing"));
     layout->addWidget(text);

@@ -35,4 +35,7 @@ private:
     MonthOverviewModel m_model;
     QScrollArea *m_scroll;
     QPointer<QMessageBox> m_exportAlert;
+    // What the last build showed unfolded.
+    std::optional<QString> m_builtThread;
+    bool m_builtAnomalies = false;
 };

@@ -3,6 +3,7 @@
 #include "Browser/MonthOverview/MonthOverviewModel.h"
 #include "Browser/MonthOverview/OverviewWidgetKit.h"
 #include "DesignSystem/DS.h"
+#include "DesignSystem/DSUnfoldBox.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -10,24 +11,44 @@
 
 using namespace OverviewWidgetKit;
 
-MonthReviewList::MonthReviewList(MonthOverviewModel &model, const QList<OverviewAnomaly> &anomalies, QWidget *parent)
+MonthReviewList::MonthReviewList(MonthOverviewModel &model, const QList<OverviewAnomaly> &anomalies, bool wasShown,
+                                 QWidget *parent)
     : QWidget(parent), m_model(model)
 {
     QVBoxLayout *column = stack(this, 4);
     column->addWidget(header(anomalies.size()));
-    if (!m_model.showAnomalies())
+    const bool shown = m_model.showAnomalies();
+    // The rows exist only while the list is open, or folding shut.
+    if (!shown && !wasShown)
         return;
+    auto *fold = new DSUnfoldBox(body(anomalies), this);
+    fold->setOpenAtOnce(wasShown);
+    if (shown != wasShown)
+        m_changing = fold;
+    connect(fold, &DSUnfoldBox::folded, fold, &QObject::deleteLater);
+    column->addWidget(fold);
+}
+
+void MonthReviewList::unfold()
+{
+    if (m_changing)
+        m_changing->setOpen(!m_changing->isOpen(), DS::Anims::expand());
+    m_changing = nullptr;
+}
+
+QWidget *MonthReviewList::body(const QList<OverviewAnomaly> &anomalies)
+{
     if (anomalies.isEmpty()) {
-        auto *none = label(QStringLiteral("没有发现异常或重复。"), DS::Fonts::ui(12), DS::Colors::tertiaryText(), this);
+        auto *none =
+            label(QStringLiteral("没有发现异常或重复。"), DS::Fonts::ui(12), DS::Colors::tertiaryText(), nullptr);
         none->setContentsMargins(16, 0, 0, 0);
-        column->addWidget(none);
-        return;
+        return none;
     }
-    QWidget *rows = card(this);
+    QWidget *rows = card(nullptr);
     QVBoxLayout *list = stack(rows, 0);
     for (const OverviewAnomaly &anomaly : anomalies)
         list->addWidget(reviewRow(anomaly, rows));
-    column->addWidget(rows);
+    return rows;
 }
 
 QWidget *MonthReviewList::header(qsizetype found)

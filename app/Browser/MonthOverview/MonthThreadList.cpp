@@ -3,6 +3,7 @@
 #include "Browser/MonthOverview/MonthOverviewModel.h"
 #include "Browser/MonthOverview/OverviewWidgetKit.h"
 #include "DesignSystem/DS.h"
+#include "DesignSystem/DSUnfoldBox.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -10,7 +11,8 @@
 
 using namespace OverviewWidgetKit;
 
-MonthThreadList::MonthThreadList(MonthOverviewModel &model, const QList<TagThread> &threads, QWidget *parent)
+MonthThreadList::MonthThreadList(MonthOverviewModel &model, const QList<TagThread> &threads,
+                                 const std::optional<QString> &wasExpanded, QWidget *parent)
     : QWidget(parent), m_model(model)
 {
     QVBoxLayout *column = stack(this, 8);
@@ -27,14 +29,21 @@ MonthThreadList::MonthThreadList(MonthOverviewModel &model, const QList<TagThrea
     QVBoxLayout *list = stack(rows, 0);
     const qsizetype shown = std::min<qsizetype>(threads.size(), maxRows);
     for (qsizetype i = 0; i < shown; ++i) {
-        QWidget *row = threadRow(threads.at(i), i == shown - 1);
+        QWidget *row = threadRow(threads.at(i), i == shown - 1, wasExpanded == threads.at(i).tag);
         row->setParent(rows);
         list->addWidget(row);
     }
     column->addWidget(rows);
 }
 
-QWidget *MonthThreadList::threadRow(const TagThread &thread, bool isLast)
+void MonthThreadList::unfold()
+{
+    for (DSUnfoldBox *box : std::as_const(m_changing))
+        box->setOpen(!box->isOpen(), DS::Anims::expand());
+    m_changing.clear();
+}
+
+QWidget *MonthThreadList::threadRow(const TagThread &thread, bool isLast, bool wasExpanded)
 {
     const bool expanded = m_model.expandedThread() == thread.tag;
     auto *box = new QWidget;
@@ -67,9 +76,15 @@ QWidget *MonthThreadList::threadRow(const TagThread &thread, bool isLast)
     connect(header, &QAbstractButton::clicked, &m_model, [this, tag = thread.tag] { m_model.toggleThread(tag); });
     column->addWidget(header);
 
-    // A thread's memo rows exist only while it is open.
-    if (expanded)
-        column->addWidget(entryRows(thread));
+    // A thread's memo rows exist only while it is open, or folding shut.
+    if (expanded || wasExpanded) {
+        auto *fold = new DSUnfoldBox(entryRows(thread), box);
+        fold->setOpenAtOnce(wasExpanded);
+        if (expanded != wasExpanded)
+            m_changing.append(fold);
+        connect(fold, &DSUnfoldBox::folded, fold, &QObject::deleteLater);
+        column->addWidget(fold);
+    }
     if (!isLast)
         column->addWidget(divider(box, false));
     return box;

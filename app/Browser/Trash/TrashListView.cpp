@@ -71,7 +71,7 @@ void TrashListView::setHoveredId(const QString &id)
     m_hoverFade->stop();
     m_hoverFade->start();
     hoverStep();
-    placeHoverButtons();
+    placeHoverButtons(true);
 }
 
 void TrashListView::hoverStep()
@@ -80,18 +80,19 @@ void TrashListView::hoverStep()
     viewport()->update();
 }
 
-void TrashListView::placeHoverButtons()
+void TrashListView::placeHoverButtons(bool arriving)
 {
     const int row = m_model->rowOfEntry(m_hoveredId);
     if (row < 0) {
-        m_hoverButtons->hide();
+        // They fade out where they stood, with the row's hover look.
+        m_hoverButtons->disappear();
         return;
     }
     const QRect rect = visualRect(m_model->index(row));
     m_hoverButtons->adjustSize();
     m_hoverButtons->setGeometry(TrashRowDelegate::hoverButtonsRect(rect, m_hoverButtons->sizeHint()));
-    m_hoverButtons->show();
-    m_hoverButtons->raise();
+    if (arriving || m_hoverButtons->isHidden() || m_hoverButtons->isLeaving())
+        m_hoverButtons->appear();
 }
 
 const TrashListModel::Row *TrashListView::entryRowAt(const QPoint &point) const

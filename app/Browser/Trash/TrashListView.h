@@ -36,7 +36,8 @@ protected:
 private:
     void rowsReset();
     void hoverStep();
-    void placeHoverButtons();
+    // Moves the buttons to the hovered row; `arriving` fades them in anew.
+    void placeHoverButtons(bool arriving = false);
     const TrashListModel::Row *entryRowAt(const QPoint &point) const;
 
     TrashBrowserModel &m_browser;

@@ -6,8 +6,11 @@
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QVariantAnimation>
+
+class DSTransitionOverlay;
 
 // A vertical list that builds widgets only for the rows near the visible area and reuses
 // them for other rows by binding them anew. Row heights live in a prefix-sum tree: measured
@@ -15,8 +18,9 @@
 // top visible row change, that row stays where it is on screen.
 //
 // Rows are identified across reloads by an identity the source gives: a reload keeps the
-// measured heights and widgets of the rows that remain, and only rows that were not there
-// before slide in.
+// measured heights and widgets of the rows that remain; rows that were not there before move
+// in from the top while fading in, and rows that went fade out. A reload that keeps no row
+// is a new list and shows at once.
 class VirtualRowArea : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -45,7 +49,7 @@ public:
     // The same rows show something else (selection marks): rebinds the built widgets.
     void rebind();
     void scrollToRow(int row, Alignment alignment);
-    // Scrolling to a row glides; off in tests.
+    // Scrolling to a row glides and rows come and go with a fade; off in tests.
     void setAnimated(bool animated) { m_animated = animated; }
 
     const RowHeightTree &heights() const { return m_heights; }
@@ -58,8 +62,11 @@ public:
     // The rows the visible area shows, first and last; -1 when none.
     int firstVisibleRow() const;
     int lastVisibleRow() const;
-    // Identities new at the last reload: the rows that slide in.
+    // Identities new at the last reload: the rows that move in.
     const QSet<qint64> &enteredAtLastReload() const { return m_entered; }
+    // The pictures of rows coming and going while they move; null when none move.
+    DSTransitionOverlay *enteringRows() const;
+    DSTransitionOverlay *leavingRows() const;
 
 Q_SIGNALS:
     // After each placement: the rows the visible area shows.
@@ -86,6 +93,8 @@ private:
     void layoutRows();
     QWidget *takeWidget(int row, int kind, qint64 identity, bool &bound);
     void scheduleLayout();
+    void fadeOutRowsGoing(const QSet<qint64> &remaining);
+    void fadeInRowsEntered();
     qint64 alignedOffset(int row, Alignment alignment) const;
 
     Source &m_source;
@@ -97,7 +106,8 @@ private:
     QSet<qint64> m_entered;
     // Built widgets whose content asked for a new layout since they were last measured.
     QSet<QObject *> m_stale;
-    QVariantAnimation m_slideAnimation;
+    QPointer<DSTransitionOverlay> m_entering;
+    QPointer<DSTransitionOverlay> m_leaving;
     QVariantAnimation m_scrollAnimation;
     int m_measuredWidth = -1;
     bool m_inLayout = false;

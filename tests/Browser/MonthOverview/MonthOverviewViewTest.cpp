@@ -1,19 +1,27 @@
 #include "Browser/MonthOverview/MonthOverviewView.h"
+#include "DesignSystem/DSSpinner.h"
+#include "DesignSystem/DSUnfoldBox.h"
 #include "OverviewEntries.h"
 #include "support/HeldExecutor.h"
+#include "support/ManualAnimationClock.h"
 #include "support/ScriptedSaveFileChooser.h"
 #include "support/TempRoot.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QTest>
 #include <gtest/gtest.h>
 
+using namespace std::chrono_literals;
+
 namespace {
 
-// A screen over fixed memos with the month computed when the test says so.
+// A screen over fixed memos with the month computed when the test says so; its motions run
+// on a manual clock.
 class OverviewScreen {
 public:
     explicit OverviewScreen(QList<MemoEntry> entries, ScriptedSaveFileChooser *chooser = nullptr)
@@ -26,6 +34,8 @@ public:
         services.saveChooser = chooser;
         view = std::make_unique<MonthOverviewView>(std::move(services));
         view->resize(760, 900);
+        // Away from the pointer, so no row starts a hover of its own.
+        QCursor::setPos(5000, 5000);
         view->show();
     }
 
@@ -48,6 +58,24 @@ public:
         button->click();
     }
 
+    // The clock moves on, then the layouts it asked for are done, nested ones included.
+    void advance(std::chrono::milliseconds by)
+    {
+        clock.advance(by);
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // Every motion ends and what it folded away is gone.
+    void endMotions()
+    {
+        advance(1s);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    ManualAnimationClock clock;
     HeldExecutor executor;
     QList<std::pair<QDate, int>> chosen;
     std::unique_ptr<MonthOverviewView> view;
@@ -70,9 +98,11 @@ TEST(MonthOverviewView, ShowsComputingThenAnEmptyMonthWithoutExport)
 {
     OverviewScreen screen({});
     EXPECT_EQ(screen.find<QLabel>("computing")->text(), "正在统计…");
+    EXPECT_TRUE(screen.find<DSSpinner>("computingSpinner")->isTurning());
     EXPECT_FALSE(screen.find("exportMonth")->isEnabled());
     screen.compute();
     EXPECT_FALSE(screen.find<QLabel>("computing"));
+    EXPECT_FALSE(screen.clock.isAnimating()) << "the computed month runs nothing";
     ASSERT_TRUE(screen.find<QWidget>("emptyMonth"));
     EXPECT_FALSE(screen.find("exportMonth")->isEnabled());
     EXPECT_EQ(screen.find<QLabel>("monthTitle")->text(), "2026 年 3 月");
@@ -102,10 +132,12 @@ TEST(MonthOverviewView, ListsFifteenThreadsAndOpensOneAtATime)
     screen.click("threadRow:t00");
     EXPECT_TRUE(screen.find("threadEntry:10-2"));
     screen.click("threadRow:t01");
+    screen.endMotions();
     EXPECT_FALSE(screen.find("threadEntry:10-2")) << "opening a thread closes the other";
     screen.click("threadEntry:3-3");
     EXPECT_EQ(screen.chosen, (QList<std::pair<QDate, int>>{{QDate(2026, 3, 3), 3}}));
     screen.click("threadRow:t01");
+    screen.endMotions();
     EXPECT_FALSE(screen.find("threadEntry:3-3"));
 }
 
@@ -117,6 +149,7 @@ TEST(MonthOverviewView, ReviewListAndSummary)
     EXPECT_EQ(screen.find<QLabel>("anomalyCount")->text(), "1");
     EXPECT_FALSE(screen.find("anomaly:4")) << "folded until asked";
     screen.click("anomaliesHeader");
+    screen.endMotions();
     screen.click("anomaly:4");
     EXPECT_EQ(screen.chosen, (QList<std::pair<QDate, int>>{{QDate(2026, 3, 7), 4}}));
 
@@ -156,4 +189,57 @@ TEST(MonthOverviewView, EveryShowStartsAtTheCurrentMonth)
     screen.view->hide();
     screen.view->show();
     EXPECT_EQ(screen.find<QLabel>("monthTitle")->text(), "2026 年 3 月");
+}
+
+TEST(MonthOverviewView, ThreadsAndTheReviewListUnfoldAlongTheExpandAnimation)
+{
+    OverviewScreen screen(threadMemos(2) + QList{overviewEntry(QDate(2026, 3, 7), 9, "2026-03-05 开会", {}, "10:30")});
+    screen.compute();
+    const qreal half = DS::Anims::expand().curve.valueForProgress(0.5);
+    const auto foldOf = [&screen](const QString &rowName) {
+        QWidget *row = screen.find<QWidget>(rowName);
+        return row ? qobject_cast<DSUnfoldBox *>(row->parentWidget()->parentWidget()) : nullptr;
+    };
+
+    screen.click("threadRow:t00");
+    DSUnfoldBox *opening = foldOf("threadEntry:10-2");
+    ASSERT_NE(opening, nullptr);
+    screen.advance(75ms);
+    const int full = opening->content()->height();
+    EXPECT_EQ(opening->height(), qRound(full * half));
+    // Its first memo is uncovered already and opens where it stays.
+    QWidget *first = opening->content()->layout()->itemAt(0)->widget();
+    ASSERT_LT(first->geometry().bottom(), opening->height());
+    QTest::mouseClick(screen.view->windowHandle(), Qt::LeftButton, {},
+                      first->mapTo(screen.view.get(), QPoint(20, first->height() / 2)));
+    ASSERT_EQ(screen.chosen.size(), 1);
+    const auto [day, seqNumber] = screen.chosen.first();
+    EXPECT_EQ(first->objectName(), QStringLiteral("threadEntry:%1-%2").arg(day.day()).arg(seqNumber));
+    screen.advance(75ms);
+    EXPECT_EQ(opening->height(), full);
+    EXPECT_FALSE(screen.clock.isAnimating());
+
+    // Opening the other folds this one away, rows and all, once the fold has ended.
+    screen.click("threadRow:t01");
+    DSUnfoldBox *closing = foldOf("threadEntry:10-2");
+    ASSERT_NE(closing, nullptr);
+    screen.advance(75ms);
+    EXPECT_EQ(closing->height(), full - qRound(full * half));
+    EXPECT_EQ(foldOf("threadEntry:3-3")->height(), qRound(full * half));
+    screen.endMotions();
+    EXPECT_FALSE(screen.find("threadEntry:10-2"));
+    EXPECT_FALSE(screen.clock.isAnimating());
+
+    screen.click("anomaliesHeader");
+    DSUnfoldBox *review = foldOf("anomaly:9");
+    ASSERT_NE(review, nullptr);
+    screen.advance(75ms);
+    EXPECT_GT(review->height(), 0);
+    EXPECT_LT(review->height(), review->content()->height());
+    screen.endMotions();
+    EXPECT_EQ(review->height(), review->content()->height());
+    screen.click("anomaliesHeader");
+    screen.endMotions();
+    EXPECT_FALSE(screen.find("anomaly:9"));
+    EXPECT_FALSE(screen.clock.isAnimating());
 }

@@ -17,10 +17,12 @@ struct stat;
 // permission bits and times: the files of ".drafts" (written beside the write queue; taken
 // while `holdDrafts` keeps their writers out) and its recordings (growing while recorded),
 // the files of ".meta" (appended in place), and every file a link is refused for (another
-// file system, too many links, a file not the user's own). Left out: ".DS_Store" and
-// ".zavelo-archive-*" at any depth, the given paths, and at the root ".backups", ".updates",
-// ".versions" (unless versions are included), an old manifest and the running instance's
-// lock file. Nothing that reads the snapshot may change its files: they may be the root's.
+// file system, too many links, a file not the user's own). Left out: ".DS_Store",
+// ".zavelo-archive-*" and the temporary files of writes (".zavelo-*.tmp", scratch of a write
+// in progress or of a process that died) at any depth, the given paths, and at the root
+// ".backups", ".updates", ".versions" (unless versions are included), an old manifest and
+// the running instance's lock file. Nothing that reads the snapshot may change its files:
+// they may be the root's.
 class SnapshotCopier {
 public:
     // Runs the copy of the drafts' own files; by default at once.

@@ -61,7 +61,10 @@ ReviewRun SummaryRunner::start(const ReviewPeriod &period, ReviewStyle style)
     const AIConfig config = m_services.aiConfig ? m_services.aiConfig() : AIConfig();
     // Collecting reads every memo file of the period: the worker pool's job.
     Background::runThen(
-        this, [store = *m_services.dayStore, period, style] { return ReviewComposer::compose(store, period, style); },
+        this,
+        [store = *m_services.dayStore, index = m_services.searchIndex, period, style] {
+            return ReviewComposer::compose(store, *index, period, style);
+        },
         [this, run, config](QFuture<ReviewRequest> composed) {
             if (run->token.isCancelled())
                 return end(run);

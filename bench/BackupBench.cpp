@@ -6,6 +6,9 @@
 #include "Core/Storage/Backup/ArchiveTool.h"
 #include "Core/Storage/Backup/BackupManager.h"
 #include "Core/Storage/Backup/SnapshotCopier.h"
+#include "Core/Storage/DataWriteCoordinator.h"
+#include "Core/Storage/Drafts/DraftStore.h"
+#include "Core/Storage/Drafts/QuickInputDraft.h"
 #include "Core/Storage/FileKit.h"
 
 #include <QDir>
@@ -13,7 +16,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
+#include <atomic>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -47,6 +53,39 @@ QSet<QString> archivesIn(const BackupManager &manager)
     return names;
 }
 
+// The longest waits of what the application asks of the root while a backup runs: a write
+// job through the queue (a memo save), and a draft save as the composer makes it at once on
+// the main thread (a send, a paste, the window losing focus).
+struct WaitsDuringBackup {
+    double backupMs = 0;
+    double longestQueueWaitMs = 0;
+    double longestDraftSaveMs = 0;
+};
+
+WaitsDuringBackup backupWithProbes(BackupManager &manager, const QString &root)
+{
+    WaitsDuringBackup waits;
+    std::atomic<bool> running{true};
+    std::thread backup([&] {
+        waits.backupMs = timed([&] { manager.backup(); });
+        running = false;
+    });
+    DataWriteCoordinator &coordinator = DataWriteCoordinator::shared(root);
+    const DraftStore drafts{DiskPaths(root)};
+    DraftStore::QuickInputDraft draft;
+    draft.text = QStringLiteral("写到一半的草稿");
+    draft.selectedDate = draft.updatedAt = QDateTime::currentDateTime();
+    while (running) {
+        waits.longestQueueWaitMs = std::max(waits.longestQueueWaitMs, timed([&] { coordinator.write([] {}); }));
+        waits.longestDraftSaveMs =
+            std::max(waits.longestDraftSaveMs, timed([&] { drafts.saveQuickInputDraft(draft); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    backup.join();
+    drafts.clearQuickInputDraft();
+    return waits;
+}
+
 } // namespace
 
 namespace BenchCommands {
@@ -70,7 +109,8 @@ QJsonObject backup(const BenchOptions &options)
 
     BackupManager manager(root, 1000);
     const QSet<QString> before = archivesIn(manager);
-    const double backupMs = timed([&] { manager.backup(); });
+    const WaitsDuringBackup waits = backupWithProbes(manager, root);
+    const double backupMs = waits.backupMs;
     for (const QString &made : archivesIn(manager) - before)
         FileKit::removeFile(manager.backupsDir() + QLatin1Char('/') + made);
 
@@ -93,10 +133,13 @@ QJsonObject backup(const BenchOptions &options)
                        {QStringLiteral("ms_test"), testMs},
                        {QStringLiteral("ms_cleanup"), cleanupMs},
                        {QStringLiteral("ms_backup"), backupMs},
-                       {QStringLiteral("reference"), QJsonObject{{QStringLiteral("ms_cp"), cpMs},
-                                                                  {QStringLiteral("ms_zip"), referenceZipMs},
-                                                                  {QStringLiteral("ms_test"), referenceTestMs},
-                                                                  {QStringLiteral("ms_total"), referenceMs}}},
+                       {QStringLiteral("ms_longest_queue_wait"), waits.longestQueueWaitMs},
+                       {QStringLiteral("ms_longest_draft_save"), waits.longestDraftSaveMs},
+                       {QStringLiteral("reference"),
+                        QJsonObject{{QStringLiteral("ms_cp"), cpMs},
+                                    {QStringLiteral("ms_zip"), referenceZipMs},
+                                    {QStringLiteral("ms_test"), referenceTestMs},
+                                    {QStringLiteral("ms_total"), referenceMs}}},
                        {QStringLiteral("ratio"), backupMs / referenceMs}};
 }
 

@@ -4,7 +4,9 @@
 #include "CardBench.h"
 #include "HealthBench.h"
 #include "OverviewBench.h"
+#include "ReviewBench.h"
 #include "SidebarBench.h"
+#include "TextBench.h"
 #include "TimelineBench.h"
 
 #include <QApplication>
@@ -26,7 +28,9 @@ const char *usage = "usage: zavelo-bench <command> [--option value]...\n"
                     "  cards     --root DIR [--count N] [--repeat K]\n"
                     "  sidebar   --root DIR [--repeat K]\n"
                     "  overview  --root DIR --month yyyy-MM [--repeat K]\n"
-                    "  health    --root DIR\n";
+                    "  health    --root DIR\n"
+                    "  review    --root DIR --month yyyy-MM [--repeat K]\n"
+                    "  text      [--chars N] [--tags-every K] [--repeat R] [--one-line 1]\n";
 }
 
 // Developer tooling: every command prints one JSON object on standard output.
@@ -41,15 +45,13 @@ int main(int argc, char **argv)
     QCoreApplication &application = *app;
     const std::optional<BenchOptions> options = BenchOptions::parse(application.arguments().mid(1));
     const std::map<QString, std::function<QJsonObject(const BenchOptions &)>> commands = {
-        {QStringLiteral("corpus"), BenchCommands::corpus},   {QStringLiteral("index"), BenchCommands::index},
-        {QStringLiteral("search"), BenchCommands::search},   {QStringLiteral("roundtrip"), BenchCommands::roundtrip},
-        {QStringLiteral("save"), BenchCommands::save},
-        {QStringLiteral("backup"), BenchCommands::backup},
-        {QStringLiteral("timeline"), BenchCommands::timeline},
-        {QStringLiteral("cards"), BenchCommands::cards},
-        {QStringLiteral("sidebar"), BenchCommands::sidebar},
-        {QStringLiteral("overview"), BenchCommands::overview},
-        {QStringLiteral("health"), BenchCommands::health},
+        {QStringLiteral("corpus"), BenchCommands::corpus},     {QStringLiteral("index"), BenchCommands::index},
+        {QStringLiteral("search"), BenchCommands::search},     {QStringLiteral("roundtrip"), BenchCommands::roundtrip},
+        {QStringLiteral("save"), BenchCommands::save},         {QStringLiteral("backup"), BenchCommands::backup},
+        {QStringLiteral("timeline"), BenchCommands::timeline}, {QStringLiteral("cards"), BenchCommands::cards},
+        {QStringLiteral("sidebar"), BenchCommands::sidebar},   {QStringLiteral("overview"), BenchCommands::overview},
+        {QStringLiteral("health"), BenchCommands::health},     {QStringLiteral("text"), BenchCommands::text},
+        {QStringLiteral("review"), BenchCommands::review},
     };
     const auto command = options ? commands.find(options->command()) : commands.end();
     if (command == commands.end()) {

@@ -53,37 +53,40 @@ bool isLineTerminator(QChar c)
     return u == u'\n' || u == u'\r' || u == 0x0085 || u == 0x2028 || u == 0x2029;
 }
 
-qsizetype lineStart(const QString &text, qsizetype position)
+bool isSpaceOrTab(QChar c)
 {
-    while (position > 0 && !isLineTerminator(text.at(position - 1)))
-        --position;
-    return position;
+    return c == u'\t' || c.category() == QChar::Separator_Space;
 }
 
-// The end of the line holding `position`, after its line break ("\r\n" counts as one).
-qsizetype lineEndIncludingBreak(const QString &text, qsizetype position)
+bool isWhitespaceOrNewline(QChar c)
 {
-    while (position < text.size() && !isLineTerminator(text.at(position)))
-        ++position;
-    if (position < text.size()) {
-        const bool crlf = text.at(position) == u'\r' && position + 1 < text.size() && text.at(position + 1) == u'\n';
-        position += crlf ? 2 : 1;
-    }
-    return position;
+    const char16_t u = c.unicode();
+    if ((u >= 0x09 && u <= 0x0D) || u == 0x85)
+        return true;
+    const QChar::Category category = c.category();
+    return category == QChar::Separator_Space || category == QChar::Separator_Line
+        || category == QChar::Separator_Paragraph;
 }
 
 // "#longheading" alone on its line is a Markdown heading typed without a space: no tag.
 // Short words alone on a line, and anything sharing its line with other text, stay tags.
+// Only the white space around the tag is looked at, so a long line costs no more than its
+// indent, whatever the number of tags on it.
 bool looksLikeHeading(const QString &masked, const QString &tag, const TextRange &tagRange)
 {
     if (tag.contains(u'/') || TextKit::graphemeCount(tag) < 9)
         return false;
-    const qsizetype hash = tagRange.location - 1;
-    const qsizetype start = lineStart(masked, hash);
-    if (!TextKit::trimSpacesAndTabs(masked.mid(start, hash - start)).isEmpty())
-        return false;
-    const qsizetype end = lineEndIncludingBreak(masked, tagRange.end());
-    return TextKit::isBlank(masked.mid(tagRange.end(), end - tagRange.end()));
+    for (qsizetype position = tagRange.location - 1; position > 0 && !isLineTerminator(masked.at(position - 1));
+         --position) {
+        if (!isSpaceOrTab(masked.at(position - 1)))
+            return false;
+    }
+    for (qsizetype position = tagRange.end(); position < masked.size() && !isLineTerminator(masked.at(position));
+         ++position) {
+        if (!isWhitespaceOrNewline(masked.at(position)))
+            return false;
+    }
+    return true;
 }
 
 TextRange rangeOf(const QRegularExpressionMatch &match, int group, qsizetype offset = 0)
@@ -162,17 +165,20 @@ QString removingInlineTags(const QString &text)
     if (!pattern)
         return text;
     const QString masked = maskedForTagParsing(text);
-    QList<TextRange> removed;
+    // One pass over the text: the parts between the tags, in order.
+    QString result;
+    result.reserve(text.size());
+    qsizetype kept = 0;
     auto iterator = pattern->globalMatch(masked);
     while (iterator.hasNext()) {
         const QRegularExpressionMatch match = iterator.next();
-        if (match.capturedStart(1) >= 0 && isValidTag(match.captured(1)))
-            removed.append(rangeOf(match, 0));
+        if (match.capturedStart(1) < 0 || !isValidTag(match.captured(1)))
+            continue;
+        const TextRange removed = rangeOf(match, 0);
+        result += QStringView(text).mid(kept, removed.location - kept);
+        kept = removed.end();
     }
-    // Last to first, so the earlier ranges still address the same characters.
-    QString result = text;
-    for (auto it = removed.crbegin(); it != removed.crend(); ++it)
-        result.remove(it->location, it->length);
+    result += QStringView(text).mid(kept);
     return TextKit::trimWhitespaceAndNewlines(result);
 }
 

@@ -45,6 +45,8 @@ TEST(TagParser, RecognisesTagsAndIgnoresLookAlikes)
         {"#abcdefghi more", list({"abcdefghi"})},
         {"x #abcdefghi", list({"abcdefghi"})},
         {"#abcde/fghi", list({"abcde/fghi"})},
+        {"a\r\n\t #abcdefghi \r\nb", {}},
+        {"a\u2029#abcdefghi\u2029b #abcdefghij", list({"abcdefghij"})},
         // Case counts; canonically equal spellings are one tag.
         {"#Tag #tag", list({"Tag", "tag"})},
         {"#caf\u00e9 #cafe\u0301", list({"caf\u00e9"})},
@@ -107,9 +109,21 @@ TEST(TagParser, RemovesTagsWithTheirLeadingSpace)
         {"mid #tag text", "mid text"},
         {"`#code` #x", "`#code`"},
         {"a#b #/bad", "a#b #/bad"},
+        {"a #x #y b", "a b"},
+        {"one #a\n#b two", "one two"},
+        {"#a #b", ""},
     };
     for (const Case &c : cases)
         EXPECT_EQ(TagParser::removingInlineTags(u(c.text)), u(c.expected)) << c.text;
+
+    // A pasted log with a tag on every line loses every tag and nothing else.
+    QString logged;
+    QString expected;
+    for (int line = 0; line < 20000; ++line) {
+        logged += u("line %1 #t%2\n").arg(line).arg(line % 7);
+        expected += u("line %1").arg(line) + (line < 19999 ? u("\n") : QString());
+    }
+    EXPECT_EQ(TagParser::removingInlineTags(logged), expected);
 }
 
 TEST(TagUtilities, UniqueTagsTrimAndDropRepeats)

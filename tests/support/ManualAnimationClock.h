@@ -17,9 +17,6 @@ public:
     ManualAnimationClock() { install(); }
     ~ManualAnimationClock() override { uninstall(); }
 
-    // Qt's own frame step stays reachable beside the timed one below.
-    using QAnimationDriver::advance;
-
     // Moves the clock on, handing every running animation one frame at the new time.
     void advance(std::chrono::milliseconds by)
     {

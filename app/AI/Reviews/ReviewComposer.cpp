@@ -81,9 +81,10 @@ QString ReviewComposer::monthTitle(const QDate &firstOfMonth)
     return chineseLocale().toString(firstOfMonth, QStringLiteral("yyyy年M月"));
 }
 
-ReviewRequest ReviewComposer::compose(const DayStore &store, const ReviewPeriod &period, ReviewStyle style)
+ReviewRequest ReviewComposer::compose(const DayStore &store, const SearchIndex &index, const ReviewPeriod &period,
+                                      ReviewStyle style)
 {
-    const ReviewNoteCollector collector(store);
+    const ReviewNoteCollector collector(store, index);
     if (period.isAnnual())
         return year(collector.year(period.year), period.year, style);
     const int month = *period.month;

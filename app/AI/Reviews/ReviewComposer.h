@@ -24,9 +24,11 @@ struct ReviewRequest {
 // and, for a month, the previous month's review to compare with.
 class ReviewComposer {
 public:
-    // Reads the day folders (not on the main thread). Throws ReviewError: noNotes before
-    // unsupportedStyle, so an empty year reports that it is empty.
-    static ReviewRequest compose(const DayStore &store, const ReviewPeriod &period, ReviewStyle style);
+    // Reads the period's day folders and looks the previous review up in the index (not on
+    // the main thread). Throws ReviewError: noNotes before unsupportedStyle, so an empty
+    // year reports that it is empty.
+    static ReviewRequest compose(const DayStore &store, const SearchIndex &index, const ReviewPeriod &period,
+                                 ReviewStyle style);
 
     static ReviewRequest month(const QList<ReviewNote> &notes, const std::optional<QString> &previousReview,
                                int year, int month, ReviewStyle style);

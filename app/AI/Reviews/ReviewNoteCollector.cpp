@@ -1,6 +1,7 @@
 #include "AI/Reviews/ReviewNoteCollector.h"
 
 #include "Core/Storage/DayStore.h"
+#include "Core/Storage/Search/SearchIndex.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -70,14 +71,20 @@ std::optional<QString> ReviewNoteCollector::previousMonthReview(int year, int mo
     if (!first.isValid())
         return std::nullopt;
     const QString target = monthlyReviewTag(first.addMonths(-1));
-    std::optional<Memo> kept;
-    for (const QDate &day : m_store.listAllDates()) {
-        for (const Memo &memo : memosInOrder(m_store, day)) {
-            if (!memo.tags.contains(target))
-                continue;
-            if (!kept || memo.createdAt.value_or(QString()) > kept->createdAt.value_or(QString()))
-                kept = memo;
-        }
+    QList<MemoEntry> reviews;
+    for (const MemoEntry &entry : m_index.allMemoEntries()) {
+        if (entry.memo.tags.contains(target))
+            reviews.append(entry);
+    }
+    // In the journal's own order, days ascending and each day by number: of reviews made at
+    // the same moment the first one counts.
+    std::sort(reviews.begin(), reviews.end(), [](const MemoEntry &a, const MemoEntry &b) {
+        return std::pair(a.date, a.memo.seqNumber) < std::pair(b.date, b.memo.seqNumber);
+    });
+    const Memo *kept = nullptr;
+    for (const MemoEntry &review : reviews) {
+        if (!kept || review.memo.createdAt.value_or(QString()) > kept->createdAt.value_or(QString()))
+            kept = &review.memo;
     }
     if (!kept)
         return std::nullopt;

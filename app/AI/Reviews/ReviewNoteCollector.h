@@ -7,6 +7,7 @@
 #include <optional>
 
 class DayStore;
+class SearchIndex;
 
 // One memo a review reads: the day of its folder, its trimmed body and its tags.
 struct ReviewNote {
@@ -17,14 +18,15 @@ struct ReviewNote {
     bool operator==(const ReviewNote &) const = default;
 };
 
-// Reads what a review sends from the day folders: the period's memos (blank ones and the
-// personal column's, earlier reviews among them, left out) and the previous month's
-// review. Days that cannot be read are skipped. Reads files: never on the main thread.
+// Reads what a review sends: the period's memos from its day folders (blank ones and the
+// personal column's, earlier reviews among them, left out; days that cannot be read are
+// skipped) and the previous month's review from the search index, which holds every memo
+// of the journal already. Reads files: never on the main thread.
 class ReviewNoteCollector {
 public:
     static inline const QString personalColumnTag = QStringLiteral("个人专栏");
 
-    explicit ReviewNoteCollector(const DayStore &store) : m_store(store) {}
+    ReviewNoteCollector(const DayStore &store, const SearchIndex &index) : m_store(store), m_index(index) {}
 
     // Days ascending, each day's memos in number order.
     QList<ReviewNote> month(int year, int month) const;
@@ -40,4 +42,5 @@ private:
     QList<ReviewNote> collect(const QList<QDate> &days) const;
 
     const DayStore &m_store;
+    const SearchIndex &m_index;
 };

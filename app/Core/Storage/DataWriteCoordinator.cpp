@@ -105,7 +105,8 @@ bool DataWriteCoordinator::isFrozen() const
 void DataWriteCoordinator::freeze()
 {
     exclusive([this] {
-        std::lock_guard guard(m_stateLock);
+        const std::lock_guard side(m_sideLock);
+        const std::lock_guard guard(m_stateLock);
         m_frozen = true;
     });
 }

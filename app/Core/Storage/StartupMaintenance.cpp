@@ -136,18 +136,20 @@ int StartupMaintenance::restoreStrayRecordings() const
     for (const OrphanAttachmentFinder::OrphanReport &report : finder.scan(OrphanAttachmentFinder::Kind::audio)) {
         checkForCancellation();
         try {
-            // The re-check and the new memo form one queue job: no other writer can take
-            // the file in between.
+            // The re-check and the new memo form one queue job, drafts held still: no other
+            // writer can take the file in between.
             const bool written = writes.write([&] {
-                if (!finder.isStillOrphan(report))
-                    return false;
-                DayStore::NewMemo memo;
-                memo.body = report.dateKey;
-                memo.tags = {voiceTag};
-                memo.attachments = {report.filename};
-                memo.time = Memo::timeString(report.modifiedDate);
-                m_dayStore.createMemo(report.date, memo);
-                return true;
+                return writes.holdingSideWrites([&] {
+                    if (!finder.isStillOrphan(report))
+                        return false;
+                    DayStore::NewMemo memo;
+                    memo.body = report.dateKey;
+                    memo.tags = {voiceTag};
+                    memo.attachments = {report.filename};
+                    memo.time = Memo::timeString(report.modifiedDate);
+                    m_dayStore.createMemo(report.date, memo);
+                    return true;
+                });
             });
             if (written)
                 ++restored;

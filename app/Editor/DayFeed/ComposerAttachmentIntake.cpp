@@ -55,13 +55,27 @@ QString ComposerAttachmentIntake::temporaryPath(const QString &fileName) const
     return m_temporary.path() + u'/' + fileName;
 }
 
-bool ComposerAttachmentIntake::importAndAdopt(const QString &path)
+void ComposerAttachmentIntake::importInTurn(QList<Import> imports, int adopted, const std::function<void(int)> &done)
 {
-    const auto imported = m_model.viewModel().importAttachment(path, m_model.activeInputAttachmentDate().date());
-    if (!imported || m_model.pendingAttachments().contains(imported->filename))
-        return false;
-    m_model.adoptAttachment(*imported);
-    return true;
+    if (imports.isEmpty()) {
+        if (done)
+            done(adopted);
+        return;
+    }
+    const Import next = imports.takeFirst();
+    const QDateTime day = m_model.activeInputAttachmentDate();
+    m_model.viewModel()
+        .importAttachment(next.path, day.date())
+        .then(
+            this,
+            [this, next, day, imports, adopted, done](const std::optional<AttachmentManager::ImportResult> &imported) {
+                if (next.isTemporary)
+                    QFile::remove(next.path);
+                const bool taken = imported && !m_model.pendingAttachments().contains(imported->filename);
+                if (taken)
+                    m_model.adoptAttachment(*imported, day);
+                importInTurn(imports, adopted + (taken ? 1 : 0), done);
+            });
 }
 
 void ComposerAttachmentIntake::importPastedImages(const QList<PastedImageAttachment> &images)
@@ -99,33 +113,33 @@ void ComposerAttachmentIntake::importPastedImages(const QList<PastedImageAttachm
 void ComposerAttachmentIntake::importWrittenPictures(const QList<PastedImageAttachment> &images,
                                                      const QList<WrittenPicture> &written)
 {
-    int adopted = 0;
+    QList<Import> imports;
     for (qsizetype index = 0; index < images.size() && index < written.size(); ++index) {
         const PastedImageAttachment &image = images[index];
         const WrittenPicture &picture = written[index];
-        if (image.isFile()) {
-            adopted += importAndAdopt(image.filePath);
-            continue;
-        }
-        if (!picture.error.isEmpty()) {
+        if (image.isFile())
+            imports.append({image.filePath, false});
+        else if (!picture.error.isEmpty())
             m_model.setAiError(QStringLiteral("粘贴图片失败：") + picture.error);
-            continue;
+        else
+            imports.append({picture.path, true});
+    }
+    importInTurn(imports, 0, [this](int adopted) {
+        if (adopted > 0) {
+            m_model.setAiStatusMessage(QStringLiteral("已粘贴 %1 张图片").arg(adopted));
+            m_model.saveQuickInputDraft();
         }
-        adopted += importAndAdopt(picture.path);
-        QFile::remove(picture.path);
-    }
-    if (adopted > 0) {
-        m_model.setAiStatusMessage(QStringLiteral("已粘贴 %1 张图片").arg(adopted));
-        m_model.saveQuickInputDraft();
-    }
-    Q_EMIT pasteFinished();
+        Q_EMIT pasteFinished();
+    });
 }
 
 void ComposerAttachmentIntake::showAttachPicker(QWidget *parent)
 {
+    QList<Import> imports;
     for (const QUrl &url : m_picker(parent))
         if (url.isLocalFile())
-            importAndAdopt(url.toLocalFile());
+            imports.append({url.toLocalFile(), false});
+    importInTurn(imports, 0, {});
 }
 
 bool ComposerAttachmentIntake::acceptsDrop(const QMimeData &mime)
@@ -141,9 +155,10 @@ void ComposerAttachmentIntake::handleDrop(const QMimeData &mime)
         QMetaObject::invokeMethod(
             this,
             [this, files] {
+                QList<Import> imports;
                 for (const QString &path : files)
-                    importAndAdopt(path);
-                Q_EMIT dropFinished();
+                    imports.append({path, false});
+                importInTurn(imports, 0, [this](int) { Q_EMIT dropFinished(); });
             },
             Qt::QueuedConnection);
         return;
@@ -170,10 +185,10 @@ void ComposerAttachmentIntake::handleDrop(const QMimeData &mime)
             return path;
         },
         [this](const QString &written) {
-            if (!written.isEmpty()) {
-                importAndAdopt(written);
-                QFile::remove(written);
+            if (written.isEmpty()) {
+                Q_EMIT dropFinished();
+                return;
             }
-            Q_EMIT dropFinished();
+            importInTurn({{written, true}}, 0, [this](int) { Q_EMIT dropFinished(); });
         });
 }

@@ -14,10 +14,12 @@ class QWidget;
 class WorkExecutor;
 
 // Brings files into the composer as pending attachments: pasted pictures, files chosen in
-// the open dialog and drops. Each file is copied into the data root at once, into the day
-// of the memo being edited, else today; picture bytes are written (and dropped pictures
-// decoded and encoded as PNG) on the worker pool, as temporary files inside a private
-// folder that are deleted once imported. Only local files are taken.
+// the open dialog and drops. Each file is copied into the data root, into the day of the
+// memo being edited, else today, on a background thread (the root's write queue may be
+// held by a backup), one after another, and adopted as it is stored; picture bytes are
+// written (and dropped pictures decoded and encoded as PNG) on the worker pool, as
+// temporary files inside a private folder that are deleted once imported. Only local files
+// are taken.
 class ComposerAttachmentIntake : public QObject {
     Q_OBJECT
 public:
@@ -41,14 +43,20 @@ public:
     QString temporaryFolder() const { return m_temporary.path(); }
 
 Q_SIGNALS:
-    // A paste or drop finished its background part and was imported.
+    // A paste or drop finished its background parts and was imported.
     void pasteFinished();
     void dropFinished();
 
 private:
     struct WrittenPicture;
+    struct Import {
+        QString path;
+        bool isTemporary = false; // deleted once imported
+    };
     void importWrittenPictures(const QList<PastedImageAttachment> &images, const QList<WrittenPicture> &written);
-    bool importAndAdopt(const QString &path);
+    // Imports the files one after another and adopts each one stored; `done` then gets how
+    // many were taken.
+    void importInTurn(QList<Import> imports, int adopted, const std::function<void(int adopted)> &done);
     QString temporaryPath(const QString &fileName) const;
 
     ComposerModel &m_model;

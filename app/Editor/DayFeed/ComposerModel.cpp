@@ -287,12 +287,13 @@ QDateTime ComposerModel::activeInputAttachmentDate() const
     return m_inputEditContext ? m_inputEditContext->date.startOfDay() : m_clock();
 }
 
-void ComposerModel::adoptAttachment(const AttachmentManager::ImportResult &imported)
+void ComposerModel::adoptAttachment(const AttachmentManager::ImportResult &imported,
+                                    const std::optional<QDateTime> &day)
 {
     if (m_pendingAttachments.contains(imported.filename))
         return;
     beginBatch();
-    m_pendingAttachmentDates.insert(imported.filename, activeInputAttachmentDate());
+    m_pendingAttachmentDates.insert(imported.filename, day.value_or(activeInputAttachmentDate()));
     assignPendingAttachments(m_pendingAttachments + QStringList{imported.filename});
     TextMap names = m_pendingOriginalNames;
     names.insert(imported.filename, imported.originalName);
@@ -805,29 +806,30 @@ void ComposerModel::recoverDraftRecording(const QString &path, const QDateTime &
         saveQuickInputDraft();
         return;
     }
-    AttachmentManager::ImportResult imported;
-    try {
-        const AttachmentManager &attachments = m_viewModel.attachmentManager();
-        imported = DataWriteCoordinator::shared(m_viewModel.paths().rootPath()).write([&] {
-            return attachments.importFile(path, day.date());
-        });
-    } catch (...) {
-        // The path stays, so the next restore tries again.
-        setAiError(QStringLiteral("恢复录音失败：") + ZaveloError::describe(std::current_exception()));
-        return;
-    }
-    beginBatch();
-    if (!m_pendingAttachments.contains(imported.filename)) {
-        m_pendingAttachmentDates.insert(imported.filename, activeInputAttachmentDate());
-        assignPendingAttachments(m_pendingAttachments + QStringList{imported.filename});
-        TextMap names = m_pendingOriginalNames;
-        names.insert(imported.filename, imported.originalName);
-        assignOriginalNames(names);
-    }
-    setActiveRecordingPath(std::nullopt);
-    setAiStatusMessage(QStringLiteral("已恢复上次未完成录音"));
-    saveQuickInputDraft();
-    endBatch();
+    // The copy waits for the root's write queue on a background thread; the composer takes
+    // the file when it is stored.
+    m_viewModel.storeAttachment(path, day.date()).then(this, [this](QFuture<AttachmentManager::ImportResult> finished) {
+        AttachmentManager::ImportResult imported;
+        try {
+            imported = finished.result();
+        } catch (...) {
+            // The path stays, so the next restore tries again.
+            setAiError(QStringLiteral("恢复录音失败：") + ZaveloError::describe(std::current_exception()));
+            return;
+        }
+        beginBatch();
+        if (!m_pendingAttachments.contains(imported.filename)) {
+            m_pendingAttachmentDates.insert(imported.filename, activeInputAttachmentDate());
+            assignPendingAttachments(m_pendingAttachments + QStringList{imported.filename});
+            TextMap names = m_pendingOriginalNames;
+            names.insert(imported.filename, imported.originalName);
+            assignOriginalNames(names);
+        }
+        setActiveRecordingPath(std::nullopt);
+        setAiStatusMessage(QStringLiteral("已恢复上次未完成录音"));
+        saveQuickInputDraft();
+        endBatch();
+    });
 }
 
 // ---- Recording ------------------------------------------------------------------------
@@ -847,35 +849,22 @@ void ComposerModel::setActiveRecordingPath(const std::optional<QString> &path)
 
 void ComposerModel::setupRecordingController()
 {
-    m_recording->setOnRecordingsDir([this] {
-        const DraftStore &drafts = m_viewModel.draftStore();
-        return DataWriteCoordinator::shared(m_viewModel.paths().rootPath()).write([&] {
-            return drafts.ensureRecordingsDir();
-        });
-    });
+    // The recordings folder is the drafts': made beside the root's write queue, never
+    // waiting for it.
+    m_recording->setOnRecordingsDir([this] { return m_viewModel.draftStore().ensureRecordingsDir(); });
     m_recording->setOnImportFile([this](const QString &path) {
-        QPromise<QString> promise;
-        promise.start();
-        try {
-            const QDateTime day = activeInputAttachmentDate();
-            const AttachmentManager &attachments = m_viewModel.attachmentManager();
-            const AttachmentManager::ImportResult imported =
-                DataWriteCoordinator::shared(m_viewModel.paths().rootPath()).write([&] {
-                    return attachments.importFile(path, day.date());
-                });
-            beginBatch();
-            if (!m_pendingAttachments.contains(imported.filename)) {
-                m_pendingAttachmentDates.insert(imported.filename, day);
-                assignPendingAttachments(m_pendingAttachments + QStringList{imported.filename});
-            }
-            saveQuickInputDraft();
-            endBatch();
-            promise.addResult(imported.filename);
-        } catch (...) {
-            promise.setException(std::current_exception());
-        }
-        promise.finish();
-        return promise.future();
+        const QDateTime day = activeInputAttachmentDate();
+        return m_viewModel.storeAttachment(path, day.date())
+            .then(this, [this, day](const AttachmentManager::ImportResult &imported) {
+                beginBatch();
+                if (!m_pendingAttachments.contains(imported.filename)) {
+                    m_pendingAttachmentDates.insert(imported.filename, day);
+                    assignPendingAttachments(m_pendingAttachments + QStringList{imported.filename});
+                }
+                saveQuickInputDraft();
+                endBatch();
+                return imported.filename;
+            });
     });
     m_recording->setOnTranscriptReady(
         [this](const QString &storedName, const std::optional<AudioTranscript> &transcript, const QString &text) {

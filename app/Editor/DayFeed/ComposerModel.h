@@ -81,8 +81,10 @@ public:
     const TextMap &pendingOriginalNames() const { return m_pendingOriginalNames; }
     // The day an attachment added now is stored under: the edited memo's day, else now.
     QDateTime activeInputAttachmentDate() const;
-    // Takes an imported file as pending attachment (ignored when already pending).
-    void adoptAttachment(const AttachmentManager::ImportResult &imported);
+    // Takes an imported file as pending attachment (ignored when already pending), stored
+    // under `day` (by default activeInputAttachmentDate()): the day the import put it in.
+    void adoptAttachment(const AttachmentManager::ImportResult &imported,
+                         const std::optional<QDateTime> &day = std::nullopt);
     // Drops every occurrence and its transcript; the file stays. The last one removed also
     // drops the pre-AI attachment snapshot.
     void removePendingAttachment(const QString &storedName);

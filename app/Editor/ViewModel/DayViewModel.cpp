@@ -663,38 +663,53 @@ QFuture<Memo> DayViewModel::createCompleteMemo(const CompleteMemo &content)
 
 // MARK: attachments and moving
 
-std::optional<AttachmentManager::ImportResult> DayViewModel::importAttachment(const QString &sourcePath,
-                                                                              const std::optional<QDate> &date)
+QFuture<AttachmentManager::ImportResult> DayViewModel::storeAttachment(const QString &sourcePath,
+                                                                       const QDate &day) const
 {
-    const QDate day = date.value_or(m_selectedDate);
-    try {
-        return m_writes.write([&] { return m_attachmentManager.importFile(sourcePath, day); });
-    } catch (...) {
-        setLastError(QStringLiteral("导入附件失败：") + ZaveloError::describe(std::current_exception()));
-        return std::nullopt;
-    }
+    return Background::run(*m_environment.background,
+                           [writes = &m_writes, attachments = m_attachmentManager, sourcePath, day] {
+                               return writes->write([&] { return attachments.importFile(sourcePath, day); });
+                           });
+}
+
+QFuture<std::optional<AttachmentManager::ImportResult>> DayViewModel::importAttachment(const QString &sourcePath,
+                                                                                       const std::optional<QDate> &date)
+{
+    return storeAttachment(sourcePath, date.value_or(m_selectedDate))
+        .then(this,
+              [this](
+                  QFuture<AttachmentManager::ImportResult> finished) -> std::optional<AttachmentManager::ImportResult> {
+                  try {
+                      return finished.result();
+                  } catch (...) {
+                      setLastError(QStringLiteral("导入附件失败：") + ZaveloError::describe(std::current_exception()));
+                      return std::nullopt;
+                  }
+              });
 }
 
 void DayViewModel::importAttachmentToMemo(const QString &sourcePath, const Memo &memo, const std::optional<QDate> &date)
 {
     const QDate day = date ? *date : timelineDayOf(memo).value_or(m_selectedDate);
-    const std::optional<AttachmentManager::ImportResult> imported = importAttachment(sourcePath, day);
-    if (!imported)
-        return;
-
-    // Start from the freshest copy, so edits made since the caller's list was built survive.
-    Memo freshest = memo;
-    if (const MemoEntry *entry = timelineEntry(day, memo.seqNumber)) {
-        freshest = entry->memo;
-    } else {
-        const auto inDay = std::find_if(m_memos.cbegin(), m_memos.cend(),
-                                        [&memo](const Memo &candidate) { return candidate.seqNumber == memo.seqNumber; });
-        if (inDay != m_memos.cend())
-            freshest = *inDay;
-    }
-    freshest.attachments.append(imported->filename);
-    freshest.originalNames.insert(imported->filename, imported->originalName);
-    updateMemo(freshest, day);
+    importAttachment(sourcePath, day)
+        .then(this, [this, memo, day](const std::optional<AttachmentManager::ImportResult> &imported) {
+            if (!imported)
+                return;
+            // Start from the freshest copy, so edits made since the caller's list was built survive.
+            Memo freshest = memo;
+            if (const MemoEntry *entry = timelineEntry(day, memo.seqNumber)) {
+                freshest = entry->memo;
+            } else {
+                const auto inDay = std::find_if(m_memos.cbegin(), m_memos.cend(), [&memo](const Memo &candidate) {
+                    return candidate.seqNumber == memo.seqNumber;
+                });
+                if (inDay != m_memos.cend())
+                    freshest = *inDay;
+            }
+            freshest.attachments.append(imported->filename);
+            freshest.originalNames.insert(imported->filename, imported->originalName);
+            updateMemo(freshest, day);
+        });
 }
 
 void DayViewModel::moveMemo(const Memo &memo, const QDate &from, const QDate &to)

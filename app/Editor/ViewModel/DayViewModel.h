@@ -223,11 +223,16 @@ public:
     // finishes on the main thread with the memo as written, or with the error.
     QFuture<Memo> createCompleteMemo(const CompleteMemo &content);
 
-    // Copies a file into the day's folder (the selected day without a date); nothing, with
-    // "导入附件失败：" and the reason in the error alert, when that fails.
-    std::optional<AttachmentManager::ImportResult> importAttachment(const QString &sourcePath,
-                                                                    const std::optional<QDate> &date = std::nullopt);
-    // Imports the file and adds it to the memo through updateMemo().
+    // Copies a file into the day's folder on a background thread, through the root's write
+    // queue; the future carries the stored name, or the error. Reports nothing itself.
+    QFuture<AttachmentManager::ImportResult> storeAttachment(const QString &sourcePath, const QDate &day) const;
+    // Copies a file into the day's folder (the selected day without a date) on a background
+    // thread, so the main thread never waits for the root's write queue (a backup or an
+    // import may hold it). The future finishes on the main thread with the stored name, or
+    // with nothing, "导入附件失败：" and the reason then in the error alert.
+    QFuture<std::optional<AttachmentManager::ImportResult>>
+    importAttachment(const QString &sourcePath, const std::optional<QDate> &date = std::nullopt);
+    // Imports the file and, once it is stored, adds it to the memo through updateMemo().
     void importAttachmentToMemo(const QString &sourcePath, const Memo &memo,
                                 const std::optional<QDate> &date = std::nullopt);
     // Moves the memo to another day (blocking on the data root's write queue) and takes it

@@ -2,6 +2,7 @@
 #include "AI/Reviews/ReviewError.h"
 #include "AI/Reviews/ReviewFixture.h"
 
+#include <QDir>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -34,7 +35,8 @@ TEST(ReviewComposer, MonthMessageHoldsStatisticsEveryMemoAndTheLatestPreviousRev
     f.put(QDate(2025, 3, 5), 2, QStringLiteral("晚上游泳"), {QStringLiteral("运动")});
     f.put(QDate(2025, 4, 1), 1, QStringLiteral("下个月"), {QStringLiteral("运动")});
 
-    const ReviewRequest diary = ReviewComposer::compose(f.store, ReviewPeriod::ofMonth(2025, 3), ReviewStyle::diary);
+    const ReviewRequest diary =
+        ReviewComposer::compose(f.store, f.index, ReviewPeriod::ofMonth(2025, 3), ReviewStyle::diary);
     EXPECT_EQ(diary.systemPrompt, ReviewStyleKit::monthlyPrompt(ReviewStyle::diary));
     EXPECT_EQ(diary.userMessage.toStdString(),
               "以下是我 2025年3月 的日记全集，共 2 天，3 条笔记。\n高频标签：`运动`(2次) `个人专栏/读书`(1次)\n\n"
@@ -46,7 +48,8 @@ TEST(ReviewComposer, MonthMessageHoldsStatisticsEveryMemoAndTheLatestPreviousRev
               "# 2025年2月总结·日记版\n\n新的");
     EXPECT_EQ(diary.replyPrefix, QString()) << "diary and warm replies stand alone";
 
-    const ReviewRequest pro = ReviewComposer::compose(f.store, ReviewPeriod::ofMonth(2025, 3), ReviewStyle::proValue);
+    const ReviewRequest pro =
+        ReviewComposer::compose(f.store, f.index, ReviewPeriod::ofMonth(2025, 3), ReviewStyle::proValue);
     EXPECT_EQ(pro.systemPrompt, ReviewStyleKit::monthlyPrompt(ReviewStyle::proValue));
     EXPECT_EQ(pro.replyPrefix.toStdString(),
               "## 数据总览\n- 本月共写了 2 天、3 条笔记\n- 高频标签：`运动`(2次) `个人专栏/读书`(1次)\n\n");
@@ -80,8 +83,23 @@ TEST(ReviewComposer, JanuaryComparesWithDecemberOfThePreviousYear)
     f.put(QDate(2024, 12, 31), 1, QStringLiteral("十一月的"), {column, QStringLiteral("个人专栏/月度总结/2024-11")});
     f.put(QDate(2025, 1, 1), 1, QStringLiteral("十二月的"), {column, QStringLiteral("个人专栏/月度总结/2024-12")});
     const ReviewRequest request =
-        ReviewComposer::compose(f.store, ReviewPeriod::ofMonth(2025, 1), ReviewStyle::warm);
+        ReviewComposer::compose(f.store, f.index, ReviewPeriod::ofMonth(2025, 1), ReviewStyle::warm);
     EXPECT_TRUE(request.userMessage.endsWith(QStringLiteral("复述：\n\n十二月的"))) << request.userMessage.toStdString();
+}
+
+TEST(ReviewComposer, ThePreviousReviewComesFromTheIndexWithoutReadingEveryDay)
+{
+    ReviewFixture f;
+    f.put(QDate(2025, 3, 3), 1, QStringLiteral("三月"));
+    f.put(QDate(2023, 5, 1), 1, QStringLiteral("二月的总结"), {column, QStringLiteral("个人专栏/月度总结/2025-02")});
+    ASSERT_EQ(f.index.allMemoEntries().size(), 2); // loaded, as the application keeps it
+    // A folder outside the month is no longer read: its memo is found where the index keeps it.
+    ASSERT_TRUE(QDir(f.root.path() + QStringLiteral("/2023-05-01")).removeRecursively());
+
+    const ReviewRequest request =
+        ReviewComposer::compose(f.store, f.index, ReviewPeriod::ofMonth(2025, 3), ReviewStyle::warm);
+    EXPECT_TRUE(request.userMessage.endsWith(QStringLiteral("复述：\n\n二月的总结")))
+        << request.userMessage.toStdString();
 }
 
 TEST(ReviewComposer, YearMessageListsItsMonths)
@@ -91,7 +109,8 @@ TEST(ReviewComposer, YearMessageListsItsMonths)
     f.put(QDate(2025, 3, 1), 1, QStringLiteral("春"), {QStringLiteral("季节")});
     f.put(QDate(2025, 3, 1), 2, QStringLiteral("又春"));
     f.put(QDate(2024, 6, 1), 1, QStringLiteral("去年"));
-    const ReviewRequest request = ReviewComposer::compose(f.store, ReviewPeriod::ofYear(2025), ReviewStyle::proPattern);
+    const ReviewRequest request =
+        ReviewComposer::compose(f.store, f.index, ReviewPeriod::ofYear(2025), ReviewStyle::proPattern);
     EXPECT_EQ(request.systemPrompt, ReviewStyleKit::annualPrompt(ReviewStyle::proPattern));
     EXPECT_EQ(request.userMessage.toStdString(),
               "以下是我 2025 年全年的日记，共 2 天，3 条笔记。\n有笔记的月份：3月、12月\n\n请生成一份年度总结。\n\n---\n\n"
@@ -127,7 +146,7 @@ TEST(ReviewComposer, EmptyPeriodsReportNoNotesBeforeAnUnsupportedStyle)
     for (const Case &c : cases) {
         ReviewFixture f;
         c.setUp(f);
-        EXPECT_EQ(failure([&] { ReviewComposer::compose(f.store, c.period, c.style); }), c.expected) << c.name;
+        EXPECT_EQ(failure([&] { ReviewComposer::compose(f.store, f.index, c.period, c.style); }), c.expected) << c.name;
     }
     EXPECT_EQ(ReviewError(ReviewError::Kind::unsupportedStyle).message(), QStringLiteral("该视角不支持此总结类型。"));
     EXPECT_EQ(ReviewError(ReviewError::Kind::noNotes).message(),

@@ -207,6 +207,41 @@ TEST(DataWriteCoordinator, FreezingFromAJobTakesEffectAtOnce)
     EXPECT_FALSE(nestedRan);
 }
 
+TEST(DataWriteCoordinator, SideWritesRunWhileAJobHoldsTheQueueAndStopOnceFrozen)
+{
+    TempRoot temp;
+    DataWriteCoordinator &coordinator = DataWriteCoordinator::shared(temp.path());
+    QSemaphore started;
+    QSemaphore release;
+    std::thread holder([&] {
+        coordinator.write([&] {
+            started.release();
+            release.acquire();
+        });
+    });
+    started.acquire();
+
+    // The job still holds the queue: a side write that waited for it would never return.
+    EXPECT_EQ(coordinator.writeBeside([&] {
+        EXPECT_FALSE(coordinator.isOnQueue());
+        return 7;
+    }),
+              7);
+    EXPECT_EQ(coordinator.holdingSideWrites([&] { return coordinator.writeBeside([] { return 8; }); }), 8);
+    release.release();
+    holder.join();
+
+    coordinator.freeze();
+    bool ran = false;
+    try {
+        coordinator.writeBeside([&] { ran = true; });
+        FAIL() << "a frozen coordinator must refuse side writes";
+    } catch (const WriteError &error) {
+        EXPECT_EQ(error.kind(), WriteError::Kind::maintenance);
+    }
+    EXPECT_FALSE(ran);
+}
+
 TEST(DataWriteCoordinator, ErrorTextsAreTheUsersOwn)
 {
     const struct {

@@ -242,7 +242,9 @@ TEST_F(ComposerAttachmentsViewTest, PictureAddedYesterdayAndRestoredTodayShowsFr
 {
     const QDate yesterday = clock.now().date().addDays(-1);
     clock.set(QDateTime(yesterday, QTime(22, 0)));
-    const auto imported = model->importAttachment(outsideFile(QStringLiteral("evening.png"), pngBytes()), yesterday);
+    const auto importing = model->importAttachment(outsideFile(QStringLiteral("evening.png"), pngBytes()), yesterday);
+    settleComposer();
+    const auto imported = importing.result();
     ASSERT_TRUE(imported.has_value());
     composer->adoptAttachment(*imported);
     composer->saveQuickInputDraft();

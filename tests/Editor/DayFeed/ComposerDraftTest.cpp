@@ -212,6 +212,7 @@ TEST_F(ComposerDraftTest, AnUnfinishedRecordingIsImportedOnceAndReported)
     model->draftStore().saveQuickInputDraft(draft);
 
     composer->restoreQuickInputDraftIfNeeded();
+    settleComposer(); // the recording is copied on a background thread
     ASSERT_EQ(composer->pendingAttachments().size(), 1);
     EXPECT_TRUE(composer->pendingAttachments().first().endsWith(QStringLiteral(".m4a")));
     EXPECT_EQ(composer->aiStatusMessage(), QStringLiteral("已恢复上次未完成录音"));

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QSignalSpy>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -15,6 +17,7 @@ TEST_F(ComposerRecordingTest, AFinishedRecordingBecomesAPendingAttachmentWithIts
 
     composer->setInputText(QStringLiteral("开头"));
     QFuture<QString> imported = recorder->onImportFile()(folder + QStringLiteral("/voice_1.m4a"));
+    settleComposer();
     const QString storedName = imported.result();
     EXPECT_TRUE(storedName.endsWith(QStringLiteral(".m4a")));
     EXPECT_EQ(composer->pendingAttachments(), QStringList{storedName});
@@ -39,8 +42,40 @@ TEST_F(ComposerRecordingTest, AFinishedRecordingBecomesAPendingAttachmentWithIts
 TEST_F(ComposerRecordingTest, AFailedImportChangesNothing)
 {
     const QFuture<QString> imported = recorder->onImportFile()(paths.rootPath() + QStringLiteral("/missing.m4a"));
+    settleComposer();
     EXPECT_THROW(imported.result(), std::exception);
     EXPECT_TRUE(composer->pendingAttachments().isEmpty());
+}
+
+TEST_F(ComposerRecordingTest, WhileTheWriteQueueIsHeldTheComposerSavesAndStartsImportsWithoutWaiting)
+{
+    // A backup's snapshot or an import holds the root's write queue.
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::thread holder([&] {
+        writes().write([&] {
+            entered.set_value();
+            release.get_future().wait();
+        });
+    });
+    entered.get_future().wait();
+
+    // Each of these would wait for the holder on the main thread if it entered the queue.
+    const QString folder = recorder->onRecordingsDir()();
+    root.write(QStringLiteral(".drafts/recordings/voice_1.m4a"), QByteArray("audio"));
+    composer->setInputText(QStringLiteral("写到一半"));
+    composer->viewHidden();
+    EXPECT_EQ(model->draftStore().loadQuickInputDraft()->text, QStringLiteral("写到一半"));
+    QFuture<QString> imported = recorder->onImportFile()(folder + QStringLiteral("/voice_1.m4a"));
+    EXPECT_EQ(background->pending(), 1) << "the copy waits on a background thread";
+    EXPECT_FALSE(imported.isFinished());
+    EXPECT_TRUE(composer->pendingAttachments().isEmpty());
+
+    release.set_value();
+    holder.join();
+    settleComposer();
+    ASSERT_TRUE(imported.isFinished());
+    EXPECT_EQ(composer->pendingAttachments(), QStringList{imported.result()});
 }
 
 TEST_F(ComposerRecordingTest, TheEditorGetsTheFocusBack100MillisecondsAfterARecordingStartsOrEnds)

@@ -7,6 +7,7 @@
 #include "Editor/DayFeed/EmptyFeedSymbol.h"
 #include "Editor/DayFeed/EmptyFeedView.h"
 #include "Editor/DayFeed/MemoFeedView.h"
+#include "Editor/DayFeed/MemoRowView.h"
 #include "support/ManualAnimationClock.h"
 #include "support/PrivateUserDefaults.h"
 

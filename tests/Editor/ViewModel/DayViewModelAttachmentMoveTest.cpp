@@ -27,7 +27,9 @@ TEST_F(DayViewModelTest, AnImportedFileGetsAFreshNameInTheDayFolder)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.source.toStdString());
-        const auto imported = model->importAttachment(c.source, c.date);
+        const auto importing = model->importAttachment(c.source, c.date);
+        settle();
+        const auto imported = importing.result();
         ASSERT_TRUE(imported.has_value());
         EXPECT_TRUE(QRegularExpression(c.pattern).match(imported->filename).hasMatch()) << imported->filename.toStdString();
         EXPECT_EQ(imported->originalName, QFileInfo(c.source).fileName());

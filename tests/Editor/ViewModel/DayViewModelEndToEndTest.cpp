@@ -47,7 +47,7 @@ TEST(DayViewModelEndToEnd, CreateEditMoveDeleteUndoAndRestoreLeaveFilesAndIndexI
     QTRY_VERIFY(model.hasLoadedInitialTimeline());
 
     // Create, with an attachment the composer imported into today's folder.
-    const auto attachment = model.importAttachment(outside.filePath(QStringLiteral("sketch.png")));
+    const auto attachment = awaited(model.importAttachment(outside.filePath(QStringLiteral("sketch.png")))).result();
     ASSERT_TRUE(attachment);
     DayViewModel::CompleteMemo content;
     content.body = QStringLiteral("a walk by the river #walk");

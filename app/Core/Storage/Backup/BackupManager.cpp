@@ -244,7 +244,9 @@ void BackupManager::takeSnapshot(const QString &snapshotFolder, const QStringLis
     timer.start();
     FileKit::makePath(snapshotFolder);
     FileKit::makePath(backupsDir());
-    SnapshotCopier(m_dataRoot, excludedPaths, includesVersions, caller).copy(snapshotFolder);
+    DataWriteCoordinator &coordinator = DataWriteCoordinator::shared(m_dataRoot);
+    const auto holdDrafts = [&coordinator](const std::function<void()> &copy) { coordinator.holdingSideWrites(copy); };
+    SnapshotCopier(m_dataRoot, excludedPaths, includesVersions, caller, holdDrafts).copy(snapshotFolder);
     const BackupManifest manifest =
         BackupManifest::make(kind, QDateTime::currentDateTime(), m_dataRoot, includesVersions, m_buildNumber);
     FileKit::writeAtomically(QDir(snapshotFolder).filePath(manifestFilename), manifest.toJson());

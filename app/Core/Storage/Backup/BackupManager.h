@@ -16,9 +16,10 @@
 
 // Verified ZIP backups of a data root in its ".backups" folder, and the restore of one.
 //
-// A backup copies a consistent snapshot of the root while holding the root's write queue,
-// compresses and tests it outside the queue under a hidden ".partial" name, renames the
-// tested archive into place and prunes the system's own archives to `maxBackups`. Backup
+// A backup takes a consistent snapshot of the root while holding the root's write queue
+// (hard links where the file system allows, see SnapshotCopier: about a second at a hundred
+// thousand memos), compresses and tests it outside the queue under a hidden ".partial" name,
+// renames the tested archive into place and prunes the system's own archives to `maxBackups`. Backup
 // and restore block their caller: call them off the main thread. A caller stops a backup
 // in progress with QThread::requestInterruption() on the thread that runs it.
 class BackupManager {

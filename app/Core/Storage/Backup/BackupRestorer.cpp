@@ -104,7 +104,8 @@ void BackupRestorer::restoreOnQueue(DataWriteCoordinator &coordinator, const QSt
     StagedDataValidator(workspace.staging).validate();
     // Only the running instance's lock may stand in the root; one in the archive is stale.
     FileKit::discardTree(QDir(workspace.staging).filePath(DataRootLock::fileName));
-    swap(coordinator, workspace);
+    // Drafts are written beside the queue: none may land in a root that is being moved.
+    coordinator.holdingSideWrites([&] { swap(coordinator, workspace); });
 }
 
 void BackupRestorer::checkArchive(const QString &archivePath, const QString &stagingParent) const

@@ -1,9 +1,12 @@
 #include "Core/Storage/Backup/SnapshotCopier.h"
 
+#include "Core/Concurrency/WorkerPool.h"
 #include "Core/Storage/Backup/BackupError.h"
 #include "Core/Storage/Backup/BackupManifest.h"
 #include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/DataRootLock.h"
+#include "Core/Storage/DiskPaths.h"
+#include "Core/Storage/Drafts/DraftStore.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
 #include "Core/Storage/UniqueFd.h"
@@ -66,6 +69,25 @@ void copyFile(const QString &source, const QString &target)
         FileError::throwFromErrno(Kind::writeFailed, target);
 }
 
+// A hard link at `target` to the file `status` describes. False, leaving nothing behind, when
+// the file system refuses it or the name no longer holds that file (another program replaced
+// it since it was looked at): the copy then decides. `refusedForAll` is set when no link
+// from this root can succeed.
+bool linked(const QString &source, const QString &target, const struct stat &status, bool &refusedForAll)
+{
+    const QByteArray to = QFile::encodeName(target);
+    if (::link(QFile::encodeName(source).constData(), to.constData()) != 0) {
+        refusedForAll = refusedForAll || errno == EXDEV;
+        return false;
+    }
+    struct stat made {};
+    if (::lstat(to.constData(), &made) == 0 && S_ISREG(made.st_mode) && made.st_ino == status.st_ino
+        && made.st_dev == status.st_dev)
+        return true;
+    ::unlink(to.constData());
+    return false;
+}
+
 void keepFolderAttributes(const QString &target, const struct stat &status)
 {
     const QByteArray path = QFile::encodeName(target);
@@ -79,8 +101,11 @@ void keepFolderAttributes(const QString &target, const struct stat &status)
 } // namespace
 
 SnapshotCopier::SnapshotCopier(const QString &sourceRoot, const QStringList &excludedPaths, bool includesVersions,
-                               const QThread *requester)
-    : m_sourceRoot(standardized(sourceRoot)), m_requester(requester)
+                               const QThread *requester, DraftHold holdDrafts)
+    : m_sourceRoot(standardized(sourceRoot)),
+      m_draftsPath(standardized(DraftStore(DiskPaths(m_sourceRoot)).draftsDir())),
+      m_metaPath(standardized(DiskPaths(m_sourceRoot).metaDir())), m_requester(requester),
+      m_holdDrafts(std::move(holdDrafts))
 {
     for (const QString &path : excludedPaths)
         m_excludedPaths.insert(standardized(path));
@@ -88,11 +113,13 @@ SnapshotCopier::SnapshotCopier(const QString &sourceRoot, const QStringList &exc
                            DataRootLock::fileName};
     if (!includesVersions)
         m_excludedRootNames.insert(QStringLiteral(".versions"));
+    if (!m_holdDrafts)
+        m_holdDrafts = [](const std::function<void()> &copy) { copy(); };
 }
 
 void SnapshotCopier::copy(const QString &destination) const
 {
-    copyFolder(m_sourceRoot, destination, true);
+    copyFolder(m_sourceRoot, destination, true, Method::link);
 }
 
 // `path` is clean already: the root is standardized and every step below adds one name.
@@ -103,24 +130,90 @@ bool SnapshotCopier::isExcluded(const QString &name, const QString &path, bool a
         || (atRoot && m_excludedRootNames.contains(name));
 }
 
-void SnapshotCopier::copyFolder(const QString &source, const QString &destination, bool atRoot) const
+struct SnapshotCopier::Entry {
+    QString name;
+    QString path;
+    struct stat status;
+};
+
+QList<SnapshotCopier::Entry> SnapshotCopier::entriesOf(const QString &source, bool atRoot) const
 {
+    QList<Entry> entries;
     for (const QString &name : FileKit::entryNames(source, true)) {
         CancellationError::throwIfRequested(m_requester);
-        const QString sourcePath = source + QLatin1Char('/') + name;
-        if (isExcluded(name, sourcePath, atRoot))
+        QString path = source + QLatin1Char('/') + name;
+        if (isExcluded(name, path, atRoot))
             continue;
-        const struct stat status = lstatOf(sourcePath);
+        const struct stat status = lstatOf(path);
         if (S_ISLNK(status.st_mode))
             throw BackupError::snapshotFailed(BackupError::symbolicLinkInDataRoot);
-        const QString target = destination + QLatin1Char('/') + name;
-        if (S_ISDIR(status.st_mode)) {
-            if (::mkdir(QFile::encodeName(target).constData(), S_IRWXU) != 0)
-                FileError::throwFromErrno(Kind::createFolderFailed, target);
-            copyFolder(sourcePath, target, false);
-            keepFolderAttributes(target, status);
-        } else {
-            copyFile(sourcePath, target);
-        }
+        entries.append({name, std::move(path), status});
     }
+    return entries;
+}
+
+void SnapshotCopier::copyFolder(const QString &source, const QString &destination, bool atRoot, Method method) const
+{
+    QList<Entry> files;
+    QList<Entry> folders;
+    for (Entry &entry : entriesOf(source, atRoot))
+        (S_ISDIR(entry.status.st_mode) ? folders : files).append(std::move(entry));
+
+    const auto placeFiles = [&](Method filesMethod) {
+        for (const Entry &file : files) {
+            CancellationError::throwIfRequested(m_requester);
+            placeFile(file.path, destination + QLatin1Char('/') + file.name, file.status, filesMethod);
+        }
+    };
+    if (source == m_draftsPath)
+        m_holdDrafts([&] { placeFiles(Method::copy); }); // each draft one whole save
+    else
+        placeFiles(method);
+
+    // The day folders under the root are filled side by side: the time the write queue is
+    // held is mostly one system call per file.
+    QList<QString> targets;
+    for (const Entry &folder : folders) {
+        const QString target = destination + QLatin1Char('/') + folder.name;
+        if (::mkdir(QFile::encodeName(target).constData(), S_IRWXU) != 0)
+            FileError::throwFromErrno(Kind::createFolderFailed, target);
+        targets.append(target);
+    }
+    const auto fill = [&](qsizetype index) {
+        const Entry &folder = folders.at(index);
+        const bool writtenInPlace = method == Method::copy || folder.path == m_draftsPath || folder.path == m_metaPath;
+        copyFolder(folder.path, targets.at(index), false, writtenInPlace ? Method::copy : Method::link);
+        keepFolderAttributes(targets.at(index), folder.status);
+    };
+    if (!atRoot) {
+        for (qsizetype index = 0; index < folders.size(); ++index)
+            fill(index);
+        return;
+    }
+    QList<std::exception_ptr> failures(folders.size());
+    WorkerPool::shared().forEach(folders.size(), [&](qsizetype index) {
+        try {
+            fill(index);
+        } catch (...) {
+            failures[index] = std::current_exception();
+        }
+    });
+    for (const std::exception_ptr &failure : failures) {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+}
+
+void SnapshotCopier::placeFile(const QString &source, const QString &target, const struct stat &status,
+                               Method method) const
+{
+    if (method == Method::link && !m_linksRefused.load(std::memory_order_relaxed)) {
+        bool refusedForAll = false;
+        const bool made = linked(source, target, status, refusedForAll);
+        if (refusedForAll)
+            m_linksRefused = true;
+        if (made)
+            return;
+    }
+    copyFile(source, target);
 }

@@ -3,20 +3,35 @@
 #include <QSet>
 #include <QString>
 #include <QThread>
+#include <atomic>
+#include <functional>
 
-// Copies a data root into a snapshot folder for compression: files with their content,
-// permission bits and times, folders recursively, never through a symbolic link. Left
-// out: ".DS_Store", ".zavelo-archive-*" and the temporary files of writes (".zavelo-*.tmp",
-// scratch of a write in progress or of a process that died) at any depth, the given paths,
-// and at the root
+struct stat;
+
+// Takes a snapshot of a data root for compression: a folder tree of its own, never through
+// a symbolic link, whose files are hard links to the root's files where the file system
+// allows. Every change the application makes to a memo, trash, version, attachment or
+// configuration file replaces the file with a new one (an atomic rename), so a link keeps
+// the content of the moment it was made while later writes go on: the snapshot is a fixed
+// view made in a fraction of the time a copy takes. Copied instead, with content,
+// permission bits and times: the files of ".drafts" (written beside the write queue; taken
+// while `holdDrafts` keeps their writers out) and its recordings (growing while recorded),
+// the files of ".meta" (appended in place), and every file a link is refused for (another
+// file system, too many links, a file not the user's own). Left out: ".DS_Store",
+// ".zavelo-archive-*" and the temporary files of writes (".zavelo-*.tmp", scratch of a write
+// in progress or of a process that died) at any depth, the given paths, and at the root
 // ".backups", ".updates", ".versions" (unless versions are included), an old manifest and
-// the running instance's lock file.
+// the running instance's lock file. Nothing that reads the snapshot may change its files:
+// they may be the root's.
 class SnapshotCopier {
 public:
+    // Runs the copy of the drafts' own files; by default at once.
+    using DraftHold = std::function<void(const std::function<void()> &copy)>;
+
     // The copy stops when `requester` (by default the thread that makes the copier) is
     // asked to stop: the copy itself may run on the write queue's thread.
     SnapshotCopier(const QString &sourceRoot, const QStringList &excludedPaths, bool includesVersions,
-                   const QThread *requester = QThread::currentThread());
+                   const QThread *requester = QThread::currentThread(), DraftHold holdDrafts = {});
 
     // Fills `destination`, an existing empty folder. Throws BackupError::snapshotFailed at
     // the first symbolic link (an archive holding one could not be restored safely),
@@ -24,11 +39,23 @@ public:
     void copy(const QString &destination) const;
 
 private:
+    enum class Method { link, copy };
+    struct Entry;
+
     bool isExcluded(const QString &name, const QString &path, bool atRoot) const;
-    void copyFolder(const QString &source, const QString &destination, bool atRoot) const;
+    // What of the folder goes into the snapshot, each looked at once.
+    QList<Entry> entriesOf(const QString &source, bool atRoot) const;
+    // Under the root, its folders are filled on the worker pool at the same time.
+    void copyFolder(const QString &source, const QString &destination, bool atRoot, Method method) const;
+    void placeFile(const QString &source, const QString &target, const struct stat &status, Method method) const;
 
     QString m_sourceRoot;
     QSet<QString> m_excludedPaths;
     QSet<QString> m_excludedRootNames;
+    QString m_draftsPath;
+    QString m_metaPath;
     const QThread *m_requester;
+    DraftHold m_holdDrafts;
+    // Set at the first refusal that holds for every file (another file system).
+    mutable std::atomic<bool> m_linksRefused{false};
 };

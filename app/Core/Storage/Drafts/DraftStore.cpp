@@ -88,7 +88,7 @@ Draft DraftStore::withSafeRecordingPath(Draft draft) const
 void DraftStore::writeFile(const QByteArray &content, const QString &path) const
 {
     try {
-        DataWriteCoordinator::shared(m_paths.rootPath()).write([&] {
+        DataWriteCoordinator::shared(m_paths.rootPath()).writeBeside([&] {
             FileKit::makePath(draftsDir());
             FileKit::writeAtomically(path, content);
         });
@@ -100,7 +100,7 @@ void DraftStore::writeFile(const QByteArray &content, const QString &path) const
 void DraftStore::removeFile(const QString &path) const
 {
     try {
-        DataWriteCoordinator::shared(m_paths.rootPath()).write([&] { FileKit::removeFile(path); });
+        DataWriteCoordinator::shared(m_paths.rootPath()).writeBeside([&] { FileKit::removeFile(path); });
     } catch (const std::exception &) {
         // Nothing to remove, writes frozen or a failed removal: the draft simply stays.
     }
@@ -228,8 +228,9 @@ void DraftStore::clearFocusDraft(const QDate &date, int seqNumber, const std::op
 void DraftStore::clearFocusDraftNow(const QDate &date, int seqNumber, const std::optional<QString> &memoId) const
 {
     try {
-        DataWriteCoordinator::shared(m_paths.rootPath()).write([&] {
-            // Named inside the write queue: the memo file cannot change while it is read.
+        DataWriteCoordinator::shared(m_paths.rootPath()).writeBeside([&] {
+            // A memo file is replaced whole, never rewritten in place: its identity reads
+            // the same beside the queue.
             FileKit::removeFile(focusDraftPath(date, seqNumber, memoId));
         });
     } catch (const std::exception &) {
@@ -243,7 +244,7 @@ QString DraftStore::ensureRecordingsDir() const
 {
     QString created;
     DraftWriteQueue::shared().run(m_paths.rootPath(), [this, &created] {
-        DataWriteCoordinator::shared(m_paths.rootPath()).write([&] {
+        DataWriteCoordinator::shared(m_paths.rootPath()).writeBeside([&] {
             FileKit::makePath(recordingsDir());
             created = recordingsDir();
         });

@@ -12,16 +12,19 @@
 // draft of the composer ("quick-input.json"), one focus draft per memo being edited, and
 // the "recordings" folder that running voice recordings are written into.
 //
-// Every change of the folder runs on the data root's write queue. Saves and clears report
-// nothing (a failed save is logged and leaves the earlier file whole); loads answer
-// nothing for a draft that is missing or does not read. A store has no state beyond its
-// root: any number of them may work on one root at once.
+// Every change of the folder runs beside the data root's write queue (its side lane, see
+// DataWriteCoordinator), so no save waits for a backup or an import holding the queue; a
+// frozen root refuses them as it refuses every write. Saves and clears report nothing (a
+// failed save is logged and leaves the earlier file whole); loads answer nothing for a
+// draft that is missing or does not read. A store has no state beyond its root: any number
+// of them may work on one root at once.
 //
 // The three draft records nest here and are defined in their own headers
 // (QuickInputDraft.h, FocusMemoDraft.h, AttachmentsSnapshot.h); include those to use them.
 //
-// The main thread should use the *InBackground saves: they return at once, and all of the
-// store's changes (from any instance) still reach the disk in the order they were made.
+// The *InBackground saves return at once; the others return once the file is written, after
+// the changes queued before them. All of the store's changes (from any instance) reach the
+// disk in the order they were made.
 class DraftStore {
 public:
     struct AttachmentsSnapshot;
@@ -85,9 +88,9 @@ private:
     void saveQuickInputDraftNow(const QuickInputDraft &draft) const;
     void saveFocusDraftNow(const FocusMemoDraft &draft, const QDate &date, int seqNumber) const;
     void clearFocusDraftNow(const QDate &date, int seqNumber, const std::optional<QString> &memoId) const;
-    // Through the root's write queue; a failure is logged and the earlier file stays.
+    // Beside the root's write queue; a failure is logged and the earlier file stays.
     void writeFile(const QByteArray &content, const QString &path) const;
-    // Through the root's write queue; every failure is ignored.
+    // Beside the root's write queue; every failure is ignored.
     void removeFile(const QString &path) const;
 
     DiskPaths m_paths;

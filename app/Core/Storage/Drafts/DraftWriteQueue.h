@@ -9,7 +9,8 @@
 // main thread must not wait for the data root's write queue (a backup or an import may
 // hold it), yet a draft saved in the background and a clear made a moment later must still
 // reach the disk in that order: both pass through here, first come first served, and
-// each then enters the root's write queue.
+// each then writes beside the root's write queue (DataWriteCoordinator::writeBeside), so
+// nothing here ever waits for that queue.
 class DraftWriteQueue {
 public:
     static DraftWriteQueue &shared();
@@ -19,9 +20,9 @@ public:
     DraftWriteQueue &operator=(const DraftWriteQueue &) = delete;
 
     // Runs the job after every job submitted before it and waits for it. Runs it in place
-    // when called from this queue or from inside the root's write queue `rootPath`, which
-    // must not wait for work that may itself be waiting for that queue. The job's
-    // exception is rethrown here.
+    // when called from this queue or from inside the root's write queue `rootPath`: a job
+    // there may hold the side lock the draft jobs wait for. The job's exception is rethrown
+    // here.
     void run(const QString &rootPath, const std::function<void()> &job);
     // Queues the job and returns at once; the future finishes when it has run (carrying
     // the job's exception, if any).

@@ -4,7 +4,9 @@
 #include "Core/Storage/DataRootLock.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/DayStore.h"
+#include "Core/Storage/FileKit.h"
 #include "Core/Storage/SyncCallsInterposer.h"
+#include "LinkRefusalInterposer.h"
 #include "ZipFixture.h"
 #include "support/LogCapture.h"
 #include "support/TempRoot.h"
@@ -40,6 +42,26 @@ QStringList fileEntries(const QString &archive)
                   entries.end());
     entries.sort();
     return entries;
+}
+
+// The snapshot folder of the backup in progress beside `root`, or nothing.
+QString snapshotBeside(const QString &root)
+{
+    const QDir parent = QFileInfo(QDir::cleanPath(root)).dir();
+    for (const QString &name : BackupFixtures::workFoldersBeside(root)) {
+        if (QFileInfo(parent.filePath(name + "/snapshot")).isDir())
+            return parent.filePath(name + "/snapshot");
+    }
+    return {};
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat first {};
+    struct stat second {};
+    return ::lstat(QFile::encodeName(a).constData(), &first) == 0
+        && ::lstat(QFile::encodeName(b).constData(), &second) == 0 && first.st_ino == second.st_ino
+        && first.st_dev == second.st_dev;
 }
 
 class BackupManagerTest : public ::testing::Test {
@@ -150,6 +172,73 @@ TEST_F(BackupManagerTest, TheArchiveHoldsTheRootWithItsModesAndTimesButNotWhatIs
     // zip keeps times to two seconds.
     EXPECT_LE(std::abs(restoredPhoto.lastModified().secsTo(photoTime)), 2);
     EXPECT_NE(temp.read("unpacked/ZaveloBackupManifest.json"), "old manifest");
+}
+
+TEST_F(BackupManagerTest, TheSnapshotLinksFilesWrittenWholeAndCopiesThoseWrittenInPlace)
+{
+    // Files the application only ever replaces by a new file are shared with the snapshot;
+    // those written beside the queue or in place get a copy of their own.
+    const struct {
+        const char *path;
+        bool linked;
+    } cases[] = {
+        {"2024-03-05/001.md", true},       {"2024-03-05/photo.png", true},      {".trash/2024-03-05-001/memo.md", true},
+        {"_config/tags.yaml", true},       {".drafts/quick-input.json", false}, {".drafts/recordings/voice.m4a", false},
+        {".meta/feishu-log.jsonl", false},
+    };
+    for (const auto &entry : cases)
+        write(entry.path, "before");
+
+    QMap<QString, bool> linked;
+    const BackupManager::BeforeCompression changeTheRoot = [&] {
+        const QString snapshot = snapshotBeside(dataRoot);
+        ASSERT_FALSE(snapshot.isEmpty());
+        for (const auto &entry : cases)
+            linked[entry.path] = sameFile(dataRoot + "/" + entry.path, snapshot + "/" + entry.path);
+        // The queue is free again: writes go on while zip reads the snapshot.
+        FileKit::writeAtomically(dataRoot + "/2024-03-05/001.md", "after");
+        for (const char *appended : {".drafts/recordings/voice.m4a", ".meta/feishu-log.jsonl"}) {
+            QFile file(dataRoot + "/" + appended);
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            file.write(" and after");
+        }
+    };
+    BackupManager manager(dataRoot, 3, changeTheRoot);
+    manager.backup();
+    for (const auto &entry : cases)
+        EXPECT_EQ(linked.value(entry.path), entry.linked) << entry.path;
+
+    const QString unpacked = temp.filePath("unpacked");
+    QProcess::execute("/usr/bin/unzip", {"-q", onlyArchive(manager), "-d", unpacked});
+    for (const auto &entry : cases)
+        EXPECT_EQ(temp.read(QStringLiteral("unpacked/") + entry.path), "before") << entry.path;
+    EXPECT_EQ(temp.read("ZaveloData/2024-03-05/001.md"), "after");
+    EXPECT_TRUE(snapshotBeside(dataRoot).isEmpty());
+}
+
+TEST_F(BackupManagerTest, WhereLinksAreRefusedTheSnapshotCopiesEveryFile)
+{
+    write("2024-03-05/001.md", "memo");
+    write("2024-03-05/photo.png", "png");
+    write("_config/tags.yaml", "tags: []");
+    for (const int refusal : {EXDEV, EPERM, EMLINK}) {
+        SCOPED_TRACE(refusal);
+        bool anyLinked = false;
+        const BackupManager::BeforeCompression look = [&] {
+            const QString snapshot = snapshotBeside(dataRoot);
+            for (const char *path : {"2024-03-05/001.md", "2024-03-05/photo.png", "_config/tags.yaml"})
+                anyLinked |= sameFile(dataRoot + "/" + path, snapshot + "/" + path);
+        };
+        BackupManager manager(dataRoot, 1, look);
+        LinkRefusal::refusal = refusal;
+        manager.backup();
+        LinkRefusal::refusal = 0;
+        EXPECT_FALSE(anyLinked);
+        const QString archive = backupsDir() + "/" + manager.listBackups().first().name;
+        EXPECT_EQ(fileEntries(archive),
+                  (QStringList{"2024-03-05/001.md", "2024-03-05/photo.png", "ZaveloBackupManifest.json",
+                               "_config/tags.yaml"}));
+    }
 }
 
 TEST_F(BackupManagerTest, ASymbolicLinkInTheRootRefusesTheBackupAndLeavesNothingBehind)

@@ -148,9 +148,9 @@ TEST_F(DraftStoreTest, FrozenWritesKeepTheEarlierDraftAndSayWhy)
     EXPECT_TRUE(root.exists(QStringLiteral(".drafts/quick-input.json")));
 }
 
-TEST_F(DraftStoreTest, BackgroundSavesDoNotWaitForTheWriteQueueAndKeepTheirOrder)
+TEST_F(DraftStoreTest, SavesNeverWaitForTheWriteQueueAndKeepTheirOrder)
 {
-    // Another writer holds the root's write queue.
+    // Another writer (a backup's snapshot, an import) holds the root's write queue.
     std::promise<void> entered;
     std::promise<void> release;
     std::thread writer([&] {
@@ -161,21 +161,24 @@ TEST_F(DraftStoreTest, BackgroundSavesDoNotWaitForTheWriteQueueAndKeepTheirOrder
     });
     entered.get_future().wait();
 
+    // Each of these returns only once its file is written: none may wait for that writer.
     QList<QFuture<void>> saves;
     for (int i = 1; i <= 5; ++i)
         saves.append(store.saveQuickInputDraftInBackground(quickDraft(QStringLiteral("version %1").arg(i))));
-    EXPECT_FALSE(saves.last().isFinished());
+    store.saveQuickInputDraft(quickDraft(QStringLiteral("at once"))); // after the five above
+    EXPECT_TRUE(saves.last().isFinished());
+    EXPECT_EQ(store.loadQuickInputDraft()->text, QStringLiteral("at once"));
+    store.saveFocusDraft(focusDraft(QStringLiteral("focus")), day, 1);
+    EXPECT_EQ(store.loadFocusDraft(day, 1, std::nullopt)->bodyText, QStringLiteral("focus"));
+    EXPECT_TRUE(QDir(store.ensureRecordingsDir()).exists());
+    store.saveQuickInputDraftInBackground(quickDraft(QStringLiteral("later")));
+    store.clearQuickInputDraft(); // after the save queued before it
+    EXPECT_FALSE(root.exists(QStringLiteral(".drafts/quick-input.json")));
+    store.clearFocusDraft(day, 1, std::nullopt);
+    EXPECT_TRUE(draftFiles().isEmpty());
+
     release.set_value();
     writer.join();
-
-    store.clearQuickInputDraft(); // waits for the saves queued before it
-    EXPECT_TRUE(saves.last().isFinished());
-    EXPECT_FALSE(root.exists(QStringLiteral(".drafts/quick-input.json")));
-
-    store.saveQuickInputDraftInBackground(quickDraft(QStringLiteral("one"))).waitForFinished();
-    store.saveFocusDraftInBackground(focusDraft(QStringLiteral("two")), day, 1).waitForFinished();
-    EXPECT_EQ(store.loadQuickInputDraft()->text, QStringLiteral("one"));
-    EXPECT_EQ(store.loadFocusDraft(day, 1, std::nullopt)->bodyText, QStringLiteral("two"));
 }
 
 TEST_F(DraftStoreTest, RecordingPathsFromDraftsMustLieInTheRecordingsFolder)

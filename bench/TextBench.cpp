@@ -94,7 +94,8 @@ QJsonObject text(const BenchOptions &options)
              [](const QString &text, const Memo &, const QString &) { MemoTextUtilities::extractOriginal(text); }},
         };
     QJsonObject results;
-    for (const auto &[name, helper] : helpers) {
+    for (const auto &[name, namedHelper] : helpers) {
+        const auto &helper = namedHelper; // clang before 16 cannot capture a structured binding
         double milliseconds[2] = {};
         for (int round = 0; round < 2; ++round) {
             const QString text = body(characters << round, tagsEvery, oneLine);

@@ -88,7 +88,13 @@ TEST_F(RecordingEndToEndTest, ARecordingFinishedTwiceBecomesAnAttachmentAndItsTe
     recording().finishRecordingRequest();
     ASSERT_TRUE(QTest::qWaitFor([&] { return recording().isRecordingPaused(); }, 5000));
     recording().finishRecordingRequest();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !recording().isTranscribing(); }, 60000));
+    // The stopped recording is stored by the view model's background jobs, which the fixture holds.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            settle();
+            return !recording().isTranscribing();
+        },
+        60000));
 
     ASSERT_EQ(composer->pendingAttachments().size(), 1);
     const QString stored = composer->pendingAttachments().first();

@@ -5,6 +5,7 @@
 #include "HealthBench.h"
 #include "OverviewBench.h"
 #include "SidebarBench.h"
+#include "StallBench.h"
 #include "TimelineBench.h"
 
 #include <QApplication>
@@ -26,14 +27,15 @@ const char *usage = "usage: zavelo-bench <command> [--option value]...\n"
                     "  cards     --root DIR [--count N] [--repeat K]\n"
                     "  sidebar   --root DIR [--repeat K]\n"
                     "  overview  --root DIR --month yyyy-MM [--repeat K]\n"
-                    "  health    --root DIR\n";
+                    "  health    --root DIR\n"
+                    "  stalls    --root DIR\n";
 }
 
 // Developer tooling: every command prints one JSON object on standard output.
 int main(int argc, char **argv)
 {
-    // The card command lays widgets out, offscreen unless a platform is named.
-    const bool widgets = argc > 1 && qstrcmp(argv[1], "cards") == 0;
+    // The card and stall commands lay widgets out, offscreen unless a platform is named.
+    const bool widgets = argc > 1 && (qstrcmp(argv[1], "cards") == 0 || qstrcmp(argv[1], "stalls") == 0);
     if (widgets && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app =
@@ -41,15 +43,12 @@ int main(int argc, char **argv)
     QCoreApplication &application = *app;
     const std::optional<BenchOptions> options = BenchOptions::parse(application.arguments().mid(1));
     const std::map<QString, std::function<QJsonObject(const BenchOptions &)>> commands = {
-        {QStringLiteral("corpus"), BenchCommands::corpus},   {QStringLiteral("index"), BenchCommands::index},
-        {QStringLiteral("search"), BenchCommands::search},   {QStringLiteral("roundtrip"), BenchCommands::roundtrip},
-        {QStringLiteral("save"), BenchCommands::save},
-        {QStringLiteral("backup"), BenchCommands::backup},
-        {QStringLiteral("timeline"), BenchCommands::timeline},
-        {QStringLiteral("cards"), BenchCommands::cards},
-        {QStringLiteral("sidebar"), BenchCommands::sidebar},
-        {QStringLiteral("overview"), BenchCommands::overview},
-        {QStringLiteral("health"), BenchCommands::health},
+        {QStringLiteral("corpus"), BenchCommands::corpus},     {QStringLiteral("index"), BenchCommands::index},
+        {QStringLiteral("search"), BenchCommands::search},     {QStringLiteral("roundtrip"), BenchCommands::roundtrip},
+        {QStringLiteral("save"), BenchCommands::save},         {QStringLiteral("backup"), BenchCommands::backup},
+        {QStringLiteral("timeline"), BenchCommands::timeline}, {QStringLiteral("cards"), BenchCommands::cards},
+        {QStringLiteral("sidebar"), BenchCommands::sidebar},   {QStringLiteral("overview"), BenchCommands::overview},
+        {QStringLiteral("health"), BenchCommands::health},     {QStringLiteral("stalls"), BenchCommands::stalls},
     };
     const auto command = options ? commands.find(options->command()) : commands.end();
     if (command == commands.end()) {

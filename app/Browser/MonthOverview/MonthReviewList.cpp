@@ -10,35 +10,17 @@
 
 using namespace OverviewWidgetKit;
 
-MonthReviewList::MonthReviewList(MonthOverviewModel &model, const QList<OverviewAnomaly> &anomalies, QWidget *parent)
-    : QWidget(parent), m_model(model)
-{
-    QVBoxLayout *column = stack(this, 4);
-    column->addWidget(header(anomalies.size()));
-    if (!m_model.showAnomalies())
-        return;
-    if (anomalies.isEmpty()) {
-        auto *none = label(QStringLiteral("没有发现异常或重复。"), DS::Fonts::ui(12), DS::Colors::tertiaryText(), this);
-        none->setContentsMargins(16, 0, 0, 0);
-        column->addWidget(none);
-        return;
-    }
-    QWidget *rows = card(this);
-    QVBoxLayout *list = stack(rows, 0);
-    for (const OverviewAnomaly &anomaly : anomalies)
-        list->addWidget(reviewRow(anomaly, rows));
-    column->addWidget(rows);
-}
+namespace MonthReviewList {
 
-QWidget *MonthReviewList::header(qsizetype found)
+QAbstractButton *header(MonthOverviewModel &model, qsizetype found, QWidget *parent)
 {
-    QAbstractButton *button = rowButton(this);
+    QAbstractButton *button = rowButton(parent);
     button->setObjectName(QStringLiteral("anomaliesHeader"));
     auto *row = new QHBoxLayout(button);
     row->setContentsMargins(0, 2, 0, 2);
     row->setSpacing(4);
-    row->addWidget(symbol(m_model.showAnomalies() ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
-                          10, DS::Colors::primaryText(), button));
+    row->addWidget(symbol(model.showAnomalies() ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), 10,
+                          DS::Colors::primaryText(), button));
     row->addWidget(
         label(QStringLiteral("值得复查"), DS::Fonts::ui(13, QFont::Medium), DS::Colors::primaryText(), button));
     QLabel *badge =
@@ -49,11 +31,18 @@ QWidget *MonthReviewList::header(qsizetype found)
     row->addWidget(badge);
     row->addStretch(1);
     button->setMinimumHeight(row->sizeHint().height());
-    connect(button, &QAbstractButton::clicked, &m_model, &MonthOverviewModel::toggleAnomalies);
+    QObject::connect(button, &QAbstractButton::clicked, &model, &MonthOverviewModel::toggleAnomalies);
     return button;
 }
 
-QWidget *MonthReviewList::reviewRow(const OverviewAnomaly &anomaly, QWidget *parent)
+QWidget *noReviews(QWidget *parent)
+{
+    auto *none = label(QStringLiteral("没有发现异常或重复。"), DS::Fonts::ui(12), DS::Colors::tertiaryText(), parent);
+    none->setContentsMargins(16, 0, 0, 0);
+    return none;
+}
+
+QAbstractButton *reviewRow(MonthOverviewModel &model, const OverviewAnomaly &anomaly, QWidget *parent)
 {
     QAbstractButton *item = rowButton(parent);
     item->setObjectName(QStringLiteral("anomaly:%1").arg(anomaly.seqNumber));
@@ -71,9 +60,12 @@ QWidget *MonthReviewList::reviewRow(const OverviewAnomaly &anomaly, QWidget *par
     line->addWidget(preview, 1);
     if (anomaly.date) {
         line->addWidget(symbol(QStringLiteral("arrow.up.forward"), 9, DS::Colors::tertiaryText(), item));
-        connect(item, &QAbstractButton::clicked, &m_model,
-                [this, date = *anomaly.date, seqNumber = anomaly.seqNumber] { m_model.selectMemo(date, seqNumber); });
+        QObject::connect(
+            item, &QAbstractButton::clicked, &model,
+            [&model, date = *anomaly.date, seqNumber = anomaly.seqNumber] { model.selectMemo(date, seqNumber); });
     }
     item->setMinimumHeight(line->sizeHint().height());
     return item;
 }
+
+} // namespace MonthReviewList

@@ -2,21 +2,19 @@
 
 #include "Browser/MonthOverview/OverviewAnomaly.h"
 
-#include <QList>
-#include <QWidget>
+#include <QtGlobal>
 
 class MonthOverviewModel;
+class QAbstractButton;
+class QWidget;
 
-// The month screen's "值得复查": a header with the number of memos worth a review that
-// folds the list open and shut; a row with a filing day opens that memo.
-class MonthReviewList : public QWidget {
-    Q_OBJECT
-public:
-    MonthReviewList(MonthOverviewModel &model, const QList<OverviewAnomaly> &anomalies, QWidget *parent = nullptr);
+// The rows of the month screen's "值得复查": a header with the number of memos worth a
+// review that folds the list open and shut, the line shown when there is none, and one row
+// per memo; a row with a filing day opens that memo. The screen lists them one row each.
+namespace MonthReviewList {
 
-private:
-    QWidget *header(qsizetype found);
-    QWidget *reviewRow(const OverviewAnomaly &anomaly, QWidget *parent);
+QAbstractButton *header(MonthOverviewModel &model, qsizetype found, QWidget *parent);
+QWidget *noReviews(QWidget *parent);
+QAbstractButton *reviewRow(MonthOverviewModel &model, const OverviewAnomaly &anomaly, QWidget *parent);
 
-    MonthOverviewModel &m_model;
-};
+} // namespace MonthReviewList

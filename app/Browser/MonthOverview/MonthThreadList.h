@@ -2,22 +2,18 @@
 
 #include "Browser/MonthOverview/MonthOverview.h"
 
-#include <QWidget>
-
 class MonthOverviewModel;
+class QAbstractButton;
+class QWidget;
 
-// The month screen's "平行脉络": the first fifteen tag threads, each a row that unfolds to
-// its memos; a memo row opens that memo. Built anew for every state of the model.
-class MonthThreadList : public QWidget {
-    Q_OBJECT
-public:
-    static constexpr int maxRows = 15;
+// The rows of the month screen's "平行脉络": its title, the line shown when no thread
+// formed, a thread's row that unfolds it and the row of each of its memos, which opens that
+// memo. The screen lists them one row each.
+namespace MonthThreadList {
 
-    MonthThreadList(MonthOverviewModel &model, const QList<TagThread> &threads, QWidget *parent = nullptr);
+QWidget *title(QWidget *parent);
+QWidget *noThreads(QWidget *parent);
+QAbstractButton *threadRow(MonthOverviewModel &model, const TagThread &thread, QWidget *parent);
+QAbstractButton *entryRow(MonthOverviewModel &model, const ThreadEntry &entry, QWidget *parent);
 
-private:
-    QWidget *threadRow(const TagThread &thread, bool isLast);
-    QWidget *entryRows(const TagThread &thread);
-
-    MonthOverviewModel &m_model;
-};
+} // namespace MonthThreadList

@@ -38,9 +38,7 @@ const QList<DayStore::TrashEntry> &noEntries()
 } // namespace
 
 TrashBrowserModel::TrashBrowserModel(Setup setup, QObject *parent)
-    : QObject(parent)
-    , m_setup(std::move(setup))
-    , m_viewModel(m_setup.viewModel)
+    : QObject(parent), m_setup(std::move(setup)), m_viewModel(m_setup.viewModel)
 {
     if (m_viewModel) {
         connect(m_viewModel, &DayViewModel::trashEntriesChanged, this, &TrashBrowserModel::trashChanged);
@@ -129,24 +127,29 @@ void TrashBrowserModel::trashChanged()
     recompute();
 }
 
-const TrashBrowserModel::Folded &TrashBrowserModel::foldedOf(const Entry &entry)
+TrashBrowserModel::Folded &TrashBrowserModel::foldedOf(const Entry &entry)
 {
-    auto found = m_folded.constFind(entry.id());
-    if (found != m_folded.constEnd())
-        return *found;
-    Folded folded;
-    folded.body = TrashSearchText(entry.memo.body);
-    for (const QString &tag : entry.memo.tags)
-        folded.tags.append(TrashSearchText(tag));
-    return *m_folded.insert(entry.id(), std::move(folded));
+    auto found = m_folded.find(entry.id());
+    if (found == m_folded.end())
+        found = m_folded.insert(entry.id(), Folded());
+    return *found;
 }
 
 bool TrashBrowserModel::matches(const Entry &entry)
 {
-    const Folded &folded = foldedOf(entry);
-    if (m_searchMode == SearchMode::fullText && folded.body.contains(m_foldedQuery))
-        return true;
-    return std::any_of(folded.tags.cbegin(), folded.tags.cend(),
+    Folded &folded = foldedOf(entry);
+    if (m_searchMode == SearchMode::fullText) {
+        if (!folded.body)
+            folded.body = TrashSearchText(entry.memo.body);
+        if (folded.body->contains(m_foldedQuery))
+            return true;
+    }
+    if (!folded.tags) {
+        folded.tags.emplace();
+        for (const QString &tag : entry.memo.tags)
+            folded.tags->append(TrashSearchText(tag));
+    }
+    return std::any_of(folded.tags->cbegin(), folded.tags->cend(),
                        [this](const TrashSearchText &tag) { return tag.contains(m_foldedQuery); });
 }
 

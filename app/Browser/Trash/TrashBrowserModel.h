@@ -123,15 +123,16 @@ Q_SIGNALS:
     void deleteConfirmationRequested();
 
 private:
-    // The folded texts of one entry, made once per trash list.
+    // The folded texts of one entry, made once per trash list, each when a search first
+    // needs it (a tag search never folds the bodies).
     struct Folded {
-        TrashSearchText body;
-        QList<TrashSearchText> tags;
+        std::optional<TrashSearchText> body;
+        std::optional<QList<TrashSearchText>> tags;
     };
 
     void trashChanged();
     void recompute();
-    const Folded &foldedOf(const Entry &entry);
+    Folded &foldedOf(const Entry &entry);
     bool matches(const Entry &entry);
     QList<Entry> collectSelected() const;
     // Runs `action` once the safety backup succeeded; reports the failure otherwise.

@@ -35,10 +35,14 @@ public:
         QTRY_VERIFY(view->model().overview().has_value());
     }
 
+    // The shown widget of that name: rows kept aside for reuse are hidden.
     template <typename T = QAbstractButton>
     T *find(const QString &name) const
     {
-        return view->findChild<T *>(name);
+        for (T *widget : view->findChildren<T *>(name))
+            if (widget->isVisibleTo(view.get()))
+                return widget;
+        return nullptr;
     }
 
     void click(const QString &name)
@@ -156,4 +160,38 @@ TEST(MonthOverviewView, EveryShowStartsAtTheCurrentMonth)
     screen.view->hide();
     screen.view->show();
     EXPECT_EQ(screen.find<QLabel>("monthTitle")->text(), "2026 年 3 月");
+}
+
+// Three thousand memos worth a review: unfolding them makes widgets only for the rows near
+// the visible area, and the export's state touches the navigator alone.
+TEST(MonthOverviewView, ManyReviewRowsAreBuiltOnlyNearTheVisibleArea)
+{
+    QList<MemoEntry> entries;
+    for (int i = 0; i < 3000; ++i)
+        entries.append(overviewEntry(QDate(2026, 3, 1 + i % 28), 1 + i / 28, "2025-01-01 旧事"));
+    OverviewScreen screen(entries);
+    screen.compute();
+    EXPECT_EQ(screen.find<QLabel>("anomalyCount")->text(), "3000");
+    screen.click("anomaliesHeader");
+    const auto shownReviews = [&] {
+        int count = 0;
+        for (const QAbstractButton *row : screen.view->findChildren<QAbstractButton *>())
+            if (row->objectName().startsWith("anomaly:") && row->isVisibleTo(screen.view.get()))
+                ++count;
+        return count;
+    };
+    EXPECT_GT(shownReviews(), 0);
+    EXPECT_LT(shownReviews(), 100);
+    EXPECT_LT(screen.view->area()->liveWidgetCount(), 100);
+
+    screen.view->area()->scrollToRow(screen.view->area()->heights().count() - 1, VirtualRowArea::Alignment::bottom);
+    EXPECT_TRUE(screen.find("composeSummary"));
+    EXPECT_LT(screen.view->area()->liveWidgetCount(), 150);
+
+    screen.view->area()->scrollToRow(0, VirtualRowArea::Alignment::top);
+    QWidget *stats = screen.find<QWidget>("statsCard");
+    ASSERT_TRUE(stats);
+    screen.click("exportMonth");
+    EXPECT_EQ(screen.find<QWidget>("statsCard"), stats);
+    EXPECT_FALSE(screen.find("exportMonth")->isEnabled()) << "the navigator shows the export running";
 }

@@ -1,5 +1,5 @@
-#include "Editor/DayFeed/RowHeightTree.h"
-#include "Editor/DayFeed/VirtualRowArea.h"
+#include "Core/Ui/VirtualRowArea.h"
+#include "Core/Extensions/RowHeightTree.h"
 
 #include <QLabel>
 #include <QScrollBar>
@@ -112,7 +112,7 @@ TEST_F(VirtualRowAreaTest, BuildsWidgetsOnlyNearTheVisibleAreaOfAHundredThousand
 {
     rows.fill(100000);
     area.reload();
-    const int bound = 2 * (600 + 2 * 300) / (80 + VirtualRowArea::rowSpacing) + 4;
+    const int bound = 2 * (600 + 2 * 300) / (80 + area.spacing().row) + 4;
     EXPECT_LE(area.liveWidgetCount(), bound);
     // Every row is measured at 80 once built; the content spans all rows.
     EXPECT_EQ(area.heights().count(), 100000);

@@ -1,13 +1,20 @@
 #pragma once
 
-#include "Editor/DayFeed/FeedScrollTargets.h"
-#include "Editor/DayFeed/RowHeightTree.h"
+#include "Core/Extensions/RowHeightTree.h"
 
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <QVariantAnimation>
+
+// The room around the rows of a VirtualRowArea: beside them, above the first and below the
+// last, and between two rows.
+struct VirtualRowSpacing {
+    int side = 24;
+    int vertical = 24;
+    int row = 16;
+};
 
 // A vertical list that builds widgets only for the rows near the visible area and reuses
 // them for other rows by binding them anew. Row heights live in a prefix-sum tree: measured
@@ -16,11 +23,12 @@
 //
 // Rows are identified across reloads by an identity the source gives: a reload keeps the
 // measured heights and widgets of the rows that remain, and only rows that were not there
-// before slide in.
+// before slide in. The day feed, the trash and the month overview each show their rows in one.
 class VirtualRowArea : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    using Alignment = FeedScrollTargets::Alignment;
+    enum class Alignment { top, center, bottom };
+    using Spacing = VirtualRowSpacing;
 
     // What the area shows. Widgets of one kind can show any row of that kind.
     class Source {
@@ -34,16 +42,16 @@ public:
         virtual int estimatedHeight(int row) const = 0;
     };
 
-    static constexpr int sideMargin = 24;
-    static constexpr int verticalMargin = 24;
-    static constexpr int rowSpacing = 16;
+    explicit VirtualRowArea(Source &source, QWidget *parent = nullptr, Spacing spacing = {});
 
-    explicit VirtualRowArea(Source &source, QWidget *parent = nullptr);
+    const Spacing &spacing() const { return m_spacing; }
 
     // The rows changed: rebinds every built widget and keeps the top visible row in place.
     void reload();
     // The same rows show something else (selection marks): rebinds the built widgets.
     void rebind();
+    // One row shows something else: binds its widget anew, when it is built, and measures it.
+    void rebindRow(int row);
     void scrollToRow(int row, Alignment alignment);
     // Scrolling to a row glides; off in tests.
     void setAnimated(bool animated) { m_animated = animated; }
@@ -89,6 +97,7 @@ private:
     qint64 alignedOffset(int row, Alignment alignment) const;
 
     Source &m_source;
+    const Spacing m_spacing;
     RowHeightTree m_heights;
     QList<qint64> m_identities;
     QHash<qint64, int> m_measured; // identity -> measured height at the current width

@@ -20,6 +20,8 @@
 #include "Editor/Focus/FocusEditorPane.h"
 #include "Editor/Focus/FocusEditorToolbar.h"
 #include "Editor/Focus/FocusMemoEditorDialog.h"
+#include "Editor/Focus/FocusMemoEditorModel.h"
+#include "Editor/MarkdownViews/MarkdownTextView.h"
 #include "Editor/TextViews/FocusTextView.h"
 #include "Editor/TextViews/QuickInputTextView.h"
 #include "Window/MainWindow.h"
@@ -253,11 +255,12 @@ void journalSteps(const QString &root, QJsonArray &steps, QJsonObject &result)
     QuickInputTextView *editor = feed->composer()->editor();
     editor->setFocus();
     commitText(editor, QStringLiteral("备份进行时写下的一条"));
-    const int before = rows.rowCount();
+    // Sent, the composer empties and the timeline, loaded anew, holds one memo more.
+    const qsizetype before = bench.model().allMemos().size();
     steps.append(measure(
         QStringLiteral("send from the composer during a backup"),
         [&] { QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier); },
-        [&] { return feed->composerModel().inputText().isEmpty() && rows.rowCount() > before; }));
+        [&] { return feed->composerModel().inputText().isEmpty() && bench.model().allMemos().size() > before; }));
     waitOrThrow([&] { return backup.isFinished(); }, "the backup");
 }
 
@@ -271,7 +274,7 @@ void trashSteps(const QString &root, QJsonArray &steps)
     steps.append(measure(
         QStringLiteral("open the trash of 20,000 entries"),
         [&] { bench.controller().openDetail(MainWindowController::Detail::trash); },
-        [&] { return trashView() && trashView()->isVisible() && trashView()->list()->model()->rowCount() > 0; }));
+        [&] { return trashView() && trashView()->isVisible() && trashView()->list()->listModel().rowCount() > 0; }));
     const QString query = QStringLiteral("morning");
     Paced typing(int(query.size()), 60,
                  [&](int i) { QTest::keyClick(trashView()->searchField(), query.at(i).toLatin1()); });
@@ -310,6 +313,11 @@ void longMemoSteps(const QString &root, QJsonArray &steps)
     steps.append(measure(
         QStringLiteral("open the focus editor on 200,000 characters"),
         [&] { card->model().trigger(MemoCardAction::edit); }, [&] { return dialog() && dialog()->isVisible(); }));
+    // A memo with text opens in its preview; writing starts from the toolbar's switch.
+    if (dialog()->model().isPreviewMode())
+        steps.append(measure(
+            QStringLiteral("switch the focus editor to editing 200,000 characters"),
+            [&] { dialog()->model().togglePreviewMode(); }, [&] { return dialog()->pane()->textView()->isVisible(); }));
     FocusTextView *text = dialog()->pane()->textView();
     text->setFocus();
     QTextCursor middle = text->textCursor();

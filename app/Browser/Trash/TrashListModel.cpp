@@ -3,8 +3,9 @@
 #include "Browser/Trash/TrashEntryPreview.h"
 
 namespace {
-// Identities of entries count up from 1; the select-all line and day headers are negative.
+// Identities of entries are positive; the select-all line and day headers are negative.
 constexpr qint64 selectAllIdentity = -1;
+constexpr size_t identitySeed = 0x5472617368; // fixed: an entry keeps its identity
 } // namespace
 
 TrashListModel::TrashListModel(TrashBrowserModel &browser, QObject *parent) : QObject(parent), m_browser(browser)
@@ -20,13 +21,13 @@ const TrashListModel::Row &TrashListModel::row(int index) const
         return shown;
     shown.derived = true;
     ++m_derived;
-    shown.dayText = shown.entry.originalDate.toString(QStringLiteral("yyyy-MM-dd"));
-    const TrashSearchText preview(TrashEntryPreview::previewOf(shown.entry.memo.body));
+    shown.dayText = shown.entry->originalDate.toString(QStringLiteral("yyyy-MM-dd"));
+    const TrashSearchText preview(TrashEntryPreview::previewOf(shown.entry->memo.body));
     shown.preview = preview.shown();
     if (!m_browser.searchText().isEmpty())
         shown.hit = preview.firstHit(m_browser.foldedQuery());
-    shown.tagLine = TrashEntryPreview::tagLine(shown.entry.memo.tags);
-    shown.attachmentCount = shown.entry.memo.attachments.size();
+    shown.tagLine = TrashEntryPreview::tagLine(shown.entry->memo.tags);
+    shown.attachmentCount = shown.entry->memo.attachments.size();
     return shown;
 }
 
@@ -38,7 +39,22 @@ qint64 TrashListModel::rowIdentity(int index) const
     case Row::Kind::dayHeader: return selectAllIdentity - 1 - shown.day.toJulianDay();
     case Row::Kind::entry: break;
     }
-    return m_identities.value(shown.entry.id());
+    // A 64-bit hash of the entry's folder name: the same for the entry in every listing,
+    // and positive, apart from the other kinds of rows.
+    return qint64(qHash(shown.entry->id(), identitySeed) >> 1) + 1;
+}
+
+int TrashListModel::rowOfEntry(const QString &id) const
+{
+    if (!m_entryRows) {
+        m_entryRows.emplace();
+        m_entryRows->reserve(m_rows.size());
+        for (int index = 0; index < m_rows.size(); ++index) {
+            if (m_rows.at(index).kind == Row::Kind::entry)
+                m_entryRows->insert(m_rows.at(index).entry->id(), index);
+        }
+    }
+    return m_entryRows->value(id, -1);
 }
 
 QString TrashListModel::dayLabel(const QDate &day)
@@ -50,17 +66,14 @@ TrashListModel::Row TrashListModel::entryRow(const DayStore::TrashEntry &entry)
 {
     Row shown;
     shown.kind = Row::Kind::entry;
-    shown.entry = entry;
-    if (!m_identities.contains(entry.id()))
-        m_identities.insert(entry.id(), m_identities.size() + 1);
-    m_entryRows.insert(entry.id(), int(m_rows.size()));
+    shown.entry = &entry;
     return shown;
 }
 
 void TrashListModel::rebuild()
 {
     m_rows.clear();
-    m_entryRows.clear();
+    m_entryRows.reset();
     m_derived = 0;
     switch (m_browser.content()) {
     case TrashBrowserModel::Content::loading:

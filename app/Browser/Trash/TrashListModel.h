@@ -25,8 +25,9 @@ public:
         QDate day;
         QString dayLabel;
         qsizetype dayCount = 0;
-        // entry
-        DayStore::TrashEntry entry;
+        // entry: in the browser's listing, which outlives the rows (they are made anew for
+        // every new listing)
+        const DayStore::TrashEntry *entry = nullptr;
         // The texts the entry draws, made on first use.
         bool derived = false;
         QString dayText; // "yyyy-MM-dd"
@@ -44,7 +45,7 @@ public:
     // The row as listed: an entry's texts may not be made yet.
     const Row &listedRow(int index) const { return m_rows.at(index); }
     // The row of that entry, or -1.
-    int rowOfEntry(const QString &id) const { return m_entryRows.value(id, -1); }
+    int rowOfEntry(const QString &id) const;
     // Stays the same for an entry, a day header or the select-all line across listings.
     qint64 rowIdentity(int index) const;
     // The entry rows whose texts were made since the last listing.
@@ -63,7 +64,7 @@ private:
 
     TrashBrowserModel &m_browser;
     mutable QList<Row> m_rows;
-    QHash<QString, int> m_entryRows;
-    QHash<QString, qint64> m_identities;
+    // Made when first asked for after a listing.
+    mutable std::optional<QHash<QString, int>> m_entryRows;
     mutable int m_derived = 0;
 };

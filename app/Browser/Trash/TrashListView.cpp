@@ -42,12 +42,12 @@ TrashListView::TrashListView(TrashBrowserModel &browser, QWidget *parent)
     connect(m_hoverButtons, &TrashHoverButtons::restoreClicked, this, [this] {
         const int row = m_model->rowOfEntry(m_hoveredId);
         if (row >= 0)
-            m_browser.restoreEntry(m_model->listedRow(row).entry);
+            m_browser.restoreEntry(DayStore::TrashEntry(*m_model->listedRow(row).entry));
     });
     connect(m_hoverButtons, &TrashHoverButtons::deleteClicked, this, [this] {
         const int row = m_model->rowOfEntry(m_hoveredId);
         if (row >= 0)
-            m_browser.requestDeleteEntry(m_model->listedRow(row).entry);
+            m_browser.requestDeleteEntry(DayStore::TrashEntry(*m_model->listedRow(row).entry));
     });
     m_area->reload();
 }
@@ -121,9 +121,9 @@ qreal TrashListView::hoverOf(int row) const
     if (shown.kind != TrashListModel::Row::Kind::entry)
         return 0;
     const qreal progress = m_hoverFade->currentValue().toReal();
-    if (!m_hoveredId.isEmpty() && m_hoveredId == shown.entry.id())
+    if (!m_hoveredId.isEmpty() && m_hoveredId == shown.entry->id())
         return progress;
-    if (!m_leftId.isEmpty() && m_leftId == shown.entry.id())
+    if (!m_leftId.isEmpty() && m_leftId == shown.entry->id())
         return 1 - progress;
     return 0;
 }
@@ -157,7 +157,7 @@ bool TrashListView::isOnEntryCard(int row, const QRect &rect, const QPoint &poin
 
 void TrashListView::pointerMoved(int row, const QRect &rect, const QPoint &point)
 {
-    setHoveredId(isOnEntryCard(row, rect, point) ? m_model->listedRow(row).entry.id() : QString());
+    setHoveredId(isOnEntryCard(row, rect, point) ? m_model->listedRow(row).entry->id() : QString());
 }
 
 void TrashListView::pointerLeft()
@@ -181,14 +181,14 @@ void TrashListView::pressed(int row, const QRect &rect, const QPoint &point)
         break;
     case TrashListModel::Row::Kind::entry:
         if (TrashRowPainter::markRect(rect).adjusted(-4, -4, 4, 4).contains(point))
-            m_browser.toggleSelected(shown.entry.id());
+            m_browser.toggleSelected(shown.entry->id());
         break;
     }
 }
 
 QList<QAction *> TrashListView::contextActions(int row, QObject *owner)
 {
-    const DayStore::TrashEntry entry = m_model->listedRow(row).entry;
+    const DayStore::TrashEntry entry = *m_model->listedRow(row).entry;
     auto *restore = new QAction(QIcon(DS::Icons::tinted(QStringLiteral("arrow.uturn.backward"), QSize(14, 14),
                                                         palette().color(QPalette::Text))),
                                 QStringLiteral("恢复"), owner);

@@ -6,6 +6,7 @@
 #include "DesignSystem/DSShadow.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -30,9 +31,14 @@ int contentWidth(const QRect &card)
     return card.right() - TrashRowPainter::cardPadding - contentLeft(card);
 }
 
+// Measured once per size: the list estimates every row's height from these.
 int lineHeight(qreal pointSize)
 {
-    return QFontMetrics(DS::Fonts::ui(pointSize)).height();
+    static QHash<qreal, int> heights;
+    const auto known = heights.constFind(pointSize);
+    if (known != heights.constEnd())
+        return *known;
+    return *heights.insert(pointSize, QFontMetrics(DS::Fonts::ui(pointSize)).height());
 }
 
 // The preview's lines at `width`: at most three; whether text was left over.
@@ -149,7 +155,7 @@ int paintPreview(QPainter &painter, const TrashListModel::Row &row, int left, in
 void paintEntry(QPainter &painter, const QRect &rect, const TrashListModel::Row &row, const TrashBrowserModel &browser,
                 qreal hover)
 {
-    const bool selected = browser.isSelected(row.entry.id());
+    const bool selected = browser.isSelected(row.entry->id());
     const QRect card = cardRect(rect);
     (hover >= 0.5 ? DS::Shadow::cardHover() : DS::Shadow::card()).paint(painter, card, cornerRadius);
     painter.setPen(Qt::NoPen);
@@ -173,7 +179,7 @@ void paintEntry(QPainter &painter, const QRect &rect, const TrashListModel::Row 
     painter.drawText(QRect(left, top, dayWidth + 2, lineHeight(11)), Qt::AlignLeft | Qt::AlignVCenter, row.dayText);
     painter.setPen(DS::Colors::tertiaryText());
     painter.drawText(QRect(left + dayWidth + 6, top, width / 2, lineHeight(11)), Qt::AlignLeft | Qt::AlignVCenter,
-                     row.entry.memo.time);
+                     row.entry->memo.time);
     top += lineHeight(11) + lineSpacing;
 
     if (row.preview.isEmpty()) {
@@ -262,7 +268,7 @@ int estimatedHeight(const TrashListModel::Row &row, int width)
     if (row.kind != TrashListModel::Row::Kind::entry)
         return height(row, width);
     // About one line of preview per 40 characters, three at most.
-    const Memo &memo = row.entry.memo;
+    const Memo &memo = row.entry->memo;
     const int previewLines = int(std::clamp<qsizetype>((memo.body.size() + 39) / 40, 1, maxPreviewLines));
     int total = cardPadding + lineHeight(11) + lineSpacing + previewLines * lineHeight(13);
     if (!memo.tags.isEmpty())

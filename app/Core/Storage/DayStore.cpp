@@ -78,7 +78,9 @@ std::optional<DayStore::TrashEntry> readTrashEntry(const QString &trashDir, cons
         if (!day || !number || *number < std::numeric_limits<int>::min() || *number > std::numeric_limits<int>::max())
             return std::nullopt;
         const QString content = FileKit::readUtf8(childPath(folder, trashMemoFileName));
-        const QDateTime trashedAt = QFileInfo(childPath(folder, trashMetaFileName)).lastModified();
+        // In UTC: the trash is ordered by this moment, and turning local times into moments
+        // costs more than ordering a long trash does.
+        const QDateTime trashedAt = QFileInfo(childPath(folder, trashMetaFileName)).lastModified().toUTC();
         return DayStore::TrashEntry{*day, MemoStore::parseMemoFile(content, int(*number)), name, trashedAt};
     } catch (const std::exception &) {
         return std::nullopt;

@@ -33,7 +33,7 @@ public:
         TrashListView *list = view->list();
         for (int row = 0; row < list->listModel().rowCount(); ++row) {
             const TrashListModel::Row &shown = list->listModel().row(row);
-            if (shown.kind == TrashListModel::Row::Kind::entry && shown.entry.memo.body == body) {
+            if (shown.kind == TrashListModel::Row::Kind::entry && shown.entry->memo.body == body) {
                 QWidget *shownRow = list->showRow(row);
                 ASSERT_NE(shownRow, nullptr);
                 QTest::mouseClick(shownRow, Qt::LeftButton, {}, TrashRowPainter::markRect(shownRow->rect()).center());

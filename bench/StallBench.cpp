@@ -341,14 +341,25 @@ void hugeMemoSteps(const QString &root, QJsonArray &steps)
     MemoCardView *card = bench.cardOfRow(row);
     if (!card || !card->body()->expandButton())
         throw std::runtime_error("the huge memo shows no expand control");
+    // Expanded, the card shows the whole body: its text view holds the body's whole text.
+    const auto showsWholeBody = [&] {
+        const MarkdownTextView *text = card->body()->textView();
+        return card->model().isBodyExpanded() && card->model().displayText().size() > StallCorpora::longMemoCharacters
+            && text->text().size() == card->model().displayText().size() && !text->isParsing();
+    };
     steps.append(measure(
-        QStringLiteral("expand a 50 MB memo"), [&] { card->body()->expandButton()->click(); },
-        [&] {
-            return card->model().isBodyExpanded() && card->body()->expandButton()->text() == QStringLiteral("收起");
-        }));
+        QStringLiteral("expand a 50 MB memo"), [&] { card->body()->expandButton()->click(); }, showsWholeBody));
+    // Scrolled through the expanded body, a screen at a time.
+    VirtualRowArea *area = bench.feed()->feed()->area();
+    Paced scroll(100, 16, [&](int) { area->verticalScrollBar()->setValue(area->verticalScrollBar()->value() + 700); });
+    steps.append(measure(
+        QStringLiteral("scroll 100 screens through the expanded 50 MB memo"), [&] { scroll.start(); },
+        [&] { return scroll.finished(); }));
     steps.append(measure(
         QStringLiteral("collapse a 50 MB memo"), [&] { card->body()->expandButton()->click(); },
-        [&] { return !card->model().isBodyExpanded(); }));
+        [&] {
+            return !card->model().isBodyExpanded() && card->body()->textView()->text() == card->model().displayText();
+        }));
 }
 
 } // namespace
@@ -367,11 +378,17 @@ QJsonObject stalls(const BenchOptions &options)
 
     QJsonArray steps;
     QJsonObject result;
-    journalSteps(journal, steps, result);
-    trashSteps(trash, steps);
-    reviewSteps(review, steps);
-    longMemoSteps(longMemo, steps);
-    hugeMemoSteps(hugeMemo, steps);
+    const QString only = options.text(QStringLiteral("only"));
+    if (only.isEmpty() || only == QLatin1String("journal"))
+        journalSteps(journal, steps, result);
+    if (only.isEmpty() || only == QLatin1String("trash"))
+        trashSteps(trash, steps);
+    if (only.isEmpty() || only == QLatin1String("review"))
+        reviewSteps(review, steps);
+    if (only.isEmpty() || only == QLatin1String("long"))
+        longMemoSteps(longMemo, steps);
+    if (only.isEmpty() || only == QLatin1String("huge"))
+        hugeMemoSteps(hugeMemo, steps);
     Background::waitForDone();
     result.insert(QStringLiteral("steps"), steps);
     return result;

@@ -5,38 +5,53 @@
 
 #include <QFontMetricsF>
 #include <cmath>
+#include <limits>
+
+namespace {
+// Room a text block takes beyond its lines (the code and quote boxes' padding).
+constexpr double boxPadding = 28;
+constexpr double tableRowHeight = 32;
+constexpr double bodyLineSpacing = 9;
+} // namespace
 
 MarkdownLazyBodyLayout::MarkdownLazyBodyLayout(QList<MarkdownBlock> blocks, const MarkdownRenderOptions &options)
-    : m_blocks(std::move(blocks)), m_options(options), m_boxes(size_t(m_blocks.size()))
+    : m_blocks(std::move(blocks)), m_options(options)
 {
     m_spaceAbove.reserve(m_blocks.size());
     m_gapBelow.reserve(m_blocks.size());
+    m_lengths.reserve(m_blocks.size());
+    m_lineBreaks.reserve(m_blocks.size());
     for (qsizetype i = 0; i < m_blocks.size(); ++i) {
+        m_lengths.append(int(std::min<qsizetype>(m_blocks.at(i).text.size(), std::numeric_limits<int>::max())));
+        m_lineBreaks.append(int(m_blocks.at(i).text.count(u'\n')));
         m_spaceAbove.append(MarkdownBlockSpacing::spaceAbove(m_blocks.at(i)));
         m_gapBelow.append(
             MarkdownBlockSpacing::gapBelow(m_blocks.at(i), i + 1 < m_blocks.size() ? &m_blocks.at(i + 1) : nullptr));
     }
 }
 
-double MarkdownLazyBodyLayout::estimatedHeight(int index) const
+MarkdownLazyBodyLayout::Estimate MarkdownLazyBodyLayout::estimateAt(double width) const
 {
     // About 0.8 em a character (between Latin and CJK text) and the body's line height.
-    const MarkdownBlock &shown = m_blocks.at(index);
     const QFontMetricsF metrics(DS::Fonts::reading(m_options.baseFontSize));
-    const double perLine = std::max(1.0, m_width / (0.8 * metrics.height()));
-    const double lineHeight = metrics.lineSpacing() + 9;
-    const qsizetype lineBreaks = shown.text.count(u'\n');
-    const double lines = double(lineBreaks) + std::ceil(double(shown.text.size() + 1) / perLine);
+    return {metrics.lineSpacing() + bodyLineSpacing, std::max(1.0, width / (0.8 * metrics.height()))};
+}
+
+double MarkdownLazyBodyLayout::estimatedHeight(int index, const Estimate &estimate) const
+{
+    const MarkdownBlock &shown = m_blocks.at(index);
     double padding = 0;
     switch (shown.kind) {
+    case MarkdownBlock::Kind::Table: return tableRowHeight * double(shown.table.rows.size() + 1);
     case MarkdownBlock::Kind::CodeBlock:
     case MarkdownBlock::Kind::Mermaid:
     case MarkdownBlock::Kind::Blockquote:
-    case MarkdownBlock::Kind::Callout: padding = 28; break;
-    case MarkdownBlock::Kind::Table: return 32.0 * double(shown.table.rows.size() + 1);
+    case MarkdownBlock::Kind::Callout: padding = boxPadding; break;
     default: break;
     }
-    return lines * lineHeight + padding;
+    const double lines =
+        double(m_lineBreaks.at(index)) + std::ceil(double(m_lengths.at(index) + 1) / estimate.charactersPerLine);
+    return lines * estimate.lineHeight + padding;
 }
 
 void MarkdownLazyBodyLayout::setWidth(double width)
@@ -44,14 +59,27 @@ void MarkdownLazyBodyLayout::setWidth(double width)
     if (width == m_width)
         return;
     m_width = width;
-    for (const int made : std::as_const(m_made))
-        m_boxes[size_t(made)].reset();
-    m_made.clear();
+    m_boxes.clear();
+    const Estimate estimate = estimateAt(width);
     QList<int> heights;
     heights.reserve(m_blocks.size());
     for (int i = 0; i < m_blocks.size(); ++i)
-        heights.append(int(std::ceil(m_spaceAbove.at(i) + estimatedHeight(i) + m_gapBelow.at(i))));
+        heights.append(int(std::ceil(m_spaceAbove.at(i) + estimatedHeight(i, estimate) + m_gapBelow.at(i))));
     m_heights.assign(heights);
+}
+
+double MarkdownLazyBodyLayout::heightAt(double width) const
+{
+    if (width == m_width)
+        return height();
+    const auto cached = m_estimatedTotals.constFind(int(width));
+    if (cached != m_estimatedTotals.constEnd())
+        return *cached;
+    const Estimate estimate = estimateAt(width);
+    double total = 0;
+    for (int i = 0; i < m_blocks.size(); ++i)
+        total += std::ceil(m_spaceAbove.at(i) + estimatedHeight(i, estimate) + m_gapBelow.at(i));
+    return *m_estimatedTotals.insert(int(width), total);
 }
 
 bool MarkdownLazyBodyLayout::layOut(double top, double bottom, const WidgetHeight &widgetHeight)
@@ -60,15 +88,14 @@ bool MarkdownLazyBodyLayout::layOut(double top, double bottom, const WidgetHeigh
     if (m_blocks.isEmpty())
         return changed;
     for (int i = blockAt(top); i < m_blocks.size() && double(m_heights.offsetOf(i)) < bottom; ++i) {
-        if (m_boxes[size_t(i)])
+        if (m_boxes.contains(i))
             continue;
         MarkdownBlockBox box = MarkdownBodyLayout::makeBox(m_blocks.at(i), m_options);
         box.spaceAbove = m_spaceAbove.at(i);
         box.gapBelow = m_gapBelow.at(i);
         const double height = MarkdownBodyLayout::layoutBox(box, i, 0, m_width, widgetHeight, m_options);
         box.frame = QRectF(0, 0, m_width, height);
-        m_boxes[size_t(i)] = std::move(box);
-        m_made.insert(i);
+        m_boxes.insert(i, std::move(box));
         const int total = int(std::ceil(m_spaceAbove.at(i) + height + m_gapBelow.at(i)));
         if (total != m_heights.height(i)) {
             m_heights.setHeight(i, total);
@@ -90,26 +117,21 @@ double MarkdownLazyBodyLayout::top(int index) const
 
 const MarkdownBlockBox *MarkdownLazyBodyLayout::box(int index) const
 {
-    const std::optional<MarkdownBlockBox> &made = m_boxes.at(size_t(index));
-    return made ? &*made : nullptr;
+    const auto found = m_boxes.constFind(index);
+    return found == m_boxes.constEnd() ? nullptr : &*found;
 }
 
 void MarkdownLazyBodyLayout::release(int first, int last)
 {
-    for (auto made = m_made.begin(); made != m_made.end();) {
-        if (*made >= first && *made <= last) {
+    for (auto made = m_boxes.begin(); made != m_boxes.end();) {
+        if (made.key() >= first && made.key() <= last)
             ++made;
-            continue;
-        }
-        m_boxes[size_t(*made)].reset();
-        made = m_made.erase(made);
+        else
+            made = m_boxes.erase(made);
     }
 }
 
 void MarkdownLazyBodyLayout::forget(int index)
 {
-    if (index < 0 || index >= m_blocks.size())
-        return;
-    m_boxes[size_t(index)].reset();
-    m_made.remove(index);
+    m_boxes.remove(index);
 }

@@ -65,38 +65,48 @@ void MarkdownTextView::rebuild()
         install(MarkdownBodyLayout::blocksOf(m_text));
         return;
     }
-    // A text this long has no place in the shared cache of parsed bodies.
+    // A text this long has no place in the shared cache of parsed bodies; its lazy layout is
+    // made beside the blocks, off the main thread too.
     m_parsing = true;
+    struct Parsed {
+        QList<MarkdownBlock> blocks;
+        std::shared_ptr<MarkdownLazyBodyLayout> lazy;
+    };
     Background::runThen(
         this,
-        [text = m_text] {
+        [text = m_text, options = m_options] {
             MarkdownRenderCache own;
-            return MarkdownBlockParser::displayBlocks(text, own);
+            Parsed parsed{MarkdownBlockParser::displayBlocks(text, own), nullptr};
+            if (parsed.blocks.size() > lazyBlockCount)
+                parsed.lazy = std::make_shared<MarkdownLazyBodyLayout>(parsed.blocks, options);
+            return parsed;
         },
-        [this, generation](QFuture<QList<MarkdownBlock>> parsed) {
+        [this, generation](QFuture<Parsed> parsed) {
             if (generation != m_parseGeneration)
                 return;
             m_parsing = false;
-            install(parsed.result());
+            install(parsed.result().blocks, parsed.result().lazy);
         });
 }
 
-void MarkdownTextView::install(const QList<MarkdownBlock> &blocks)
+void MarkdownTextView::install(const QList<MarkdownBlock> &blocks, std::shared_ptr<MarkdownLazyBodyLayout> lazy)
 {
     qDeleteAll(m_hosted);
     m_hosted.clear();
     m_releasedDiagrams.clear();
     m_theme = DS::Theme::current();
+    // Freeing the blocks and boxes of a long body takes longer than a frame.
+    if (m_lazy)
+        Background::run([dropped = std::exchange(m_lazy, nullptr)] {});
     if (blocks.size() > lazyBlockCount && !m_options.isStaticImage) {
         m_layout = std::make_unique<MarkdownBodyLayout>(QList<MarkdownBlock>(), m_options);
-        m_lazy = std::make_unique<MarkdownLazyBodyLayout>(blocks, m_options);
+        m_lazy = lazy ? std::move(lazy) : std::make_shared<MarkdownLazyBodyLayout>(blocks, m_options);
         m_paintedFirst = 0;
         m_paintedLast = -1;
         updateGeometry();
         update();
         return;
     }
-    m_lazy.reset();
     m_layout = std::make_unique<MarkdownBodyLayout>(blocks, m_options);
     for (int i = 0; i < blocks.size(); ++i) {
         if (!MarkdownBodyLayout::hostsWidget(blocks.at(i), m_options))
@@ -212,8 +222,14 @@ const MarkdownBodyLayout &MarkdownTextView::bodyLayout() const
 
 int MarkdownTextView::heightForWidth(int width) const
 {
+    // A long body keeps its layout at the width it is shown at; other widths are estimated.
+    if (m_lazy) {
+        if (m_lazy->width() < 0)
+            layoutTo(width);
+        return int(std::ceil(m_lazy->heightAt(width)));
+    }
     layoutTo(width);
-    return int(std::ceil(m_lazy ? m_lazy->height() : m_layout->height()));
+    return int(std::ceil(m_layout->height()));
 }
 
 QSize MarkdownTextView::sizeHint() const

@@ -67,8 +67,9 @@ protected:
 
 private:
     void rebuild();
-    // Takes the blocks of the text and builds the layout and child widgets for them.
-    void install(const QList<MarkdownBlock> &blocks);
+    // Takes the blocks of the text and builds the layout and child widgets for them; a long
+    // body's lazy layout when it was made already.
+    void install(const QList<MarkdownBlock> &blocks, std::shared_ptr<MarkdownLazyBodyLayout> lazy = nullptr);
     // A long body: lays out and paints what `exposed` shows, and asks for the child widgets
     // near it.
     void paintLazily(QPainter &painter, const QRect &exposed, qreal ratio);
@@ -90,7 +91,7 @@ private:
     DS::Theme m_theme = DS::Theme::current();
     double m_tableContainerWidth = 0;
     mutable std::unique_ptr<MarkdownBodyLayout> m_layout;
-    mutable std::unique_ptr<MarkdownLazyBodyLayout> m_lazy;
+    std::shared_ptr<MarkdownLazyBodyLayout> m_lazy;
     // The blocks last painted of a long body, first and last.
     int m_paintedFirst = 0;
     int m_paintedLast = -1;

@@ -1,8 +1,8 @@
 #include "TerminationSignalHandler.h"
 
+#include "ApplicationQuit.h"
 #include "Core/Extensions/Logger.h"
 
-#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -32,12 +32,13 @@ TerminationSignalHandler::TerminationSignalHandler(QObject *parent) : QObject(pa
         return;
     }
     m_notifier = new QSocketNotifier(signalSockets[1], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, [] {
+    connect(m_notifier, &QSocketNotifier::activated, this, [this] {
         char bytes[16];
         while (::read(signalSockets[1], bytes, sizeof bytes) > 0) {
         }
         qCInfo(Logger::app).noquote() << QStringLiteral("收到终止信号，正在退出");
-        QCoreApplication::quit();
+        Q_EMIT requested();
+        ApplicationQuit::request();
     });
 
     struct sigaction action {};

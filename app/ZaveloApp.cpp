@@ -20,6 +20,7 @@
 #include "TestRootFolder.h"
 #include "Voice/SegmentedTranscriber.h"
 #include "Voice/SpeechEngineChoice.h"
+#include "updater/BundleInfo.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -66,9 +67,11 @@ ZaveloApp::ZaveloApp(const DiskPaths &paths, bool isTestRoot, SecretStore *userS
       m_searchIndex(m_paths),
       m_configStore(m_paths),
       m_backupManager(m_paths.rootPath(), maxBackups),
-      m_startupMaintenance(m_paths, m_dayStore, m_backupManager),
+      m_startupMaintenance(m_paths, m_dayStore, m_backupManager, m_rootLock.isHeld()),
       m_viewModelEnvironment(std::move(viewModelEnvironment))
 {
+    if (const qint64 build = BundleInfo::currentBuild(); build > 0)
+        m_backupManager.setBuildNumber(QString::number(build));
     SummaryRunner::Services reviews;
     reviews.dayStore = &m_dayStore;
     reviews.searchIndex = &m_searchIndex;

@@ -1,8 +1,10 @@
+#include "ApplicationQuit.h"
 #include "Core/Extensions/Logger.h"
 #include "Core/Extensions/SystemLogHandler.h"
 #include "Core/Extensions/UserDefaults.h"
 #include "Core/Network/QtTranslations.h"
 #include "DataRootChoice.h"
+#include "DesignSystem/DSApplicationStyle.h"
 #include "Diagrams/MermaidDiagrams.h"
 #include "TerminationSignalHandler.h"
 #include "Window/ComposerWritingAssistant.h"
@@ -19,8 +21,10 @@
 
 namespace {
 // The alert of a second start on a root another instance holds. A UI-test run has nobody to
-// answer it: it is shown without waiting, and the process ends all the same.
-void alertAlreadyRunning(const DataRootLock::Held &held, const DataRootChoice &root)
+// answer it: it is shown without waiting, and the process ends all the same. SIGTERM closes
+// it like its button.
+void alertAlreadyRunning(const DataRootLock::Held &held, const DataRootChoice &root,
+                         const TerminationSignalHandler &termination)
 {
     QMessageBox alert(QMessageBox::Warning, UserDefaults::application, held.message(), QMessageBox::Ok);
     if (root.kind == DataRootChoice::Kind::uiFixture) {
@@ -28,6 +32,9 @@ void alertAlreadyRunning(const DataRootLock::Held &held, const DataRootChoice &r
         QApplication::processEvents();
         return;
     }
+    if (ApplicationQuit::wasRequested())
+        return;
+    QObject::connect(&termination, &TerminationSignalHandler::requested, &alert, &QMessageBox::reject);
     alert.exec();
 }
 } // namespace
@@ -38,6 +45,8 @@ int main(int argc, char **argv)
     // The diagram views' web engine reads its process settings before the application exists.
     MermaidDiagrams::prepareProcess();
     QApplication application(argc, argv);
+    // Plain Qt widgets in the design's colours, and labels that never read outside text as HTML.
+    DSApplicationStyle::install();
     // Qt's own texts (network failures among them) in the application's language.
     QtTranslations::install();
     ZaveloApp::describeApplication();
@@ -51,7 +60,7 @@ int main(int argc, char **argv)
         zavelo = std::make_unique<ZaveloApp>(root.paths(), root.isTestRoot());
     } catch (const DataRootLock::Held &held) {
         qCInfo(Logger::app).noquote() << held.message();
-        alertAlreadyRunning(held, root);
+        alertAlreadyRunning(held, root, termination);
         return 0;
     } catch (const ZaveloError &error) {
         qCCritical(Logger::app).noquote() << error.message();
@@ -68,7 +77,8 @@ int main(int argc, char **argv)
     WindowScene scene(*zavelo);
     scene.show();
     UpdateReadyFile::announce();
-    const int status = QApplication::exec();
+    // A SIGTERM handled while the window was being built has already asked to quit.
+    const int status = ApplicationQuit::wasRequested() ? 0 : QApplication::exec();
     // Only the exit follows: freeing a hundred thousand memos would delay it by seconds.
     zavelo->leaveDataToProcessExit();
     qCInfo(Logger::app).noquote() << QStringLiteral("Zavelo 已退出");

@@ -23,8 +23,14 @@ if(NOT EXISTS ${tarball})
     message(FATAL_ERROR "mermaid-${VERSION}.tgz does not match its sha512 integrity")
   endif()
 endif()
-set(unpacked ${CACHE_DIR}/unpacked)
-file(REMOVE_RECURSE ${unpacked})
+# A folder of this run's own, and the script moved into place whole, so a run that overlaps
+# another (a second build tool on the same folder) neither deletes its files nor leaves half
+# a script behind.
+string(RANDOM LENGTH 12 run)
+set(unpacked ${CACHE_DIR}/unpacked-${run})
 file(ARCHIVE_EXTRACT INPUT ${tarball} DESTINATION ${unpacked} PATTERNS package/dist/mermaid.min.js)
-file(COPY_FILE ${unpacked}/package/dist/mermaid.min.js ${OUTPUT} ONLY_IF_DIFFERENT)
+get_filename_component(outputDir ${OUTPUT} DIRECTORY)
+file(MAKE_DIRECTORY ${outputDir})
+file(RENAME ${unpacked}/package/dist/mermaid.min.js ${OUTPUT}.${run})
+file(RENAME ${OUTPUT}.${run} ${OUTPUT})
 file(REMOVE_RECURSE ${unpacked})

@@ -1,32 +1,54 @@
 # One static library per layer over the files it lists, so a layer holds exactly what
 # app/CMakeLists.txt names: a new class is added there with its two files.
 
-# The Qt and standard headers most files include, compiled once per build tree. Every
-# target compiles with the same options, so the libraries share one precompiled header and
-# the test suites another that adds GoogleTest.
-set(ZAVELO_PRECOMPILED_HEADERS
+# The Qt and standard headers most files include, compiled once per kind of target: the
+# libraries, the test suites (adding GoogleTest) and the widget test suites (adding the
+# widgets and QtTest). Most of a file's compile time is parsing these.
+set(ZAVELO_PRECOMPILED_HEADERS_library
   <QByteArray> <QDate> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QObject>
   <QSet> <QString> <QStringList>
   <algorithm> <chrono> <functional> <memory> <mutex> <optional> <utility> <vector>)
-# Off by default: measured with GCC and the sanitizers, every translation unit loading the
-# large precompiled header cost more processor time (mostly system time) than it saved.
-option(ZAVELO_PCH "Precompile the common Qt and standard headers" OFF)
+set(ZAVELO_PRECOMPILED_HEADERS_test ${ZAVELO_PRECOMPILED_HEADERS_library}
+  <QFuture> <QPromise> <QCoreApplication> <QTest> <gtest/gtest.h>)
+set(ZAVELO_PRECOMPILED_HEADERS_guitest ${ZAVELO_PRECOMPILED_HEADERS_test}
+  <QAbstractButton> <QApplication> <QHBoxLayout> <QLabel> <QLineEdit> <QPainter> <QPointer>
+  <QPushButton> <QScrollArea> <QSignalSpy> <QVBoxLayout> <QWidget>)
+# What the owner of each kind's header links: the least every target of the kind links, since
+# a precompiled header may carry no macro its users lack.
+set(ZAVELO_PRECOMPILED_LINKS_library Qt6::Core)
+set(ZAVELO_PRECOMPILED_LINKS_test Qt6::Core Qt6::Test GTest::gtest)
+set(ZAVELO_PRECOMPILED_LINKS_guitest Qt6::Widgets Qt6::Test GTest::gtest)
+# On with clang, which loads a precompiled header lazily. With GCC every translation unit
+# loading the large header cost more processor time (mostly system time) than it saved.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(pchDefault ON)
+else()
+  set(pchDefault OFF)
+endif()
+option(ZAVELO_PCH "Precompile the common Qt and standard headers" ${pchDefault})
 
-# Gives a target the precompiled header of its kind: the first target of a kind builds it
-# from the headers given, the later ones reuse it.
+# Gives a target the precompiled header of its kind (library, test or guitest), built once
+# per folder by a small target of its own: Qt's test library defines the folder of the
+# CMakeLists as a macro, which a precompiled header and its users must agree on.
 function(zavelo_precompile_headers target kind)
   if(NOT ZAVELO_PCH)
     return()
   endif()
   # A header the compiler cannot use is parsed as text, silently: say so instead.
   target_compile_options(${target} PRIVATE -Winvalid-pch)
-  get_property(owner GLOBAL PROPERTY ZAVELO_PCH_OWNER_${kind})
-  if(owner)
-    target_precompile_headers(${target} REUSE_FROM ${owner})
-  else()
-    target_precompile_headers(${target} PRIVATE ${ARGN})
-    set_property(GLOBAL PROPERTY ZAVELO_PCH_OWNER_${kind} ${target})
+  string(MD5 folder "${CMAKE_CURRENT_SOURCE_DIR}")
+  string(SUBSTRING ${folder} 0 8 folder)
+  set(owner ZaveloPrecompiled_${kind}_${folder})
+  if(NOT TARGET ${owner})
+    set(source ${CMAKE_CURRENT_BINARY_DIR}/${owner}.cpp)
+    file(WRITE ${source} "// Builds the precompiled header its users share.\n")
+    add_library(${owner} OBJECT ${source})
+    target_link_libraries(${owner} PRIVATE ${ZAVELO_PRECOMPILED_LINKS_${kind}})
+    set_target_properties(${owner} PROPERTIES AUTOMOC OFF POSITION_INDEPENDENT_CODE ON)
+    target_compile_options(${owner} PRIVATE -Winvalid-pch)
+    target_precompile_headers(${owner} PRIVATE ${ZAVELO_PRECOMPILED_HEADERS_${kind}})
   endif()
+  target_precompile_headers(${target} REUSE_FROM ${owner})
 endfunction()
 
 # Unity builds compile a target's files in batches, so the Qt and standard headers are parsed
@@ -43,7 +65,9 @@ function(zavelo_unity_build target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   # GCC takes a file included into a batch for a header and warns about the test fixtures
   # in anonymous namespaces, which is only a hazard in real headers.
-  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   get_target_property(sources ${target} SOURCES)
   foreach(source IN LISTS sources)
     cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} OUTPUT_VARIABLE absolute)
@@ -69,7 +93,7 @@ function(zavelo_layer name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/app ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${L_LINKS})
-  zavelo_precompile_headers(${name} library ${ZAVELO_PRECOMPILED_HEADERS})
+  zavelo_precompile_headers(${name} library)
   zavelo_unity_build(${name})
   set_property(GLOBAL APPEND PROPERTY ZAVELO_LAYERS ${name})
 endfunction()
@@ -114,7 +138,11 @@ function(zavelo_test_suite name)
   endif()
   target_link_libraries(${name} PRIVATE ZaveloTestSupport ${T_LINKS})
   target_compile_definitions(${name} PRIVATE ZAVELO_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  zavelo_precompile_headers(${name} test)
+  if(T_GUI)
+    zavelo_precompile_headers(${name} guitest)
+  else()
+    zavelo_precompile_headers(${name} test)
+  endif()
   zavelo_unity_build(${name})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES

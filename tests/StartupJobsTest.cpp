@@ -40,7 +40,7 @@ protected:
                               if (beforeCompression)
                                   beforeCompression();
                           }};
-    StartupMaintenance maintenance{paths, dayStore, backups};
+    StartupMaintenance maintenance{paths, dayStore, backups, false};
     std::atomic<int> externalWrites = 0;
     DataDirWatcher watcher{paths, [this] { ++externalWrites; }, DataDirWatcher::Timing{50ms, 50ms, 200ms}};
     QObject context;

@@ -1,11 +1,14 @@
 #include "support/TempRoot.h"
 
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -145,6 +148,54 @@ TEST(ZaveloProcessTest, OneInstancePerRootAndALockOfAKilledInstanceIsTakenOver)
     EXPECT_TRUE(tookOver) << "the lock of a process that is gone is taken over";
     EXPECT_EQ(third.exitCode(), 0);
     EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/.zavelo.lock"))) << "a quit releases the lock";
+}
+
+// Whether the process catches SIGTERM (its handler is in place), from /proc/<pid>/status.
+bool catchesTermination(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+    }
+    return false;
+}
+
+// A second start on a user's root shows "Zavelo 已在运行" and waits for its button; SIGTERM
+// ends it all the same, as it ends a running instance.
+TEST(ZaveloProcessTest, SigtermEndsASecondStartWaitingOnItsAlert)
+{
+    const TempRoot temporary;
+    const TempRoot home;
+    QProcessEnvironment environment = uiTestEnvironment(temporary.path(), home.path(), QString());
+    environment.remove(QStringLiteral("ZAVELO_UI_TESTING"));
+    environment.remove(QStringLiteral("ZAVELO_UI_FIXTURE"));
+    // The running instance is this test: it holds the lock of the user's root.
+    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("ZaveloData"))));
+    // A lock counts as held while its process runs under the program name it recorded.
+    const QString applicationName = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(
+        QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section('/', -1));
+    QLockFile held(home.filePath(QStringLiteral("ZaveloData/.zavelo.lock")));
+    const bool locked = held.tryLock(0);
+    QCoreApplication::setApplicationName(applicationName);
+    ASSERT_TRUE(locked);
+
+    QProcess second;
+    startZavelo(second, environment);
+    ASSERT_TRUE(second.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return catchesTermination(second.processId()); }, 30000));
+    second.terminate();
+    const bool ended = second.waitForFinished(30000);
+    if (!ended)
+        second.kill();
+    EXPECT_TRUE(ended) << "SIGTERM was ignored while the alert was open";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(lockHolder(home.filePath(QStringLiteral("ZaveloData"))), QCoreApplication::applicationPid())
+        << "the second start found the root held";
 }
 
 } // namespace

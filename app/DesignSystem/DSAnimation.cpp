@@ -57,5 +57,11 @@ const Animation &contentFade()
     return animation;
 }
 
+const Animation &standard()
+{
+    static const Animation animation = Animation::easeInOut(350ms);
+    return animation;
+}
+
 } // namespace Anims
 } // namespace DS

@@ -23,6 +23,8 @@ const Animation &hover();       // ease-in-out, 0.2 s
 const Animation &expand();      // ease-in-out, 0.15 s
 const Animation &sendPop();     // spring, response 0.25 s, damping 0.6
 const Animation &contentFade(); // ease-in-out, 0.25 s
+// What a change animates with where no animation of the design is named: ease-in-out, 0.35 s.
+const Animation &standard();
 } // namespace Anims
 
 } // namespace DS

@@ -3,19 +3,18 @@
 #include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSIcons.h"
+#include "DesignSystem/DSMotion.h"
 
 #include <QEnterEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 DSButton::DSButton(std::unique_ptr<DSButtonStyle> style, QWidget *parent)
-    : QAbstractButton(parent), m_style(std::move(style)), m_labelColor(DS::Colors::primaryText())
+    : QAbstractButton(parent), m_style(std::move(style)), m_labelColor(DS::Colors::primaryText()),
+      m_hoverFade(new DSMotion(this, 1.0))
 {
     setCursor(Qt::ArrowCursor);
     setAttribute(Qt::WA_Hover);
-    m_hoverFade.setDuration(int(DS::Anims::hover().duration.count()));
-    m_hoverFade.setEasingCurve(DS::Anims::hover().curve);
-    connect(&m_hoverFade, &QVariantAnimation::valueChanged, this, [this] { update(); });
 }
 
 void DSButton::styleChanged()
@@ -39,6 +38,14 @@ void DSButton::setLabelColor(const QColor &color)
     update();
 }
 
+void DSButton::setOpacity(qreal opacity)
+{
+    if (opacity == m_opacity)
+        return;
+    m_opacity = opacity;
+    update();
+}
+
 DS::ButtonAppearance DSButton::currentAppearance() const
 {
     return m_style->appearance(DS::ButtonState{isEnabled(), isDown(), m_hovered});
@@ -52,7 +59,8 @@ QSizeF DSButton::contentSize(const DS::ButtonAppearance &look) const
     if (!text().isEmpty()) {
         const QFontMetricsF metrics(look.font.value_or(font()));
         const qreal gap = m_symbol.isEmpty() ? 0 : 4;
-        size = QSizeF(size.width() + gap + metrics.horizontalAdvance(text()), std::max(size.height(), metrics.height()));
+        size =
+            QSizeF(size.width() + gap + metrics.horizontalAdvance(text()), std::max(size.height(), metrics.height()));
     }
     return size;
 }
@@ -71,11 +79,9 @@ void DSButton::paintEvent(QPaintEvent *)
     const DS::ButtonAppearance look = currentAppearance();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(look.opacity);
+    painter.setOpacity(look.opacity * m_opacity);
 
-    const QColor background = m_hoverFade.state() == QAbstractAnimation::Running
-                                  ? m_hoverFade.currentValue().value<QColor>()
-                                  : look.background;
+    const QColor background = drawnBackground();
     if (background.alpha() > 0) {
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), look.cornerRadius, look.cornerRadius);
@@ -124,10 +130,16 @@ void DSButton::setPointerInside(bool inside)
     const bool hovered = m_style->hoverState(inside, isEnabled());
     if (hovered == m_hovered)
         return;
-    const QColor from = currentAppearance().background;
+    m_fadeFrom = drawnBackground();
     m_hovered = hovered;
-    m_hoverFade.stop();
-    m_hoverFade.setStartValue(from);
-    m_hoverFade.setEndValue(currentAppearance().background);
-    m_hoverFade.start();
+    m_fadeTo = currentAppearance().background;
+    m_hoverFade->jumpTo(0.0);
+    m_hoverFade->animateTo(1.0, DS::Anims::hover());
+}
+
+QColor DSButton::drawnBackground() const
+{
+    if (!m_hoverFade->isRunning())
+        return currentAppearance().background;
+    return DSMotion::mix(m_fadeFrom, m_fadeTo, m_hoverFade->value());
 }

@@ -3,8 +3,9 @@
 #include "DesignSystem/DSButtonStyle.h"
 
 #include <QAbstractButton>
-#include <QVariantAnimation>
 #include <memory>
+
+class DSMotion;
 
 // A button drawn by one of the design system's styles: an optional bundled symbol and an
 // optional text, centred, over the style's rounded background. Hover changes fade with
@@ -23,10 +24,15 @@ public:
     QString symbol() const { return m_symbol; }
     // The colour of the symbol and text when the style leaves the label's colour alone.
     void setLabelColor(const QColor &color);
+    // How opaque the whole button paints, for buttons that fade in or out as a group.
+    void setOpacity(qreal opacity);
+    qreal opacity() const { return m_opacity; }
 
     bool isHovered() const { return m_hovered; }
     // The appearance the style gives the button in its current state.
     DS::ButtonAppearance currentAppearance() const;
+    // The background drawn now: during a hover fade, between the old and the new one.
+    QColor drawnBackground() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -47,5 +53,8 @@ private:
     QColor m_labelColor;
     bool m_pointerInside = false;
     bool m_hovered = false;
-    QVariantAnimation m_hoverFade;
+    DSMotion *m_hoverFade;
+    QColor m_fadeFrom;
+    QColor m_fadeTo;
+    qreal m_opacity = 1.0;
 };

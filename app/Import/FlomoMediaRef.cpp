@@ -63,9 +63,16 @@ std::optional<QString> storedExtension(const QString &reference, const QByteArra
 
 bool namesEntry(const QString &reference, const QString &entryName)
 {
-    if (reference.isEmpty())
+    // A reference from the export's root ("/file/a.png") names the same file as one
+    // without the slashes; the archive keeps it inside the export's folder.
+    qsizetype slashes = 0;
+    while (slashes < reference.size() && reference.at(slashes) == QLatin1Char('/'))
+        ++slashes;
+    const QStringView path = QStringView(reference).sliced(slashes);
+    if (path.isEmpty())
         return false;
-    return entryName == reference || entryName.endsWith(QLatin1Char('/') + reference);
+    return entryName == path
+        || (entryName.endsWith(path) && entryName.at(entryName.size() - path.size() - 1) == QLatin1Char('/'));
 }
 
 std::optional<QString> claimant(const QStringList &references, const QString &entryName)

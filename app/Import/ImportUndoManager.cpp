@@ -50,6 +50,16 @@ int ImportUndoManager::countMemos(const MemoPredicate &predicate) const
 
 std::optional<QString> ImportUndoManager::latestNotesImportBatchTag() const
 {
+    return latestNotesTag(true);
+}
+
+std::optional<QString> ImportUndoManager::latestNotesBatchTag() const
+{
+    return latestNotesTag(false);
+}
+
+std::optional<QString> ImportUndoManager::latestNotesTag(bool importTagWithoutBatch) const
+{
     std::optional<QString> latest;
     bool sawImport = false;
     forEachMemo([&](const QDate &, const Memo &memo) {
@@ -61,7 +71,7 @@ std::optional<QString> ImportUndoManager::latestNotesImportBatchTag() const
                 latest = tag;
         }
     });
-    if (!latest && sawImport)
+    if (!latest && sawImport && importTagWithoutBatch)
         return ImportTags::notes;
     return latest;
 }
@@ -69,6 +79,12 @@ std::optional<QString> ImportUndoManager::latestNotesImportBatchTag() const
 int ImportUndoManager::countLatestNotesImport() const
 {
     const std::optional<QString> tag = latestNotesImportBatchTag();
+    return tag ? countMemos(importUndoCarrying(*tag)) : 0;
+}
+
+int ImportUndoManager::countLatestNotesBatch() const
+{
+    const std::optional<QString> tag = latestNotesBatchTag();
     return tag ? countMemos(importUndoCarrying(*tag)) : 0;
 }
 
@@ -85,6 +101,12 @@ ImportUndoManager::Outcome ImportUndoManager::undoFlomoImport() const
 ImportUndoManager::Outcome ImportUndoManager::undoLatestNotesImport() const
 {
     const std::optional<QString> tag = latestNotesImportBatchTag();
+    return tag ? trashMemos(importUndoCarrying(*tag)) : Outcome{};
+}
+
+ImportUndoManager::Outcome ImportUndoManager::undoLatestNotesBatch() const
+{
+    const std::optional<QString> tag = latestNotesBatchTag();
     return tag ? trashMemos(importUndoCarrying(*tag)) : Outcome{};
 }
 

@@ -39,7 +39,15 @@ public:
     Outcome undoFlomoImport() const;
     Outcome undoLatestNotesImport() const;
 
+    // The same for the latest batch only, as the settings' undo takes Notes imports back:
+    // without a batch tag in use there is no latest batch, and nothing is counted or moved
+    // (memos imported without one are never swept into the trash together).
+    std::optional<QString> latestNotesBatchTag() const;
+    int countLatestNotesBatch() const;
+    Outcome undoLatestNotesBatch() const;
+
 private:
+    std::optional<QString> latestNotesTag(bool importTagWithoutBatch) const;
     void forEachMemo(const std::function<void(const QDate &, const Memo &)> &visit) const;
     Outcome trashMemos(const MemoPredicate &predicate) const;
 

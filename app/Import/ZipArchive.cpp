@@ -1,11 +1,16 @@
 #include "Import/ZipArchive.h"
 
 #include "Core/Storage/FileError.h"
+#include "Import/FlomoImportError.h"
 #include "Import/MediaReadBudget.h"
 
+#include <QFile>
 #include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace {
@@ -21,11 +26,13 @@ constexpr quint16 zipStored = 0;
 constexpr quint16 zipDeflated = 8;
 // zlib counts in 32-bit units; larger spans are fed in pieces.
 constexpr qint64 zipZlibChunk = 1 << 30;
+// Compressed data is read from the file in pieces of this size.
+constexpr qint64 zipReadPiece = 1 << 20;
 
-QString zipEntryName(const uchar *bytes, qint64 length)
+QString zipEntryName(const QByteArray &bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString name = decoder.decode(QByteArrayView(bytes, length));
+    QString name = decoder.decode(bytes);
     return decoder.hasError() ? QString() : name;
 }
 
@@ -38,6 +45,17 @@ quint32 zipChecksum(const uchar *bytes, qint64 length)
         done += piece;
     }
     return quint32(crc);
+}
+
+quint16 zipU16(const QByteArray &bytes, qint64 at)
+{
+    return quint16(uchar(bytes[at]) | (uchar(bytes[at + 1]) << 8));
+}
+
+quint32 zipU32(const QByteArray &bytes, qint64 at)
+{
+    return quint32(uchar(bytes[at])) | (quint32(uchar(bytes[at + 1])) << 8) | (quint32(uchar(bytes[at + 2])) << 16)
+        | (quint32(uchar(bytes[at + 3])) << 24);
 }
 
 // A raw-DEFLATE stream (no zlib header) that ends itself.
@@ -61,30 +79,50 @@ private:
 };
 } // namespace
 
-ZipArchive::ZipArchive(const QString &path) : m_file(std::make_unique<QFile>(path))
+ZipArchive::ZipArchive(const QString &path)
+    : m_path(path), m_file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
 {
-    if (!m_file->open(QIODevice::ReadOnly))
-        FileError::throwFromErrno(FileError::Kind::readFailed, path, m_file->exists() ? EACCES : ENOENT);
-    m_size = m_file->size();
-    if (m_size > 0) {
-        m_data = m_file->map(0, m_size);
-        if (!m_data)
-            FileError::throwFromErrno(FileError::Kind::readFailed, path, ENOMEM);
-    }
+    if (!m_file.isValid())
+        FileError::throwFromErrno(FileError::Kind::readFailed, path);
+    struct stat status {};
+    if (::fstat(m_file.get(), &status) != 0)
+        FileError::throwFromErrno(FileError::Kind::readFailed, path);
+    if (!S_ISREG(status.st_mode))
+        FileError::throwFromErrno(FileError::Kind::readFailed, path, EISDIR);
+    m_size = status.st_size;
+    m_modified = status.st_mtim;
     walk();
 }
 
 ZipArchive::~ZipArchive() = default;
 
-quint16 ZipArchive::u16(qint64 offset) const
+QByteArray ZipArchive::read(qint64 offset, qint64 length) const
 {
-    return quint16(m_data[offset] | (m_data[offset + 1] << 8));
+    struct stat status {};
+    if (::fstat(m_file.get(), &status) != 0)
+        FileError::throwFromErrno(FileError::Kind::readFailed, m_path);
+    if (status.st_size != m_size || status.st_mtim.tv_sec != m_modified.tv_sec
+        || status.st_mtim.tv_nsec != m_modified.tv_nsec)
+        throw FlomoImportError::archiveChanged();
+    QByteArray bytes(length, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < length) {
+        const ssize_t count = ::pread(m_file.get(), bytes.data() + done, size_t(length - done), off_t(offset + done));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            FileError::throwFromErrno(FileError::Kind::readFailed, m_path);
+        // Shorter than when it was opened: cut while being read.
+        if (count == 0)
+            throw FlomoImportError::archiveChanged();
+        done += count;
+    }
+    return bytes;
 }
 
 quint32 ZipArchive::u32(qint64 offset) const
 {
-    return quint32(m_data[offset]) | (quint32(m_data[offset + 1]) << 8) | (quint32(m_data[offset + 2]) << 16)
-        | (quint32(m_data[offset + 3]) << 24);
+    return zipU32(read(offset, 4), 0);
 }
 
 void ZipArchive::walk()
@@ -92,19 +130,20 @@ void ZipArchive::walk()
     std::optional<QHash<qint64, CentralRecord>> central;
     qint64 offset = 0;
     for (int examined = 0; examined < maxHeaders && offset + zipLocalHeaderSize <= m_size; ++examined) {
-        if (u32(offset) != zipLocalSignature)
+        const QByteArray header = read(offset, zipLocalHeaderSize);
+        if (zipU32(header, 0) != zipLocalSignature)
             return;
-        const qint64 nameLength = u16(offset + 26);
-        const qint64 extraLength = u16(offset + 28);
+        const qint64 nameLength = zipU16(header, 26);
+        const qint64 extraLength = zipU16(header, 28);
         if (offset + zipLocalHeaderSize + nameLength > m_size)
             return;
         Entry entry;
-        entry.flags = u16(offset + 6);
-        entry.method = u16(offset + 8);
-        entry.crc32 = u32(offset + 14);
-        entry.compressedSize = u32(offset + 18);
-        entry.uncompressedSize = u32(offset + 22);
-        entry.name = zipEntryName(m_data + offset + zipLocalHeaderSize, nameLength);
+        entry.flags = zipU16(header, 6);
+        entry.method = zipU16(header, 8);
+        entry.crc32 = zipU32(header, 14);
+        entry.compressedSize = zipU32(header, 18);
+        entry.uncompressedSize = zipU32(header, 22);
+        entry.name = zipEntryName(read(offset + zipLocalHeaderSize, nameLength));
         entry.dataStart = offset + zipLocalHeaderSize + nameLength + extraLength;
         if (entry.flags & zipSizesFollowFlag) {
             if (!central)
@@ -128,19 +167,31 @@ void ZipArchive::walk()
 QHash<qint64, ZipArchive::CentralRecord> ZipArchive::centralDirectory() const
 {
     QHash<qint64, CentralRecord> records;
-    const qint64 lowest = std::max<qint64>(0, m_size - zipEndRecordSize - 0xFFFF);
-    qint64 end = m_size - zipEndRecordSize;
-    while (end >= lowest && u32(end) != zipEndSignature)
-        --end;
-    if (end < lowest)
+    if (m_size < zipEndRecordSize)
         return records;
-    const int count = u16(end + 10);
-    qint64 offset = u32(end + 16);
-    for (int i = 0; i < count && offset + zipCentralHeaderSize <= end; ++i) {
-        if (u32(offset) != zipCentralSignature)
+    // The end record lies in the last 22 bytes plus at most a 65,535-byte comment.
+    const qint64 tailStart = std::max<qint64>(0, m_size - zipEndRecordSize - 0xFFFF);
+    const QByteArray tail = read(tailStart, m_size - tailStart);
+    qint64 endInTail = tail.size() - zipEndRecordSize;
+    while (endInTail >= 0 && zipU32(tail, endInTail) != zipEndSignature)
+        --endInTail;
+    if (endInTail < 0)
+        return records;
+    const qint64 end = tailStart + endInTail;
+    const int count = zipU16(tail, endInTail + 10);
+    const qint64 start = zipU32(tail, endInTail + 16);
+    if (start >= end)
+        return records;
+    const QByteArray directory = read(start, end - start);
+    qint64 offset = 0;
+    for (int i = 0; i < count && offset + zipCentralHeaderSize <= directory.size(); ++i) {
+        if (zipU32(directory, offset) != zipCentralSignature)
             break;
-        records.insert(u32(offset + 42), CentralRecord{u32(offset + 16), u32(offset + 20), u32(offset + 24)});
-        offset += zipCentralHeaderSize + u16(offset + 28) + u16(offset + 30) + u16(offset + 32);
+        records.insert(zipU32(directory, offset + 42),
+                       CentralRecord{zipU32(directory, offset + 16), zipU32(directory, offset + 20),
+                                     zipU32(directory, offset + 24)});
+        offset += zipCentralHeaderSize + zipU16(directory, offset + 28) + zipU16(directory, offset + 30)
+            + zipU16(directory, offset + 32);
     }
     return records;
 }
@@ -178,13 +229,15 @@ std::optional<qint64> ZipArchive::deflateStreamLength(qint64 start) const
         return std::nullopt;
     z_stream &stream = inflater.stream();
     QByteArray scratch(64 * 1024, Qt::Uninitialized);
+    QByteArray input;
     qint64 consumed = 0;
     while (true) {
         if (stream.avail_in == 0) {
-            const qint64 piece = std::min(m_size - start - consumed, zipZlibChunk);
+            const qint64 piece = std::min(m_size - start - consumed, zipReadPiece);
             if (piece <= 0)
                 return std::nullopt;
-            stream.next_in = const_cast<Bytef *>(m_data + start + consumed);
+            input = read(start + consumed, piece);
+            stream.next_in = reinterpret_cast<Bytef *>(input.data());
             stream.avail_in = uInt(piece);
             consumed += piece;
         }
@@ -203,7 +256,7 @@ std::optional<QByteArray> ZipArchive::contents(const Entry &entry) const
 {
     std::optional<QByteArray> bytes;
     if (entry.method == zipStored && entry.compressedSize == entry.uncompressedSize)
-        bytes = QByteArray(reinterpret_cast<const char *>(m_data + entry.dataStart), entry.compressedSize);
+        bytes = read(entry.dataStart, entry.compressedSize);
     else if (entry.method == zipDeflated)
         bytes = inflate(entry);
     if (!bytes || bytes->size() != entry.uncompressedSize
@@ -223,12 +276,14 @@ std::optional<QByteArray> ZipArchive::inflate(const Entry &entry) const
     // The buffer grows as output arrives, never past the declared size: a header that
     // claims gigabytes costs nothing until the data delivers them.
     QByteArray output(std::min<qint64>(entry.uncompressedSize, 1 << 20), Qt::Uninitialized);
+    QByteArray input;
     qint64 produced = 0;
     qint64 fed = 0;
     while (true) {
         if (stream.avail_in == 0 && fed < entry.compressedSize) {
-            const qint64 piece = std::min(entry.compressedSize - fed, zipZlibChunk);
-            stream.next_in = const_cast<Bytef *>(m_data + entry.dataStart + fed);
+            const qint64 piece = std::min(entry.compressedSize - fed, zipReadPiece);
+            input = read(entry.dataStart + fed, piece);
+            stream.next_in = reinterpret_cast<Bytef *>(input.data());
             stream.avail_in = uInt(piece);
             fed += piece;
         }

@@ -1,18 +1,23 @@
 #pragma once
 
+#include "Core/Storage/UniqueFd.h"
+
 #include <QByteArray>
-#include <QFile>
 #include <QHash>
 #include <QList>
 #include <QString>
-#include <memory>
+#include <ctime>
 #include <optional>
 
-// A ZIP archive read through a read-only mapping of its file. Entries are found by
-// walking the local headers from the first byte, as the export tools write them; the
-// central directory is consulted only for entries whose local header leaves their sizes
-// and checksum to a data descriptor (flag bit 3, as streaming zip tools write).
-// Nothing is inflated until contents() is asked for one entry.
+// A ZIP archive read through its open file, piece by piece (never mapped: another program
+// may shorten or rewrite the file meanwhile). Entries are found by walking the local
+// headers from the first byte, as the export tools write them; the central directory is
+// consulted only for entries whose local header leaves their sizes and checksum to a data
+// descriptor (flag bit 3, as streaming zip tools write). Nothing is inflated until
+// contents() is asked for one entry.
+//
+// Every read first checks that the file still has the size and modification time it had
+// when opened; a file that changed or shrank throws FlomoImportError::archiveChanged().
 class ZipArchive {
 public:
     struct Entry {
@@ -29,7 +34,8 @@ public:
 
     static constexpr int maxHeaders = 10000;
 
-    // Maps the file; throws FileError when it cannot be opened or mapped.
+    // Opens the file and walks its headers; throws FileError when it cannot be opened or
+    // read, FlomoImportError when it changes meanwhile.
     explicit ZipArchive(const QString &path);
     ~ZipArchive();
     ZipArchive(const ZipArchive &) = delete;
@@ -41,7 +47,8 @@ public:
 
     // The entry's bytes (stored, or inflated from raw DEFLATE) when they come out whole:
     // inflation reaches the stream's end, and length and CRC-32 match the entry's.
-    // Nothing for any other method or damaged data.
+    // Nothing for any other method or damaged data. Throws FlomoImportError when the file
+    // changed since it was opened, FileError when it cannot be read.
     std::optional<QByteArray> contents(const Entry &entry) const;
 
 private:
@@ -59,11 +66,13 @@ private:
     std::optional<qint64> deflateStreamLength(qint64 start) const;
     std::optional<QByteArray> inflate(const Entry &entry) const;
 
-    quint16 u16(qint64 offset) const;
+    // `length` bytes from `offset`, all of them; throws when the file changed or ends early.
+    QByteArray read(qint64 offset, qint64 length) const;
     quint32 u32(qint64 offset) const;
 
-    std::unique_ptr<QFile> m_file;
-    const uchar *m_data = nullptr;
+    QString m_path;
+    UniqueFd m_file;
     qint64 m_size = 0;
+    timespec m_modified{};
     QList<Entry> m_entries;
 };

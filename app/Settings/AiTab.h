@@ -5,11 +5,11 @@
 #include <QScrollArea>
 
 class AiSettingsModel;
+class DSSpinner;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QProgressBar;
 class QPushButton;
 class QToolButton;
 
@@ -31,7 +31,7 @@ public:
     QLineEdit *keyField() const { return m_key; }
     QLineEdit *baseUrlField() const { return m_baseUrl; }
     QPushButton *testButton() const { return m_test.button; }
-    QProgressBar *testProgress() const { return m_test.progress; }
+    DSSpinner *testProgress() const { return m_test.progress; }
     SettingsBlocks::Label *resultLine() const { return m_test.result; }
 
     // Shows the stored configuration again.

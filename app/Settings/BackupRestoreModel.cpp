@@ -40,9 +40,11 @@ QList<BackupFile> BackupRestoreModel::recentArchives() const
 
 QString BackupRestoreModel::confirmationText(const BackupManifest &manifest)
 {
+    // Archives of builds that wrote no build number show the version alone.
+    const QString build =
+        manifest.buildNumber.isEmpty() ? QString() : QStringLiteral(" (") + manifest.buildNumber + QStringLiteral(")");
     return QStringLiteral("备份时间：") + DateFormatters::chineseDateTime().string(manifest.createdAt)
-        + QStringLiteral("\n来源：") + manifest.sourcePath + QStringLiteral("\n版本：") + manifest.appVersion
-        + QStringLiteral(" (") + manifest.buildNumber + QStringLiteral(")")
+        + QStringLiteral("\n来源：") + manifest.sourcePath + QStringLiteral("\n版本：") + manifest.appVersion + build
         + QStringLiteral("\n\n当前数据将被替换。建议先手动导出一份备份。");
 }
 

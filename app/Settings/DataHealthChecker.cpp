@@ -45,16 +45,6 @@ std::optional<QString> dataHealthReadMemoText(const QString &path)
     return QString::fromUtf8(bytes);
 }
 
-// A memo number: a decimal whole number, optionally signed, above 0.
-std::optional<int> dataHealthMemoNumber(const QString &stem)
-{
-    bool ok = false;
-    const int number = stem.toInt(&ok, 10);
-    if (!ok || number <= 0)
-        return std::nullopt;
-    return number;
-}
-
 } // namespace
 
 struct DataHealthChecker::DayScan {
@@ -104,7 +94,7 @@ DataHealthChecker::DayScan DataHealthChecker::scanDay(const QDate &day) const
             break;
         const QString entryKey = key + QLatin1Char('/') + name;
         if (name.endsWith(QLatin1String(".md"))) {
-            const std::optional<int> number = dataHealthMemoNumber(name.chopped(3));
+            const std::optional<int> number = DiskPaths::memoNumber(name);
             if (!number) {
                 scan.issues.append(QStringLiteral("异常 memo 文件名：") + name);
                 continue;

@@ -6,9 +6,9 @@
 
 #include <QScrollArea>
 
+class DSSpinner;
 class QCheckBox;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 
 // The Feishu tab: reception with the credentials test, the live status, the sidebar's log
@@ -26,7 +26,7 @@ public:
     QLineEdit *secretField() const { return m_secret; }
     QLineEdit *openIdField() const { return m_openId; }
     QPushButton *testButton() const { return m_test.button; }
-    QProgressBar *testProgress() const { return m_test.progress; }
+    DSSpinner *testProgress() const { return m_test.progress; }
     SettingsBlocks::Label *resultLine() const { return m_test.result; }
     SettingsBlocks::Label *statusLine() const { return m_status; }
     QCheckBox *logEntrySwitch() const { return m_logEntry; }

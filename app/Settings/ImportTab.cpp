@@ -136,7 +136,8 @@ void ImportTab::pickFlomoExport(QWidget *tab, std::function<void(const QString &
 {
     auto *dialog = new QFileDialog(tab->window(), QStringLiteral("选择 flomo 导出的 HTML 或 ZIP 文件"));
     dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setNameFilters({QStringLiteral("HTML (*.html *.htm)"), QStringLiteral("ZIP (*.zip)")});
+    // One filter for both forms: with two, a ZIP export hid behind the second.
+    dialog->setNameFilter(QStringLiteral("flomo 导出 (*.html *.htm *.zip)"));
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QFileDialog::fileSelected, tab, [chosen](const QString &path) {

@@ -3,16 +3,16 @@
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
+#include "DesignSystem/DSSpinner.h"
 #include "DesignSystem/DSWidgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QVBoxLayout>
-#include <QScrollArea>
 #include <cmath>
 
 namespace SettingsBlocks {
@@ -40,6 +40,34 @@ private:
     int m_size;
 };
 
+// A panel's column: at the top, as tall as its rows need at the width given (wrapped text
+// included); rows that wrap or grow sideways span the width, the rest keep their own width
+// at the leading edge and never reach past the panel. A plain layout aligned to the top left
+// would take its rows' preferred width, even where that is wider than the panel, and its
+// height for that width, cutting text off at the right edge or below.
+class PanelColumn : public QVBoxLayout {
+public:
+    using QVBoxLayout::QVBoxLayout;
+
+    void setGeometry(const QRect &rect) override
+    {
+        const int needed = hasHeightForWidth() ? heightForWidth(rect.width()) : sizeHint().height();
+        QVBoxLayout::setGeometry(QRect(rect.topLeft(), QSize(rect.width(), qMin(rect.height(), needed))));
+        for (int i = 0; i < count(); ++i) {
+            QLayoutItem *row = itemAt(i);
+            QWidget *widget = row->widget();
+            if (!widget || row->hasHeightForWidth() || row->expandingDirections() & Qt::Horizontal)
+                continue;
+            // Text that wraps follows the width, whatever size policy it was given.
+            if (auto *label = qobject_cast<QLabel *>(widget); label && label->wordWrap())
+                continue;
+            QRect placed = widget->geometry();
+            placed.setWidth(qMin(placed.width(), qMax(widget->sizeHint().width(), widget->minimumWidth())));
+            widget->setGeometry(placed);
+        }
+    }
+};
+
 } // namespace
 
 Label::Label(const QString &text, const QFont &font, QColor (*color)(), QWidget *parent)
@@ -63,11 +91,10 @@ void Label::paintEvent(QPaintEvent *event)
     QLabel::paintEvent(event);
 }
 
-Panel::Panel(QWidget *parent) : QWidget(parent), m_content(new QVBoxLayout(this))
+Panel::Panel(QWidget *parent) : QWidget(parent), m_content(new PanelColumn(this))
 {
     m_content->setContentsMargins(16, 16, 16, 16);
     m_content->setSpacing(14);
-    m_content->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
@@ -116,7 +143,10 @@ QLabel *supportingText(const QString &text, QWidget *parent)
 {
     auto *label = new Label(text, DS::Fonts::ui(11), &DS::Colors::secondaryText, parent);
     label->setWordWrap(true);
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // Its height follows its width: as many lines as the column's width needs.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    label->setSizePolicy(policy);
     return label;
 }
 
@@ -142,13 +172,10 @@ TestRow testRow(const QString &buttonTitle, Panel *panel)
     row->setSpacing(12);
     // Spacers get no layout spacing: the row's own gap is added so the button stands under the fields.
     row->addSpacing(formLabelWidth + row->spacing());
-    TestRow parts{new QPushButton(buttonTitle, panel), new QProgressBar(panel),
+    TestRow parts{new QPushButton(buttonTitle, panel), new DSSpinner(16, panel, &DS::Colors::secondaryText),
                   new Label(QString(), DS::Fonts::ui(11), &DS::Colors::success, panel)};
     parts.button->setFont(DS::Fonts::ui(13));
     parts.button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    parts.progress->setRange(0, 0);
-    parts.progress->setTextVisible(false);
-    parts.progress->setFixedSize(16, 16);
     parts.result->setWordWrap(true);
     row->addWidget(parts.button);
     row->addWidget(parts.progress);

@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-class QProgressBar;
+class DSSpinner;
 class QScrollArea;
 class QPushButton;
 class QSlider;
@@ -36,6 +36,7 @@ inline constexpr int formLabelWidth = 72;
 // A panel: its content column (14 apart, 16 inset) on a rounded card. Add rows to
 // `content()`.
 class Panel : public QWidget {
+    Q_OBJECT
 public:
     explicit Panel(QWidget *parent = nullptr);
     QVBoxLayout *content() const { return m_content; }
@@ -60,11 +61,11 @@ QWidget *formRow(const QString &label, QWidget *control, QWidget *parent = nullp
 // Explanatory text, 11 pt, wrapping as far as it needs.
 QLabel *supportingText(const QString &text, QWidget *parent = nullptr);
 
-// A service test under a panel's fields: the button in line with the controls, a small busy
-// indicator and the result text beside it. Adds itself to the panel's content.
+// A service test under a panel's fields: the button in line with the controls, a small
+// spinner and the result text beside it. Adds itself to the panel's content.
 struct TestRow {
     QPushButton *button = nullptr;
-    QProgressBar *progress = nullptr;
+    DSSpinner *progress = nullptr;
     Label *result = nullptr;
 
     // The button enabled as given, the indicator while a test runs, and the latest result:

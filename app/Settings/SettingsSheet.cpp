@@ -1,17 +1,15 @@
 #include "Settings/SettingsSheet.h"
 
-#include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSPrimaryButtonStyle.h"
+#include "DesignSystem/DSTransitionOverlay.h"
 #include "Settings/SettingsModel.h"
 #include "Settings/SettingsTabBar.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
@@ -49,12 +47,6 @@ SettingsSheet::SettingsSheet(SettingsModel *model, QHash<SettingsTab, PageFactor
     m_tabBar = new SettingsTabBar(m_content);
     frame->addWidget(m_tabBar);
     m_stack = new QStackedWidget(m_content);
-    m_fade = new QGraphicsOpacityEffect(m_stack);
-    m_fade->setOpacity(1.0);
-    m_stack->setGraphicsEffect(m_fade);
-    m_fadeAnimation = new QPropertyAnimation(m_fade, "opacity", this);
-    m_fadeAnimation->setDuration(int(DS::Anims::contentFade().duration.count()));
-    m_fadeAnimation->setEasingCurve(DS::Anims::contentFade().curve);
     frame->addWidget(m_stack, 1);
     m_content->setFixedSize(contentSize.width() + 2 * margin, contentSize.height() + 2 * margin);
     outer->addWidget(m_content);
@@ -91,13 +83,22 @@ void SettingsSheet::showTab(SettingsTab tab, bool animated)
         m_built.insert(tab, page);
         m_stack->addWidget(page);
     }
+    QWidget *left = m_stack->currentWidget();
+    // The page left is drawn as it looked, mid-fade included, before the new one shows.
+    const QPixmap snapshot = animated && left && left != page && isVisible() ? grabStack() : QPixmap();
     m_stack->setCurrentWidget(page);
-    if (animated) {
-        m_fadeAnimation->stop();
-        m_fadeAnimation->setStartValue(0.0);
-        m_fadeAnimation->setEndValue(1.0);
-        m_fadeAnimation->start();
-    }
+    if (snapshot.isNull())
+        return;
+    // The picture just taken holds the fade under way; it gives way to the new one.
+    if (m_fade)
+        m_fade->finish();
+    m_fade = DSTransitionOverlay::crossFade(m_stack, snapshot, DS::Anims::contentFade());
+}
+
+QPixmap SettingsSheet::grabStack()
+{
+    // Drawn by the sheet, so its background and a fade still under way are in the picture.
+    return grab(QRect(m_stack->mapTo(this, QPoint()), m_stack->size()));
 }
 
 void SettingsSheet::updateEnabled()

@@ -4,11 +4,11 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QPointer>
 #include <functional>
 
 class DSButton;
-class QGraphicsOpacityEffect;
-class QPropertyAnimation;
+class DSTransitionOverlay;
 class QStackedWidget;
 class SettingsModel;
 class SettingsTabBar;
@@ -43,6 +43,8 @@ protected:
 
 private:
     void showTab(SettingsTab tab, bool animated);
+    // The pages' area as it is drawn now, a fade under way included.
+    QPixmap grabStack();
 
     SettingsModel *m_model;
     QHash<SettingsTab, PageFactory> m_factories;
@@ -50,8 +52,7 @@ private:
     SettingsTabBar *m_tabBar;
     QWidget *m_content;
     QStackedWidget *m_stack;
-    QGraphicsOpacityEffect *m_fade;
-    QPropertyAnimation *m_fadeAnimation;
+    QPointer<DSTransitionOverlay> m_fade;
     DSButton *m_done;
     bool m_appeared = false;
 };

@@ -4,11 +4,11 @@
 
 #include <QWidget>
 
+class DSSpinner;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QProgressBar;
 class QPushButton;
 class QSlider;
 class VoiceTestModel;
@@ -27,7 +27,7 @@ public:
     QLabel *speedValue() const { return m_speedValue; }
     QPlainTextEdit *sampleEditor() const { return m_sample; }
     QPushButton *testButton() const { return m_test.button; }
-    QProgressBar *testProgress() const { return m_test.progress; }
+    DSSpinner *testProgress() const { return m_test.progress; }
     SettingsBlocks::Label *resultLine() const { return m_test.result; }
 
     // Shows the stored configuration again.

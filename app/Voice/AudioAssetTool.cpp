@@ -1,5 +1,7 @@
 #include "Voice/AudioAssetTool.h"
 
+#include "Voice/AudioContainer.h"
+
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -75,7 +77,22 @@ AudioToolRun runAudioTool(const QString &program, const QStringList &arguments,
 QStringList ffmpegHead()
 {
     return {QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
-            QStringLiteral("error"), QStringLiteral("-protocol_whitelist"), QStringLiteral("file,pipe")};
+            QStringLiteral("error")};
+}
+
+// The input with its container named and only plain files allowed: a file of another kind
+// (a playlist, a concat list) is refused before any tool reads it.
+QStringList audioToolInput(const QString &source)
+{
+    const std::optional<QString> demuxer = AudioContainer::demuxerOfFile(source);
+    if (!demuxer)
+        throw AudioAssetTool::Error(QStringLiteral("不支持的音频格式"));
+    return {QStringLiteral("-protocol_whitelist"),
+            QStringLiteral("file"),
+            QStringLiteral("-f"),
+            *demuxer,
+            QStringLiteral("-i"),
+            audioToolFileArgument(source)};
 }
 
 // AAC 128 kbit/s, mono, 44.1 kHz in an M4A file, replacing the target.
@@ -91,12 +108,12 @@ QStringList m4aOutput(const QString &target)
 
 double AudioAssetTool::duration(const QString &filePath)
 {
-    const AudioToolRun run = runAudioTool(
-        QStringLiteral("ffprobe"),
-        {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-         QStringLiteral("-protocol_whitelist"), QStringLiteral("file,pipe"), QStringLiteral("-show_entries"),
-         QStringLiteral("format=duration"), QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1:nokey=1"),
-         audioToolFileArgument(filePath)});
+    const AudioToolRun run =
+        runAudioTool(QStringLiteral("ffprobe"),
+                     QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                                 QStringLiteral("-show_entries"), QStringLiteral("format=duration"),
+                                 QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1:nokey=1")}
+                         + audioToolInput(filePath));
     bool ok = false;
     const double seconds = QString::fromUtf8(run.output).trimmed().toDouble(&ok);
     // "N/A" when the file states no length.
@@ -108,22 +125,22 @@ void AudioAssetTool::exportPiece(const QString &source, double start, double len
     // -ss and -t before the input cut by seeking, so a late piece does not decode all before it.
     QStringList arguments = ffmpegHead();
     arguments << QStringLiteral("-ss") << audioToolSeconds(start) << QStringLiteral("-t") << audioToolSeconds(length)
-              << QStringLiteral("-i") << audioToolFileArgument(source) << m4aOutput(target);
+              << audioToolInput(source) << m4aOutput(target);
     runAudioTool(QStringLiteral("ffmpeg"), arguments);
 }
 
 void AudioAssetTool::convertToM4A(const QString &source, const QString &target, std::chrono::milliseconds limit)
 {
     QStringList arguments = ffmpegHead();
-    arguments << QStringLiteral("-i") << audioToolFileArgument(source) << m4aOutput(target);
+    arguments << audioToolInput(source) << m4aOutput(target);
     runAudioTool(QStringLiteral("ffmpeg"), arguments, limit);
 }
 
 QByteArray AudioAssetTool::decodePcm(const QString &source, int sampleRate)
 {
     QStringList arguments = ffmpegHead();
-    arguments << QStringLiteral("-i") << audioToolFileArgument(source) << QStringLiteral("-vn") << QStringLiteral("-ac")
-              << QStringLiteral("1") << QStringLiteral("-ar") << QString::number(sampleRate) << QStringLiteral("-f")
-              << QStringLiteral("s16le") << QStringLiteral("pipe:1");
+    arguments << audioToolInput(source) << QStringLiteral("-vn") << QStringLiteral("-ac") << QStringLiteral("1")
+              << QStringLiteral("-ar") << QString::number(sampleRate) << QStringLiteral("-f") << QStringLiteral("s16le")
+              << QStringLiteral("pipe:1");
     return runAudioTool(QStringLiteral("ffmpeg"), arguments).output;
 }

@@ -7,8 +7,10 @@
 #include <chrono>
 
 // Reads and converts audio files with the ffprobe and ffmpeg programs, run as child
-// processes without a shell. Paths are handed over as "file:" URLs and only the file and
-// pipe protocols are allowed, so a name never reads as an option or another protocol.
+// processes without a shell. Paths are handed over as "file:" URLs, the input may only be a
+// plain file, and its container is named from its first bytes (AudioContainer): a name
+// never reads as an option or another protocol, and a file that is no known audio
+// container (a playlist naming other files, say) is refused with "不支持的音频格式".
 // Every call blocks until the program ends: call it off the main thread.
 // Failures throw AudioAssetTool::Error with the program's last line of output.
 class AudioAssetTool {

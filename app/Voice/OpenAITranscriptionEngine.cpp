@@ -73,13 +73,16 @@ bool OpenAITranscriptionEngine::isAvailable() const
 QFuture<bool> OpenAITranscriptionEngine::requestAuthorization()
 {
     const QString server = host();
-    if (const std::optional<bool> answer = TranscriptionConsent::remembered(server))
+    const QString key = m_config.apiKey;
+    if (const std::optional<bool> answer = TranscriptionConsent::remembered(server, key))
         return QtFuture::makeReadyFuture(*answer);
     if (!m_prompt || server.isEmpty())
         return QtFuture::makeReadyFuture(false);
-    return m_prompt(server).then(m_home.get(), [server](bool allowed) {
-        TranscriptionConsent::remember(server, allowed);
-        return allowed;
+    return m_prompt(server).then(m_home.get(), [server, key](TranscriptionConsent::Answer answer) {
+        // A question closed without an answer sends nothing now and asks again next time.
+        if (answer != TranscriptionConsent::Answer::unanswered)
+            TranscriptionConsent::remember(server, key, answer == TranscriptionConsent::Answer::allowed);
+        return answer == TranscriptionConsent::Answer::allowed;
     });
 }
 

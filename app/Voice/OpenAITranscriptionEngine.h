@@ -2,6 +2,7 @@
 
 #include "AI/Records/AIConfig.h"
 #include "Voice/SpeechRecognitionEngine.h"
+#include "Voice/TranscriptionConsent.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -10,13 +11,12 @@
 
 // Recognition by the user's OpenAI-compatible service: the file is posted as multipart form
 // data to <base URL>/v1/audio/transcriptions (model "whisper-1", language "zh", verbose JSON
-// with segment times). As the recording leaves the computer, the user is asked once per host
-// (TranscriptionConsent) before the first upload.
+// with segment times). As the recording leaves the computer, the user is asked before the
+// first upload to a host with a key (TranscriptionConsent).
 class OpenAITranscriptionEngine : public SpeechRecognitionEngine {
 public:
-    // Asks the user and finishes with the answer (true: allowed). Called on the thread that
-    // made the engine.
-    using ConsentPrompt = std::function<QFuture<bool>(const QString &host)>;
+    // Asks the user and finishes with the answer. Called on the thread that made the engine.
+    using ConsentPrompt = std::function<QFuture<TranscriptionConsent::Answer>(const QString &host)>;
 
     // Providers "openai" and "custom" with an API key.
     static bool canServe(const AIConfig &config);

@@ -2,25 +2,32 @@
 
 #include "Core/Extensions/UserDefaults.h"
 
+#include <QCryptographicHash>
+
 namespace {
-QString transcriptionConsentKey(const QString &host)
+QString transcriptionConsentKey(const QString &host, const QString &apiKey)
 {
-    // Hosts never hold "/", so each answer is one key of the group.
-    return QStringLiteral("transcriptionUploadAllowed/") + host;
+    // A one-way fingerprint: the defaults file must not become a second home of the key.
+    QCryptographicHash fingerprint(QCryptographicHash::Sha256);
+    fingerprint.addData(QByteArrayLiteral("zavelo-transcription-consent\n"));
+    fingerprint.addData(host.toUtf8());
+    fingerprint.addData(QByteArrayLiteral("\n"));
+    fingerprint.addData(apiKey.toUtf8());
+    return QStringLiteral("transcriptionUploadAllowed/") + QString::fromLatin1(fingerprint.result().toHex());
 }
 } // namespace
 
-std::optional<bool> TranscriptionConsent::remembered(const QString &host)
+std::optional<bool> TranscriptionConsent::remembered(const QString &host, const QString &apiKey)
 {
-    const QVariant value = UserDefaults::standard()->value(transcriptionConsentKey(host));
+    const QVariant value = UserDefaults::standard()->value(transcriptionConsentKey(host, apiKey));
     if (!value.isValid())
         return std::nullopt;
     return value.toBool();
 }
 
-void TranscriptionConsent::remember(const QString &host, bool allowed)
+void TranscriptionConsent::remember(const QString &host, const QString &apiKey, bool allowed)
 {
-    UserDefaults::standard()->setValue(transcriptionConsentKey(host), allowed);
+    UserDefaults::standard()->setValue(transcriptionConsentKey(host, apiKey), allowed);
 }
 
 QString TranscriptionConsent::question(const QString &host)

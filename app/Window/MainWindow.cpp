@@ -1,8 +1,10 @@
 #include "Window/MainWindow.h"
 
+#include "ApplicationQuit.h"
 #include "Core/Concurrency/Background.h"
 #include "Core/Storage/Search/SearchIndex.h"
 #include "DesignSystem/DS.h"
+#include "DesignSystem/DSApplicationStyle.h"
 #include "Window/SettingsToolbarButton.h"
 #include "Window/ToastView.h"
 #include "Window/ToolbarSearchField.h"
@@ -42,7 +44,7 @@ MainWindow::MainWindow(DiskPaths root, Services services, QWidget *parent)
       m_root(std::move(root)),
       m_services(std::move(services)),
       m_scene(WindowSceneController::Services{m_services.scheduler, m_services.updateRequiresQuit,
-                                              [] { QApplication::quit(); }}),
+                                              &ApplicationQuit::request}),
       m_toolbarSearch(m_services.viewModel, toolbarSearcher(m_services.searchIndex), m_services.scheduler),
       m_maintenance(DataMaintenanceController::Services{
           m_services.startup, m_services.searchIndex, m_services.viewModel, m_services.watcher,
@@ -150,6 +152,8 @@ void MainWindow::buildContent()
 
 void MainWindow::applyThemeColours()
 {
+    // The application's palette follows the theme, which repaints the open sheets too.
+    DSApplicationStyle::applyTheme();
     // Always the light appearance, whatever the desktop's colour scheme; sheets and alerts
     // of the window take it too.
     QPalette palette = style()->standardPalette();
@@ -218,7 +222,7 @@ void MainWindow::installMenuCommands(QAction *newItemReplacement, const QString 
     QAction *quit = file->addAction(quitTitle);
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setMenuRole(QAction::QuitRole);
-    connect(quit, &QAction::triggered, this, [] { QApplication::quit(); });
+    connect(quit, &QAction::triggered, this, &ApplicationQuit::request);
     QMenu *go = menuBar()->addMenu(goMenuTitle);
     for (QAction *action : goMenu) {
         if (action->isSeparator())

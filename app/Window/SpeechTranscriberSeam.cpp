@@ -64,9 +64,10 @@ void SpeechTranscriberSeam::install(SettingsSource settings)
     });
 }
 
-QFuture<bool> SpeechTranscriberSeam::askConsent(const QString &host)
+QFuture<TranscriptionConsent::Answer> SpeechTranscriberSeam::askConsent(const QString &host)
 {
-    auto promise = std::make_shared<QPromise<bool>>();
+    using Answer = TranscriptionConsent::Answer;
+    auto promise = std::make_shared<QPromise<Answer>>();
     promise->start();
     // Questions are shown on the main thread, whichever thread transcribes.
     QMetaObject::invokeMethod(qApp, [promise, host] {
@@ -79,8 +80,14 @@ QFuture<bool> SpeechTranscriberSeam::askConsent(const QString &host)
         QPushButton *refuse = box->addButton(QStringLiteral("不允许"), QMessageBox::RejectRole);
         box->setDefaultButton(refuse);
         box->setEscapeButton(refuse);
-        QObject::connect(box, &QMessageBox::finished, box, [promise, box, allow] {
-            promise->addResult(box->clickedButton() == allow);
+        // Only a pressed button is an answer; a box closed otherwise counts as none (the
+        // box then names its escape button as clicked, but without buttonClicked).
+        auto answer = std::make_shared<Answer>(Answer::unanswered);
+        QObject::connect(box, &QMessageBox::buttonClicked, box, [answer, allow](QAbstractButton *pressed) {
+            *answer = pressed == allow ? Answer::allowed : Answer::refused;
+        });
+        QObject::connect(box, &QMessageBox::finished, box, [promise, answer] {
+            promise->addResult(*answer);
             promise->finish();
         });
         box->open();

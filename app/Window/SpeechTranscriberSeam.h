@@ -2,6 +2,7 @@
 
 #include "AI/Records/AIConfig.h"
 #include "Editor/Card/SpeechTranscriber.h"
+#include "Voice/TranscriptionConsent.h"
 #include "Voice/VoiceTranscriber.h"
 
 #include <functional>
@@ -31,8 +32,9 @@ public:
     static void install(const ZaveloApp &app);
     static void install(SettingsSource settings);
 
-    // Asks on the main thread whether recordings may go to `host`; true for "允许".
-    static QFuture<bool> askConsent(const QString &host);
+    // Asks on the main thread whether recordings may go to `host`: "允许" allows, "不允许"
+    // (or Escape) refuses, a box closed otherwise is no answer.
+    static QFuture<TranscriptionConsent::Answer> askConsent(const QString &host);
 
 private:
     std::unique_ptr<VoiceTranscriber> m_transcriber;

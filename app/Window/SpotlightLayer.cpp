@@ -1,32 +1,17 @@
 #include "Window/SpotlightLayer.h"
 
 #include "DesignSystem/DS.h"
+#include "DesignSystem/DSTransitionOverlay.h"
 #include "Window/SpotlightSearchView.h"
 
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
 
 SpotlightLayer::SpotlightLayer(SpotlightSearchModel::Searcher searcher, TimerKit::Scheduler scheduler, QWidget *host)
-    : QWidget(host), m_searcher(std::move(searcher)), m_scheduler(std::move(scheduler)), m_host(host), m_fade(new QGraphicsOpacityEffect(this))
+    : QWidget(host), m_searcher(std::move(searcher)), m_scheduler(std::move(scheduler)), m_host(host)
 {
     setObjectName(QStringLiteral("spotlightLayer"));
-    m_fade->setOpacity(0);
-    setGraphicsEffect(m_fade);
-    const DS::Animation spring = DS::Animation::spring(0.28, 0.82);
-    m_transition.setDuration(int(spring.duration.count()));
-    m_transition.setEasingCurve(spring.curve);
-    connect(&m_transition, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_progress = value.toReal();
-        m_fade->setOpacity(std::clamp(m_progress, 0.0, 1.0));
-    });
-    connect(&m_transition, &QVariantAnimation::finished, this, [this] {
-        if (m_shown)
-            return;
-        hide();
-        delete m_panel;
-    });
     host->installEventFilter(this);
     setGeometry(host->rect());
     hide();
@@ -37,8 +22,13 @@ void SpotlightLayer::setShown(bool shown)
     if (shown == m_shown)
         return;
     m_shown = shown;
+    if (m_transition)
+        m_transition->finish();
+    const DS::Animation spring = DS::Animation::spring(0.28, 0.82);
+    const QList<DSTransitionOverlay::Piece> layer{{this, QPointF(), {}, 0.96}};
     if (shown) {
-        delete m_panel;
+        const QPixmap before = m_host->isVisible() ? DSTransitionOverlay::snapshot(m_host) : QPixmap();
+        dropPanel();
         auto *model = new SpotlightSearchModel(m_searcher, m_scheduler);
         m_panel = new SpotlightSearchView(model, this);
         m_panel->installEventFilter(this);
@@ -51,13 +41,26 @@ void SpotlightLayer::setShown(bool shown)
         raise();
         m_panel->show();
         placePanel();
-    } else if (m_panel) {
-        m_panel->clearFocus();
+        if (!before.isNull())
+            m_transition = DSTransitionOverlay::enter(m_host, before, layer, spring);
+        return;
     }
-    m_transition.stop();
-    m_transition.setStartValue(m_progress);
-    m_transition.setEndValue(shown ? 1.0 : 0.0);
-    m_transition.start();
+    if (m_panel)
+        m_panel->clearFocus();
+    if (isVisible())
+        m_transition = DSTransitionOverlay::leave(m_host, layer, spring);
+    hide();
+    dropPanel();
+}
+
+void SpotlightLayer::dropPanel()
+{
+    // Unwatched first: a panel being destroyed is no longer a panel to the filter.
+    if (SpotlightSearchView *panel = m_panel) {
+        m_panel = nullptr;
+        panel->removeEventFilter(this);
+        delete panel;
+    }
 }
 
 void SpotlightLayer::placePanel()
@@ -94,4 +97,9 @@ bool SpotlightLayer::eventFilter(QObject *watched, QEvent *event)
         update(); // the panel's shadow follows it
     }
     return QWidget::eventFilter(watched, event);
+}
+
+DSTransitionOverlay *SpotlightLayer::transition() const
+{
+    return m_transition;
 }

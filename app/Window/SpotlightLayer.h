@@ -4,15 +4,15 @@
 #include "Window/SpotlightSearchView.h"
 
 #include <QPointer>
-#include <QVariantAnimation>
 #include <QWidget>
 
-class QGraphicsOpacityEffect;
+class DSTransitionOverlay;
 
 // The search palette over the day feed: a faint backdrop that closes the palette when
 // clicked, and the panel 60 points below the top edge, centred. Each opening makes a fresh
-// palette (nothing of the last query survives); it comes and goes with a fade on the
-// design's soft spring. The layer fills its host and follows its size.
+// palette (nothing of the last query survives); it comes and goes with a fade and a scale
+// from 0.96 on the design's soft spring, drawn as a picture over the host while the live
+// palette already takes the keyboard. The layer fills its host and follows its size.
 class SpotlightLayer : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +27,8 @@ public:
     bool isShown() const { return m_shown; }
     // The panel while the palette is open (or still leaving); none otherwise.
     SpotlightSearchView *panel() const { return m_panel; }
+    // The picture of the layer while it comes or goes; null when still.
+    DSTransitionOverlay *transition() const;
 
 Q_SIGNALS:
     void picked(const SearchIndex::SearchResult &hit);
@@ -40,14 +42,12 @@ protected:
 
 private:
     void placePanel();
+    void dropPanel();
 
     SpotlightSearchModel::Searcher m_searcher;
     TimerKit::Scheduler m_scheduler;
     QWidget *m_host;
     QPointer<SpotlightSearchView> m_panel;
     bool m_shown = false;
-    // 0 gone, 1 fully shown.
-    qreal m_progress = 0;
-    QVariantAnimation m_transition;
-    QGraphicsOpacityEffect *m_fade;
+    QPointer<DSTransitionOverlay> m_transition;
 };

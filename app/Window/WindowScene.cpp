@@ -1,6 +1,7 @@
 #include "Window/WindowScene.h"
 
 #include "AI/Views/BeautifyChatView.h"
+#include "ApplicationQuit.h"
 #include "Browser/Sidebar/EntryCalendarView.h"
 #include "Browser/Sidebar/EntryHeatmapView.h"
 #include "Browser/Sidebar/SidebarView.h"
@@ -229,7 +230,7 @@ WindowScene::WindowScene(ZaveloApp &app, EntryCommands::Clock now, QObject *pare
         SettingsSheetFactory::Hooks hooks;
         hooks.chooseTheme = [this](DS::Theme theme) { m_window->scene().setTheme(theme); };
         hooks.onMaintenance = [this](bool active) { m_window->maintenance().setMaintenance(active); };
-        hooks.quit = [] { QCoreApplication::quit(); };
+        hooks.quit = &ApplicationQuit::request;
         hooks.pages.insert(SettingsTab::ai, &AiTab::sheetPage);
         FeishuSettingsModel::Bridge feishu;
         feishu.setStatusObserver = [this](auto observer) { m_app.feishuBridge().setStatusObserver(std::move(observer)); };

@@ -138,6 +138,66 @@ TEST_F(FlomoExportReaderTest, AReferenceClaimsAWholeNameOrAPartAfterASlashAndThe
     EXPECT_EQ(media->load("file/a b.png"), std::nullopt);
 }
 
+// The page names media from the export's root ("/file/a.png") while the archive holds them
+// in the export's folder ("export/file/a.png").
+TEST_F(FlomoExportReaderTest, AReferenceWithALeadingSlashClaimsItsEntry)
+{
+    const QString path = ZipBuilder()
+                             .entry({"export/index.html", readerPage.toUtf8()})
+                             .entry({"export/file/a.png", FlomoExportFixture::pngBytes('a')})
+                             .entry({"file/b.png", FlomoExportFixture::pngBytes('b')})
+                             .entry({"export/xfile/c.png", FlomoExportFixture::pngBytes('c')})
+                             .writeTo(folder, "slash.zip");
+    MediaReadBudget budget;
+    const FlomoExport source = FlomoExport::open(path);
+    const QStringList references{"/file/a.png", "//file/b.png", "/file/c.png"};
+    const std::unique_ptr<FlomoMediaSource> media = source.media(references, budget);
+    EXPECT_EQ(media->load("/file/a.png"), FlomoExportFixture::pngBytes('a'));
+    EXPECT_EQ(media->load("//file/b.png"), FlomoExportFixture::pngBytes('b')) << "a whole name after the slashes";
+    EXPECT_EQ(media->load("/file/c.png"), std::nullopt) << "xfile/c.png is another folder";
+}
+
+// Another program may rewrite the chosen file while it is previewed or imported: reading
+// on gives a clear import error, never a signal for reading past the file's new end.
+TEST_F(FlomoExportReaderTest, AnArchiveCutOrRewrittenWhileReadGivesAnImportError)
+{
+    const QByteArray picture = FlomoExportFixture::pngBytes('p') + QByteArray(256 * 1024, 'x');
+    const struct {
+        const char *name;
+        std::function<void(QFile &)> change;
+    } changes[] = {
+        {"cut short", [](QFile &file) { ASSERT_TRUE(file.resize(file.size() / 2)); }},
+        {"rewritten in place",
+         [](QFile &file) {
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             const qint64 size = file.size();
+             file.write(QByteArray(size, 'z'));
+             file.close();
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+             file.close();
+         }},
+    };
+    for (const auto &change : changes) {
+        SCOPED_TRACE(change.name);
+        for (const bool deflated : {false, true}) {
+            const QString path = ZipBuilder()
+                                     .entry({"index.html", readerPage.toUtf8()})
+                                     .entry({"a.png", picture, deflated})
+                                     .writeTo(folder, "changing.zip");
+            MediaReadBudget budget;
+            const FlomoExport source = FlomoExport::open(path);
+            const std::unique_ptr<FlomoMediaSource> media = source.media({"a.png"}, budget);
+            QFile file(path);
+            change.change(file);
+            const std::optional<FlomoImportError> error =
+                StorageTestKit::caught<FlomoImportError>([&] { media->load("a.png"); });
+            ASSERT_TRUE(error) << deflated;
+            EXPECT_EQ(error->message(), FlomoImportError::archiveChanged().message());
+        }
+    }
+}
+
 TEST_F(FlomoExportReaderTest, ReadLimitsMakeLargeEntriesAndTheRestOfARunMissingAndLogOnce)
 {
     const QByteArray small = FlomoExportFixture::pngBytes('s');

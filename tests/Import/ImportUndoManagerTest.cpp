@@ -69,6 +69,10 @@ TEST_F(ImportUndoManagerTest, ImportsWithoutBatchTagsGoBackTogether)
     put(StorageTestKit::day1, "a", {"_notes_import"});
     put(StorageTestKit::day2, "b", {"_notes_import", "备忘录"});
     EXPECT_EQ(manager.latestNotesImportBatchTag(), QStringLiteral("_notes_import"));
+    // The settings' undo names batches only: none is in use.
+    EXPECT_EQ(manager.latestNotesBatchTag(), std::nullopt);
+    EXPECT_EQ(manager.countLatestNotesBatch(), 0);
+    EXPECT_EQ(manager.undoLatestNotesBatch(), (ImportUndoManager::Outcome{0, 0}));
     EXPECT_EQ(manager.undoLatestNotesImport(), (ImportUndoManager::Outcome{2, 0}));
 }
 

@@ -1,5 +1,6 @@
 #include "Settings/AiSettingsModel.h"
 #include "AI/AIError.h"
+#include "DesignSystem/DSSpinner.h"
 #include "Settings/AiSettingsFixture.h"
 #include "Settings/AiTab.h"
 #include "Settings/SettingsBlocks.h"

@@ -1,4 +1,5 @@
 #include "DesignSystem/DSTheme.h"
+#include "DesignSystem/DSTransitionOverlay.h"
 #include "Settings/AiSettingsFixture.h"
 #include "Settings/AiSettingsModel.h"
 #include "Settings/AiTab.h"
@@ -7,7 +8,6 @@
 #include "support/PrivateUserDefaults.h"
 
 #include <QDir>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -41,8 +41,8 @@ TEST_F(AiTabScreenshotTest, RegisteredPageAfterATestInBothThemes)
         shown.model().selectTab(SettingsTab::ai);
         auto *tab = qobject_cast<AiTab *>(shown.page(SettingsTab::ai));
         ASSERT_TRUE(tab);
-        for (QPropertyAnimation *fade : shown.findChildren<QPropertyAnimation *>())
-            fade->setCurrentTime(fade->duration());
+        for (DSTransitionOverlay *fade : shown.findChildren<DSTransitionOverlay *>())
+            fade->finish();
         tab->testButton()->click();
         auto *model = tab->findChild<AiSettingsModel *>();
         ASSERT_TRUE(QTest::qWaitFor([model] { return !model->isTesting(); }, 10000));

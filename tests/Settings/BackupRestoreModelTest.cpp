@@ -75,6 +75,19 @@ TEST_F(BackupRestoreModelTest, ABackupReportsTheRetentionAndOnlyFiveArchivesAreL
     EXPECT_FALSE(model->isBackingUp());
 }
 
+TEST_F(BackupRestoreModelTest, TheConfirmationNamesTheVersionWithItsBuildWhenTheArchiveHasOne)
+{
+    BackupManifest manifest = BackupManifest::make(BackupArchiveKind::automatic, QDateTime::currentDateTime(),
+                                                   QStringLiteral("/home/a/ZaveloData"), false);
+    manifest.appVersion = QStringLiteral("4.3.0");
+    for (const auto &[build, line] : {std::pair{QStringLiteral("57"), QStringLiteral("\n版本：4.3.0 (57)\n")},
+                                      std::pair{QString(), QStringLiteral("\n版本：4.3.0\n")}}) {
+        manifest.buildNumber = build;
+        const QString text = BackupRestoreModel::confirmationText(manifest);
+        EXPECT_TRUE(text.contains(line)) << text.toStdString();
+    }
+}
+
 TEST_F(BackupRestoreModelTest, AnotherProgramsManifestAndAMissingOneAreRefusedBeforeAnyConfirmation)
 {
     BackupManifest foreign =

@@ -93,12 +93,17 @@ TEST_F(DataHealthCheckerTest, NamesNumbersAndMissingAttachmentsAreReportedAsThey
     putMemo(may1, 7, {QStringLiteral("gone.m4a")});
     root.write(dayRelative(may1, QStringLiteral("008.md")), QByteArray("no header"));
     putMemo(may1, 9, {QStringLiteral("../../etc/passwd"), QStringLiteral("..")});
+    // Names a number reader that skips blanks would take for memo 7.
+    root.write(dayRelative(may1, QStringLiteral(" 7.md")), root.read(dayRelative(may1, QStringLiteral("007.md"))));
+    root.write(dayRelative(may1, QStringLiteral("7 .md")), root.read(dayRelative(may1, QStringLiteral("007.md"))));
 
     const DataHealthReport report = check();
     QStringList issues = report.issues;
     issues.sort();
     QStringList expected{
         QStringLiteral("异常 memo 文件名：000.md"),
+        QStringLiteral("异常 memo 文件名： 7.md"),
+        QStringLiteral("异常 memo 文件名：7 .md"),
         QStringLiteral("无法解析 memo：2024-05-01/008.md"),
         QStringLiteral("缺失附件：2024-05-01/001 引用 a.png"),
         QStringLiteral("缺失附件：2024-05-01/007 引用 gone.m4a"),

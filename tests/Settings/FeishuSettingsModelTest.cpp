@@ -1,6 +1,7 @@
 #include "Settings/FeishuSettingsModel.h"
 #include "Core/Feishu/FeishuBridge.h"
 #include "DesignSystem/DSTheme.h"
+#include "DesignSystem/DSTransitionOverlay.h"
 #include "Settings/AiSettingsFixture.h"
 #include "Settings/FeishuTab.h"
 #include "Settings/SettingsBlocks.h"
@@ -13,7 +14,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QTest>
 
@@ -190,8 +190,8 @@ TEST_F(FeishuSettingsModelTest, RegisteredPageConnectedAfterATestInBothThemes)
         shown.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
         shown.model().selectTab(SettingsTab::feishu);
-        for (QPropertyAnimation *fade : shown.findChildren<QPropertyAnimation *>())
-            fade->setCurrentTime(fade->duration());
+        for (DSTransitionOverlay *fade : shown.findChildren<DSTransitionOverlay *>())
+            fade->finish();
         auto *tab = qobject_cast<FeishuTab *>(shown.page(SettingsTab::feishu));
         ASSERT_TRUE(tab);
         tab->testButton()->click();

@@ -1,10 +1,10 @@
 #include "DesignSystem/DSTheme.h"
+#include "DesignSystem/DSTransitionOverlay.h"
 #include "Settings/ImportTabFixture.h"
 #include "Settings/SettingsBlocks.h"
 
 #include <QDir>
 #include <QPainter>
-#include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QTest>
 
@@ -38,8 +38,8 @@ protected:
                 answers.append(std::move(answer));
             };
         ImportTab *tab = openInSheet(services);
-        for (QPropertyAnimation *fade : sheet->findChildren<QPropertyAnimation *>())
-            fade->setCurrentTime(fade->duration());
+        for (DSTransitionOverlay *fade : sheet->findChildren<DSTransitionOverlay *>())
+            fade->finish();
         return tab;
     }
 

@@ -177,7 +177,7 @@ TEST_F(ImportTabTest, DefaultPickerAndAlertsAreWindowModal)
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->windowTitle(), "选择 flomo 导出的 HTML 或 ZIP 文件");
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
-    EXPECT_EQ(dialog->nameFilters(), QStringList({"HTML (*.html *.htm)", "ZIP (*.zip)"}));
+    EXPECT_EQ(dialog->nameFilters(), QStringList({"flomo 导出 (*.html *.htm *.zip)"})) << "pages and archives together";
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
     dialog->reject();
 

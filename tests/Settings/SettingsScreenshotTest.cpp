@@ -1,3 +1,4 @@
+#include "DesignSystem/DSTransitionOverlay.h"
 #include "Settings/AppVersionHistoryView.h"
 #include "Settings/VersionBadge.h"
 #include "SettingsSheetFixture.h"
@@ -5,7 +6,6 @@
 
 #include <QDir>
 #include <QScrollBar>
-#include <QPropertyAnimation>
 #include <QTest>
 
 namespace {
@@ -29,10 +29,12 @@ protected:
 
 TEST_F(SettingsScreenshotTest, EveryTabBuiltHereAndTheReleaseNotesInBothThemes)
 {
-    StorageTestKit::put(root, StorageTestKit::day1, StorageTestKit::memo(1, QStringLiteral("正文"), {QStringLiteral("a.png")}));
+    StorageTestKit::put(root, StorageTestKit::day1,
+                        StorageTestKit::memo(1, QStringLiteral("正文"), {QStringLiteral("a.png")}));
     root.write(StorageTestKit::dayRelative(StorageTestKit::day1, QStringLiteral("orphan.txt")), QByteArray("x"));
     for (int i = 0; i < 3; ++i)
-        root.write(QStringLiteral(".backups/zavelo-auto-2024-03-0%1_120000.zip").arg(i + 1), QByteArray(2048 * (i + 1), 'x'));
+        root.write(QStringLiteral(".backups/zavelo-auto-2024-03-0%1_120000.zip").arg(i + 1),
+                   QByteArray(2048 * (i + 1), 'x'));
     for (DS::Theme theme : DS::Theme::allCases()) {
         DS::Theme::store(theme);
         const QString suffix = QLatin1Char('-') + theme.rawValue() + QStringLiteral(".png");
@@ -45,8 +47,8 @@ TEST_F(SettingsScreenshotTest, EveryTabBuiltHereAndTheReleaseNotesInBothThemes)
         health->runHealthCheck();
         ASSERT_TRUE(QTest::qWaitFor([this] { return health->report().has_value(); }, 20000));
         // The tab's fade-in runs on the real animation clock: end it.
-        for (QPropertyAnimation *fade : shown.findChildren<QPropertyAnimation *>())
-            fade->setCurrentTime(fade->duration());
+        for (DSTransitionOverlay *fade : shown.findChildren<DSTransitionOverlay *>())
+            fade->finish();
         // Let the layouts take the report's new lines before the picture.
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

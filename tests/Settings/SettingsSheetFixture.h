@@ -44,8 +44,8 @@ protected:
         backupModel = new BackupRestoreModel(BackupRestoreModel::Services{&backups, {}, {}, {}, nullptr}, model);
         QObject::connect(backupModel, &BackupRestoreModel::restoringChanged, model, &SettingsModel::setRestoring);
         QHash<SettingsTab, SettingsSheet::PageFactory> pages;
-        pages.insert(SettingsTab::appearance, [this, model](QWidget *parent) {
-            return new AppearanceTab(*model, [this](DS::Theme theme) { DS::Theme::store(theme); }, parent);
+        pages.insert(SettingsTab::appearance, [model](QWidget *parent) {
+            return new AppearanceTab(*model, [](DS::Theme theme) { DS::Theme::store(theme); }, parent);
         });
         pages.insert(SettingsTab::dataSafety, [this](QWidget *parent) {
             DataSafetyTab::Services tab;

@@ -1,16 +1,20 @@
+#include "Core/Extensions/UserDefaults.h"
+#include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSButton.h"
 #include "Settings/ColorThemeRow.h"
 #include "Settings/DataHealthReport.h"
 #include "Settings/HealthReportView.h"
 #include "Settings/SettingsBlocks.h"
 #include "Settings/SettingsTabBar.h"
-#include "Core/Extensions/UserDefaults.h"
 #include "SettingsSheetFixture.h"
+#include "support/ManualAnimationClock.h"
 #include "support/QtTestPrinters.h"
 
 #include <QButtonGroup>
+#include <QGraphicsEffect>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTest>
 
@@ -28,6 +32,80 @@ TEST_F(SettingsSheetTest, TabsBuildTheirPagesWhenChosenAndAnUnregisteredTabIsAnE
     EXPECT_TRUE(qobject_cast<QScrollArea *>(shown.page(SettingsTab::ai)));
     QTest::mouseClick(shown.tabBar(), Qt::LeftButton, {}, shown.tabBar()->tabRect(SettingsTab::dataSafety).center());
     EXPECT_EQ(shown.currentPage(), dataSafety());
+}
+
+TEST_F(SettingsSheetTest, AChosenPageShowsAtOnceUnderAFadingPictureOfThePageLeft)
+{
+    ManualAnimationClock clock;
+    SettingsSheet &shown = openSheet();
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    QWidget *pages = appearance()->parentWidget();
+    const QRect area(pages->mapTo(&shown, QPoint()), pages->size());
+    // The pages' area as the window system was last given it, and as the widgets draw it now.
+    const auto onScreen = [&] {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        return shown.screen()->grabWindow(shown.winId()).toImage().copy(area).convertToFormat(QImage::Format_RGB32);
+    };
+    const auto drawnNow = [&] { return shown.grab(area).toImage().convertToFormat(QImage::Format_RGB32); };
+    const QImage appearancePage = onScreen();
+    ASSERT_EQ(appearancePage, drawnNow());
+
+    QTest::mouseClick(shown.tabBar(), Qt::LeftButton, {}, shown.tabBar()->tabRect(SettingsTab::ai).center());
+    QWidget *aiPage = shown.page(SettingsTab::ai);
+    ASSERT_EQ(shown.currentPage(), aiPage);
+    // The pointer reaches the new page at once, while the old one still shows over it.
+    EXPECT_TRUE(aiPage->isAncestorOf(shown.childAt(area.center())));
+    EXPECT_EQ(onScreen(), appearancePage);
+    const std::chrono::milliseconds half = DS::Anims::contentFade().duration / 2;
+    clock.advance(half);
+    const QImage halfway = onScreen();
+    EXPECT_NE(halfway, appearancePage);
+    EXPECT_EQ(halfway, drawnNow());
+
+    clock.advance(half);
+    const QImage aiShown = onScreen();
+    EXPECT_EQ(aiShown, drawnNow()) << "the screen shows the page chosen";
+    EXPECT_NE(aiShown, appearancePage);
+    EXPECT_NE(aiShown, halfway);
+    EXPECT_EQ(shown.screen()->grabWindow(shown.winId()).toImage().convertToFormat(QImage::Format_RGB32),
+              shown.grab().toImage().convertToFormat(QImage::Format_RGB32))
+        << "the whole sheet, the frame around the tab bar and \"完成\" included";
+    EXPECT_FALSE(clock.isAnimating()) << "nothing runs once the fade is over";
+    // Nothing is composed through a graphics effect, which a window system without a
+    // compositor may never show.
+    for (QWidget *widget : shown.findChildren<QWidget *>())
+        EXPECT_EQ(widget->graphicsEffect(), nullptr) << widget->metaObject()->className();
+}
+
+TEST_F(SettingsSheetTest, PanelsShowEveryLineOfTheirTextsWithinTheirEdges)
+{
+    // The largest sizes: the preview's body line needs both of its two lines.
+    stored.displayConfig.tagFontSize = 20;
+    stored.displayConfig.bodyFontSize = 24;
+    SettingsSheet &shown = openSheet();
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    for (SettingsTab tab : {SettingsTab::appearance, SettingsTab::dataSafety}) {
+        shown.model().selectTab(tab);
+        QCoreApplication::processEvents();
+        int wrapped = 0;
+        for (SettingsBlocks::Panel *panel : shown.currentPage()->findChildren<SettingsBlocks::Panel *>()) {
+            for (QLabel *label : panel->findChildren<QLabel *>()) {
+                if (!label->isVisible())
+                    continue;
+                const QRect inPanel(label->mapTo(panel, QPoint()), label->size());
+                EXPECT_LE(inPanel.right(), panel->width() - 1) << label->text().toStdString();
+                if (label->wordWrap()) {
+                    ++wrapped;
+                    EXPECT_GE(label->height(), qMin(label->heightForWidth(label->width()), label->maximumHeight()))
+                        << label->text().toStdString();
+                }
+            }
+        }
+        EXPECT_GE(wrapped, 2) << int(tab);
+    }
 }
 
 TEST_F(SettingsSheetTest, DuringARestoreEscapeDoneAndTheTabsDoNothing)

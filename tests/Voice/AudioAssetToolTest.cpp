@@ -1,4 +1,5 @@
 #include "SpokenAudioFixture.h"
+#include "Voice/AudioContainer.h"
 #include "support/QtTestPrinters.h"
 #include "support/TempRoot.h"
 #include "Voice/AudioAssetTool.h"
@@ -63,4 +64,82 @@ TEST(AudioAssetToolTest, FailuresCarryTheReason)
             EXPECT_FALSE(error.message().isEmpty());
         }
     }
+}
+
+// A playlist or concat list makes ffmpeg read the files it names: sent as a recording, it
+// would put any local audio into the journal. Only a known audio container is read.
+TEST(AudioAssetToolTest, PlaylistsAndOtherNonAudioInputsAreRefusedBeforeAnyRead)
+{
+    TempRoot root;
+    const QString secret = root.filePath("secret.ts");
+    ASSERT_EQ(QProcess::execute(QStringLiteral("ffmpeg"),
+                                {"-nostdin", "-loglevel", "error", "-f", "lavfi", "-i", "sine=f=440:d=1", "-c:a", "aac",
+                                 "-f", "mpegts", "-y", secret}),
+              0);
+    const struct {
+        const char *name;
+        QByteArray content;
+    } inputs[] = {
+        {"hls playlist", "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:1,\n" + secret.toUtf8() + "\n#EXT-X-ENDLIST\n"},
+        {"concat list", "ffconcat version 1.0\nfile '" + secret.toUtf8() + "'\n"},
+    };
+    for (const auto &input : inputs) {
+        SCOPED_TRACE(input.name);
+        root.write("voice.ogg", input.content);
+        const QString source = root.filePath("voice.ogg");
+        const QString target = root.filePath("out.m4a");
+        const QList<std::function<void()>> calls = {
+            [&] { AudioAssetTool::convertToM4A(source, target); },
+            [&] { AudioAssetTool::exportPiece(source, 0, 1, target); },
+            [&] { AudioAssetTool::duration(source); },
+            [&] { AudioAssetTool::decodePcm(source, 16000); },
+        };
+        for (const auto &call : calls) {
+            try {
+                call();
+                ADD_FAILURE() << "read as audio";
+            } catch (const AudioAssetTool::Error &error) {
+                EXPECT_EQ(error.message(), QStringLiteral("不支持的音频格式"));
+            }
+            EXPECT_FALSE(QFile::exists(target));
+        }
+    }
+}
+
+// The literal's bytes, zeros included.
+template <std::size_t N>
+QByteArray audioContainerBytes(const char (&text)[N])
+{
+    return QByteArray(text, N - 1);
+}
+
+TEST(AudioContainerTest, LeadingBytesNameTheDemuxer)
+{
+    const auto b = [](const auto &text) { return audioContainerBytes(text); };
+    const struct {
+        QByteArray leading;
+        std::optional<QString> demuxer;
+    } cases[] = {
+        {b("OggS\0\x02"), QStringLiteral("ogg")},
+        {b("RIFF\x24\0\0\0WAVEfmt "), QStringLiteral("wav")},
+        {b("RIFF\x24\0\0\0AVI LIST"), std::nullopt},
+        {b("fLaC"), QStringLiteral("flac")},
+        {b("ID3\x04"), QStringLiteral("mp3")},
+        {b("\xFF\xFB\x90\x64"), QStringLiteral("mp3")},
+        {b("\xFF\xF1\x50\x80"), QStringLiteral("aac")},
+        {b("\0\0\0\x20"
+           "ftypM4A "),
+         QStringLiteral("mov")},
+        {b("#!AMR\n"), QStringLiteral("amr")},
+        {b("caff"), QStringLiteral("caf")},
+        {b("FORM\0\0\0\x10"
+           "AIFF"),
+         QStringLiteral("aiff")},
+        {b("\x1A\x45\xDF\xA3"), QStringLiteral("matroska")},
+        {b("#EXTM3U\n"), std::nullopt},
+        {b("ffconcat version 1.0"), std::nullopt},
+        {QByteArray(), std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(AudioContainer::demuxerOf(c.leading), c.demuxer) << c.leading.toHex().constData();
 }

@@ -30,18 +30,18 @@ protected:
     {
         AIConfig settings;
         settings.provider = AIConfig::Provider::custom;
-        settings.apiKey = QStringLiteral("sk-test");
-        settings.baseURL = server.url();
+        settings.apiKey = apiKey;
+        settings.baseURL = baseURL.value_or(server.url());
         return settings;
     }
 
-    // One short-file transcription through the engine; the prompt answers `allow`.
-    QFuture<TranscriptionResult> transcribe(bool allow)
+    // One short-file transcription through the engine; the prompt gives `answer`.
+    QFuture<TranscriptionResult> transcribe(TranscriptionConsent::Answer answer)
     {
         SegmentedTranscriber::Setup setup;
-        setup.engine = std::make_unique<OpenAITranscriptionEngine>(config(), [this, allow](const QString &host) {
+        setup.engine = std::make_unique<OpenAITranscriptionEngine>(config(), [this, answer](const QString &host) {
             askedHosts.append(host);
-            return QtFuture::makeReadyFuture(allow);
+            return QtFuture::makeReadyFuture(answer);
         });
         setup.media.duration = [](const QString &) { return 4.2; };
         setup.workRoot = root.filePath("work");
@@ -63,13 +63,20 @@ protected:
 
     TempRoot root;
     LoopbackHttpServer server;
+    QString apiKey = QStringLiteral("sk-test");
+    std::optional<QString> baseURL;
     QStringList askedHosts;
 };
+
+constexpr auto allowed = TranscriptionConsent::Answer::allowed;
+constexpr auto refused = TranscriptionConsent::Answer::refused;
+constexpr auto unanswered = TranscriptionConsent::Answer::unanswered;
+const QString notAuthorized = QStringLiteral("未授权语音识别，请在系统设置中允许");
 
 TEST_F(OpenAITranscriptionEngineTest, PostsTheFormWithTheKeyAndMapsTheSegments)
 {
     server.answer(200, openAIReply);
-    const TranscriptionResult result = transcribe(true).result();
+    const TranscriptionResult result = transcribe(allowed).result();
 
     ASSERT_EQ(server.requests().size(), 1);
     const LoopbackHttpServer::Recorded &request = server.requests().first();
@@ -99,7 +106,7 @@ TEST_F(OpenAITranscriptionEngineTest, PostsTheFormWithTheKeyAndMapsTheSegments)
 
     // Asked once for the host; the answer is kept.
     EXPECT_EQ(askedHosts, QStringList({QStringLiteral("127.0.0.1")}));
-    transcribe(true).waitForFinished();
+    transcribe(allowed).waitForFinished();
     EXPECT_EQ(askedHosts.size(), 1);
     EXPECT_EQ(TranscriptionConsent::question(QStringLiteral("api.example.com")),
               QStringLiteral("转文字需要把录音发送到你设置的 AI 服务（api.example.com），是否允许？"));
@@ -108,16 +115,43 @@ TEST_F(OpenAITranscriptionEngineTest, PostsTheFormWithTheKeyAndMapsTheSegments)
 TEST_F(OpenAITranscriptionEngineTest, AnErrorStatusCarriesItsBody)
 {
     server.answer(401, R"({"error":"invalid key"})");
-    EXPECT_EQ(failure(transcribe(true)), QStringLiteral(R"(语音识别失败: HTTP 401: {"error":"invalid key"})"));
+    EXPECT_EQ(failure(transcribe(allowed)), QStringLiteral(R"(语音识别失败: HTTP 401: {"error":"invalid key"})"));
 }
 
-TEST_F(OpenAITranscriptionEngineTest, RefusalSendsNothingAndIsRemembered)
+// A closed question sends nothing and is not remembered; "不允许" is remembered only for the
+// host and key it was given for, and the key itself is never stored.
+TEST_F(OpenAITranscriptionEngineTest, OnlyAnAnswerIsRememberedAndOnlyForItsHostAndKey)
 {
     server.answer(200, openAIReply);
-    EXPECT_EQ(failure(transcribe(false)), QStringLiteral("未授权语音识别，请在系统设置中允许"));
-    EXPECT_EQ(failure(transcribe(true)), QStringLiteral("未授权语音识别，请在系统设置中允许"));
-    EXPECT_EQ(askedHosts.size(), 1);
-    EXPECT_TRUE(server.requests().isEmpty());
+    const struct {
+        const char *name;
+        QString key;
+        std::optional<QString> base;
+        TranscriptionConsent::Answer prompt;
+        QString outcome;
+        qsizetype asked;
+    } steps[] = {
+        {"closed without an answer", "sk-test", std::nullopt, unanswered, notAuthorized, 1},
+        {"asked again, refused", "sk-test", std::nullopt, refused, notAuthorized, 2},
+        {"the refusal holds", "sk-test", std::nullopt, allowed, notAuthorized, 2},
+        {"another host asks again", "sk-test", QStringLiteral("http://localhost:1"), refused, notAuthorized, 3},
+        {"another key asks again", "sk-other", std::nullopt, allowed, QStringLiteral("你好世界。今天不错"), 4},
+        {"the allowance holds", "sk-other", std::nullopt, refused, QStringLiteral("你好世界。今天不错"), 4},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        apiKey = step.key;
+        baseURL = step.base;
+        const auto done = transcribe(step.prompt);
+        EXPECT_EQ(failure(done).isEmpty() ? done.result().text : failure(done), step.outcome);
+        EXPECT_EQ(askedHosts.size(), step.asked);
+    }
+    EXPECT_EQ(server.requests().size(), 2);
+    const auto defaults = UserDefaults::standard();
+    for (const QString &key : defaults->allKeys()) {
+        const QString stored = key + QLatin1Char('=') + defaults->value(key).toString();
+        EXPECT_FALSE(stored.contains(QStringLiteral("sk-"))) << stored.toStdString();
+    }
 }
 
 TEST(OpenAITranscriptionReplyTest, ShiftsSegmentsByThePieceStart)

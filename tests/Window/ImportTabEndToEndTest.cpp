@@ -77,7 +77,6 @@ TEST_F(ImportTabEndToEndTest, AFlomoZipIsPreviewedImportedWithABackupAndUndoneIn
     tab->chooseFileButton()->click();
     auto *dialog = sheet->findChild<QFileDialog *>();
     ASSERT_NE(dialog, nullptr);
-    dialog->selectNameFilter(QStringLiteral("ZIP (*.zip)"));
     dialog->selectFile(archive);
     // As "打开" does: the dialog checks the file and reports it.
     static_cast<QDialog *>(dialog)->accept();

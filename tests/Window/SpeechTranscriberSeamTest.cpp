@@ -93,4 +93,27 @@ TEST_F(SpeechTranscriberSeamTest, TheUsersAnswerDecidesTheUpload)
     }
 }
 
+// Closing the question is no answer: nothing is sent, and the next transcription asks again.
+TEST_F(SpeechTranscriberSeamTest, AQuestionClosedWithoutAnAnswerAsksAgain)
+{
+    const QString audio = root.filePath("voice.wav");
+    ASSERT_TRUE(SpokenAudio::runTool("sox", {"-n", "-r", "16000", "-c", "1", audio, "synth", "1", "sine", "300"}));
+    for (const bool answer : {false, true}) {
+        const std::shared_ptr<SpeechTranscriber> transcriber = SpeechSeams::registered().transcriber();
+        ASSERT_TRUE(transcriber);
+        auto future = transcriber->transcribeWithTimeline(audio);
+        QMessageBox *question = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (question = openQuestion()) != nullptr; }, 10000)) << answer;
+        if (answer) {
+            for (QAbstractButton *button : question->buttons())
+                if (button->text() == QStringLiteral("允许"))
+                    button->click();
+        } else {
+            question->close();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 10000));
+        EXPECT_EQ(server.requests().size(), answer ? 1 : 0);
+    }
+}
+
 } // namespace

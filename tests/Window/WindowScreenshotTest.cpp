@@ -2,6 +2,7 @@
 #include "Core/Storage/Search/SearchIndex.h"
 #include "Core/Storage/StartupCoordinator.h"
 #include "DesignSystem/DS.h"
+#include "DesignSystem/DSTransitionOverlay.h"
 #include "Window/MainWindow.h"
 #include "Window/SpotlightLayer.h"
 #include "Window/SpotlightResultRow.h"
@@ -10,7 +11,6 @@
 #include "support/TempRoot.h"
 
 #include <QDir>
-#include <QGraphicsOpacityEffect>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolBar>
@@ -100,8 +100,7 @@ TEST_F(WindowScreenshotTest, BothThemesPaintTheirColoursAndThePaletteFindsTagsTh
         EXPECT_NE(qobject_cast<SpotlightResultRow *>(rows[4]), nullptr);
 
         // Let the palette's fade-in end before taking the picture.
-        auto *fade = qobject_cast<QGraphicsOpacityEffect *>(layer->graphicsEffect());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return fade->opacity() >= 1.0; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return layer->transition() == nullptr; }, 5000));
         // The panel settles its geometry through queued layout requests; on a busy machine
         // that can take a few event-loop turns after the fade ends.
         QImage withPalette;

@@ -9,9 +9,10 @@
 // The installer's two blocking tasks, run off the main thread.
 namespace InstallerTasks {
 
-// The installed folder carries the trusted seal and the requesting build; the package is
-// prepared and its staged folder carries the trusted seal too. Returns the staging folder
-// (removed again when its check fails). Throws UpdateInstaller::Failure or FileError.
+// The installed folder carries the requesting build and, when it is sealed (a local install
+// is not), the trusted seal; the package is prepared and its staged folder carries the
+// trusted seal. Returns the staging folder (removed again when its check fails). Throws
+// UpdateInstaller::Failure or FileError.
 QString verify(const QString &target, const LocalUpdateRequest &request, const QString &updatesDir,
                const std::optional<SealKey> &trustedKey);
 

@@ -5,6 +5,7 @@
 #include "updater/Installer/InstallSequence.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -40,6 +41,9 @@ InstallerWindow::InstallerWindow(InstallSequence &sequence, QWidget *parent)
             m_sequence.cancelUpdate();
     });
     connect(&m_sequence, &InstallSequence::changed, this, &InstallerWindow::update);
+    // exit() rather than quit(): quit() would ask this window to close first.
+    connect(
+        &m_sequence, &InstallSequence::quitRequested, this, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     update();
 }
 
@@ -62,9 +66,12 @@ void InstallerWindow::update()
 
 void InstallerWindow::closeEvent(QCloseEvent *event)
 {
-    event->ignore();
-    if (m_sequence.isResult())
+    if (m_sequence.isResult()) {
+        event->accept();
         m_sequence.closeResult();
-    else if (m_sequence.buttonEnabled())
+        return;
+    }
+    event->ignore();
+    if (m_sequence.buttonEnabled())
         m_sequence.cancelUpdate();
 }

@@ -1,6 +1,7 @@
 #include "Core/Extensions/Logger.h"
 #include "Core/Extensions/TimerKit.h"
 #include "Core/Extensions/UserDefaults.h"
+#include "DesignSystem/DSApplicationStyle.h"
 #include "updater/BundleInfo.h"
 #include "updater/Installer/InstallSequence.h"
 #include "updater/Installer/InstallerArguments.h"
@@ -17,6 +18,8 @@ int main(int argc, char *argv[])
     // The user's theme lives in the application's user defaults.
     QCoreApplication::setOrganizationName(UserDefaults::organization);
     QCoreApplication::setApplicationName(UserDefaults::application);
+    // The application's look, and its message never read as HTML.
+    DSApplicationStyle::install();
     // The sequence decides when the program ends; a closed window is no reason.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -37,8 +40,6 @@ int main(int argc, char *argv[])
     LinuxInstallerPlatform platform(trustedKey);
     InstallSequence sequence({&platform, [] { return QDateTime::currentDateTimeUtc(); }, TimerKit::mainThreadScheduler()});
     InstallerWindow window(sequence);
-    QObject::connect(&sequence, &InstallSequence::quitRequested, &application, [] { QCoreApplication::quit(); },
-                     Qt::QueuedConnection);
     window.show();
     window.raise();
     window.activateWindow();

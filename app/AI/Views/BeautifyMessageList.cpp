@@ -2,8 +2,10 @@
 
 #include "AI/Views/BeautifyChatBubble.h"
 #include "AI/Views/BeautifyChatModel.h"
+#include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
+#include "DesignSystem/DSMotion.h"
 #include "DesignSystem/DSWidgets.h"
 
 #include <QLabel>
@@ -39,12 +41,18 @@ BeautifyMessageList::BeautifyMessageList(BeautifyChatModel &model, QWidget *pare
     m_pages->addWidget(m_scroll);
 
     QScrollBar *bar = m_scroll->verticalScrollBar();
-    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+    m_scrollMotion = new DSMotion(m_scroll->viewport());
+    m_scrollMotion->setRepaintsOwner(false);
+    connect(m_scrollMotion, &DSMotion::valueChanged, bar, [bar](qreal value) { bar->setValue(qRound(value)); });
+    connect(bar, &QScrollBar::rangeChanged, this, [this] {
         if (m_followLast)
-            bar->setValue(maximum);
+            scrollToLast();
     });
     // The reader's own scrolling wins until the next message.
-    connect(bar, &QScrollBar::actionTriggered, this, [this] { m_followLast = false; });
+    connect(bar, &QScrollBar::actionTriggered, this, [this, bar] {
+        m_followLast = false;
+        m_scrollMotion->jumpTo(bar->value());
+    });
     connect(&m_model, &BeautifyChatModel::messagesChanged, this, &BeautifyMessageList::syncBubbles);
     syncBubbles();
 }
@@ -88,7 +96,20 @@ void BeautifyMessageList::syncBubbles()
     m_pages->setCurrentWidget(messages.isEmpty() ? m_emptyState : static_cast<QWidget *>(m_scroll));
     if (grew) {
         m_followLast = true;
-        QScrollBar *bar = m_scroll->verticalScrollBar();
-        bar->setValue(bar->maximum());
+        scrollToLast();
     }
+}
+
+bool BeautifyMessageList::isScrolling() const
+{
+    return m_scrollMotion->isRunning();
+}
+
+void BeautifyMessageList::scrollToLast()
+{
+    // The column grows once its new bubble is laid out: a scroll under way turns to the new end.
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    if (!m_scrollMotion->isRunning())
+        m_scrollMotion->jumpTo(bar->value());
+    m_scrollMotion->animateTo(bar->maximum(), DS::Anims::standard());
 }

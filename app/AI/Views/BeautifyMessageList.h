@@ -5,12 +5,13 @@
 
 class BeautifyChatBubble;
 class BeautifyChatModel;
+class DSMotion;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
 // The rewrite chat's conversation: a hint while it is empty, otherwise one bubble per
-// message in a scrolling column that follows the last message as messages arrive.
+// message in a scrolling column that scrolls smoothly to the last message as messages arrive.
 class BeautifyMessageList : public QWidget {
     Q_OBJECT
 public:
@@ -19,6 +20,7 @@ public:
     QWidget *emptyState() const { return m_emptyState; }
     QScrollArea *scrollArea() const { return m_scroll; }
     const QList<BeautifyChatBubble *> &bubbles() const { return m_bubbles; }
+    bool isScrolling() const;
 
     // Only its minimum: the presets above get their room first, the list takes what is left.
     QSize sizeHint() const override { return minimumSize(); }
@@ -26,6 +28,7 @@ public:
 private:
     QWidget *buildEmptyState();
     void syncBubbles();
+    void scrollToLast();
 
     BeautifyChatModel &m_model;
     QStackedWidget *m_pages = nullptr;
@@ -35,4 +38,5 @@ private:
     QList<BeautifyChatBubble *> m_bubbles;
     // Set when the count changes: the next growth of the column scrolls to its end.
     bool m_followLast = false;
+    DSMotion *m_scrollMotion = nullptr;
 };

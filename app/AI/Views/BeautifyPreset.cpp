@@ -21,8 +21,8 @@ const QList<BeautifyPreset> &BeautifyPreset::builtIn()
             {"保持原意重新排版", "保持原意重新排版：只做 Markdown 排版，不改内容。"},
         };
         QList<BeautifyPreset> list;
-        for (const auto &[title, instruction] : table)
-            list.append({int(list.size()) + 1, QString::fromUtf8(title), QString::fromUtf8(instruction)});
+        for (const auto &[presetTitle, presetInstruction] : table)
+            list.append({int(list.size()) + 1, QString::fromUtf8(presetTitle), QString::fromUtf8(presetInstruction)});
         return list;
     }();
     return presets;

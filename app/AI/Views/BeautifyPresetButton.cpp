@@ -2,6 +2,7 @@
 
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
+#include "DesignSystem/DSMotion.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -27,13 +28,34 @@ QFont beautifyPresetButtonTitleFont()
 } // namespace
 
 BeautifyPresetButton::BeautifyPresetButton(const BeautifyPreset &preset, QWidget *parent)
-    : QAbstractButton(parent)
-    , m_preset(preset)
+    : QAbstractButton(parent), m_preset(preset), m_shown(new DSMotion(this, 1.0))
 {
     setText(preset.title);
     setToolTip(preset.instruction);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(m_shown, &DSMotion::finished, this, [this] {
+        if (m_leaving)
+            Q_EMIT left();
+    });
+}
+
+qreal BeautifyPresetButton::shownLevel() const
+{
+    return m_shown->value();
+}
+
+void BeautifyPresetButton::setShown(bool shown, const DS::Animation &animation)
+{
+    m_leaving = !shown;
+    setAttribute(Qt::WA_TransparentForMouseEvents, m_leaving);
+    m_shown->animateTo(shown ? 1.0 : 0.0, animation);
+}
+
+void BeautifyPresetButton::appear(const DS::Animation &animation)
+{
+    m_shown->jumpTo(0);
+    setShown(true, animation);
 }
 
 QSize BeautifyPresetButton::sizeHint() const
@@ -53,8 +75,7 @@ void BeautifyPresetButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (!isEnabled())
-        painter.setOpacity(0.5);
+    painter.setOpacity((isEnabled() ? 1.0 : 0.5) * m_shown->value());
     QPainterPath field;
     field.addRoundedRect(QRectF(rect()), 10, 10);
     const qreal pressedOpacity = isDown() ? 0.7 : 0.45;

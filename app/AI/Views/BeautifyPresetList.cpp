@@ -5,11 +5,14 @@
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
+#include "DesignSystem/DSMotion.h"
+#include "DesignSystem/DSTransitionOverlay.h"
 #include "DesignSystem/DSWidgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -41,32 +44,93 @@ BeautifyPresetList::BeautifyPresetList(BeautifyChatModel &model, QWidget *parent
     rowsWidget->setAutoFillBackground(false);
     column->addWidget(m_rowArea, 1);
 
+    m_height = new DSMotion(m_rowArea);
+    m_height->setRepaintsOwner(false);
+    connect(m_height, &DSMotion::valueChanged, m_rowArea,
+            [this](qreal height) { m_rowArea->setFixedHeight(qRound(height)); });
+    connect(m_height, &DSMotion::finished, this, &BeautifyPresetList::heightSettled);
+
     connect(m_expand, &DSButton::clicked, &m_model, &BeautifyChatModel::toggleShowAllPresets);
     connect(&m_model, &BeautifyChatModel::presetsChanged, this, &BeautifyPresetList::rebuildRows);
     connect(&m_model, &BeautifyChatModel::processingChanged, this, &BeautifyPresetList::refreshEnabled);
     rebuildRows();
 }
 
+const DS::Animation &BeautifyPresetList::expandAnimation()
+{
+    static const DS::Animation animation = DS::Animation::easeInOut(std::chrono::milliseconds(160));
+    return animation;
+}
+
+bool BeautifyPresetList::isMoving() const
+{
+    return m_height->isRunning();
+}
+
+int BeautifyPresetList::rowsHeight(qsizetype rows) const
+{
+    // All rows while seven fit; more scroll, so the conversation below keeps its room.
+    // (Counted, not asked of the layout: rows added to a shown list are not shown yet.)
+    constexpr qsizetype rowsWithoutScrolling = 7;
+    const int spacing = m_rowColumn->spacing();
+    const int rowHeight = m_rows.isEmpty() ? 0 : m_rows.first()->sizeHint().height() + spacing;
+    return std::max(0, int(std::min(rows, rowsWithoutScrolling)) * rowHeight - spacing);
+}
+
 void BeautifyPresetList::rebuildRows()
 {
-    m_expand->setText(m_model.showAllPresets() ? QStringLiteral("收起") : QStringLiteral("展开更多"));
-    qDeleteAll(m_rows);
-    m_rows.clear();
-    for (const BeautifyPreset &preset : m_model.visiblePresets()) {
+    const QString expandText = m_model.showAllPresets() ? QStringLiteral("收起") : QStringLiteral("展开更多");
+    if (m_expand->text() != expandText) {
+        DSTransitionOverlay::crossFade(m_expand, expandAnimation());
+        m_expand->setText(expandText);
+    }
+    const QList<BeautifyPreset> presets = m_model.visiblePresets();
+    const bool folding = presets.size() < m_rows.size();
+    while (m_rows.size() > presets.size()) {
+        BeautifyPresetButton *row = m_rows.takeLast();
+        m_leaving.prepend(row);
+        row->setShown(false, expandAnimation());
+    }
+    while (m_rows.size() < presets.size()) {
+        if (!m_leaving.isEmpty()) {
+            // Still in the layout, right after the shown rows: it turns back.
+            BeautifyPresetButton *row = m_leaving.takeFirst();
+            m_rows.append(row);
+            row->setShown(true, expandAnimation());
+            continue;
+        }
+        const BeautifyPreset &preset = presets.at(m_rows.size());
         auto *row = new BeautifyPresetButton(preset, this);
         connect(row, &BeautifyPresetButton::clicked, &m_model,
                 [model = &m_model, instruction = preset.instruction] { model->sendMessage(instruction); });
+        connect(row, &BeautifyPresetButton::left, this, [this, row] {
+            if (m_leaving.removeOne(row))
+                row->deleteLater();
+        });
         m_rowColumn->addWidget(row);
         m_rows.append(row);
+        // A row added to a shown list shows with the next layout; it fades in from now.
+        if (isVisible())
+            row->show();
+        row->appear(expandAnimation());
     }
-    // All rows while seven fit; more scroll, so the conversation below keeps its room.
-    // (Counted, not asked of the layout: rows added to a shown list are not shown yet.)
-    constexpr int rowsWithoutScrolling = 7;
-    const int spacing = m_rowColumn->spacing();
-    const int rowHeight = m_rows.isEmpty() ? 0 : m_rows.first()->sizeHint().height() + spacing;
-    const int rowsHeight = std::max(0, int(m_rows.size()) * rowHeight - spacing);
-    m_rowArea->setFixedHeight(std::min(rowsHeight, std::max(0, rowsWithoutScrolling * rowHeight - spacing)));
+    // Rows going away would scroll the folding list: it shows its top and no scroll bar.
+    if (folding) {
+        m_rowArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_rowArea->verticalScrollBar()->setValue(0);
+    }
+    if (!m_height->isRunning())
+        m_height->jumpTo(m_rowArea->height());
+    m_height->animateTo(rowsHeight(m_rows.size()), expandAnimation());
+    if (!m_height->isRunning())
+        heightSettled();
     refreshEnabled();
+}
+
+void BeautifyPresetList::heightSettled()
+{
+    m_rowArea->setFixedHeight(qRound(m_height->value()));
+    m_rowArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 void BeautifyPresetList::refreshEnabled()

@@ -5,6 +5,7 @@
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSPlainButtonStyle.h"
+#include "DesignSystem/DSTransitionOverlay.h"
 #include "DesignSystem/DSWidgets.h"
 #include "Editor/MarkdownViews/MarkdownTextView.h"
 
@@ -119,9 +120,17 @@ void BeautifyResultPanel::refreshResult()
     m_pages->setCurrentWidget(result.isEmpty() ? m_originalPage : m_resultPage);
 }
 
+const DS::Animation &BeautifyResultPanel::copyAnimation()
+{
+    static const DS::Animation animation = DS::Animation::easeInOut(std::chrono::milliseconds(150));
+    return animation;
+}
+
 void BeautifyResultPanel::refreshCopy()
 {
     const bool copied = m_model.copied();
+    // The check mark and the copy symbol cross-fade, colour and all.
+    DSTransitionOverlay::crossFade(m_copy, copyAnimation());
     m_copy->setSymbol(copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"), 11);
     m_copy->setToolTip(copied ? QStringLiteral("已复制") : QStringLiteral("复制美化结果"));
     m_copy->update();

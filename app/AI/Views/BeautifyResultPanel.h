@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DesignSystem/DSAnimation.h"
+
 #include <QWidget>
 
 class BeautifyChatModel;
@@ -21,6 +23,8 @@ public:
     QLabel *originalText() const { return m_original; }
     MarkdownTextView *resultView() const { return m_result; }
     DSButton *copyButton() const { return m_copy; }
+    // The copy confirmation's cross-fade: 0.15 s, ease-in-out.
+    static const DS::Animation &copyAnimation();
 
 private:
     QWidget *buildOriginalPage();

@@ -8,6 +8,7 @@
 #include "DesignSystem/DS.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSPlainButtonStyle.h"
+#include "DesignSystem/DSSpinner.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +16,8 @@
 #include <QShowEvent>
 
 namespace {
+
+using RowKind = MonthOverviewRows::Kind;
 
 // The page's margins; the rows keep the room between them themselves.
 constexpr VirtualRowArea::Spacing pageSpacing{24, 24, 0};
@@ -75,8 +78,8 @@ MonthOverviewView::MonthOverviewView(MonthOverviewModel::Services services, QWid
     m_area->viewport()->setAutoFillBackground(true);
     m_area->viewport()->setPalette(palette);
 
-    connect(&m_model, &MonthOverviewModel::overviewChanged, this, &MonthOverviewView::reloadRows);
-    connect(&m_model, &MonthOverviewModel::foldingChanged, this, &MonthOverviewView::reloadRows);
+    connect(&m_model, &MonthOverviewModel::overviewChanged, this, [this] { reloadRows(); });
+    connect(&m_model, &MonthOverviewModel::foldingChanged, this, [this] { reloadRows(true); });
     connect(&m_model, &MonthOverviewModel::summaryChanged, this,
             [this] { rebindRowOf(MonthOverviewRows::Kind::summary); });
     connect(&m_model, &MonthOverviewModel::exportChanged, this, [this] {
@@ -95,14 +98,16 @@ void MonthOverviewView::showEvent(QShowEvent *event)
         m_model.showCurrentMonth();
 }
 
-void MonthOverviewView::reloadRows()
+void MonthOverviewView::reloadRows(bool unfolding)
 {
     MonthOverviewRows::State state;
     state.overview = m_model.overview() ? &*m_model.overview() : nullptr;
     state.expandedThread = m_model.expandedThread();
     state.showAnomalies = m_model.showAnomalies();
     m_rows.update(state);
+    m_area->setAnimated(unfolding);
     m_area->reload();
+    m_area->setAnimated(false);
 }
 
 void MonthOverviewView::rebindRowOf(MonthOverviewRows::Kind kind)
@@ -139,63 +144,61 @@ QWidget *MonthOverviewView::createRow(int, QWidget *parent)
 
 int MonthOverviewView::estimatedHeight(int row) const
 {
-    using Kind = MonthOverviewRows::Kind;
     const MonthOverviewRows::Row &shown = m_rows.rows().at(row);
     int height = 30;
     switch (shown.kind) {
-    case Kind::navigator: height = 26; break;
-    case Kind::loading: height = 48; break;
-    case Kind::emptyMonth: height = 160; break;
-    case Kind::stats: height = 56; break;
-    case Kind::chart: height = DensityChart().sizeHint().height(); break;
-    case Kind::threadsTitle: height = 32; break;
-    case Kind::thread: height = 33; break;
-    case Kind::threadEntry: height = 26; break;
-    case Kind::review: height = 30; break;
-    case Kind::summary: height = 60; break;
-    case Kind::noThreads:
-    case Kind::reviewHeader:
-    case Kind::noReviews: height = 24; break;
+    case RowKind::navigator: height = 26; break;
+    case RowKind::loading: height = 48; break;
+    case RowKind::emptyMonth: height = 160; break;
+    case RowKind::stats: height = 56; break;
+    case RowKind::chart: height = DensityChart().sizeHint().height(); break;
+    case RowKind::threadsTitle: height = 32; break;
+    case RowKind::thread: height = 33; break;
+    case RowKind::threadEntry: height = 26; break;
+    case RowKind::review: height = 30; break;
+    case RowKind::summary: height = 60; break;
+    case RowKind::noThreads:
+    case RowKind::reviewHeader:
+    case RowKind::noReviews: height = 24; break;
     }
     return height + shown.paddingBelow + (shown.dividerBelow ? 1 : 0) + shown.gapBelow;
 }
 
 void MonthOverviewView::bindRow(QWidget *widget, int row)
 {
-    using Kind = MonthOverviewRows::Kind;
     auto *frame = static_cast<MonthOverviewRowFrame *>(widget);
     const MonthOverviewRows::Row &shown = m_rows.rows().at(row);
     const std::optional<MonthOverview> &overview = m_model.overview();
     switch (shown.kind) {
-    case Kind::navigator: frame->setRow(shown, navigator()); break;
-    case Kind::loading: frame->setRow(shown, loadingState()); break;
-    case Kind::emptyMonth: frame->setRow(shown, emptyMonth()); break;
-    case Kind::stats: frame->setRow(shown, statsCard(*overview), Qt::AlignLeft); break;
-    case Kind::chart: {
+    case RowKind::navigator: frame->setRow(shown, navigator()); break;
+    case RowKind::loading: frame->setRow(shown, loadingState()); break;
+    case RowKind::emptyMonth: frame->setRow(shown, emptyMonth()); break;
+    case RowKind::stats: frame->setRow(shown, statsCard(*overview), Qt::AlignLeft); break;
+    case RowKind::chart: {
         auto *chart = new DensityChart;
         chart->setObjectName(QStringLiteral("densityChart"));
         chart->setCounts(m_model.daysInMonth(), overview->dailyCounts);
         frame->setRow(shown, chart);
         break;
     }
-    case Kind::threadsTitle: frame->setRow(shown, MonthThreadList::title(nullptr)); break;
-    case Kind::noThreads: frame->setRow(shown, MonthThreadList::noThreads(nullptr)); break;
-    case Kind::thread:
+    case RowKind::threadsTitle: frame->setRow(shown, MonthThreadList::title(nullptr)); break;
+    case RowKind::noThreads: frame->setRow(shown, MonthThreadList::noThreads(nullptr)); break;
+    case RowKind::thread:
         frame->setRow(shown, MonthThreadList::threadRow(m_model, overview->threads.at(shown.thread), nullptr));
         break;
-    case Kind::threadEntry:
+    case RowKind::threadEntry:
         frame->setRow(
             shown,
             MonthThreadList::entryRow(m_model, overview->threads.at(shown.thread).entries.at(shown.item), nullptr));
         break;
-    case Kind::reviewHeader:
+    case RowKind::reviewHeader:
         frame->setRow(shown, MonthReviewList::header(m_model, overview->anomalies.size(), nullptr));
         break;
-    case Kind::noReviews: frame->setRow(shown, MonthReviewList::noReviews(nullptr)); break;
-    case Kind::review:
+    case RowKind::noReviews: frame->setRow(shown, MonthReviewList::noReviews(nullptr)); break;
+    case RowKind::review:
         frame->setRow(shown, MonthReviewList::reviewRow(m_model, overview->anomalies.at(shown.item), nullptr));
         break;
-    case Kind::summary: frame->setRow(shown, summarySection()); break;
+    case RowKind::summary: frame->setRow(shown, summarySection()); break;
     }
 }
 
@@ -238,6 +241,10 @@ QWidget *MonthOverviewView::loadingState()
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(4);
+    auto *spinner = new DSSpinner(16, row);
+    spinner->setObjectName(QStringLiteral("computingSpinner"));
+    layout->addWidget(spinner);
     auto *text = label(QStringLiteral("正在统计…"), DS::Fonts::ui(12), DS::Colors::tertiaryText(), row);
     text->setObjectName(QStringLiteral("computing"));
     layout->addWidget(text);

@@ -37,7 +37,9 @@ private:
     void bindRow(QWidget *widget, int row) override;
     int estimatedHeight(int row) const override;
 
-    void reloadRows();
+    // `unfolding`: a thread or the review list opened or closed, and its rows come in or go
+    // with the area's fade; any other change shows at once.
+    void reloadRows(bool unfolding = false);
     // Binds the widget of the first row of that kind anew, when it is built.
     void rebindRowOf(MonthOverviewRows::Kind kind);
     QWidget *navigator();

@@ -5,6 +5,7 @@
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
+#include "DesignSystem/DSSpinner.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -13,18 +14,15 @@
 
 namespace {
 constexpr qreal leadingSize = 12;
+// The small indicator at 0.7 of its size, in the symbol's 12-point frame.
+constexpr int spinnerSize = 11;
 } // namespace
 
 ReviewLauncherButton::ReviewLauncherButton(ReviewLauncherModel &model, QWidget *parent)
-    : QWidget(parent), m_model(model)
+    : QWidget(parent), m_model(model), m_spinner(new DSSpinner(spinnerSize, this, &DS::Colors::error))
 {
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_spin.setStartValue(0.0);
-    m_spin.setEndValue(360.0);
-    m_spin.setDuration(900);
-    m_spin.setLoopCount(-1);
-    connect(&m_spin, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     connect(&model, &ReviewLauncherModel::changed, this, &ReviewLauncherButton::modelChanged);
     modelChanged();
 }
@@ -32,10 +30,8 @@ ReviewLauncherButton::ReviewLauncherButton(ReviewLauncherModel &model, QWidget *
 void ReviewLauncherButton::modelChanged()
 {
     setToolTip(m_model.buttonToolTip());
-    if (m_model.isGenerating() && isVisible())
-        m_spin.start();
-    else if (!m_model.isGenerating())
-        m_spin.stop();
+    // It turns only while shown, so a folded group costs nothing.
+    m_spinner->setVisible(m_model.isGenerating());
     if (m_model.isPopupShown() && !m_popup) {
         m_popup = new ReviewLauncherPopup(m_model, this);
         m_popup->showBeside(this);
@@ -78,12 +74,8 @@ void ReviewLauncherButton::paintEvent(QPaintEvent *)
         painter.fillPath(background, fill);
     }
     const QRectF leading(10, (height() - leadingSize) / 2.0, leadingSize, leadingSize);
-    if (m_model.isGenerating()) {
-        // A small spinning arc in place of the symbol.
-        painter.setPen(QPen(tint, 1.5, Qt::SolidLine, Qt::RoundCap));
-        const QRectF arc = leading.adjusted(2, 2, -2, -2);
-        painter.drawArc(arc, int(-m_spin.currentValue().toReal() * 16), 270 * 16);
-    } else {
+    // While a review is written the spinner stands in the symbol's place.
+    if (!m_model.isGenerating()) {
         const QPixmap symbol = DS::Icons::tinted(QStringLiteral("sparkles"), QSize(11, 11), tint, devicePixelRatioF());
         painter.drawPixmap(leading.adjusted(0.5, 0.5, -0.5, -0.5), symbol, symbol.rect());
     }
@@ -91,6 +83,13 @@ void ReviewLauncherButton::paintEvent(QPaintEvent *)
     painter.setPen(tint);
     painter.drawText(QRectF(leading.right() + 6, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
                      m_model.buttonText());
+}
+
+void ReviewLauncherButton::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const QRectF leading(10, (height() - leadingSize) / 2.0, leadingSize, leadingSize);
+    m_spinner->move(QPointF(leading.center() - QPointF(spinnerSize, spinnerSize) / 2).toPoint());
 }
 
 void ReviewLauncherButton::mouseReleaseEvent(QMouseEvent *event)

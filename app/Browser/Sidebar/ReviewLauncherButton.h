@@ -3,9 +3,9 @@
 #include "Browser/Sidebar/ReviewLauncherPopup.h"
 
 #include <QPointer>
-#include <QVariantAnimation>
 #include <QWidget>
 
+class DSSpinner;
 class ReviewLauncherModel;
 
 // The review button under the personal-column rows: its label follows the launcher's
@@ -17,11 +17,13 @@ public:
     explicit ReviewLauncherButton(ReviewLauncherModel &model, QWidget *parent = nullptr);
 
     ReviewLauncherPopup *popup() const { return m_popup; }
+    DSSpinner *spinner() const { return m_spinner; }
 
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
@@ -29,5 +31,5 @@ private:
 
     ReviewLauncherModel &m_model;
     QPointer<ReviewLauncherPopup> m_popup;
-    QVariantAnimation m_spin;
+    DSSpinner *m_spinner;
 };

@@ -2,9 +2,11 @@
 
 #include "Browser/Sidebar/ReviewLauncherModel.h"
 #include "Browser/Sidebar/ReviewLauncherPopup.h"
+#include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
+#include "DesignSystem/DSMotion.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -19,11 +21,19 @@ QColor tintOf(ReviewStyle style)
 } // namespace
 
 ReviewStyleRow::ReviewStyleRow(ReviewLauncherModel &model, ReviewStyle style, QWidget *parent)
-    : QWidget(parent), m_model(model), m_style(style)
+    : QWidget(parent), m_model(model), m_style(style), m_hover(new DSMotion(this))
 {
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
-    connect(&model, &ReviewLauncherModel::changed, this, qOverload<>(&QWidget::update));
+    connect(&model, &ReviewLauncherModel::changed, this, [this] {
+        m_hover->animateTo(m_model.hoveredStyle() == m_style ? 1 : 0, DS::Anims::hover());
+        update();
+    });
+}
+
+qreal ReviewStyleRow::hoverLevel() const
+{
+    return m_hover->value();
 }
 
 // The subtitle wraps rather than being cut short in the popup's fixed width.
@@ -50,10 +60,10 @@ void ReviewStyleRow::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor tint = tintOf(m_style);
-    if (m_model.hoveredStyle() == m_style) {
+    if (m_hover->value() > 0) {
         QPainterPath background;
         background.addRoundedRect(QRectF(rect()).adjusted(4, 0, -4, 0), 10, 10);
-        painter.fillPath(background, DS::Colors::withOpacity(tint, 0.1));
+        painter.fillPath(background, DS::Colors::withOpacity(tint, 0.1 * m_hover->value()));
     }
     const QRectF tile(14, (height() - 32) / 2.0, 32, 32);
     QPainterPath tilePath;

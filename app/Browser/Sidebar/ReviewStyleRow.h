@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class DSMotion;
 class ReviewLauncherModel;
 
 // One style of the launcher's popup: its tinted tile, title and subtitle; the row under
@@ -15,6 +16,8 @@ public:
 
     ReviewStyle style() const { return m_style; }
     QSize sizeHint() const override;
+    // How far the hover tint has faded in, 0 to 1.
+    qreal hoverLevel() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -25,4 +28,5 @@ protected:
 private:
     ReviewLauncherModel &m_model;
     const ReviewStyle m_style;
+    DSMotion *m_hover;
 };

@@ -1,9 +1,11 @@
 #include "Browser/Sidebar/SidebarEntryRow.h"
 
 #include "Browser/Sidebar/SidebarRowKit.h"
+#include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
+#include "DesignSystem/DSMotion.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -11,7 +13,7 @@
 #include <QPainterPath>
 
 SidebarEntryRow::SidebarEntryRow(Look look, const QString &icon, const QString &title, QWidget *parent)
-    : QWidget(parent), m_look(look), m_icon(icon), m_title(title)
+    : QWidget(parent), m_look(look), m_icon(icon), m_title(title), m_hover(new DSMotion(this))
 {
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
@@ -64,8 +66,8 @@ void SidebarEntryRow::paintEvent(QPaintEvent *)
         fill = DS::Colors::withOpacity(DS::Colors::accent(), 0.18);
     else if (m_pressed && m_look != Look::groupLabel)
         fill = DS::Colors::withOpacity(DS::Colors::accent(), 0.14);
-    else if (m_hovered && m_look != Look::groupLabel)
-        fill = DS::Colors::withOpacity(DS::Colors::primaryText(), 0.06);
+    else if (m_look != Look::groupLabel)
+        fill = DS::Colors::withOpacity(DS::Colors::primaryText(), 0.06 * m_hover->value());
     if (fill.alpha() > 0) {
         QPainterPath background;
         background.addRoundedRect(QRectF(rect()), 10, 10);
@@ -102,16 +104,20 @@ void SidebarEntryRow::paintEvent(QPaintEvent *)
     }
 }
 
+qreal SidebarEntryRow::hoverLevel() const
+{
+    return m_hover->value();
+}
+
 void SidebarEntryRow::enterEvent(QEnterEvent *)
 {
-    m_hovered = true;
-    update();
+    m_hover->animateTo(1, DS::Anims::hover());
 }
 
 void SidebarEntryRow::leaveEvent(QEvent *)
 {
-    m_hovered = false;
     m_pressed = false;
+    m_hover->animateTo(0, DS::Anims::hover());
     update();
 }
 

@@ -2,10 +2,12 @@
 
 #include <QWidget>
 
+class DSMotion;
+
 // One button row of the sidebar: a quick filter (secondary symbol and title), an entry of
 // the bottom section (medium title, count badge, accent fill while its screen shows), or
-// a group's label in the bottom section (hugging its icon and title). Hover and press
-// tint its rounded background.
+// a group's label in the bottom section (hugging its icon and title). A press tints its
+// rounded background at once; the pointer's tint fades in and out.
 class SidebarEntryRow : public QWidget {
     Q_OBJECT
 public:
@@ -21,6 +23,8 @@ public:
     bool isSelected() const { return m_selected; }
 
     QSize sizeHint() const override;
+    // How far the hover tint has faded in, 0 to 1.
+    qreal hoverLevel() const;
 
 Q_SIGNALS:
     void clicked();
@@ -41,6 +45,6 @@ private:
     qreal m_fs = 12;
     int m_count = 0;
     bool m_selected = false;
-    bool m_hovered = false;
+    DSMotion *m_hover;
     bool m_pressed = false;
 };

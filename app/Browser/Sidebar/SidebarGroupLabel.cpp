@@ -1,8 +1,10 @@
 #include "Browser/Sidebar/SidebarGroupLabel.h"
 
+#include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
+#include "DesignSystem/DSMotion.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -10,7 +12,7 @@
 #include <QPainterPath>
 
 SidebarGroupLabel::SidebarGroupLabel(const QString &icon, const QString &title, QWidget *parent)
-    : QWidget(parent), m_icon(icon), m_title(title)
+    : QWidget(parent), m_icon(icon), m_title(title), m_hover(new DSMotion(this))
 {
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
@@ -41,10 +43,10 @@ void SidebarGroupLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_hovered) {
+    if (m_hover->value() > 0) {
         QPainterPath background;
         background.addRoundedRect(QRectF(rect()), 10, 10);
-        painter.fillPath(background, DS::Colors::withOpacity(DS::Colors::primaryText(), 0.06));
+        painter.fillPath(background, DS::Colors::withOpacity(DS::Colors::primaryText(), 0.06 * m_hover->value()));
     }
     const int iconSize = qRound(m_fontSize);
     const QColor tint = m_tint.isValid() ? m_tint : DS::Colors::accent();
@@ -56,16 +58,19 @@ void SidebarGroupLabel::paintEvent(QPaintEvent *)
     painter.drawText(QRectF(8 + 18 + 6, 0, width() - 32, height()), Qt::AlignLeft | Qt::AlignVCenter, m_title);
 }
 
+qreal SidebarGroupLabel::hoverLevel() const
+{
+    return m_hover->value();
+}
+
 void SidebarGroupLabel::enterEvent(QEnterEvent *)
 {
-    m_hovered = true;
-    update();
+    m_hover->animateTo(1, DS::Anims::hover());
 }
 
 void SidebarGroupLabel::leaveEvent(QEvent *)
 {
-    m_hovered = false;
-    update();
+    m_hover->animateTo(0, DS::Anims::hover());
 }
 
 void SidebarGroupLabel::mouseReleaseEvent(QMouseEvent *event)

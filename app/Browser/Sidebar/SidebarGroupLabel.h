@@ -2,9 +2,11 @@
 
 #include <QWidget>
 
+class DSMotion;
+
 // The header of a collapsible sidebar group: an accent symbol and a semibold title over a
-// rounded highlight under the pointer, the whole width taking clicks. It draws no arrow
-// of its own; what a click does is the caller's (clicked()).
+// rounded highlight that fades in under the pointer, the whole width taking clicks. It
+// draws no arrow of its own; what a click does is the caller's (clicked()).
 class SidebarGroupLabel : public QWidget {
     Q_OBJECT
 public:
@@ -16,6 +18,8 @@ public:
     void setIcon(const QString &icon, const QColor &tint = {});
 
     QSize sizeHint() const override;
+    // How far the hover fill has faded in, 0 to 1.
+    qreal hoverLevel() const;
 
 Q_SIGNALS:
     void clicked();
@@ -31,5 +35,5 @@ private:
     QColor m_tint;
     QString m_title;
     qreal m_fontSize = 12;
-    bool m_hovered = false;
+    DSMotion *m_hover;
 };

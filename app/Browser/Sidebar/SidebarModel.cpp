@@ -173,10 +173,7 @@ int SidebarModel::countForTag(const QString &tag, TagScope scope) const
 
 void SidebarModel::readPinnedTags()
 {
-    const QVariant stored = UserDefaults::standard()->value(pinnedTagsKey);
-    const QStringList tags = stored.typeId() == QMetaType::QStringList || stored.typeId() == QMetaType::QVariantList
-                                 ? stored.toStringList()
-                                 : QStringList();
+    const QStringList tags = UserDefaults::stringList(*UserDefaults::standard(), pinnedTagsKey);
     if (tags == m_pinnedTags)
         return;
     m_pinnedTags = tags;

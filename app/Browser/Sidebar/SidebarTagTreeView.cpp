@@ -3,17 +3,22 @@
 #include "Browser/Sidebar/SidebarModel.h"
 #include "Browser/Sidebar/SidebarTagActions.h"
 #include "Browser/Sidebar/TagRowDelegate.h"
+#include "Browser/Sidebar/TagRowFades.h"
 #include "Browser/Sidebar/TagTreeItemModel.h"
+#include "DesignSystem/DSAnimation.h"
+#include "DesignSystem/DSMotion.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QHoverEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 
 SidebarTagTreeView::SidebarTagTreeView(SidebarModel &model, TagTreeItemModel &rows, Kind kind, QWidget *parent)
-    : QTreeView(parent), m_model(model), m_rows(rows), m_kind(kind), m_delegate(new TagRowDelegate(model, this))
+    : QTreeView(parent), m_model(model), m_rows(rows), m_kind(kind), m_fades(new TagRowFades(viewport())),
+      m_delegate(new TagRowDelegate(model, *m_fades, this)), m_height(new DSMotion(this))
 {
     setModel(&rows);
     setItemDelegate(m_delegate);
@@ -37,17 +42,24 @@ SidebarTagTreeView::SidebarTagTreeView(SidebarModel &model, TagTreeItemModel &ro
     setStyleSheet(QStringLiteral("QTreeView { background: transparent; }"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
+    // A node opening or closing moves the list's height; its rows already sit where they end up.
+    m_height->setRepaintsOwner(false);
+    connect(m_height, &DSMotion::valueChanged, this, &QWidget::updateGeometry);
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex &index) {
         if (!m_restoring)
             m_openPaths.insert(tagAt(index));
-        fitHeight();
+        fitHeight(!m_restoring);
     });
     connect(this, &QTreeView::collapsed, this, [this](const QModelIndex &index) {
         m_openPaths.remove(tagAt(index));
-        fitHeight();
+        fitHeight(true);
     });
     connect(&rows, &QAbstractItemModel::modelReset, this, &SidebarTagTreeView::restoreOpenPaths);
-    connect(&model, &SidebarModel::selectedTagChanged, viewport(), qOverload<>(&QWidget::update));
+    m_fades->setSelectedTag(model.selectedTag());
+    connect(&model, &SidebarModel::selectedTagChanged, this, [this] {
+        m_fades->setSelectedTag(m_model.selectedTag());
+        viewport()->update();
+    });
     connect(&model, &SidebarModel::tagFontSizeChanged, this, [this] {
         scheduleDelayedItemsLayout();
         fitHeight();
@@ -77,17 +89,51 @@ void SidebarTagTreeView::restoreOpenPaths()
     fitHeight();
 }
 
-void SidebarTagTreeView::fitHeight()
+void SidebarTagTreeView::fitHeight(bool animated)
 {
+    if (!animated) {
+        m_height->finish();
+    } else {
+        if (!m_height->isRunning())
+            m_height->jumpTo(height());
+        m_height->animateTo(openRowsHeight(), DS::Anims::expand());
+    }
     updateGeometry();
 }
 
-QSize SidebarTagTreeView::sizeHint() const
+int SidebarTagTreeView::openRowsHeight() const
 {
     int rows = 0;
     for (QModelIndex index = m_rows.index(0, 0); index.isValid(); index = indexBelow(index))
         ++rows;
-    return QSize(200, rows * TagRowDelegate::rowHeight(m_model.tagFontSize()));
+    return rows * TagRowDelegate::rowHeight(m_model.tagFontSize());
+}
+
+QSize SidebarTagTreeView::sizeHint() const
+{
+    return QSize(200, m_height->isRunning() ? qRound(m_height->value()) : openRowsHeight());
+}
+
+const QString &SidebarTagTreeView::hoveredTag() const
+{
+    return m_fades->hoveredTag();
+}
+
+bool SidebarTagTreeView::viewportEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove: {
+        // A row is hovered over its own rectangle, not over the arrow column beside it.
+        const QPoint at = static_cast<QHoverEvent *>(event)->position().toPoint();
+        const QModelIndex index = indexAt(at);
+        m_fades->setHoveredTag(index.isValid() && visualRect(index).contains(at) ? tagAt(index) : QString());
+        break;
+    }
+    case QEvent::HoverLeave: m_fades->setHoveredTag({}); break;
+    default: break;
+    }
+    return QTreeView::viewportEvent(event);
 }
 
 QRect SidebarTagTreeView::labelRect(const QString &tag) const

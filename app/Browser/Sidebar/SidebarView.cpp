@@ -5,9 +5,11 @@
 #include "Browser/Sidebar/SidebarGroupLabel.h"
 #include "Browser/Sidebar/SidebarTagTreeView.h"
 #include "Core/Storage/SidebarTagSummaryKit.h"
+#include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
+#include "DesignSystem/DSUnfoldBox.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -88,9 +90,8 @@ SidebarView::SidebarView(SidebarModel &model, QWidget *parent) : QScrollArea(par
     m_calendarLayout->setSpacing(8);
 
     // The pinned group's header toggles only, and shows its state in its symbol.
-    auto *pinnedHeader = new SidebarGroupLabel(QStringLiteral("pin"), QStringLiteral("置顶标签"), content);
-    m_headers.insert(SidebarModel::Group::pinnedTags, pinnedHeader);
-    QWidget *pinnedContent = addGroup(column, SidebarModel::Group::pinnedTags, pinnedHeader);
+    addHeaderGroup(column, SidebarModel::Group::pinnedTags, QStringLiteral("pin"), QStringLiteral("置顶标签"));
+    QWidget *pinnedContent = m_contents[SidebarModel::Group::pinnedTags];
     auto *pinnedLayout = new QVBoxLayout(pinnedContent);
     pinnedLayout->setContentsMargins(0, 0, 0, 0);
     m_pinned = new SidebarTagTreeView(model, model.pinnedModel(), SidebarTagTreeView::Kind::pinned, pinnedContent);
@@ -169,9 +170,11 @@ QWidget *SidebarView::addGroup(QVBoxLayout *column, SidebarModel::Group group, Q
     m_disclosures.insert(group, chevron);
     row->addWidget(chevron, 0, Qt::AlignVCenter);
     column->addLayout(row);
-    auto *content = new QWidget(headerWidget->parentWidget());
+    auto *content = new QWidget;
     m_contents.insert(group, content);
-    column->addWidget(content);
+    auto *fold = new DSUnfoldBox(content, headerWidget->parentWidget());
+    m_folds.insert(group, fold);
+    column->addWidget(fold);
     return content;
 }
 
@@ -292,8 +295,8 @@ void SidebarView::rebuildEntryRows()
 void SidebarView::updateExpansion(SidebarModel::Group group)
 {
     const bool open = m_model.isExpanded(group);
-    if (QWidget *content = m_contents.value(group))
-        content->setVisible(open);
+    if (DSUnfoldBox *fold = m_folds.value(group))
+        fold->setOpen(open, DS::Anims::expand());
     if (auto *chevron = static_cast<DisclosureButton *>(m_disclosures.value(group)))
         chevron->setOpen(open);
     if (group == SidebarModel::Group::pinnedTags) {

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QScrollArea>
 
+class DSUnfoldBox;
 class QLabel;
 class QVBoxLayout;
 class ReviewLauncherButton;
@@ -31,6 +32,8 @@ public:
     SidebarGroupLabel *header(SidebarModel::Group group) const { return m_headers.value(group); }
     // The chevron beside a header, which only opens or closes its group.
     QWidget *disclosure(SidebarModel::Group group) const { return m_disclosures.value(group); }
+    // The box a group's rows unfold in.
+    DSUnfoldBox *fold(SidebarModel::Group group) const { return m_folds.value(group); }
     SidebarTagTreeView *tree(TagScope scope) const;
     SidebarTagTreeView *pinnedRows() const { return m_pinned; }
     QList<SidebarEntryRow *> filterRows() const { return m_filterRows; }
@@ -58,6 +61,7 @@ private:
     QHash<SidebarModel::Group, SidebarGroupLabel *> m_headers;
     QHash<SidebarModel::Group, QWidget *> m_disclosures;
     QHash<SidebarModel::Group, QWidget *> m_contents;
+    QHash<SidebarModel::Group, DSUnfoldBox *> m_folds;
     QHash<SidebarModel::Group, SidebarEntryRow *> m_groupLabels;
     QHash<TagScope, SidebarTagTreeView *> m_trees;
     QHash<TagScope, QLabel *> m_emptyTexts;

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr int spacing = 12;
-constexpr int padding = 20;
+constexpr int sheetSpacing = 12;
+constexpr int sheetPadding = 20;
 
 QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
 {
@@ -87,10 +87,10 @@ TagChoiceSheet::TagChoiceSheet(const Design &design, const QString &tag, QList<T
 
     m_grid = new TagChoiceGrid(design.style, std::move(cells), design.layout, current, this);
     // A grid wider than the frame's inside reaches into the side padding, centred.
-    const int sidePadding = std::clamp((design.width - m_grid->sizeHint().width()) / 2, 0, padding);
+    const int sidePadding = std::clamp((design.width - m_grid->sizeHint().width()) / 2, 0, sheetPadding);
     auto *stack = new QVBoxLayout(this);
-    stack->setSpacing(spacing);
-    stack->setContentsMargins(sidePadding, padding, sidePadding, padding);
+    stack->setSpacing(sheetSpacing);
+    stack->setContentsMargins(sidePadding, sheetPadding, sidePadding, sheetPadding);
     stack->addWidget(label(design.title, DS::Fonts::ui(14, QFont::DemiBold), DS::Colors::primaryText(), this));
     QLabel *subtitle = label(tag, DS::Fonts::ui(13), DS::Colors::secondaryText(), this);
     subtitle->setWordWrap(true);

@@ -22,6 +22,12 @@ struct TagManagementController::Outcome {
     // False when the backup before trashing failed: nothing was touched.
     bool ran = false;
     QStringList failures;
+    // Memos written or trashed: after a part-way failure these carry the new state.
+    int changedMemos = 0;
+
+    // Colours, pins and selection follow the memos whenever any of them changed; only an
+    // operation that changed nothing because it failed leaves them as they were.
+    bool movedAnything() const { return ran && (failures.isEmpty() || changedMemos > 0); }
 };
 
 QString TagManagementController::DeleteConfirmation::title() const
@@ -202,7 +208,7 @@ void TagManagementController::answerDeleteConfirmation()
 
 void TagManagementController::renameTag(const QString &from, const QString &to)
 {
-    if (TagManagementStore::isRefusedTarget(from, to))
+    if (TagManagementStore::isRefusedRename(from, to))
         return;
     Operation operation;
     operation.call = [from, to](TagManagementStore &store) { store.renameTag(from, to); };
@@ -303,6 +309,7 @@ void TagManagementController::run(Operation operation)
             } catch (...) {
                 outcome.failures.append(ZaveloError::describe(std::current_exception()));
             }
+            outcome.changedMemos = store.changedMemos();
             return outcome;
         },
         [this, operation = std::move(operation)](QFuture<Outcome> done) { finish(operation, done.result()); }));
@@ -315,15 +322,15 @@ void TagManagementController::finish(const Operation &operation, const Outcome &
     if (!outcome.failures.isEmpty())
         model.reportError(outcome.failures.join(QLatin1Char('\n')));
     if (outcome.ran) {
-        const bool succeeded = outcome.failures.isEmpty();
+        const bool moved = outcome.movedAnything();
         const std::optional<QString> selected = m_host.selectedTag();
-        if (succeeded)
+        if (moved)
             operation.applyChanges();
         m_host.reloadTags();
         model.loadAllMemos();
         if (operation.trashesMemos)
             model.loadTrash();
-        if (succeeded) {
+        if (moved) {
             const std::optional<QString> next = operation.selectionAfter(selected);
             if (next != selected)
                 m_host.setSelectedTag(next);

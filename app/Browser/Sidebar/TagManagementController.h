@@ -24,8 +24,9 @@ class WorkExecutor;
 //
 // Main thread. Each storage call runs on the controller's serial worker, one at a time in
 // the order started; its outcome comes back to the main thread, where failures reach
-// DayViewModel::reportError and, only when nothing failed, the colour, the pinned list and
-// the selection move. Then the sidebar's tags, the all-memos timeline (and after a delete
+// DayViewModel::reportError and, unless it failed without changing a memo, the colour, the
+// pinned list and the selection move (after a part-way failure they follow the memos that
+// changed). Then the sidebar's tags, the all-memos timeline (and after a delete
 // with memos the trash) reload, and last the new selection is set, so that its reaction
 // (the feed on that tag) comes after those reloads. Destroying the controller waits for the
 // storage work already started.

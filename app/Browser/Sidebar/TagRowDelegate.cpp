@@ -2,6 +2,7 @@
 
 #include "Browser/Sidebar/SidebarModel.h"
 #include "Browser/Sidebar/SidebarRowKit.h"
+#include "Browser/Sidebar/TagRowFades.h"
 #include "Browser/Sidebar/TagTreeItemModel.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
@@ -20,10 +21,9 @@ struct RowFacts {
     int ownCount = 0;
     bool isParent = false;
     bool selected = false;
-    bool hovered = false;
 };
 
-RowFacts factsOf(const SidebarModel &model, const QStyleOptionViewItem &option, const QModelIndex &index)
+RowFacts factsOf(const SidebarModel &model, const QModelIndex &index)
 {
     RowFacts facts;
     facts.tag = index.data(TagTreeItemModel::TagRole).toString();
@@ -32,7 +32,6 @@ RowFacts factsOf(const SidebarModel &model, const QStyleOptionViewItem &option, 
     facts.ownCount = index.data(TagTreeItemModel::OwnCountRole).toInt();
     facts.isParent = index.model()->hasChildren(index);
     facts.selected = model.selectedTag() == facts.tag;
-    facts.hovered = option.state.testFlag(QStyle::State_MouseOver);
     return facts;
 }
 
@@ -65,7 +64,10 @@ void drawGlyph(QPainter &painter, const QRectF &column, const QString &tag, bool
 
 } // namespace
 
-TagRowDelegate::TagRowDelegate(SidebarModel &model, QObject *parent) : QStyledItemDelegate(parent), m_model(model) {}
+TagRowDelegate::TagRowDelegate(SidebarModel &model, const TagRowFades &fades, QObject *parent)
+    : QStyledItemDelegate(parent), m_model(model), m_fades(fades)
+{
+}
 
 int TagRowDelegate::rowHeight(qreal fs)
 {
@@ -75,7 +77,7 @@ int TagRowDelegate::rowHeight(qreal fs)
 QRect TagRowDelegate::labelHitRect(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const qreal fs = m_model.tagFontSize();
-    const RowFacts facts = factsOf(m_model, option, index);
+    const RowFacts facts = factsOf(m_model, index);
     if (!facts.isParent)
         return option.rect;
     const qreal nameWidth = QFontMetricsF(DS::Fonts::ui(fs, QFont::Medium)).horizontalAdvance(facts.name);
@@ -93,7 +95,7 @@ QSize TagRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &
 void TagRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const qreal fs = m_model.tagFontSize();
-    const RowFacts facts = factsOf(m_model, option, index);
+    const RowFacts facts = factsOf(m_model, index);
     const QRectF row = QRectF(option.rect).adjusted(0, 1, -2, -1);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -102,8 +104,8 @@ void TagRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     QColor fill = Qt::transparent;
     if (facts.selected)
         fill = DS::Colors::withOpacity(DS::Colors::accent(), 0.18);
-    else if (facts.hovered)
-        fill = DS::Colors::withOpacity(DS::Colors::primaryText(), 0.08);
+    else
+        fill = DS::Colors::withOpacity(DS::Colors::primaryText(), 0.08 * m_fades.hoverLevel(facts.tag));
     if (fill.alpha() > 0) {
         QPainterPath background;
         background.addRoundedRect(row, radius, radius);
@@ -129,13 +131,14 @@ void TagRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     painter->drawText(QRectF(nameLeft, row.top(), nameRight - nameLeft, row.height()),
                       Qt::AlignLeft | Qt::AlignVCenter, shownName);
 
-    if (badgeShown && (facts.selected || facts.hovered)) {
+    if (const qreal badgeLevel = m_fades.badgeLevel(facts.tag); badgeShown && badgeLevel > 0) {
         const QString text = facts.isParent ? SidebarRowKit::parentBadgeText(facts.ownCount, facts.count)
                                             : SidebarRowKit::countText(facts.count);
         // A parent's badge follows its name; a leaf's stands at the row's end.
         const qreal badgeLeft = facts.isParent ? nameLeft + nameMetrics.horizontalAdvance(shownName) + spacing
                                                : row.right() - padding - badgeWidth;
         painter->setFont(SidebarRowKit::badgeFont(fs));
+        painter->setOpacity(badgeLevel);
         painter->setPen(facts.selected ? DS::Colors::accent() : DS::Colors::secondaryText());
         painter->drawText(QRectF(badgeLeft, row.top(), badgeWidth, row.height()), Qt::AlignRight | Qt::AlignVCenter,
                           text);

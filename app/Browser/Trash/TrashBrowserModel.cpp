@@ -163,7 +163,6 @@ bool matches(const DayStore::TrashEntry &entry, const QString &foldedQuery, Tras
 
 TrashBrowserModel::Listing TrashBrowserModel::listingOf(const Query &query)
 {
-    using Entry = DayStore::TrashEntry;
     QList<Entry> kept;
     for (const Entry &entry : query.entries) {
         if (query.searchText.isEmpty() || matches(entry, query.foldedQuery, query.mode, *query.folds))

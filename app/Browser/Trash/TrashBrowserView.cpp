@@ -7,6 +7,7 @@
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
 #include "DesignSystem/DSPlainButtonStyle.h"
+#include "DesignSystem/DSSpinner.h"
 #include "DesignSystem/DSWidgets.h"
 
 #include <QButtonGroup>
@@ -64,9 +65,14 @@ TrashBrowserView::TrashBrowserView(TrashBrowserModel::Setup setup, QWidget *pare
     m_content = new QStackedWidget(this);
     m_loading = new QWidget(m_content);
     auto *loading = new QVBoxLayout(m_loading);
+    loading->setSpacing(8);
+    loading->addStretch(1);
+    m_loadingSpinner = new DSSpinner(20, m_loading, &DS::Colors::secondaryText);
+    loading->addWidget(m_loadingSpinner, 0, Qt::AlignHCenter);
     auto *loadingText =
         plainLabel(QStringLiteral("正在读取回收站…"), DS::Fonts::ui(13), DS::Colors::secondaryText(), m_loading);
-    loading->addWidget(loadingText, 0, Qt::AlignCenter);
+    loading->addWidget(loadingText, 0, Qt::AlignHCenter);
+    loading->addStretch(1);
     m_content->addWidget(m_loading);
     m_emptyState = buildEmptyState();
     m_content->addWidget(m_emptyState);
@@ -103,8 +109,15 @@ QWidget *TrashBrowserView::buildHeader()
     row->addLayout(title);
     row->addStretch(1);
 
-    m_busy = plainLabel(QStringLiteral("正在处理…"), DS::Fonts::ui(12), DS::Colors::secondaryText(), header);
-    row->addWidget(m_busy);
+    m_busyRow = new QWidget(header);
+    auto *busy = new QHBoxLayout(m_busyRow);
+    busy->setContentsMargins(0, 0, 0, 0);
+    busy->setSpacing(6);
+    m_busySpinner = new DSSpinner(13, m_busyRow, &DS::Colors::secondaryText);
+    busy->addWidget(m_busySpinner);
+    m_busy = plainLabel(QStringLiteral("正在处理…"), DS::Fonts::ui(12), DS::Colors::secondaryText(), m_busyRow);
+    busy->addWidget(m_busy);
+    row->addWidget(m_busyRow);
 
     m_selectionActions = new QWidget(header);
     auto *actions = new QHBoxLayout(m_selectionActions);
@@ -215,7 +228,7 @@ void TrashBrowserView::refreshListing()
     m_searchBar->setVisible(hasEntries);
     m_searchDivider->setVisible(hasEntries);
     const bool busy = m_model.isBusy();
-    m_busy->setVisible(busy);
+    m_busyRow->setVisible(busy);
     m_header->setEnabled(!busy);
     m_searchBar->setEnabled(!busy);
     m_content->setEnabled(!busy);

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class DSButton;
+class DSSpinner;
 class QButtonGroup;
 class QComboBox;
 class QLabel;
@@ -28,6 +29,8 @@ public:
     TrashListView *list() const { return m_list; }
     QLabel *badge() const { return m_badge; }
     QLabel *busyLabel() const { return m_busy; }
+    DSSpinner *busySpinner() const { return m_busySpinner; }
+    DSSpinner *loadingSpinner() const { return m_loadingSpinner; }
     DSButton *restoreSelectedButton() const { return m_restoreSelected; }
     DSButton *deleteSelectedButton() const { return m_deleteSelected; }
     DSButton *selectNoneButton() const { return m_selectNone; }
@@ -65,6 +68,8 @@ private:
     TrashBrowserModel m_model;
     QWidget *m_header = nullptr;
     QLabel *m_badge = nullptr;
+    QWidget *m_busyRow = nullptr;
+    DSSpinner *m_busySpinner = nullptr;
     QLabel *m_busy = nullptr;
     QWidget *m_selectionActions = nullptr;
     DSButton *m_restoreSelected = nullptr;
@@ -80,6 +85,7 @@ private:
     QComboBox *m_sort = nullptr;
     QStackedWidget *m_content = nullptr;
     QWidget *m_loading = nullptr;
+    DSSpinner *m_loadingSpinner = nullptr;
     QWidget *m_emptyState = nullptr;
     QLabel *m_emptyIcon = nullptr;
     QLabel *m_emptyTitle = nullptr;

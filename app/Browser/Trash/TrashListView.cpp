@@ -38,7 +38,7 @@ TrashListView::TrashListView(TrashBrowserModel &browser, QWidget *parent)
 
     connect(m_model, &TrashListModel::rowsChanged, this, &TrashListView::rowsChanged);
     connect(&browser, &TrashBrowserModel::selectionChanged, this, &TrashListView::refreshRows);
-    connect(m_area, &VirtualRowArea::visibleRowsChanged, this, &TrashListView::placeHoverButtons);
+    connect(m_area, &VirtualRowArea::visibleRowsChanged, this, [this] { placeHoverButtons(); });
     connect(m_hoverButtons, &TrashHoverButtons::restoreClicked, this, [this] {
         const int row = m_model->rowOfEntry(m_hoveredId);
         if (row >= 0)
@@ -112,7 +112,7 @@ void TrashListView::setHoveredId(const QString &id)
     m_hoverFade->stop();
     m_hoverFade->start();
     hoverStep();
-    placeHoverButtons();
+    placeHoverButtons(true);
 }
 
 qreal TrashListView::hoverOf(int row) const
@@ -136,17 +136,20 @@ void TrashListView::hoverStep()
     }
 }
 
-void TrashListView::placeHoverButtons()
+void TrashListView::placeHoverButtons(bool arriving)
 {
     QWidget *widget = m_hoveredId.isEmpty() ? nullptr : rowWidget(m_model->rowOfEntry(m_hoveredId));
     if (!widget) {
-        m_hoverButtons->hide();
+        // They fade out where they stood, with the row's hover look.
+        m_hoverButtons->disappear();
         return;
     }
     m_hoverButtons->adjustSize();
     m_hoverButtons->setGeometry(TrashRowPainter::hoverButtonsRect(widget->geometry(), m_hoverButtons->sizeHint()));
-    m_hoverButtons->show();
-    m_hoverButtons->raise();
+    if (arriving || m_hoverButtons->isHidden() || m_hoverButtons->isLeaving())
+        m_hoverButtons->appear();
+    else
+        m_hoverButtons->raise(); // over rows built since
 }
 
 bool TrashListView::isOnEntryCard(int row, const QRect &rect, const QPoint &point) const

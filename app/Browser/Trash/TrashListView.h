@@ -51,7 +51,8 @@ private:
 
     void rowsChanged();
     void hoverStep();
-    void placeHoverButtons();
+    // Moves the buttons to the hovered row; `arriving` fades them in anew.
+    void placeHoverButtons(bool arriving = false);
     bool isOnEntryCard(int row, const QRect &rect, const QPoint &point) const;
 
     TrashBrowserModel &m_browser;

@@ -1,6 +1,8 @@
 #include "Browser/VersionHistory/VersionHistoryModel.h"
 
 #include "Core/Concurrency/Background.h"
+#include "Core/Extensions/NotificationCenter.h"
+#include "Core/Extensions/NotificationNames.h"
 #include "Core/Extensions/ZaveloError.h"
 #include "Core/Storage/MemoStore.h"
 #include "Core/Storage/Search/SearchIndex.h"
@@ -90,6 +92,9 @@ void VersionHistoryModel::restore()
                 Q_EMIT restoreFailed(ZaveloError::describe(std::current_exception()));
                 return;
             }
+            // The restored text may carry other tags than the one replaced: the sidebar's
+            // tag lists are read again, as after any write outside the day view model.
+            NotificationCenter::shared().post(NotificationNames::refreshSidebarTags);
             Q_EMIT restored(m_day);
         });
 }

@@ -5,6 +5,7 @@
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
 #include "DesignSystem/DSPrimaryButtonStyle.h"
+#include "DesignSystem/DSSpinner.h"
 #include "DesignSystem/DSWidgets.h"
 
 #include <QFrame>
@@ -94,7 +95,14 @@ VersionHistorySheet::VersionHistorySheet(const VersionStore &store, const Memo &
     m_content = new QStackedWidget(this);
     m_emptyState = buildEmptyState();
     m_content->addWidget(m_emptyState);
-    m_content->addWidget(buildSplit());
+    m_versionsPage = buildSplit();
+    m_content->addWidget(m_versionsPage);
+    // The listing runs off the main thread: until it is back, say so rather than "not found".
+    m_loading = new QWidget(m_content);
+    auto *loading = new QVBoxLayout(m_loading);
+    m_loadingSpinner = new DSSpinner(20, m_loading, &DS::Colors::secondaryText);
+    loading->addWidget(m_loadingSpinner, 0, Qt::AlignCenter);
+    m_content->addWidget(m_loading);
     column->addWidget(m_content, 1);
 
     connect(&m_model, &VersionHistoryModel::versionsChanged, this, &VersionHistorySheet::refresh);
@@ -296,7 +304,7 @@ void VersionHistorySheet::refresh()
     const bool any = !m_model.versions().isEmpty();
     m_count->setText(m_model.countText());
     m_clear->setVisible(any);
-    m_content->setCurrentIndex(any ? 1 : 0);
+    m_content->setCurrentWidget(!m_model.hasLoaded() ? m_loading : any ? m_versionsPage : m_emptyState);
     refreshBusy();
     refreshList();
     refreshPreview();

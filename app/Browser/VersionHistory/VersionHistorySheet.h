@@ -8,6 +8,7 @@
 #include <functional>
 
 class DSButton;
+class DSSpinner;
 class QLabel;
 class QListWidget;
 class QSplitter;
@@ -16,7 +17,8 @@ class QVBoxLayout;
 
 // The version history of one memo: the versions beside a preview of the chosen one in a
 // splitter, or, without versions, the memo's current text; "恢复此版本" and "清空历史"
-// after a confirmation. Buttons are disabled while a job of the model runs. A successful
+// after a confirmation. A spinner stands in while the versions are read; buttons are
+// disabled while a job of the model runs. A successful
 // restore calls `onRestore` with the memo's day and closes the sheet.
 class VersionHistorySheet : public QDialog {
     Q_OBJECT
@@ -40,6 +42,7 @@ public:
     // The chip texts of the preview's tags.
     QStringList previewChips() const;
     QMessageBox *alert() const { return m_alert; }
+    DSSpinner *loadingSpinner() const { return m_loadingSpinner; }
 
 private:
     QWidget *buildHeader();
@@ -61,6 +64,9 @@ private:
     OnRestore m_onRestore;
     QStackedWidget *m_content = nullptr;
     QWidget *m_emptyState = nullptr;
+    QWidget *m_versionsPage = nullptr;
+    QWidget *m_loading = nullptr;
+    DSSpinner *m_loadingSpinner = nullptr;
     QSplitter *m_splitter = nullptr;
     QListWidget *m_list = nullptr;
     QStackedWidget *m_previewPane = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSettings>
+#include <QStringList>
 #include <memory>
 
 // The user defaults store: small preferences of the user that live outside the data root
@@ -13,5 +14,10 @@ inline const QString organization = QStringLiteral("corvane");
 inline const QString application = QStringLiteral("Zavelo");
 
 std::unique_ptr<QSettings> standard();
+
+// A list-valued setting. The settings file keeps a one-element list as a plain text, which
+// reads back after a restart as that text, not as a list: it counts as the one element.
+// Anything else that is no list (absent, a number) reads as an empty list.
+QStringList stringList(const QSettings &settings, const QString &key);
 
 } // namespace UserDefaults

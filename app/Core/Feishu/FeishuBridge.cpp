@@ -236,7 +236,7 @@ void FeishuBridge::onSocketFailed(QWebSocket *socket, const QString &reason)
     // A socket reports one failure through several signals; the first one counts.
     if (socket != m_socket)
         return;
-    qCWarning(Logger::feishu).noquote() << QStringLiteral("收消息出错：") + reason;
+    qCCritical(Logger::feishu).noquote() << Logger::withPrivate(u"收消息出错：%1", reason);
     handleDisconnect();
 }
 
@@ -301,15 +301,24 @@ void FeishuBridge::handleIncomingData(const QByteArray &data)
     }
     if (frame->method == 0 || frame->headerValue(QStringLiteral("type")) != QStringLiteral("event"))
         return;
-    const qint64 sum = FeishuBridgeHeaderNumber(*frame, QStringLiteral("sum"), 1);
-    if (sum <= 1) {
-        m_intake->handleEventPayload(frame->payload, *frame);
-        return;
+    // Called from the socket's signal: whatever a message's handling throws must end here,
+    // or it would end the process. The message is acknowledged so that it is not sent
+    // again, and the connection stays.
+    try {
+        const qint64 sum = FeishuBridgeHeaderNumber(*frame, QStringLiteral("sum"), 1);
+        if (sum <= 1) {
+            m_intake->handleEventPayload(frame->payload, *frame);
+            return;
+        }
+        const qint64 seq = FeishuBridgeHeaderNumber(*frame, QStringLiteral("seq"), 0);
+        const QString messageId = frame->headerValue(QStringLiteral("message_id")).value_or(QString());
+        if (const auto joined = m_fragments.add(messageId, sum, seq, frame->payload))
+            m_intake->handleEventPayload(*joined, *frame);
+    } catch (...) {
+        qCCritical(Logger::feishu).noquote()
+            << Logger::withPrivate(u"处理消息出错：%1", ZaveloError::describe(std::current_exception()));
+        sendAck(*frame);
     }
-    const qint64 seq = FeishuBridgeHeaderNumber(*frame, QStringLiteral("seq"), 0);
-    const QString messageId = frame->headerValue(QStringLiteral("message_id")).value_or(QString());
-    if (const auto joined = m_fragments.add(messageId, sum, seq, frame->payload))
-        m_intake->handleEventPayload(*joined, *frame);
 }
 
 QFuture<QString> FeishuBridge::ensureToken()

@@ -6,8 +6,7 @@
 #include "Core/Feishu/FeishuQueryCollector.h"
 #include "Core/Feishu/FeishuResponder.h"
 #include "Core/Storage/DayStore.h"
-
-#include <QDir>
+#include "Core/Storage/FileKit.h"
 
 namespace {
 
@@ -68,13 +67,18 @@ QString FeishuChatCommands::dayString(const QDate &day)
 
 QFuture<void> FeishuChatCommands::replyRandomMemory(const QString &messageId)
 {
-    const QDir root(m_services.paths.rootPath());
-    if (!root.exists())
+    QStringList names;
+    try {
+        names = FileKit::entryNames(m_services.paths.rootPath());
+    } catch (const std::exception &) {
         return m_services.responder->replyMessage(messageId, QStringLiteral("翻不到旧账，数据目录好像不见了 🍃"));
+    }
+    // In name order, as a folder listing shows them; every day is drawn as likely.
+    names.sort();
     const QDateTime now = m_services.now();
     const QDateTime cutOff = now.addDays(-lookBackDays);
     QList<QDate> days;
-    for (const QString &name : root.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+    for (const QString &name : std::as_const(names)) {
         const QDate day = QDate::fromString(name, QStringLiteral("yyyy-MM-dd"));
         if (day.isValid() && day.startOfDay() < cutOff)
             days.append(day);
@@ -82,7 +86,12 @@ QFuture<void> FeishuChatCommands::replyRandomMemory(const QString &messageId)
     if (days.isEmpty())
         return m_services.responder->replyMessage(messageId, QStringLiteral("历史还不够久，先记一阵子再来翻 🍃"));
     const QDate day = days.at(m_services.random(quint32(days.size())));
-    const QList<Memo> memos = DayStore(m_services.paths).listMemos(day);
+    QList<Memo> memos;
+    try {
+        memos = DayStore(m_services.paths).listMemos(day);
+    } catch (const std::exception &) {
+        // A file named like a day, or a day folder that cannot be listed: a blank page.
+    }
     QList<Memo> pool;
     for (const Memo &memo : memos)
         if (!TextKit::isBlank(memo.body))

@@ -61,9 +61,11 @@ void FeishuLogStore::append(const FeishuLogEntry &entry)
         FeishuLogStoreReportFailure(error.message());
         return;
     }
-    if (!appendLine(entry.toJsonLine() + '\n'))
-        return;
+    // The log is read before the first append too, so the file is trimmed even when the
+    // page that shows it is never opened.
     if (!m_cache)
+        m_cache = readLog();
+    if (!appendLine(entry.toJsonLine() + '\n'))
         return;
     m_cache->append(entry);
     if (m_cache->size() > maximumEntries) {
@@ -110,8 +112,13 @@ void FeishuLogStore::rewrite(const QList<FeishuLogEntry> &entries)
 QList<FeishuLogEntry> FeishuLogStore::load()
 {
     const std::lock_guard guard(m_lock);
-    if (m_cache)
-        return *m_cache;
+    if (!m_cache)
+        m_cache = readLog();
+    return *m_cache;
+}
+
+QList<FeishuLogEntry> FeishuLogStore::readLog() const
+{
     QList<FeishuLogEntry> entries;
     try {
         const QByteArray content = FileKit::readFile(m_filePath);
@@ -126,7 +133,6 @@ QList<FeishuLogEntry> FeishuLogStore::load()
     }
     if (entries.size() > maximumEntries)
         entries.remove(0, entries.size() - maximumEntries);
-    m_cache = entries;
     return entries;
 }
 

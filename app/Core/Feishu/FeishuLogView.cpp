@@ -16,8 +16,9 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-FeishuLogView::FeishuLogView(FeishuLogStore &store, FeishuLogViewModel::Clock clock, QWidget *parent)
-    : QWidget(parent), m_model(store, std::move(clock))
+FeishuLogView::FeishuLogView(FeishuLogStore &store, FeishuLogViewModel::Clock clock, QWidget *parent,
+                             WorkExecutor *executor)
+    : QWidget(parent), m_model(store, std::move(clock), executor)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -22,7 +22,9 @@ class QVBoxLayout;
 class FeishuLogView : public QWidget {
     Q_OBJECT
 public:
-    FeishuLogView(FeishuLogStore &store, FeishuLogViewModel::Clock clock, QWidget *parent = nullptr);
+    // `executor` reads the log; none is the process's worker pool.
+    FeishuLogView(FeishuLogStore &store, FeishuLogViewModel::Clock clock, QWidget *parent = nullptr,
+                  WorkExecutor *executor = nullptr);
 
     FeishuLogViewModel &model() { return m_model; }
     QLabel *countLabel() const { return m_count; }

@@ -1,5 +1,6 @@
 #include "Core/Feishu/FeishuLogViewModel.h"
 
+#include "Core/Concurrency/Background.h"
 #include "Core/Extensions/DateFormatters.h"
 #include "Core/Extensions/NotificationCenter.h"
 #include "Core/Extensions/NotificationNames.h"
@@ -7,8 +8,9 @@
 
 #include <algorithm>
 
-FeishuLogViewModel::FeishuLogViewModel(FeishuLogStore &store, Clock clock, QObject *parent)
-    : QObject(parent), m_store(store), m_clock(std::move(clock))
+FeishuLogViewModel::FeishuLogViewModel(FeishuLogStore &store, Clock clock, WorkExecutor *executor, QObject *parent)
+    : QObject(parent), m_store(store), m_clock(std::move(clock)),
+      m_executor(executor ? *executor : Background::sharedExecutor())
 {
     NotificationCenter::shared().observe(NotificationNames::feishuLogChanged, this,
                                          [this](const Notification &) { reload(); });
@@ -28,13 +30,29 @@ QString FeishuLogViewModel::timeText(const FeishuLogEntry &entry) const
 
 void FeishuLogViewModel::reload()
 {
-    m_entries = m_store.load();
-    std::reverse(m_entries.begin(), m_entries.end());
-    Q_EMIT entriesChanged();
+    FeishuLogStore *store = &m_store;
+    show([store] { return store->load(); });
 }
 
 void FeishuLogViewModel::clear()
 {
-    m_store.clear();
-    reload();
+    FeishuLogStore *store = &m_store;
+    show([store] {
+        store->clear();
+        return store->load();
+    });
+}
+
+void FeishuLogViewModel::show(std::function<QList<FeishuLogEntry>()> read)
+{
+    const quint64 generation = ++m_readGeneration;
+    // The first read of a store parses the whole file, and every read waits for an append
+    // that holds the store's lock.
+    Background::runThen(m_executor, this, std::move(read), [this, generation](const QList<FeishuLogEntry> &entries) {
+        if (generation != m_readGeneration)
+            return;
+        m_entries = entries;
+        std::reverse(m_entries.begin(), m_entries.end());
+        Q_EMIT entriesChanged();
+    });
 }

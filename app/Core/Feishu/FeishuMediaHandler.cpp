@@ -32,9 +32,10 @@ QFuture<bool> FeishuMediaHandler::handle(FeishuMessageIntake::MediaKind kind, co
                 bytes = done.result();
             } catch (...) {
                 const QString reason = ZaveloError::describe(std::current_exception());
-                qCWarning(Logger::feishu).noquote()
-                    << (image ? QStringLiteral("图片下载失败 image_key=%1：%2").arg(resourceKey, reason)
-                              : QStringLiteral("语音下载失败 file_key=%1 msg_id=%2：%3").arg(resourceKey, messageId, reason));
+                qCCritical(Logger::feishu).noquote()
+                    << (image ? Logger::withPrivate(u"图片下载失败 image_key=%1：%2", resourceKey, reason)
+                              : Logger::withPrivate(u"语音下载失败 file_key=%1 msg_id=%2：%3", resourceKey, messageId,
+                                                    reason));
                 return QtFuture::makeReadyFuture(false);
             }
             return image ? storeImage(bytes, messageId, day) : storeVoice(bytes, messageId, day);
@@ -78,8 +79,8 @@ QFuture<bool> FeishuMediaHandler::storeVoice(const QByteArray &bytes, const QStr
                           try {
                               text = TextKit::trimWhitespaceAndNewlines(done.result());
                           } catch (...) {
-                              qCWarning(Logger::feishu).noquote()
-                                  << QStringLiteral("语音转录失败：") + ZaveloError::describe(std::current_exception());
+                              qCCritical(Logger::feishu).noquote() << Logger::withPrivate(
+                                  u"语音转录失败：%1", ZaveloError::describe(std::current_exception()));
                           }
                           if (!text.isEmpty())
                               qCInfo(Logger::feishu) << "语音转录完成（" << text.size() << "字）";
@@ -95,8 +96,9 @@ bool FeishuMediaHandler::writeMemo(const QString &body, const QString &name, con
 {
     const auto result = m_services.writer->writeMemoWithAttachments(body, {name}, messageId, day);
     if (!result.succeeded()) {
-        qCWarning(Logger::feishu).noquote()
-            << (image ? QStringLiteral("图片 memo 写失败：") : QStringLiteral("语音 memo 写失败：")) + result.failure;
+        qCCritical(Logger::feishu).noquote()
+            << (image ? Logger::withPrivate(u"图片 memo 写失败：%1", result.failure)
+                      : Logger::withPrivate(u"语音 memo 写失败：%1", result.failure));
         return false;
     }
     if (m_services.memoWritten)

@@ -25,26 +25,31 @@ void FeishuMessageIntake::handleEventPayload(const QByteArray &payload, const Fe
     try {
         event = FeishuEventPayload::decode(payload);
     } catch (...) {
-        qCWarning(Logger::feishu).noquote() << QStringLiteral("事件解析失败：") + ZaveloError::describe(std::current_exception());
+        qCCritical(Logger::feishu).noquote()
+            << Logger::withPrivate(u"事件解析失败：%1", ZaveloError::describe(std::current_exception()));
         acknowledge();
         return;
     }
     const FeishuEventPayload::Message message = event.event.message;
     const QString messageId = message.messageId.value_or(QString());
     if (message.chatType && *message.chatType != QStringLiteral("p2p")) {
-        qCInfo(Logger::feishu).noquote() << QStringLiteral("忽略群聊消息 chat_type=%1").arg(*message.chatType);
+        qCInfo(Logger::feishu).noquote() << Logger::withPrivate(u"忽略群聊消息 chat_type=%1 msg_id=%2",
+                                                                *message.chatType, messageId);
         acknowledge();
         return;
     }
     const FeishuConfig config = m_services.config();
     const std::optional<QString> sender = event.senderOpenId();
     if (!config.allowedOpenID.isEmpty() && sender != config.allowedOpenID) {
-        qCWarning(Logger::feishu).noquote() << QStringLiteral("忽略非白名单发送者 open_id=%1").arg(sender.value_or(QStringLiteral("nil")));
+        // An open id names a person: only its absence is shown in the clear.
+        qCCritical(Logger::feishu).noquote()
+            << QStringLiteral("忽略非白名单发送者 open_id=%1")
+                   .arg(sender ? Logger::privateValue(*sender) : QStringLiteral("nil"));
         acknowledge();
         return;
     }
     if (!messageId.isEmpty() && !rememberMessageId(messageId)) {
-        qCInfo(Logger::feishu) << "跳过重复消息";
+        qCInfo(Logger::feishu).noquote() << Logger::withPrivate(u"跳过重复消息 %1", messageId);
         acknowledge();
         return;
     }
@@ -66,7 +71,7 @@ void FeishuMessageIntake::handleEventPayload(const QByteArray &payload, const Fe
             return;
         }
         if (m_services.writer->isDuplicateMessageId(messageId, day) || m_services.writer->isDuplicateBody(*text, day)) {
-            qCInfo(Logger::feishu) << "跳过重复消息 msg_id";
+            qCInfo(Logger::feishu).noquote() << Logger::withPrivate(u"跳过重复消息 msg_id=%1", messageId);
             acknowledge();
             return;
         }
@@ -94,7 +99,8 @@ void FeishuMessageIntake::handleMedia(MediaKind kind, const QString &key, const 
 {
     const bool image = kind == MediaKind::image;
     if (m_services.writer->isDuplicateMessageId(messageId, std::nullopt)) {
-        qCInfo(Logger::feishu) << (image ? "跳过重复图片 msg_id" : "跳过重复语音 msg_id");
+        qCInfo(Logger::feishu).noquote() << (image ? Logger::withPrivate(u"跳过重复图片 msg_id=%1", messageId)
+                                                   : Logger::withPrivate(u"跳过重复语音 msg_id=%1", messageId));
         m_services.acknowledge(frame);
         return;
     }

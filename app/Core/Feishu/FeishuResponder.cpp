@@ -74,7 +74,7 @@ void FeishuResponder::confirmWrite(const FeishuMemoWriter::WriteResult &result, 
                                    const QDate &day)
 {
     if (!result.succeeded()) {
-        qCWarning(Logger::feishu).noquote() << QStringLiteral("写 memo 失败：") + result.failure;
+        qCCritical(Logger::feishu).noquote() << Logger::withPrivate(u"写 memo 失败：%1", result.failure);
         reactCry(messageId);
         return;
     }

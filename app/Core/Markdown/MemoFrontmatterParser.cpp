@@ -5,6 +5,8 @@
 #include "Core/Yaml/YamlReader.h"
 #include "Core/Yaml/YamlWriter.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace MemoFrontmatterParser {
@@ -119,6 +121,32 @@ ParseError ParseError::unclosedFrontmatter()
     return ParseError(Kind::unclosedFrontmatter, QString());
 }
 
+namespace {
+
+// The scalar keys that some mapping of the document gives more than once.
+void collectDuplicateKeys(const YamlNode &node, QStringList &duplicates)
+{
+    if (node.isSequence()) {
+        for (const YamlNode &item : node.items())
+            collectDuplicateKeys(item, duplicates);
+        return;
+    }
+    if (!node.isMapping())
+        return;
+    QSet<QString> seen;
+    for (const YamlNode::Entry &entry : node.entries()) {
+        if (entry.first.isScalar()) {
+            const QString &key = entry.first.scalarValue();
+            if (seen.contains(key) && !duplicates.contains(key))
+                duplicates.append(key);
+            seen.insert(key);
+        }
+        collectDuplicateKeys(entry.second, duplicates);
+    }
+}
+
+} // namespace
+
 ParsedMemo parse(const QString &text)
 {
     // A CRLF file has no "---" line at its start.
@@ -141,7 +169,9 @@ ParsedMemo parse(const QString &text)
 
     ParsedMemo parsed;
     try {
-        parsed.frontmatter = MemoFrontmatter::fromYaml(YamlReader::read(header));
+        const YamlNode document = YamlReader::read(header);
+        collectDuplicateKeys(document, parsed.duplicateKeys);
+        parsed.frontmatter = MemoFrontmatter::fromYaml(document);
     } catch (const ZaveloError &error) {
         throw ParseError::yamlDecode(error.message());
     }

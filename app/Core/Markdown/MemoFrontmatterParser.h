@@ -9,6 +9,9 @@ namespace MemoFrontmatterParser {
 struct ParsedMemo {
     MemoFrontmatter frontmatter;
     QString body;
+    // Header keys given more than once (at any depth), each named once. The last value of
+    // such a key is read; the next save keeps only that one.
+    QStringList duplicateKeys{};
 };
 
 class ParseError : public ZaveloError {

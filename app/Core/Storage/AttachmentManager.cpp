@@ -8,6 +8,7 @@
 #include "Core/Storage/DayStore.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
+#include "Core/Storage/MemoStore.h"
 #include "Core/Storage/VersionStore.h"
 
 #include <QDir>
@@ -50,6 +51,7 @@ AttachmentManager::ImportResult AttachmentManager::importFile(const QString &sou
     return DataWriteCoordinator::shared(m_paths.rootPath()).write([&] {
         if (!FileKit::exists(sourcePath))
             throw ImportError::fileNotFound();
+        MemoStore::refuseLinks(m_paths, day);
         FileKit::makePath(m_paths.attachmentDir(day));
 
         const QString extension = PathKit::pathExtension(sourcePath);
@@ -129,6 +131,7 @@ void AttachmentManager::preparePendingAttachments(const QStringList &filenames, 
                 throw ImportError::fileNotFound();
             if (QDir::cleanPath(source) == QDir::cleanPath(destination))
                 continue;
+            MemoStore::refuseLinks(m_paths, destinationDay);
             FileKit::makePath(m_paths.attachmentDir(destinationDay));
             if (FileKit::exists(destination)) {
                 if (FileKit::sameContent(source, destination))

@@ -93,7 +93,6 @@ bool DataDirWatcher::isWatchedMemoPath(const QString &path, const QString &rootP
     if (!resolved.startsWith(rootPath))
         return false;
     const QString name = resolved.mid(resolved.lastIndexOf(QLatin1Char('/')) + 1);
-    const QString stem = name.chopped(std::min<qsizetype>(memoSuffix.size(), name.size()));
-    const std::optional<qint64> number = TextKit::decimalInteger(stem);
+    const std::optional<int> number = DiskPaths::memoNumber(name);
     return number && *number >= firstWatchedNumber && *number <= lastWatchedNumber;
 }

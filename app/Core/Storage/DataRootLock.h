@@ -24,6 +24,10 @@ public:
     // read-only) is logged and used unlocked: nothing can be written into it either.
     explicit DataRootLock(const QString &rootPath);
     ~DataRootLock();
+
+    // Whether this process holds the root: then nothing another process left in it is in
+    // use any more.
+    bool isHeld() const { return m_lock.isLocked(); }
     DataRootLock(const DataRootLock &) = delete;
     DataRootLock &operator=(const DataRootLock &) = delete;
 

@@ -7,11 +7,13 @@
 #include "Core/Extensions/TextKit.h"
 #include "Core/Storage/AttachmentManager.h"
 #include "Core/Storage/DataWriteCoordinator.h"
+#include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
 #include "Core/Storage/VersionStore.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <limits>
@@ -20,44 +22,66 @@ namespace {
 
 using WriteError = DataWriteCoordinator::WriteError;
 
-// The number a memo file name stands for: an optional sign and ASCII digits before
-// ".md", within the range of a memo number (1 up to the largest int). Anything else
-// (0.md, -3.md, abc.md, names beyond that range) is not a memo file of this system.
-std::optional<int> memoNumber(const QString &fileName)
-{
-    if (PathKit::pathExtension(fileName) != QLatin1String("md"))
-        return std::nullopt;
-    const QString stem = PathKit::deletingPathExtension(fileName);
-    qsizetype i = 0;
-    bool negative = false;
-    if (!stem.isEmpty() && (stem.at(0) == QLatin1Char('+') || stem.at(0) == QLatin1Char('-'))) {
-        negative = stem.at(0) == QLatin1Char('-');
-        i = 1;
-    }
-    if (i == stem.size())
-        return std::nullopt;
-    constexpr qint64 limit = std::numeric_limits<int>::max();
-    qint64 value = 0;
-    for (; i < stem.size(); ++i) {
-        const char16_t c = stem.at(i).unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        value = value * 10 + (c - u'0');
-        if (value > limit)
-            return std::nullopt; // stops long before a 64-bit overflow could happen
-    }
-    if (negative || value == 0)
-        return std::nullopt;
-    return int(value);
-}
-
 const QString trashMemoFileName = QStringLiteral("memo.md");
 const QString trashMetaFileName = QStringLiteral("meta.txt");
 const QString trashAttachmentsFolderName = QStringLiteral("attachments");
+// Removed attachment files, inside ".trash"; not an entry.
+const QString trashRemovedAttachmentsFolderName = QStringLiteral("_attachments");
+// An entry is put together under this hidden prefix and renamed into place whole.
+const QString trashPendingPrefix = QStringLiteral(".pending-");
+// Inside ".meta", one per move in progress: "memo-move-<UUID>.txt" holding
+// "<from day>,<number>,<to day>,<memo id>".
+const QString moveJournalPrefix = QStringLiteral("memo-move-");
+const QString moveJournalSuffix = QStringLiteral(".txt");
 
 QString childPath(const QString &folder, const QString &name)
 {
     return folder + QLatin1Char('/') + name;
+}
+
+struct MemoOrigin {
+    QDate day;
+    int seqNumber = 0;
+};
+
+QByteArray trashMetaText(const QDate &day, int seqNumber)
+{
+    return (DateKit::dayText(day) + QLatin1Char(',') + QString::number(seqNumber)).toUtf8();
+}
+
+// "yyyy-MM-dd,<decimal>" exactly: no spaces, no line end.
+std::optional<MemoOrigin> parseTrashMeta(const QString &meta)
+{
+    const qsizetype comma = meta.indexOf(QLatin1Char(','));
+    if (comma < 0)
+        return std::nullopt;
+    const std::optional<QDate> day = DateKit::parseDay(meta.left(comma));
+    const std::optional<qint64> number = TextKit::decimalInteger(meta.mid(comma + 1));
+    if (!day || !number || *number < std::numeric_limits<int>::min() || *number > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return MemoOrigin{*day, int(*number)};
+}
+
+// The day and number an entry folder was named after ("yyyy-MM-dd_%03d", with or without
+// the suffix that keeps names apart): for an entry whose meta file was never written.
+std::optional<MemoOrigin> trashNameOrigin(const QString &name)
+{
+    static const QRegularExpression form(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})_(\\d+)(?:_.*)?$"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpressionMatch match = form.match(name);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const std::optional<QDate> day = DateKit::parseDay(match.captured(1));
+    bool ok = false;
+    const int number = match.captured(2).toInt(&ok);
+    if (!day || !ok || number < 1)
+        return std::nullopt;
+    return MemoOrigin{*day, number};
+}
+
+std::optional<MemoOrigin> readTrashMeta(const QString &folder)
+{
+    return parseTrashMeta(FileKit::readUtf8(childPath(folder, trashMetaFileName)));
 }
 
 // The entry in the trash folder `name`, or nothing when it is not one: no folder, no
@@ -69,22 +93,33 @@ std::optional<DayStore::TrashEntry> readTrashEntry(const QString &trashDir, cons
     if (!FileKit::isDirectory(folder))
         return std::nullopt;
     try {
-        const QString meta = FileKit::readUtf8(childPath(folder, trashMetaFileName));
-        const qsizetype comma = meta.indexOf(QLatin1Char(','));
-        if (comma < 0)
-            return std::nullopt;
-        const std::optional<QDate> day = DateKit::parseDay(meta.left(comma));
-        const std::optional<qint64> number = TextKit::decimalInteger(meta.mid(comma + 1));
-        if (!day || !number || *number < std::numeric_limits<int>::min() || *number > std::numeric_limits<int>::max())
+        const std::optional<MemoOrigin> origin = readTrashMeta(folder);
+        if (!origin)
             return std::nullopt;
         const QString content = FileKit::readUtf8(childPath(folder, trashMemoFileName));
         // In UTC: the trash is ordered by this moment, and turning local times into moments
         // costs more than ordering a long trash does.
         const QDateTime trashedAt = QFileInfo(childPath(folder, trashMetaFileName)).lastModified().toUTC();
-        return DayStore::TrashEntry{*day, MemoStore::parseMemoFile(content, int(*number)), name, trashedAt};
+        return DayStore::TrashEntry{origin->day, MemoStore::parseMemoFile(content, origin->seqNumber), name, trashedAt};
     } catch (const std::exception &) {
         return std::nullopt;
     }
+}
+
+// Whether the folder holds nothing but folders, temporary files left by a write and, when
+// given, the file `except` at its top.
+bool holdsNoFile(const QString &folder, const QString &except = {})
+{
+    for (const QString &name : FileKit::entryNames(folder, true)) {
+        const QString path = childPath(folder, name);
+        if (FileKit::isDirectory(path) && !QFileInfo(path).isSymLink()) {
+            if (!holdsNoFile(path))
+                return false;
+        } else if (!FileKit::isTemporaryName(name) && name != except) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool surelySameContent(const QString &a, const QString &b)
@@ -104,9 +139,7 @@ DayStore::SequenceExhausted::SequenceExhausted()
 }
 
 DayStore::DayStore(DiskPaths paths, StorageClock clock)
-    : m_paths(std::move(paths))
-    , m_memoStore(m_paths)
-    , m_clock(std::move(clock))
+    : m_paths(std::move(paths)), m_memoStore(m_paths), m_clock(std::move(clock))
 {
 }
 
@@ -155,7 +188,7 @@ QList<int> DayStore::memoNumbersInFolder(const QDate &day) const
     QList<int> numbers;
     QSet<int> seen;
     for (const QString &name : FileKit::entryNames(m_paths.dayDir(day))) {
-        const std::optional<int> number = memoNumber(name);
+        const std::optional<int> number = DiskPaths::memoNumber(name);
         if (number && !seen.contains(*number)) {
             seen.insert(*number);
             numbers.append(*number);
@@ -321,6 +354,26 @@ Memo DayStore::moveMemo(const Memo &memo, const QDate &from, const QDate &to)
         Memo moved = memo;
         moved.seqNumber = nextSeqNumber(to);
 
+        // Noted before any file of the move is written and removed when the move ends,
+        // however it ends. A process that dies in between leaves the note, and the next
+        // start finishes or undoes the move from it (finishInterruptedWrites): otherwise a
+        // death between the new file and the old one's removal leaves the memo in two days.
+        const QString journal =
+            childPath(m_paths.metaDir(), moveJournalPrefix + TextKit::newUuidText() + moveJournalSuffix);
+        FileKit::makePath(m_paths.metaDir());
+        FileKit::writeAtomically(journal,
+                                 (DateKit::dayText(from) + QLatin1Char(',') + QString::number(memo.seqNumber)
+                                  + QLatin1Char(',') + DateKit::dayText(to) + QLatin1Char(',')
+                                  + memo.memoId.value_or(QString()))
+                                     .toUtf8());
+        const auto removeJournal = qScopeGuard([&journal] {
+            try {
+                FileKit::removeFile(journal);
+            } catch (const std::exception &) {
+                // A note of a finished move finds both files as they are meant to be.
+            }
+        });
+
         AttachmentManager attachments(m_paths, m_clock);
         attachments.preparePendingAttachments(memo.attachments, {}, from, to);
 
@@ -334,20 +387,25 @@ Memo DayStore::moveMemo(const Memo &memo, const QDate &from, const QDate &to)
             }
             throw;
         }
-
-        const std::optional<QSet<QString>> stillListed = attachmentsListedInDay(from);
-        if (stillListed) {
-            for (const QString &name : memo.attachments) {
-                if (stillListed->contains(name))
-                    continue;
-                try {
-                    attachments.deleteFile(name, from);
-                } catch (const std::exception &) {
-                }
-            }
-        }
+        releaseAttachments(from, memo.attachments);
         return moved;
     });
+}
+
+void DayStore::releaseAttachments(const QDate &day, const QStringList &names) const
+{
+    const std::optional<QSet<QString>> stillListed = attachmentsListedInDay(day);
+    if (!stillListed)
+        return;
+    const AttachmentManager attachments(m_paths, m_clock);
+    for (const QString &name : names) {
+        if (stillListed->contains(name))
+            continue;
+        try {
+            attachments.deleteFile(name, day);
+        } catch (const std::exception &) {
+        }
+    }
 }
 
 int DayStore::cleanLegacyColorSpans(const std::function<bool()> &isCancelled)
@@ -392,15 +450,21 @@ int DayStore::cleanLegacyColorSpans(const std::function<bool()> &isCancelled)
     return changed;
 }
 
-QString DayStore::uniqueTrashSubdir(const QString &baseName) const
+bool DayStore::isFreeTrashSubdir(const QString &name) const
 {
     const QString trashDir = m_paths.trashDir();
-    if (!FileKit::exists(childPath(trashDir, baseName)))
+    return !FileKit::exists(childPath(trashDir, name))
+        && !FileKit::exists(childPath(trashDir, trashPendingPrefix + name));
+}
+
+QString DayStore::uniqueTrashSubdir(const QString &baseName) const
+{
+    if (isFreeTrashSubdir(baseName))
         return baseName;
     for (int n = 1; n <= 100; ++n) {
         const QString candidate = baseName + QLatin1Char('_') + DateFormatters::preciseTimestamp().string(m_clock())
             + QLatin1Char('_') + QString::number(n);
-        if (!FileKit::exists(childPath(trashDir, candidate)))
+        if (isFreeTrashSubdir(candidate))
             return candidate;
     }
     return baseName + QLatin1Char('_') + TextKit::newUuidText();
@@ -439,24 +503,34 @@ QString DayStore::trashMemo(const QDate &day, const Memo &memo)
     return writes().write([&] {
         validateUpdate(memo, day, memo);
 
-        const QString subdir = uniqueTrashSubdir(DateKit::dayText(day) + QLatin1Char('_')
-                                                 + QString::asprintf("%03d", memo.seqNumber));
-        const QString folder = childPath(m_paths.trashDir(), subdir);
-        FileKit::makePath(folder);
-
+        const QString subdir =
+            uniqueTrashSubdir(DateKit::dayText(day) + QLatin1Char('_') + QString::asprintf("%03d", memo.seqNumber));
+        // The entry is put together under a hidden name, meta file first, and renamed into
+        // place whole, so it is listed complete or not at all. A process that dies once the
+        // memo file has left its day leaves the hidden folder, which the next start
+        // completes (finishInterruptedWrites): never a memo that is neither in its day nor
+        // in the trash.
+        const QString pending = childPath(m_paths.trashDir(), trashPendingPrefix + subdir);
         const QString memoFile = m_paths.memoPath(day, memo.seqNumber);
-        if (FileKit::exists(memoFile))
-            FileKit::moveNoReplace(memoFile, childPath(folder, trashMemoFileName));
+        try {
+            FileKit::makePath(pending);
+            FileKit::writeAtomically(childPath(pending, trashMetaFileName), trashMetaText(day, memo.seqNumber));
+            if (FileKit::exists(memoFile))
+                FileKit::moveNoReplace(memoFile, childPath(pending, trashMemoFileName));
+        } catch (...) {
+            try {
+                FileKit::removeRecursively(pending); // the memo is still in its day
+            } catch (const std::exception &) {
+            }
+            throw;
+        }
 
         if (!memo.attachments.isEmpty()) {
-            const QString attachments = childPath(folder, trashAttachmentsFolderName);
+            const QString attachments = childPath(pending, trashAttachmentsFolderName);
             FileKit::makePath(attachments);
             takeAttachments(day, memo.attachments, attachments);
         }
-
-        // Written last: until it exists the listing does not show the entry.
-        const QString meta = DateKit::dayText(day) + QLatin1Char(',') + QString::number(memo.seqNumber);
-        FileKit::writeAtomically(childPath(folder, trashMetaFileName), meta.toUtf8());
+        FileKit::moveNoReplace(pending, childPath(m_paths.trashDir(), subdir));
         return subdir;
     });
 }
@@ -491,7 +565,8 @@ bool DayStore::returnAttachments(const QDate &day, const QString &folder) const
         if (FileKit::moveIfFree(source, target))
             continue;
         qCCritical(Logger::storage).noquote()
-            << QStringLiteral("⚠️ DayStore.restoreMemo: 附件 %1 在目标位置已存在，跳过恢复").arg(Logger::privateValue(name));
+            << QStringLiteral("⚠️ DayStore.restoreMemo: 附件 %1 在目标位置已存在，跳过恢复")
+                   .arg(Logger::privateValue(name));
         // The day's file stays. The entry's file may go with the entry only when it is the
         // same (a copy taken because another memo of the day shares the file).
         if (!surelySameContent(source, target))
@@ -519,6 +594,9 @@ void DayStore::restoreMemo(const TrashEntry &entry)
                 FileKit::moveNoReplace(storedMemo, m_paths.memoPath(day, nextSeqNumber(day)));
         }
 
+        // A process that dies from here on leaves the folder without its memo file, so no
+        // longer listed; the next start brings back the attachments it still holds
+        // (finishInterruptedWrites).
         const QString attachments = childPath(folder, trashAttachmentsFolderName);
         const bool keepsFolder = FileKit::isDirectory(attachments) && returnAttachments(day, attachments);
         if (keepsFolder)
@@ -569,4 +647,243 @@ void DayStore::emptyTrash()
             deleteVersions(entry.originalDate, entry.memo);
         FileKit::removeRecursively(m_paths.trashDir());
     });
+}
+
+// MARK: recovery after an interrupted process
+
+DayStore::Recovery DayStore::finishInterruptedWrites()
+{
+    Recovery recovery;
+    try {
+        writes().write([&] {
+            finishTrashEntries(recovery);
+            finishMoves(recovery);
+        });
+    } catch (const std::exception &error) {
+        qCCritical(Logger::storage).noquote() << QStringLiteral("⚠️ DayStore: 无法完成中断的写入：%1")
+                                                     .arg(Logger::privateValue(QString::fromUtf8(error.what())));
+    }
+    return recovery;
+}
+
+void DayStore::finishTrashEntries(Recovery &recovery) const
+{
+    QStringList names;
+    try {
+        names = FileKit::entryNames(m_paths.trashDir(), true);
+    } catch (const std::exception &) {
+        return; // no trash
+    }
+    for (const QString &name : names) {
+        try {
+            finishTrashEntry(name, recovery);
+        } catch (const std::exception &error) {
+            qCCritical(Logger::storage).noquote()
+                << QStringLiteral("⚠️ DayStore: 无法完成回收站条目 %1：%2")
+                       .arg(Logger::privateValue(name), Logger::privateValue(QString::fromUtf8(error.what())));
+        }
+    }
+}
+
+void DayStore::finishTrashEntry(const QString &name, Recovery &recovery) const
+{
+    const QString folder = childPath(m_paths.trashDir(), name);
+    if (name == trashRemovedAttachmentsFolderName || !FileKit::isDirectory(folder) || QFileInfo(folder).isSymLink())
+        return;
+    const bool holdsMemo = FileKit::exists(childPath(folder, trashMemoFileName));
+    const bool holdsMeta = FileKit::exists(childPath(folder, trashMetaFileName));
+
+    if (name.startsWith(trashPendingPrefix)) {
+        if (!holdsMemo) {
+            // Stopped before the memo file left its day: the entry holds nothing of it.
+            FileKit::removeRecursively(folder);
+            return;
+        }
+        // Stopped after the memo file left its day: the entry is finished and put in place.
+        const QString subdir = name.mid(trashPendingPrefix.size());
+        std::optional<MemoOrigin> origin;
+        try {
+            origin = readTrashMeta(folder);
+        } catch (const std::exception &) {
+        }
+        if (!origin) {
+            origin = trashNameOrigin(subdir);
+            if (!origin)
+                throw FileError(FileError::Kind::readFailed, QStringLiteral("无法读取条目的原日期与编号"));
+            FileKit::writeAtomically(childPath(folder, trashMetaFileName),
+                                     trashMetaText(origin->day, origin->seqNumber));
+        }
+        takeRemainingAttachments(folder, origin->day);
+        // Its own name, unless something took it meanwhile.
+        const QString placed =
+            FileKit::exists(childPath(m_paths.trashDir(), subdir)) ? uniqueTrashSubdir(subdir) : subdir;
+        FileKit::moveNoReplace(folder, childPath(m_paths.trashDir(), placed));
+        ++recovery.trashEntries;
+        qCInfo(Logger::storage).noquote()
+            << QStringLiteral("完成了一次中断的移入回收站：%1").arg(Logger::privateValue(subdir));
+        return;
+    }
+    if (name.startsWith(QLatin1Char('.')) || (holdsMemo && holdsMeta))
+        return; // not an entry of ours, or a whole one
+
+    if (holdsMemo) {
+        // An earlier build wrote the meta file last; it died before writing it.
+        const std::optional<MemoOrigin> origin = trashNameOrigin(name);
+        if (!origin)
+            throw FileError(FileError::Kind::readFailed, QStringLiteral("无法读取条目的原日期与编号"));
+        takeRemainingAttachments(folder, origin->day);
+        FileKit::writeAtomically(childPath(folder, trashMetaFileName), trashMetaText(origin->day, origin->seqNumber));
+        ++recovery.trashEntries;
+        qCInfo(Logger::storage).noquote()
+            << QStringLiteral("回收站条目缺少 meta.txt，已按名称补上：%1").arg(Logger::privateValue(name));
+        return;
+    }
+    if (holdsMeta) {
+        // A restore put the memo file back; what it did not bring back of the attachments
+        // goes back now. A file whose name the day has taken with other content stays, and
+        // with it the entry, as after any restore.
+        const std::optional<MemoOrigin> origin = readTrashMeta(folder);
+        const QString attachments = childPath(folder, trashAttachmentsFolderName);
+        if (!origin)
+            return;
+        if (FileKit::isDirectory(attachments) && hasReturnableAttachment(origin->day, attachments))
+            returnAttachments(origin->day, attachments);
+        if (holdsNoFile(folder, trashMetaFileName)) {
+            FileKit::removeRecursively(folder);
+            ++recovery.trashEntries;
+        }
+        return;
+    }
+    // Made by an earlier build before anything was moved into it.
+    if (holdsNoFile(folder))
+        FileKit::removeRecursively(folder);
+}
+
+bool DayStore::hasReturnableAttachment(const QDate &day, const QString &folder) const
+{
+    const QString dayDir = m_paths.attachmentDir(day);
+    const QStringList names = FileKit::entryNames(folder);
+    return std::any_of(names.begin(), names.end(),
+                       [&](const QString &name) { return !FileKit::exists(childPath(dayDir, name)); });
+}
+
+void DayStore::takeRemainingAttachments(const QString &folder, const QDate &day) const
+{
+    Memo memo;
+    try {
+        memo = MemoStore::parseMemoFile(FileKit::readUtf8(childPath(folder, trashMemoFileName)), 0);
+    } catch (const std::exception &) {
+        return; // its list is unknown: every file stays in the day
+    }
+    if (memo.attachments.isEmpty())
+        return;
+    const QString attachments = childPath(folder, trashAttachmentsFolderName);
+    FileKit::makePath(attachments);
+    takeAttachments(day, memo.attachments, attachments);
+}
+
+void DayStore::finishMoves(Recovery &recovery) const
+{
+    QStringList names;
+    try {
+        names = FileKit::entryNames(m_paths.metaDir());
+    } catch (const std::exception &) {
+        return; // no note of any move
+    }
+    for (const QString &name : names) {
+        if (name.startsWith(moveJournalPrefix) && name.endsWith(moveJournalSuffix))
+            finishMove(childPath(m_paths.metaDir(), name), recovery);
+    }
+}
+
+void DayStore::finishMove(const QString &journal, Recovery &recovery) const
+{
+    try {
+        const QStringList fields = FileKit::readUtf8(journal).split(QLatin1Char(','));
+        const std::optional<QDate> from = fields.size() == 4 ? DateKit::parseDay(fields.at(0)) : std::nullopt;
+        const std::optional<qint64> seq = fields.size() == 4 ? TextKit::decimalInteger(fields.at(1)) : std::nullopt;
+        const std::optional<QDate> to = fields.size() == 4 ? DateKit::parseDay(fields.at(2)) : std::nullopt;
+        if (from && seq && to && *seq > 0 && *seq <= std::numeric_limits<int>::max()) {
+            if (finishMove(*from, int(*seq), *to, fields.at(3)))
+                ++recovery.moves;
+        }
+    } catch (const std::exception &error) {
+        qCCritical(Logger::storage).noquote()
+            << QStringLiteral("⚠️ DayStore: 无法完成中断的日期修改：%1")
+                   .arg(Logger::privateValue(QString::fromUtf8(error.what())));
+    }
+    try {
+        FileKit::removeFile(journal);
+    } catch (const std::exception &) {
+    }
+}
+
+bool DayStore::finishMove(const QDate &from, int seqNumber, const QDate &to, const QString &memoId) const
+{
+    const std::optional<Memo> source = m_memoStore.read(from, seqNumber);
+    const DayListing target = readDay(to);
+    const auto sameIdentity = [&](const Memo &memo) { return !memoId.isEmpty() && memo.memoId == memoId; };
+    std::optional<Memo> moved;
+    bool differs = false;
+    for (const Memo &candidate : target.memos) {
+        if (to == from && candidate.seqNumber == seqNumber)
+            continue; // the old file itself
+        if (source) {
+            Memo aligned = candidate;
+            aligned.seqNumber = source->seqNumber;
+            if (aligned == *source) {
+                moved = candidate;
+                break;
+            }
+            differs = differs || sameIdentity(candidate);
+        } else if (sameIdentity(candidate)) {
+            moved = candidate;
+            break;
+        }
+    }
+
+    if (!source) {
+        // The old file is gone: the move ended but for the release of the old day's files.
+        if (moved && from != to)
+            releaseAttachments(from, moved->attachments);
+        return false;
+    }
+    if (moved) {
+        // Both files are there and the same apart from the day: the new one stays.
+        m_memoStore.remove(from, seqNumber);
+        releaseAttachments(from, source->attachments);
+        qCInfo(Logger::storage).noquote()
+            << QStringLiteral("完成了一次中断的日期修改：%1 → %2").arg(DateKit::dayText(from), DateKit::dayText(to));
+        return true;
+    }
+    if (differs) {
+        qCCritical(Logger::storage).noquote()
+            << QStringLiteral(
+                   "⚠️ DayStore: 同一条笔记在 %1 与 %2 各有一份且内容不同，两份都保留")
+                   .arg(DateKit::dayText(from), DateKit::dayText(to));
+        return false;
+    }
+    // The new file was never written: copies of attachments made for it go again.
+    if (from != to && target.complete)
+        takeBackAttachmentCopies(*source, from, to);
+    return false;
+}
+
+void DayStore::takeBackAttachmentCopies(const Memo &memo, const QDate &from, const QDate &to) const
+{
+    const std::optional<QSet<QString>> listedThere = attachmentsListedInDay(to);
+    if (!listedThere)
+        return;
+    const AttachmentManager attachments(m_paths, m_clock);
+    for (const QString &name : memo.attachments) {
+        if (!VersionStore::isSafeFilename(name) || listedThere->contains(name))
+            continue;
+        const QString copy = childPath(m_paths.attachmentDir(to), name);
+        if (FileKit::isRegularFile(copy) && surelySameContent(copy, childPath(m_paths.attachmentDir(from), name))) {
+            try {
+                attachments.deleteFile(name, to);
+            } catch (const std::exception &) {
+            }
+        }
+    }
 }

@@ -27,8 +27,14 @@ class DataWriteCoordinator;
 //
 // The trash lies in ".trash": one entry folder per trashed memo ("yyyy-MM-dd_%03d", with a
 // suffix when that name is taken) holding "memo.md" (the memo file as it was), "meta.txt"
-// ("yyyy-MM-dd,<number>", written last so a half-made entry is never listed) and
-// "attachments/". Folders of the trash never name anything: the listing reads "meta.txt".
+// ("yyyy-MM-dd,<number>") and "attachments/". An entry is put together under a hidden
+// name and renamed into place whole, so a half-made entry is never listed. Folders of the
+// trash never name anything: the listing reads "meta.txt".
+//
+// A process can die between any two file steps. What it leaves (a hidden half-made trash
+// entry, an entry a restore did not finish, a memo in two days) is finished by
+// finishInterruptedWrites() at the next start, so every memo ends up listed once: in its
+// day or in the trash.
 class DayStore {
 public:
     // One memo in the trash. Its identity is trashSubdir, unique within the trash.
@@ -61,6 +67,17 @@ public:
         std::optional<QString> sourceId{};
         TextMap originalNames{};
         TranscriptMap audioTranscripts{};
+    };
+
+    // What finishInterruptedWrites() found and finished.
+    struct Recovery {
+        // Trash entries completed, made listable again or emptied by a finished restore.
+        int trashEntries = 0;
+        // Moves finished: the copy left in the old day removed.
+        int moves = 0;
+
+        bool changed() const { return trashEntries > 0 || moves > 0; }
+        bool operator==(const Recovery &) const = default;
     };
 
     // A day whose numbers are used up to the largest a memo number can hold.
@@ -131,6 +148,16 @@ public:
     // The versions of every listed entry, then the whole ".trash" folder.
     void emptyTrash();
 
+    // Finishes the writes a process that died left half done, as one job of the write queue:
+    // a trash move (the hidden entry is completed and put in place, or removed when the memo
+    // never left its day; an entry an earlier build left without "meta.txt" gets one from
+    // its folder name), a restore (the attachments it left go back, the emptied entry goes)
+    // and a move (when both days hold the memo and the two are the same apart from the day,
+    // the old day's copy goes; differing copies are logged and both kept). Call it at start,
+    // before anything else writes, while this process holds the root (DataRootLock). Never
+    // throws: what fails is logged and stays for the next start.
+    Recovery finishInterruptedWrites();
+
     // The attachment names the day's memos list, or nothing when a memo of the day could
     // not be read (its list is unknown, so no file may be taken away). Throws when the
     // day folder cannot be listed; call it inside the root's write queue.
@@ -153,9 +180,27 @@ private:
     // after it, and returns it as written.
     Memo writeNewMemo(Memo memo, const QDate &day) const;
 
-    // A name not yet taken inside ".trash": `baseName` itself, else the name with a
-    // timestamp and a counter, else with a UUID.
+    // A name not yet taken inside ".trash", as a whole or a half-made entry: `baseName`
+    // itself, else the name with a timestamp and a counter, else with a UUID.
     QString uniqueTrashSubdir(const QString &baseName) const;
+    bool isFreeTrashSubdir(const QString &name) const;
+    // The attachment files of a memo that left `day` and that no memo still there lists
+    // go to the attachment trash.
+    void releaseAttachments(const QDate &day, const QStringList &names) const;
+
+    void finishTrashEntries(Recovery &recovery) const;
+    void finishTrashEntry(const QString &name, Recovery &recovery) const;
+    // Whether a file of the entry's attachments folder could go back into the day.
+    bool hasReturnableAttachment(const QDate &day, const QString &folder) const;
+    // The attachments the entry's memo lists that are still in the day join the entry.
+    void takeRemainingAttachments(const QString &folder, const QDate &day) const;
+    // Each move noted in ".meta" that a process left unfinished; `journal` is one note.
+    void finishMoves(Recovery &recovery) const;
+    void finishMove(const QString &journal, Recovery &recovery) const;
+    // Returns whether the old day's copy was removed.
+    bool finishMove(const QDate &from, int seqNumber, const QDate &to, const QString &memoId) const;
+    // Attachment copies a move made in `to` for a memo it never wrote there.
+    void takeBackAttachmentCopies(const Memo &memo, const QDate &from, const QDate &to) const;
     // Puts the day's attachment files of a memo that is leaving the day into `folder`:
     // moved when no other memo of the day lists them, copied otherwise.
     void takeAttachments(const QDate &day, const QStringList &names, const QString &folder) const;

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <optional>
 
 // The data root and every standard location below it. A plain value: it only computes
 // paths and never touches the disk (except defaultPaths(), which creates the root).
@@ -27,6 +28,11 @@ public:
     QString memoPath(const QDate &day, int seqNumber) const;
     // "%03d" + ".md": 7 -> "007.md", 1000 -> "1000.md".
     static QString memoFileName(int seqNumber);
+    // The memo number a file name stands for, the one reading of memo file names: ASCII
+    // digits with an optional sign, then ".md", a number from 1 up to the largest int
+    // ("007.md" and "7.md" are 7). Anything else ("0.md", "-3.md", " 7.md", "7a.md",
+    // "007.MD") names no memo.
+    static std::optional<int> memoNumber(const QString &fileName);
 
     QString configDir() const;   // "_config"
     QString trashDir() const;    // ".trash"

@@ -1,20 +1,25 @@
 #include "Core/Storage/FileKit.h"
 
+#include "Core/Extensions/Logger.h"
 #include "Core/Storage/FileError.h"
+#include "Core/Storage/ScratchClaim.h"
 #include "Core/Storage/UniqueFd.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QFile>
-#include <QStringDecoder>
 #include <QScopeGuard>
+#include <QStringDecoder>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,13 +39,24 @@ QString parentOf(const QString &path)
     return QFileInfo(path).absolutePath();
 }
 
+const QString temporaryPrefix = QStringLiteral(".zavelo-");
+const QString temporarySuffix = QStringLiteral(".tmp");
+
+// Flushes the folder's entries to the disk. Called once a step has reached its final name
+// (a rename, a new folder, a removal): the step has happened and stays a success even when
+// the flush fails, which happens in a folder that may be written but not read (opening it
+// needs read permission). Such a failure is logged, never thrown: reporting a write that
+// landed as failed makes the caller write it again.
 void syncFolder(const QString &dir)
 {
     UniqueFd fd(::open(native(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd.isValid())
-        FileError::throwFromErrno(Kind::writeFailed, dir);
-    if (::fsync(fd.get()) != 0 && errno != EINVAL)
-        FileError::throwFromErrno(Kind::writeFailed, dir);
+    const bool flushed = fd.isValid() && (::fsync(fd.get()) == 0 || errno == EINVAL);
+    if (flushed)
+        return;
+    const int code = errno;
+    qCCritical(Logger::storage).noquote()
+        << QStringLiteral("⚠️ FileKit: 已写入，但无法刷新文件夹 %1：%2")
+               .arg(Logger::privateValue(dir), QString::fromLocal8Bit(std::strerror(code)));
 }
 
 void writeAll(int fd, const char *data, qint64 size, const QString &path)
@@ -75,45 +91,70 @@ void readAll(int fd, const QString &path, Take &&take)
     }
 }
 
-// A new, empty temporary file beside `target` (hidden, never ending in ".md"); the
-// kernel applies the user's umask to its mode as for any new file.
-QString createTemporaryBeside(const QString &target, int *fdOut)
-{
-    const QString dir = parentOf(target);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString candidate = dir + QStringLiteral("/.zavelo-%1.tmp")
-                                            .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
-        const int fd = ::open(native(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            *fdOut = fd;
-            return candidate;
+// A temporary file beside its target (hidden, never ending in ".md"), filled and flushed to
+// the disk when made. Until commit() it is removed with the object; the claim on its name
+// keeps the start-up removal of leftovers away from it all that time.
+class TemporaryFile {
+public:
+    template <typename Fill>
+    TemporaryFile(const QString &target, Fill &&fill)
+    {
+        int rawFd = -1;
+        create(target, &rawFd);
+        UniqueFd fd(rawFd);
+        try {
+            fill(fd.get());
+            if (::fsync(fd.get()) != 0)
+                FileError::throwFromErrno(Kind::writeFailed, target);
+            if (fd.close() != 0)
+                FileError::throwFromErrno(Kind::writeFailed, target);
+        } catch (...) {
+            // A constructor that throws runs no destructor.
+            ::unlink(native(m_path).constData());
+            throw;
         }
-        if (errno != EEXIST)
-            FileError::throwFromErrno(Kind::writeFailed, target);
     }
-    FileError::throwFromErrno(Kind::writeFailed, target, EEXIST);
-}
+    ~TemporaryFile()
+    {
+        if (!m_committed && !m_path.isEmpty())
+            ::unlink(native(m_path).constData());
+    }
+    TemporaryFile(const TemporaryFile &) = delete;
+    TemporaryFile &operator=(const TemporaryFile &) = delete;
 
-// Fills a temporary file beside `target` through `fill` and flushes it to the disk.
-// Returns its path; on failure the temporary file is gone again.
-template <typename Fill>
-QString writeTemporary(const QString &target, Fill &&fill)
-{
-    int rawFd = -1;
-    const QString temporary = createTemporaryBeside(target, &rawFd);
-    UniqueFd fd(rawFd);
-    try {
-        fill(fd.get());
-        if (::fsync(fd.get()) != 0)
-            FileError::throwFromErrno(Kind::writeFailed, target);
-        if (fd.close() != 0)
-            FileError::throwFromErrno(Kind::writeFailed, target);
-    } catch (...) {
-        ::unlink(native(temporary).constData());
-        throw;
+    const QString &path() const { return m_path; }
+    // The file now lives under its final name: nothing to remove.
+    void commit() { m_committed = true; }
+
+private:
+    // The kernel applies the user's umask to the new file's mode as for any new file.
+    void create(const QString &target, int *fdOut)
+    {
+        const QString dir = parentOf(target);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QString name = temporaryPrefix
+                + QStringLiteral("%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'))
+                + temporarySuffix;
+            // Claimed before it exists, so no sweep can see it unclaimed.
+            auto claim = std::make_unique<ScratchClaim>(name);
+            const QString candidate = dir + QLatin1Char('/') + name;
+            const int fd = ::open(native(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                m_claim = std::move(claim);
+                m_path = candidate;
+                *fdOut = fd;
+                return;
+            }
+            if (errno != EEXIST)
+                FileError::throwFromErrno(Kind::writeFailed, target);
+        }
+        FileError::throwFromErrno(Kind::writeFailed, target, EEXIST);
     }
-    return temporary;
-}
+
+    std::unique_ptr<ScratchClaim> m_claim;
+    QString m_path;
+    bool m_committed = false;
+};
 
 // rename(2) that refuses to replace. Returns 0, or the errno of the failure
 // (EEXIST when the target is taken).
@@ -234,26 +275,23 @@ bool writeIfFree(const QString &path, const QByteArray &data)
 {
     if (exists(path))
         return false;
-    const QString temporary = writeTemporary(path, [&](int fd) { writeAll(fd, data.constData(), data.size(), path); });
-    const int code = renameNoReplace(native(temporary), native(path));
-    if (code != 0) {
-        ::unlink(native(temporary).constData());
-        if (code == EEXIST)
-            return false;
+    TemporaryFile temporary(path, [&](int fd) { writeAll(fd, data.constData(), data.size(), path); });
+    const int code = renameNoReplace(native(temporary.path()), native(path));
+    if (code == EEXIST)
+        return false;
+    if (code != 0)
         FileError::throwFromErrno(Kind::writeFailed, path, code);
-    }
+    temporary.commit();
     syncFolder(parentOf(path));
     return true;
 }
 
 void writeAtomically(const QString &path, const QByteArray &data)
 {
-    const QString temporary = writeTemporary(path, [&](int fd) { writeAll(fd, data.constData(), data.size(), path); });
-    if (::rename(native(temporary).constData(), native(path).constData()) != 0) {
-        const int code = errno;
-        ::unlink(native(temporary).constData());
-        FileError::throwFromErrno(Kind::writeFailed, path, code);
-    }
+    TemporaryFile temporary(path, [&](int fd) { writeAll(fd, data.constData(), data.size(), path); });
+    if (::rename(native(temporary.path()).constData(), native(path).constData()) != 0)
+        FileError::throwFromErrno(Kind::writeFailed, path);
+    temporary.commit();
     syncFolder(parentOf(path));
 }
 
@@ -283,12 +321,11 @@ void copyNoReplace(const QString &from, const QString &to)
         FileError::throwFromErrno(Kind::readFailed, from);
     if (exists(to))
         FileError::throwFromErrno(Kind::writeFailed, to, EEXIST);
-    const QString temporary = writeTemporary(to, [&](int fd) { copyContent(source.get(), fd, from, to); });
-    const int code = renameNoReplace(native(temporary), native(to));
-    if (code != 0) {
-        ::unlink(native(temporary).constData());
+    TemporaryFile temporary(to, [&](int fd) { copyContent(source.get(), fd, from, to); });
+    const int code = renameNoReplace(native(temporary.path()), native(to));
+    if (code != 0)
         FileError::throwFromErrno(Kind::writeFailed, to, code);
-    }
+    temporary.commit();
     syncFolder(parentOf(to));
 }
 
@@ -330,6 +367,12 @@ bool discardTree(const QString &path)
     if ((S_ISDIR(info.st_mode) ? ::rmdir(nativePath.constData()) : ::unlink(nativePath.constData())) != 0)
         FileError::throwFromErrno(Kind::removeFailed, path);
     return true;
+}
+
+bool isTemporaryName(const QString &fileName)
+{
+    return fileName.startsWith(temporaryPrefix) && fileName.endsWith(temporarySuffix)
+        && fileName.size() > temporaryPrefix.size() + temporarySuffix.size();
 }
 
 bool sameContent(const QString &a, const QString &b)

@@ -9,6 +9,8 @@
 // A replaced file is never seen half-written: the new content goes to a temporary file
 // in the same folder (a hidden name that never ends in ".md", so listings skip it), is
 // flushed to the disk, renamed over the target, and the folder entry is flushed too.
+// A step that has reached its final name is a success: a failed flush of the folder after
+// it is logged, not thrown (a folder that may be written but not read cannot be flushed).
 // Moves and copies that must not overwrite use a no-replace rename: a plain rename
 // would silently replace a file that appeared in the meantime.
 namespace FileKit {
@@ -51,6 +53,10 @@ bool removeRecursively(const QString &path);
 // As removeRecursively, but flushes nothing: for scratch trees nobody needs gone after a
 // crash (a backup's work folder, a restore's staging folder).
 bool discardTree(const QString &path);
+
+// Whether `fileName` has the form of the temporary files above (".zavelo-*.tmp"). One left
+// by a process that died is scratch; one this process holds is claimed (ScratchClaim).
+bool isTemporaryName(const QString &fileName);
 
 // Byte-for-byte equality of two files (both must be readable).
 bool sameContent(const QString &a, const QString &b);

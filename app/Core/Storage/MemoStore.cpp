@@ -1,11 +1,45 @@
 #include "Core/Storage/MemoStore.h"
 
+#include "Core/Extensions/Logger.h"
 #include "Core/Markdown/MemoFrontmatterParser.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace {
+
+// Logs a header that gives a key twice, once per file and process: every listing reads the
+// file again, and the line would repeat for each.
+void logDuplicateKeys(const QString &path, const QStringList &keys)
+{
+    static QMutex mutex;
+    static QSet<QString> logged;
+    {
+        const QMutexLocker lock(&mutex);
+        if (logged.contains(path))
+            return;
+        logged.insert(path);
+    }
+    qCCritical(Logger::storage).noquote()
+        << QStringLiteral("⚠️ MemoStore: %1 的头部有重复的键 %2，读取最后一个值")
+               .arg(Logger::privateValue(path), Logger::privateValue(keys.join(QStringLiteral(", "))));
+}
+
+bool isSymbolicLink(const QString &path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+} // namespace
 
 MemoStore::MemoStore(DiskPaths paths)
     : m_paths(std::move(paths))
@@ -23,12 +57,21 @@ std::optional<Memo> MemoStore::read(const QDate &day, int seqNumber) const
         throw;
     }
     MemoFrontmatterParser::ParsedMemo parsed = MemoFrontmatterParser::parse(text);
+    if (!parsed.duplicateKeys.isEmpty())
+        logDuplicateKeys(m_paths.memoPath(day, seqNumber), parsed.duplicateKeys);
     return Memo::fromFrontmatter(std::move(parsed.frontmatter), std::move(parsed.body), seqNumber);
+}
+
+void MemoStore::refuseLinks(const DiskPaths &paths, const QDate &day, std::optional<int> seqNumber)
+{
+    if (isSymbolicLink(paths.dayDir(day)) || (seqNumber && isSymbolicLink(paths.memoPath(day, *seqNumber))))
+        throw FileError(FileError::Kind::writeFailed, QStringLiteral("笔记文件是符号链接，未保存"), ELOOP);
 }
 
 void MemoStore::write(const Memo &memo, const QDate &day) const
 {
     DataWriteCoordinator::shared(m_paths.rootPath()).write([&] {
+        refuseLinks(m_paths, day, memo.seqNumber);
         const QString path = m_paths.memoPath(day, memo.seqNumber);
         FileKit::makePath(QFileInfo(path).absolutePath());
         FileKit::writeAtomically(path, markdownDocument(memo).toUtf8());
@@ -38,6 +81,7 @@ void MemoStore::write(const Memo &memo, const QDate &day) const
 bool MemoStore::writeIfFree(const Memo &memo, const QDate &day) const
 {
     return DataWriteCoordinator::shared(m_paths.rootPath()).write([&] {
+        refuseLinks(m_paths, day); // a link under the memo's own name takes the number
         const QString path = m_paths.memoPath(day, memo.seqNumber);
         FileKit::makePath(QFileInfo(path).absolutePath());
         return FileKit::writeIfFree(path, markdownDocument(memo).toUtf8());

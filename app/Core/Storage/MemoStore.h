@@ -27,6 +27,13 @@ public:
     // Removes the file of that number when there is one.
     void remove(const QDate &day, int seqNumber) const;
 
+    // Nothing is written through a symbolic link: a day folder that is one would put files
+    // outside the data root, and a memo file that is one would be replaced by a plain file
+    // while the file it points to keeps the old text. Throws FileError ("笔记文件是符号链接，
+    // 未保存") when the day folder, or the memo file of `seqNumber` when given, is a link.
+    // Reading follows links as any file.
+    static void refuseLinks(const DiskPaths &paths, const QDate &day, std::optional<int> seqNumber = std::nullopt);
+
     // The memo in `content`, or the blank memo of that number when it does not parse.
     static Memo parseMemoFile(const QString &content, int seqNumber);
     // The complete file text of the memo. Throws the serialiser's error.

@@ -9,6 +9,9 @@
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/DayStore.h"
 #include "Core/Storage/SchemaMigrator.h"
+#include "Core/Storage/StartupRecovery.h"
+
+#include <QFileInfo>
 
 #include <QThread>
 
@@ -37,17 +40,21 @@ const QStringList &StartupMaintenance::legacyDefaultsKeys()
     return keys;
 }
 
-StartupMaintenance::StartupMaintenance(DiskPaths paths, DayStore &dayStore, BackupManager &backupManager)
-    : m_paths(std::move(paths)), m_dayStore(dayStore), m_backupManager(backupManager)
+StartupMaintenance::StartupMaintenance(DiskPaths paths, DayStore &dayStore, BackupManager &backupManager,
+                                       bool holdsRoot)
+    : m_paths(std::move(paths)), m_dayStore(dayStore), m_backupManager(backupManager), m_holdsRoot(holdsRoot)
 {
 }
 
 StartupMaintenance::Result StartupMaintenance::run()
 {
     checkForCancellation();
-    const bool migrated = migrateLegacyLayout();
+    // Before anything else writes and before the first backup, which would pack leftovers.
+    bool changed = m_holdsRoot && StartupRecovery(m_paths, m_dayStore, m_backupManager).run();
     checkForCancellation();
-    bool changed = migrated;
+    if (migrateLegacyLayout())
+        changed = true;
+    checkForCancellation();
     if (cleanColorSpansOnce())
         changed = true;
     checkForCancellation();
@@ -78,7 +85,7 @@ bool StartupMaintenance::cleanColorSpansOnce()
         return false;
     int cleaned = 0;
     try {
-        m_backupManager.backup();
+        backUpBeforeColorCleanUp(*defaults);
         checkForCancellation();
         cleaned = m_dayStore.cleanLegacyColorSpans(interruptionRequested);
         checkForCancellation();
@@ -89,9 +96,23 @@ bool StartupMaintenance::cleanColorSpansOnce()
         return false;
     }
     defaults->setValue(didCleanColorSpansKey, true);
+    defaults->remove(colorCleanUpBackupKey);
     qCInfo(Logger::app).noquote() << (cleaned > 0 ? Logger::withPrivate(u"清理颜色标记：%1 条 memo", QString::number(cleaned))
                                                   : QStringLiteral("无遗留颜色标记"));
     return cleaned > 0;
+}
+
+void StartupMaintenance::backUpBeforeColorCleanUp(QSettings &defaults) const
+{
+    const QFileInfo recorded(defaults.value(colorCleanUpBackupKey).toString());
+    const bool stillThere = !recorded.filePath().isEmpty() && recorded.isFile()
+        && recorded.absolutePath() == QFileInfo(m_backupManager.backupsDir()).absoluteFilePath();
+    if (stillThere)
+        return;
+    const QString archive = m_backupManager.backup();
+    defaults.setValue(colorCleanUpBackupKey, archive);
+    // Kept at once: a quit may end the clean-up before the settings are saved otherwise.
+    defaults.sync();
 }
 
 bool StartupMaintenance::upgradeSchema() const

@@ -138,6 +138,11 @@ bool TagManagementStore::isRefusedTarget(const QString &from, const QString &to)
     return to.isEmpty() || tagMatches(to, from);
 }
 
+bool TagManagementStore::isRefusedRename(const QString &from, const QString &to)
+{
+    return to.isEmpty() || TextKit::canonicallyEqual(to, from);
+}
+
 void TagManagementStore::report(const QString &message) const
 {
     if (m_onError)
@@ -198,6 +203,7 @@ void TagManagementStore::changeEveryMemo(const QString &failurePrefix, const Mem
                 // Against the memo as listed: an edit saved since then is a conflict, and
                 // that memo stays as its writer left it.
                 m_dayStore.updateMemo(*changed, day, listed);
+                ++m_changedMemos;
             } catch (const std::exception &) {
                 report(failurePrefix + QString::number(listed.seqNumber) + QStringLiteral("条）：")
                        + ZaveloError::describe(std::current_exception()));
@@ -229,6 +235,7 @@ void TagManagementStore::deleteTagWithMemos(const QString &tag)
                 continue;
             try {
                 m_dayStore.trashMemo(day, memo);
+                ++m_changedMemos;
             } catch (const std::exception &) {
                 // The memo stays in its day; the others still go.
                 report(QStringLiteral("删除标签时移入废纸篓失败（第") + QString::number(memo.seqNumber)
@@ -240,7 +247,7 @@ void TagManagementStore::deleteTagWithMemos(const QString &tag)
 
 void TagManagementStore::renameTag(const QString &from, const QString &to)
 {
-    if (isRefusedTarget(from, to))
+    if (isRefusedRename(from, to))
         return;
     const QString notesFrom = notesPrefix + from;
     const QString notesTo = notesPrefix + to;

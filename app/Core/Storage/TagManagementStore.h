@@ -35,9 +35,12 @@ public:
     // A typed tag path made storable: split at "/", each level trimmed of white space and
     // stripped of "#", empty levels dropped ("#读书/" and " a//x " give "读书" and "a/x").
     static QString cleanedPath(const QString &typed);
-    // Whether turning `from` into `to` is refused: an empty target, the tag itself or one
-    // of its own sub-tags ("a" into "a/b" would make "a/b/b").
+    // Whether merging `from` into `to` is refused: an empty target, the tag itself or one
+    // of its own sub-tags (the source's tree would be merged into a part of itself).
     static bool isRefusedTarget(const QString &from, const QString &to);
+    // Whether renaming `from` to `to` is refused: an empty or the same path. A path under
+    // the tag itself is a rename like any other ("a" to "a/old" moves "a/x" to "a/old/x").
+    static bool isRefusedRename(const QString &from, const QString &to);
 
     // The memos deleteTagWithMemos() would take to the trash: those with a stored tag that
     // matches, or, unless the tag is a reserved marker ("_..."), an inline tag that does.
@@ -52,13 +55,15 @@ public:
     // (and each unreadable day) is reported.
     void deleteTagWithMemos(const QString &tag);
     // Renames the tag and its sub-tags in the stored tags, also under "备忘录/", and
-    // removes the old name's own inline form from the body. A refused target changes
+    // removes the old name's own inline form from the body. A refused rename changes
     // nothing.
     void renameTag(const QString &from, const QString &to);
     // Maps the source and its sub-tags onto the target, cleaned with cleanedPath(), in the
     // stored tags and removes the source's inline tags from the body. A refused target
     // changes nothing.
     void mergeTag(const QString &from, const QString &into);
+    // How many memos this store's operations have written or moved to the trash.
+    int changedMemos() const { return m_changedMemos; }
 
     // The sidebar's lists, from the search index alone (loaded when it is not).
     QList<TagRow> loadAllTags() const;
@@ -80,4 +85,5 @@ private:
     DayStore m_dayStore;
     SearchIndex &m_searchIndex;
     ErrorHandler m_onError;
+    int m_changedMemos = 0;
 };

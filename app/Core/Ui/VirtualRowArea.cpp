@@ -1,13 +1,15 @@
 #include "Core/Ui/VirtualRowArea.h"
 
+#include "DesignSystem/DSAnimation.h"
+#include "DesignSystem/DSTransitionOverlay.h"
+
 #include <QEvent>
 #include <QScrollBar>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
-constexpr int slideDistance = 16;
-constexpr int slideDurationMs = 250;
 constexpr int scrollDurationMs = 240;
 // Rows are built this far beyond the visible area, so a short scroll shows them drawn.
 constexpr int minimumOverscan = 200;
@@ -21,12 +23,6 @@ VirtualRowArea::VirtualRowArea(Source &source, QWidget *parent, Spacing spacing)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     verticalScrollBar()->setSingleStep(40);
-
-    m_slideAnimation.setStartValue(0.0);
-    m_slideAnimation.setEndValue(1.0);
-    m_slideAnimation.setDuration(slideDurationMs);
-    m_slideAnimation.setEasingCurve(QEasingCurve::OutCubic);
-    connect(&m_slideAnimation, &QVariantAnimation::valueChanged, this, [this] { layoutRows(); });
 
     m_scrollAnimation.setDuration(scrollDurationMs);
     m_scrollAnimation.setEasingCurve(QEasingCurve::OutCubic);
@@ -85,15 +81,25 @@ void VirtualRowArea::reload()
     QList<int> heights(count);
     int anchorRow = -1;
     m_entered.clear();
+    QSet<qint64> remaining;
     for (int row = 0; row < count; ++row) {
         const qint64 identity = m_source.rowIdentity(row);
         identities[row] = identity;
         heights[row] = m_measured.value(identity, m_source.estimatedHeight(row)) + m_spacing.row;
         if (hadRows && !previous.contains(identity))
             m_entered.insert(identity);
+        else if (hadRows)
+            remaining.insert(identity);
         if (hadRows && anchorRow < 0 && identity == anchorIdentity)
             anchorRow = row;
     }
+    // A list that keeps none of its rows is a new list, not rows coming and going.
+    if (remaining.isEmpty())
+        m_entered.clear();
+    fadeOutRowsGoing(remaining);
+    // Holding the anchor row in place scrolls nothing on screen: the pictures of the rows
+    // that go stay where they were.
+    QPointer<DSTransitionOverlay> leaving = std::exchange(m_leaving, nullptr);
     m_identities = std::move(identities);
     m_heights.assign(heights);
     for (Built &built : m_built)
@@ -102,11 +108,43 @@ void VirtualRowArea::reload()
     updateScrollRange();
     if (anchorRow >= 0)
         setScrollValue(rowTop(anchorRow) + anchorDelta);
-    if (!m_entered.isEmpty() && m_animated) {
-        m_slideAnimation.stop();
-        m_slideAnimation.start();
-    }
     layoutRows();
+    m_leaving = leaving;
+    if (m_leaving)
+        m_leaving->raise();
+    fadeInRowsEntered();
+}
+
+void VirtualRowArea::fadeOutRowsGoing(const QSet<qint64> &remaining)
+{
+    if (m_leaving)
+        m_leaving->finish();
+    if (!m_animated || remaining.isEmpty())
+        return;
+    QList<DSTransitionOverlay::Piece> going;
+    const QRect visible = viewport()->rect();
+    for (auto it = m_built.cbegin(); it != m_built.cend(); ++it) {
+        if (!remaining.contains(it.key()) && it->widget->isVisible() && it->widget->geometry().intersects(visible))
+            going.append({it->widget, QPointF(), {}});
+    }
+    m_leaving = DSTransitionOverlay::leave(viewport(), going, DS::Anims::contentFade());
+}
+
+void VirtualRowArea::fadeInRowsEntered()
+{
+    if (m_entering)
+        m_entering->finish();
+    if (!m_animated || m_entered.isEmpty())
+        return;
+    QList<DSTransitionOverlay::Piece> entering;
+    const QRect visible = viewport()->rect();
+    for (auto it = m_built.cbegin(); it != m_built.cend(); ++it) {
+        // A new row comes down from its own height above its place.
+        if (m_entered.contains(it.key()) && it->widget->geometry().intersects(visible))
+            entering.append({it->widget, QPointF(0, -it->widget->height()), {}});
+    }
+    m_entering = DSTransitionOverlay::enter(viewport(), viewport()->palette().color(QPalette::Window), entering,
+                                            DS::Anims::contentFade());
 }
 
 void VirtualRowArea::rebind()
@@ -216,15 +254,15 @@ void VirtualRowArea::layoutRows()
     }
 
     const qint64 scrollY = verticalScrollBar()->value();
-    const qreal slide =
-        m_slideAnimation.state() == QAbstractAnimation::Running ? 1.0 - m_slideAnimation.currentValue().toReal() : 0.0;
     for (const Built &built : std::as_const(m_built)) {
-        const qint64 identity = m_identities.at(built.row);
-        const int offset = m_entered.contains(identity) ? -int(slide * slideDistance) : 0;
-        built.widget->setGeometry(m_spacing.side, int(rowTop(built.row) - scrollY) + offset, width,
+        built.widget->setGeometry(m_spacing.side, int(rowTop(built.row) - scrollY), width,
                                   m_heights.height(built.row) - m_spacing.row);
         built.widget->show();
     }
+    // Rows built while others move come out above the pictures; keep those on top.
+    for (DSTransitionOverlay *overlay : {m_leaving.data(), m_entering.data()})
+        if (overlay)
+            overlay->raise();
     m_inLayout = false;
     Q_EMIT visibleRowsChanged(firstVisibleRow(), lastVisibleRow());
 }
@@ -312,8 +350,12 @@ void VirtualRowArea::resizeEvent(QResizeEvent *event)
     layoutRows();
 }
 
-void VirtualRowArea::scrollContentsBy(int, int)
+void VirtualRowArea::scrollContentsBy(int, int dy)
 {
+    // The pictures of rows coming and going scroll with the rows.
+    for (DSTransitionOverlay *overlay : {m_leaving.data(), m_entering.data()})
+        if (overlay)
+            overlay->movePieces(QPointF(0, dy));
     layoutRows();
 }
 
@@ -347,4 +389,14 @@ bool VirtualRowArea::eventFilter(QObject *watched, QEvent *event)
             scheduleLayout();
     }
     return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+DSTransitionOverlay *VirtualRowArea::enteringRows() const
+{
+    return m_entering;
+}
+
+DSTransitionOverlay *VirtualRowArea::leavingRows() const
+{
+    return m_leaving;
 }

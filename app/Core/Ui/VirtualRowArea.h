@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QVariantAnimation>
 
@@ -16,14 +17,18 @@ struct VirtualRowSpacing {
     int row = 16;
 };
 
+class DSTransitionOverlay;
+
 // A vertical list that builds widgets only for the rows near the visible area and reuses
 // them for other rows by binding them anew. Row heights live in a prefix-sum tree: measured
 // at the current width once a row has been built, estimated before. When heights above the
 // top visible row change, that row stays where it is on screen.
 //
 // Rows are identified across reloads by an identity the source gives: a reload keeps the
-// measured heights and widgets of the rows that remain, and only rows that were not there
-// before slide in. The day feed, the trash and the month overview each show their rows in one.
+// measured heights and widgets of the rows that remain; rows that were not there before move
+// in from the top while fading in, and rows that went fade out. A reload that keeps no row
+// is a new list and shows at once. The day feed, the trash and the month overview each show
+// their rows in one.
 class VirtualRowArea : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -53,7 +58,7 @@ public:
     // One row shows something else: binds its widget anew, when it is built, and measures it.
     void rebindRow(int row);
     void scrollToRow(int row, Alignment alignment);
-    // Scrolling to a row glides; off in tests.
+    // Scrolling to a row glides and rows come and go with a fade; off in tests.
     void setAnimated(bool animated) { m_animated = animated; }
 
     const RowHeightTree &heights() const { return m_heights; }
@@ -66,8 +71,11 @@ public:
     // The rows the visible area shows, first and last; -1 when none.
     int firstVisibleRow() const;
     int lastVisibleRow() const;
-    // Identities new at the last reload: the rows that slide in.
+    // Identities new at the last reload: the rows that move in.
     const QSet<qint64> &enteredAtLastReload() const { return m_entered; }
+    // The pictures of rows coming and going while they move; null when none move.
+    DSTransitionOverlay *enteringRows() const;
+    DSTransitionOverlay *leavingRows() const;
 
 Q_SIGNALS:
     // After each placement: the rows the visible area shows.
@@ -94,6 +102,8 @@ private:
     void layoutRows();
     QWidget *takeWidget(int row, int kind, qint64 identity, bool &bound);
     void scheduleLayout();
+    void fadeOutRowsGoing(const QSet<qint64> &remaining);
+    void fadeInRowsEntered();
     qint64 alignedOffset(int row, Alignment alignment) const;
 
     Source &m_source;
@@ -106,7 +116,8 @@ private:
     QSet<qint64> m_entered;
     // Built widgets whose content asked for a new layout since they were last measured.
     QSet<QObject *> m_stale;
-    QVariantAnimation m_slideAnimation;
+    QPointer<DSTransitionOverlay> m_entering;
+    QPointer<DSTransitionOverlay> m_leaving;
     QVariantAnimation m_scrollAnimation;
     int m_measuredWidth = -1;
     bool m_inLayout = false;

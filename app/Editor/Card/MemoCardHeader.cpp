@@ -1,5 +1,6 @@
 #include "Editor/Card/MemoCardHeader.h"
 
+#include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
@@ -7,6 +8,7 @@
 #include "DesignSystem/DSPlainButtonStyle.h"
 #include "DesignSystem/DSTheme.h"
 #include "DesignSystem/DSToolbarButtonStyle.h"
+#include "DesignSystem/DSTransitionOverlay.h"
 #include "Editor/Card/MemoCardModel.h"
 #include "Editor/Card/MemoCardToolbar.h"
 
@@ -105,8 +107,49 @@ void MemoCardHeader::refresh()
     }
     if (m_toolbar) {
         m_toolbar->refresh();
-        m_toolbar->setVisible(m_model->isHovering());
+        const bool show = m_model->isHovering();
+        if (show != m_toolbar->isVisibleTo(this))
+            moveToolbar(show);
     }
+}
+
+void MemoCardHeader::moveToolbar(bool show)
+{
+    // The card paints the background the toolbar sits on; the pictures move in its row.
+    QWidget *card = parentWidget();
+    const bool animate = card && card->isVisible();
+    const auto pieces = [this] {
+        QList<DSTransitionOverlay::Piece> result;
+        const QList<MemoCardToolbarItem> &items = m_model->toolbarItems();
+        const QList<DSButton *> &buttons = m_toolbar->buttons();
+        for (int index = 0; index < buttons.size() && index < items.size(); ++index) {
+            // Each item comes from the trailing edge of the row, after its own delay.
+            const qreal toEdge = width() - buttons[index]->mapTo(this, QPoint(0, 0)).x();
+            result.append({buttons[index], QPointF(toEdge, 0), std::chrono::milliseconds(items[index].delayMs)});
+        }
+        return result;
+    };
+    if (!show) {
+        if (animate)
+            trackToolbarMotion(DSTransitionOverlay::leave(card, pieces(), DS::Anims::hover()));
+        m_toolbar->hide();
+        return;
+    }
+    m_toolbar->show();
+    if (!animate)
+        return;
+    layout()->activate();
+    trackToolbarMotion(DSTransitionOverlay::enter(card, DS::Colors::cardBackground(), pieces(), DS::Anims::hover()));
+}
+
+void MemoCardHeader::trackToolbarMotion(DSTransitionOverlay *overlay)
+{
+    // A hover that turns back ends the pictures of the other way at once.
+    if (m_toolbarMotion)
+        m_toolbarMotion->finish();
+    m_toolbarMotion = overlay;
+    if (overlay)
+        overlay->setClipArea(QRect(mapTo(parentWidget(), QPoint(0, 0)), size()));
 }
 
 void MemoCardHeader::refreshPinBadge()
@@ -126,4 +169,9 @@ void MemoCardHeader::refreshPinBadge()
     case MemoCardModel::PinBadge::none: m_pin->clear(); break;
     }
     m_pin->setVisible(badge != MemoCardModel::PinBadge::none);
+}
+
+DSTransitionOverlay *MemoCardHeader::toolbarMotion() const
+{
+    return m_toolbarMotion;
 }

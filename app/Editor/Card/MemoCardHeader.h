@@ -1,15 +1,18 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class DSButton;
+class DSTransitionOverlay;
 class MemoCardModel;
 class MemoCardToolbar;
 class QLabel;
 
 // The card's first row: the date (a button that moves the memo to another day), the mood,
 // the pin badge, and on the right the show-content button of a hidden memo and the hover
-// toolbar. The toolbar is built the first time the card is hovered.
+// toolbar. The toolbar is built the first time the card is hovered; its items move in from
+// the row's trailing edge with a fade, each after its own delay, and leave the same way.
 class MemoCardHeader : public QWidget {
     Q_OBJECT
 public:
@@ -23,12 +26,16 @@ public:
     DSButton *showContentButton() const { return m_showContent; }
     // Null until the card was first hovered.
     MemoCardToolbar *toolbar() const { return m_toolbar; }
+    // The pictures of the toolbar's items while they come or go; null when still.
+    DSTransitionOverlay *toolbarMotion() const;
 
 Q_SIGNALS:
     void dateClicked();
 
 private:
     void refreshPinBadge();
+    void moveToolbar(bool show);
+    void trackToolbarMotion(DSTransitionOverlay *overlay);
 
     MemoCardModel *m_model;
     DSButton *m_dateButton;
@@ -37,4 +44,5 @@ private:
     DSButton *m_showContent;
     MemoCardToolbar *m_toolbar = nullptr;
     int m_pinState = -1;
+    QPointer<DSTransitionOverlay> m_toolbarMotion;
 };

@@ -3,6 +3,7 @@
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
+#include "DesignSystem/DSSpinner.h"
 #include "DesignSystem/DSTintedToolbarButtonStyle.h"
 #include "Editor/Card/MemoCardModel.h"
 
@@ -37,9 +38,24 @@ void MemoCardToolbar::refresh()
         rebuild();
     if (DSButton *search = button(MemoCardAction::memoSearch))
         search->update();
-    if (DSButton *readAloud = button(MemoCardAction::readAloud))
-        // While the audio is produced, a click starts nothing.
-        readAloud->setEnabled(!m_model->isTTSSynthesizing());
+    DSButton *readAloud = button(MemoCardAction::readAloud);
+    const bool synthesizing = readAloud && m_model->isTTSSynthesizing();
+    if (readAloud) {
+        // While the audio is produced a small spinner stands in for the speaker, and a click
+        // starts nothing.
+        readAloud->setEnabled(!synthesizing);
+        for (const MemoCardToolbarItem &item : std::as_const(m_items))
+            if (item.action == MemoCardAction::readAloud)
+                readAloud->setSymbol(synthesizing ? QString() : item.symbol, symbolSize);
+    }
+    if (synthesizing && !m_readAloudSpinner) {
+        m_readAloudSpinner = new DSSpinner(12, readAloud, &DS::Colors::secondaryText);
+        const QSize place = readAloud->sizeHint();
+        m_readAloudSpinner->move((place.width() - 12) / 2, (place.height() - 12) / 2);
+        m_readAloudSpinner->show();
+    } else if (!synthesizing && m_readAloudSpinner) {
+        delete m_readAloudSpinner;
+    }
 }
 
 void MemoCardToolbar::rebuild()
@@ -95,4 +111,9 @@ void MemoCardToolbar::openMoreMenu()
     DSButton *anchor = button(MemoCardAction::more);
     m_menu->popup(anchor ? anchor->mapToGlobal(QPoint(anchor->width() - m_menu->sizeHint().width(), anchor->height()))
                          : QCursor::pos());
+}
+
+DSSpinner *MemoCardToolbar::readAloudSpinner() const
+{
+    return m_readAloudSpinner;
 }

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class DSButton;
+class DSSpinner;
 class MemoCardModel;
 
 // The icon buttons a card shows while the pointer rests on it, ending in the "more" menu.
@@ -22,6 +23,8 @@ public:
 
     const QList<DSButton *> &buttons() const { return m_buttons; }
     DSButton *button(MemoCardAction action) const;
+    // Turns in the read-aloud button while its audio is produced; null otherwise.
+    DSSpinner *readAloudSpinner() const;
     // The "more" menu, once it was opened.
     QMenu *moreMenu() const { return m_menu; }
     // Opens the "more" menu under its button (without waiting for it to close).
@@ -35,4 +38,5 @@ private:
     QList<MemoCardToolbarItem> m_items;
     QList<DSButton *> m_buttons;
     QPointer<QMenu> m_menu;
+    QPointer<DSSpinner> m_readAloudSpinner;
 };

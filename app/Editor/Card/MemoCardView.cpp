@@ -4,9 +4,12 @@
 #include "Core/ScrollActivityTracker.h"
 #include "Core/Ui/AttachmentPicker.h"
 #include "DesignSystem/CardShadowModifier.h"
+#include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
+#include "DesignSystem/DSMotion.h"
+#include "DesignSystem/DSTransitionOverlay.h"
 #include "Editor/Card/CardShadowPixmap.h"
 #include "Editor/Card/CopiedToast.h"
 #include "Editor/Card/CopiedToastView.h"
@@ -52,8 +55,15 @@ bool keepsItsDoubleClick(const QObject *object)
 } // namespace
 
 MemoCardView::MemoCardView(const MemoCardInputs &inputs, QWidget *parent, TimerKit::Scheduler scheduler)
-    : MemoCardWidget(parent), m_scheduler(scheduler), m_model(scheduler)
+    : MemoCardWidget(parent), m_scheduler(scheduler), m_model(scheduler), m_lift(new DSMotion(this))
 {
+    // Only the band along the edges changes as the card lifts: its shadow, outline and the
+    // slight growth; the rows inside are not repainted.
+    m_lift->setRepaintsOwner(false);
+    connect(m_lift, &DSMotion::valueChanged, this, [this] {
+        const QRect inside = cardRect().toAlignedRect().adjusted(10, 10, -10, -10);
+        update(QRegion(rect()) - QRegion(inside));
+    });
     m_model.setInputs(inputs);
     setContentsMargins(shadowGutter);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -132,6 +142,8 @@ void MemoCardView::refresh()
     // Measuring lays the body out, so a card not yet shown skips it and simply asks again.
     const bool measure = isVisible();
     const int heightBefore = measure ? heightForWidth(width()) : 0;
+    followUnfolding();
+    followHover();
     m_header->refresh();
     refreshSections();
     m_escape->setEnabled(m_model.isHovering() && m_model.isBodyExpanded());
@@ -139,6 +151,28 @@ void MemoCardView::refresh()
     update();
     if (!measure || heightForWidth(width()) != heightBefore)
         updateGeometry();
+}
+
+void MemoCardView::followHover()
+{
+    m_lift->animateTo(m_model.isHovering() ? 1.0 : 0.0, DS::Anims::hover());
+}
+
+void MemoCardView::followUnfolding()
+{
+    // Expanding or folding the body and its kept original text fades the card from its old
+    // look to the new one, laid out at once.
+    const bool expanded = m_model.isBodyExpanded();
+    const bool original = m_model.showOriginalText();
+    if (expanded != m_shownExpanded || original != m_shownOriginal)
+        DSTransitionOverlay::crossFade(this, DS::Anims::expand());
+    m_shownExpanded = expanded;
+    m_shownOriginal = original;
+}
+
+qreal MemoCardView::liftProgress() const
+{
+    return m_lift->value();
 }
 
 void MemoCardView::refreshSections()
@@ -162,14 +196,24 @@ void MemoCardView::refreshSections()
     const bool searchBar = !hidden && m_model.showMemoSearch();
     if (searchBar && !m_searchBar) {
         m_searchBar = new MemoCardSearchBar(&m_model, this);
+        m_searchBar->hide();
         m_layout->insertWidget(m_layout->indexOf(m_body), m_searchBar);
         watchDoubleClicks(m_searchBar);
     }
     if (m_searchBar) {
+        // The bar moves in from the top with a fade, and out again.
+        const QPointF fromAbove(0, -m_searchBar->sizeHint().height());
+        if (!searchBar && m_shownSearchBar)
+            DSTransitionOverlay::leave(this, {{m_searchBar, fromAbove, {}}}, DS::Anims::hover());
         m_searchBar->setVisible(searchBar);
         if (searchBar)
             m_searchBar->refresh();
+        if (searchBar && !m_shownSearchBar && isVisible()) {
+            DSTransitionOverlay::enter(this, DS::Colors::cardBackground(), {{m_searchBar, fromAbove, {}}},
+                                       DS::Anims::hover());
+        }
     }
+    m_shownSearchBar = searchBar;
 
     m_body->setVisible(!hidden);
     if (!hidden)
@@ -377,23 +421,37 @@ void MemoCardView::paintEvent(QPaintEvent *)
         m_theme = DS::Theme::current();
         QMetaObject::invokeMethod(this, &MemoCardView::refresh, Qt::QueuedConnection);
     }
-    const bool hovered = m_model.isHovering();
-    const CardShadowModifier look(hovered);
+    // The lift, as far as it has gone: a little larger around the centre and raised, the
+    // resting shadow giving way to the hovered one.
+    const qreal lift = liftProgress();
+    const CardShadowModifier resting(false);
+    const CardShadowModifier lifted(true);
+    const qreal scale = DSMotion::mix(resting.scale(), lifted.scale(), lift);
     QRectF shape = cardRect();
-    // The lift: a little larger around the centre and raised.
     const QPointF centre = shape.center();
-    shape = QRectF(centre.x() - shape.width() * look.scale() / 2, centre.y() - shape.height() * look.scale() / 2,
-                   shape.width() * look.scale(), shape.height() * look.scale())
-                .translated(0, look.yOffset());
+    shape = QRectF(centre.x() - shape.width() * scale / 2, centre.y() - shape.height() * scale / 2,
+                   shape.width() * scale, shape.height() * scale)
+                .translated(0, DSMotion::mix(resting.yOffset(), lifted.yOffset(), lift));
 
     QPainter painter(this);
-    CardShadowPixmap::paint(painter, shape, hovered, devicePixelRatioF());
+    // The shadow's pieces meet without seams only on whole pixels.
+    const QRectF shadowShape(QPointF(qRound(shape.left()), qRound(shape.top())),
+                             QPointF(qRound(shape.right()), qRound(shape.bottom())));
+    if (lift < 1) {
+        painter.setOpacity(1 - lift);
+        CardShadowPixmap::paint(painter, shadowShape, false, devicePixelRatioF());
+    }
+    if (lift > 0) {
+        painter.setOpacity(lift);
+        CardShadowPixmap::paint(painter, shadowShape, true, devicePixelRatioF());
+    }
+    painter.setOpacity(1);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(DS::Colors::cardBackground());
     painter.drawRoundedRect(shape, CardShadowModifier::cornerRadius, CardShadowModifier::cornerRadius);
-    const qreal line = look.outlineWidth();
-    painter.setPen(QPen(look.outlineColor(), line));
+    const qreal line = DSMotion::mix(resting.outlineWidth(), lifted.outlineWidth(), lift);
+    painter.setPen(QPen(DSMotion::mix(resting.outlineColor(), lifted.outlineColor(), lift), line));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(shape.adjusted(line / 2, line / 2, -line / 2, -line / 2), CardShadowModifier::cornerRadius,
                             CardShadowModifier::cornerRadius);

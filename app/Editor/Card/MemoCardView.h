@@ -10,6 +10,7 @@
 #include <QPointer>
 
 class CopiedToast;
+class DSMotion;
 class CopiedToastView;
 class MemoCardAttachmentGrid;
 class MemoCardAudioSection;
@@ -25,7 +26,8 @@ class QVBoxLayout;
 
 // One memo of the day feed as a card: the header, then either the hidden-content notice or
 // the search banner, the in-memo search bar, the body and the tag row, over a rounded
-// background whose shadow deepens while the pointer rests on the card. A thin view over
+// background whose shadow deepens while the pointer rests on the card (the lift eases in and
+// out; the card's own widgets stay where they are). A thin view over
 // MemoCardModel; building it reads no file and starts no timer, and everything that only
 // some cards need (toolbar, menu, search rows, toast, sheets, popups) is made on first use.
 class MemoCardView : public MemoCardWidget {
@@ -58,6 +60,8 @@ public:
 
     // Whether the pointer is over the card in the active window; false without one.
     bool isMouseInsideCard() const;
+    // How far the hover lift has gone, 0 resting to 1 lifted.
+    qreal liftProgress() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -82,6 +86,8 @@ private:
     void showCopied();
     MemoCardAudioSection *ensureAudioSection();
     QRectF cardRect() const;
+    void followHover();
+    void followUnfolding();
 
     TimerKit::Scheduler m_scheduler;
     MemoCardModel m_model;
@@ -102,4 +108,9 @@ private:
     MemoCardSheet *m_rewriteSheet = nullptr;
     QPointer<QWidget> m_datePopover;
     QShortcut *m_escape;
+    DSMotion *m_lift;
+    // What the body showed at the last refresh: a change of either fades the card.
+    bool m_shownExpanded = false;
+    bool m_shownOriginal = false;
+    bool m_shownSearchBar = false;
 };

@@ -40,20 +40,6 @@ int lineBreakCount(const QString &text)
     return count;
 }
 
-// The kept pre-AI text of a body, read only from the comment block that ends it: a
-// comment quoted inside the text is the writer's own.
-std::optional<QString> trailingOriginal(const QString &body)
-{
-    const QString visible = MemoTextUtilities::stripOriginalComment(body);
-    const qsizetype start = visible.isEmpty() ? 0 : body.indexOf(visible);
-    if (start < 0)
-        return std::nullopt;
-    const QString tail = body.mid(start + visible.size());
-    if (!MemoTextUtilities::hasOriginalComment(tail))
-        return std::nullopt;
-    return MemoTextUtilities::extractOriginal(tail);
-}
-
 // Calls `handler` with the finished future through the context's event queue, never
 // inside the caller, also when the future has already finished.
 template <typename T, typename Handler>
@@ -704,7 +690,7 @@ bool ComposerModel::beginInputMemoEditing(const Memo &memo, const QDate &date)
     }
     setEditContext(ComposerEditContext{date, memo, onDisk.value_or(memo)});
     assignText(MemoTextUtilities::stripOriginalComment(memo.body));
-    assignOriginal(trailingOriginal(memo.body), m_attachmentsSnapshotBeforeAI);
+    assignOriginal(MemoTextUtilities::trailingOriginal(memo.body), m_attachmentsSnapshotBeforeAI);
     assignPendingAttachments(memo.attachments);
     assignTranscripts(memo.audioTranscripts);
     assignMood(memo.mood);

@@ -1,10 +1,12 @@
 #include "Editor/DayFeed/ComposerOriginalTextRow.h"
 
+#include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
 #include "DesignSystem/DSPlainButtonStyle.h"
+#include "DesignSystem/DSUnfoldBox.h"
 #include "Editor/DayFeed/ComposerModel.h"
 
 #include <QHBoxLayout>
@@ -46,7 +48,9 @@ ComposerOriginalTextRow::ComposerOriginalTextRow(ComposerModel &model, QWidget *
     column->setContentsMargins(0, 4, 0, 4);
     column->setSpacing(4);
     column->addLayout(header);
-    column->addWidget(m_text);
+    m_fold = new DSUnfoldBox(m_text, this);
+    m_fold->setOpenAtOnce(false);
+    column->addWidget(m_fold);
 
     connect(m_toggle, &QAbstractButton::clicked, &model, &ComposerModel::toggleOriginalText);
     connect(m_chevron, &QAbstractButton::clicked, &model, &ComposerModel::toggleOriginalText);
@@ -58,8 +62,12 @@ void ComposerOriginalTextRow::refresh()
 {
     const std::optional<QString> &kept = m_model.originalTextBeforeAI();
     setVisible(kept.has_value());
-    if (!kept)
+    if (!kept) {
+        // Removing the text folds nothing: it simply goes.
+        if (m_fold->isOpen())
+            m_fold->setOpenAtOnce(false);
         return;
+    }
     const bool unfolded = m_model.showOriginalText();
     // The chevron says which way the next click folds.
     m_chevron->setSymbol(unfolded ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"), 10);
@@ -67,7 +75,7 @@ void ComposerOriginalTextRow::refresh()
         symbol->setPixmap(DS::Icons::tinted(QStringLiteral("doc.text"), QSize(11, 11), DS::Colors::secondaryText(),
                                             devicePixelRatioF()));
     m_text->setText(*kept);
-    m_text->setVisible(unfolded);
+    m_fold->setOpen(unfolded, DS::Anims::expand());
     m_text->setStyleSheet(
         QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; }")
             .arg(DS::Colors::tertiaryText().name(QColor::HexArgb),

@@ -4,10 +4,12 @@
 
 class ComposerModel;
 class DSButton;
+class DSUnfoldBox;
 class QLabel;
 
 // Under the editor while an AI rewrite kept the text it replaced: "查看原文" unfolds it
-// (selectable, to copy from), the cross drops it so the memo keeps no copy.
+// (selectable, to copy from) along the design's unfolding animation, the cross drops it so
+// the memo keeps no copy.
 class ComposerOriginalTextRow : public QWidget {
     Q_OBJECT
 public:
@@ -18,6 +20,8 @@ public:
     DSButton *toggleButton() const { return m_toggle; }
     DSButton *removeButton() const { return m_remove; }
     QLabel *keptText() const { return m_text; }
+    // The box the kept text unfolds in.
+    DSUnfoldBox *keptTextBox() const { return m_fold; }
 
 private:
     ComposerModel &m_model;
@@ -25,4 +29,5 @@ private:
     DSButton *m_chevron;
     DSButton *m_remove;
     QLabel *m_text;
+    DSUnfoldBox *m_fold;
 };

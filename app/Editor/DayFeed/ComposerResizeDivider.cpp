@@ -1,14 +1,18 @@
 #include "Editor/DayFeed/ComposerResizeDivider.h"
 
 #include "Core/ScrollActivityTracker.h"
+#include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSMotion.h"
 #include "Editor/DayFeed/ComposerResizePreview.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
-ComposerResizeDivider::ComposerResizeDivider(QWidget *parent) : QWidget(parent)
+ComposerResizeDivider::ComposerResizeDivider(QWidget *parent)
+    : QWidget(parent), m_hoverLook(new DSMotion(this)), m_dragLook(new DSMotion(this))
 {
     setFixedHeight(hitAreaHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -52,7 +56,7 @@ void ComposerResizeDivider::mousePressEvent(QMouseEvent *event)
     if (m_scrollActivity)
         m_scrollActivity->hold();
     showPreview();
-    update();
+    followState();
 }
 
 void ComposerResizeDivider::mouseMoveEvent(QMouseEvent *event)
@@ -72,7 +76,7 @@ void ComposerResizeDivider::mouseReleaseEvent(QMouseEvent *event)
     if (m_preview)
         m_preview->hide();
     endHold();
-    update();
+    followState();
     Q_EMIT heightCommitted(kept);
 }
 
@@ -90,6 +94,23 @@ void ComposerResizeDivider::abandonDrag()
     if (m_preview)
         m_preview->hide();
     endHold();
+    followState();
+}
+
+void ComposerResizeDivider::followState()
+{
+    m_hoverLook->animateTo(m_hovered ? 1.0 : 0.0, DS::Anims::hover());
+    m_dragLook->animateTo(isDragging() ? 1.0 : 0.0, DS::Anims::hover());
+}
+
+qreal ComposerResizeDivider::hoverProgress() const
+{
+    return m_hoverLook->value();
+}
+
+qreal ComposerResizeDivider::dragProgress() const
+{
+    return m_dragLook->value();
 }
 
 void ComposerResizeDivider::endHold()
@@ -115,14 +136,14 @@ void ComposerResizeDivider::showPreview()
 void ComposerResizeDivider::enterEvent(QEnterEvent *event)
 {
     m_hovered = true;
-    update();
+    followState();
     QWidget::enterEvent(event);
 }
 
 void ComposerResizeDivider::leaveEvent(QEvent *event)
 {
     m_hovered = false;
-    update();
+    followState();
     QWidget::leaveEvent(event);
 }
 
@@ -131,20 +152,23 @@ void ComposerResizeDivider::paintEvent(QPaintEvent *)
     using namespace DS::Colors;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool dragging = isDragging();
-    if (m_hovered && !dragging)
-        painter.fillRect(rect(), withOpacity(accent(), 0.04));
+    // Each part of the look blends from quiet to hovered, then to dragging.
+    const qreal hover = hoverProgress();
+    const qreal drag = dragProgress();
+    const qreal fill = hover * (1.0 - drag);
+    if (fill > 0)
+        painter.fillRect(rect(), withOpacity(accent(), 0.04 * fill));
 
     const qreal middle = height() / 2.0;
-    painter.fillRect(QRectF(0, middle - 0.4, width(), 0.8), withOpacity(border(), dragging ? 0.35 : 0.45));
+    painter.fillRect(QRectF(0, middle - 0.4, width(), 0.8), withOpacity(border(), DSMotion::mix(0.45, 0.35, drag)));
 
-    const qreal scale = (m_hovered || dragging) ? 1.0 : 0.85;
+    const qreal scale = DSMotion::mix(0.85, 1.0, std::max(hover, drag));
     const QSizeF handle(28 * scale, 3 * scale);
     QPainterPath capsule;
     capsule.addRoundedRect(QRectF(QPointF(width() / 2.0 - handle.width() / 2, middle - handle.height() / 2), handle),
                            handle.height() / 2, handle.height() / 2);
-    const QColor handleColor = dragging ? withOpacity(accent(), 0.35)
-        : m_hovered                     ? withOpacity(accent(), 0.5)
-                                        : withOpacity(border(), 0.3);
+    const QColor handleColor =
+        DSMotion::mix(DSMotion::mix(withOpacity(border(), 0.3), withOpacity(accent(), 0.5), hover),
+                      withOpacity(accent(), 0.35), drag);
     painter.fillPath(capsule, handleColor);
 }

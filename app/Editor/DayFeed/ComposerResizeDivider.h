@@ -7,11 +7,13 @@
 #include <QWidget>
 #include <optional>
 
+class DSMotion;
 class ScrollActivityTracker;
 
 // The line between composer and feed, dragged to set the composer's height. While dragged
 // it holds the feed's scroll tracker (cards stop reacting to hover) and shows a preview line
-// with a line-count badge; the height is committed on release.
+// with a line-count badge; the height is committed on release. Hover and drag change its
+// look along the design's hover animation.
 class ComposerResizeDivider : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +28,9 @@ public:
     void setScrollActivity(ScrollActivityTracker *tracker);
 
     bool isHovered() const { return m_hovered; }
+    // How far the look has gone towards hovered and towards dragging, 0 to 1.
+    qreal hoverProgress() const;
+    qreal dragProgress() const;
     bool isDragging() const { return m_drag.has_value() && m_drag->isDragging(); }
     const std::optional<ComposerResizeDrag> &drag() const { return m_drag; }
     ComposerResizePreview *preview() const { return m_preview; }
@@ -50,6 +55,7 @@ private:
     // Drops a drag in progress without committing it.
     void abandonDrag();
     void endHold();
+    void followState();
 
     qreal m_currentHeight = ComposerResizeDrag::minHeight;
     qreal m_containerHeight = 0;
@@ -59,4 +65,6 @@ private:
     std::optional<ComposerResizeDrag> m_drag;
     QPointer<ScrollActivityTracker> m_scrollActivity;
     QPointer<ComposerResizePreview> m_preview;
+    DSMotion *m_hoverLook;
+    DSMotion *m_dragLook;
 };

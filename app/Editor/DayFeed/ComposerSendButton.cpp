@@ -1,11 +1,15 @@
 #include "Editor/DayFeed/ComposerSendButton.h"
 
+#include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSIcons.h"
+#include "DesignSystem/DSMotion.h"
+
+#include <algorithm>
 
 #include <QPainter>
 
-ComposerSendButton::ComposerSendButton(QWidget *parent) : QAbstractButton(parent)
+ComposerSendButton::ComposerSendButton(QWidget *parent) : QAbstractButton(parent), m_readiness(new DSMotion(this))
 {
     setObjectName(QStringLiteral("zavelo.send"));
     setAccessibleName(QStringLiteral("zavelo.send"));
@@ -18,7 +22,17 @@ void ComposerSendButton::setReady(bool ready)
     if (ready == m_ready)
         return;
     m_ready = ready;
-    update();
+    m_readiness->animateTo(ready ? 1.0 : 0.0, DS::Anims::sendPop());
+}
+
+qreal ComposerSendButton::readiness() const
+{
+    return m_readiness->value();
+}
+
+qreal ComposerSendButton::discDiameter() const
+{
+    return 21 * DSMotion::mix(0.9, 1.0, readiness());
 }
 
 void ComposerSendButton::paintEvent(QPaintEvent *)
@@ -26,13 +40,15 @@ void ComposerSendButton::paintEvent(QPaintEvent *)
     using namespace DS::Colors;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal diameter = 21 * (m_ready ? 1.0 : 0.9);
+    const qreal diameter = discDiameter();
     const QRectF disc(QPointF(width() / 2.0 - diameter / 2, height() / 2.0 - diameter / 2), QSizeF(diameter, diameter));
+    // The size follows the spring past its end; the colours stop at theirs.
+    const qreal tint = std::clamp(readiness(), 0.0, 1.0);
     // The arrow's colour behind, then the symbol, whose arrow is cut out of its disc.
     painter.setPen(Qt::NoPen);
-    painter.setBrush(m_ready ? QColor(Qt::white) : withOpacity(secondaryText(), 0.3));
+    painter.setBrush(DSMotion::mix(withOpacity(secondaryText(), 0.3), QColor(Qt::white), tint));
     painter.drawEllipse(disc.adjusted(diameter * 0.2, diameter * 0.2, -diameter * 0.2, -diameter * 0.2));
-    const QColor discColor = m_ready ? accent() : cardBackground();
+    const QColor discColor = DSMotion::mix(cardBackground(), accent(), tint);
     const QSize pixels(qRound(diameter), qRound(diameter));
     painter.drawPixmap(
         disc.topLeft(),

@@ -2,8 +2,11 @@
 
 #include <QAbstractButton>
 
+class DSMotion;
+
 // The composer's send button: an arrow in a disc, white on the accent colour when there is
-// something to send, faint on the card colour and a little smaller when not.
+// something to send, faint on the card colour and a little smaller when not. A change of
+// readiness pops: size and colours spring to the new look.
 class ComposerSendButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -11,6 +14,10 @@ public:
 
     void setReady(bool ready);
     bool isReady() const { return m_ready; }
+    // How ready the button looks now: 0 not ready, 1 ready; a pop overshoots past 1.
+    qreal readiness() const;
+    // The disc's diameter now.
+    qreal discDiameter() const;
     QSize sizeHint() const override { return {26, 26}; }
 
 protected:
@@ -18,4 +25,5 @@ protected:
 
 private:
     bool m_ready = false;
+    DSMotion *m_readiness;
 };

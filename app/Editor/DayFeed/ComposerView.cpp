@@ -1,9 +1,11 @@
 #include "Editor/DayFeed/ComposerView.h"
 
 #include "Core/Concurrency/Background.h"
+#include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
+#include "DesignSystem/DSMotion.h"
 #include "Editor/DayFeed/ComposerEditBanner.h"
 #include "Editor/DayFeed/ComposerEditorHeight.h"
 #include "Editor/DayFeed/ComposerModel.h"
@@ -47,8 +49,9 @@ bool isBlank(const QString &text)
 ComposerView::ComposerView(ComposerModel &model, Setup setup, QWidget *parent)
     : QWidget(parent), m_model(model), m_setup(std::move(setup)),
       m_executor(m_setup.executor ? *m_setup.executor : Background::sharedExecutor()),
-      m_intake(model, m_executor, m_setup.picker)
+      m_intake(model, m_executor, m_setup.picker), m_dropOutline(new DSMotion(this)), m_heightEase(new DSMotion(this))
 {
+    using namespace std::chrono_literals;
     setAcceptDrops(true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
@@ -71,8 +74,17 @@ ComposerView::ComposerView(ComposerModel &model, Setup setup, QWidget *parent)
     column->addWidget(m_toolbar);
 
     m_divider = new ComposerResizeDivider(this);
+    // The drop outline runs along the edges: only that band repaints while it fades.
+    m_dropOutline->setRepaintsOwner(false);
+    connect(m_dropOutline, &DSMotion::valueChanged, this,
+            [this] { update(QRegion(rect()) - QRegion(rect().adjusted(6, 6, -6, -6))); });
+    // The editor eases to a dragged height; every frame is one layout step.
+    m_heightEase->setRepaintsOwner(false);
+    connect(m_heightEase, &DSMotion::valueChanged, this, &ComposerView::refreshHeight);
     connect(m_divider, &ComposerResizeDivider::heightCommitted, this, [this](qreal height) {
+        m_heightEase->jumpTo(m_editor->height());
         m_customInputHeight = height;
+        m_heightEase->animateTo(height, DS::Animation::easeOut(180ms));
         refreshHeight();
     });
 
@@ -257,7 +269,9 @@ void ComposerView::refreshAttachments()
 
 void ComposerView::refreshHeight()
 {
-    const std::optional<double> height = editorHeight();
+    std::optional<double> height = editorHeight();
+    if (height && m_heightEase->isRunning() && *height == m_heightEase->target())
+        height = m_heightEase->value();
     if (height) {
         m_editor->setFixedHeight(qRound(*height));
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
@@ -339,8 +353,9 @@ void ComposerView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), DS::Colors::elevatedBackground());
-    if (!m_dragTargeted)
+    if (dropOutlineOpacity() <= 0)
         return;
+    painter.setOpacity(dropOutlineOpacity());
     painter.setRenderHint(QPainter::Antialiasing);
     QPen dashed(DS::Colors::accent(), 1);
     dashed.setDashPattern({8, 4});
@@ -355,7 +370,12 @@ void ComposerView::setDragTargeted(bool targeted)
     if (targeted == m_dragTargeted)
         return;
     m_dragTargeted = targeted;
-    update();
+    m_dropOutline->animateTo(targeted ? 1.0 : 0.0, DS::Anims::hover());
+}
+
+qreal ComposerView::dropOutlineOpacity() const
+{
+    return m_dropOutline->value();
 }
 
 bool ComposerView::handleDragEvent(QEvent *event)

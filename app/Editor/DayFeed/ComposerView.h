@@ -15,6 +15,7 @@ class ComposerModel;
 class ComposerOriginalTextRow;
 class ComposerResizeDivider;
 class ComposerToolbar;
+class DSMotion;
 class PendingAttachmentsBar;
 class QLabel;
 class QuickInputTextView;
@@ -26,7 +27,7 @@ class WorkExecutor;
 // the kept pre-AI text, the status and error lines and the edit banner, the pending
 // attachments, the recording controls and the toolbar, on the raised background with the
 // resize divider along its bottom edge. It takes dropped files and pictures, and Ctrl+Return
-// anywhere in the window sends.
+// anywhere in the window sends. A dragged height eases in; the drop outline fades.
 class ComposerView : public QWidget {
     Q_OBJECT
 public:
@@ -78,6 +79,9 @@ public:
     ComposerResizeDivider *divider() const { return m_divider; }
     ComposerAttachmentIntake &intake() { return m_intake; }
     bool isDragTargeted() const { return m_dragTargeted; }
+    // The drop outline's opacity now, and the motion easing the editor to a dragged height.
+    qreal dropOutlineOpacity() const;
+    const DSMotion *heightEase() const { return m_heightEase; }
     const EditorSelectionStore &selectionStore() const { return m_selection; }
 
 protected:
@@ -111,6 +115,8 @@ private:
     qreal m_containerHeight = 0;
     std::optional<double> m_customInputHeight;
     bool m_dragTargeted = false;
+    DSMotion *m_dropOutline;
+    DSMotion *m_heightEase;
 
     QuickInputTextView *m_editor;
     QLabel *m_placeholder;

@@ -9,7 +9,7 @@
 #include <functional>
 
 class AttachmentManager;
-class Memo;
+struct Memo;
 class QDialog;
 class QIODevice;
 class QWidget;

@@ -1,6 +1,7 @@
 #include "Editor/DayFeed/DayFeedView.h"
 
 #include "DesignSystem/DS.h"
+#include "DesignSystem/DSTransitionOverlay.h"
 #include "Editor/DayFeed/BatchToolbar.h"
 #include "Editor/DayFeed/EmptyFeedView.h"
 #include "Editor/DayFeed/MemoFeedView.h"
@@ -38,6 +39,13 @@ DayFeedView::DayFeedView(Setup setup, QWidget *parent) : QWidget(parent), m_setu
     if (!m_setup.confirm)
         m_setup.confirm = DayFeedSeams::messageBoxConfirm();
     m_controller = std::make_unique<DayFeedController>(m_setup.controller);
+    m_shownBrowse = m_controller->isBrowseMode();
+    m_shownFocus = m_controller->isFocusWritingMode();
+    m_shownSelecting = m_controller->batch().isSelecting();
+    // Connected before every view of the column, so the pictures of a transition show the
+    // look from before the change.
+    connect(m_controller.get(), &DayFeedController::modeChanged, this, &DayFeedView::beginModeTransition);
+    connect(m_controller.get(), &DayFeedController::batchChanged, this, &DayFeedView::beginBatchTransition);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -84,6 +92,39 @@ void DayFeedView::displayConfigChanged()
     m_composer->displayConfigChanged();
 }
 
+void DayFeedView::beginModeTransition()
+{
+    const bool browse = m_controller->isBrowseMode();
+    const bool focus = m_controller->isFocusWritingMode();
+    if (browse == m_shownBrowse && focus == m_shownFocus)
+        return;
+    m_shownBrowse = browse;
+    m_shownFocus = focus;
+    // The composer or the feed comes or goes: the whole column fades to its new look.
+    DSTransitionOverlay::crossFade(this, DS::Anims::contentFade());
+}
+
+void DayFeedView::beginBatchTransition()
+{
+    const bool selecting = m_controller->batch().isSelecting();
+    if (selecting == m_shownSelecting)
+        return;
+    m_shownSelecting = selecting;
+    if (!isVisible())
+        return;
+    // The selection marks and the header's button fade; the toolbar moves in from the
+    // bottom edge (applyBatch) or out to it.
+    if (selecting) {
+        m_beforeToolbar = DSTransitionOverlay::snapshot(this);
+        DSTransitionOverlay::crossFade(m_lower, DS::Anims::contentFade());
+    } else {
+        DSTransitionOverlay::crossFade(m_lower, DS::Anims::contentFade());
+        if (m_toolbar->isVisible())
+            DSTransitionOverlay::leave(this, {{m_toolbar, QPointF(0, m_toolbar->height()), {}}},
+                                       DS::Anims::contentFade());
+    }
+}
+
 void DayFeedView::applyMode()
 {
     m_composerRegion->setVisible(!m_controller->isBrowseMode());
@@ -101,9 +142,14 @@ void DayFeedView::applyContent()
 
 void DayFeedView::applyBatch()
 {
+    const bool entering = m_controller->batch().isSelecting() && m_toolbar->isHidden();
     m_toolbar->setVisible(m_controller->batch().isSelecting());
     m_toolbar->refresh();
     placeToolbar();
+    if (entering && !m_beforeToolbar.isNull())
+        DSTransitionOverlay::enter(this, m_beforeToolbar, {{m_toolbar, QPointF(0, m_toolbar->height()), {}}},
+                                   DS::Anims::contentFade());
+    m_beforeToolbar = QPixmap();
 }
 
 void DayFeedView::placeToolbar()
@@ -129,12 +175,13 @@ void DayFeedView::showVersionHistory(const Memo &memo, const QDate &day)
     if (!m_setup.versionSheet)
         return;
     QPointer<DayFeedController> controller(m_controller.get());
-    QDialog *sheet = m_setup.versionSheet(m_controller->model().versionStore(), memo, day,
-                                          [controller](const QDate &restoredDay) {
-                                              if (controller)
-                                                  controller->versionRestored(restoredDay);
-                                          },
-                                          this);
+    QDialog *sheet = m_setup.versionSheet(
+        m_controller->model().versionStore(), memo, day,
+        [controller](const QDate &restoredDay) {
+            if (controller)
+                controller->versionRestored(restoredDay);
+        },
+        this);
     if (!sheet)
         return;
     sheet->setAttribute(Qt::WA_DeleteOnClose);

@@ -5,6 +5,7 @@
 #include "Editor/DayFeed/DayFeedController.h"
 #include "Editor/DayFeed/DayFeedSeams.h"
 
+#include <QPixmap>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -62,6 +63,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void beginModeTransition();
+    void beginBatchTransition();
     void applyMode();
     void applyContent();
     void applyBatch();
@@ -76,6 +79,11 @@ private:
     MemoFeedView *m_feed;
     EmptyFeedView *m_empty;
     BatchToolbar *m_toolbar;
+    // The modes the widgets show, and the column's look before the batch toolbar came.
+    bool m_shownBrowse = false;
+    bool m_shownFocus = false;
+    bool m_shownSelecting = false;
+    QPixmap m_beforeToolbar;
     // After the controller: it goes first, with the composer's view.
     std::unique_ptr<DayFeedComposerBinding> m_composer;
 };

@@ -1,19 +1,16 @@
 #pragma once
 
-#include <QVariantAnimation>
 #include <QWidget>
+#include <optional>
 
+class EmptyFeedSymbol;
 class PlainLabel;
-class QLabel;
 
 // What the feed shows while the timeline holds no memo: a search that found nothing, or a
 // journal without memos yet, whose pencil breathes slowly while it is on screen.
 class EmptyFeedView : public QWidget {
     Q_OBJECT
 public:
-    static constexpr double restingOpacity = 0.25;
-    static constexpr double fullOpacity = 0.55;
-
     explicit EmptyFeedView(QWidget *parent = nullptr);
 
     // No query: the empty journal.
@@ -21,23 +18,12 @@ public:
 
     QString title() const;
     QString subtitle() const;
-    QString symbol() const { return m_symbol; }
-    bool isBreathing() const { return m_breathing.state() == QAbstractAnimation::Running; }
-    double iconOpacity() const { return m_iconOpacity; }
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
+    QString symbol() const;
+    bool isBreathing() const;
+    EmptyFeedSymbol *icon() const { return m_icon; }
 
 private:
-    void updateBreathing();
-    void drawIcon();
-
-    QLabel *m_icon;
+    EmptyFeedSymbol *m_icon;
     PlainLabel *m_title;
     PlainLabel *m_subtitle;
-    QString m_symbol;
-    bool m_isSearch = false;
-    double m_iconOpacity = restingOpacity;
-    QVariantAnimation m_breathing;
 };

@@ -6,9 +6,9 @@
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSPlainButtonStyle.h"
 #include "DesignSystem/DSSpinner.h"
+#include "DesignSystem/DSTransitionOverlay.h"
 #include "Editor/DayFeed/RecordingController.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -68,8 +68,7 @@ RecordingControlBar::RecordingControlBar(RecordingController *controller, QWidge
       m_elapsed(new QLabel(this)), m_buttons(new QWidget(this)),
       m_pause(recordingControlBarButton(&DS::Colors::secondaryText, m_buttons)),
       m_finish(recordingControlBarButton(&DS::Colors::success, m_buttons)),
-      m_cancel(recordingControlBarButton(&DS::Colors::error, m_buttons)), m_spinner(new DSSpinner(12, this)),
-      m_fadeEffect(new QGraphicsOpacityEffect(this))
+      m_cancel(recordingControlBarButton(&DS::Colors::error, m_buttons)), m_spinner(new DSSpinner(12, this))
 {
     m_status->setTextFormat(Qt::PlainText);
     m_status->setFont(DS::Fonts::ui(12, QFont::Medium));
@@ -96,16 +95,6 @@ RecordingControlBar::RecordingControlBar(RecordingController *controller, QWidge
     layout->addWidget(m_buttons, 0, Qt::AlignVCenter);
     // The buttons' height keeps the bar the same height when the spinner replaces them.
     setMinimumHeight(22 + 2 * 8);
-
-    m_fadeEffect->setEnabled(false);
-    setGraphicsEffect(m_fadeEffect);
-    m_fade.setStartValue(0.0);
-    m_fade.setEndValue(1.0);
-    m_fade.setDuration(int(DS::Anims::hover().duration.count()));
-    m_fade.setEasingCurve(DS::Anims::hover().curve);
-    connect(&m_fade, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant &value) { m_fadeEffect->setOpacity(value.toReal()); });
-    connect(&m_fade, &QVariantAnimation::finished, this, [this] { m_fadeEffect->setEnabled(false); });
 
     if (controller) {
         connect(controller, &RecordingController::stateChanged, this, &RecordingControlBar::refresh);
@@ -141,17 +130,15 @@ void RecordingControlBar::refresh()
     const bool recording = m_controller && m_controller->isRecording();
     const bool processing = m_controller && m_controller->isTranscribing();
     if (!recording && !processing) {
-        m_fade.stop();
-        m_fadeEffect->setEnabled(false);
-        hide();
+        fadeOut();
         return;
     }
     const bool paused = m_controller->isRecordingPaused();
     m_accent = processing ? DS::Colors::accent() : paused ? DS::Colors::warning() : DS::Colors::error();
     static_cast<RecordingControlBarDot *>(m_dot)->setLook(m_accent, processing || paused ? 0.5 : 1.0);
     m_status->setText(processing ? m_controller->transcriptionStatus().value_or(QStringLiteral("正在处理录音…"))
-                      : paused   ? QStringLiteral("已暂停")
-                                 : QStringLiteral("正在录音"));
+                          : paused ? QStringLiteral("已暂停")
+                                   : QStringLiteral("正在录音"));
     recordingControlBarLabelColor(m_status, DS::Colors::primaryText());
     m_elapsed->setText(RecordingController::formatRecordingTime(m_controller->recordingSeconds()));
     recordingControlBarLabelColor(m_elapsed, DS::Colors::secondaryText());
@@ -169,13 +156,26 @@ void RecordingControlBar::refresh()
 
 void RecordingControlBar::fadeIn()
 {
+    if (m_fade)
+        m_fade->finish();
     show();
     // Only a bar whose parent is on screen fades; one built in its recording state just shows.
-    if (!parentWidget() || !parentWidget()->isVisible())
+    QWidget *composer = parentWidget();
+    if (!composer || !composer->isVisible())
         return;
-    m_fadeEffect->setOpacity(0.0);
-    m_fadeEffect->setEnabled(true);
-    m_fade.start();
+    m_fade = DSTransitionOverlay::enter(composer, DS::Colors::elevatedBackground(), {{this, QPointF(), {}}},
+                                        DS::Anims::hover());
+}
+
+void RecordingControlBar::fadeOut()
+{
+    if (isHidden())
+        return;
+    if (m_fade)
+        m_fade->finish();
+    if (QWidget *composer = parentWidget())
+        m_fade = DSTransitionOverlay::leave(composer, {{this, QPointF(), {}}}, DS::Anims::hover());
+    hide();
 }
 
 void RecordingControlBar::paintEvent(QPaintEvent *)
@@ -187,4 +187,9 @@ void RecordingControlBar::paintEvent(QPaintEvent *)
     painter.fillPath(box, DS::Colors::withOpacity(m_accent, 0.08));
     painter.setPen(QPen(DS::Colors::withOpacity(m_accent, 0.2), 0.6));
     painter.drawPath(box);
+}
+
+DSTransitionOverlay *RecordingControlBar::fade() const
+{
+    return m_fade;
 }

@@ -2,20 +2,19 @@
 
 #include <QColor>
 #include <QPointer>
-#include <QVariantAnimation>
 #include <QWidget>
 
 class DSButton;
 class DSSpinner;
-class QGraphicsOpacityEffect;
+class DSTransitionOverlay;
 class QLabel;
 class RecordingController;
 
 // The composer's bar of a held or transcribed recording: a status dot and text, the
 // elapsed time and pause or resume, finish and cancel; a spinner instead of the time and
 // buttons while the recording is processed. Hidden, taking no space, while idle; it fades
-// in when a recording starts. Keeps no state of its own: every change of the controller
-// redraws it.
+// in when a recording starts and out when it ends, drawn over the composer's background. Keeps no state of its own:
+// every change of the controller redraws it.
 class RecordingControlBar : public QWidget {
     Q_OBJECT
 public:
@@ -31,6 +30,8 @@ public:
     DSButton *finishButton() const { return m_finish; }
     DSButton *cancelButton() const { return m_cancel; }
     DSSpinner *spinner() const { return m_spinner; }
+    // The picture of the bar while it fades in or out; null when still.
+    DSTransitionOverlay *fade() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -38,6 +39,7 @@ protected:
 private:
     void refresh();
     void fadeIn();
+    void fadeOut();
 
     QPointer<RecordingController> m_controller;
     QColor m_accent;
@@ -49,6 +51,5 @@ private:
     DSButton *m_finish;
     DSButton *m_cancel;
     DSSpinner *m_spinner;
-    QGraphicsOpacityEffect *m_fadeEffect;
-    QVariantAnimation m_fade;
+    QPointer<DSTransitionOverlay> m_fade;
 };

@@ -1,6 +1,8 @@
 #include "Editor/Focus/FocusEditorPane.h"
 
+#include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSTransitionOverlay.h"
 #include "Editor/MarkdownViews/MarkdownTextView.h"
 #include "Editor/TextViews/FocusTextView.h"
 
@@ -10,8 +12,8 @@
 #include <QVBoxLayout>
 
 FocusEditorPane::FocusEditorPane(qreal bodyFontSize, QWidget *parent)
-    : QWidget(parent), m_stack(new QStackedLayout(this)), m_textView(new FocusTextView),
-      m_previewArea(new QScrollArea), m_previewView(nullptr)
+    : QWidget(parent), m_stack(new QStackedLayout(this)), m_textView(new FocusTextView), m_previewArea(new QScrollArea),
+      m_previewView(nullptr)
 {
     auto *editorPage = new QWidget;
     auto *editorLayout = new QVBoxLayout(editorPage);
@@ -53,6 +55,9 @@ void FocusEditorPane::setBodyText(const QString &text)
 
 void FocusEditorPane::setPreviewMode(bool preview)
 {
+    // Switching between writing and reading fades from the one to the other.
+    if (preview != m_preview)
+        DSTransitionOverlay::crossFade(this, DS::Anims::expand());
     m_preview = preview;
     if (preview)
         m_previewView->setText(m_text);

@@ -11,7 +11,8 @@ class QStackedLayout;
 
 // The focus editor's left pane: the Markdown text view, or the rendered body read-only,
 // both inset 24 points on the theme's app background. The preview follows the text only
-// while it is shown, so typing never lays out a hidden rendering.
+// while it is shown, so typing never lays out a hidden rendering. Switching between the two
+// fades along the design's unfolding animation.
 class FocusEditorPane : public QWidget {
     Q_OBJECT
 public:

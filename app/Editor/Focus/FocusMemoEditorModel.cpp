@@ -815,12 +815,17 @@ void FocusMemoEditorModel::setupRecordingController()
         return;
     recorder->setOnRecordingsDir([store = d->environment.draftStore] { return store.ensureRecordingsDir(); });
     recorder->setOnImportFile([this](const QString &path) {
-        return d->importer->importFiles({path}).then([](const QList<FocusAttachmentImporter::Outcome> &outcomes) {
-            const FocusAttachmentImporter::Outcome &outcome = outcomes.first();
-            if (!outcome.imported)
-                throw ZaveloError(outcome.importError.value_or(QString()));
-            return outcome.imported->filename;
-        });
+        return d->importer->importFiles({path}).then(
+            this, [this](const QList<FocusAttachmentImporter::Outcome> &outcomes) {
+                const FocusAttachmentImporter::Outcome &outcome = outcomes.first();
+                if (!outcome.imported)
+                    throw ZaveloError(outcome.importError.value_or(QString()));
+                // Listed as soon as it is in the day folder, as the composer does: a
+                // transcription that fails or is cancelled keeps the recording. The
+                // recorder writes the draft next, without its recording path.
+                appendAttachment(outcome.imported->filename, std::nullopt);
+                return outcome.imported->filename;
+            });
     });
     recorder->setOnTranscriptReady(
         [this](const QString &storedName, const std::optional<AudioTranscript> &transcript, const QString &text) {

@@ -1,8 +1,10 @@
 #include "Editor/Focus/FocusRecordingCard.h"
 
+#include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
+#include "DesignSystem/DSMotion.h"
 #include "DesignSystem/DSSpinner.h"
 #include "Editor/DayFeed/RecordingController.h"
 #include "Editor/Focus/FocusRoundButton.h"
@@ -44,22 +46,40 @@ protected:
         const QFontMetrics metrics(font());
         const int textWidth = metrics.horizontalAdvance(text());
         const int left = (width() - (13 + 6 + textWidth)) / 2;
-        painter.drawPixmap(QPointF(left, (height() - 13) / 2.0),
-                           DS::Icons::tinted(QStringLiteral("mic.fill"), QSize(13, 13), DS::Colors::accent(),
-                                             devicePixelRatioF()));
+        painter.drawPixmap(
+            QPointF(left, (height() - 13) / 2.0),
+            DS::Icons::tinted(QStringLiteral("mic.fill"), QSize(13, 13), DS::Colors::accent(), devicePixelRatioF()));
         painter.setPen(DS::Colors::accent());
         painter.setFont(font());
         painter.drawText(QRect(left + 13 + 6, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
     }
 };
 
-// The recording dot: the warning colour while paused, else the error colour at 0.6.
+// The recording dot: the warning colour while paused, else the error colour pulsing
+// between full and 0.6 opacity, 0.8 s each way, while it is shown.
 class RecordingDot : public QWidget {
 public:
-    explicit RecordingDot(std::function<bool()> paused, QWidget *parent)
-        : QWidget(parent), m_paused(std::move(paused))
+    explicit RecordingDot(QWidget *parent) : QWidget(parent), m_pulse(new DSMotion(this, 1.0))
     {
+        using namespace std::chrono_literals;
         setFixedSize(8, 8);
+        setObjectName(QStringLiteral("recordingDot"));
+        m_pulse->oscillate(1.0, 0.6, DS::Animation::easeInOut(800ms));
+    }
+
+    qreal opacity() const { return m_pulse->value(); }
+
+    void setPaused(bool paused)
+    {
+        using namespace std::chrono_literals;
+        if (paused == m_paused)
+            return;
+        m_paused = paused;
+        if (paused)
+            m_pulse->animateTo(1.0, DS::Anims::hover());
+        else
+            m_pulse->oscillate(1.0, 0.6, DS::Animation::easeInOut(800ms));
+        update();
     }
 
 protected:
@@ -67,15 +87,15 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const bool paused = m_paused();
-        painter.setOpacity(paused ? 1.0 : 0.6);
+        painter.setOpacity(m_pulse->value());
         painter.setPen(Qt::NoPen);
-        painter.setBrush(paused ? DS::Colors::warning() : DS::Colors::error());
+        painter.setBrush(m_paused ? DS::Colors::warning() : DS::Colors::error());
         painter.drawEllipse(rect());
     }
 
 private:
-    std::function<bool()> m_paused;
+    DSMotion *m_pulse;
+    bool m_paused = false;
 };
 
 } // namespace
@@ -99,8 +119,9 @@ FocusRecordingCard::FocusRecordingCard(RecordingController *controller, QWidget 
 QWidget *FocusRecordingCard::makeRecordingRow()
 {
     auto *row = new QWidget(this);
-    m_dot = new RecordingDot([this] { return m_dotPaused; }, row);
-    m_elapsed = new PlainLabel(RecordingController::formatRecordingTime(0), DS::Fonts::ui(18, QFont::Medium), DS::Colors::primaryText(), row);
+    m_dot = new RecordingDot(row);
+    m_elapsed = new PlainLabel(RecordingController::formatRecordingTime(0), DS::Fonts::ui(18, QFont::Medium),
+                               DS::Colors::primaryText(), row);
     m_pause = new FocusRoundButton([] { return DS::Colors::warning(); }, row);
     m_stop = new FocusRoundButton([] { return DS::Colors::error(); }, row);
     m_stop->setSymbol(QStringLiteral("stop.fill"), 12);
@@ -165,12 +186,17 @@ void FocusRecordingCard::refresh()
         m_pause->setSymbol(m_dotPaused ? QStringLiteral("play.fill") : QStringLiteral("pause.fill"), 12);
         m_pause->setFill(m_dotPaused ? std::function<QColor()>([] { return DS::Colors::accent(); })
                                      : std::function<QColor()>([] { return DS::Colors::warning(); }));
-        m_dot->update();
+        static_cast<RecordingDot *>(m_dot)->setPaused(m_dotPaused);
     } else if (m_face == Face::Transcribing) {
         m_status->setText(controller->transcriptionStatus().value_or(QStringLiteral("正在转文字...")));
     }
     m_faces->setCurrentIndex(int(m_face));
     update();
+}
+
+qreal FocusRecordingCard::dotOpacity() const
+{
+    return static_cast<RecordingDot *>(m_dot)->opacity();
 }
 
 void FocusRecordingCard::paintEvent(QPaintEvent *)
@@ -187,9 +213,7 @@ void FocusRecordingCard::paintEvent(QPaintEvent *)
         painter.setPen(QPen(withOpacity(error(), 0.15), 1));
         painter.drawPath(shape);
         break;
-    case Face::Transcribing:
-        painter.fillPath(shape, withOpacity(accent(), 0.06));
-        break;
+    case Face::Transcribing: painter.fillPath(shape, withOpacity(accent(), 0.06)); break;
     case Face::Start: {
         painter.fillPath(shape, withOpacity(accent(), 0.06));
         QPen dashed(withOpacity(accent(), 0.3), 1);

@@ -13,8 +13,8 @@ class RecordingController;
 // The focus editor's control of its recorder, with three faces chosen from the
 // controller's state on every change: the start button when nothing runs, the live row
 // (dot, elapsed time, pause or resume, stop, cancel) while a recording runs, and a
-// progress row while it is transcribed. Failures are not shown here: they reach the
-// editor's status line.
+// progress row while it is transcribed. The live row's dot pulses while it records. Failures are not shown here: they
+// reach the editor's status line.
 class FocusRecordingCard : public QWidget {
     Q_OBJECT
 public:
@@ -30,6 +30,8 @@ public:
     FocusRoundButton *cancelButton() const { return m_cancel; }
     PlainLabel *statusLabel() const { return m_status; }
     bool isDotPaused() const { return m_dotPaused; }
+    // The dot's opacity now: it pulses while a recording runs.
+    qreal dotOpacity() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -43,7 +43,7 @@ void FocusRoundButton::paintEvent(QPaintEvent *)
         painter.setBrush(Qt::NoBrush);
     }
     painter.drawEllipse(disc);
-    const int symbolSide = int(m_symbolSize);
-    painter.drawPixmap(QPointF((width() - symbolSide) / 2.0, (height() - symbolSide) / 2.0),
-                       DS::Icons::tinted(m_symbol, QSize(symbolSide, symbolSide), symbolColor, devicePixelRatioF()));
+    const int symbolPixels = int(m_symbolSize);
+    painter.drawPixmap(QPointF((width() - symbolPixels) / 2.0, (height() - symbolPixels) / 2.0),
+                       DS::Icons::tinted(m_symbol, QSize(symbolPixels, symbolPixels), symbolColor, devicePixelRatioF()));
 }

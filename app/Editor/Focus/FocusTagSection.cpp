@@ -8,25 +8,21 @@
 #include "DesignSystem/DSToolbarButtonStyle.h"
 #include "Editor/Focus/FocusSectionTitle.h"
 #include "Editor/Focus/FocusTagChip.h"
+#include "Editor/MarkdownViews/SidewaysScrollArea.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 FocusTagSection::FocusTagSection(QWidget *parent)
-    : QWidget(parent), m_chipArea(new QScrollArea(this)), m_chipRow(new QWidget), m_chipLayout(new QHBoxLayout(m_chipRow)),
-      m_field(new QLineEdit(this)), m_add(new DSButton(std::make_unique<DSToolbarButtonStyle>(false), this))
+    : QWidget(parent), m_chipRow(new QWidget), m_chipLayout(new QHBoxLayout(m_chipRow)), m_field(new QLineEdit(this)),
+      m_add(new DSButton(std::make_unique<DSToolbarButtonStyle>(false), this))
 {
     m_chipLayout->setContentsMargins(0, 0, 0, 0);
     m_chipLayout->setSpacing(6);
-    m_chipArea->setWidget(m_chipRow);
-    m_chipArea->setWidgetResizable(true);
-    m_chipArea->setFrameShape(QFrame::NoFrame);
-    m_chipArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_chipArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_chipArea->viewport()->setAutoFillBackground(false);
+    m_chipLayout->setSizeConstraint(QLayout::SetFixedSize);
     m_chipRow->setAutoFillBackground(false);
+    m_chipArea = new SidewaysScrollArea(m_chipRow, this);
     m_chipArea->hide();
 
     m_field->setPlaceholderText(QStringLiteral("添加标签，如 日记/阅读"));
@@ -79,10 +75,13 @@ void FocusTagSection::setTags(const QStringList &tags, const QMap<QString, QStri
         auto *chip = new FocusTagChip(tag, chipColor(tag, tagColors), fontSize, m_chipRow);
         connect(chip, &FocusTagChip::removeRequested, this, &FocusTagSection::removeRequested);
         m_chipLayout->addWidget(chip);
+        // A child made after its parent showed stays hidden, and the row would measure
+        // without it, until it is shown.
+        chip->show();
     }
-    m_chipLayout->addStretch(1);
     m_chipArea->setVisible(!tags.isEmpty());
-    m_chipArea->setFixedHeight(tags.isEmpty() ? 0 : m_chipRow->sizeHint().height());
+    m_chipLayout->activate();
+    m_chipArea->updateGeometry();
 }
 
 void FocusTagSection::setNewTagText(const QString &text)

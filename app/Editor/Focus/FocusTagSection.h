@@ -8,11 +8,11 @@ class DSButton;
 class FocusTagChip;
 class QHBoxLayout;
 class QLineEdit;
-class QScrollArea;
+class SidewaysScrollArea;
 
 // The inspector's tag section: the heading "标签", the memo's visible tags as removable
-// chips (in their own colour, else the accent colour), and the field with its plus button
-// for adding one. It shows what it is told and reports what the user asks for.
+// chips (in their own colour, else the accent colour) in one row that scrolls sideways, and
+// the field with its plus button for adding one. It shows what it is told and reports what the user asks for.
 class FocusTagSection : public QWidget {
     Q_OBJECT
 public:
@@ -25,7 +25,7 @@ public:
     QList<FocusTagChip *> chips() const;
     QLineEdit *addField() const { return m_field; }
     DSButton *addButton() const { return m_add; }
-    QScrollArea *chipArea() const { return m_chipArea; }
+    SidewaysScrollArea *chipArea() const { return m_chipArea; }
 
     // The colour a chip of `tag` is drawn in: its own entry, else the accent colour.
     static QColor chipColor(const QString &tag, const QMap<QString, QString> &tagColors);
@@ -42,7 +42,7 @@ private:
     QMap<QString, QString> m_tagColors;
     qreal m_fontSize = 0;
     bool m_built = false;
-    QScrollArea *m_chipArea;
+    SidewaysScrollArea *m_chipArea;
     QWidget *m_chipRow;
     QHBoxLayout *m_chipLayout;
     QLineEdit *m_field;

@@ -24,16 +24,18 @@ constexpr int symbolSide = 11;
 
 QString rgba(const QColor &color)
 {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alphaF());
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alphaF());
 }
 
 } // namespace
 
 CopyableCodeBlockView::CopyableCodeBlockView(const QString &code, const std::optional<QString> &language,
                                              double baseFontSize, TimerKit::Scheduler scheduler, QWidget *parent)
-    : QWidget(parent)
-    , m_code(code)
-    , m_scheduler(std::move(scheduler))
+    : QWidget(parent), m_code(code), m_scheduler(std::move(scheduler))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(padding, padding, padding, padding);
@@ -65,10 +67,7 @@ CopyableCodeBlockView::CopyableCodeBlockView(const QString &code, const std::opt
     m_codeLabel->setFont(DS::Fonts::mono(baseFontSize - 1));
     m_codeLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_codeLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_codeLabel->adjustSize();
-    auto *scroller = new SidewaysScrollArea(m_codeLabel, this);
-    scroller->setFixedHeight(m_codeLabel->sizeHint().height());
-    column->addWidget(scroller);
+    column->addWidget(new SidewaysScrollArea(m_codeLabel, this));
 
     applyTheme();
 }
@@ -103,7 +102,8 @@ void CopyableCodeBlockView::applyTheme()
             QStringLiteral("QLabel { color: %1; background: %2; border-radius: %3px; padding: 3px 6px; }")
                 .arg(rgba(DS::Colors::tertiaryText()), rgba(DS::Colors::withOpacity(DS::Colors::cardBackground(), 0.9)))
                 .arg((QFontMetrics(m_languageLabel->font()).height() + 6) / 2));
-    m_codeLabel->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }").arg(rgba(DS::Colors::primaryText())));
+    m_codeLabel->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: transparent; }").arg(rgba(DS::Colors::primaryText())));
     const QColor color = m_copied ? DS::Colors::accent() : DS::Colors::tertiaryText();
     const QString symbol = m_copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc");
     m_copyButton->setIcon(QIcon(DS::Icons::tinted(symbol, QSize(symbolSide, symbolSide), color, devicePixelRatioF())));

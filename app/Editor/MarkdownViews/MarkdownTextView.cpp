@@ -191,7 +191,7 @@ double MarkdownTextView::hostedHeight(int blockIndex, double width) const
     if (auto *area = qobject_cast<SidewaysScrollArea *>(widget)) {
         auto *table = qobject_cast<MarkdownTableView *>(area->widget());
         table->setContainerWidth(width);
-        return table->sizeHint().height();
+        return area->heightForWidth(int(std::ceil(width)));
     }
     if (auto *table = qobject_cast<MarkdownTableView *>(widget))
         return table->sizeHint().height();

@@ -2,15 +2,27 @@
 
 #include <QScrollArea>
 
-// A scroll area that only scrolls sideways, without bars: its content keeps its own width
-// and the area is as tall as the content. Vertical wheel movement goes on to the enclosing
-// scroll area, so the memo list keeps scrolling over a wide table or code block.
+// A scroll area that only scrolls sideways: its content keeps its own size, and the area is
+// as tall as the content plus, while the content is wider than the area, a scroll bar below
+// it. Sideways wheel movement and Shift with the wheel scroll it; other vertical wheel
+// movement goes on to the enclosing scroll area, so the memo list keeps scrolling over a wide
+// table or code block.
 class SidewaysScrollArea : public QScrollArea {
     Q_OBJECT
 
 public:
     explicit SidewaysScrollArea(QWidget *content, QWidget *parent = nullptr);
 
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+
+private:
+    void updateBar();
 };

@@ -1,6 +1,7 @@
 #include "Editor/Media/AsyncThumbnail.h"
 
 #include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSSpinner.h"
 #include "Editor/Media/ImageCache.h"
 
 #include <QPainter>
@@ -16,6 +17,27 @@ AsyncThumbnail::AsyncThumbnail(QWidget *parent, ImageCache *cache) : QWidget(par
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedSize(m_side, m_side);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    followImage();
+}
+
+void AsyncThumbnail::followImage()
+{
+    // The placeholder turns its spinner for as long as there is no image, also after a load
+    // that found none.
+    if (m_image.isNull() && !m_spinner) {
+        m_spinner = new DSSpinner(12, this, &DS::Colors::secondaryText);
+        m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
+    } else if (!m_image.isNull() && m_spinner) {
+        delete m_spinner;
+        m_spinner = nullptr;
+    }
+}
+
+void AsyncThumbnail::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_spinner)
+        m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
 }
 
 ImageCache &AsyncThumbnail::cache() const
@@ -70,6 +92,7 @@ void AsyncThumbnail::load()
             return;
         self->m_image = thumbnail;
         self->m_loading = false;
+        self->followImage();
         self->update();
     });
 }
@@ -91,12 +114,6 @@ void AsyncThumbnail::paintEvent(QPaintEvent *)
 
     if (m_image.isNull()) {
         painter.fillPath(shape, DS::Colors::controlBackground());
-        // A small still spinner: an open ring in the secondary text colour.
-        const qreal r = 6;
-        const QRectF ring(area.center().x() - r, area.center().y() - r, 2 * r, 2 * r);
-        painter.setPen(
-            QPen(DS::Colors::withOpacity(DS::Colors::secondaryText(), 0.7), 1.6, Qt::SolidLine, Qt::RoundCap));
-        painter.drawArc(ring, 90 * 16, 270 * 16);
         return;
     }
 

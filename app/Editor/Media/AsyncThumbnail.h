@@ -4,10 +4,11 @@
 #include <QString>
 #include <QWidget>
 
+class DSSpinner;
 class ImageCache;
 
 // The thumbnail of an image file from the shared thumbnail cache, with a placeholder and
-// a small spinner until (and unless) the image is there. It keeps the last image while a
+// a small turning spinner until (and unless) the image is there. It keeps the last image while a
 // new file loads, and starts no second load while one runs.
 class AsyncThumbnail : public QWidget {
     Q_OBJECT
@@ -24,6 +25,8 @@ public:
 
     const QImage &image() const { return m_image; }
     bool isLoading() const { return m_loading; }
+    // The placeholder's spinner; null once an image is there.
+    DSSpinner *spinner() const { return m_spinner; }
     // Starts the load unless one is running.
     void load();
 
@@ -32,9 +35,11 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     ImageCache &cache() const;
+    void followImage();
 
     ImageCache *m_cache;
     QString m_path;
@@ -42,4 +47,5 @@ private:
     bool m_fullSize = false;
     QImage m_image;
     bool m_loading = false;
+    DSSpinner *m_spinner = nullptr;
 };

@@ -2,9 +2,11 @@
 
 #include "Core/AttachmentNamingKit.h"
 #include "Core/Extensions/PathKit.h"
+#include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
+#include "DesignSystem/DSMotion.h"
 #include "Editor/Media/AsyncThumbnail.h"
 
 #include <QApplication>
@@ -47,7 +49,7 @@ private:
 } // namespace
 
 AttachmentCardView::AttachmentCardView(QWidget *parent, ImageCache *cache)
-    : QWidget(parent), m_thumbnail(new AsyncThumbnail(this, cache))
+    : QWidget(parent), m_thumbnail(new AsyncThumbnail(this, cache)), m_hoverLook(new DSMotion(this))
 {
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
@@ -196,10 +198,10 @@ void AttachmentCardView::paintFileCard(QPainter &painter) const
     painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter, name);
 
     painter.setBrush(Qt::NoBrush);
-    if (m_hovered)
-        painter.setPen(QPen(DS::Colors::withOpacity(color, 0.45), 1.2));
-    else
-        painter.setPen(QPen(DS::Colors::withOpacity(DS::Colors::border(), 0.68), 0.8));
+    const qreal hover = hoverProgress();
+    painter.setPen(QPen(
+        DSMotion::mix(DS::Colors::withOpacity(DS::Colors::border(), 0.68), DS::Colors::withOpacity(color, 0.45), hover),
+        DSMotion::mix(0.8, 1.2, hover)));
     painter.drawPath(shape);
 }
 
@@ -237,10 +239,25 @@ void AttachmentCardView::paintCaption(QPainter &painter) const
     painter.drawText(caption, Qt::AlignCenter, text);
 }
 
+void AttachmentCardView::followHover()
+{
+    using namespace std::chrono_literals;
+    // Only the file card has a hover look; an image card keeps still.
+    if (m_content.isImage)
+        m_hoverLook->jumpTo(m_hovered ? 1.0 : 0.0);
+    else
+        m_hoverLook->animateTo(m_hovered ? 1.0 : 0.0, DS::Animation::easeInOut(150ms));
+}
+
+qreal AttachmentCardView::hoverProgress() const
+{
+    return m_hoverLook->value();
+}
+
 void AttachmentCardView::enterEvent(QEnterEvent *event)
 {
     m_hovered = true;
-    update();
+    followHover();
     Q_EMIT hoverChanged(true);
     QWidget::enterEvent(event);
 }
@@ -248,7 +265,7 @@ void AttachmentCardView::enterEvent(QEnterEvent *event)
 void AttachmentCardView::leaveEvent(QEvent *event)
 {
     m_hovered = false;
-    update();
+    followHover();
     Q_EMIT hoverChanged(false);
     QWidget::leaveEvent(event);
 }

@@ -8,6 +8,7 @@
 #include <optional>
 
 class AsyncThumbnail;
+class DSMotion;
 class ImageCache;
 
 // One attachment as a small clickable card: an image as a square thumbnail, any other
@@ -51,6 +52,8 @@ public:
     // The name a file card shows.
     QString displayName() const;
     bool isHovered() const { return m_hovered; }
+    // How far the file card's hover outline has come, 0 to 1.
+    qreal hoverProgress() const;
     AsyncThumbnail *thumbnail() const { return m_thumbnail; }
 
     QSize sizeHint() const override;
@@ -77,6 +80,7 @@ protected:
 private:
     void applySize();
     void paintFileCard(class QPainter &painter) const;
+    void followHover();
     void paintBadge(QPainter &painter) const;
     void paintCaption(QPainter &painter) const;
 
@@ -84,6 +88,7 @@ private:
     AsyncThumbnail *m_thumbnail;
     QWidget *m_decoration;
     bool m_hovered = false;
+    DSMotion *m_hoverLook;
     bool m_pressedOnBadge = false;
     bool m_pressed = false;
     QPoint m_pressPoint;

@@ -1,8 +1,10 @@
 #include "Editor/Media/AudioTranscriptText.h"
 
+#include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
+#include "DesignSystem/DSUnfoldBox.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -81,8 +83,9 @@ AudioTranscriptText::AudioTranscriptText(QWidget *parent) : QWidget(parent)
     m_text->setTextFormat(Qt::RichText);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_text->setFont(DS::Fonts::ui(11));
-    m_text->setVisible(false);
-    column->addWidget(m_text);
+    m_fold = new DSUnfoldBox(m_text, this);
+    m_fold->setOpenAtOnce(false);
+    column->addWidget(m_fold);
     connect(m_toggle, &QAbstractButton::toggled, this, &AudioTranscriptText::setExpanded);
     render();
 }
@@ -135,8 +138,8 @@ void AudioTranscriptText::setExpanded(bool expanded)
         return;
     m_expanded = expanded;
     m_toggle->setChecked(expanded);
-    m_text->setVisible(expanded);
     render();
+    m_fold->setOpen(expanded, DS::Anims::expand());
     m_toggle->update();
 }
 

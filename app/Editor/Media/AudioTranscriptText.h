@@ -5,11 +5,13 @@
 #include <QWidget>
 #include <optional>
 
+class DSUnfoldBox;
 class QLabel;
 class QAbstractButton;
 
 // A transcript under an audio player: a "转文字" disclosure and, once opened, the
-// transcript's text with the segment being played marked. Collapsed at first. The two
+// transcript's text with the segment being played marked, unfolding and folding along the
+// design's animation. Collapsed at first. The two
 // computations it draws from are pure and public.
 class AudioTranscriptText : public QWidget {
     Q_OBJECT
@@ -40,6 +42,8 @@ public:
 
     QAbstractButton *toggleButton() const { return m_toggle; }
     QLabel *textLabel() const { return m_text; }
+    // The box the text unfolds in.
+    DSUnfoldBox *textBox() const { return m_fold; }
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -52,4 +56,5 @@ private:
     bool m_expanded = false;
     QAbstractButton *m_toggle;
     QLabel *m_text;
+    DSUnfoldBox *m_fold;
 };

@@ -1,7 +1,9 @@
 #include "Editor/Media/ZoomableImageCanvas.h"
 
+#include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
+#include "DesignSystem/DSMotion.h"
 #include "Editor/Media/ZoomableImageModel.h"
 
 #include <QApplication>
@@ -31,12 +33,91 @@ QColor black(qreal opacity)
 } // namespace
 
 ZoomableImageCanvas::ZoomableImageCanvas(ZoomableImageModel *model, QWidget *parent, TimerKit::Scheduler scheduler)
-    : QWidget(parent), m_model(model), m_scheduler(std::move(scheduler))
+    : QWidget(parent), m_model(model), m_scheduler(std::move(scheduler)), m_appear(new DSMotion(this, 0.0)),
+      m_zoom(new DSMotion(this, 1.0)), m_zoomLabel(new DSMotion(this, 0.0)), m_spinner(new DSMotion(this))
 {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    connect(m_model, &ZoomableImageModel::changed, this, qOverload<>(&QWidget::update));
+    // The turning spinner repaints only its own square.
+    m_spinner->setRepaintsOwner(false);
+    connect(m_spinner, &DSMotion::valueChanged, this, [this] { update(spinnerRect().toAlignedRect()); });
+    connect(m_model, &ZoomableImageModel::changed, this, &ZoomableImageCanvas::followModel);
+    followModel();
+}
+
+void ZoomableImageCanvas::followModel()
+{
+    using namespace std::chrono_literals;
+    using ZoomMotion = ZoomableImageModel::ZoomMotion;
+    if (m_model->scale() != m_toScale || m_model->offset() != m_toOffset) {
+        m_fromScale = shownScale();
+        m_fromOffset = shownOffset();
+        m_toScale = m_model->scale();
+        m_toOffset = m_model->offset();
+        // A pinch or a drag follows the pointer; a zoom to 1x and a reset ease along the
+        // hover animation, any other zoom quickly.
+        switch (m_model->zoomMotion()) {
+        case ZoomMotion::immediate: m_zoom->jumpTo(1.0); break;
+        case ZoomMotion::hover:
+            m_zoom->jumpTo(0.0);
+            m_zoom->animateTo(1.0, DS::Anims::hover());
+            break;
+        case ZoomMotion::quick:
+            m_zoom->jumpTo(0.0);
+            m_zoom->animateTo(1.0, DS::Animation::easeOut(150ms));
+            break;
+        }
+    }
+    m_zoomLabel->animateTo(m_model->showsZoomLabel() ? 1.0 : 0.0, DS::Anims::hover());
+    const bool loading = m_model->currentImage().isNull() && !m_model->didFinishLoading();
+    if (loading && !m_spinner->isRepeating())
+        m_spinner->cycle(1000ms);
+    else if (!loading)
+        m_spinner->stopRepeating();
+    update();
+}
+
+qreal ZoomableImageCanvas::shownScale() const
+{
+    return DSMotion::mix(m_fromScale, m_toScale, m_zoom->value());
+}
+
+QPointF ZoomableImageCanvas::shownOffset() const
+{
+    return DSMotion::mix(m_fromOffset, m_toOffset, m_zoom->value());
+}
+
+qreal ZoomableImageCanvas::zoomLabelOpacity() const
+{
+    return m_zoomLabel->value();
+}
+
+qreal ZoomableImageCanvas::appearance() const
+{
+    return m_appear->value();
+}
+
+bool ZoomableImageCanvas::isSpinning() const
+{
+    return m_spinner->isRunning();
+}
+
+QRectF ZoomableImageCanvas::spinnerRect() const
+{
+    const QPointF c = QRectF(rect()).center();
+    return QRectF(c.x() - 12, c.y() - 12, 24, 24);
+}
+
+void ZoomableImageCanvas::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The whole viewer fades in the first time it shows.
+    if (!m_appeared) {
+        using namespace std::chrono_literals;
+        m_appeared = true;
+        m_appear->animateTo(1.0, DS::Animation::easeOut(160ms));
+    }
 }
 
 QRectF ZoomableImageCanvas::controlRect(Control control) const
@@ -90,8 +171,8 @@ QRectF ZoomableImageCanvas::imageRect() const
     const QSizeF image = m_model->currentImageSize();
     if (image.isEmpty())
         return QRectF();
-    const QSizeF fitted = image.scaled(size(), Qt::KeepAspectRatio) * m_model->scale();
-    const QPointF centre = QRectF(rect()).center() + m_model->offset();
+    const QSizeF fitted = image.scaled(size(), Qt::KeepAspectRatio) * shownScale();
+    const QPointF centre = QRectF(rect()).center() + shownOffset();
     return QRectF(centre.x() - fitted.width() / 2, centre.y() - fitted.height() / 2, fitted.width(), fitted.height());
 }
 
@@ -120,6 +201,8 @@ void ZoomableImageCanvas::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), Qt::black);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Everything over the black ground fades in with the viewer.
+    painter.setOpacity(appearance());
 
     const QImage image = m_model->currentImage();
     if (!image.isNull()) {
@@ -127,9 +210,10 @@ void ZoomableImageCanvas::paintEvent(QPaintEvent *)
     } else if (m_model->didFinishLoading()) {
         paintFailurePanel(painter);
     } else {
-        const QPointF c = QRectF(rect()).center();
+        // An open ring going round once a second.
         painter.setPen(QPen(white(0.85), 2.2, Qt::SolidLine, Qt::RoundCap));
-        painter.drawArc(QRectF(c.x() - 10, c.y() - 10, 20, 20), 90 * 16, 270 * 16);
+        const int start = 90 - int(m_spinner->value() * 360);
+        painter.drawArc(spinnerRect().adjusted(2, 2, -2, -2), start * 16, 270 * 16);
     }
 
     if (m_model->hasMultiple())
@@ -141,8 +225,10 @@ void ZoomableImageCanvas::paintEvent(QPaintEvent *)
         paintRoundButton(painter, Control::previous, QStringLiteral("chevron.left"), 16, 0.85);
         paintRoundButton(painter, Control::next, QStringLiteral("chevron.right"), 16, 0.85);
     }
-    if (m_model->showsZoomLabel())
+    if (zoomLabelOpacity() > 0) {
+        painter.setOpacity(appearance() * zoomLabelOpacity());
         paintCapsule(painter, zoomLabelRect(), m_model->zoomLabelText(), 0.8);
+    }
 }
 
 void ZoomableImageCanvas::paintCapsule(QPainter &painter, const QRectF &rect, const QString &text,

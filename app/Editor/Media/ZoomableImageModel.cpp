@@ -165,6 +165,7 @@ void ZoomableImageModel::zoomTo(qreal target, const QPointF &anchor)
     const QPointF d(anchor.x() - c.width() / 2, anchor.y() - c.height() / 2);
     const QPointF p((d.x() - m_offset.x()) / m_scale, (d.y() - m_offset.y()) / m_scale);
     const QPointF proposed(d.x() - t * p.x(), d.y() - t * p.y());
+    m_zoomMotion = t == 1.0 ? ZoomMotion::hover : ZoomMotion::quick;
     m_scale = t;
     m_lastScale = t;
     m_offset = clampedOffset(proposed, currentImageSize(), c);
@@ -181,6 +182,7 @@ void ZoomableImageModel::wheel(qreal verticalDelta, bool precise, const QPointF 
 
 void ZoomableImageModel::pinchChanged(qreal factor)
 {
+    m_zoomMotion = ZoomMotion::immediate;
     m_scale = std::min(std::max(m_lastScale * factor, minScale), maxScale);
     notify();
 }
@@ -191,6 +193,7 @@ void ZoomableImageModel::pinchEnded()
     if (m_scale <= 1.001) {
         resetZoom();
     } else {
+        m_zoomMotion = ZoomMotion::immediate;
         m_offset = clampedOffset(m_offset, currentImageSize(), m_containerSize);
         m_lastOffset = m_offset;
     }
@@ -202,6 +205,7 @@ void ZoomableImageModel::panChanged(const QPointF &translation)
 {
     if (m_scale <= 1)
         return;
+    m_zoomMotion = ZoomMotion::immediate;
     m_offset = clampedOffset(m_lastOffset + translation, currentImageSize(), m_containerSize);
     notify();
 }
@@ -245,6 +249,7 @@ void ZoomableImageModel::copyCurrentImage()
 
 void ZoomableImageModel::resetZoom()
 {
+    m_zoomMotion = ZoomMotion::hover;
     m_scale = 1;
     m_lastScale = 1;
     m_offset = {};

@@ -55,6 +55,11 @@ public:
 
     qreal scale() const { return m_scale; }
     QPointF offset() const { return m_offset; }
+    // How the view shows the latest change of zoom and pan: at once (a pinch or a drag
+    // following the pointer), along the hover animation (back to 1x, a reset on paging) or
+    // a quick ease-out (a zoom to any other factor).
+    enum class ZoomMotion { immediate, hover, quick };
+    ZoomMotion zoomMotion() const { return m_zoomMotion; }
     QSizeF containerSize() const { return m_containerSize; }
     void setContainerSize(const QSizeF &size);
     // Device pixels per point of the container.
@@ -126,6 +131,7 @@ private:
     int m_currentIndex = 0;
     qreal m_scale = 1.0;
     qreal m_lastScale = 1.0;
+    ZoomMotion m_zoomMotion = ZoomMotion::immediate;
     QPointF m_offset;
     QPointF m_lastOffset;
     QHash<int, Decoded> m_decoded;

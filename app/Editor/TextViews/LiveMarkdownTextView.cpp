@@ -147,14 +147,27 @@ void LiveMarkdownTextView::insertFromMimeData(const QMimeData *source)
     }
     if (!pictures.candidates.isEmpty()) {
         // Decoding and encoding a large picture takes a while: on the worker pool, the
-        // images handed to the host afterwards, on this thread.
+        // images handed to the host afterwards, on this thread. When none decodes and no
+        // image file is named, the text beside it is pasted, from a copy: the clipboard
+        // may have changed by then.
+        QList<std::pair<QString, QByteArray>> text;
+        for (const QString &format : source->formats()) {
+            if (!format.startsWith(QStringLiteral("image/")))
+                text.append({format, source->data(format)});
+        }
         Background::runThen(
             this, [candidates = std::move(pictures.candidates)] { return PastedImageReader::encodedPng(candidates); },
-            [this, files = std::move(pictures.files)](const std::optional<QByteArray> &png) {
-                if (png)
+            [this, files = std::move(pictures.files), text = std::move(text)](const std::optional<QByteArray> &png) {
+                if (png) {
                     Q_EMIT imagesPasted({PastedImageAttachment::png(*png)});
-                else if (!files.isEmpty())
+                } else if (!files.isEmpty()) {
                     Q_EMIT imagesPasted(attachmentsOfFiles(files));
+                } else {
+                    QMimeData copy;
+                    for (const auto &[format, bytes] : text)
+                        copy.setData(format, bytes);
+                    pasteText(copy);
+                }
             });
         return;
     }
@@ -162,9 +175,14 @@ void LiveMarkdownTextView::insertFromMimeData(const QMimeData *source)
         Q_EMIT imagesPasted(attachmentsOfFiles(pictures.files));
         return;
     }
-    std::optional<QString> markdown = ClipboardMarkdownImporter::markdown(*source);
+    pasteText(*source);
+}
+
+void LiveMarkdownTextView::pasteText(const QMimeData &source)
+{
+    std::optional<QString> markdown = ClipboardMarkdownImporter::markdown(source);
     if (!markdown) {
-        MarkdownCommandTextView::insertFromMimeData(source);
+        MarkdownCommandTextView::insertFromMimeData(&source);
         return;
     }
     if (!markdown->endsWith(u'\n'))

@@ -46,6 +46,8 @@ protected:
 private:
     void applyLineSpacing();
     void reportSelection();
+    // The paste of rich (HTML, RTF) or plain text, for a clipboard that gave no image.
+    void pasteText(const QMimeData &source);
 
     LiveMarkdownHighlighter *m_highlighter;
     EditorSelectionStore *m_selectionStore = nullptr;

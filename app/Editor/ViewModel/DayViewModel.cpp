@@ -685,18 +685,20 @@ void DayViewModel::importAttachmentToMemo(const QString &sourcePath, const Memo 
 
 void DayViewModel::moveMemo(const Memo &memo, const QDate &from, const QDate &to)
 {
+    // The date popover reports its day even when it is unchanged: a move within the day
+    // changes nothing (taking the memo out of the timeline would hide it until a reload).
+    if (from == to)
+        return;
     markSaving();
     const int oldNumber = memo.seqNumber;
-    Memo moved = memo;
-    if (from != to) {
-        try {
-            moved = m_dayStore.moveMemo(memo, from, to);
-        } catch (...) {
-            const QString message = QStringLiteral("修改日期失败：") + ZaveloError::describe(std::current_exception());
-            markSaveFailed(message);
-            reportError(message);
-            return;
-        }
+    Memo moved;
+    try {
+        moved = m_dayStore.moveMemo(memo, from, to);
+    } catch (...) {
+        const QString message = QStringLiteral("修改日期失败：") + ZaveloError::describe(std::current_exception());
+        markSaveFailed(message);
+        reportError(message);
+        return;
     }
 
     if (m_searchIndex) {
@@ -838,23 +840,6 @@ void DayViewModel::applyTrashOutcome(const TrashManager::Operation &operation, c
 
 // MARK: undo of imports
 
-void DayViewModel::flushPendingSave()
-{
-    m_environment.saveQueue->drain();
-}
-
-int DayViewModel::undoImport(const std::function<int()> &moveImportedMemosToTrash)
-{
-    flushPendingSave();
-    const int moved = moveImportedMemosToTrash();
-    if (moved > 0) {
-        loadAllMemos();
-        loadTrash();
-        notifySaved();
-    }
-    return moved;
-}
-
 QFuture<ImportUndoManager::Outcome> DayViewModel::undoFlomoImport()
 {
     return runImportUndo([](const ImportUndoManager &manager) { return manager.undoFlomoImport(); });
@@ -862,7 +847,7 @@ QFuture<ImportUndoManager::Outcome> DayViewModel::undoFlomoImport()
 
 QFuture<ImportUndoManager::Outcome> DayViewModel::undoLatestNotesImport()
 {
-    return runImportUndo([](const ImportUndoManager &manager) { return manager.undoLatestNotesImport(); });
+    return runImportUndo([](const ImportUndoManager &manager) { return manager.undoLatestNotesBatch(); });
 }
 
 QFuture<int> DayViewModel::countFlomoImports()
@@ -872,7 +857,7 @@ QFuture<int> DayViewModel::countFlomoImports()
 
 QFuture<int> DayViewModel::countLatestNotesImport()
 {
-    return countImports([](const ImportUndoManager &manager) { return manager.countLatestNotesImport(); });
+    return countImports([](const ImportUndoManager &manager) { return manager.countLatestNotesBatch(); });
 }
 
 QFuture<ImportUndoManager::Outcome>

@@ -228,7 +228,8 @@ public:
     void importAttachmentToMemo(const QString &sourcePath, const Memo &memo,
                                 const std::optional<QDate> &date = std::nullopt);
     // Moves the memo to another day (blocking on the data root's write queue) and takes it
-    // out of the current timeline; "修改日期失败：" and the reason on failure.
+    // out of the current timeline; "修改日期失败：" and the reason on failure. The same day
+    // changes nothing.
     void moveMemo(const Memo &memo, const QDate &from, const QDate &to);
 
     // Trash work: every change of the trash joins one queue and runs on the save queue, one
@@ -251,15 +252,11 @@ public:
     void batchDeleteTrash(const QList<DayStore::TrashEntry> &entries);
     void emptyTrash();
 
-    // Takes back an import: waits until every write queued on the save queue has run,
-    // then runs `moveImportedMemosToTrash` here on the main thread and, when it moved any
-    // memo, loads all memos and the trash and calls the saved hook. Returns its count. No
-    // undo offer is made and the save state is left alone.
-    int undoImport(const std::function<int()> &moveImportedMemosToTrash);
-    // Takes back every flomo import, or the latest Notes import batch, into the trash as
-    // one job of the save queue, after every write queued before it; when it moved memos,
-    // all memos and the trash are loaded and the saved hook runs. The future finishes on
-    // the main thread with the moved and failed counts.
+    // Takes back every flomo import, or the latest Notes import batch (none while no batch
+    // tag is in use), into the trash as one job of the save queue, after every write
+    // queued before it; when it moved memos, all memos and the trash are loaded and the
+    // saved hook runs. The future finishes on the main thread with the moved and failed
+    // counts.
     QFuture<ImportUndoManager::Outcome> undoFlomoImport();
     QFuture<ImportUndoManager::Outcome> undoLatestNotesImport();
     // What the two undos would take, counted on the background executor; the future
@@ -353,8 +350,6 @@ private:
 
     void startTrashOperation();
     void applyTrashOutcome(const TrashManager::Operation &operation, const TrashManager::Outcome &outcome);
-    // Blocks until the save queue has run every job posted before.
-    void flushPendingSave();
     QFuture<ImportUndoManager::Outcome>
     runImportUndo(std::function<ImportUndoManager::Outcome(const ImportUndoManager &)> undo);
     QFuture<int> countImports(std::function<int(const ImportUndoManager &)> count);

@@ -1,16 +1,19 @@
+#include "AI/Views/BeautifyChatView.h"
 #include "AI/Views/BeautifyChatBubble.h"
 #include "AI/Views/BeautifyChatFixture.h"
 #include "AI/Views/BeautifyChatPanel.h"
-#include "AI/Views/BeautifyChatView.h"
 #include "AI/Views/BeautifyMessageList.h"
 #include "AI/Views/BeautifyPresetButton.h"
 #include "AI/Views/BeautifyPresetList.h"
 #include "AI/Views/BeautifyResultPanel.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSTheme.h"
+#include "DesignSystem/DSTransitionOverlay.h"
 #include "Editor/MarkdownViews/MarkdownTextView.h"
+#include "support/ManualAnimationClock.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -19,16 +22,20 @@
 #include <QScrollBar>
 #include <QSplitter>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 // The sheet as the user drives it: typing and Return, the preset rows, the copy button,
-// "应用" and "取消", against the loopback service.
+// "应用" and "取消", against the loopback service. Its motions run on a manual clock.
 class BeautifyChatViewTest : public BeautifyChatFixture {
 protected:
     ~BeautifyChatViewTest() override { DS::Theme::store(DS::Theme::morning); }
 
     std::unique_ptr<BeautifyChatView> openSheet(const AIConfig &config)
     {
+        // Away from the pointer, so no control of the sheet starts a hover of its own.
+        QCursor::setPos(5000, 5000);
         auto callbackSet = callbacks();
         auto sheet = std::make_unique<BeautifyChatView>(original, config, callbackSet.onApply, callbackSet.onCancel,
                                                         nullptr, environment());
@@ -49,6 +56,21 @@ protected:
         for (int round = 0; round < 3; ++round)
             QApplication::processEvents();
     }
+    // The clock moves on; what the motions asked for is laid out and what they ended is gone.
+    void advance(std::chrono::milliseconds by)
+    {
+        animations.advance(by);
+        settleLayout();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    AIConfig withoutKey()
+    {
+        AIConfig config = configFor(AIConfig::Provider::openai);
+        config.apiKey.clear();
+        return config;
+    }
+
+    ManualAnimationClock animations;
     static QStringList bubbleTexts(BeautifyChatView &sheet)
     {
         QStringList texts;
@@ -118,6 +140,71 @@ TEST_F(BeautifyChatViewTest, ReturnSendsTheTrimmedInstructionAndTheResultIsShown
     EXPECT_EQ(applied, QStringList{QStringLiteral("# 公园\n\n- 花")});
 }
 
+TEST_F(BeautifyChatViewTest, TheCopyConfirmationCrossFadesBothWays)
+{
+    server.answer(200, chatAnswer(QStringLiteral("结果")));
+    auto sheet = openSheet(configFor(AIConfig::Provider::openai));
+    sheet->model().sendMessage(QStringLiteral("润色"));
+    ASSERT_TRUE(turnEnds(sheet->model()));
+    settleLayout();
+    DSButton *copy = sheet->resultPanel()->copyButton();
+    const qreal half = BeautifyResultPanel::copyAnimation().curve.valueForProgress(0.5);
+
+    copy->click();
+    auto *fade = copy->findChild<DSTransitionOverlay *>();
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(copy->symbol(), QStringLiteral("checkmark")) << "the new look is under the fading old one";
+    advance(75ms);
+    EXPECT_NEAR(fade->pieceOpacity(0), 1 - half, 1e-9);
+    advance(75ms);
+    EXPECT_FALSE(copy->findChild<DSTransitionOverlay *>());
+    EXPECT_FALSE(animations.isAnimating());
+
+    clock.advance(std::chrono::milliseconds(1500));
+    EXPECT_EQ(copy->symbol(), QStringLiteral("doc.on.doc"));
+    ASSERT_NE(copy->findChild<DSTransitionOverlay *>(), nullptr) << "and back the same way";
+    advance(150ms);
+    EXPECT_FALSE(copy->findChild<DSTransitionOverlay *>());
+    EXPECT_FALSE(animations.isAnimating());
+}
+
+TEST_F(BeautifyChatViewTest, ThePresetListUnfoldsWhileItsRowsStayWhereTheyAre)
+{
+    auto sheet = openSheet(withoutKey());
+    BeautifyPresetList *list = sheet->chatPanel()->presetList();
+    settleLayout();
+    const int folded = list->rowArea()->height();
+    const qreal half = BeautifyPresetList::expandAnimation().curve.valueForProgress(0.5);
+
+    list->expandButton()->click();
+    EXPECT_EQ(list->rowArea()->height(), folded);
+    advance(80ms);
+    EXPECT_TRUE(list->isMoving());
+    EXPECT_GT(list->rowArea()->height(), folded);
+    EXPECT_NEAR(list->rows().at(5)->shownLevel(), half, 1e-9) << "new rows fade in";
+    // A row that was there all along takes its click where it stays.
+    BeautifyPresetButton *second = list->rows().at(1);
+    QTest::mouseClick(sheet->windowHandle(), Qt::LeftButton, {}, second->mapTo(sheet.get(), second->rect().center()));
+    ASSERT_TRUE(turnEnds(sheet->model()));
+    EXPECT_EQ(bubbleTexts(*sheet).first(), QStringLiteral("你|") + second->preset().instruction);
+    advance(80ms);
+    const int unfolded = list->rowArea()->height();
+    EXPECT_FALSE(list->isMoving());
+    EXPECT_EQ(list->rows().at(5)->shownLevel(), 1.0);
+
+    list->expandButton()->click();
+    EXPECT_EQ(list->rows().size(), 3);
+    auto leaving = list->findChildren<BeautifyPresetButton *>();
+    ASSERT_EQ(leaving.size(), 13) << "the rows that go fade out first";
+    EXPECT_TRUE(leaving.last()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    advance(80ms);
+    EXPECT_NEAR(list->rowArea()->height(), folded + (unfolded - folded) * (1 - half), 1);
+    advance(80ms);
+    EXPECT_EQ(list->rowArea()->height(), folded);
+    EXPECT_EQ(list->findChildren<BeautifyPresetButton *>().size(), 3);
+    EXPECT_FALSE(animations.isAnimating());
+}
+
 TEST_F(BeautifyChatViewTest, PresetListExpandsAndCollapses)
 {
     auto sheet = openSheet(configFor(AIConfig::Provider::openai));
@@ -173,9 +260,31 @@ TEST_F(BeautifyChatViewTest, EachNewMessageScrollsToTheLast)
         sheet->model().sendMessage(QStringLiteral("第%1次").arg(turn));
         ASSERT_TRUE(turnEnds(sheet->model()));
         settleLayout();
+        advance(1s);
         EXPECT_EQ(bar->value(), bar->maximum()) << turn;
     }
     EXPECT_GT(bar->maximum(), 0) << "sixteen messages overflow the list";
+
+    // A new message scrolls there smoothly; the reader's own scrolling stops it.
+    const int before = bar->value();
+    sheet->model().sendMessage(QStringLiteral("再来"));
+    ASSERT_TRUE(turnEnds(sheet->model()));
+    settleLayout();
+    advance(175ms);
+    EXPECT_GT(bar->value(), before);
+    EXPECT_LT(bar->value(), bar->maximum());
+    advance(175ms);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_FALSE(animations.isAnimating());
+    sheet->model().sendMessage(QStringLiteral("又一次"));
+    ASSERT_TRUE(turnEnds(sheet->model()));
+    settleLayout();
+    advance(100ms);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    const int readerAt = bar->value();
+    advance(1s);
+    EXPECT_EQ(bar->value(), readerAt);
+    EXPECT_FALSE(animations.isAnimating());
     EXPECT_FALSE(sheet->chatPanel()->messageList()->emptyState()->isVisible());
     EXPECT_EQ(bubbleTexts(*sheet).last(), QStringLiteral("AI|失败：AI 未配置，请在设置中填写 API Key"));
 }

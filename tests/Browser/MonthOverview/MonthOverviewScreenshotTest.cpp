@@ -2,6 +2,7 @@
 #include "DesignSystem/DS.h"
 #include "OverviewEntries.h"
 #include "support/HeldExecutor.h"
+#include "support/ManualAnimationClock.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -50,6 +51,7 @@ protected:
 
 TEST_F(MonthOverviewScreenshotTest, BothThemesDrawTheWholeMonth)
 {
+    ManualAnimationClock animations;
     for (const DS::Theme theme : DS::Theme::allCases()) {
         DS::Theme::store(theme);
         HeldExecutor executor;
@@ -66,6 +68,8 @@ TEST_F(MonthOverviewScreenshotTest, BothThemesDrawTheWholeMonth)
         view.model().toggleThread(QStringLiteral("读书"));
         view.model().toggleAnomalies();
         view.model().composeSummary();
+        QApplication::processEvents();
+        animations.advance(std::chrono::seconds(1));
         QApplication::processEvents();
 
         // Nothing of the navigator or the sentence is cut off.

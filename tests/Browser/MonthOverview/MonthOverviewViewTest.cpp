@@ -1,19 +1,28 @@
 #include "Browser/MonthOverview/MonthOverviewView.h"
+#include "DesignSystem/DSAnimation.h"
+#include "DesignSystem/DSSpinner.h"
+#include "DesignSystem/DSTransitionOverlay.h"
 #include "OverviewEntries.h"
 #include "support/HeldExecutor.h"
+#include "support/ManualAnimationClock.h"
 #include "support/ScriptedSaveFileChooser.h"
 #include "support/TempRoot.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QTest>
 #include <gtest/gtest.h>
 
+using namespace std::chrono_literals;
+
 namespace {
 
-// A screen over fixed memos with the month computed when the test says so.
+// A screen over fixed memos with the month computed when the test says so; its motions run
+// on a manual clock.
 class OverviewScreen {
 public:
     explicit OverviewScreen(QList<MemoEntry> entries, ScriptedSaveFileChooser *chooser = nullptr)
@@ -26,6 +35,8 @@ public:
         services.saveChooser = chooser;
         view = std::make_unique<MonthOverviewView>(std::move(services));
         view->resize(760, 900);
+        // Away from the pointer, so no row starts a hover of its own.
+        QCursor::setPos(5000, 5000);
         view->show();
     }
 
@@ -52,6 +63,24 @@ public:
         button->click();
     }
 
+    // The clock moves on, then the layouts it asked for are done, nested ones included.
+    void advance(std::chrono::milliseconds by)
+    {
+        clock.advance(by);
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // Every motion ends and what it folded away is gone.
+    void endMotions()
+    {
+        advance(1s);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    ManualAnimationClock clock;
     HeldExecutor executor;
     QList<std::pair<QDate, int>> chosen;
     std::unique_ptr<MonthOverviewView> view;
@@ -74,9 +103,11 @@ TEST(MonthOverviewView, ShowsComputingThenAnEmptyMonthWithoutExport)
 {
     OverviewScreen screen({});
     EXPECT_EQ(screen.find<QLabel>("computing")->text(), "正在统计…");
+    EXPECT_TRUE(screen.find<DSSpinner>("computingSpinner")->isTurning());
     EXPECT_FALSE(screen.find("exportMonth")->isEnabled());
     screen.compute();
     EXPECT_FALSE(screen.find<QLabel>("computing"));
+    EXPECT_FALSE(screen.clock.isAnimating()) << "the computed month runs nothing";
     ASSERT_TRUE(screen.find<QWidget>("emptyMonth"));
     EXPECT_FALSE(screen.find("exportMonth")->isEnabled());
     EXPECT_EQ(screen.find<QLabel>("monthTitle")->text(), "2026 年 3 月");
@@ -106,10 +137,12 @@ TEST(MonthOverviewView, ListsFifteenThreadsAndOpensOneAtATime)
     screen.click("threadRow:t00");
     EXPECT_TRUE(screen.find("threadEntry:10-2"));
     screen.click("threadRow:t01");
+    screen.endMotions();
     EXPECT_FALSE(screen.find("threadEntry:10-2")) << "opening a thread closes the other";
     screen.click("threadEntry:3-3");
     EXPECT_EQ(screen.chosen, (QList<std::pair<QDate, int>>{{QDate(2026, 3, 3), 3}}));
     screen.click("threadRow:t01");
+    screen.endMotions();
     EXPECT_FALSE(screen.find("threadEntry:3-3"));
 }
 
@@ -121,6 +154,7 @@ TEST(MonthOverviewView, ReviewListAndSummary)
     EXPECT_EQ(screen.find<QLabel>("anomalyCount")->text(), "1");
     EXPECT_FALSE(screen.find("anomaly:4")) << "folded until asked";
     screen.click("anomaliesHeader");
+    screen.endMotions();
     screen.click("anomaly:4");
     EXPECT_EQ(screen.chosen, (QList<std::pair<QDate, int>>{{QDate(2026, 3, 7), 4}}));
 
@@ -194,4 +228,52 @@ TEST(MonthOverviewView, ManyReviewRowsAreBuiltOnlyNearTheVisibleArea)
     screen.click("exportMonth");
     EXPECT_EQ(screen.find<QWidget>("statsCard"), stats);
     EXPECT_FALSE(screen.find("exportMonth")->isEnabled()) << "the navigator shows the export running";
+}
+
+// A thread's memos and the review list come in with the area's fade when they unfold and go
+// with it when they fold; the rows themselves are in place at once and take the click.
+TEST(MonthOverviewView, UnfoldedRowsFadeInAndFoldedRowsFadeOut)
+{
+    OverviewScreen screen(threadMemos(2) + QList{overviewEntry(QDate(2026, 3, 7), 9, "2026-03-05 开会", {}, "10:30")});
+    screen.compute();
+    VirtualRowArea *overviewArea = screen.view->area();
+    EXPECT_EQ(overviewArea->enteringRows(), nullptr) << "the computed month shows at once";
+    const qreal fadeHalfway = DS::Anims::contentFade().curve.valueForProgress(0.5);
+
+    screen.click("threadRow:t00");
+    QPointer<DSTransitionOverlay> entering = overviewArea->enteringRows();
+    ASSERT_TRUE(entering);
+    EXPECT_EQ(entering->pieceCount(), 2) << "the thread's two memos";
+    screen.advance(125ms);
+    EXPECT_NEAR(entering->pieceOpacity(0), fadeHalfway, 1e-9);
+    QAbstractButton *first = screen.find("threadEntry:10-2");
+    ASSERT_TRUE(first);
+    first->click();
+    ASSERT_EQ(screen.chosen.size(), 1);
+    EXPECT_EQ(screen.chosen.first(), std::make_pair(QDate(2026, 3, 10), 2));
+    screen.endMotions();
+    EXPECT_TRUE(entering.isNull());
+
+    // Opening the other thread: this one's memos go as the other's come.
+    screen.click("threadRow:t01");
+    EXPECT_FALSE(screen.find("threadEntry:10-2"));
+    QPointer<DSTransitionOverlay> leaving = overviewArea->leavingRows();
+    ASSERT_TRUE(leaving);
+    EXPECT_EQ(leaving->pieceCount(), 2);
+    ASSERT_TRUE(overviewArea->enteringRows());
+    EXPECT_EQ(overviewArea->enteringRows()->pieceCount(), 2);
+    screen.endMotions();
+    EXPECT_TRUE(leaving.isNull());
+    EXPECT_FALSE(screen.clock.isAnimating());
+
+    screen.click("anomaliesHeader");
+    ASSERT_TRUE(overviewArea->enteringRows());
+    EXPECT_EQ(overviewArea->enteringRows()->pieceCount(), 1);
+    EXPECT_TRUE(screen.find("anomaly:9"));
+    screen.endMotions();
+    screen.click("anomaliesHeader");
+    EXPECT_FALSE(screen.find("anomaly:9"));
+    ASSERT_TRUE(overviewArea->leavingRows());
+    screen.endMotions();
+    EXPECT_FALSE(screen.clock.isAnimating());
 }

@@ -7,6 +7,8 @@
 #include "support/DayViewModelFixture.h"
 #include "support/PrivateUserDefaults.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QSignalSpy>
 
 namespace {
@@ -107,6 +109,30 @@ TEST_F(SidebarModelTest, PinnedTagsSurviveANewSidebarInTheirOrder)
     sidebar = makeSidebar();
     EXPECT_EQ(sidebar->pinnedTags(), (QStringList{"c", "a", "b"}));
     EXPECT_EQ(sidebar->pinnedModel().rowCount(), 3);
+}
+
+// The settings file keeps one pinned tag as a plain text, not a list; after a restart it
+// must still count, or pinning the next tag replaces it.
+TEST_F(SidebarModelTest, OnePinnedTagSurvivesARestartAndTheNextPinJoinsIt)
+{
+    // A new process reads the settings file again: here the file is touched so that the
+    // shared settings take it in anew.
+    const auto restart = [this] {
+        UserDefaults::standard()->sync();
+        const QString fileName = UserDefaults::standard()->fileName();
+        QFile file(fileName);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+        file.close();
+        UserDefaults::standard()->sync();
+        sidebar = makeSidebar();
+    };
+    sidebar->setPinnedTags({"读书"});
+    restart();
+    EXPECT_EQ(sidebar->pinnedTags(), QStringList{"读书"});
+    sidebar->setPinnedTags(sidebar->pinnedTags() + QStringList{"工作"});
+    restart();
+    EXPECT_EQ(sidebar->pinnedTags(), (QStringList{"读书", "工作"}));
 }
 
 TEST_F(SidebarModelTest, SelectSidebarTagTakesOnlyATextObject)

@@ -1,3 +1,4 @@
+#include "Browser/Sidebar/SidebarView.h"
 #include "Browser/Sidebar/EntryCalendarView.h"
 #include "Browser/Sidebar/EntryHeatmapView.h"
 #include "Browser/Sidebar/ReviewLauncherButton.h"
@@ -6,16 +7,25 @@
 #include "Browser/Sidebar/SidebarEntryRow.h"
 #include "Browser/Sidebar/SidebarGroupLabel.h"
 #include "Browser/Sidebar/SidebarTagTreeView.h"
-#include "Browser/Sidebar/SidebarView.h"
+#include "Browser/Sidebar/TagRowDelegate.h"
+#include "Browser/Sidebar/TagRowFades.h"
 #include "Core/Extensions/UserDefaults.h"
+#include "DesignSystem/DSSpinner.h"
 #include "DesignSystem/DSTheme.h"
+#include "DesignSystem/DSUnfoldBox.h"
 #include "Window/RecordingViewModel.h"
 #include "support/DayViewModelFixture.h"
+#include "support/ManualAnimationClock.h"
+#include "support/PointerEvents.h"
 #include "support/PrivateUserDefaults.h"
 
+#include <QCursor>
 #include <QDir>
+#include <QHoverEvent>
 #include <QLabel>
 #include <QPainter>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -36,9 +46,11 @@ public:
 };
 
 // The real column over a real day view model on a temporary root; the window's own loads
-// are recorded. With ZAVELO_SIDEBAR_SCREENSHOTS set to a folder, pictures are saved there.
+// are recorded, and its motions run on a manual clock (settleAll() lets them end). With
+// ZAVELO_SIDEBAR_SCREENSHOTS set to a folder, pictures are saved there.
 class SidebarViewTest : public DayViewModelTest {
 public:
+    ManualAnimationClock clock;
     RecordingViewModel window;
     MainWindowController controller{MainWindowController::Services{&window, {}, {}, {}}};
     EntryDateIndex dateIndex{dayStore};
@@ -85,10 +97,36 @@ public:
 
     void settleAll()
     {
+        settleEvents();
+        clock.advance(1s);
+        settleEvents();
+    }
+
+    void settleEvents()
+    {
         QCoreApplication::processEvents();
         tagExecutor.runAll();
         settle();
-        QCoreApplication::processEvents();
+        ManualAnimationClock::layOut();
+    }
+
+    static qreal hoverCurve(qreal progress) { return DS::Anims::hover().curve.valueForProgress(progress); }
+    static qreal expandCurve(qreal progress) { return DS::Anims::expand().curve.valueForProgress(progress); }
+
+    // The pointer goes far from every window, so no row under it starts a hover of its own.
+    void parkPointer()
+    {
+        QCursor::setPos(QPoint(5000, 5000));
+        settleAll();
+    }
+
+    // The pointer moves over the tree's viewport to `at` (none: it leaves).
+    static void hoverTree(SidebarTagTreeView *tree, std::optional<QPoint> at)
+    {
+        const QPointF point = at.value_or(QPoint(-1, -1));
+        QHoverEvent hover(at ? QEvent::HoverMove : QEvent::HoverLeave, point, tree->viewport()->mapToGlobal(point),
+                          QPointF(-1, -1));
+        QCoreApplication::sendEvent(tree->viewport(), &hover);
     }
 
     static void click(QWidget *target, QPoint at = {})
@@ -116,6 +154,27 @@ TEST_F(SidebarViewTest, HeadersLoadAllMemosAndClearTheSelectionWhileTheirArrowOn
     EXPECT_EQ(sidebar->selectedTag(), std::nullopt);
     EXPECT_EQ(model->timelineMode(), DayViewModel::TimelineMode::all);
     EXPECT_FALSE(sidebar->isExpanded(SidebarModel::Group::allNotes));
+}
+
+TEST_F(SidebarViewTest, ThePinnedHeadersTitleAndPinToggleTheGroupAndLoadNothing)
+{
+    sidebar->clickTag("读书");
+    settleAll();
+    SidebarGroupLabel *header = view->header(SidebarModel::Group::pinnedTags);
+    ASSERT_NE(header, nullptr);
+    const QPoint pin(16, header->height() / 2);
+    const QPoint title(header->width() / 2, header->height() / 2);
+    const struct {
+        QPoint at;
+        bool expandedAfter;
+    } clicks[] = {{title, true}, {pin, false}, {pin, true}};
+    for (const auto &step : clicks) {
+        click(header, step.at);
+        settleAll();
+        EXPECT_EQ(sidebar->isExpanded(SidebarModel::Group::pinnedTags), step.expandedAfter) << step.at.x();
+        EXPECT_EQ(UserDefaults::standard()->value(SidebarModel::pinnedExpandedKey).toBool(), step.expandedAfter);
+        EXPECT_EQ(sidebar->selectedTag(), "读书") << "the pinned header loads nothing";
+    }
 }
 
 TEST_F(SidebarViewTest, ATreeRowSelectsItsTagAndClickedAgainLoadsNothing)
@@ -213,4 +272,183 @@ TEST_F(SidebarViewTest, PicturesOfTheOpenColumnWithTheLauncherInBothThemes)
         }
     }
     DS::Theme::store(DS::Theme::morning);
+}
+
+TEST_F(SidebarViewTest, RowsFadeTheirHoverTintInAndOutAlongTheHoverAnimation)
+{
+    sidebar->launcher().setAIConfigured(true);
+    sidebar->setExpanded(SidebarModel::Group::allNotes, true);
+    settleAll();
+    ReviewStyleRow styleRow(sidebar->launcher(), ReviewStyle::warm);
+    styleRow.show();
+    // Shown under the pointer, a row is entered at once: start from rest.
+    parkPointer();
+    PointerEvents::leave(&styleRow);
+    settleAll();
+    const struct {
+        const char *name;
+        QWidget *row;
+        std::function<qreal()> level;
+    } rows[] = {
+        {"group header", view->header(SidebarModel::Group::calendar),
+         [this] { return view->header(SidebarModel::Group::calendar)->hoverLevel(); }},
+        {"quick filter", view->filterRows().first(), [this] { return view->filterRows().first()->hoverLevel(); }},
+        {"entry", view->entryRows().last(), [this] { return view->entryRows().last()->hoverLevel(); }},
+        {"review style", &styleRow, [&styleRow] { return styleRow.hoverLevel(); }},
+    };
+    for (const auto &row : rows) {
+        PointerEvents::enter(row.row);
+        EXPECT_EQ(row.level(), 0.0) << row.name;
+        clock.advanceLaidOut(100ms);
+        EXPECT_NEAR(row.level(), hoverCurve(0.5), 1e-9) << row.name;
+        clock.advanceLaidOut(100ms);
+        EXPECT_EQ(row.level(), 1.0) << row.name;
+        EXPECT_FALSE(clock.isAnimating()) << row.name;
+
+        PointerEvents::leave(row.row);
+        clock.advanceLaidOut(100ms);
+        EXPECT_NEAR(row.level(), 1 - hoverCurve(0.5), 1e-9) << row.name;
+        clock.advanceLaidOut(100ms);
+        EXPECT_EQ(row.level(), 0.0) << row.name;
+        EXPECT_FALSE(clock.isAnimating()) << row.name;
+    }
+    // Hidden mid-fade, a row lands at its end and nothing keeps running.
+    PointerEvents::enter(view->header(SidebarModel::Group::calendar));
+    clock.advanceLaidOut(50ms);
+    view->hide();
+    EXPECT_EQ(view->header(SidebarModel::Group::calendar)->hoverLevel(), 1.0);
+    EXPECT_FALSE(clock.isAnimating());
+    EXPECT_EQ(ManualAnimationClock::timersUnder(view.get()), 0);
+}
+
+TEST_F(SidebarViewTest, TagRowsFadeFillAndBadgeWithThePointerAndTheSelection)
+{
+    sidebar->setExpanded(SidebarModel::Group::allTags, true);
+    settleAll();
+    SidebarTagTreeView *tree = view->tree(TagScope::all);
+    const TagRowFades &fades = tree->fades();
+    const QPoint reading = tree->labelRect("读书").center();
+    const QPoint travel = tree->labelRect("旅行").center();
+
+    hoverTree(tree, reading);
+    clock.advanceLaidOut(100ms);
+    EXPECT_NEAR(fades.hoverLevel("读书"), hoverCurve(0.5), 1e-9);
+    EXPECT_NEAR(fades.badgeLevel("读书"), hoverCurve(0.5), 1e-9);
+    // Moving on: the row left fades out from where it was while the next one fades in.
+    hoverTree(tree, travel);
+    clock.advanceLaidOut(100ms);
+    EXPECT_NEAR(fades.hoverLevel("读书"), hoverCurve(0.5) * (1 - hoverCurve(0.5)), 1e-9);
+    EXPECT_NEAR(fades.hoverLevel("旅行"), hoverCurve(0.5), 1e-9);
+    clock.advanceLaidOut(100ms);
+    EXPECT_EQ(fades.hoverLevel("读书"), 0.0);
+    EXPECT_EQ(fades.badgeLevel("读书"), 0.0);
+    EXPECT_EQ(fades.hoverLevel("旅行"), 1.0);
+    EXPECT_EQ(fades.badgeLevel("旅行"), 1.0);
+    EXPECT_FALSE(fades.isMoving());
+
+    // A selected row keeps its badge when the pointer leaves; a new selection moves it.
+    sidebar->clickTag("旅行");
+    hoverTree(tree, std::nullopt);
+    clock.advanceLaidOut(200ms);
+    EXPECT_EQ(fades.hoverLevel("旅行"), 0.0);
+    EXPECT_EQ(fades.badgeLevel("旅行"), 1.0);
+    sidebar->clickTag("读书");
+    clock.advanceLaidOut(100ms);
+    EXPECT_NEAR(fades.badgeLevel("旅行"), 1 - hoverCurve(0.5), 1e-9);
+    EXPECT_NEAR(fades.badgeLevel("读书"), hoverCurve(0.5), 1e-9);
+    EXPECT_EQ(fades.hoverLevel("读书"), 0.0) << "selection moves the badge, not the hover fill";
+    clock.advanceLaidOut(100ms);
+    EXPECT_EQ(fades.badgeLevel("旅行"), 0.0);
+    EXPECT_EQ(fades.badgeLevel("读书"), 1.0);
+    EXPECT_FALSE(fades.isMoving());
+    EXPECT_FALSE(clock.isAnimating());
+}
+
+TEST_F(SidebarViewTest, GroupsUnfoldAlongTheExpandAnimationWithTheirRowsInPlace)
+{
+    parkPointer();
+    DSUnfoldBox *fold = view->fold(SidebarModel::Group::allNotes);
+    ASSERT_TRUE(fold->isHidden());
+    click(view->header(SidebarModel::Group::allNotes));
+    settleEvents();
+    EXPECT_EQ(fold->height(), 0);
+    clock.advanceLaidOut(75ms);
+    const int open = fold->content()->height();
+    EXPECT_EQ(fold->height(), qRound(open * expandCurve(0.5)));
+
+    // The first quick filter is already uncovered: clicked where it will stay, it runs.
+    SidebarEntryRow *noTag = view->filterRows().first();
+    const QPoint at = noTag->mapTo(view->window(), noTag->rect().center());
+    ASSERT_LT(noTag->mapTo(fold, noTag->rect().center()).y(), fold->height());
+    QTest::mouseClick(view->window()->windowHandle(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(model->timelineMode(), DayViewModel::TimelineMode::filtered);
+
+    clock.advanceLaidOut(75ms);
+    EXPECT_EQ(fold->height(), open);
+    parkPointer();
+    EXPECT_FALSE(clock.isAnimating());
+
+    // The chevron folds it the same way; the rows go only at the end.
+    click(view->disclosure(SidebarModel::Group::allNotes));
+    clock.advanceLaidOut(75ms);
+    EXPECT_EQ(fold->height(), open - qRound(open * expandCurve(0.5)));
+    EXPECT_TRUE(fold->isVisible());
+    clock.advanceLaidOut(75ms);
+    EXPECT_TRUE(fold->isHidden());
+    EXPECT_FALSE(clock.isAnimating());
+}
+
+TEST_F(SidebarViewTest, AnOpeningTagNodeMovesTheListHeightAlongTheExpandAnimation)
+{
+    sidebar->setExpanded(SidebarModel::Group::allTags, true);
+    settleAll();
+    SidebarTagTreeView *tree = view->tree(TagScope::all);
+    const int closed = tree->height();
+    const int row = TagRowDelegate::rowHeight(sidebar->tagFontSize());
+    tree->expand(sidebar->treeModel(TagScope::all).indexOfTag("工作"));
+    settleEvents();
+    EXPECT_EQ(tree->height(), closed);
+    clock.advanceLaidOut(75ms);
+    EXPECT_EQ(tree->height(), closed + qRound(2 * row * expandCurve(0.5)));
+    clock.advanceLaidOut(75ms);
+    EXPECT_EQ(tree->height(), closed + 2 * row);
+    EXPECT_FALSE(clock.isAnimating());
+
+    tree->collapse(sidebar->treeModel(TagScope::all).indexOfTag("工作"));
+    clock.advanceLaidOut(150ms);
+    EXPECT_EQ(tree->height(), closed);
+    EXPECT_FALSE(clock.isAnimating());
+}
+
+TEST_F(SidebarViewTest, TheLauncherSpinnerTurnsOnlyWhileAReviewRunsInAnOpenGroup)
+{
+    sidebar->launcher().setAIConfigured(true);
+    sidebar->setExpanded(SidebarModel::Group::personalColumn, true);
+    settleAll();
+    DSSpinner *spinner = view->launcherButton()->spinner();
+    EXPECT_TRUE(spinner->isHidden());
+    EXPECT_FALSE(clock.isAnimating());
+
+    click(view->launcherButton());
+    click(view->launcherButton()->popup()->styleRows().first());
+    settleEvents();
+    ASSERT_TRUE(sidebar->launcher().isGenerating());
+    EXPECT_TRUE(spinner->isVisible());
+    EXPECT_TRUE(spinner->isTurning());
+    const int lead = spinner->leadSpoke();
+    clock.advanceLaidOut(250ms);
+    EXPECT_NE(spinner->leadSpoke(), lead);
+
+    // A folded group shows nothing, so nothing turns.
+    sidebar->setExpanded(SidebarModel::Group::personalColumn, false);
+    settleAll();
+    EXPECT_FALSE(spinner->isTurning());
+    EXPECT_FALSE(clock.isAnimating());
+    sidebar->setExpanded(SidebarModel::Group::personalColumn, true);
+    settleAll();
+    EXPECT_TRUE(spinner->isTurning());
+
+    click(view->launcherButton());
+    EXPECT_TRUE(spinner->isHidden());
+    EXPECT_FALSE(clock.isAnimating());
 }

@@ -3,9 +3,37 @@
 #include "Core/Extensions/ZaveloError.h"
 #include "TagManagementFixture.h"
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 using TagManagementControllerTest = TagManagementTest;
+
+// While it lives, files this process writes may not grow past `bytes`: a larger write fails
+// as on a full disk (the limit holds for root too), and the signal it raises is ignored.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_savedHandler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_saved{};
+    void (*m_savedHandler)(int) = nullptr;
+};
 
 TEST_F(TagManagementControllerTest, RenamingMovesColourPinsAndSelectionAndSelectsLast)
 {
@@ -36,7 +64,7 @@ TEST_F(TagManagementControllerTest, RenamingMovesColourPinsAndSelectionAndSelect
     EXPECT_EQ(model->lastError(), std::nullopt);
 }
 
-TEST_F(TagManagementControllerTest, FailuresAreShownAndLeaveColourPinsAndSelectionAlone)
+TEST_F(TagManagementControllerTest, FailuresThatChangeNoMemoAreShownAndLeaveColourPinsAndSelectionAlone)
 {
     const struct {
         const char *what;
@@ -93,6 +121,61 @@ TEST_F(TagManagementControllerTest, FailuresAreShownAndLeaveColourPinsAndSelecti
         EXPECT_EQ(frozenConfig.color(s("项目")), QStringLiteral("FF9500")) << operation.what;
         EXPECT_EQ(log, l({"reload"})) << operation.what << ": the sidebar still shows what storage holds";
     }
+}
+
+TEST_F(TagManagementControllerTest, APartWayFailureStillMovesColourPinsAndSelectionWithTheMemos)
+{
+    const struct {
+        const char *what;
+        std::function<void(TagManagementController &)> start;
+        const char *failure;
+    } operations[] = {
+        {"rename", [](TagManagementController &c) { c.renameTag(s("项目"), s("计划")); },
+         "重命名标签时更新笔记失败（第2条）"},
+        {"merge", [](TagManagementController &c) { c.mergeTag(s("项目"), s("计划")); },
+         "合并标签时更新笔记失败（第2条）"},
+    };
+    for (const auto &operation : operations) {
+        // Memo 2 is too large for the file size limit below: its write fails, memo 1's does not.
+        putTagged(StorageTestKit::day1, 1, l({"项目"}));
+        putTagged(StorageTestKit::day1, 2, l({"项目"}), QString(64 * 1024, QLatin1Char('x')));
+        tagConfig.setColor(QStringLiteral("FF9500"), s("项目"));
+        pins = l({"项目", "其他"});
+        selected = s("项目");
+        log.clear();
+
+        operation.start(*controller);
+        {
+            const FileSizeLimit limit(16 * 1024);
+            worker->runAll();
+        }
+        settle();
+        EXPECT_TRUE(model->lastError().value_or(QString()).startsWith(s(operation.failure)))
+            << operation.what << ": " << model->lastError().value_or(QString()).toStdString();
+        EXPECT_EQ(tagsOnDisk(1), l({"计划"})) << operation.what;
+        EXPECT_EQ(tagsOnDisk(2), l({"项目"})) << operation.what;
+        EXPECT_EQ(pins, l({"计划", "其他"})) << operation.what;
+        EXPECT_EQ(selected, s("计划")) << operation.what;
+        EXPECT_EQ(tagConfig.color(s("项目")), std::nullopt) << operation.what;
+        EXPECT_EQ(log, l({"reload", "all memos", "select:计划"})) << operation.what;
+    }
+}
+
+TEST_F(TagManagementControllerTest, RenamingATagUnderItselfMovesItsTreeOneLevelDown)
+{
+    putTagged(StorageTestKit::day1, 1, l({"工作"}));
+    putTagged(StorageTestKit::day1, 2, l({"工作/周报"}));
+    pins = l({"工作", "工作/周报"});
+    selected = s("工作");
+
+    controller->trigger(TagManagementMenu::Action::rename, s("工作"));
+    controller->answerRenameSheet(s("工作/old"));
+    finishOperations();
+    EXPECT_EQ(tagsOnDisk(1), l({"工作/old"}));
+    EXPECT_EQ(tagsOnDisk(2), l({"工作/old/周报"}));
+    EXPECT_EQ(pins, l({"工作/old", "工作/old/周报"}));
+    EXPECT_EQ(selected, s("工作/old"));
+    EXPECT_EQ(model->lastError(), std::nullopt);
 }
 
 TEST_F(TagManagementControllerTest, DeletingWithMemosBacksUpFirstAndStopsWhenTheBackupFails)
@@ -166,7 +249,6 @@ TEST_F(TagManagementControllerTest, MergeTargetsAreCleanedAndATagsOwnTreeIsRefus
     tagConfig.setColor(QStringLiteral("FF9500"), s("项目"));
 
     controller->mergeTag(s("项目"), s("项目/子"));
-    controller->renameTag(s("项目"), s("项目/子"));
     controller->trigger(TagManagementMenu::Action::merge, s("项目"));
     controller->answerMergeSheet(s(" # / "));
     EXPECT_EQ(worker->pending(), 0);

@@ -4,19 +4,22 @@
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSTheme.h"
 #include "TrashViewFixture.h"
+#include "support/ManualAnimationClock.h"
 #include "support/PrivateUserDefaults.h"
 
 #include <QDir>
 #include <QLineEdit>
 #include <QPainter>
-#include <QVariantAnimation>
 
 namespace {
 
 // The trash screen and the two sheets in both themes. With ZAVELO_TRASH_SCREENSHOTS set to
-// a folder, each picture is saved there as "<state>-<theme>.png".
+// a folder, each picture is saved there as "<state>-<theme>.png". Motions are shown at their
+// end.
 class TrashScreenshotTest : public TrashViewTest {
 protected:
+    ManualAnimationClock animations;
+
     TrashScreenshotTest() { usePrivateUserDefaults(); }
     ~TrashScreenshotTest() override
     {
@@ -75,9 +78,7 @@ TEST_F(TrashScreenshotTest, TrashAndSheetsInBothThemes)
         view->model().setSearchMode(TrashBrowserModel::SearchMode::fullText);
         view->searchField()->setText(QStringLiteral("计划"));
         view->list()->setHoveredId(view->model().filteredEntries().first().id());
-        auto *hoverFade = view->list()->findChild<QVariantAnimation *>();
-        ASSERT_NE(hoverFade, nullptr);
-        hoverFade->setCurrentTime(hoverFade->duration()); // the end of the fade
+        animations.advance(std::chrono::seconds(1));
         QCoreApplication::processEvents();
         ASSERT_TRUE(view->list()->hoverButtons()->isVisible());
         save(view->grab().toImage(), QStringLiteral("trash-hover") + suffix);
@@ -86,6 +87,7 @@ TEST_F(TrashScreenshotTest, TrashAndSheetsInBothThemes)
         view->list()->setHoveredId({});
         view->model().toggleSelected(view->model().filteredEntries().at(0).id());
         view->model().toggleSelected(view->model().filteredEntries().at(2).id());
+        animations.advance(std::chrono::seconds(1));
         QCoreApplication::processEvents();
         save(view->grab().toImage(), QStringLiteral("trash-selection") + suffix);
 

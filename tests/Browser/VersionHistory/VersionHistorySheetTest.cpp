@@ -1,8 +1,12 @@
 #include "Browser/VersionHistory/VersionHistorySheet.h"
 #include "Core/Concurrency/Background.h"
+#include "Core/Extensions/NotificationCenter.h"
+#include "Core/Extensions/NotificationNames.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/DayStore.h"
 #include "DesignSystem/DSButton.h"
+#include "DesignSystem/DSSpinner.h"
+#include "support/ManualAnimationClock.h"
 #include "support/QtTestPrinters.h"
 #include "support/StorageTestKit.h"
 #include "support/TempRoot.h"
@@ -133,6 +137,11 @@ TEST_F(VersionHistorySheetTest, ABusyJobOrANewChoiceRebuildsOnlyTheRowsItChanges
 
 TEST_F(VersionHistorySheetTest, RestoreReplacesTheMemoOrShowsWhyNot)
 {
+    // The sidebar's tags are read again after a restore, which may bring back other tags.
+    QObject observer;
+    int tagRefreshes = 0;
+    NotificationCenter::shared().observe(NotificationNames::refreshSidebarTags, &observer,
+                                         [&tagRefreshes](const Notification &) { ++tagRefreshes; });
     const Memo memo = saveInTurn({QStringLiteral("first"), QStringLiteral("second")});
     {
         // Changed on disk after the sheet opened: refused, nothing written.
@@ -150,6 +159,7 @@ TEST_F(VersionHistorySheetTest, RestoreReplacesTheMemoOrShowsWhyNot)
         EXPECT_EQ(bodyOnDisk(memo.seqNumber), QStringLiteral("edited elsewhere"));
         EXPECT_TRUE(sheet->isVisible());
         EXPECT_TRUE(restoredDays.isEmpty());
+        EXPECT_EQ(tagRefreshes, 0);
     }
     const Memo current = *store.memoStore().read(day, memo.seqNumber);
     auto sheet = open(current, day);
@@ -159,6 +169,7 @@ TEST_F(VersionHistorySheetTest, RestoreReplacesTheMemoOrShowsWhyNot)
     finish(*sheet);
     EXPECT_EQ(bodyOnDisk(memo.seqNumber), QStringLiteral("first"));
     EXPECT_EQ(restoredDays, QList<QDate>({day}));
+    EXPECT_EQ(tagRefreshes, 1);
     EXPECT_FALSE(sheet->isVisible());
 }
 
@@ -205,3 +216,21 @@ TEST(VersionHistoryTimeTextTest, HasNoYearAndNoLeadingZerosInTheDay)
 }
 
 } // namespace
+
+TEST_F(VersionHistorySheetTest, ATurningIndicatorStandsInWhileTheVersionsAreRead)
+{
+    ManualAnimationClock animations;
+    const Memo memo = saveInTurn({QStringLiteral("only")});
+    VersionHistorySheet sheet(versions, memo, day, {});
+    sheet.show();
+    EXPECT_TRUE(sheet.loadingSpinner()->isVisible()) << "no \"not found\" before the listing is back";
+    EXPECT_TRUE(sheet.loadingSpinner()->isTurning());
+    EXPECT_FALSE(sheet.currentBody()->isVisible());
+
+    finish(sheet);
+    EXPECT_FALSE(sheet.loadingSpinner()->isVisible());
+    EXPECT_FALSE(sheet.loadingSpinner()->isTurning());
+    EXPECT_TRUE(sheet.currentBody()->isVisible()) << "without versions: the memo's current text";
+    animations.advance(std::chrono::seconds(1)); // a hover the pointer may have started
+    EXPECT_FALSE(animations.isAnimating());
+}

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
 
 // A bridge on the test's thread, its timers on a manual clock, talking to a fake platform.
 class FeishuBridgeFixture : public ::testing::Test {
@@ -26,7 +27,11 @@ protected:
         environment.scheduler = timers.scheduler();
         environment.now = [this] { return now; };
         environment.random = [this](quint32 bound) { return draws.isEmpty() ? 0 : draws.takeFirst() % bound; };
-        environment.memoWritten = [this](const Memo &memo, const QDate &) { written.append(memo); };
+        environment.memoWritten = [this](const Memo &memo, const QDate &) {
+            if (memoWrittenFails)
+                throw std::runtime_error("the index refresh failed");
+            written.append(memo);
+        };
         environment.convertToM4A = convertToM4A;
         environment.makeTranscriber = makeTranscriber;
         bridge = std::make_unique<FeishuBridge>(config, DiskPaths(root.path()), environment);
@@ -59,6 +64,8 @@ protected:
     QDateTime now = QDateTime(QDate(2024, 5, 10), QTime(12, 0));
     QList<quint32> draws;
     QList<Memo> written;
+    // Makes the application's memo-written callback throw, as any step of a message might.
+    bool memoWrittenFails = false;
     QList<FeishuConnectionStatus> statuses;
     std::function<std::optional<QByteArray>(const QByteArray &)> convertToM4A;
     std::function<std::unique_ptr<VoiceTranscriber>()> makeTranscriber;

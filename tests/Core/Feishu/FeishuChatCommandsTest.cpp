@@ -60,6 +60,27 @@ TEST_F(FeishuChatCommandsTest, RandomMemoryLooksOnlyThirtyDaysBack)
               QStringLiteral("📮 这是你 2024年3月5日 的记录：\n\n") + body.left(body.indexOf("多")));
 }
 
+TEST_F(FeishuChatCommandsTest, RandomMemoryOverRootsAndDaysThatCannotBeListedAnswersInWords)
+{
+    root.write("2024-01-02", QByteArray("a file named like a day"));
+    root.write("not-a-folder", QByteArray("a file where the root should be"));
+    const struct {
+        const char *name;
+        QString rootPath;
+        const char *reply;
+    } cases[] = {
+        {"the root is a file", root.filePath("not-a-folder"), "翻不到旧账，数据目录好像不见了 🍃"},
+        {"the root is gone", root.filePath("gone"), "翻不到旧账，数据目录好像不见了 🍃"},
+        {"the only old day is a file", root.path(), "那天是空白页，再抽一次？"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FeishuChatCommands chat({DiskPaths(c.rootPath), &bridge->writer(), &bridge->responder(), [this] { return now; },
+                                 [](quint32) { return 0u; }});
+        EXPECT_EQ(answer(chat.replyRandomMemory("om_1")), QString::fromUtf8(c.reply));
+    }
+}
+
 TEST_F(FeishuChatCommandsTest, DailySentencePrefixesWriteTheRestTaggedAsTodaysLine)
 {
     const QStringList texts{"今天的一句：  风很轻 ", "今日一句：风很轻", "今天的一句话：风很轻"};

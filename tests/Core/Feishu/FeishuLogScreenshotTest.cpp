@@ -44,7 +44,7 @@ TEST_F(FeishuLogScreenshotTest, EmptyAndFilledInBothThemes)
                            "链接 https://example.com/a/very/long/path/that/does/not/break/anywhere/at/all/0123456789"));
         log(FeishuLogEntry::Direction::incoming, now.addSecs(-60), QStringLiteral("<b>x</b> 原样显示"));
         view->model().reload();
-        QCoreApplication::processEvents();
+        settle();
         ASSERT_EQ(view->rows().size(), 4);
         save(view->grab().toImage(), QStringLiteral("feishu-log-filled") + suffix);
     }

@@ -78,12 +78,15 @@ TEST_F(FeishuLogStoreTest, SkipsLinesThatDoNotDecodeAndKeepsTheNewest200)
     EXPECT_EQ(lineCount(), 250) << "loading never rewrites";
 }
 
-TEST_F(FeishuLogStoreTest, AppendsAddLinesAndTrimAtomicallyOnceLoaded)
+TEST_F(FeishuLogStoreTest, AppendsAddLinesAndTrimAtomicallyLoadedOrNot)
 {
+    // The bridge appends while nobody opens the log page: the file must not grow for ever.
     writeLines(250);
     store.append(FeishuLogStoreTestEntry(251));
-    EXPECT_EQ(lineCount(), 251) << "a store that never loaded does not trim";
+    EXPECT_EQ(lineCount(), 200) << "an append to a store that never loaded trims too";
+    EXPECT_EQ(FeishuLogStore(DiskPaths(root.path())).load().first(), FeishuLogStoreTestEntry(52));
 
+    writeLines(250);
     FeishuLogStore loaded{DiskPaths(root.path())};
     ASSERT_EQ(loaded.load().size(), 200);
     const ino_t before = inode(loaded.filePath());
@@ -91,7 +94,7 @@ TEST_F(FeishuLogStoreTest, AppendsAddLinesAndTrimAtomicallyOnceLoaded)
     EXPECT_EQ(lineCount(), 200);
     EXPECT_NE(inode(loaded.filePath()), before) << "the rewrite replaces the file in one step";
     const auto entries = loaded.load();
-    EXPECT_EQ(entries.first(), FeishuLogStoreTestEntry(53));
+    EXPECT_EQ(entries.first(), FeishuLogStoreTestEntry(52));
     EXPECT_EQ(entries.last(), FeishuLogStoreTestEntry(252));
     EXPECT_EQ(FeishuLogStore(DiskPaths(root.path())).load(), entries);
 

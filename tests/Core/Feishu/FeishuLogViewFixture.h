@@ -3,6 +3,7 @@
 #include "Core/Feishu/FeishuLogRow.h"
 #include "Core/Feishu/FeishuLogStore.h"
 #include "Core/Feishu/FeishuLogView.h"
+#include "support/HeldExecutor.h"
 #include "support/MessageBoxAnswer.h"
 #include "support/TempRoot.h"
 
@@ -20,11 +21,21 @@ protected:
 
     FeishuLogView &shownView(QSize size = QSize(640, 480))
     {
-        view = std::make_unique<FeishuLogView>(store, [this] { return now; });
+        view = std::make_unique<FeishuLogView>(
+            store, [this] { return now; }, nullptr, &reads);
         view->resize(size);
         view->show();
-        QCoreApplication::processEvents();
+        settle();
         return *view;
+    }
+
+    // Runs the page's reads of the log and shows what they found.
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        reads.runAll();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
     }
 
     void log(FeishuLogEntry::Direction direction, const QDateTime &at, const QString &text)
@@ -42,5 +53,6 @@ protected:
 
     TempRoot root;
     FeishuLogStore store{DiskPaths(root.path())};
+    HeldExecutor reads;
     std::unique_ptr<FeishuLogView> view;
 };

@@ -69,6 +69,7 @@ TEST_F(FeishuLogViewTest, CancelKeepsTheLogAndClearDeletesIt)
 
     view->clearButton()->click();
     answerMessageBox(view->confirmation(), "清空");
+    settle();
     EXPECT_TRUE(shownTexts().isEmpty());
     EXPECT_EQ(view->countLabel()->text(), "共 0 条");
     EXPECT_FALSE(root.exists(".meta/feishu-log.jsonl"));
@@ -81,9 +82,24 @@ TEST_F(FeishuLogViewTest, AMessageLoggedWhileShownAppearsOnTop)
     shownView();
     log(Direction::outgoing, now, "B");
     FeishuLogStore::notifyChange();
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(shownTexts(), (QStringList{"B", "A"}));
     EXPECT_EQ(view->countLabel()->text(), "共 2 条");
+}
+
+// The first read parses the whole file: it is handed to the executor, and the page shows
+// the entries only once that read is back.
+TEST_F(FeishuLogViewTest, TheLogIsReadAwayFromThePage)
+{
+    log(Direction::incoming, now, "A");
+    view = std::make_unique<FeishuLogView>(
+        store, [this] { return now; }, nullptr, &reads);
+    view->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reads.count(), 1);
+    EXPECT_TRUE(shownTexts().isEmpty());
+    settle();
+    EXPECT_EQ(shownTexts(), QStringList{"A"});
 }
 
 } // namespace

@@ -68,7 +68,8 @@ TEST_F(FeishuMediaHandlerTest, AnImageNotFoundGetsTheCryingReactionAndNoAcknowle
     deliver(mediaEvent("image", {{"image_key", "img_1"}}));
     EXPECT_EQ(platform.reactions(), QList<QByteArray>{"CRY"});
     EXPECT_TRUE(platform.acks().isEmpty());
-    EXPECT_TRUE(log.contains("图片下载失败 image_key=img_1："));
+    EXPECT_TRUE(log.contains("图片下载失败 image_key=<private>："));
+    EXPECT_FALSE(log.contains("img_1"));
     EXPECT_TRUE(root.files().filter("2024-05-10").isEmpty());
     EXPECT_EQ(FeishuLogStore::shared(DiskPaths(root.path())).load().first().text, "[图片]");
 }

@@ -144,4 +144,65 @@ TEST_F(FeishuMessageIntakeTest, WithoutAnAllowedSenderReadCommandsAreRefused)
     EXPECT_TRUE(memoFiles().isEmpty());
 }
 
+// The reply texts sent so far, in order.
+QStringList FeishuIntakeReplies(const FakeFeishuPlatform &platform)
+{
+    QStringList texts;
+    for (const auto &request : platform.requestsTo("/reply")) {
+        const QString content = QJsonDocument::fromJson(request.body)["content"].toString();
+        texts.append(QJsonDocument::fromJson(content.toUtf8())["text"].toString());
+    }
+    return texts;
+}
+
+// A file named like an old day made the random memory throw out of the socket's signal.
+TEST_F(FeishuMessageIntakeTest, ARandomMemoryOverAFileNamedLikeADayAnswersABlankPage)
+{
+    root.write("2024-01-02", QByteArray("a file where a day folder would be"));
+    connectBridge(activeConfig("ou_me"));
+    deliver({FeishuIntakeMessage::text("翻旧账", "om_r")}, 1, 1);
+    EXPECT_EQ(FeishuIntakeReplies(platform), QStringList{"那天是空白页，再抽一次？"});
+    EXPECT_EQ(platform.connectionCount(), 1);
+}
+
+// Whatever the handling of a message throws ends at the bridge: logged, the frame
+// acknowledged, and the next message still taken on the same connection.
+TEST_F(FeishuMessageIntakeTest, AThrowWhileHandlingAMessageIsLoggedAcknowledgedAndTheConnectionStays)
+{
+    LogCapture log;
+    memoWrittenFails = true;
+    connectBridge(activeConfig("ou_me"));
+    deliver({FeishuIntakeMessage::text("第一条", "om_a")}, 1, 0);
+    EXPECT_TRUE(log.contains("处理消息出错：")) << log.lines().join('\n').toStdString();
+
+    memoWrittenFails = false;
+    deliver({FeishuIntakeMessage::text("第二条", "om_b")}, 2, 1);
+    EXPECT_EQ(platform.reactions(), QList<QByteArray>{"THUMBSUP"});
+    EXPECT_EQ(memoFiles().size(), 2);
+    EXPECT_EQ(platform.connectionCount(), 1);
+}
+
+// Senders and message ids name people and their messages: they are logged as private
+// values, and only a missing sender shows as "nil".
+TEST_F(FeishuMessageIntakeTest, SendersAndMessageIdsAreLoggedAsPrivateValues)
+{
+    LogCapture log;
+    FeishuIntakeMessage stranger = FeishuIntakeMessage::text("你好", "om_stranger");
+    stranger.sender = QStringLiteral("ou_other");
+    FeishuIntakeMessage anonymous = FeishuIntakeMessage::text("你好", "om_anonymous");
+    anonymous.sender.reset();
+    FeishuIntakeMessage group = FeishuIntakeMessage::text("你好", "om_group");
+    group.chatType = QStringLiteral("group");
+    connectBridge(activeConfig("ou_me"));
+    deliver({stranger, anonymous, group, FeishuIntakeMessage::text("一次", "om_twice"),
+             FeishuIntakeMessage::text("一次", "om_twice")},
+            5, 1);
+    const QString lines = log.lines().join('\n');
+    for (const char *secret : {"ou_other", "ou_me", "om_stranger", "om_group", "om_twice"})
+        EXPECT_FALSE(lines.contains(QString::fromUtf8(secret))) << secret << "\n" << lines.toStdString();
+    EXPECT_TRUE(lines.contains("忽略非白名单发送者 open_id=<private>"));
+    EXPECT_TRUE(lines.contains("忽略非白名单发送者 open_id=nil"));
+    EXPECT_TRUE(lines.contains("跳过重复消息 <private>"));
+}
+
 } // namespace

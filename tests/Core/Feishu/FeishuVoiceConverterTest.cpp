@@ -3,6 +3,7 @@
 #include "support/TempRoot.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QtEndian>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -52,6 +53,12 @@ TEST_F(FeishuVoiceConverterTest, ConvertsInAPrivateFolderAndLeavesNothingBehind)
 
 TEST_F(FeishuVoiceConverterTest, UnconvertibleOrSlowInputGivesNothingAndIsLogged)
 {
+    // A recording on this machine that a "voice" playlist names.
+    const QString secret = root.filePath("secret.ts");
+    ASSERT_EQ(QProcess::execute(QStringLiteral("ffmpeg"),
+                                {"-nostdin", "-loglevel", "error", "-f", "lavfi", "-i", "sine=f=440:d=1", "-c:a", "aac",
+                                 "-f", "mpegts", "-y", secret}),
+              0);
     const struct {
         const char *name;
         QByteArray bytes;
@@ -59,6 +66,9 @@ TEST_F(FeishuVoiceConverterTest, UnconvertibleOrSlowInputGivesNothingAndIsLogged
     } cases[] = {
         {"random bytes", QByteArray(4096, '\x5a'), FeishuVoiceConverter::timeLimit},
         {"past the time limit", FeishuVoiceConverterTone(), std::chrono::milliseconds(1)},
+        {"a playlist naming a local file",
+         "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:1,\n" + secret.toUtf8() + "\n#EXT-X-ENDLIST\n",
+         FeishuVoiceConverter::timeLimit},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -141,6 +141,26 @@ TEST(MemoFrontmatterParser, ReadsAnyYamlHeaderWithDefaultsForMissingKeys)
                 "    text: hi\n    segments:\n    - text: hi\n      start: 1e+0\n      duration: 5e-1\n---\n\nbody"));
 }
 
+// A hand-edited header may give a key twice: the memo stays readable (the last value is
+// read) and the repeated keys are named, so that the reader can tell before a save keeps
+// only that value.
+TEST(MemoFrontmatterParser, NamesTheHeaderKeysGivenTwice)
+{
+    const ParsedMemo twice = parse(u("---\n"
+                                     "tags: [工作]\n"
+                                     "time: 08:00\n"
+                                     "tags: [生活]\n"
+                                     "original_names: {a.png: one.png, a.png: two.png}\n"
+                                     "time: 09:00\n"
+                                     "---\n\nbody"));
+    EXPECT_EQ(twice.frontmatter.tags, QStringList{u("生活")});
+    EXPECT_EQ(twice.frontmatter.time, QStringLiteral("09:00"));
+    EXPECT_EQ(twice.duplicateKeys,
+              (QStringList{QStringLiteral("tags"), QStringLiteral("a.png"), QStringLiteral("time")}));
+    EXPECT_EQ(twice.body, QStringLiteral("body"));
+    EXPECT_TRUE(parse(QStringLiteral("---\ntime: 08:05\n---\n\nhello")).duplicateKeys.isEmpty());
+}
+
 TEST(MemoFrontmatterParser, ReportsWhyATextIsNoMemoFile)
 {
     using Kind = ParseError::Kind;

@@ -8,8 +8,10 @@
 #include "support/StorageTestKit.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -139,6 +141,36 @@ TEST(DayStore, CreatedMemosCarryIdentityTimesAndTheNextNumber)
     EXPECT_EQ(timed.seqNumber, 6);
     EXPECT_EQ(timed.time, QStringLiteral("23:05"));
     EXPECT_EQ(timed.source, QStringLiteral("zavelo"));
+}
+
+// The composer saves again after a reported failure: a memo that did land must be reported
+// as saved, or the retry writes a second copy.
+TEST(DayStore, ANewMemoWhoseDayFolderCannotBeFlushedIsSavedOnce)
+{
+    TempRoot root;
+    DayStore store{DiskPaths(root.path())};
+    put(root, day1, memo(1, QStringLiteral("a")));
+    Memo created;
+    {
+        const LogCapture log;
+        const SyncCalls::FailingFolderFlushes failing;
+        EXPECT_NO_THROW(created = store.createMemo(day1, {.body = QStringLiteral("只写一次")}));
+        EXPECT_TRUE(log.contains(QStringLiteral("无法刷新文件夹")));
+    }
+    EXPECT_EQ(created.seqNumber, 2);
+    EXPECT_EQ(store.memoStore().read(day1, 2), created);
+    EXPECT_EQ(root.files(),
+              (QStringList{dayRelative(day1, QStringLiteral("001.md")), dayRelative(day1, QStringLiteral("002.md"))}));
+
+    // The same with a folder that really may be written but not read (root reads it anyway).
+    if (::geteuid() != 0) {
+        const QString folder = root.filePath(dayRelative(day1, QString()));
+        QFile::setPermissions(
+            folder, QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+        EXPECT_NO_THROW(store.createMemo(day1, {.body = QStringLiteral("mode 0311")}));
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        EXPECT_EQ(store.listMemos(day1).size(), 3);
+    }
 }
 
 TEST(DayStore, NewAndMovedMemosPassOverANumberAnotherWriterTakesMeanwhile)
@@ -362,6 +394,87 @@ TEST(DayStore, AMoveThatWouldOverwriteAnotherFileStopsBeforeAnyMemoFileChanges)
     EXPECT_EQ(numbers(store.listMemos(day1)), QList<int>({1}));
     EXPECT_TRUE(store.listMemos(day2).isEmpty());
     EXPECT_EQ(root.read(dayRelative(day2, QStringLiteral("clash.png"))), QByteArray("theirs"));
+}
+
+// A move notes itself in ".meta" before its first file step and drops the note when it
+// ends; a process that died in between leaves the note, and the next start finishes the
+// move from it or takes its copies back. Each case is the disk as a death at one point
+// leaves it.
+TEST(DayStore, AnInterruptedMoveIsFinishedOrTakenBackAtTheNextStart)
+{
+    const Memo moving = memo(3, QStringLiteral("moving"), {QStringLiteral("own.png"), QStringLiteral("shared.png")});
+    Memo atTarget = moving;
+    atTarget.seqNumber = 5;
+    Memo editedAtTarget = atTarget;
+    editedAtTarget.body = QStringLiteral("edited since");
+    const struct {
+        const char *what;
+        bool sourceLeft;
+        std::optional<Memo> target;
+        bool copiesInTarget;
+        // Afterwards:
+        QList<int> day1Numbers;
+        bool ownPngInDay1;
+        bool ownPngInDay2;
+        bool differingLogged;
+        int moves;
+    } cases[] = {
+        {"died after copying the files", true, std::nullopt, true, {3, 1}, true, false, false, 0},
+        {"died after writing the new file", true, atTarget, true, {1}, false, true, false, 1},
+        {"died after removing the old file", false, atTarget, true, {1}, false, true, false, 0},
+        {"copies differ", true, editedAtTarget, true, {3, 1}, true, true, true, 0},
+    };
+    for (const auto &c : cases) {
+        TempRoot root;
+        DayStore store{DiskPaths(root.path())};
+        put(root, day1, memo(1, QStringLiteral("shares"), {QStringLiteral("shared.png")}));
+        root.write(dayRelative(day1, QStringLiteral("own.png")), QByteArray("o"));
+        root.write(dayRelative(day1, QStringLiteral("shared.png")), QByteArray("s"));
+        if (c.sourceLeft)
+            put(root, day1, moving);
+        if (c.copiesInTarget) {
+            root.write(dayRelative(day2, QStringLiteral("own.png")), QByteArray("o"));
+            root.write(dayRelative(day2, QStringLiteral("shared.png")), QByteArray("s"));
+        }
+        if (c.target)
+            put(root, day2, *c.target);
+        root.write(QStringLiteral(".meta/memo-move-0A1B.txt"),
+                   QStringLiteral("2024-03-05,3,2024-03-06,%1").arg(*moving.memoId).toUtf8());
+        const LogCapture log;
+
+        EXPECT_EQ(store.finishInterruptedWrites(), (DayStore::Recovery{0, c.moves})) << c.what;
+
+        EXPECT_EQ(numbers(store.listMemos(day1)), c.day1Numbers) << c.what;
+        EXPECT_EQ(numbers(store.listMemos(day2)), c.target ? QList<int>{5} : QList<int>{}) << c.what;
+        EXPECT_EQ(root.exists(dayRelative(day1, QStringLiteral("own.png"))), c.ownPngInDay1) << c.what;
+        EXPECT_EQ(root.exists(dayRelative(day2, QStringLiteral("own.png"))), c.ownPngInDay2) << c.what;
+        EXPECT_TRUE(root.exists(dayRelative(day1, QStringLiteral("shared.png"))))
+            << c.what << ": day 1's memo lists it";
+        EXPECT_EQ(!root.files().filter(QStringLiteral(".trash/_attachments/")).isEmpty(),
+                  c.ownPngInDay1 != c.ownPngInDay2 || !c.target)
+            << c.what << ": a file goes to the attachment trash, never away";
+        EXPECT_EQ(log.contains(QStringLiteral("内容不同")), c.differingLogged) << c.what;
+        EXPECT_TRUE(root.files().filter(QStringLiteral(".meta/")).isEmpty()) << c.what << ": the note is gone";
+    }
+}
+
+TEST(DayStore, AMoveLeavesNoNoteBehindWhetherItEndsOrFails)
+{
+    TempRoot root;
+    DayStore store{DiskPaths(root.path())};
+    const Memo moving = memo(1, QStringLiteral("moving"), {QStringLiteral("clash.png")});
+    put(root, day1, moving);
+    root.write(dayRelative(day1, QStringLiteral("clash.png")), QByteArray("mine"));
+    root.write(dayRelative(day2, QStringLiteral("clash.png")), QByteArray("theirs"));
+    EXPECT_THROW(store.moveMemo(moving, day1, day2), AttachmentManager::ImportError);
+    EXPECT_TRUE(root.files().filter(QStringLiteral(".meta/")).isEmpty());
+    root.write(dayRelative(day2, QStringLiteral("clash.png")), QByteArray("mine"));
+    store.moveMemo(moving, day1, day2);
+    EXPECT_TRUE(root.files().filter(QStringLiteral(".meta/")).isEmpty());
+    // Two copies of one memo without a note are nobody's move: both stay.
+    put(root, day1, moving);
+    EXPECT_EQ(store.finishInterruptedWrites(), (DayStore::Recovery{0, 0}));
+    EXPECT_EQ(store.listMemos(day1).size() + store.listMemos(day2).size(), 2);
 }
 
 TEST(DayStore, LegacyColourSpansAreUnwrappedThroughCheckedUpdates)

@@ -8,6 +8,7 @@
 #include "support/StorageTestKit.h"
 
 #include <QDir>
+#include <QMap>
 #include <QRegularExpression>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -383,6 +384,87 @@ TEST(DayStoreTrash, EmptyingRemovesTheWholeTrashFolderWithTheEntriesVersions)
     EXPECT_FALSE(root.exists(QStringLiteral(".trash")));
     EXPECT_EQ(versionCount(store, day1, trashed), 0);
     EXPECT_EQ(versionCount(store, day1, kept), 1);
+}
+
+// What a process that died in the middle of a trash move or a restore left, each found as
+// that death leaves it, and what the next start makes of it: every memo listed once, in
+// its day or in the trash, with its files beside it, and nothing else touched.
+TEST(DayStoreTrash, HalfDoneTrashMovesAndRestoresAreFinishedAtTheNextStart)
+{
+    TempRoot root;
+    DayStore store{DiskPaths(root.path())};
+    const auto writeMemo = [&](const QString &relative, const Memo &m) {
+        root.write(relative, MemoStore::markdownDocument(m).toUtf8());
+    };
+    const auto numbersIn = [&](const QDate &day) {
+        QList<int> listed;
+        for (const Memo &m : store.listMemos(day))
+            listed.append(m.seqNumber);
+        return listed;
+    };
+    // Stopped before the memo file left its day: the half-made entry holds only its meta.
+    const Memo stillInDay = memo(1, QStringLiteral("still in its day"));
+    put(root, day1, stillInDay);
+    root.write(trashRelative(QStringLiteral(".pending-2024-03-05_001"), QStringLiteral("meta.txt")),
+               QByteArray("2024-03-05,1"));
+    // Stopped after the memo file left: its own file is still in the day, a shared one too.
+    const Memo halfway = memo(2, QStringLiteral("halfway"), {QStringLiteral("own.png"), QStringLiteral("shared.png")});
+    put(root, day1, memo(3, QStringLiteral("shares"), {QStringLiteral("shared.png")}));
+    root.write(dayRelative(day1, QStringLiteral("own.png")), QByteArray("own"));
+    root.write(dayRelative(day1, QStringLiteral("shared.png")), QByteArray("shared"));
+    root.write(trashRelative(QStringLiteral(".pending-2024-03-05_002"), QStringLiteral("meta.txt")),
+               QByteArray("2024-03-05,2"));
+    writeMemo(trashRelative(QStringLiteral(".pending-2024-03-05_002"), QStringLiteral("memo.md")), halfway);
+    // An earlier build wrote "meta.txt" last and died before it.
+    const Memo withoutMeta = memo(7, QStringLiteral("never got its meta"));
+    writeMemo(trashRelative(QStringLiteral("2024-03-06_007_20240306101010123_1"), QStringLiteral("memo.md")),
+              withoutMeta);
+    // A restore put the memo file back and died before its attachment followed.
+    const Memo restored = memo(4, QStringLiteral("restored"), {QStringLiteral("back.png")});
+    put(root, day2, restored);
+    root.write(trashRelative(QStringLiteral("2024-03-06_004"), QStringLiteral("meta.txt")), QByteArray("2024-03-06,4"));
+    root.write(trashRelative(QStringLiteral("2024-03-06_004"), QStringLiteral("attachments/back.png")),
+               QByteArray("b"));
+    // Left alone: a finished restore's different file, an empty folder an earlier build
+    // made, the removed attachments, and folders that are no entry of ours.
+    root.write(dayRelative(day2, QStringLiteral("clash.png")), QByteArray("the day's"));
+    root.write(trashRelative(QStringLiteral("2024-03-06_005"), QStringLiteral("meta.txt")), QByteArray("2024-03-06,5"));
+    root.write(trashRelative(QStringLiteral("2024-03-06_005"), QStringLiteral("attachments/clash.png")),
+               QByteArray("the entry's"));
+    QDir(root.path()).mkpath(trashRelative(QStringLiteral("2024-03-06_009")));
+    root.write(trashRelative(QStringLiteral("_attachments/20240301/old.png")), QByteArray("o"));
+    root.write(trashRelative(QStringLiteral("notes/readme.txt")), QByteArray("the user's"));
+    root.write(trashRelative(QStringLiteral(".other/file")), QByteArray("x"));
+    const LogCapture log;
+
+    const DayStore::Recovery recovery = store.finishInterruptedWrites();
+
+    EXPECT_EQ(recovery, (DayStore::Recovery{3, 0}));
+    EXPECT_EQ(numbersIn(day1), QList<int>({3, 1}));
+    EXPECT_EQ(numbersIn(day2), QList<int>({4}));
+    QMap<QString, DayStore::TrashEntry> trash;
+    for (const DayStore::TrashEntry &entry : store.listTrash())
+        trash.insert(entry.trashSubdir, entry);
+    EXPECT_EQ(trash.keys(), (QStringList{"2024-03-05_002", "2024-03-06_007_20240306101010123_1"}));
+    EXPECT_EQ(trash.value("2024-03-05_002"), (DayStore::TrashEntry{day1, halfway, "2024-03-05_002"}));
+    EXPECT_EQ(trash.value("2024-03-06_007_20240306101010123_1"),
+              (DayStore::TrashEntry{day2, withoutMeta, "2024-03-06_007_20240306101010123_1"}));
+    EXPECT_EQ(root.read(trashRelative("2024-03-05_002", "attachments/own.png")), QByteArray("own"));
+    EXPECT_EQ(root.read(trashRelative("2024-03-05_002", "attachments/shared.png")), QByteArray("shared"));
+    EXPECT_FALSE(root.exists(dayRelative(day1, QStringLiteral("own.png"))));
+    EXPECT_EQ(root.read(dayRelative(day1, QStringLiteral("shared.png"))), QByteArray("shared"));
+    EXPECT_EQ(root.read(dayRelative(day2, QStringLiteral("back.png"))), QByteArray("b"));
+    EXPECT_FALSE(root.exists(trashRelative("2024-03-06_004")));
+    EXPECT_FALSE(root.exists(trashRelative("2024-03-06_009")));
+    EXPECT_EQ(root.read(trashRelative("2024-03-06_005", "attachments/clash.png")), QByteArray("the entry's"));
+    EXPECT_TRUE(root.exists(trashRelative("_attachments/20240301/old.png")));
+    EXPECT_TRUE(root.exists(trashRelative("notes/readme.txt")));
+    EXPECT_TRUE(root.exists(trashRelative(".other/file")));
+    EXPECT_TRUE(root.files().filter(QStringLiteral(".pending-")).isEmpty());
+    EXPECT_TRUE(log.lines(QtCriticalMsg).isEmpty()) << log.lines().join('\n').toStdString();
+
+    // Nothing is left to do at the start after.
+    EXPECT_EQ(store.finishInterruptedWrites(), (DayStore::Recovery{0, 0}));
 }
 
 TEST(DayStoreTrash, AFrozenRootRefusesEveryTrashChange)

@@ -26,6 +26,39 @@ TEST(DiskPaths, MemoFileNamesAreZeroFilledToThreeDigits)
         EXPECT_EQ(paths.memoPath(day, c.seq), QString::fromUtf8(c.path)) << c.seq;
 }
 
+// Every reader of memo file names (day listings, the health check, the watcher, the orphan
+// finder) goes through this one reading.
+TEST(DiskPaths, OnlyDigitsWithAnOptionalSignBeforeMdNameAMemo)
+{
+    const struct {
+        const char *name;
+        std::optional<int> number;
+    } cases[] = {
+        {"007.md", 7},
+        {"7.md", 7},
+        {"+7.md", 7},
+        {"1000.md", 1000},
+        {"2147483647.md", 2147483647},
+        {" 7.md", std::nullopt},
+        {"7 .md", std::nullopt},
+        {"\t7.md", std::nullopt},
+        {"0.md", std::nullopt},
+        {"000.md", std::nullopt},
+        {"-3.md", std::nullopt},
+        {"+.md", std::nullopt},
+        {".md", std::nullopt},
+        {"7a.md", std::nullopt},
+        {"0x7.md", std::nullopt},
+        {"７.md", std::nullopt},
+        {"007.MD", std::nullopt},
+        {"007.md.tmp", std::nullopt},
+        {"2147483648.md", std::nullopt},
+        {"99999999999999999999999.md", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DiskPaths::memoNumber(QString::fromUtf8(c.name)), c.number) << c.name;
+}
+
 TEST(DiskPaths, DayFolderHoldsTheAttachmentsAndHiddenFoldersSitBesideTheDays)
 {
     const DiskPaths paths(QStringLiteral("/data"));

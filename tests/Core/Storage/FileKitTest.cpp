@@ -2,6 +2,7 @@
 
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/SyncCalls.h"
+#include "support/LogCapture.h"
 #include "support/TempRoot.h"
 
 #include <QProcess>
@@ -120,6 +121,44 @@ TEST(FileKit, ReadsTellMissingFilesAndBrokenTextApart)
     } catch (const FileError &error) {
         EXPECT_EQ(error.message(), QStringLiteral("无法读取文件“none.md”：文件不存在"));
     }
+}
+
+// Each step reaches its final name before the folder is flushed; a flush that fails then
+// (a folder that may be written but not read) must not turn a done step into a failure,
+// or the caller does it again: a memo written twice.
+TEST(FileKit, AStepThatReachedItsFinalNameSucceedsWhenTheFolderFlushFails)
+{
+    TempRoot temp;
+    temp.write(QStringLiteral("source.png"), QByteArray("picture"));
+    temp.write(QStringLiteral("old.md"), QByteArray("old"));
+    temp.write(QStringLiteral("tree/inner.txt"), QByteArray("x"));
+    const auto at = [&](const char *relative) { return temp.filePath(QString::fromLatin1(relative)); };
+    const struct {
+        const char *what;
+        std::function<void()> step;
+        const char *landed;
+        bool present;
+    } cases[] = {
+        {"atomic write", [&] { FileKit::writeAtomically(at("written.md"), "text"); }, "written.md", true},
+        {"atomic replace", [&] { FileKit::writeAtomically(at("old.md"), "new"); }, "old.md", true},
+        {"write if free", [&] { EXPECT_TRUE(FileKit::writeIfFree(at("new.md"), "text")); }, "new.md", true},
+        {"copy", [&] { FileKit::copyNoReplace(at("source.png"), at("copy.png")); }, "copy.png", true},
+        {"move", [&] { EXPECT_TRUE(FileKit::moveIfFree(at("copy.png"), at("moved.png"))); }, "moved.png", true},
+        {"new folder", [&] { FileKit::makePath(at("folder/inner")); }, "folder/inner", true},
+        {"removal", [&] { EXPECT_TRUE(FileKit::removeFile(at("moved.png"))); }, "moved.png", false},
+        {"tree removal", [&] { EXPECT_TRUE(FileKit::removeRecursively(at("tree"))); }, "tree", false},
+    };
+    for (const auto &c : cases) {
+        const LogCapture log;
+        {
+            const SyncCalls::FailingFolderFlushes failing;
+            EXPECT_NO_THROW(c.step()) << c.what;
+        }
+        EXPECT_EQ(temp.exists(QString::fromLatin1(c.landed)), c.present) << c.what;
+        EXPECT_TRUE(log.contains(QStringLiteral("无法刷新文件夹"))) << c.what;
+    }
+    EXPECT_EQ(temp.read(QStringLiteral("old.md")), QByteArray("new"));
+    EXPECT_TRUE(temp.files().filter(QStringLiteral(".tmp")).isEmpty());
 }
 
 TEST(FileKit, ListingsAndRemovals)

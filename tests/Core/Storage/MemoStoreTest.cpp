@@ -1,10 +1,15 @@
 #include "Core/Storage/MemoStore.h"
 
 #include "Core/Markdown/MemoFrontmatterParser.h"
+#include "Core/Storage/AttachmentManager.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/FileError.h"
+#include "support/LogCapture.h"
 #include "support/StorageTestKit.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,6 +83,65 @@ TEST(MemoStore, RemovingIsQuietForMissingFilesAndAFrozenRootRefusesChangesButNot
     EXPECT_EQ(caught<WriteError>([&] { store.remove(day1, 1); })->kind(), WriteError::Kind::maintenance);
     EXPECT_EQ(snapshot(root), before);
     EXPECT_EQ(store.read(day1, 1)->body, QStringLiteral("keep"));
+}
+
+// A link is read through, as any file; a write never goes through one: it would replace a
+// linked memo file by a plain file (the file it points to keeping the old text) or put a
+// memo of a linked day folder outside the data root.
+TEST(MemoStore, WritesThroughASymbolicLinkAreRefusedAndReadsFollowIt)
+{
+    TempRoot outside;
+    outside.write(QStringLiteral("elsewhere.md"), MemoStore::markdownDocument(memo(9, QStringLiteral("outside"))));
+    QDir().mkpath(outside.filePath(QStringLiteral("folder")));
+    TempRoot root;
+    const DiskPaths paths(root.path());
+    const MemoStore store(paths);
+    QDir().mkpath(root.filePath(QStringLiteral("2024-03-05")));
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("elsewhere.md")),
+                            root.filePath(QStringLiteral("2024-03-05/007.md"))));
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("folder")), root.filePath(QStringLiteral("2024-03-06"))));
+
+    const std::optional<Memo> linked = store.read(day1, 7);
+    ASSERT_TRUE(linked);
+    EXPECT_EQ(linked->body, QStringLiteral("outside"));
+
+    Memo edited = *linked;
+    edited.body = QStringLiteral("edited");
+    const struct {
+        const char *what;
+        std::function<void()> write;
+    } cases[] = {
+        {"edit of a linked memo file", [&] { store.write(edited, day1); }},
+        {"new memo in a linked day folder", [&] { store.writeIfFree(memo(1, QStringLiteral("new")), day2); }},
+        {"edit in a linked day folder", [&] { store.write(memo(1, QStringLiteral("new")), day2); }},
+        {"attachment into a linked day folder",
+         [&] { AttachmentManager(paths).importFile(outside.filePath(QStringLiteral("elsewhere.md")), day2); }},
+    };
+    for (const auto &c : cases) {
+        const std::optional<FileError> error = caught<FileError>(c.write);
+        ASSERT_TRUE(error) << c.what;
+        EXPECT_EQ(error->message(), QStringLiteral("笔记文件是符号链接，未保存")) << c.what;
+    }
+    EXPECT_TRUE(QFileInfo(root.filePath(QStringLiteral("2024-03-05/007.md"))).isSymLink());
+    EXPECT_EQ(store.read(day1, 7)->body, QStringLiteral("outside"));
+    EXPECT_TRUE(QDir(outside.filePath(QStringLiteral("folder"))).isEmpty()) << "nothing written outside the root";
+}
+
+TEST(MemoStore, AHeaderThatGivesAKeyTwiceIsReadAndLoggedOnce)
+{
+    TempRoot root;
+    const MemoStore store{DiskPaths(root.path())};
+    root.write(dayRelative(day1, QStringLiteral("001.md")),
+               QByteArray("---\ntags: [a]\ntime: '08:00'\ntags: [b]\n---\n\nbody"));
+    const LogCapture log;
+    for (int read = 0; read < 2; ++read) {
+        const std::optional<Memo> memo = store.read(day1, 1);
+        ASSERT_TRUE(memo);
+        EXPECT_EQ(memo->tags, QStringList{QStringLiteral("b")});
+    }
+    const QStringList errors = log.lines(QtCriticalMsg);
+    ASSERT_EQ(errors.size(), 1) << "once per file, not once per listing";
+    EXPECT_TRUE(errors.first().contains(QStringLiteral("重复的键"))) << errors.first().toStdString();
 }
 
 } // namespace

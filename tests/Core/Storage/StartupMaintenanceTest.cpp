@@ -6,6 +6,7 @@
 #include "Core/Storage/DayStore.h"
 #include "Core/Storage/SchemaMigrator.h"
 #include "Core/Storage/StartupMaintenance.h"
+#include "Core/Storage/SyncCalls.h"
 #include "support/LogCapture.h"
 #include "support/PrivateUserDefaults.h"
 #include "support/QtTestPrinters.h"
@@ -14,7 +15,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -41,7 +44,7 @@ protected:
 
     StartupMaintenance::Result run(BackupManager &backups)
     {
-        return StartupMaintenance(paths, dayStore, backups).run();
+        return StartupMaintenance(paths, dayStore, backups, false).run();
     }
 
     // The "app" lines of the maintenance itself (the backups log their own timings).
@@ -204,6 +207,84 @@ TEST_F(StartupMaintenanceTest, CancellationDuringTheBackupEndsTheRun)
     EXPECT_TRUE(UserDefaults::standard()->contains(StartupMaintenance::legacyDefaultsKeys().first()));
     EXPECT_FALSE(flagSet());
     EXPECT_TRUE(log.lines(QtCriticalMsg).isEmpty()) << "a cancellation is not a failure";
+}
+
+// A quit during the colour clean-up ends the run after its safety backup; the next start
+// resumes the clean-up behind that archive instead of making a second one.
+TEST_F(StartupMaintenanceTest, AColourCleanUpStoppedByAQuitResumesBehindItsFirstBackup)
+{
+    put(root, StorageTestKit::day1, memo(1, colouredBody));
+    put(root, StorageTestKit::day2, memo(1, colouredBody));
+    QThread *maintenance = nullptr;
+    bool cancelled = false;
+    // Once the first backup has been tested, the first memo the clean-up writes brings the
+    // quit.
+    bool quitArmed = true;
+    BackupManager backups(root.path(), 3, [&] {
+        if (std::exchange(quitArmed, false))
+            SyncCalls::beforeNext([&] { maintenance->requestInterruption(); });
+    });
+    maintenance = QThread::create([&] {
+        try {
+            run(backups);
+        } catch (const CancellationError &) {
+            cancelled = true;
+        }
+    });
+    maintenance->start();
+    maintenance->wait();
+    delete maintenance;
+    ASSERT_TRUE(cancelled);
+    ASSERT_FALSE(flagSet());
+    ASSERT_EQ(archiveCount(backups), 1);
+
+    EXPECT_EQ(run(backups), (StartupMaintenance::Result{true, 0}));
+    EXPECT_EQ(archiveCount(backups), 1) << "the clean-up's first backup still stands";
+    EXPECT_TRUE(flagSet());
+    for (const QDate &day : {StorageTestKit::day1, StorageTestKit::day2})
+        EXPECT_EQ(dayStore.listMemos(day).first().body, QStringLiteral("红字正文"));
+    EXPECT_FALSE(UserDefaults::standard()->contains(StartupMaintenance::colorCleanUpBackupKey));
+
+    // A clean-up whose backup is gone meanwhile backs up again.
+    UserDefaults::standard()->setValue(StartupMaintenance::didCleanColorSpansKey, false);
+    UserDefaults::standard()->setValue(StartupMaintenance::colorCleanUpBackupKey,
+                                       root.filePath(QStringLiteral(".backups/gone.zip")));
+    run(backups);
+    EXPECT_EQ(archiveCount(backups), 2);
+}
+
+// Before anything else, and only while this process holds the root, what a process that
+// died left is put right: the memo it was moving to the trash is listed there, its
+// temporary file and its surplus archive are gone, and the views are told to reload.
+TEST_F(StartupMaintenanceTest, WhatADeadProcessLeftIsPutRightFirstWhileTheRootIsHeld)
+{
+    UserDefaults::standard()->setValue(StartupMaintenance::didCleanColorSpansKey, true);
+    // The root in a folder of its own: backups' work folders lie beside it.
+    const DiskPaths held(root.filePath(QStringLiteral("data")));
+    DayStore store(held);
+    const Memo trashed = memo(3, QStringLiteral("on its way to the trash"));
+    root.write(QStringLiteral("data/.trash/.pending-2024-03-05_003/meta.txt"), QByteArray("2024-03-05,3"));
+    root.write(QStringLiteral("data/.trash/.pending-2024-03-05_003/memo.md"),
+               MemoStore::markdownDocument(trashed).toUtf8());
+    root.write(QStringLiteral("data/2024-03-05/.zavelo-0123456789abcdef.tmp"), QByteArray("half a memo"));
+    BackupManager backups(held.rootPath(), 1);
+    for (int day = 1; day <= 2; ++day)
+        root.write(QStringLiteral("data/.backups/")
+                       + BackupFolder::uniqueArchiveName(BackupArchiveKind::automatic,
+                                                         QDateTime(QDate(2024, 1, day), QTime(8, 0))),
+                   QByteArray("PK"));
+
+    EXPECT_EQ(StartupMaintenance(held, store, backups, false).run(), (StartupMaintenance::Result{false, 0}));
+    EXPECT_TRUE(store.listTrash().isEmpty()) << "a root another process may hold is left alone";
+    EXPECT_TRUE(root.exists(QStringLiteral("data/2024-03-05/.zavelo-0123456789abcdef.tmp")));
+
+    EXPECT_EQ(StartupMaintenance(held, store, backups, true).run(), (StartupMaintenance::Result{true, 0}));
+    const QList<DayStore::TrashEntry> trash = store.listTrash();
+    ASSERT_EQ(trash.size(), 1);
+    EXPECT_EQ(trash.first().memo, trashed);
+    EXPECT_EQ(trash.first().trashSubdir, QStringLiteral("2024-03-05_003"));
+    EXPECT_FALSE(root.exists(QStringLiteral("data/2024-03-05/.zavelo-0123456789abcdef.tmp")));
+    EXPECT_EQ(archiveCount(backups), 1);
 }
 
 } // namespace

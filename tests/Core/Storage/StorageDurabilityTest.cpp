@@ -1,15 +1,23 @@
 #include "CrashWriter/CrashWriterBody.h"
+#include "CrashWriter/StepFixture.h"
 
 #include "Core/Markdown/MemoFrontmatterParser.h"
+#include "Core/Storage/Backup/BackupManager.h"
+#include "Core/Storage/DataRootLock.h"
 #include "Core/Storage/DayStore.h"
 #include "Core/Storage/FileKit.h"
+#include "Core/Storage/StartupRecovery.h"
 #include "support/TempRoot.h"
 
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -115,4 +123,120 @@ TEST(StorageDurability, WritersKilledAtRandomPointsNeverLoseOrTearACommittedChan
     EXPECT_FALSE(root.files().filter(QStringLiteral(".versions/")).isEmpty());
 }
 
+// Where each memo of the step fixture is after a restart, by its body: "<day>" or "trash",
+// once per place it was found. Its listed attachment files must be beside it: in its day
+// folder, or in its trash entry.
+QMultiHash<QString, QString> placesOfFixtureMemos(DayStore &store, const QString &label)
+{
+    QMultiHash<QString, QString> places;
+    for (const QDate &day : store.listAllDates()) {
+        for (const Memo &memo : store.listMemos(day)) {
+            places.insert(memo.body, day.toString(Qt::ISODate));
+            for (const QString &name : memo.attachments)
+                EXPECT_TRUE(QFileInfo::exists(store.paths().attachmentDir(day) + QLatin1Char('/') + name))
+                    << label.toStdString() << ": " << memo.body.toStdString() << " misses " << name.toStdString();
+        }
+    }
+    for (const DayStore::TrashEntry &entry : store.listTrash()) {
+        places.insert(entry.memo.body, QStringLiteral("trash"));
+        for (const QString &name : entry.memo.attachments)
+            EXPECT_TRUE(QFileInfo::exists(store.paths().trashDir() + QLatin1Char('/') + entry.trashSubdir
+                                          + QStringLiteral("/attachments/") + name))
+                << label.toStdString() << ": trashed " << entry.memo.body.toStdString() << " misses "
+                << name.toStdString();
+    }
+    return places;
+}
+
+// Scratch of the storage and the backups anywhere below `folder` (the data root and the
+// folder beside it that holds backups' work folders).
+QStringList scratchBelow(const QString &folder)
+{
+    static const QRegularExpression scratch(
+        QStringLiteral("(^\\.zavelo-.*\\.tmp$)|(^\\.zavelo-archive-)|(^\\.zavelo-backup-work-)|(^\\.pending-)"
+                       "|(^memo-move-)|(^zi[A-Za-z0-9]{6}$)"));
+    QStringList found;
+    QDirIterator files(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        if (scratch.match(QFileInfo(path).fileName()).hasMatch())
+            found.append(path.mid(folder.size() + 1));
+    }
+    return found;
+}
+
+// The application dies after any file step of a trash move, a move, a restore or a backup,
+// one step after the other; after a restart's recovery every memo is listed exactly once,
+// in its day or in the trash, with its files, and none of the storage's scratch is left.
+TEST(StorageDurability, EveryStepOfATrashMoveAMoveARestoreAndABackupCanBeCutShort)
+{
+    const QString writer = QStringLiteral(ZAVELO_BINARY_DIR "/tests/StorageCrashWriter");
+    ASSERT_TRUE(QFileInfo(writer).isExecutable()) << writer.toStdString();
+    TempRoot temp;
+    const QString fixture = temp.filePath(QStringLiteral("fixture"));
+    {
+        ASSERT_TRUE(QDir().mkpath(fixture));
+        DayStore builder{DiskPaths(fixture)};
+        StepFixture::build(builder);
+    }
+    const struct {
+        const char *operation;
+        // Where the memo the operation acts on is once it has run whole.
+        const char *body;
+        const char *endsIn;
+    } cases[] = {
+        {"trash", "trash me", "trash"},
+        {"move", "move me", "2024-03-06"},
+        {"restore", "restore me", "2024-03-05"},
+        {"backup", "shares", "2024-03-05"},
+    };
+    // The four writers side by side: each runs its steps one after the other.
+    std::vector<std::unique_ptr<QProcess>> writers;
+    for (const auto &c : cases) {
+        writers.push_back(std::make_unique<QProcess>());
+        writers.back()->start(
+            writer,
+            {QStringLiteral("steps"), fixture, temp.filePath(QLatin1String(c.operation)), QLatin1String(c.operation)});
+    }
+    for (std::size_t i = 0; i < writers.size(); ++i) {
+        const auto &c = cases[i];
+        QProcess &process = *writers[i];
+        const QString runs = temp.filePath(QLatin1String(c.operation));
+        ASSERT_TRUE(process.waitForFinished(300000)) << c.operation;
+        ASSERT_EQ(process.exitCode(), 0) << c.operation << ": " << process.readAllStandardOutput().toStdString();
+        const QList<QByteArray> lines = process.readAllStandardOutput().trimmed().split('\n');
+        ASSERT_TRUE(lines.last().endsWith(" done")) << c.operation;
+        EXPECT_GE(lines.size(), 4) << c.operation << ": every operation takes a few steps";
+
+        for (const QByteArray &line : lines) {
+            const QByteArray steps = line.split(' ').first();
+            const bool completed = line.endsWith(" done");
+            const std::string label = std::string(c.operation) + " stopped after step " + steps.toStdString();
+            // The root in a folder of its own: backups put their work folders beside it.
+            const QString run = runs + QLatin1Char('/') + QString::fromLatin1(steps);
+            const QString root = run + QStringLiteral("/data");
+
+            // The restart: the recovery of the start-up maintenance, holding the root.
+            const DataRootLock lock(root);
+            ASSERT_TRUE(lock.isHeld()) << label;
+            DayStore store{DiskPaths(root)};
+            const BackupManager backups(root, StepFixture::maxBackups);
+            StartupRecovery(store.paths(), store, backups).run();
+
+            const QMultiHash<QString, QString> places = placesOfFixtureMemos(store, QString::fromStdString(label));
+            for (const QString &body : StepFixture::bodies)
+                EXPECT_EQ(places.count(body), 1) << label << ": " << body.toStdString() << " is in "
+                                                 << places.values(body).join(QLatin1Char(' ')).toStdString();
+            EXPECT_EQ(places.size(), StepFixture::bodies.size()) << label;
+            if (completed) {
+                EXPECT_EQ(places.value(QLatin1String(c.body)), QLatin1String(c.endsIn)) << label;
+            }
+            EXPECT_EQ(scratchBelow(run), QStringList()) << label;
+            EXPECT_LE(backups.listBackups().size(), StepFixture::maxBackups) << label;
+            if (::testing::Test::HasFailure())
+                return;
+        }
+    }
+}
 } // namespace

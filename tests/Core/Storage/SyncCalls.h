@@ -12,6 +12,9 @@
 namespace SyncCalls {
 
 inline std::atomic<long> calls{0};
+// While true, every fsync of a folder fails with EIO, as the flush of a folder that may be
+// written but not read fails (opening it needs read permission, which root never lacks).
+inline std::atomic<bool> folderFlushesFail{false};
 inline std::mutex pendingMutex;
 inline std::function<void()> pending;
 
@@ -26,6 +29,15 @@ inline void beforeNext(std::function<void()> step)
     const std::lock_guard lock(pendingMutex);
     pending = std::move(step);
 }
+
+// Folder flushes fail while it lives.
+class FailingFolderFlushes {
+public:
+    FailingFolderFlushes() { folderFlushesFail = true; }
+    ~FailingFolderFlushes() { folderFlushesFail = false; }
+    FailingFolderFlushes(const FailingFolderFlushes &) = delete;
+    FailingFolderFlushes &operator=(const FailingFolderFlushes &) = delete;
+};
 
 inline void takePending()
 {

@@ -5,7 +5,9 @@
 
 #include "Core/Storage/SyncCalls.h"
 
+#include <cerrno>
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 extern "C" int fsync(int fd)
 {
@@ -13,5 +15,10 @@ extern "C" int fsync(int fd)
     static const Fsync real = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));
     ++SyncCalls::calls;
     SyncCalls::takePending();
+    struct stat status {};
+    if (SyncCalls::folderFlushesFail && ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+        errno = EIO;
+        return -1;
+    }
     return real(fd);
 }

@@ -235,9 +235,19 @@ TEST(TagManagementStore, TypedPathsAreCleanedAndOwnSubTagsRefused)
     } targets[] = {{"", true}, {"a", true}, {"a/b", true}, {"a/b/c", true}, {"ab", false}, {"b/a", false}, {"b", false}};
     for (const auto &c : targets)
         EXPECT_EQ(TagManagementStore::isRefusedTarget(s("a"), s(c.to)), c.refused) << c.to;
+
+    // A rename refuses only nothing and the same path: a path under the tag is a new name.
+    const struct {
+        const char *to;
+        bool refused;
+    } renames[] = {{"", true}, {"a", true}, {"a/b", false}, {"ab", false}, {"b/a", false}};
+    for (const auto &c : renames)
+        EXPECT_EQ(TagManagementStore::isRefusedRename(s("a"), s(c.to)), c.refused) << c.to;
+    EXPECT_TRUE(
+        TagManagementStore::isRefusedRename(QString::fromUtf8("caf\xC3\xA9"), QString::fromUtf8("cafe\xCC\x81")));
 }
 
-TEST(TagManagementStore, MergingCleansTheTargetAndRefusesTheSourcesOwnTree)
+TEST(TagManagementStore, MergingCleansTheTargetAndRefusesTheSourcesOwnTreeWhileARenameMovesUnderIt)
 {
     expectEach("merge into a typed target", {
         {"cleaned", l({"旧/子", "其他"}), s("x #旧"), l({"读书/子", "其他"}), s("x ")},
@@ -246,8 +256,9 @@ TEST(TagManagementStore, MergingCleansTheTargetAndRefusesTheSourcesOwnTree)
         expectEach(into, {{"refused", l({"旧", "旧/子"}), s("#旧"), std::nullopt, {}}},
                    [into](TagManagementStore &store) { store.mergeTag(s("旧"), s(into)); });
     }
-    expectEach("rename onto a sub-tag", {{"refused", l({"旧", "旧/子"}), s("#旧"), std::nullopt, {}}},
-               [](TagManagementStore &store) { store.renameTag(s("旧"), s("旧/子")); });
+    expectEach("rename under itself",
+               {{"moved one level down", l({"旧", "旧/子"}), s("#旧 x"), l({"旧/old", "旧/old/子"}), s("x")}},
+               [](TagManagementStore &store) { store.renameTag(s("旧"), s("旧/old")); });
 }
 
 TEST(TagManagementStore, TheIndexedCountFindsDecomposedSpellingsInBodies)

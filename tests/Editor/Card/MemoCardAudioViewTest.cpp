@@ -11,6 +11,7 @@
 #include "Editor/Media/AudioTranscriptText.h"
 #include "FakeSpeechServices.h"
 #include "support/FakeAudioPlaybackEngine.h"
+#include "support/ManualAnimationClock.h"
 #include "support/ManualScheduler.h"
 #include "support/TempRoot.h"
 
@@ -154,6 +155,7 @@ TEST_F(MemoCardAudioViewTest, TheToolbarsReadAloudStartsTheSynthesisAndShowsItsR
 TEST_F(MemoCardAudioViewTest, BothThemesShowTwoRowsWithATranscriptOpen)
 {
     const FakeSpeechServices speech;
+    ManualAnimationClock unfolding;
     for (const DS::Theme theme : DS::Theme::allCases()) {
         DS::Theme::store(theme);
         MemoCardView *card = showCard();
@@ -165,7 +167,8 @@ TEST_F(MemoCardAudioViewTest, BothThemesShowTwoRowsWithATranscriptOpen)
         clock.advance(AudioPlayerViewModel::pollInterval);
         ASSERT_NE(rows[0]->transcriptText(), nullptr);
         QTest::mouseClick(rows[0]->transcriptText()->toggleButton(), Qt::LeftButton);
-        for (int level = 0; level < 6; ++level) // each layout level asks its parent in turn
+        unfolding.advance(std::chrono::milliseconds(200)); // the transcript unfolds
+        for (int level = 0; level < 6; ++level)            // each layout level asks its parent in turn
             QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         window->resize(560, window->layout()->totalHeightForWidth(560));
         QApplication::processEvents();

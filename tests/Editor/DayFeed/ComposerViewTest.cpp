@@ -12,6 +12,7 @@
 #include "Editor/DayFeed/RecordingToolbarLabel.h"
 #include "Editor/MarkdownViews/CheatsheetExampleButton.h"
 #include "Editor/TextViews/QuickInputTextView.h"
+#include "support/ManualAnimationClock.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -322,6 +323,7 @@ TEST_F(ComposerToolbarViewTest, EditBannerNamesTheMemoAndItsCancelEmptiesTheComp
 
 TEST_F(ComposerToolbarViewTest, EditorHeightFollowsTheTextUntilTheDividerSetsIt)
 {
+    ManualAnimationClock motion;
     shownView();
     view->setBodyFontSize(14);
     EXPECT_EQ(view->editor()->height(), 76);
@@ -341,6 +343,7 @@ TEST_F(ComposerToolbarViewTest, EditorHeightFollowsTheTextUntilTheDividerSetsIt)
     EXPECT_EQ(divider->preview()->badgeText(), QStringLiteral("最小"));
     QTest::mouseRelease(divider, Qt::LeftButton, {}, middle + QPoint(0, -400));
     EXPECT_EQ(view->customInputHeight(), std::optional<double>(76));
+    motion.advance(std::chrono::milliseconds(180)); // the editor eases to the dragged height
     EXPECT_EQ(view->editor()->height(), 76);
     composer->setInputText(QStringLiteral("a much longer text\n\n\n\n"));
     EXPECT_EQ(view->editor()->height(), 76) << "the dragged height stays";

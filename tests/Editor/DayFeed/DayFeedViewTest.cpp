@@ -10,6 +10,7 @@
 #include "Editor/DayFeed/MemoFeedView.h"
 #include "Editor/DayFeed/MemoRowView.h"
 #include "Editor/DayFeed/SearchSummaryBar.h"
+#include "support/ManualAnimationClock.h"
 #include "support/PrivateUserDefaults.h"
 
 #include <QDir>
@@ -245,6 +246,8 @@ TEST_F(DayFeedViewTest, DrawsBothThemes)
     put(today.addDays(-1), 1, QStringLiteral("读完《东京漫步》，记下几条想去的小巷。"));
     put(QDate(today.year(), 1, 1), 1, QStringLiteral("新年第一天：写下今年想做的三件事。"));
     const QString folder = qEnvironmentVariable("ZAVELO_DAYFEED_SCREENSHOTS");
+    // Each picture shows the feed at rest, after its fades.
+    ManualAnimationClock motion;
     for (const DS::Theme theme : DS::Theme::allCases()) {
         DS::Theme::store(theme);
         DayFeedView::Setup cardSetup;
@@ -252,6 +255,7 @@ TEST_F(DayFeedViewTest, DrawsBothThemes)
         cardSetup.cardFactory = MemoCardView::factory();
         DayFeedView &feed = shownFeed(std::move(cardSetup));
         const auto save = [&](const QString &state) {
+            motion.advance(std::chrono::seconds(1));
             QApplication::processEvents();
             const QImage image = view->grab().toImage();
             // The margin beside the cards.
@@ -281,6 +285,7 @@ TEST_F(DayFeedViewTest, DrawsBothThemes)
         feed.controller().toggleSelection(feed.controller().rowKey(1));
         settleFeed();
         // The toolbar covers the bottom edge; the background shows above it.
+        motion.advance(std::chrono::seconds(1));
         QApplication::processEvents();
         const QImage batch = feed.grab().toImage();
         if (!folder.isEmpty()) {

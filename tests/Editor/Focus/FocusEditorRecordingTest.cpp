@@ -4,6 +4,7 @@
 #include "Core/Extensions/NotificationNames.h"
 
 #include <QFile>
+#include <QTest>
 
 namespace {
 QString u(const char *text)
@@ -129,6 +130,36 @@ TEST_F(FocusEditorTest, TranscriptsJoinTheBodyAfterABlankLineAndReplaceEarlierOn
         EXPECT_FALSE(editor->audioTranscripts().contains(u("r.m4a"))) << "no transcript: the stale one goes";
         editor->discardAndClose();
     }
+}
+
+// On a machine without a speech model or service every transcription fails: the recording
+// must be in the memo's attachments from its import on, as in the composer.
+TEST_F(FocusEditorTest, ARecordingIsListedWhenImportedAndKeptWhenItsTranscriptionFails)
+{
+    const Memo memo = put(today, 1, u("正文"));
+    open(memo);
+    const QString recording = model->draftStore().ensureRecordingsDir() + QStringLiteral("/rec.m4a");
+    QFile file(recording);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("AUDIO");
+    file.close();
+
+    QFuture<QString> imported = recorder->onImportFile()(recording);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return imported.isFinished(); }, 10000));
+    const QString stored = imported.result();
+    EXPECT_TRUE(inDay(stored));
+    EXPECT_EQ(editor->attachments(), QStringList{stored}) << "listed before any transcript";
+
+    recorder->draftSaved();
+    recorder->reportError(u("录音已保存，转文字失败：没有可用的语音识别"));
+    EXPECT_EQ(editor->attachments(), QStringList{stored});
+    ASSERT_TRUE(draftOf(memo));
+    EXPECT_EQ(draftOf(memo)->attachments, QStringList{stored}) << "the draft keeps it";
+
+    editor->save();
+    finishSaving();
+    ASSERT_EQ(saves.size(), 1);
+    EXPECT_EQ(saves.first().first.attachments, QStringList{stored});
 }
 
 TEST_F(FocusEditorTest, DataMaintenancePausesTheRecordingAndWritesTheDraftAtOnce)

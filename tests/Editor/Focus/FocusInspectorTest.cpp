@@ -1,9 +1,9 @@
+#include "Editor/Focus/FocusInspector.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
 #include "Editor/Focus/FocusAttachmentGrid.h"
 #include "Editor/Focus/FocusAudioCell.h"
 #include "Editor/Focus/FocusDialogFixture.h"
-#include "Editor/Focus/FocusInspector.h"
 #include "Editor/Focus/FocusLinkRow.h"
 #include "Editor/Focus/FocusLinkSection.h"
 #include "Editor/Focus/FocusRecordingCard.h"
@@ -11,16 +11,18 @@
 #include "Editor/Focus/FocusRoundButton.h"
 #include "Editor/Focus/FocusTagChip.h"
 #include "Editor/Focus/FocusTagSection.h"
+#include "Editor/MarkdownViews/PlainLabel.h"
+#include "Editor/MarkdownViews/SidewaysScrollArea.h"
 #include "Editor/Media/AttachmentCardView.h"
 #include "Editor/Media/AttachmentOpener.h"
-#include "Editor/MarkdownViews/PlainLabel.h"
 #include "support/ScriptedSaveFileChooser.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTemporaryDir>
+#include <QScrollBar>
 #include <QSlider>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -93,6 +95,45 @@ TEST_F(FocusInspectorTest, TagFieldAddsCleanedTagsAndRefusesTheRest)
     tags->chips().first()->removeButton()->click();
     EXPECT_EQ(editor->tags(), (QStringList{u("日记/阅读"), u("读书")}));
     EXPECT_EQ(chipTags(tags), editor->tags());
+}
+
+TEST_F(FocusInspectorTest, EveryChipShowsAfterAnAddAndEachOfAThousandCanBeReachedAndRemoved)
+{
+    // Whether the chip lies, at least in part, inside the area the user sees.
+    const auto seen = [](FocusTagSection *tags, FocusTagChip *chip) {
+        const QRect inViewport(chip->mapTo(tags->chipArea()->viewport(), QPoint()), chip->size());
+        return chip->isVisible() && tags->chipArea()->viewport()->rect().intersects(inViewport)
+            && tags->chipArea()->viewport()->height() >= chip->height();
+    };
+    Memo memo = StorageTestKit::memo(1, u("正文"));
+    memo.tags = {u("读书")};
+    put(today, memo);
+    FocusTagSection *tags = inspect(memo).tagSection();
+    tags->addField()->setText(u("日记"));
+    Q_EMIT tags->addField()->textEdited(u("日记"));
+    QTest::keyClick(tags->addField(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(chipTags(tags), (QStringList{u("读书"), u("日记")}));
+    for (FocusTagChip *chip : tags->chips())
+        EXPECT_TRUE(seen(tags, chip)) << chip->tag().toStdString();
+
+    Memo crowded = StorageTestKit::memo(2, u("正文"));
+    for (int i = 0; i < 1000; ++i)
+        crowded.tags.append(QStringLiteral("标签%1").arg(i));
+    put(today, crowded);
+    tags = inspect(crowded).tagSection();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(tags->chips().size(), 1000);
+    QScrollBar *bar = tags->chipArea()->horizontalScrollBar();
+    EXPECT_TRUE(bar->isVisible()) << "the row shows that it goes on";
+    EXPECT_TRUE(seen(tags, tags->chips().first()));
+    EXPECT_FALSE(seen(tags, tags->chips().last()));
+    bar->setValue(bar->maximum());
+    FocusTagChip *last = tags->chips().last();
+    ASSERT_TRUE(seen(tags, last));
+    QTest::mouseClick(last->removeButton(), Qt::LeftButton);
+    EXPECT_EQ(editor->tags().size(), 999);
+    EXPECT_FALSE(editor->tags().contains(QStringLiteral("标签999")));
 }
 
 TEST_F(FocusInspectorTest, ChipsTakeTheirOwnColourElseTheAccent)

@@ -41,6 +41,38 @@ protected:
         return qobject_cast<CopyableCodeBlockView *>(view->hostedWidget(block));
     }
 
+    // Plain wheel movement goes on to the enclosing scroll area; sideways movement and Shift
+    // with the wheel scroll the area, and back.
+    static void expectWheelScrollsOnlySideways(SidewaysScrollArea *area)
+    {
+        QScrollBar *bar = area->horizontalScrollBar();
+        const struct {
+            const char *what;
+            QPoint delta;
+            Qt::KeyboardModifiers modifiers;
+            bool scrolls;
+        } wheels[] = {
+            {"down", {0, -120}, Qt::NoModifier, false},
+            {"sideways", {-120, 0}, Qt::NoModifier, true},
+            {"sideways back", {120, 0}, Qt::NoModifier, true},
+            {"down with shift", {0, -120}, Qt::ShiftModifier, true},
+            {"up with shift", {0, 120}, Qt::ShiftModifier, true},
+        };
+        bar->setValue(bar->maximum() / 2);
+        for (const auto &wheel : wheels) {
+            const int before = bar->value();
+            QWheelEvent event(QPointF(10, 10), area->mapToGlobal(QPointF(10, 10)), QPoint(), wheel.delta, Qt::NoButton,
+                              wheel.modifiers, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(area->viewport(), &event);
+            EXPECT_EQ(event.isAccepted(), wheel.scrolls) << wheel.what;
+            EXPECT_EQ(bar->value() != before, wheel.scrolls) << wheel.what;
+            const bool towardsEnd = wheel.delta.x() + wheel.delta.y() < 0;
+            if (wheel.scrolls) {
+                EXPECT_EQ(bar->value() > before, towardsEnd) << wheel.what;
+            }
+        }
+    }
+
     ManualScheduler clock;
     std::unique_ptr<MarkdownTextView> view;
 };
@@ -119,23 +151,45 @@ TEST_F(MarkdownTextViewTest, AWideTableScrollsSidewaysWhileTheMemoKeepsItsWidth)
     EXPECT_EQ(area->width(), 420);
     EXPECT_GT(area->widget()->width(), 420);
     EXPECT_GT(area->horizontalScrollBar()->maximum(), 0);
-    EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(view->width(), 420);
+    // A mouse without a sideways wheel reaches the rest through the bar under the grid.
+    EXPECT_TRUE(area->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(area->height(), area->widget()->height() + area->horizontalScrollBar()->height());
+    EXPECT_EQ(area->viewport()->height(), area->widget()->height());
 
-    // Vertical wheel movement goes on to the enclosing scroll area; sideways movement scrolls.
-    QWheelEvent vertical(QPointF(10, 10), area->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120), Qt::NoButton,
-                         Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(area->viewport(), &vertical);
-    EXPECT_FALSE(vertical.isAccepted());
-    QWheelEvent sideways(QPointF(10, 10), area->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(-120, 0), Qt::NoButton,
-                         Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(area->viewport(), &sideways);
-    EXPECT_GT(area->horizontalScrollBar()->value(), 0);
+    expectWheelScrollsOnlySideways(area);
 
     // A narrower memo lays the table out for its new width.
     view->resize(300, view->heightForWidth(300));
     EXPECT_EQ(view->tableContainerWidth(), 300);
     EXPECT_EQ(area->width(), 300);
+}
+
+TEST_F(MarkdownTextViewTest, ALongCodeBlockShowsEveryLineAndScrollsToItsLongestOne)
+{
+    // More lines and a longer line than two thirds of any screen hold.
+    QStringList lines;
+    for (int i = 1; i <= 80; ++i)
+        lines.append(QStringLiteral("line %1").arg(i));
+    lines[40] = QStringLiteral("wide ") + QStringLiteral("x").repeated(600) + QStringLiteral(" end");
+    show(QStringLiteral("```\n") + lines.join(QLatin1Char('\n')) + QStringLiteral("\n```"), {}, 420);
+    QLabel *code = codeView()->codeLabel();
+    EXPECT_EQ(code->size(), code->sizeHint());
+    EXPECT_GE(code->height(), 80 * code->fontMetrics().lineSpacing() - 1);
+    EXPECT_GT(code->width(), code->fontMetrics().horizontalAdvance(lines[40]) - 1);
+
+    auto *area = codeView()->findChild<SidewaysScrollArea *>();
+    ASSERT_TRUE(area);
+    EXPECT_TRUE(area->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(area->viewport()->height(), code->height()) << "every line shows without a vertical scroll";
+    EXPECT_GE(view->height(), codeView()->geometry().bottom());
+    expectWheelScrollsOnlySideways(area);
+
+    // A block that fits has no bar and takes no room for one.
+    show(QStringLiteral("```\nshort\n```"), {}, 420);
+    auto *fitting = codeView()->findChild<SidewaysScrollArea *>();
+    EXPECT_FALSE(fitting->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(fitting->height(), codeView()->codeLabel()->height());
 }
 
 TEST_F(MarkdownTextViewTest, ClickingACheckItemChangesNothing)

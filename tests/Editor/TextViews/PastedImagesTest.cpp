@@ -182,7 +182,21 @@ TEST_F(PastedImagesTest, RichTextPastesAsMarkdownPlainTextAsIs)
         {"html gets one line break", [](QMimeData &mime) { mime.setHtml("<p><b>粗体</b> 文字</p>"); },
          "a**粗体** 文字\nd"},
         {"plain text unchanged", [](QMimeData &mime) { mime.setText("x\ny"); }, "ax\nyd"},
-        {"a text file url is no image", [&](QMimeData &mime) {
+        // Picture data that does not decode is no image: the text beside it is the paste.
+        {"undecodable picture data beside html",
+         [](QMimeData &mime) {
+             mime.setData("image/x-unknown", QByteArray("not a picture"));
+             mime.setHtml("<p><b>粗体</b> 文字</p>");
+         },
+         "a**粗体** 文字\nd"},
+        {"undecodable picture data beside plain text",
+         [](QMimeData &mime) {
+             mime.setData("image/bmp", QByteArray("BM broken"));
+             mime.setText("x\ny");
+         },
+         "ax\nyd"},
+        {"a text file url is no image",
+         [&](QMimeData &mime) {
              root.write("only.txt", QByteArray("t"));
              mime.setUrls({QUrl::fromLocalFile(root.filePath("only.txt"))});
              mime.setText("typed");

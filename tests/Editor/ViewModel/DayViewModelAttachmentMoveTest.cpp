@@ -110,21 +110,28 @@ TEST_F(DayViewModelTest, AMovedMemoLeavesTheTimelineAndItsDayKeepsTheAttachments
     EXPECT_EQ(bodies(model->allMemos()), (QStringList{"moving", "today's", "staying"}));
 }
 
-TEST_F(DayViewModelTest, AMoveWithinItsDayWritesNothingButReordersTheDaysList)
+// The date popover's "完成" reports the day even when it is unchanged.
+TEST_F(DayViewModelTest, AMoveWithinItsDayChangesNothing)
 {
     put(today, 1, QStringLiteral("one"));
     const Memo two = put(today, 2, QStringLiteral("two"));
     put(today, 3, QStringLiteral("three"));
+    int hookCalls = 0;
+    model->setOnSavedSuccessfully([&] { ++hookCalls; });
     model->loadDay(today);
     settle();
     const auto before = StorageTestKit::snapshot(root);
+    const DayViewModel::SaveState state = model->saveState();
+    const QStringList shown = bodies(model->memos());
 
     model->moveMemo(two, today, today);
 
     EXPECT_EQ(StorageTestKit::snapshot(root), before);
-    EXPECT_EQ(bodies(model->allMemos()), (QStringList{"three", "one"}));
-    EXPECT_EQ(bodies(model->memos()), (QStringList{"one", "two", "three"})) << "back in number order";
-    EXPECT_EQ(model->saveState().kind, DayViewModel::SaveState::Kind::saved);
+    EXPECT_EQ(bodies(model->allMemos()), (QStringList{"three", "two", "one"})) << "the memo stays in the feed";
+    EXPECT_EQ(bodies(model->memos()), shown);
+    EXPECT_EQ(model->saveState(), state);
+    EXPECT_EQ(hookCalls, 0);
+    EXPECT_EQ(index.search(QStringLiteral("two"), 10).size(), 1);
 }
 
 TEST_F(DayViewModelTest, ARefusedMoveChangesNothingAndSaysWhy)

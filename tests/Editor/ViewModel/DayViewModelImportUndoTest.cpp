@@ -58,6 +58,7 @@ TEST_F(ImportUndoTest, AnUndoRunsOnTheSaveQueueAfterQueuedSavesAndThenShowsAllMe
     EXPECT_EQ(trashed, (QStringList{"flomo today, edited", "flomo yesterday"})) << "the queued save landed first";
     EXPECT_EQ(index.search(QStringLiteral("flomo"), 10).size(), 0);
     EXPECT_EQ(savedHookCalls, 2) << "the edit's and the undo's";
+    EXPECT_EQ(model->pendingUndoDelete(), std::nullopt) << "no undo offer";
 
     const QFuture<ImportUndoManager::Outcome> again = model->undoFlomoImport();
     settle();
@@ -81,6 +82,26 @@ TEST_F(ImportUndoTest, CountsRunOnTheBackgroundExecutor)
     const QFuture<int> none = model->countLatestNotesImport();
     settle();
     EXPECT_EQ(finished(none), 0);
+}
+
+// Notes memos imported without a batch tag belong to no batch the undo could name: it
+// takes none of them, rather than every one ever imported.
+TEST_F(ImportUndoTest, WithoutABatchTagInUseTheNotesUndoCountsAndMovesNothing)
+{
+    Memo batched = *onDisk(today, 2);
+    batched.tags = {QStringLiteral("_notes_import")};
+    put(today, batched);
+    putTagged(yesterday, 2, QStringLiteral("older notes"), {"_notes_import", "备忘录"});
+    const auto before = StorageTestKit::snapshot(root);
+
+    const QFuture<int> count = model->countLatestNotesImport();
+    const QFuture<ImportUndoManager::Outcome> undo = model->undoLatestNotesImport();
+    settle();
+
+    EXPECT_EQ(finished(count), 0);
+    EXPECT_EQ(finished(undo), (ImportUndoManager::Outcome{0, 0}));
+    EXPECT_EQ(StorageTestKit::snapshot(root), before);
+    EXPECT_EQ(savedHookCalls, 0);
 }
 
 TEST_F(ImportUndoTest, OnAFrozenRootTheUndoReportsItsFailuresAndChangesNothing)

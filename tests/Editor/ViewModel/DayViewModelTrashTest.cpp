@@ -196,11 +196,11 @@ TEST_F(TrashTest, WhileWritesAreFrozenEveryOperationFailsAndTheQueueMovesOn)
 
 TEST_F(DayViewModelTest, ADeletionWithoutADateFindsTheMemosDayOrTakesTheSelectedOne)
 {
-    const QDate yesterday = today.addDays(-1);
-    const Memo identified = put(yesterday, 1, QStringLiteral("identified"));
+    const QDate dayBefore = today.addDays(-1);
+    const Memo identified = put(dayBefore, 1, QStringLiteral("identified"));
     Memo anonymous = StorageTestKit::memo(2, QStringLiteral("anonymous"));
     anonymous.memoId.reset();
-    put(yesterday, anonymous);
+    put(dayBefore, anonymous);
     Memo anonymousToday = anonymous;
     anonymousToday.body = QStringLiteral("anonymous today");
     put(today, anonymousToday);
@@ -210,35 +210,7 @@ TEST_F(DayViewModelTest, ADeletionWithoutADateFindsTheMemosDayOrTakesTheSelected
     model->deleteMemo(identified);
     model->deleteMemo(anonymousToday);
     settle();
-    EXPECT_FALSE(onDisk(yesterday, 1).has_value());
+    EXPECT_FALSE(onDisk(dayBefore, 1).has_value());
     EXPECT_FALSE(onDisk(today, 2).has_value()) << "a memo without identity is looked for on the selected day";
-    EXPECT_TRUE(onDisk(yesterday, 2).has_value());
-}
-
-TEST_F(TrashTest, UndoingAnImportWaitsForQueuedSavesAndThenShowsAllMemosAndTheTrash)
-{
-    Memo edited = shown(4);
-    edited.body = QStringLiteral("m4 edited");
-    model->updateMemo(edited, today);
-    model->loadDay(today);
-
-    const int moved = model->undoImport([&] {
-        EXPECT_EQ(onDisk(today, 4)->body, QStringLiteral("m4 edited")) << "the queued save ran first";
-        const std::optional<Memo> stored = onDisk(today, 4);
-        dayStore.trashMemo(today, *stored);
-        index.removeMemo(today, 4);
-        return 1;
-    });
-    EXPECT_EQ(moved, 1);
-    EXPECT_EQ(model->timelineMode(), DayViewModel::TimelineMode::all);
-    EXPECT_TRUE(model->isLoadingTrash());
-    settle();
-    EXPECT_EQ(bodies(model->allMemos()), (QStringList{"m5", "m3", "m2", "m1"}));
-    EXPECT_EQ(model->trashEntries().size(), 1);
-    EXPECT_EQ(model->pendingUndoDelete(), std::nullopt) << "no undo offer";
-    EXPECT_EQ(savedHookCalls, 2) << "the edit's and the undo's";
-
-    EXPECT_EQ(model->undoImport([] { return 0; }), 0);
-    EXPECT_EQ(saveQueue->pending(), 0) << "nothing moved, nothing reloaded";
-    EXPECT_EQ(savedHookCalls, 2);
+    EXPECT_TRUE(onDisk(dayBefore, 2).has_value());
 }

@@ -191,6 +191,10 @@ TEST_F(UpdateEndToEndTest, TheNewBuildIsInstalledRelaunchedAndConfirmed)
                                                    + UpdateInstaller::backupFolderName + QLatin1Char('/') + kept.first())),
               11);
     EXPECT_EQ(relaunchError(), QByteArray());
+    ASSERT_TRUE(status.helperPID);
+    const std::unique_ptr<PidfdProcess> helper = PidfdProcess::open(*status.helperPID);
+    EXPECT_TRUE(!helper || QTest::qWaitFor([&] { return helper->isTerminated(); }, 60000))
+        << "the installer ends after a confirmed relaunch";
     const qint64 newApp = relaunched(requestPath);
     ASSERT_NE(newApp, 0);
     EXPECT_EQ(BundleInfo::bundleOfProcess(newApp), target);

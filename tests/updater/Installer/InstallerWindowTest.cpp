@@ -10,6 +10,7 @@
 #include "updater/Installer/InstallerWindow.h"
 #include "updater/Installer/LinuxInstallerPlatform.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +94,40 @@ TEST(InstallerWindowTest, TheResultWindowShowsTheFailureWithAClosingButton)
         EXPECT_EQ(scene.window.button()->text(), QStringLiteral("关闭"));
         QTest::mouseClick(scene.window.button(), Qt::LeftButton);
         EXPECT_EQ(quit.count(), 1);
+    }
+}
+
+// The program's event loop ends with the run: after "关闭", after the result window is
+// closed from the window manager, and after a cancelled run, never asking the window again
+// (a close it ignored once made the loop spin between close and quit).
+TEST(InstallerWindowTest, TheProgramEndsAfterCloseOrACancelledRun)
+{
+    const struct {
+        const char *name;
+        bool cancelFirst;
+        std::function<void(InstallerWindow &)> end;
+    } cases[] = {
+        {"关闭", false, [](InstallerWindow &window) { QTest::mouseClick(window.button(), Qt::LeftButton); }},
+        {"closing the result window", false, [](InstallerWindow &window) { window.close(); }},
+        {"a cancelled run", true, [](InstallerWindow &) {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        InstallerWindowScene scene;
+        scene.window.show();
+        if (c.cancelFirst)
+            QTest::mouseClick(scene.window.button(), Qt::LeftButton);
+        QTimer::singleShot(0, &scene.window, [&] {
+            // A request that fails at once: the result, or the end of a cancelled run.
+            scene.sequence.perform(QStringLiteral("/nowhere/install.zaveloupdate"));
+            c.end(scene.window);
+        });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+        watchdog.start(10000);
+        EXPECT_EQ(QApplication::exec(), 0) << "the installer kept running";
+        EXPECT_EQ(scene.sequence.isResult(), !c.cancelFirst);
     }
 }
 

@@ -98,7 +98,7 @@ void BackupFolder::prune(int keep, const QString &justMade, const QString &spare
     const auto names = archiveNames();
     if (!names)
         return;
-    int kept = 1; // justMade
+    int kept = justMade.isEmpty() ? 0 : 1; // justMade
     const QDir folder(m_path);
     for (const QString &name : *names) {
         if (name == justMade || name == spared || !isSystemArchiveName(name))

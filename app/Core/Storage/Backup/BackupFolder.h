@@ -43,9 +43,9 @@ public:
     std::optional<QDateTime> lastBackupDate() const;
 
     // Deletes the system's own archives beyond the newest `keep`, always keeping
-    // `justMade`. Archives named by anyone else are never touched: a hand-placed file that
-    // sorts first must not push out the archive an import is about to rely on. Failures
-    // are silent.
+    // `justMade` (when given; without it the newest `keep` stay). Archives named by anyone
+    // else are never touched: a hand-placed file that sorts first must not push out the
+    // archive an import is about to rely on. Failures are silent.
     void prune(int keep, const QString &justMade) const;
     // The same, and `spared` is neither deleted nor counted (an archive about to be read).
     void prune(int keep, const QString &justMade, const QString &spared) const;

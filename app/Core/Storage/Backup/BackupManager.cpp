@@ -8,15 +8,63 @@
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
+#include "Core/Storage/ScratchClaim.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <cerrno>
 #include <cstdio>
+
+namespace {
+
+const QString partialArchivePrefix = QStringLiteral(".zavelo-archive-");
+const QString partialArchiveSuffix = QStringLiteral(".partial");
+// Beside a work folder, under its name: held by the backup that uses the folder, from
+// before the folder is made until after it is gone.
+const QString workLockSuffix = QStringLiteral(".lock");
+
+// When this process started, near enough: a work folder of an earlier build (without a
+// lock) that is older than this is no work of this process.
+const QDateTime processStart = QDateTime::currentDateTime();
+
+// zip writes the archive as "zi" and six letters or digits beside it, then renames it.
+bool isZipTemporaryName(const QString &name)
+{
+    static const QRegularExpression form(QStringLiteral("^zi[A-Za-z0-9]{6}$"));
+    return form.match(name).hasMatch();
+}
+
+// Whether the lock of a work folder is held by no running process. Taking it and letting
+// it go again is the test: a lock whose process is gone is taken over.
+bool isFreeLock(const QString &lockPath)
+{
+    QLockFile probe(lockPath);
+    probe.setStaleLockTime(0);
+    if (!probe.tryLock(0))
+        return false; // held by a running backup, or not ours to take
+    probe.unlock();
+    return true;
+}
+
+void discardLeftover(const QString &path)
+{
+    try {
+        FileKit::discardTree(path);
+        qCInfo(Logger::app).noquote() << Logger::withPrivate(u"已清除中断的备份留下的文件：%1",
+                                                             QFileInfo(path).fileName());
+    } catch (const std::exception &error) {
+        qCCritical(Logger::app).noquote()
+            << Logger::withPrivate(u"无法清除中断的备份留下的文件：%1", QString::fromUtf8(error.what()));
+    }
+}
+
+} // namespace
 
 BackupManager::BackupManager(QString dataRoot, int maxBackups, BeforeCompression beforeCompression,
                              ZipToolKit::Programs programs)
@@ -64,16 +112,17 @@ BackupManifest BackupManager::readManifest(const QString &archivePath) const
     return m_tool.readManifest(archivePath);
 }
 
-void BackupManager::backup()
+QString BackupManager::backup()
 {
-    backupSparing(QString());
+    return backupSparing(QString());
 }
 
-void BackupManager::backupSparing(const QString &sparedArchive)
+QString BackupManager::backupSparing(const QString &sparedArchive)
 {
     const QString name = BackupFolder::uniqueArchiveName(ArchiveKind::automatic, QDateTime::currentDateTime());
     const BackupFolder folder(backupsDir());
-    createArchive(QDir(folder.path()).filePath(name), ArchiveKind::automatic, false);
+    const QString archivePath = QDir(folder.path()).filePath(name);
+    createArchive(archivePath, ArchiveKind::automatic, false);
     // Only an archive inside the backups folder can be pruned at all.
     const QFileInfo spared(sparedArchive);
     const QString sparedName =
@@ -81,6 +130,7 @@ void BackupManager::backupSparing(const QString &sparedArchive)
         ? spared.fileName()
         : QString();
     DataWriteCoordinator::shared(m_dataRoot).write([&] { folder.prune(m_maxBackups, name, sparedName); });
+    return archivePath;
 }
 
 bool BackupManager::backupIfNeeded(double minIntervalSeconds)
@@ -96,13 +146,24 @@ bool BackupManager::backupIfNeeded(double minIntervalSeconds)
 
 void BackupManager::createArchive(const QString &archivePath, ArchiveKind kind, bool includesVersions)
 {
-    const QString parent = QFileInfo(QDir::cleanPath(QDir(m_dataRoot).absolutePath())).absolutePath();
-    const QString workFolder =
-        QDir(parent).filePath(QStringLiteral(".zavelo-backup-work-") + TextKit::newUuidText());
+    const QString workName = workFolderPrefix + TextKit::newUuidText();
+    const QString workFolder = QDir(parentOfRoot()).filePath(workName);
     const QString snapshotFolder = QDir(workFolder).filePath(QStringLiteral("snapshot"));
-    const QString partialFile = QDir(QFileInfo(archivePath).absolutePath())
-                                    .filePath(QStringLiteral(".zavelo-archive-") + TextKit::newUuidText()
-                                              + QStringLiteral(".partial"));
+    const QString partialName = partialArchivePrefix + TextKit::newUuidText() + partialArchiveSuffix;
+    const QString partialFile = QDir(QFileInfo(archivePath).absolutePath()).filePath(partialName);
+    // Claimed for as long as they may exist, so this process's own removal of leftovers
+    // leaves them alone; the lock beside the work folder tells other processes it is in use.
+    const ScratchClaim workClaim(workName);
+    const ScratchClaim partialClaim(partialName);
+    // Let go only after the remover below has run: the folder never exists without it.
+    QLockFile workLock(workFolder + workLockSuffix);
+    workLock.setStaleLockTime(0);
+    if (!workLock.tryLock(0)) {
+        const int code = workLock.error() == QLockFile::PermissionError ? EACCES
+            : workLock.error() == QLockFile::LockFailedError            ? EEXIST
+                                                                        : EIO;
+        throw FileError::fromErrno(FileError::Kind::createFolderFailed, workFolder, code);
+    }
     ScopedPathRemover workFilesRemover({workFolder, partialFile});
     DataWriteCoordinator &coordinator = DataWriteCoordinator::shared(m_dataRoot);
 
@@ -128,6 +189,54 @@ void BackupManager::createArchive(const QString &archivePath, ArchiveKind kind, 
     });
 }
 
+QString BackupManager::parentOfRoot() const
+{
+    return QFileInfo(QDir::cleanPath(QDir(m_dataRoot).absolutePath())).absolutePath();
+}
+
+void BackupManager::removeLeftovers() const
+{
+    const QDir parent(parentOfRoot());
+    const QStringList names =
+        parent.entryList({workFolderPrefix + QLatin1Char('*')},
+                         QDir::AllEntries | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        const bool isLock = name.endsWith(workLockSuffix);
+        const QString workName = isLock ? name.chopped(workLockSuffix.size()) : name;
+        if (ScratchClaim::isClaimed(workName))
+            continue;
+        if (isLock) {
+            if (!isFreeLock(parent.filePath(name)))
+                continue;
+            if (FileKit::exists(parent.filePath(workName)))
+                discardLeftover(parent.filePath(workName));
+            discardLeftover(parent.filePath(name));
+        } else if (!names.contains(workName + workLockSuffix)) {
+            // Made by an earlier build, which kept no lock: a folder older than this process
+            // is no work of a process still running beside it.
+            const QDateTime modified = QFileInfo(parent.filePath(name)).lastModified();
+            if (modified.isValid() && modified < processStart)
+                discardLeftover(parent.filePath(name));
+        }
+    }
+
+    const QDir backups(backupsDir());
+    // While a backup of this process compresses, zip's own temporary file is its work.
+    const bool compressing = ScratchClaim::isAnyClaimed(partialArchivePrefix);
+    for (const QString &name : backups.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        const bool partial = name.startsWith(partialArchivePrefix) && name.endsWith(partialArchiveSuffix)
+            && !ScratchClaim::isClaimed(name);
+        if (partial || (!compressing && isZipTemporaryName(name)))
+            discardLeftover(backups.filePath(name));
+    }
+
+    try {
+        DataWriteCoordinator::shared(m_dataRoot).write([&] { BackupFolder(backupsDir()).prune(m_maxBackups, {}); });
+    } catch (const std::exception &) {
+        // A frozen root: nothing is pruned while a restore holds it.
+    }
+}
+
 void BackupManager::takeSnapshot(const QString &snapshotFolder, const QStringList &excludedPaths, ArchiveKind kind,
                                  bool includesVersions, const QThread *caller)
 {
@@ -137,7 +246,7 @@ void BackupManager::takeSnapshot(const QString &snapshotFolder, const QStringLis
     FileKit::makePath(backupsDir());
     SnapshotCopier(m_dataRoot, excludedPaths, includesVersions, caller).copy(snapshotFolder);
     const BackupManifest manifest =
-        BackupManifest::make(kind, QDateTime::currentDateTime(), m_dataRoot, includesVersions);
+        BackupManifest::make(kind, QDateTime::currentDateTime(), m_dataRoot, includesVersions, m_buildNumber);
     FileKit::writeAtomically(QDir(snapshotFolder).filePath(manifestFilename), manifest.toJson());
     qCInfo(Logger::app, "备份副本写入占用：%f ms", double(timer.nsecsElapsed()) / 1.0e6);
 }

@@ -119,6 +119,17 @@ public:
         return date->toUTC();
     }
 
+    // Text as written, or a whole number as some writers store it.
+    QString buildNumber(const QString &key) const
+    {
+        const QJsonValue value = required(key);
+        if (value.isString())
+            return value.toString();
+        if (value.isDouble())
+            return QString::number(integer(key));
+        wrongType(key, "文本");
+    }
+
     BackupArchiveKind kind(const QString &key) const
     {
         const auto kind = BackupArchiveKinds::fromRawValue(string(key));
@@ -133,8 +144,8 @@ private:
 
 } // namespace
 
-BackupManifest BackupManifest::make(BackupArchiveKind kind, const QDateTime &createdAt,
-                                    const QString &sourcePath, bool includesVersions)
+BackupManifest BackupManifest::make(BackupArchiveKind kind, const QDateTime &createdAt, const QString &sourcePath,
+                                    bool includesVersions, const QString &buildNumber)
 {
     BackupManifest manifest;
     manifest.appName = zaveloAppName;
@@ -145,9 +156,8 @@ BackupManifest BackupManifest::make(BackupArchiveKind kind, const QDateTime &cre
     manifest.sourcePath = sourcePath;
     manifest.rootStyle = contentsRootStyle;
     manifest.includesVersions = includesVersions;
-    // Linux installs carry a version but no separate build number.
     manifest.appVersion = QCoreApplication::applicationVersion();
-    manifest.buildNumber = QString();
+    manifest.buildNumber = buildNumber;
     manifest.restoreNote = defaultRestoreNote;
     return manifest;
 }
@@ -194,7 +204,7 @@ BackupManifest BackupManifest::fromJson(const QByteArray &json)
     manifest.rootStyle = reader.string(keyRootStyle);
     manifest.includesVersions = reader.boolean(keyIncludesVersions);
     manifest.appVersion = reader.string(keyAppVersion);
-    manifest.buildNumber = reader.string(keyBuildNumber);
+    manifest.buildNumber = reader.buildNumber(keyBuildNumber);
     manifest.restoreNote = reader.string(keyRestoreNote);
     return manifest;
 }

@@ -18,7 +18,8 @@ QString fileNameSuffix(BackupArchiveKind kind);
 
 // "ZaveloBackupManifest.json" at the root of every archive: identifies the archive as ours
 // and says how to read it. Written pretty-printed with sorted keys and UTC dates to the
-// second; read from any JSON layout, all ten keys required, extra keys ignored.
+// second; read from any JSON layout, all ten keys required, extra keys ignored. The build
+// number is written as text and read as text or as a whole number.
 struct BackupManifest {
     QString appName;
     qint64 schemaVersion = 0;
@@ -39,9 +40,10 @@ struct BackupManifest {
         "Unzip into a Zavelo data directory. Zavelo can identify this archive by "
         "ZaveloBackupManifest.json.");
 
-    // The manifest this application writes for a snapshot finished at `createdAt`.
-    static BackupManifest make(BackupArchiveKind kind, const QDateTime &createdAt,
-                               const QString &sourcePath, bool includesVersions);
+    // The manifest this application writes for a snapshot finished at `createdAt`; the
+    // version is the application's, the build number the installed build's.
+    static BackupManifest make(BackupArchiveKind kind, const QDateTime &createdAt, const QString &sourcePath,
+                               bool includesVersions, const QString &buildNumber = QString());
 
     // Whether a restore may use an archive carrying this manifest: our name, format
     // version 1 and the contents-at-root layout.

@@ -30,15 +30,6 @@ QStringList visibleEntries(const QString &dir, QDir::Filters filters)
     return QDir(dir).entryList(filters | QDir::NoDotAndDotDot, QDir::Unsorted);
 }
 
-// The memo number a file stem names: a whole decimal number greater than 0.
-std::optional<int> memoNumber(const QString &stem)
-{
-    const std::optional<qint64> number = TextKit::decimalInteger(stem);
-    if (!number || *number <= 0 || *number > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return int(*number);
-}
-
 } // namespace
 
 OrphanAttachmentFinder::OrphanAttachmentFinder(DiskPaths paths) : m_paths(std::move(paths)) {}
@@ -161,9 +152,7 @@ QSet<QString> OrphanAttachmentFinder::referencedAttachments(const QString &dayDi
     const MemoStore memos(m_paths);
     QSet<QString> referenced;
     for (const QString &name : visibleEntries(dayDir, QDir::AllEntries | QDir::System)) {
-        if (PathKit::pathExtension(name) != memoExtension)
-            continue;
-        const std::optional<int> number = memoNumber(PathKit::deletingPathExtension(name));
+        const std::optional<int> number = DiskPaths::memoNumber(name);
         if (!number)
             continue;
         try {

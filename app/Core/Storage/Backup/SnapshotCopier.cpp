@@ -99,7 +99,8 @@ void SnapshotCopier::copy(const QString &destination) const
 bool SnapshotCopier::isExcluded(const QString &name, const QString &path, bool atRoot) const
 {
     return name == QLatin1String(".DS_Store") || m_excludedPaths.contains(path)
-        || name.startsWith(QLatin1String(".zavelo-archive-")) || (atRoot && m_excludedRootNames.contains(name));
+        || name.startsWith(QLatin1String(".zavelo-archive-")) || FileKit::isTemporaryName(name)
+        || (atRoot && m_excludedRootNames.contains(name));
 }
 
 void SnapshotCopier::copyFolder(const QString &source, const QString &destination, bool atRoot) const

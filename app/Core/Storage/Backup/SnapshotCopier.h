@@ -6,7 +6,9 @@
 
 // Copies a data root into a snapshot folder for compression: files with their content,
 // permission bits and times, folders recursively, never through a symbolic link. Left
-// out: ".DS_Store" and ".zavelo-archive-*" at any depth, the given paths, and at the root
+// out: ".DS_Store", ".zavelo-archive-*" and the temporary files of writes (".zavelo-*.tmp",
+// scratch of a write in progress or of a process that died) at any depth, the given paths,
+// and at the root
 // ".backups", ".updates", ".versions" (unless versions are included), an old manifest and
 // the running instance's lock file.
 class SnapshotCopier {

@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
+#include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace ZipToolKit {
@@ -23,8 +25,15 @@ void prepare(QProcess &process, const QString &program, const QStringList &argum
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     process.setProcessEnvironment(environment);
-    // A new session has no terminal to prompt on.
-    process.setChildProcessModifier([] { ::setsid(); });
+    // A new session has no terminal to prompt on. A tool whose parent dies is asked to stop,
+    // so that zip removes its temporary file instead of leaving it in the backups folder.
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([parent] {
+        ::setsid();
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(127); // the parent died before the request took hold
+    });
 }
 
 void start(QProcess &process)
@@ -38,14 +47,21 @@ void start(QProcess &process)
 // should stop: short enough that quitting during a backup is not held up by zip.
 constexpr int cancellationPollMilliseconds = 50;
 
+// How long a tool asked to stop may take to clean up before it is killed.
+constexpr int terminationGraceMilliseconds = 2000;
+
 // Stops the tool when the calling thread has been asked to stop, and throws
-// CancellationError once it is gone.
+// CancellationError once it is gone. The tool is asked first (SIGTERM): zip then removes
+// its temporary archive, which a kill would leave behind.
 void stopIfInterruptionRequested(QProcess &process)
 {
     if (!QThread::currentThread()->isInterruptionRequested())
         return;
-    process.kill();
-    process.waitForFinished(-1);
+    process.terminate();
+    if (!process.waitForFinished(terminationGraceMilliseconds)) {
+        process.kill();
+        process.waitForFinished(-1);
+    }
     throw CancellationError();
 }
 

@@ -4,7 +4,7 @@
 #include <QString>
 
 struct Memo;
-struct SearchKey;
+class SearchKey;
 
 // One parsed search: the query trimmed of spaces and tabs and split into terms at every
 // space (U+0020) and ideographic space (U+3000). A memo matches when every term does:

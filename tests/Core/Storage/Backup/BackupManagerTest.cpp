@@ -12,12 +12,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -80,6 +82,7 @@ TEST_F(BackupManagerTest, AnEmptyRootGivesAnArchiveHoldingOnlyAFreshManifest)
 {
     LogCapture log;
     BackupManager manager(dataRoot, 3);
+    manager.setBuildNumber(QStringLiteral("57"));
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
     manager.backup();
 
@@ -89,6 +92,7 @@ TEST_F(BackupManagerTest, AnEmptyRootGivesAnArchiveHoldingOnlyAFreshManifest)
     EXPECT_EQ(fileEntries(archive), QStringList{"ZaveloBackupManifest.json"});
     const BackupManifest manifest = manager.readManifest(archive);
     EXPECT_EQ(manifest.sourcePath, dataRoot);
+    EXPECT_EQ(manifest.buildNumber, QStringLiteral("57")) << "the build it was made by";
     EXPECT_TRUE(manifest.isRestorable());
     EXPECT_GE(manifest.createdAt, before);
     EXPECT_LE(manifest.createdAt, QDateTime::currentDateTimeUtc());
@@ -116,6 +120,9 @@ TEST_F(BackupManagerTest, TheArchiveHoldsTheRootWithItsModesAndTimesButNotWhatIs
     write(".updates/request.json", "{}");
     write(".backups/zzz-by-hand.zip", "PK");
     write("ZaveloBackupManifest.json", "old manifest");
+    // Temporary files of writes in progress, or of a process that died.
+    write("2024-03-05/.zavelo-0123456789abcdef.tmp", "half a memo");
+    write("_config/.zavelo-fedcba9876543210.tmp", "half a setting");
     const QString photo = dataRoot + "/2024-03-05/photo.png";
     write("2024-03-05/photo.png", "png");
     QFile::setPermissions(photo, QFile::ReadOwner | QFile::WriteOwner);
@@ -393,6 +400,123 @@ TEST_F(BackupManagerTest, TheRunningInstancesLockStaysOutOfArchivesAndInTheRootT
     EXPECT_TRUE(QFileInfo::exists(dataRoot + "/" + DataRootLock::fileName));
     EXPECT_THROW(DataRootLock second(dataRoot), DataRootLock::Held) << "the root stays held by this instance";
     EXPECT_TRUE(QFileInfo::exists(dataRoot + "/2024-03-05/001.md"));
+}
+
+// A process that dies during a backup leaves its work folder beside the root, its partial
+// archive or zip's temporary file in the backups folder, or one archive too many; the
+// next start removes them, and nothing else.
+TEST_F(BackupManagerTest, LeftoversOfBackupsWhoseProcessDiedGoAndNothingElse)
+{
+    const QString parent = temp.path();
+    const auto folderAt = [&](const QString &name) {
+        QDir().mkpath(parent + "/" + name + "/snapshot/2024-03-05");
+        temp.write(name + "/snapshot/2024-03-05/001.md", QByteArray("copy"));
+    };
+    const auto age = [](const QString &path) {
+        const time_t old = QDateTime(QDate(2020, 1, 1), QTime(8, 0)).toSecsSinceEpoch();
+        const struct timespec times[2] = {{old, 0}, {old, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    };
+    const QString dead = ".zavelo-backup-work-00000000-0000-0000-0000-00000000000A";
+    const QString running = ".zavelo-backup-work-00000000-0000-0000-0000-00000000000B";
+    const QString earlierBuild = ".zavelo-backup-work-00000000-0000-0000-0000-00000000000C";
+    const QString justMade = ".zavelo-backup-work-00000000-0000-0000-0000-00000000000D";
+    for (const QString &name : {dead, running, earlierBuild, justMade})
+        folderAt(name);
+    age(parent + "/" + earlierBuild);
+    // The lock of a process that is gone: a lock of this process with a process id no
+    // process has.
+    {
+        QLockFile model(temp.filePath("model.lock"));
+        ASSERT_TRUE(model.tryLock(0));
+        QList<QByteArray> lines = temp.read("model.lock").split('\n');
+        lines[0] = "2147483646";
+        temp.write(dead + ".lock", lines.join('\n'));
+    }
+    QLockFile held(parent + "/" + running + ".lock");
+    ASSERT_TRUE(held.tryLock(0));
+    temp.write(".zavelo-staging-0001/2024-03-05/001.md", QByteArray("a restore's"));
+    temp.write(".zavelo-rescue-0001/2024-03-05/001.md", QByteArray("the data before a restore"));
+
+    write(".backups/.zavelo-archive-00000000-0000-0000-0000-0000000000A1.partial", "PK");
+    write(".backups/zi3Fq9aZ", "half a zip");
+    write(".backups/notes.txt", "the user's");
+    write(".backups/zip.partial", "not ours");
+    for (int day = 1; day <= 5; ++day)
+        placeArchive(
+            BackupFolder::uniqueArchiveName(BackupArchiveKind::automatic, QDateTime(QDate(2024, 1, day), QTime(8, 0))),
+            QDateTime(QDate(2024, 1, day), QTime(8, 0)));
+    placeArchive("by-hand.zip", QDateTime(QDate(2023, 1, 1), QTime(8, 0)));
+    const QStringList newestThree = [&] {
+        QStringList names;
+        for (const auto &file : BackupManager(dataRoot, 3).listBackups()) {
+            if (BackupFolder::isSystemArchiveName(file.name) && names.size() < 3)
+                names.append(file.name);
+        }
+        return names;
+    }();
+
+    BackupManager(dataRoot, 3).removeLeftovers();
+
+    QStringList beside = QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    EXPECT_EQ(beside,
+              (QStringList{".zavelo-backup-work-00000000-0000-0000-0000-00000000000B",
+                           ".zavelo-backup-work-00000000-0000-0000-0000-00000000000B.lock",
+                           ".zavelo-backup-work-00000000-0000-0000-0000-00000000000D", ".zavelo-rescue-0001",
+                           ".zavelo-staging-0001", "ZaveloData"}))
+        << "the running backup's folder and one made after this process started stay";
+    QStringList kept = QStringList{"by-hand.zip", "notes.txt", "zip.partial"} + newestThree;
+    kept.sort();
+    EXPECT_EQ(backupsFolderEntries(), kept);
+}
+
+// While a backup of this process compresses, its partial archive and zip's temporary file
+// are its own work, not leftovers.
+TEST_F(BackupManagerTest, TheLeftoverRemovalLeavesTheWorkOfThisProcessAlone)
+{
+    write("2024-03-05/001.md", "memo");
+    BackupManager manager(dataRoot, 3, [&] {
+        // Between the snapshot and zip: the work folder and its lock exist, zip is next.
+        write(".backups/ziAAAAAA", "zip's file while it writes");
+        manager.removeLeftovers();
+        EXPECT_EQ(BackupFixtures::workFoldersBeside(dataRoot).size(), 2) << "the work folder and its lock";
+        EXPECT_TRUE(QFileInfo::exists(backupsDir() + "/ziAAAAAA"));
+    });
+    manager.backup();
+    EXPECT_FALSE(onlyArchive(manager).isEmpty());
+}
+
+// Stopping a tool asks it to stop first: zip removes its temporary archive on SIGTERM, and
+// a kill would leave it behind in the backups folder.
+TEST(ZipToolKit, AStopAsksTheToolToEndBeforeKillingIt)
+{
+    TempRoot temp;
+    const QString ready = temp.filePath("ready");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(ready).constData(), 0600), 0);
+    BackupFixtures::writeScript(temp.filePath("tool"),
+                                "trap 'echo asked > \"$2\"; exit 0' TERM\n"
+                                "echo > \"$1\"\n"
+                                "while :; do sleep 1 & wait $!; done\n");
+    bool cancelled = false;
+    QThread *worker = QThread::create([&] {
+        try {
+            ZipToolKit::run(temp.filePath("tool"), {ready, temp.filePath("asked")});
+        } catch (const CancellationError &) {
+            cancelled = true;
+        }
+    });
+    worker->start();
+    {
+        // Opens once the tool has set its trap and writes.
+        QFile handshake(ready);
+        ASSERT_TRUE(handshake.open(QIODevice::ReadOnly));
+        handshake.readAll();
+    }
+    worker->requestInterruption();
+    worker->wait();
+    delete worker;
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(temp.read("asked"), QByteArray("asked\n"));
 }
 
 TEST_F(BackupManagerTest, ReadingAManifestTellsMissingFromMalformed)

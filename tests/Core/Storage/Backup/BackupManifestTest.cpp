@@ -98,3 +98,20 @@ TEST(BackupManifestTest, OnlyOurIdentityFormatAndLayoutAreRestorable)
         EXPECT_EQ(BackupManifest::fromJson(BackupFixtures::manifestJson(c.changes)).isRestorable(), c.restorable)
             << QJsonDocument(QJsonObject::fromVariantMap(c.changes)).toJson().toStdString();
 }
+
+// The restore confirmation names the build an archive came from: the application writes its
+// build number, and a number written as a JSON number reads as well as one written as text.
+TEST(BackupManifestTest, TheBuildNumberIsWrittenAndReadAsTextOrAWholeNumber)
+{
+    const BackupManifest made = BackupManifest::make(BackupArchiveKind::automatic, QDateTime::currentDateTime(),
+                                                     QStringLiteral("/home/a/ZaveloData"), false, QStringLiteral("57"));
+    EXPECT_EQ(QJsonDocument::fromJson(made.toJson()).object().value("buildNumber").toString(), "57");
+    EXPECT_EQ(BackupManifest::fromJson(made.toJson()).buildNumber, "57");
+
+    EXPECT_EQ(BackupManifest::fromJson(BackupFixtures::manifestJson({{"buildNumber", "12"}})).buildNumber, "12");
+    EXPECT_EQ(BackupManifest::fromJson(BackupFixtures::manifestJson({{"buildNumber", 12}})).buildNumber, "12");
+    EXPECT_EQ(BackupManifest::fromJson(BackupFixtures::manifestJson({{"buildNumber", ""}})).buildNumber, "");
+    for (const QVariant &wrong : {QVariant(12.5), QVariant(true)})
+        EXPECT_THROW(BackupManifest::fromJson(BackupFixtures::manifestJson({{"buildNumber", wrong}})), DecodingError)
+            << wrong.toString().toStdString();
+}

@@ -1,0 +1,25 @@
+#include "ApplicationQuit.h"
+
+#include <QCoreApplication>
+#include <atomic>
+
+namespace {
+std::atomic<bool> applicationQuitRequested = false;
+} // namespace
+
+namespace ApplicationQuit {
+
+void request()
+{
+    applicationQuitRequested = true;
+    // exit() rather than quit(): quit() first asks every window to close and gives up when
+    // one refuses.
+    QCoreApplication::exit(0);
+}
+
+bool wasRequested()
+{
+    return applicationQuitRequested;
+}
+
+} // namespace ApplicationQuit

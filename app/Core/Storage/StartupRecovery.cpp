@@ -1,0 +1,76 @@
+#include "Core/Storage/StartupRecovery.h"
+
+#include "Core/Extensions/Logger.h"
+#include "Core/Storage/Backup/BackupManager.h"
+#include "Core/Storage/DayStore.h"
+#include "Core/Storage/FileKit.h"
+#include "Core/Storage/ScratchClaim.h"
+
+#include <QFile>
+#include <QScopeGuard>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Walks the folder `name` of the open folder `parentFd` through folder handles, never
+// through a symbolic link below it (the root itself may be one), and removes the leftover
+// temporary files it meets. Returns how many it removed.
+int removeTemporariesBelow(int parentFd, const QByteArray &name, bool isRoot = false)
+{
+    const int fd = ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (isRoot ? 0 : O_NOFOLLOW));
+    if (fd < 0)
+        return 0;
+    DIR *handle = ::fdopendir(fd);
+    if (!handle) {
+        ::close(fd);
+        return 0;
+    }
+    const auto closeHandle = qScopeGuard([handle] { ::closedir(handle); });
+    int removed = 0;
+    while (const dirent *entry = ::readdir(handle)) {
+        const QByteArray child(entry->d_name);
+        if (child == "." || child == "..")
+            continue;
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat status {};
+            if (::fstatat(fd, child.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            type = S_ISDIR(status.st_mode) ? DT_DIR : S_ISREG(status.st_mode) ? DT_REG : DT_UNKNOWN;
+        }
+        const QString childName = QFile::decodeName(child);
+        if (type == DT_DIR) {
+            removed += removeTemporariesBelow(fd, child);
+        } else if (type == DT_REG && FileKit::isTemporaryName(childName) && !ScratchClaim::isClaimed(childName)
+                   && ::unlinkat(fd, child.constData(), 0) == 0) {
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+} // namespace
+
+StartupRecovery::StartupRecovery(DiskPaths paths, DayStore &dayStore, const BackupManager &backupManager)
+    : m_paths(std::move(paths)), m_dayStore(dayStore), m_backupManager(backupManager)
+{
+}
+
+bool StartupRecovery::run() const
+{
+    const DayStore::Recovery recovery = m_dayStore.finishInterruptedWrites();
+    removeLeftoverTemporaries();
+    m_backupManager.removeLeftovers();
+    return recovery.changed();
+}
+
+void StartupRecovery::removeLeftoverTemporaries() const
+{
+    const int removed = removeTemporariesBelow(AT_FDCWD, QFile::encodeName(m_paths.rootPath()), true);
+    if (removed > 0)
+        qCInfo(Logger::storage).noquote() << QStringLiteral("已清除中断的写入留下的临时文件：%1 个").arg(removed);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Core/Storage/DiskPaths.h"
+
+class BackupManager;
+class DayStore;
+
+// What a process that died left in the data root, found and put right at the next start,
+// before anything else writes and before the first backup: the memo writes it left half
+// done (DayStore::finishInterruptedWrites), the temporary files of its writes, and the
+// work folders, partial archives and surplus archives of its backups
+// (BackupManager::removeLeftovers). Run it only while this process holds the root
+// (DataRootLock): then no other process owns anything of it, and what this process itself
+// is writing meanwhile is claimed (ScratchClaim). Blocking: run it off the main thread.
+class StartupRecovery {
+public:
+    StartupRecovery(DiskPaths paths, DayStore &dayStore, const BackupManager &backupManager);
+
+    // True when memo files changed place (a trash entry completed, a move finished). Never
+    // throws; what fails is logged and left for the next start.
+    bool run() const;
+
+private:
+    // Removes the ".zavelo-*.tmp" files below the root that no write of this process holds.
+    void removeLeftoverTemporaries() const;
+
+    DiskPaths m_paths;
+    DayStore &m_dayStore;
+    const BackupManager &m_backupManager;
+};

@@ -1,0 +1,84 @@
+#include "Settings/BackupRestoreModel.h"
+#include "Settings/SettingsModel.h"
+#include "TerminationSignalHandler.h"
+#include "Window/MainWindow.h"
+#include "WindowEndToEndFixture.h"
+#include "support/MessageBoxAnswer.h"
+
+#include <QAction>
+#include <QMessageBox>
+#include <QTimer>
+#include <csignal>
+
+namespace {
+
+// The real window after a restore from a backup of its own root: writes are frozen, the
+// settings sheet stays open and refuses to close, and "导入完成" offers only "退出 Zavelo".
+class QuitEndToEndTest : public WindowEndToEndTest {
+protected:
+    static QMessageBox *visibleBox(const QString &title)
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible() && box->windowTitle() == title)
+                return box;
+        }
+        return nullptr;
+    }
+
+    // Runs the application's event loop with `quit` as its first event; its exit code, 0 when
+    // the loop was ended by a quit and 1 when nothing ended it.
+    static int runAndQuitBy(const std::function<void()> &quit)
+    {
+        QTimer::singleShot(0, qApp, quit);
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+        watchdog.start(10000);
+        return QApplication::exec();
+    }
+};
+
+} // namespace
+
+TEST_F(QuitEndToEndTest, AfterASuccessfulRestoreEveryWayOfQuittingEndsTheApplication)
+{
+    StorageTestKit::put(root, QDate(2024, 5, 10), StorageTestKit::memo(1, "备份前的笔记"));
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    app->backupManager().backup();
+    const QList<BackupFile> archives = app->backupManager().listBackups();
+    ASSERT_EQ(archives.size(), 1);
+
+    SettingsSheet *sheet = openSettingsSheet();
+    ASSERT_NE(sheet, nullptr);
+    sheet->model().selectTab(SettingsTab::dataSafety);
+    auto *backups = sheet->findChild<BackupRestoreModel *>();
+    ASSERT_NE(backups, nullptr);
+    backups->chooseArchive(app->backupManager().backupsDir() + QLatin1Char('/') + archives.first().name);
+    QMessageBox *confirmation = nullptr;
+    waitUntil([&] { return (confirmation = visibleBox(QStringLiteral("确认导入备份"))) != nullptr; },
+              "the confirmation");
+    answerMessageBox(confirmation, QStringLiteral("确认导入"));
+    QMessageBox *restored = nullptr;
+    waitUntil([&] { return (restored = visibleBox(QStringLiteral("导入完成"))) != nullptr; }, "the restore's end");
+    ASSERT_NE(restored, nullptr);
+    ASSERT_TRUE(backups->isRestoring()) << "a finished restore keeps the sheet from closing";
+
+    QAction *menuQuit = nullptr;
+    for (QAction *action : window().findChildren<QAction *>())
+        if (action->text() == MainWindow::quitTitle)
+            menuQuit = action;
+    ASSERT_NE(menuQuit, nullptr);
+    EXPECT_EQ(menuQuit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    const TerminationSignalHandler termination;
+    const struct {
+        const char *name;
+        std::function<void()> quit;
+    } ways[] = {
+        {"the menu's 退出 Zavelo (Ctrl+Q)", [&] { menuQuit->trigger(); }},
+        {"SIGTERM", [] { ::raise(SIGTERM); }},
+        {"退出 Zavelo in the restore's result", [&] { answerMessageBox(restored, QStringLiteral("退出 Zavelo")); }},
+    };
+    for (const auto &way : ways)
+        EXPECT_EQ(runAndQuitBy(way.quit), 0) << way.name;
+}

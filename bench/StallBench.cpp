@@ -216,8 +216,11 @@ void journalSteps(const QString &root, QJsonArray &steps, QJsonObject &result)
     }
     area->verticalScrollBar()->setValue(0);
 
-    for (const auto &[name, query] : {std::pair{QStringLiteral("search a Latin word"), QStringLiteral("coffee")},
-                                      std::pair{QStringLiteral("search a Chinese word"), QStringLiteral("咖啡")}}) {
+    for (const auto &words : {std::pair{QStringLiteral("search a Latin word"), QStringLiteral("coffee")},
+                              std::pair{QStringLiteral("search a Chinese word"), QStringLiteral("咖啡")}}) {
+        // Named references: a lambda may not capture a structured binding.
+        const QString &name = words.first;
+        const QString &query = words.second;
         ToolbarSearchController &search = bench.window().toolbarSearch();
         steps.append(measure(
             name,

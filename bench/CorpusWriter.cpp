@@ -56,11 +56,7 @@ const QStringList markdownExtras = {
 };
 } // namespace
 
-CorpusWriter::CorpusWriter(DiskPaths paths, quint64 seed)
-    : m_paths(std::move(paths))
-    , m_random(seed)
-{
-}
+CorpusWriter::CorpusWriter(DiskPaths paths, quint64 seed) : m_paths(std::move(paths)), m_random(seed) {}
 
 int CorpusWriter::uniform(int low, int high)
 {
@@ -147,6 +143,82 @@ Memo CorpusWriter::memo(int seqNumber, const QDate &day)
     return memo;
 }
 
+void CorpusWriter::writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+        throw std::runtime_error("cannot write a corpus file");
+}
+
+qint64 CorpusWriter::writeMemo(const QDate &day, int seqNumber, const QString &body)
+{
+    if (!QDir().mkpath(m_paths.dayDir(day)))
+        throw std::runtime_error("cannot create a day folder");
+    Memo written = memo(seqNumber, day);
+    written.body = body;
+    written.attachments.clear();
+    written.audioTranscripts.clear();
+    written.originalNames.clear();
+    const QByteArray content = MemoStore::markdownDocument(written).toUtf8();
+    writeFile(m_paths.memoPath(day, seqNumber), content);
+    return content.size();
+}
+
+CorpusWriter::Summary CorpusWriter::writeTrash(qint64 count, const QDate &lastDay)
+{
+    Summary summary;
+    QDate day;
+    int seq = 0;
+    for (qint64 i = 0; i < count; ++i) {
+        // A few entries a day, going back from the last day.
+        if (!day.isValid() || seq >= uniform(1, 6)) {
+            day = day.isValid() ? day.addDays(-1) : lastDay;
+            seq = 0;
+            ++summary.days;
+        }
+        ++seq;
+        const QString folder = QStringLiteral("%1/%2_%3")
+                                   .arg(m_paths.trashDir(), day.toString(QStringLiteral("yyyy-MM-dd")))
+                                   .arg(seq, 3, 10, QLatin1Char('0'));
+        if (!QDir().mkpath(folder))
+            throw std::runtime_error("cannot create a trash entry");
+        const QByteArray content = MemoStore::markdownDocument(memo(seq, day)).toUtf8();
+        writeFile(folder + QStringLiteral("/memo.md"), content);
+        writeFile(folder + QStringLiteral("/meta.txt"),
+                  (day.toString(QStringLiteral("yyyy-MM-dd")) + u',' + QString::number(seq)).toUtf8());
+        summary.bytes += content.size();
+        ++summary.memos;
+    }
+    return summary;
+}
+
+QString CorpusWriter::longBody(qint64 characters, qint64 utf8Bytes)
+{
+    QString text;
+    qint64 bytes = 0;
+    const auto append = [&](const QString &piece) {
+        text += piece;
+        bytes += piece.toUtf8().size();
+    };
+    const auto reached = [&] {
+        return (characters > 0 && text.size() >= characters) || (utf8Bytes > 0 && bytes >= utf8Bytes);
+    };
+    while (!reached()) {
+        // A paragraph of a few sentences, now and then a tag, a list, a quote or code.
+        const int sentences = uniform(2, 6);
+        for (int i = 0; i < sentences; ++i)
+            append(i == 0 ? sentence() : u' ' + sentence());
+        if (chance(0.2))
+            append(QStringLiteral(" #") + tagPool.at(uniform(0, int(tagPool.size()) - 1)));
+        if (chance(0.1))
+            append(markdownExtras.at(uniform(0, int(markdownExtras.size()) - 1)));
+        if (chance(0.04))
+            append(QStringLiteral("\n\n```\nlet total = items.reduce(0, +)\nprint(total)\n```"));
+        append(QStringLiteral("\n\n"));
+    }
+    return text;
+}
+
 CorpusWriter::Summary CorpusWriter::write(qint64 memoCount, const QDate &lastDay)
 {
     // Memos per day: an even share, give or take, so that every day of the ten years has some.
@@ -164,9 +236,7 @@ CorpusWriter::Summary CorpusWriter::write(qint64 memoCount, const QDate &lastDay
         ++summary.days;
         for (int seq = 1; seq <= perDay.at(offset); ++seq) {
             const QByteArray content = MemoStore::markdownDocument(memo(seq, day)).toUtf8();
-            QFile file(m_paths.memoPath(day, seq));
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
-                throw std::runtime_error("cannot write a memo file");
+            writeFile(m_paths.memoPath(day, seq), content);
             summary.bytes += content.size();
             ++summary.memos;
         }

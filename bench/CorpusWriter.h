@@ -29,7 +29,19 @@ public:
     QString body();
     Memo memo(int seqNumber, const QDate &day);
 
+    // Writes `count` memos of the corpus's kind straight into the trash: one entry folder
+    // per memo, of days ending on `lastDay`, each with its memo file and "meta.txt".
+    Summary writeTrash(qint64 count, const QDate &lastDay);
+    // Writes one memo of the corpus's kind with this body and no attachments as `seqNumber`
+    // of `day`; returns the bytes written.
+    qint64 writeMemo(const QDate &day, int seqNumber, const QString &body);
+    // A long body of the corpus's sentences in paragraphs, with lists, quotes, code blocks,
+    // links and inline tags among them: at least `characters` UTF-16 units, or at least
+    // `utf8Bytes` bytes once encoded, whichever is reached first (0: no limit of that kind).
+    QString longBody(qint64 characters, qint64 utf8Bytes = 0);
+
 private:
+    void writeFile(const QString &path, const QByteArray &content);
     int uniform(int low, int high);
     bool chance(double probability);
     QString sentence();

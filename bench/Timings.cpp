@@ -39,21 +39,34 @@ double percentile99(QList<double> milliseconds)
     return rank(std::move(milliseconds), 0.99);
 }
 
-double residentMegabytes()
+namespace {
+// A "Name:   1234 kB" line of /proc/self/status in MiB; 0 when it is missing.
+double statusMegabytes(const QByteArray &name)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(name))
+            return line.mid(name.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return 0;
+}
+} // namespace
+
+double residentMegabytes()
+{
+    return statusMegabytes("VmRSS:");
+}
+
+double anonymousResidentMegabytes()
+{
+    return statusMegabytes("RssAnon:");
 }
 
 double processorMilliseconds()
 {
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const auto milliseconds = [](const timeval &time) {
         return double(time.tv_sec) * 1000.0 + double(time.tv_usec) / 1000.0;

@@ -11,6 +11,9 @@ double median(QList<double> milliseconds);
 double percentile99(QList<double> milliseconds);
 // Resident set size in MiB, from /proc/self/status.
 double residentMegabytes();
+// The private (anonymous) part of the resident set in MiB: what the process itself holds,
+// without mapped files and libraries.
+double anonymousResidentMegabytes();
 // Processor time of the whole process (every thread, user and system) in milliseconds:
 // steadier than the wall clock on a machine that other work keeps busy.
 double processorMilliseconds();

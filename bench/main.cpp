@@ -6,6 +6,7 @@
 #include "OverviewBench.h"
 #include "ReviewBench.h"
 #include "SidebarBench.h"
+#include "StallBench.h"
 #include "TextBench.h"
 #include "TimelineBench.h"
 
@@ -30,14 +31,15 @@ const char *usage = "usage: zavelo-bench <command> [--option value]...\n"
                     "  overview  --root DIR --month yyyy-MM [--repeat K]\n"
                     "  health    --root DIR\n"
                     "  review    --root DIR --month yyyy-MM [--repeat K]\n"
-                    "  text      [--chars N] [--tags-every K] [--repeat R] [--one-line 1]\n";
+                    "  text      [--chars N] [--tags-every K] [--repeat R] [--one-line 1]\n"
+                    "  stalls    --root DIR\n";
 }
 
 // Developer tooling: every command prints one JSON object on standard output.
 int main(int argc, char **argv)
 {
-    // The card command lays widgets out, offscreen unless a platform is named.
-    const bool widgets = argc > 1 && qstrcmp(argv[1], "cards") == 0;
+    // The card and stall commands lay widgets out, offscreen unless a platform is named.
+    const bool widgets = argc > 1 && (qstrcmp(argv[1], "cards") == 0 || qstrcmp(argv[1], "stalls") == 0);
     if (widgets && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app =
@@ -51,7 +53,7 @@ int main(int argc, char **argv)
         {QStringLiteral("timeline"), BenchCommands::timeline}, {QStringLiteral("cards"), BenchCommands::cards},
         {QStringLiteral("sidebar"), BenchCommands::sidebar},   {QStringLiteral("overview"), BenchCommands::overview},
         {QStringLiteral("health"), BenchCommands::health},     {QStringLiteral("text"), BenchCommands::text},
-        {QStringLiteral("review"), BenchCommands::review},
+        {QStringLiteral("review"), BenchCommands::review},     {QStringLiteral("stalls"), BenchCommands::stalls},
     };
     const auto command = options ? commands.find(options->command()) : commands.end();
     if (command == commands.end()) {

@@ -25,10 +25,10 @@ const QList<QRegularExpression> &maskPatterns()
 {
     static const QList<QRegularExpression> patterns = [] {
         const QString sources[] = {
-            QStringLiteral("<[^>]*>"),                     // HTML tags
-            QStringLiteral("color:\\s*#[0-9A-Fa-f]{6}"),   // CSS colour codes
-            QStringLiteral("(?s)```.*?```"),               // fenced code
-            QStringLiteral("`[^`\\n]*`"),                  // inline code
+            QStringLiteral("<[^>]*>"),                   // HTML tags
+            QStringLiteral("color:\\s*#[0-9A-Fa-f]{6}"), // CSS colour codes
+            QStringLiteral("(?s)```.*?```"),             // fenced code
+            QStringLiteral("`[^`\\n]*`"),                // inline code
         };
         QList<QRegularExpression> compiled;
         for (const QString &source : sources) {
@@ -96,36 +96,48 @@ TextRange rangeOf(const QRegularExpressionMatch &match, int group, qsizetype off
 
 } // namespace
 
-QString maskedForTagParsing(const QString &text)
+QList<TextRange> maskedRanges(const QString &text)
 {
-    QString masked = text;
+    QList<TextRange> found;
     for (const QRegularExpression &pattern : maskPatterns()) {
         // Matches come from the original text, so one mask cannot hide another's input.
         auto iterator = pattern.globalMatch(text);
         while (iterator.hasNext()) {
             const QRegularExpressionMatch match = iterator.next();
-            for (qsizetype i = match.capturedStart(); i < match.capturedEnd(); ++i) {
-                if (masked.at(i) != u'\n' && masked.at(i) != u'\r')
-                    masked[i] = u' ';
-            }
+            if (match.capturedLength() > 0)
+                found.append(rangeOf(match, 0));
+        }
+    }
+    std::sort(found.begin(), found.end(),
+              [](const TextRange &a, const TextRange &b) { return a.location < b.location; });
+    QList<TextRange> merged;
+    for (const TextRange &range : std::as_const(found)) {
+        if (!merged.isEmpty() && range.location <= merged.last().end())
+            merged.last().length = std::max(merged.last().end(), range.end()) - merged.last().location;
+        else
+            merged.append(range);
+    }
+    return merged;
+}
+
+QString maskedForTagParsing(const QString &text)
+{
+    QString masked = text;
+    for (const TextRange &range : maskedRanges(text)) {
+        for (qsizetype i = range.location; i < range.end(); ++i) {
+            if (masked.at(i) != u'\n' && masked.at(i) != u'\r')
+                masked[i] = u' ';
         }
     }
     return masked;
 }
 
-QList<Match> matches(const QString &text, std::optional<TextRange> range)
+QList<Match> matchesOfMasked(const QString &masked, qsizetype from, qsizetype to)
 {
     QList<Match> result;
     const auto &pattern = tagPattern();
     if (!pattern)
         return result;
-    const QString masked = maskedForTagParsing(text);
-    qsizetype from = 0;
-    qsizetype to = masked.size();
-    if (range) {
-        from = std::clamp<qsizetype>(range->location, 0, masked.size());
-        to = std::clamp<qsizetype>(range->end(), from, masked.size());
-    }
     // Matching inside the range alone: its start counts as the start of the text, and
     // nothing outside it is looked at.
     const QString searched = masked.mid(from, to - from);
@@ -141,6 +153,18 @@ QList<Match> matches(const QString &text, std::optional<TextRange> range)
         result.append({tag, rangeOf(match, 0, from), tagRange});
     }
     return result;
+}
+
+QList<Match> matches(const QString &text, std::optional<TextRange> range)
+{
+    const QString masked = maskedForTagParsing(text);
+    qsizetype from = 0;
+    qsizetype to = masked.size();
+    if (range) {
+        from = std::clamp<qsizetype>(range->location, 0, masked.size());
+        to = std::clamp<qsizetype>(range->end(), from, masked.size());
+    }
+    return matchesOfMasked(masked, from, to);
 }
 
 QStringList tags(const QString &text)

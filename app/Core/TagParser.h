@@ -20,9 +20,9 @@ struct TextRange {
 };
 
 struct Match {
-    QString tag;          // without "#"
-    TextRange fullRange;  // the white space before "#" when there is one, "#" and the tag
-    TextRange tagRange;   // the tag alone
+    QString tag;         // without "#"
+    TextRange fullRange; // the white space before "#" when there is one, "#" and the tag
+    TextRange tagRange;  // the tag alone
 
     bool operator==(const Match &) const = default;
 };
@@ -30,6 +30,12 @@ struct Match {
 // The text with HTML tags, CSS colour codes and code (fenced and inline) blanked out by
 // spaces; line breaks and every position stay as they were.
 QString maskedForTagParsing(const QString &text);
+// The stretches maskedForTagParsing() blanks out (line breaks inside them stay), in order
+// and apart from one another. Some reach over lines: an editor styling one line at a time
+// takes them from the whole text.
+QList<TextRange> maskedRanges(const QString &text);
+// matches() of a text whose masked stretches are blanked out already, within [from, to).
+QList<Match> matchesOfMasked(const QString &masked, qsizetype from, qsizetype to);
 
 // The tags within `range` (the whole text when absent), in order of position. A range
 // reaching outside the text is cut to the text.

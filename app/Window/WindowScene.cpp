@@ -10,6 +10,7 @@
 #include "Browser/Trash/TrashBrowserView.h"
 #include "Browser/VersionHistory/VersionHistorySheet.h"
 #include "Core/Concurrency/Background.h"
+#include "Core/Concurrency/SerialQueue.h"
 #include "Core/Feishu/FeishuLogStore.h"
 #include "Core/Feishu/FeishuLogView.h"
 #include "Core/Storage/Backup/RiskyOperationBackup.h"
@@ -41,6 +42,7 @@ QWidget *makeTrash(ZaveloApp &app, QWidget *parent)
 {
     TrashBrowserModel::Setup setup;
     setup.viewModel = &app.viewModel();
+    setup.listing = std::make_shared<SerialQueue>(QStringLiteral("Zavelo.trash.listing"));
     setup.backup = [&app](const QString &operation) {
         return Background::run([&app, operation] { RiskyOperationBackup::make(app.backupManager(), operation); });
     };

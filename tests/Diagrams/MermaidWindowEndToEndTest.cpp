@@ -137,7 +137,7 @@ TEST_F(MermaidWindowEndToEndTest, FeedMakesDiagramViewsOnlyNearTheViewportAndRel
     ASSERT_EQ(feed->controller().entry(0).memo.seqNumber, 40);
     VirtualRowArea *area = feed->feed()->area();
     area->setAnimated(false);
-    const auto scrollTo = [&](int seq, FeedScrollTargets::Alignment alignment) {
+    const auto scrollTo = [&](int seq, VirtualRowArea::Alignment alignment) {
         area->scrollToRow(feed->feed()->areaRow(40 - seq), alignment);
     };
     QSet<int> seqsWithViews;
@@ -163,17 +163,17 @@ TEST_F(MermaidWindowEndToEndTest, FeedMakesDiagramViewsOnlyNearTheViewportAndRel
     EXPECT_FALSE(seqsWithViews.isEmpty());
     EXPECT_TRUE(top.contains(seqsWithViews)) << "views only for the cards near the viewport";
 
-    scrollTo(1, FeedScrollTargets::Alignment::bottom);
+    scrollTo(1, VirtualRowArea::Alignment::bottom);
     settled("at the bottom");
     EXPECT_FALSE(seqsWithViews.isEmpty());
     EXPECT_TRUE((QSet<int>{1, 2}).contains(seqsWithViews));
 
-    scrollTo(20, FeedScrollTargets::Alignment::center);
+    scrollTo(20, VirtualRowArea::Alignment::center);
     settled("in the middle");
     EXPECT_EQ(seqsWithViews, QSet<int>{20});
 
     // Back at the top, the cards show their diagrams again.
-    scrollTo(40, FeedScrollTargets::Alignment::top);
+    scrollTo(40, VirtualRowArea::Alignment::top);
     settled("back at the top");
     EXPECT_FALSE(seqsWithViews.isEmpty());
     EXPECT_TRUE(top.contains(seqsWithViews));

@@ -27,7 +27,7 @@ void click(QWidget *widget)
 QAbstractButton *entryRow(QWidget *overview, const QString &text)
 {
     for (auto *row : overview->findChildren<QAbstractButton *>()) {
-        if (!row->objectName().startsWith(QStringLiteral("threadEntry:")))
+        if (!row->objectName().startsWith(QStringLiteral("threadEntry:")) || !row->isVisible())
             continue;
         for (const QLabel *label : row->findChildren<QLabel *>())
             if (label->text() == text)
@@ -78,7 +78,8 @@ TEST(MonthOverviewEndToEndTest, AThreadMemoOpensItsDayTargetingThatMemo)
             10000));
         click(thread);
         QAbstractButton *memo = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (memo = entryRow(overview, QStringLiteral("第二天又读了一章"))); }, 10000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return (memo = entryRow(overview, QStringLiteral("第二天又读了一章"))); }, 10000));
         click(memo);
 
         EXPECT_EQ(controller.detail(), MainWindowController::Detail::dayFeed);

@@ -1,6 +1,6 @@
 #include "Browser/Trash/TrashBrowserView.h"
 #include "Browser/Trash/TrashListView.h"
-#include "Browser/Trash/TrashRowDelegate.h"
+#include "Browser/Trash/TrashRowPainter.h"
 #include "Browser/VersionHistory/VersionHistorySheet.h"
 #include "DesignSystem/DSButton.h"
 #include "Window/ContentView.h"
@@ -44,8 +44,10 @@ TEST_F(TrashVersionEndToEndTest, SelectAllThenRestoreSelectedBringsTheFilesBack)
     EXPECT_EQ(trash->badge()->text(), QStringLiteral("3"));
 
     TrashListView *list = trash->list();
-    const QRect selectAll = TrashRowDelegate::selectAllIconRect(list->visualRect(list->listModel().index(0)));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, selectAll.center());
+    QWidget *selectAllRow = list->showRow(0);
+    ASSERT_NE(selectAllRow, nullptr);
+    QTest::mouseClick(selectAllRow, Qt::LeftButton, {},
+                      TrashRowPainter::selectAllIconRect(selectAllRow->rect()).center());
     EXPECT_EQ(trash->model().selectedIds().size(), 3);
     ASSERT_TRUE(trash->restoreSelectedButton()->isVisible());
     QTest::mouseClick(trash->restoreSelectedButton(), Qt::LeftButton);

@@ -23,6 +23,12 @@ MonthOverviewModel::MonthOverviewModel(Services services, QObject *parent)
 {
 }
 
+void MonthOverviewModel::announce(void (MonthOverviewModel::*specific)())
+{
+    Q_EMIT(this->*specific)();
+    Q_EMIT changed();
+}
+
 QString MonthOverviewModel::monthTitle() const
 {
     return QStringLiteral("%1 年 %2 月").arg(m_monthAnchor.year()).arg(m_monthAnchor.month());
@@ -57,13 +63,13 @@ void MonthOverviewModel::recompute()
     const quint64 generation = ++m_generation;
     m_overview.reset();
     m_summary.reset();
-    Q_EMIT changed();
+    announce(&MonthOverviewModel::overviewChanged);
 
     runOnShownMonth(&MonthOverviewStore::compute, [this, generation](QFuture<MonthOverview> computed) {
         if (generation != m_generation)
             return;
         m_overview = computed.result();
-        Q_EMIT changed();
+        announce(&MonthOverviewModel::overviewChanged);
     });
 }
 
@@ -82,7 +88,7 @@ void MonthOverviewModel::runOnShownMonth(Work work, Done done)
 void MonthOverviewModel::toggleAnomalies()
 {
     m_showAnomalies = !m_showAnomalies;
-    Q_EMIT changed();
+    announce(&MonthOverviewModel::foldingChanged);
 }
 
 void MonthOverviewModel::toggleThread(const QString &tag)
@@ -91,7 +97,7 @@ void MonthOverviewModel::toggleThread(const QString &tag)
         m_expandedThread.reset();
     else
         m_expandedThread = tag;
-    Q_EMIT changed();
+    announce(&MonthOverviewModel::foldingChanged);
 }
 
 void MonthOverviewModel::composeSummary()
@@ -99,7 +105,7 @@ void MonthOverviewModel::composeSummary()
     if (!m_overview || m_summary)
         return;
     m_summary = MonthSummarySentence::compose(*m_overview);
-    Q_EMIT changed();
+    announce(&MonthOverviewModel::summaryChanged);
 }
 
 void MonthOverviewModel::selectMemo(const QDate &day, int seqNumber) const
@@ -113,7 +119,7 @@ void MonthOverviewModel::exportMonth(QWidget *window)
     if (!canExport() || m_exporting)
         return;
     m_exporting = true;
-    Q_EMIT changed();
+    announce(&MonthOverviewModel::exportChanged);
 
     const int year = m_monthAnchor.year();
     const int month = m_monthAnchor.month();
@@ -128,7 +134,7 @@ void MonthOverviewModel::exportMonth(QWidget *window)
                                 self->m_exporting = false;
                                 if (result.outcome == MonthMarkdownSaver::Outcome::failed)
                                     self->m_exportError = QStringLiteral("写入失败：") + result.reason;
-                                Q_EMIT self->changed();
+                                self->announce(&MonthOverviewModel::exportChanged);
                             },
                             m_services.saveChooser);
                     });
@@ -139,5 +145,5 @@ void MonthOverviewModel::clearExportError()
     if (!m_exportError)
         return;
     m_exportError.reset();
-    Q_EMIT changed();
+    announce(&MonthOverviewModel::exportChanged);
 }

@@ -69,10 +69,19 @@ public:
     void clearExportError();
 
 Q_SIGNALS:
-    // Any of the state above changed.
+    // Any of the state above changed; one of the signals below says what.
     void changed();
+    // The month shown, its statistics (computing or computed) and with them the summary.
+    void overviewChanged();
+    // A thread or the review list folded or unfolded.
+    void foldingChanged();
+    void summaryChanged();
+    // The export started or ended, or its failure was dealt with.
+    void exportChanged();
 
 private:
+    // Emits the specific signal, then changed().
+    void announce(void (MonthOverviewModel::*specific)());
     void setMonth(const QDate &anchor);
     void recompute();
     // Runs `work(year, month, memos)` for the month shown now on the executor, then hands

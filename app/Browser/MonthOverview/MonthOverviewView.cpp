@@ -1,6 +1,7 @@
 #include "Browser/MonthOverview/MonthOverviewView.h"
 
 #include "Browser/MonthOverview/DensityChart.h"
+#include "Browser/MonthOverview/MonthOverviewRowFrame.h"
 #include "Browser/MonthOverview/MonthReviewList.h"
 #include "Browser/MonthOverview/MonthThreadList.h"
 #include "Browser/MonthOverview/OverviewWidgetKit.h"
@@ -12,11 +13,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QShowEvent>
 
 namespace {
+
+using RowKind = MonthOverviewRows::Kind;
+
+// The page's margins; the rows keep the room between them themselves.
+constexpr VirtualRowArea::Spacing pageSpacing{24, 24, 0};
 
 // The accent capsule of the navigator's "今天" and "导出本月".
 class PillButtonStyle : public DSButtonStyle {
@@ -59,23 +63,30 @@ DSButton *pillButton(const QString &text, const QString &help, QWidget *parent)
 using namespace OverviewWidgetKit;
 
 MonthOverviewView::MonthOverviewView(MonthOverviewModel::Services services, QWidget *parent)
-    : QWidget(parent), m_model(std::move(services)), m_scroll(new QScrollArea(this))
+    : QWidget(parent), m_model(std::move(services)), m_area(new VirtualRowArea(*this, this, pageSpacing))
 {
     setObjectName(QStringLiteral("monthOverview"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_scroll);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QPalette palette = m_scroll->palette();
+    layout->addWidget(m_area);
+    m_area->setAnimated(false);
+    QPalette palette = m_area->palette();
     palette.setColor(QPalette::Window, DS::Colors::appBackground());
-    m_scroll->setPalette(palette);
-    m_scroll->viewport()->setAutoFillBackground(true);
-    m_scroll->viewport()->setPalette(palette);
+    // A scroll area's viewport fills with the base colour.
+    palette.setColor(QPalette::Base, DS::Colors::appBackground());
+    m_area->setPalette(palette);
+    m_area->viewport()->setAutoFillBackground(true);
+    m_area->viewport()->setPalette(palette);
 
-    connect(&m_model, &MonthOverviewModel::changed, this, &MonthOverviewView::rebuild);
-    rebuild();
+    connect(&m_model, &MonthOverviewModel::overviewChanged, this, [this] { reloadRows(); });
+    connect(&m_model, &MonthOverviewModel::foldingChanged, this, [this] { reloadRows(true); });
+    connect(&m_model, &MonthOverviewModel::summaryChanged, this,
+            [this] { rebindRowOf(MonthOverviewRows::Kind::summary); });
+    connect(&m_model, &MonthOverviewModel::exportChanged, this, [this] {
+        rebindRowOf(MonthOverviewRows::Kind::navigator);
+        showExportError();
+    });
+    reloadRows();
 }
 
 void MonthOverviewView::showEvent(QShowEvent *event)
@@ -87,50 +98,108 @@ void MonthOverviewView::showEvent(QShowEvent *event)
         m_model.showCurrentMonth();
 }
 
-void MonthOverviewView::rebuild()
+void MonthOverviewView::reloadRows(bool unfolding)
 {
-    const int scrolled = m_scroll->verticalScrollBar()->value();
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("monthOverviewContent"));
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(16);
-    column->addWidget(navigator());
+    MonthOverviewRows::State state;
+    state.overview = m_model.overview() ? &*m_model.overview() : nullptr;
+    state.expandedThread = m_model.expandedThread();
+    state.showAnomalies = m_model.showAnomalies();
+    m_rows.update(state);
+    m_area->setAnimated(unfolding);
+    m_area->reload();
+    m_area->setAnimated(false);
+}
 
-    const auto &overview = m_model.overview();
-    MonthThreadList *threads = nullptr;
-    MonthReviewList *reviews = nullptr;
-    if (!overview) {
-        column->addWidget(loadingState());
-    } else if (overview->totalMemos == 0) {
-        column->addWidget(emptyMonth());
-    } else {
-        column->addWidget(statsCard(*overview), 0, Qt::AlignLeft);
-        auto *chart = new DensityChart(content);
+void MonthOverviewView::rebindRowOf(MonthOverviewRows::Kind kind)
+{
+    const QList<MonthOverviewRows::Row> &rows = m_rows.rows();
+    for (int row = 0; row < rows.size(); ++row) {
+        if (rows.at(row).kind != kind)
+            continue;
+        m_area->rebindRow(row);
+        return;
+    }
+}
+
+int MonthOverviewView::rowCount() const
+{
+    return int(m_rows.rows().size());
+}
+
+qint64 MonthOverviewView::rowIdentity(int row) const
+{
+    return m_rows.rows().at(row).identity;
+}
+
+int MonthOverviewView::rowKind(int) const
+{
+    // A frame holds any row's content.
+    return 0;
+}
+
+QWidget *MonthOverviewView::createRow(int, QWidget *parent)
+{
+    return new MonthOverviewRowFrame(parent);
+}
+
+int MonthOverviewView::estimatedHeight(int row) const
+{
+    const MonthOverviewRows::Row &shown = m_rows.rows().at(row);
+    int height = 30;
+    switch (shown.kind) {
+    case RowKind::navigator: height = 26; break;
+    case RowKind::loading: height = 48; break;
+    case RowKind::emptyMonth: height = 160; break;
+    case RowKind::stats: height = 56; break;
+    case RowKind::chart: height = DensityChart().sizeHint().height(); break;
+    case RowKind::threadsTitle: height = 32; break;
+    case RowKind::thread: height = 33; break;
+    case RowKind::threadEntry: height = 26; break;
+    case RowKind::review: height = 30; break;
+    case RowKind::summary: height = 60; break;
+    case RowKind::noThreads:
+    case RowKind::reviewHeader:
+    case RowKind::noReviews: height = 24; break;
+    }
+    return height + shown.paddingBelow + (shown.dividerBelow ? 1 : 0) + shown.gapBelow;
+}
+
+void MonthOverviewView::bindRow(QWidget *widget, int row)
+{
+    auto *frame = static_cast<MonthOverviewRowFrame *>(widget);
+    const MonthOverviewRows::Row &shown = m_rows.rows().at(row);
+    const std::optional<MonthOverview> &overview = m_model.overview();
+    switch (shown.kind) {
+    case RowKind::navigator: frame->setRow(shown, navigator()); break;
+    case RowKind::loading: frame->setRow(shown, loadingState()); break;
+    case RowKind::emptyMonth: frame->setRow(shown, emptyMonth()); break;
+    case RowKind::stats: frame->setRow(shown, statsCard(*overview), Qt::AlignLeft); break;
+    case RowKind::chart: {
+        auto *chart = new DensityChart;
         chart->setObjectName(QStringLiteral("densityChart"));
         chart->setCounts(m_model.daysInMonth(), overview->dailyCounts);
-        column->addWidget(chart);
-        threads = new MonthThreadList(m_model, overview->threads, m_builtThread, content);
-        column->addWidget(threads);
-        reviews = new MonthReviewList(m_model, overview->anomalies, m_builtAnomalies, content);
-        column->addWidget(reviews);
-        column->addWidget(summarySection());
+        frame->setRow(shown, chart);
+        break;
     }
-    column->addStretch(1);
-    // The old rows may be the sender of the change that got here.
-    if (QWidget *old = m_scroll->takeWidget())
-        old->deleteLater();
-    m_scroll->setWidget(content);
-    content->adjustSize();
-    m_scroll->verticalScrollBar()->setValue(scrolled);
-    // What opened or closed since the last build unfolds or folds now that it is shown.
-    if (threads)
-        threads->unfold();
-    if (reviews)
-        reviews->unfold();
-    m_builtThread = m_model.expandedThread();
-    m_builtAnomalies = m_model.showAnomalies();
-    showExportError();
+    case RowKind::threadsTitle: frame->setRow(shown, MonthThreadList::title(nullptr)); break;
+    case RowKind::noThreads: frame->setRow(shown, MonthThreadList::noThreads(nullptr)); break;
+    case RowKind::thread:
+        frame->setRow(shown, MonthThreadList::threadRow(m_model, overview->threads.at(shown.thread), nullptr));
+        break;
+    case RowKind::threadEntry:
+        frame->setRow(
+            shown,
+            MonthThreadList::entryRow(m_model, overview->threads.at(shown.thread).entries.at(shown.item), nullptr));
+        break;
+    case RowKind::reviewHeader:
+        frame->setRow(shown, MonthReviewList::header(m_model, overview->anomalies.size(), nullptr));
+        break;
+    case RowKind::noReviews: frame->setRow(shown, MonthReviewList::noReviews(nullptr)); break;
+    case RowKind::review:
+        frame->setRow(shown, MonthReviewList::reviewRow(m_model, overview->anomalies.at(shown.item), nullptr));
+        break;
+    case RowKind::summary: frame->setRow(shown, summarySection()); break;
+    }
 }
 
 QWidget *MonthOverviewView::navigator()

@@ -3,7 +3,6 @@
 #include "Browser/MonthOverview/MonthOverviewModel.h"
 #include "Browser/MonthOverview/OverviewWidgetKit.h"
 #include "DesignSystem/DS.h"
-#include "DesignSystem/DSUnfoldBox.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -11,55 +10,17 @@
 
 using namespace OverviewWidgetKit;
 
-MonthReviewList::MonthReviewList(MonthOverviewModel &model, const QList<OverviewAnomaly> &anomalies, bool wasShown,
-                                 QWidget *parent)
-    : QWidget(parent), m_model(model)
-{
-    QVBoxLayout *column = stack(this, 4);
-    column->addWidget(header(anomalies.size()));
-    const bool shown = m_model.showAnomalies();
-    // The rows exist only while the list is open, or folding shut.
-    if (!shown && !wasShown)
-        return;
-    auto *fold = new DSUnfoldBox(body(anomalies), this);
-    fold->setOpenAtOnce(wasShown);
-    if (shown != wasShown)
-        m_changing = fold;
-    connect(fold, &DSUnfoldBox::folded, fold, &QObject::deleteLater);
-    column->addWidget(fold);
-}
+namespace MonthReviewList {
 
-void MonthReviewList::unfold()
+QAbstractButton *header(MonthOverviewModel &model, qsizetype found, QWidget *parent)
 {
-    if (m_changing)
-        m_changing->setOpen(!m_changing->isOpen(), DS::Anims::expand());
-    m_changing = nullptr;
-}
-
-QWidget *MonthReviewList::body(const QList<OverviewAnomaly> &anomalies)
-{
-    if (anomalies.isEmpty()) {
-        auto *none =
-            label(QStringLiteral("没有发现异常或重复。"), DS::Fonts::ui(12), DS::Colors::tertiaryText(), nullptr);
-        none->setContentsMargins(16, 0, 0, 0);
-        return none;
-    }
-    QWidget *rows = card(nullptr);
-    QVBoxLayout *list = stack(rows, 0);
-    for (const OverviewAnomaly &anomaly : anomalies)
-        list->addWidget(reviewRow(anomaly, rows));
-    return rows;
-}
-
-QWidget *MonthReviewList::header(qsizetype found)
-{
-    QAbstractButton *button = rowButton(this);
+    QAbstractButton *button = rowButton(parent);
     button->setObjectName(QStringLiteral("anomaliesHeader"));
     auto *row = new QHBoxLayout(button);
     row->setContentsMargins(0, 2, 0, 2);
     row->setSpacing(4);
-    row->addWidget(symbol(m_model.showAnomalies() ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
-                          10, DS::Colors::primaryText(), button));
+    row->addWidget(symbol(model.showAnomalies() ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), 10,
+                          DS::Colors::primaryText(), button));
     row->addWidget(
         label(QStringLiteral("值得复查"), DS::Fonts::ui(13, QFont::Medium), DS::Colors::primaryText(), button));
     QLabel *badge =
@@ -70,11 +31,18 @@ QWidget *MonthReviewList::header(qsizetype found)
     row->addWidget(badge);
     row->addStretch(1);
     button->setMinimumHeight(row->sizeHint().height());
-    connect(button, &QAbstractButton::clicked, &m_model, &MonthOverviewModel::toggleAnomalies);
+    QObject::connect(button, &QAbstractButton::clicked, &model, &MonthOverviewModel::toggleAnomalies);
     return button;
 }
 
-QWidget *MonthReviewList::reviewRow(const OverviewAnomaly &anomaly, QWidget *parent)
+QWidget *noReviews(QWidget *parent)
+{
+    auto *none = label(QStringLiteral("没有发现异常或重复。"), DS::Fonts::ui(12), DS::Colors::tertiaryText(), parent);
+    none->setContentsMargins(16, 0, 0, 0);
+    return none;
+}
+
+QAbstractButton *reviewRow(MonthOverviewModel &model, const OverviewAnomaly &anomaly, QWidget *parent)
 {
     QAbstractButton *item = rowButton(parent);
     item->setObjectName(QStringLiteral("anomaly:%1").arg(anomaly.seqNumber));
@@ -92,9 +60,12 @@ QWidget *MonthReviewList::reviewRow(const OverviewAnomaly &anomaly, QWidget *par
     line->addWidget(preview, 1);
     if (anomaly.date) {
         line->addWidget(symbol(QStringLiteral("arrow.up.forward"), 9, DS::Colors::tertiaryText(), item));
-        connect(item, &QAbstractButton::clicked, &m_model,
-                [this, date = *anomaly.date, seqNumber = anomaly.seqNumber] { m_model.selectMemo(date, seqNumber); });
+        QObject::connect(
+            item, &QAbstractButton::clicked, &model,
+            [&model, date = *anomaly.date, seqNumber = anomaly.seqNumber] { model.selectMemo(date, seqNumber); });
     }
     item->setMinimumHeight(line->sizeHint().height());
     return item;
 }
+
+} // namespace MonthReviewList

@@ -2,30 +2,19 @@
 
 #include "Browser/MonthOverview/OverviewAnomaly.h"
 
-#include <QList>
-#include <QWidget>
+#include <QtGlobal>
 
-class DSUnfoldBox;
 class MonthOverviewModel;
+class QAbstractButton;
+class QWidget;
 
-// The month screen's "值得复查": a header with the number of memos worth a review that
-// folds the list open and shut; a row with a filing day opens that memo. Built anew for
-// every state of the model: when the list opened or closed since the last build
-// (`wasShown`), it unfolds or folds once unfold() is called on the shown list.
-class MonthReviewList : public QWidget {
-    Q_OBJECT
-public:
-    MonthReviewList(MonthOverviewModel &model, const QList<OverviewAnomaly> &anomalies, bool wasShown,
-                    QWidget *parent = nullptr);
+// The rows of the month screen's "值得复查": a header with the number of memos worth a
+// review that folds the list open and shut, the line shown when there is none, and one row
+// per memo; a row with a filing day opens that memo. The screen lists them one row each.
+namespace MonthReviewList {
 
-    void unfold();
+QAbstractButton *header(MonthOverviewModel &model, qsizetype found, QWidget *parent);
+QWidget *noReviews(QWidget *parent);
+QAbstractButton *reviewRow(MonthOverviewModel &model, const OverviewAnomaly &anomaly, QWidget *parent);
 
-private:
-    QWidget *header(qsizetype found);
-    QWidget *reviewRow(const OverviewAnomaly &anomaly, QWidget *parent);
-    QWidget *body(const QList<OverviewAnomaly> &anomalies);
-
-    MonthOverviewModel &m_model;
-    // The list, when it opened or closed since the last build.
-    DSUnfoldBox *m_changing = nullptr;
-};
+} // namespace MonthReviewList

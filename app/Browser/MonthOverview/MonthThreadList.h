@@ -2,32 +2,18 @@
 
 #include "Browser/MonthOverview/MonthOverview.h"
 
-#include <QWidget>
-#include <optional>
-
-class DSUnfoldBox;
 class MonthOverviewModel;
+class QAbstractButton;
+class QWidget;
 
-// The month screen's "平行脉络": the first fifteen tag threads, each a row that unfolds to
-// its memos; a memo row opens that memo. Built anew for every state of the model: a thread
-// that opened or closed since the last build (`wasExpanded`) unfolds or folds once unfold()
-// is called on the shown list.
-class MonthThreadList : public QWidget {
-    Q_OBJECT
-public:
-    static constexpr int maxRows = 15;
+// The rows of the month screen's "平行脉络": its title, the line shown when no thread
+// formed, a thread's row that unfolds it and the row of each of its memos, which opens that
+// memo. The screen lists them one row each.
+namespace MonthThreadList {
 
-    MonthThreadList(MonthOverviewModel &model, const QList<TagThread> &threads,
-                    const std::optional<QString> &wasExpanded, QWidget *parent = nullptr);
+QWidget *title(QWidget *parent);
+QWidget *noThreads(QWidget *parent);
+QAbstractButton *threadRow(MonthOverviewModel &model, const TagThread &thread, QWidget *parent);
+QAbstractButton *entryRow(MonthOverviewModel &model, const ThreadEntry &entry, QWidget *parent);
 
-    // Moves the threads that changed to their new state.
-    void unfold();
-
-private:
-    QWidget *threadRow(const TagThread &thread, bool isLast, bool wasExpanded);
-    QWidget *entryRows(const TagThread &thread);
-
-    MonthOverviewModel &m_model;
-    // The threads that opened or closed since the last build.
-    QList<DSUnfoldBox *> m_changing;
-};
+} // namespace MonthThreadList

@@ -1,10 +1,12 @@
 #include "Browser/Trash/TrashBrowserModel.h"
 
+#include "Core/Concurrency/Background.h"
 #include "Core/Extensions/TextKit.h"
 #include "Core/Extensions/ZaveloError.h"
 #include "Editor/ViewModel/DayViewModel.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 namespace {
@@ -38,9 +40,7 @@ const QList<DayStore::TrashEntry> &noEntries()
 } // namespace
 
 TrashBrowserModel::TrashBrowserModel(Setup setup, QObject *parent)
-    : QObject(parent)
-    , m_setup(std::move(setup))
-    , m_viewModel(m_setup.viewModel)
+    : QObject(parent), m_setup(std::move(setup)), m_viewModel(m_setup.viewModel)
 {
     if (m_viewModel) {
         connect(m_viewModel, &DayViewModel::trashEntriesChanged, this, &TrashBrowserModel::trashChanged);
@@ -54,6 +54,10 @@ TrashBrowserModel::TrashBrowserModel(Setup setup, QObject *parent)
 void TrashBrowserModel::reset()
 {
     const QDateTime now = m_setup.now();
+    // The listing depends on the search and the order alone: a trash opened as it was left
+    // (every opening right after the first) is not listed again.
+    const bool relist = !m_listed || !m_searchText.isEmpty() || m_searchMode != SearchMode::tagOnly
+        || m_sortOrder != SortOrder::deleteTime;
     m_searchText.clear();
     m_foldedQuery.clear();
     m_searchMode = SearchMode::tagOnly;
@@ -63,8 +67,8 @@ void TrashBrowserModel::reset()
     m_rangeEnd = now.date();
     m_pendingDelete.clear();
     m_pendingIsRange = false;
-    m_folded.clear();
-    recompute();
+    if (relist)
+        recompute();
     Q_EMIT searchChanged();
     Q_EMIT selectionChanged();
 }
@@ -81,11 +85,13 @@ bool TrashBrowserModel::isBusy() const
 
 TrashBrowserModel::Content TrashBrowserModel::content() const
 {
-    if (m_viewModel && m_viewModel->isLoadingTrash() && trashEntries().isEmpty())
+    if ((m_viewModel && m_viewModel->isLoadingTrash() && trashEntries().isEmpty())
+        || (!m_listed && !trashEntries().isEmpty()))
         return Content::loading;
     if (m_filtered.isEmpty())
         return Content::empty;
-    if (m_searchText.isEmpty() && m_sortOrder == SortOrder::originalDate)
+    // As the listing shown was made, which a newer query may not have replaced yet.
+    if (!m_listedSearch && m_listedOrder == SortOrder::originalDate)
         return Content::grouped;
     return Content::flat;
 }
@@ -125,48 +131,60 @@ QString TrashBrowserModel::searchPlaceholder() const
 
 void TrashBrowserModel::trashChanged()
 {
-    m_folded.clear();
+    // A job still folding the old trash keeps its own table.
+    m_folds = std::make_shared<FoldedTexts>();
     recompute();
 }
 
-const TrashBrowserModel::Folded &TrashBrowserModel::foldedOf(const Entry &entry)
+namespace {
+
+// Whether the entry holds the folded query: in its tags, and in full-text mode in its body;
+// folds each text the first time a search needs it.
+bool matches(const DayStore::TrashEntry &entry, const QString &foldedQuery, TrashBrowserModel::SearchMode mode,
+             TrashBrowserModel::FoldedTexts &folds)
 {
-    auto found = m_folded.constFind(entry.id());
-    if (found != m_folded.constEnd())
-        return *found;
-    Folded folded;
-    folded.body = TrashSearchText(entry.memo.body);
-    for (const QString &tag : entry.memo.tags)
-        folded.tags.append(TrashSearchText(tag));
-    return *m_folded.insert(entry.id(), std::move(folded));
+    TrashBrowserModel::Folded &folded = folds[entry.id()];
+    if (mode == TrashBrowserModel::SearchMode::fullText) {
+        if (!folded.body)
+            folded.body = TrashSearchText(entry.memo.body);
+        if (folded.body->contains(foldedQuery))
+            return true;
+    }
+    if (!folded.tags) {
+        folded.tags.emplace();
+        for (const QString &tag : entry.memo.tags)
+            folded.tags->append(TrashSearchText(tag));
+    }
+    return std::any_of(folded.tags->cbegin(), folded.tags->cend(),
+                       [&foldedQuery](const TrashSearchText &tag) { return tag.contains(foldedQuery); });
 }
 
-bool TrashBrowserModel::matches(const Entry &entry)
-{
-    const Folded &folded = foldedOf(entry);
-    if (m_searchMode == SearchMode::fullText && folded.body.contains(m_foldedQuery))
-        return true;
-    return std::any_of(folded.tags.cbegin(), folded.tags.cend(),
-                       [this](const TrashSearchText &tag) { return tag.contains(m_foldedQuery); });
-}
+} // namespace
 
-void TrashBrowserModel::recompute()
+TrashBrowserModel::Listing TrashBrowserModel::listingOf(const Query &query)
 {
     QList<Entry> kept;
-    for (const Entry &entry : trashEntries()) {
-        if (m_searchText.isEmpty() || matches(entry))
+    for (const Entry &entry : query.entries) {
+        if (query.searchText.isEmpty() || matches(entry, query.foldedQuery, query.mode, *query.folds))
             kept.append(entry);
     }
 
-    switch (m_sortOrder) {
-    case SortOrder::deleteTime:
-        // Newest deletion first; an entry without a time (none read from disk) last.
-        std::stable_sort(kept.begin(), kept.end(), [](const Entry &a, const Entry &b) {
-            if (a.trashedAt.isValid() != b.trashedAt.isValid())
-                return a.trashedAt.isValid();
-            return a.trashedAt > b.trashedAt;
-        });
+    switch (query.order) {
+    case SortOrder::deleteTime: {
+        // Newest deletion first; an entry without a time (none read from disk) last. Each
+        // time is turned into a number once, not at every comparison.
+        QList<std::pair<qint64, Entry>> keyed;
+        keyed.reserve(kept.size());
+        for (Entry &entry : kept)
+            keyed.append(
+                {entry.trashedAt.isValid() ? entry.trashedAt.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(),
+                 std::move(entry)});
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        kept.clear();
+        for (auto &[key, entry] : keyed)
+            kept.append(std::move(entry));
         break;
+    }
     case SortOrder::originalDate:
         std::stable_sort(kept.begin(), kept.end(),
                          [](const Entry &a, const Entry &b) { return a.originalDate > b.originalDate; });
@@ -185,13 +203,49 @@ void TrashBrowserModel::recompute()
     }
     }
 
+    Listing listing;
     std::map<QDate, QList<Entry>, std::greater<>> byDay;
     for (const Entry &entry : kept)
         byDay[entry.originalDate].append(entry);
-    m_grouped.clear();
     for (auto &[day, entries] : byDay)
-        m_grouped.append(DayGroup{day, std::move(entries)});
-    m_filtered = std::move(kept);
+        listing.grouped.append(DayGroup{day, std::move(entries)});
+    listing.filtered = std::move(kept);
+    listing.searched = !query.searchText.isEmpty();
+    listing.order = query.order;
+    return listing;
+}
+
+void TrashBrowserModel::recompute()
+{
+    Query query;
+    query.entries = trashEntries();
+    query.searchText = m_searchText;
+    query.foldedQuery = m_foldedQuery;
+    query.mode = m_searchMode;
+    query.order = m_sortOrder;
+    query.folds = m_folds;
+    if (!m_setup.listing) {
+        apply(listingOf(query));
+        return;
+    }
+    // The newest query's listing is the one shown; the queue lists one query at a time, so
+    // the folded texts are only ever touched by one job.
+    const quint64 generation = ++m_listingGeneration;
+    Background::runThen(
+        *m_setup.listing, this, [query] { return listingOf(query); },
+        [this, generation](QFuture<Listing> listed) {
+            if (generation == m_listingGeneration)
+                apply(listed.result());
+        });
+}
+
+void TrashBrowserModel::apply(Listing listing)
+{
+    m_filtered = std::move(listing.filtered);
+    m_grouped = std::move(listing.grouped);
+    m_listedSearch = listing.searched;
+    m_listedOrder = listing.order;
+    m_listed = true;
     Q_EMIT listingChanged();
 }
 

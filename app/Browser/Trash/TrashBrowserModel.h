@@ -14,9 +14,11 @@
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class DayViewModel;
+class WorkExecutor;
 
 // The trash browser's state and what it derives from the day view model's trash: the
 // search, its mode and the order, the selection, the date range, the pending permanent
@@ -50,7 +52,18 @@ public:
         DayViewModel *viewModel = nullptr;
         SafetyBackup backup;
         std::function<QDateTime()> now = &QDateTime::currentDateTime;
+        // Where the listing (search, order, days) is made, one query after another: the
+        // window's serial queue; none: at once on the calling thread.
+        std::shared_ptr<WorkExecutor> listing;
     };
+
+    // The folded texts of one entry, made once per trash list, each when a search first
+    // needs it (a tag search never folds the bodies).
+    struct Folded {
+        std::optional<TrashSearchText> body;
+        std::optional<QList<TrashSearchText>> tags;
+    };
+    using FoldedTexts = QHash<QString, Folded>;
 
     explicit TrashBrowserModel(Setup setup, QObject *parent = nullptr);
 
@@ -123,16 +136,26 @@ Q_SIGNALS:
     void deleteConfirmationRequested();
 
 private:
-    // The folded texts of one entry, made once per trash list.
-    struct Folded {
-        TrashSearchText body;
-        QList<TrashSearchText> tags;
+    // What one listing is made from, and what it gives.
+    struct Query {
+        QList<Entry> entries;
+        QString searchText;
+        QString foldedQuery;
+        SearchMode mode = SearchMode::tagOnly;
+        SortOrder order = SortOrder::deleteTime;
+        std::shared_ptr<FoldedTexts> folds;
     };
+    struct Listing {
+        QList<Entry> filtered;
+        QList<DayGroup> grouped;
+        bool searched = false;
+        SortOrder order = SortOrder::deleteTime;
+    };
+    static Listing listingOf(const Query &query);
 
     void trashChanged();
     void recompute();
-    const Folded &foldedOf(const Entry &entry);
-    bool matches(const Entry &entry);
+    void apply(Listing listing);
     QList<Entry> collectSelected() const;
     // Runs `action` once the safety backup succeeded; reports the failure otherwise.
     void afterSafetyBackup(const QString &operation, std::function<void()> action);
@@ -153,5 +176,11 @@ private:
 
     QList<Entry> m_filtered;
     QList<DayGroup> m_grouped;
-    QHash<QString, Folded> m_folded;
+    bool m_listed = false;
+    // How the listing shown was made.
+    bool m_listedSearch = false;
+    SortOrder m_listedOrder = SortOrder::deleteTime;
+    // Raised by every listing started; an older one's answer is dropped.
+    quint64 m_listingGeneration = 0;
+    std::shared_ptr<FoldedTexts> m_folds = std::make_shared<FoldedTexts>();
 };

@@ -49,8 +49,7 @@ DSButton *iconButton(const QString &symbol, QColor (*color)(), const QString &ti
 } // namespace
 
 TrashBrowserView::TrashBrowserView(TrashBrowserModel::Setup setup, QWidget *parent)
-    : QWidget(parent)
-    , m_model(std::move(setup))
+    : QWidget(parent), m_model(std::move(setup))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -70,7 +69,8 @@ TrashBrowserView::TrashBrowserView(TrashBrowserModel::Setup setup, QWidget *pare
     loading->addStretch(1);
     m_loadingSpinner = new DSSpinner(20, m_loading, &DS::Colors::secondaryText);
     loading->addWidget(m_loadingSpinner, 0, Qt::AlignHCenter);
-    auto *loadingText = plainLabel(QStringLiteral("正在读取回收站…"), DS::Fonts::ui(13), DS::Colors::secondaryText(), m_loading);
+    auto *loadingText =
+        plainLabel(QStringLiteral("正在读取回收站…"), DS::Fonts::ui(13), DS::Colors::secondaryText(), m_loading);
     loading->addWidget(loadingText, 0, Qt::AlignHCenter);
     loading->addStretch(1);
     m_content->addWidget(m_loading);
@@ -97,7 +97,8 @@ QWidget *TrashBrowserView::buildHeader()
     auto *title = new QHBoxLayout;
     title->setSpacing(6);
     title->addWidget(symbolLabel(QStringLiteral("trash"), 16, DS::Colors::secondaryText(), header));
-    title->addWidget(plainLabel(QStringLiteral("回收站"), DS::Fonts::ui(16, QFont::DemiBold), DS::Colors::primaryText(), header));
+    title->addWidget(
+        plainLabel(QStringLiteral("回收站"), DS::Fonts::ui(16, QFont::DemiBold), DS::Colors::primaryText(), header));
     m_badge = plainLabel({}, DS::Fonts::ui(11), DS::Colors::secondaryText(), header);
     m_badge->setAlignment(Qt::AlignCenter);
     m_badge->setContentsMargins(6, 2, 6, 2);
@@ -232,16 +233,10 @@ void TrashBrowserView::refreshListing()
     m_searchBar->setEnabled(!busy);
     m_content->setEnabled(!busy);
     switch (m_model.content()) {
-    case TrashBrowserModel::Content::loading:
-        m_content->setCurrentWidget(m_loading);
-        break;
-    case TrashBrowserModel::Content::empty:
-        m_content->setCurrentWidget(m_emptyState);
-        break;
+    case TrashBrowserModel::Content::loading: m_content->setCurrentWidget(m_loading); break;
+    case TrashBrowserModel::Content::empty: m_content->setCurrentWidget(m_emptyState); break;
     case TrashBrowserModel::Content::grouped:
-    case TrashBrowserModel::Content::flat:
-        m_content->setCurrentWidget(m_list);
-        break;
+    case TrashBrowserModel::Content::flat: m_content->setCurrentWidget(m_list); break;
     }
     refreshSearch();
     refreshSelection();
@@ -250,7 +245,6 @@ void TrashBrowserView::refreshListing()
 void TrashBrowserView::refreshSelection()
 {
     m_selectionActions->setVisible(!m_model.selectedIds().isEmpty());
-    m_list->viewport()->update();
 }
 
 void TrashBrowserView::refreshSearch()
@@ -264,9 +258,9 @@ void TrashBrowserView::refreshSearch()
     m_sort->setCurrentIndex(m_sort->findData(int(m_model.sortOrder())));
 
     const bool searching = !text.isEmpty();
-    m_emptyIcon->setPixmap(DS::Icons::tinted(searching ? QStringLiteral("magnifyingglass") : QStringLiteral("trash.slash"),
-                                             QSize(40, 40), DS::Colors::withOpacity(DS::Colors::accent(), 0.32),
-                                             devicePixelRatioF()));
+    m_emptyIcon->setPixmap(
+        DS::Icons::tinted(searching ? QStringLiteral("magnifyingglass") : QStringLiteral("trash.slash"), QSize(40, 40),
+                          DS::Colors::withOpacity(DS::Colors::accent(), 0.32), devicePixelRatioF()));
     m_emptyTitle->setText(searching ? QStringLiteral("没有找到\"%1\"").arg(text) : QStringLiteral("回收站为空"));
     m_emptyLine->setText(searching ? QStringLiteral("换个关键词，或切换标签/全文搜索")
                                    : QStringLiteral("删除的笔记会先放在这里，确认无用后再清空"));
@@ -296,14 +290,16 @@ QMessageBox *TrashBrowserView::confirm(const QString &title, const QString &mess
 
 void TrashBrowserView::askEmpty()
 {
-    confirm(QStringLiteral("确认清空回收站？"), m_model.emptyQuestion(), QStringLiteral("清空"),
-            [this] { m_model.confirmEmpty(); }, [] {});
+    confirm(
+        QStringLiteral("确认清空回收站？"), m_model.emptyQuestion(), QStringLiteral("清空"),
+        [this] { m_model.confirmEmpty(); }, [] {});
 }
 
 void TrashBrowserView::askDelete()
 {
-    confirm(QStringLiteral("确认批量删除？"), m_model.deleteQuestion(), QStringLiteral("删除"),
-            [this] { m_model.confirmDelete(); }, [this] { m_model.cancelDelete(); });
+    confirm(
+        QStringLiteral("确认批量删除？"), m_model.deleteQuestion(), QStringLiteral("删除"),
+        [this] { m_model.confirmDelete(); }, [this] { m_model.cancelDelete(); });
 }
 
 void TrashBrowserView::openDateRange()

@@ -2,44 +2,59 @@
 
 #include "Browser/Trash/TrashEntryPreview.h"
 
-TrashListModel::TrashListModel(TrashBrowserModel &browser, QObject *parent)
-    : QAbstractListModel(parent)
-    , m_browser(browser)
+namespace {
+// Identities of entries are positive; the select-all line and day headers are negative.
+constexpr qint64 selectAllIdentity = -1;
+constexpr size_t identitySeed = 0x5472617368; // fixed: an entry keeps its identity
+} // namespace
+
+TrashListModel::TrashListModel(TrashBrowserModel &browser, QObject *parent) : QObject(parent), m_browser(browser)
 {
     connect(&browser, &TrashBrowserModel::listingChanged, this, &TrashListModel::rebuild);
     rebuild();
 }
 
-int TrashListModel::rowCount(const QModelIndex &parent) const
+const TrashListModel::Row &TrashListModel::row(int index) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    Row &shown = m_rows[index];
+    if (shown.kind != Row::Kind::entry || shown.derived)
+        return shown;
+    shown.derived = true;
+    ++m_derived;
+    shown.dayText = shown.entry->originalDate.toString(QStringLiteral("yyyy-MM-dd"));
+    const TrashSearchText preview(TrashEntryPreview::previewOf(shown.entry->memo.body));
+    shown.preview = preview.shown();
+    if (!m_browser.searchText().isEmpty())
+        shown.hit = preview.firstHit(m_browser.foldedQuery());
+    shown.tagLine = TrashEntryPreview::tagLine(shown.entry->memo.tags);
+    shown.attachmentCount = shown.entry->memo.attachments.size();
+    return shown;
 }
 
-QVariant TrashListModel::data(const QModelIndex &index, int role) const
+qint64 TrashListModel::rowIdentity(int index) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
-        return {};
-    const Row &shown = m_rows.at(index.row());
-    if (role == Qt::DisplayRole) {
-        switch (shown.kind) {
-        case Row::Kind::selectAll:
-            return m_browser.allListedSelected() ? QStringLiteral("取消全选") : QStringLiteral("全选");
-        case Row::Kind::dayHeader:
-            return shown.dayLabel;
-        case Row::Kind::entry:
-            return shown.preview;
-        }
+    const Row &shown = m_rows.at(index);
+    switch (shown.kind) {
+    case Row::Kind::selectAll: return selectAllIdentity;
+    case Row::Kind::dayHeader: return selectAllIdentity - 1 - shown.day.toJulianDay();
+    case Row::Kind::entry: break;
     }
-    return {};
+    // A 64-bit hash of the entry's folder name: the same for the entry in every listing,
+    // and positive, apart from the other kinds of rows.
+    return qint64(qHash(shown.entry->id(), identitySeed) >> 1) + 1;
 }
 
 int TrashListModel::rowOfEntry(const QString &id) const
 {
-    for (int index = 0; index < m_rows.size(); ++index) {
-        if (m_rows.at(index).kind == Row::Kind::entry && m_rows.at(index).entry.id() == id)
-            return index;
+    if (!m_entryRows) {
+        m_entryRows.emplace();
+        m_entryRows->reserve(m_rows.size());
+        for (int index = 0; index < m_rows.size(); ++index) {
+            if (m_rows.at(index).kind == Row::Kind::entry)
+                m_entryRows->insert(m_rows.at(index).entry->id(), index);
+        }
     }
-    return -1;
+    return m_entryRows->value(id, -1);
 }
 
 QString TrashListModel::dayLabel(const QDate &day)
@@ -47,33 +62,28 @@ QString TrashListModel::dayLabel(const QDate &day)
     return QStringLiteral("%1年%2月%3日").arg(day.year()).arg(day.month()).arg(day.day());
 }
 
-TrashListModel::Row TrashListModel::entryRow(const DayStore::TrashEntry &entry) const
+TrashListModel::Row TrashListModel::entryRow(const DayStore::TrashEntry &entry)
 {
     Row shown;
     shown.kind = Row::Kind::entry;
-    shown.entry = entry;
-    shown.dayText = entry.originalDate.toString(QStringLiteral("yyyy-MM-dd"));
-    const TrashSearchText preview(TrashEntryPreview::previewOf(entry.memo.body));
-    shown.preview = preview.shown();
-    if (!m_browser.searchText().isEmpty())
-        shown.hit = preview.firstHit(m_browser.foldedQuery());
-    shown.tagLine = TrashEntryPreview::tagLine(entry.memo.tags);
-    shown.attachmentCount = entry.memo.attachments.size();
+    shown.entry = &entry;
     return shown;
 }
 
 void TrashListModel::rebuild()
 {
-    QList<Row> rows;
+    m_rows.clear();
+    m_entryRows.reset();
+    m_derived = 0;
     switch (m_browser.content()) {
     case TrashBrowserModel::Content::loading:
-    case TrashBrowserModel::Content::empty:
-        break;
+    case TrashBrowserModel::Content::empty: break;
     case TrashBrowserModel::Content::flat:
-        rows.append(Row());
-        rows.last().kind = Row::Kind::selectAll;
+        m_rows.reserve(m_browser.filteredEntries().size() + 1);
+        m_rows.append(Row());
+        m_rows.last().kind = Row::Kind::selectAll;
         for (const DayStore::TrashEntry &entry : m_browser.filteredEntries())
-            rows.append(entryRow(entry));
+            m_rows.append(entryRow(entry));
         break;
     case TrashBrowserModel::Content::grouped:
         for (const TrashBrowserModel::DayGroup &group : m_browser.groupedEntries()) {
@@ -82,13 +92,11 @@ void TrashListModel::rebuild()
             header.day = group.day;
             header.dayLabel = dayLabel(group.day);
             header.dayCount = group.entries.size();
-            rows.append(std::move(header));
+            m_rows.append(std::move(header));
             for (const DayStore::TrashEntry &entry : group.entries)
-                rows.append(entryRow(entry));
+                m_rows.append(entryRow(entry));
         }
         break;
     }
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
+    Q_EMIT rowsChanged();
 }

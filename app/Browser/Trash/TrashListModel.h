@@ -3,16 +3,18 @@
 #include "Browser/Trash/TrashBrowserModel.h"
 #include "Browser/Trash/TrashSearchText.h"
 
-#include <QAbstractListModel>
 #include <QDate>
+#include <QHash>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <optional>
 
-// The rows of the trash list as one list model: the flat list's select-all line and its
-// entries, or per day a header and its entries. The texts a row draws are made here when
-// the listing changes, never while painting.
-class TrashListModel : public QAbstractListModel {
+// The rows of the trash list: the flat list's select-all line and its entries, or per day
+// a header and its entries. A listing change makes the rows; the texts an entry draws are
+// made when the row is first asked for, which only the rows near the visible area are, and
+// never while painting.
+class TrashListModel : public QObject {
     Q_OBJECT
 public:
     struct Row {
@@ -23,8 +25,11 @@ public:
         QDate day;
         QString dayLabel;
         qsizetype dayCount = 0;
-        // entry
-        DayStore::TrashEntry entry;
+        // entry: in the browser's listing, which outlives the rows (they are made anew for
+        // every new listing)
+        const DayStore::TrashEntry *entry = nullptr;
+        // The texts the entry draws, made on first use.
+        bool derived = false;
         QString dayText; // "yyyy-MM-dd"
         QString preview; // empty for a blank memo
         std::optional<TrashSearchText::Range> hit;
@@ -34,20 +39,32 @@ public:
 
     explicit TrashListModel(TrashBrowserModel &browser, QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-
-    const Row &row(int index) const { return m_rows.at(index); }
+    int rowCount() const { return int(m_rows.size()); }
+    // The row, an entry's texts made the first time it is asked for.
+    const Row &row(int index) const;
+    // The row as listed: an entry's texts may not be made yet.
+    const Row &listedRow(int index) const { return m_rows.at(index); }
     // The row of that entry, or -1.
     int rowOfEntry(const QString &id) const;
+    // Stays the same for an entry, a day header or the select-all line across listings.
+    qint64 rowIdentity(int index) const;
+    // The entry rows whose texts were made since the last listing.
+    int derivedRowCount() const { return m_derived; }
     TrashBrowserModel &browser() const { return m_browser; }
 
     static QString dayLabel(const QDate &day);
 
+Q_SIGNALS:
+    // The rows were made anew for a new listing.
+    void rowsChanged();
+
 private:
     void rebuild();
-    Row entryRow(const DayStore::TrashEntry &entry) const;
+    Row entryRow(const DayStore::TrashEntry &entry);
 
     TrashBrowserModel &m_browser;
-    QList<Row> m_rows;
+    mutable QList<Row> m_rows;
+    // Made when first asked for after a listing.
+    mutable std::optional<QHash<QString, int>> m_entryRows;
+    mutable int m_derived = 0;
 };

@@ -1,38 +1,34 @@
 #include "Browser/Trash/TrashListView.h"
 
 #include "Browser/Trash/TrashHoverButtons.h"
-#include "Browser/Trash/TrashRowDelegate.h"
+#include "Browser/Trash/TrashRowPainter.h"
+#include "Browser/Trash/TrashRowView.h"
 #include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSIcons.h"
 
 #include <QAction>
-#include <QContextMenuEvent>
 #include <QMenu>
-#include <QMouseEvent>
+#include <QVBoxLayout>
 #include <QVariantAnimation>
 
+namespace {
+// The rows span the list's width; the row painter keeps its own margins, and the list its
+// margin below the last row.
+constexpr VirtualRowArea::Spacing rowSpacing{0, 0, 0};
+constexpr int bottomMargin = 12;
+} // namespace
+
 TrashListView::TrashListView(TrashBrowserModel &browser, QWidget *parent)
-    : QListView(parent)
-    , m_browser(browser)
-    , m_model(new TrashListModel(browser, this))
-    , m_delegate(new TrashRowDelegate(this))
-    , m_hoverButtons(new TrashHoverButtons(viewport()))
-    , m_hoverFade(new QVariantAnimation(this))
+    : QWidget(parent), m_browser(browser), m_model(new TrashListModel(browser, this)),
+      m_area(new VirtualRowArea(*this, this, rowSpacing)), m_hoverButtons(new TrashHoverButtons(m_area->viewport())),
+      m_hoverFade(new QVariantAnimation(this))
 {
-    setModel(m_model);
-    setItemDelegate(m_delegate);
-    setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setResizeMode(QListView::Adjust);
-    setUniformItemSizes(false);
-    setMouseTracking(true);
-    viewport()->setAutoFillBackground(false);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, bottomMargin);
+    layout->addWidget(m_area);
+    m_area->setAnimated(false);
+    m_area->viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
-    setViewportMargins(0, 0, 0, 12);
     m_hoverButtons->hide();
     m_hoverFade->setDuration(int(DS::Anims::hover().duration.count()));
     m_hoverFade->setEasingCurve(DS::Anims::hover().curve);
@@ -40,22 +36,67 @@ TrashListView::TrashListView(TrashBrowserModel &browser, QWidget *parent)
     m_hoverFade->setEndValue(1.0);
     connect(m_hoverFade, &QVariantAnimation::valueChanged, this, &TrashListView::hoverStep);
 
-    connect(m_model, &QAbstractItemModel::modelReset, this, &TrashListView::rowsReset);
-    connect(&browser, &TrashBrowserModel::selectionChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(m_model, &TrashListModel::rowsChanged, this, &TrashListView::rowsChanged);
+    connect(&browser, &TrashBrowserModel::selectionChanged, this, &TrashListView::refreshRows);
+    connect(m_area, &VirtualRowArea::visibleRowsChanged, this, [this] { placeHoverButtons(); });
     connect(m_hoverButtons, &TrashHoverButtons::restoreClicked, this, [this] {
         const int row = m_model->rowOfEntry(m_hoveredId);
         if (row >= 0)
-            m_browser.restoreEntry(m_model->row(row).entry);
+            m_browser.restoreEntry(DayStore::TrashEntry(*m_model->listedRow(row).entry));
     });
     connect(m_hoverButtons, &TrashHoverButtons::deleteClicked, this, [this] {
         const int row = m_model->rowOfEntry(m_hoveredId);
         if (row >= 0)
-            m_browser.requestDeleteEntry(m_model->row(row).entry);
+            m_browser.requestDeleteEntry(DayStore::TrashEntry(*m_model->listedRow(row).entry));
     });
+    m_area->reload();
 }
 
-void TrashListView::rowsReset()
+int TrashListView::rowCount() const
 {
+    return m_model->rowCount();
+}
+
+qint64 TrashListView::rowIdentity(int row) const
+{
+    return m_model->rowIdentity(row);
+}
+
+int TrashListView::rowKind(int) const
+{
+    // One widget paints any kind of row.
+    return 0;
+}
+
+QWidget *TrashListView::createRow(int, QWidget *parent)
+{
+    return new TrashRowView(*this, parent);
+}
+
+void TrashListView::bindRow(QWidget *widget, int row)
+{
+    static_cast<TrashRowView *>(widget)->bind(row);
+}
+
+int TrashListView::estimatedHeight(int row) const
+{
+    return TrashRowPainter::estimatedHeight(m_model->listedRow(row), m_area->viewport()->width());
+}
+
+QWidget *TrashListView::showRow(int row)
+{
+    m_area->scrollToRow(row, VirtualRowArea::Alignment::center);
+    return rowWidget(row);
+}
+
+void TrashListView::refreshRows()
+{
+    m_area->rebind();
+}
+
+void TrashListView::rowsChanged()
+{
+    m_area->reload();
     if (m_model->rowOfEntry(m_hoveredId) < 0)
         setHoveredId({});
     else
@@ -74,116 +115,101 @@ void TrashListView::setHoveredId(const QString &id)
     placeHoverButtons(true);
 }
 
+qreal TrashListView::hoverOf(int row) const
+{
+    const TrashListModel::Row &shown = m_model->listedRow(row);
+    if (shown.kind != TrashListModel::Row::Kind::entry)
+        return 0;
+    const qreal progress = m_hoverFade->currentValue().toReal();
+    if (!m_hoveredId.isEmpty() && m_hoveredId == shown.entry->id())
+        return progress;
+    if (!m_leftId.isEmpty() && m_leftId == shown.entry->id())
+        return 1 - progress;
+    return 0;
+}
+
 void TrashListView::hoverStep()
 {
-    m_delegate->setHover(m_hoveredId, m_leftId, m_hoverFade->currentValue().toReal());
-    viewport()->update();
+    for (const QString &id : {m_hoveredId, m_leftId}) {
+        if (QWidget *widget = id.isEmpty() ? nullptr : rowWidget(m_model->rowOfEntry(id)))
+            widget->update();
+    }
 }
 
 void TrashListView::placeHoverButtons(bool arriving)
 {
-    const int row = m_model->rowOfEntry(m_hoveredId);
-    if (row < 0) {
+    QWidget *widget = m_hoveredId.isEmpty() ? nullptr : rowWidget(m_model->rowOfEntry(m_hoveredId));
+    if (!widget) {
         // They fade out where they stood, with the row's hover look.
         m_hoverButtons->disappear();
         return;
     }
-    const QRect rect = visualRect(m_model->index(row));
     m_hoverButtons->adjustSize();
-    m_hoverButtons->setGeometry(TrashRowDelegate::hoverButtonsRect(rect, m_hoverButtons->sizeHint()));
+    m_hoverButtons->setGeometry(TrashRowPainter::hoverButtonsRect(widget->geometry(), m_hoverButtons->sizeHint()));
     if (arriving || m_hoverButtons->isHidden() || m_hoverButtons->isLeaving())
         m_hoverButtons->appear();
+    else
+        m_hoverButtons->raise(); // over rows built since
 }
 
-const TrashListModel::Row *TrashListView::entryRowAt(const QPoint &point) const
+bool TrashListView::isOnEntryCard(int row, const QRect &rect, const QPoint &point) const
 {
-    const QModelIndex index = indexAt(point);
-    if (!index.isValid())
-        return nullptr;
-    const TrashListModel::Row &row = m_model->row(index.row());
-    if (row.kind != TrashListModel::Row::Kind::entry)
-        return nullptr;
-    if (!TrashRowDelegate::cardRect(visualRect(index)).contains(point))
-        return nullptr;
-    return &row;
+    return m_model->listedRow(row).kind == TrashListModel::Row::Kind::entry
+        && TrashRowPainter::cardRect(rect).contains(point);
 }
 
-void TrashListView::mouseMoveEvent(QMouseEvent *event)
+void TrashListView::pointerMoved(int row, const QRect &rect, const QPoint &point)
 {
-    const TrashListModel::Row *row = entryRowAt(event->position().toPoint());
-    setHoveredId(row ? row->entry.id() : QString());
-    QListView::mouseMoveEvent(event);
+    setHoveredId(isOnEntryCard(row, rect, point) ? m_model->listedRow(row).entry->id() : QString());
 }
 
-void TrashListView::leaveEvent(QEvent *event)
+void TrashListView::pointerLeft()
 {
-    // The overlay is a child of the viewport: moving onto it is not leaving the row.
+    // The overlay lies over the row: moving onto it is not leaving the row.
     if (!m_hoverButtons->underMouse())
         setHoveredId({});
-    QListView::leaveEvent(event);
 }
 
-void TrashListView::mousePressEvent(QMouseEvent *event)
+void TrashListView::pressed(int row, const QRect &rect, const QPoint &point)
 {
-    const QPoint point = event->position().toPoint();
-    const QModelIndex index = indexAt(point);
-    if (event->button() != Qt::LeftButton || !index.isValid()) {
-        QListView::mousePressEvent(event);
-        return;
-    }
-    const QRect rect = visualRect(index);
-    const TrashListModel::Row &row = m_model->row(index.row());
-    switch (row.kind) {
+    const TrashListModel::Row &shown = m_model->listedRow(row);
+    switch (shown.kind) {
     case TrashListModel::Row::Kind::selectAll:
-        if (TrashRowDelegate::selectAllIconRect(rect).adjusted(-4, -4, 4, 4).contains(point))
+        if (TrashRowPainter::selectAllIconRect(rect).adjusted(-4, -4, 4, 4).contains(point))
             m_browser.toggleSelectAllListed();
         break;
     case TrashListModel::Row::Kind::dayHeader:
-        if (TrashRowDelegate::daySelectRect(rect).contains(point))
-            m_browser.selectDay(row.day);
+        if (TrashRowPainter::daySelectRect(rect).contains(point))
+            m_browser.selectDay(shown.day);
         break;
     case TrashListModel::Row::Kind::entry:
-        if (TrashRowDelegate::markRect(rect).adjusted(-4, -4, 4, 4).contains(point))
-            m_browser.toggleSelected(row.entry.id());
+        if (TrashRowPainter::markRect(rect).adjusted(-4, -4, 4, 4).contains(point))
+            m_browser.toggleSelected(shown.entry->id());
         break;
     }
-    event->accept();
 }
 
 QList<QAction *> TrashListView::contextActions(int row, QObject *owner)
 {
-    const DayStore::TrashEntry entry = m_model->row(row).entry;
+    const DayStore::TrashEntry entry = *m_model->listedRow(row).entry;
     auto *restore = new QAction(QIcon(DS::Icons::tinted(QStringLiteral("arrow.uturn.backward"), QSize(14, 14),
                                                         palette().color(QPalette::Text))),
                                 QStringLiteral("恢复"), owner);
     connect(restore, &QAction::triggered, this, [this, entry] { m_browser.restoreEntry(entry); });
     auto *separator = new QAction(owner);
     separator->setSeparator(true);
-    auto *remove = new QAction(QIcon(DS::Icons::tinted(QStringLiteral("xmark.circle"), QSize(14, 14),
-                                                       palette().color(QPalette::Text))),
-                               QStringLiteral("永久删除"), owner);
+    auto *remove = new QAction(
+        QIcon(DS::Icons::tinted(QStringLiteral("xmark.circle"), QSize(14, 14), palette().color(QPalette::Text))),
+        QStringLiteral("永久删除"), owner);
     connect(remove, &QAction::triggered, this, [this, entry] { m_browser.requestDeleteEntry(entry); });
     return {restore, separator, remove};
 }
 
-void TrashListView::contextMenuEvent(QContextMenuEvent *event)
+void TrashListView::contextMenu(int row, const QRect &rect, const QPoint &point, const QPoint &globalPoint)
 {
-    const TrashListModel::Row *row = entryRowAt(event->pos());
-    if (!row)
+    if (!isOnEntryCard(row, rect, point))
         return;
     QMenu menu(this);
-    menu.addActions(contextActions(m_model->rowOfEntry(row->entry.id()), &menu));
-    menu.exec(event->globalPos());
-}
-
-void TrashListView::resizeEvent(QResizeEvent *event)
-{
-    QListView::resizeEvent(event);
-    placeHoverButtons();
-}
-
-void TrashListView::scrollContentsBy(int dx, int dy)
-{
-    QListView::scrollContentsBy(dx, dy);
-    placeHoverButtons();
+    menu.addActions(contextActions(row, &menu));
+    menu.exec(globalPoint);
 }

@@ -8,10 +8,7 @@
 #include "Core/Storage/Search/SearchIndex.h"
 
 VersionHistoryModel::VersionHistoryModel(VersionStore store, Memo memo, QDate day, QObject *parent)
-    : QObject(parent)
-    , m_store(std::move(store))
-    , m_memo(std::move(memo))
-    , m_day(day)
+    : QObject(parent), m_store(std::move(store)), m_memo(std::move(memo)), m_day(day)
 {
 }
 
@@ -24,8 +21,8 @@ void VersionHistoryModel::select(int index)
 {
     if (index < 0 || index >= m_versions.size() || index == m_selected)
         return;
-    m_selected = index;
-    Q_EMIT changed();
+    const int previous = std::exchange(m_selected, index);
+    Q_EMIT selectionChanged(previous);
 }
 
 QString VersionHistoryModel::countText() const
@@ -49,8 +46,10 @@ QString VersionHistoryModel::timeText(const QDateTime &time)
 
 void VersionHistoryModel::setBusy(bool busy)
 {
+    if (busy == m_busy)
+        return;
     m_busy = busy;
-    Q_EMIT changed();
+    Q_EMIT busyChanged(busy);
 }
 
 void VersionHistoryModel::load()
@@ -65,6 +64,7 @@ void VersionHistoryModel::load()
             m_versions = std::move(versions);
             m_selected = m_versions.isEmpty() ? -1 : 0;
             m_loaded = true;
+            Q_EMIT versionsChanged();
             setBusy(false);
         });
 }
@@ -112,6 +112,7 @@ void VersionHistoryModel::clear()
         [this](QFuture<void> done) {
             m_versions.clear();
             m_selected = -1;
+            Q_EMIT versionsChanged();
             setBusy(false);
             try {
                 done.waitForFinished();

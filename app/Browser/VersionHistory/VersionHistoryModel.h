@@ -49,7 +49,12 @@ public:
     void clear();
 
 Q_SIGNALS:
-    void changed();
+    // The list of versions changed (and with it the previewed one).
+    void versionsChanged();
+    // Another version is previewed; `previous` is the index previewed before (or -1).
+    void selectionChanged(int previous);
+    // A job started or ended.
+    void busyChanged(bool busy);
     void restored(const QDate &day);
     // The user's text of why the job failed.
     void restoreFailed(const QString &reason);

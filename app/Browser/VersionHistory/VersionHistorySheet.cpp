@@ -60,10 +60,13 @@ QWidget *versionRow(const VersionEntry &version, bool selected, QWidget *parent)
     column->addLayout(first);
     QLabel *body = plainLabel({}, DS::Fonts::ui(11), DS::Colors::secondaryText(), row);
     const QFontMetrics metrics(body->font());
-    // Two lines at most: the text up to the second line break, elided at the row's width.
-    const QStringList lines = version.memo.body.split(QLatin1Char('\n'));
-    QString shown = lines.mid(0, 2).join(QLatin1Char('\n'));
-    body->setText(shown);
+    // Two lines at most: the text up to the second line break, elided at the row's width
+    // (more than two lines' worth is never looked at).
+    constexpr qsizetype lookedAt = 400;
+    const QStringView text = QStringView(version.memo.body).left(lookedAt);
+    const qsizetype firstBreak = text.indexOf(QLatin1Char('\n'));
+    const qsizetype secondBreak = firstBreak < 0 ? -1 : text.indexOf(QLatin1Char('\n'), firstBreak + 1);
+    body->setText((secondBreak < 0 ? text : text.left(secondBreak)).toString());
     body->setWordWrap(true);
     body->setMaximumHeight(metrics.lineSpacing() * 2 + 2);
     body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -75,9 +78,7 @@ QWidget *versionRow(const VersionEntry &version, bool selected, QWidget *parent)
 
 VersionHistorySheet::VersionHistorySheet(const VersionStore &store, const Memo &memo, const QDate &day,
                                          OnRestore onRestore, QWidget *parent)
-    : QDialog(parent)
-    , m_model(store, memo, day)
-    , m_onRestore(std::move(onRestore))
+    : QDialog(parent), m_model(store, memo, day), m_onRestore(std::move(onRestore))
 {
     setWindowTitle(QStringLiteral("版本历史"));
     auto *column = new QVBoxLayout(this);
@@ -104,7 +105,13 @@ VersionHistorySheet::VersionHistorySheet(const VersionStore &store, const Memo &
     m_content->addWidget(m_loading);
     column->addWidget(m_content, 1);
 
-    connect(&m_model, &VersionHistoryModel::changed, this, &VersionHistorySheet::refresh);
+    connect(&m_model, &VersionHistoryModel::versionsChanged, this, &VersionHistorySheet::refresh);
+    connect(&m_model, &VersionHistoryModel::selectionChanged, this, [this](int previous) {
+        refreshRow(previous);
+        refreshRow(m_model.selectedIndex());
+        refreshPreview();
+    });
+    connect(&m_model, &VersionHistoryModel::busyChanged, this, &VersionHistorySheet::refreshBusy);
     connect(&m_model, &VersionHistoryModel::restored, this, [this](const QDate &restoredDay) {
         if (m_onRestore)
             m_onRestore(restoredDay);
@@ -126,7 +133,8 @@ QWidget *VersionHistorySheet::buildHeader()
     auto *title = new QHBoxLayout;
     title->setSpacing(6);
     title->addWidget(symbolLabel(QStringLiteral("clock.arrow.circlepath"), 16, DS::Colors::secondaryText(), header));
-    title->addWidget(plainLabel(QStringLiteral("版本历史"), DS::Fonts::ui(16, QFont::DemiBold), DS::Colors::primaryText(), header));
+    title->addWidget(
+        plainLabel(QStringLiteral("版本历史"), DS::Fonts::ui(16, QFont::DemiBold), DS::Colors::primaryText(), header));
     title->addWidget(plainLabel(QStringLiteral("%1号笔记").arg(m_model.memo().seqNumber), DS::Fonts::ui(11),
                                 DS::Colors::tertiaryText(), header));
     row->addLayout(title);
@@ -150,10 +158,12 @@ QWidget *VersionHistorySheet::buildEmptyState()
     column->addStretch(1);
     column->addWidget(symbolLabel(QStringLiteral("clock.badge.checkmark"), 32, DS::Colors::tertiaryText(), state), 0,
                       Qt::AlignHCenter);
-    auto *title = plainLabel(QStringLiteral("暂无版本历史"), DS::Fonts::ui(14, QFont::DemiBold), DS::Colors::secondaryText(), state);
+    auto *title = plainLabel(QStringLiteral("暂无版本历史"), DS::Fonts::ui(14, QFont::DemiBold),
+                             DS::Colors::secondaryText(), state);
     column->addWidget(title, 0, Qt::AlignHCenter);
-    auto *hint = plainLabel(QStringLiteral("当前笔记还没有可恢复的旧快照。下一次修改并保存后，Zavelo 会在覆盖前自动保留旧版本。"),
-                            DS::Fonts::ui(11), DS::Colors::tertiaryText(), state);
+    auto *hint = plainLabel(
+        QStringLiteral("当前笔记还没有可恢复的旧快照。下一次修改并保存后，Zavelo 会在覆盖前自动保留旧版本。"),
+        DS::Fonts::ui(11), DS::Colors::tertiaryText(), state);
     hint->setAlignment(Qt::AlignCenter);
     fixWrappedWidth(hint, 340);
     column->addWidget(hint, 0, Qt::AlignHCenter);
@@ -168,7 +178,8 @@ QWidget *VersionHistorySheet::buildEmptyState()
     auto *boxColumn = new QVBoxLayout(box);
     boxColumn->setContentsMargins(boxPadding, boxPadding, boxPadding, boxPadding);
     boxColumn->setSpacing(6);
-    boxColumn->addWidget(plainLabel(QStringLiteral("当前内容"), DS::Fonts::ui(11, QFont::DemiBold), DS::Colors::secondaryText(), box));
+    boxColumn->addWidget(
+        plainLabel(QStringLiteral("当前内容"), DS::Fonts::ui(11, QFont::DemiBold), DS::Colors::secondaryText(), box));
     const QString body = m_model.memo().body;
     m_currentBody = plainLabel(body.isEmpty() ? QStringLiteral("这条笔记当前没有正文。") : body, DS::Fonts::reading(16),
                                DS::Colors::primaryText(), box);
@@ -207,13 +218,15 @@ QWidget *VersionHistorySheet::buildSplit()
     m_list->setMinimumWidth(200);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { m_model.select(m_list->row(item)); });
+    connect(m_list, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { m_model.select(m_list->row(item)); });
 
     m_previewPane = new QStackedWidget(m_splitter);
     m_previewPane->setMinimumWidth(300);
     m_placeholder = new QWidget(m_previewPane);
     auto *placeholder = new QVBoxLayout(m_placeholder);
-    placeholder->addWidget(plainLabel(QStringLiteral("选择一个版本查看内容"), DS::Fonts::ui(13), DS::Colors::tertiaryText(), m_placeholder),
+    placeholder->addWidget(plainLabel(QStringLiteral("选择一个版本查看内容"), DS::Fonts::ui(13),
+                                      DS::Colors::tertiaryText(), m_placeholder),
                            0, Qt::AlignCenter);
     m_previewPane->addWidget(m_placeholder);
 
@@ -268,13 +281,14 @@ QWidget *VersionHistorySheet::buildNotFound()
     auto *column = new QVBoxLayout(state);
     column->setSpacing(14);
     column->addStretch(1);
-    column->addWidget(symbolLabel(QStringLiteral("clock.badge.questionmark"), 36, DS::Colors::secondaryText(), state), 0,
-                      Qt::AlignHCenter);
+    column->addWidget(symbolLabel(QStringLiteral("clock.badge.questionmark"), 36, DS::Colors::secondaryText(), state),
+                      0, Qt::AlignHCenter);
     column->addWidget(plainLabel(QStringLiteral("暂时找不到这条笔记的版本历史"), DS::Fonts::ui(14, QFont::DemiBold),
                                  DS::Colors::primaryText(), state),
                       0, Qt::AlignHCenter);
-    auto *hint = plainLabel(QStringLiteral("可能是这条笔记刚被移动、删除，或者页面状态还没完成刷新。回到时间线后重新点一次版本历史即可。"),
-                            DS::Fonts::ui(11), DS::Colors::secondaryText(), state);
+    auto *hint = plainLabel(
+        QStringLiteral("可能是这条笔记刚被移动、删除，或者页面状态还没完成刷新。回到时间线后重新点一次版本历史即可。"),
+        DS::Fonts::ui(11), DS::Colors::secondaryText(), state);
     hint->setAlignment(Qt::AlignCenter);
     fixWrappedWidth(hint, 300);
     column->addWidget(hint, 0, Qt::AlignHCenter);
@@ -287,29 +301,41 @@ QWidget *VersionHistorySheet::buildNotFound()
 
 void VersionHistorySheet::refresh()
 {
-    const bool busy = m_model.isBusy();
     const bool any = !m_model.versions().isEmpty();
     m_count->setText(m_model.countText());
     m_clear->setVisible(any);
+    m_content->setCurrentWidget(!m_model.hasLoaded() ? m_loading : any ? m_versionsPage : m_emptyState);
+    refreshBusy();
+    refreshList();
+    refreshPreview();
+}
+
+void VersionHistorySheet::refreshBusy()
+{
+    const bool busy = m_model.isBusy();
     m_clear->setEnabled(!busy);
     m_restore->setEnabled(!busy);
     m_recheck->setEnabled(!busy);
     m_list->setEnabled(!busy);
-    m_content->setCurrentWidget(!m_model.hasLoaded() ? m_loading : any ? m_versionsPage : m_emptyState);
-    refreshList();
-    refreshPreview();
 }
 
 void VersionHistorySheet::refreshList()
 {
     m_list->clear();
-    const QList<VersionEntry> &versions = m_model.versions();
-    for (int index = 0; index < versions.size(); ++index) {
-        auto *item = new QListWidgetItem(m_list);
-        QWidget *row = versionRow(versions.at(index), index == m_model.selectedIndex(), m_list);
-        item->setSizeHint(row->sizeHint());
-        m_list->setItemWidget(item, row);
+    for (int index = 0; index < m_model.versions().size(); ++index) {
+        new QListWidgetItem(m_list);
+        refreshRow(index);
     }
+}
+
+void VersionHistorySheet::refreshRow(int index)
+{
+    QListWidgetItem *item = m_list->item(index);
+    if (!item || index >= m_model.versions().size())
+        return;
+    QWidget *row = versionRow(m_model.versions().at(index), index == m_model.selectedIndex(), m_list);
+    item->setSizeHint(row->sizeHint());
+    m_list->setItemWidget(item, row);
 }
 
 void VersionHistorySheet::refreshPreview()
@@ -327,9 +353,10 @@ void VersionHistorySheet::refreshPreview()
     chips->setContentsMargins(0, 0, 0, 0);
     chips->setSpacing(4);
     chips->setAlignment(Qt::AlignLeft);
-    const QString chipStyle = QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 2px 6px; }")
-                                  .arg(DS::Colors::withOpacity(DS::Colors::accent(), 0.1).name(QColor::HexArgb),
-                                       DS::Colors::accent().name(QColor::HexArgb));
+    const QString chipStyle =
+        QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 2px 6px; }")
+            .arg(DS::Colors::withOpacity(DS::Colors::accent(), 0.1).name(QColor::HexArgb),
+                 DS::Colors::accent().name(QColor::HexArgb));
     for (const QString &tag : version->memo.tags) {
         if (tag.startsWith(QLatin1Char('_')))
             continue;
@@ -371,8 +398,8 @@ QMessageBox *VersionHistorySheet::showAlert(const QString &title, const QString 
 void VersionHistorySheet::askRestore()
 {
     auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("恢复此版本？"),
-                                QStringLiteral("当前内容将被替换为所选版本。恢复前的版本会自动保存。"), QMessageBox::NoButton,
-                                this);
+                                QStringLiteral("当前内容将被替换为所选版本。恢复前的版本会自动保存。"),
+                                QMessageBox::NoButton, this);
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);

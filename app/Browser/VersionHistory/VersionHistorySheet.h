@@ -49,8 +49,12 @@ private:
     QWidget *buildEmptyState();
     QWidget *buildSplit();
     QWidget *buildNotFound();
+    // The versions changed: everything.
     void refresh();
+    void refreshBusy();
     void refreshList();
+    // The row of the version at that index, built anew.
+    void refreshRow(int index);
     void refreshPreview();
     void askRestore();
     void askClear();

@@ -97,7 +97,9 @@ std::optional<DayStore::TrashEntry> readTrashEntry(const QString &trashDir, cons
         if (!origin)
             return std::nullopt;
         const QString content = FileKit::readUtf8(childPath(folder, trashMemoFileName));
-        const QDateTime trashedAt = QFileInfo(childPath(folder, trashMetaFileName)).lastModified();
+        // In UTC: the trash is ordered by this moment, and turning local times into moments
+        // costs more than ordering a long trash does.
+        const QDateTime trashedAt = QFileInfo(childPath(folder, trashMetaFileName)).lastModified().toUTC();
         return DayStore::TrashEntry{origin->day, MemoStore::parseMemoFile(content, origin->seqNumber), name, trashedAt};
     } catch (const std::exception &) {
         return std::nullopt;
@@ -137,9 +139,7 @@ DayStore::SequenceExhausted::SequenceExhausted()
 }
 
 DayStore::DayStore(DiskPaths paths, StorageClock clock)
-    : m_paths(std::move(paths))
-    , m_memoStore(m_paths)
-    , m_clock(std::move(clock))
+    : m_paths(std::move(paths)), m_memoStore(m_paths), m_clock(std::move(clock))
 {
 }
 
@@ -503,8 +503,8 @@ QString DayStore::trashMemo(const QDate &day, const Memo &memo)
     return writes().write([&] {
         validateUpdate(memo, day, memo);
 
-        const QString subdir = uniqueTrashSubdir(DateKit::dayText(day) + QLatin1Char('_')
-                                                 + QString::asprintf("%03d", memo.seqNumber));
+        const QString subdir =
+            uniqueTrashSubdir(DateKit::dayText(day) + QLatin1Char('_') + QString::asprintf("%03d", memo.seqNumber));
         // The entry is put together under a hidden name, meta file first, and renamed into
         // place whole, so it is listed complete or not at all. A process that dies once the
         // memo file has left its day leaves the hidden folder, which the next start
@@ -565,7 +565,8 @@ bool DayStore::returnAttachments(const QDate &day, const QString &folder) const
         if (FileKit::moveIfFree(source, target))
             continue;
         qCCritical(Logger::storage).noquote()
-            << QStringLiteral("⚠️ DayStore.restoreMemo: 附件 %1 在目标位置已存在，跳过恢复").arg(Logger::privateValue(name));
+            << QStringLiteral("⚠️ DayStore.restoreMemo: 附件 %1 在目标位置已存在，跳过恢复")
+                   .arg(Logger::privateValue(name));
         // The day's file stays. The entry's file may go with the entry only when it is the
         // same (a copy taken because another memo of the day shares the file).
         if (!surelySameContent(source, target))

@@ -121,7 +121,9 @@ void MemoCardAttachmentActions::copyImage(const QString &storedName)
     const QString path = MemoCardAudioActions::filePath(m_card.inputs(), storedName);
     if (path.isEmpty() || !AttachmentCardView::isPreviewableImage(storedName))
         return;
-    Background::run([path] { return ImageFileReader::read(path); }).then(this, [](const QImage &image) {
+    Background::run([path] {
+        return ImageFileReader::read(path, ImageFileReader::copySide);
+    }).then(this, [](const QImage &image) {
         if (!image.isNull())
             ClipboardWriter::shared().writeImage(image);
     });

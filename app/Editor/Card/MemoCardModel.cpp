@@ -1,15 +1,11 @@
 #include "Editor/Card/MemoCardModel.h"
 
+#include "Core/Concurrency/Background.h"
 #include "Core/Extensions/TextKit.h"
-#include "Core/LinkDetector.h"
-#include "Core/MemoTextUtilities.h"
 #include "Core/ScrollActivityTracker.h"
-#include "Core/TagParser.h"
-#include "Core/TextStats.h"
 #include "Editor/Card/ActiveMemoBinding.h"
 #include "Editor/Card/MemoCardReadAloud.h"
 #include "Editor/Card/MemoCardText.h"
-#include "Editor/Markdown/MemoBodyKit.h"
 #include "Editor/Markdown/SearchSnippetKit.h"
 
 #include <QPointer>
@@ -86,20 +82,7 @@ void MemoCardModel::deriveAll()
     for (const QString &name : memo.attachments)
         (MemoCardText::isAudioAttachment(name) ? m_audioFiles : m_otherFiles).append(name);
 
-    const QString stripped = MemoTextUtilities::stripOriginalComment(memo.body);
-    m_tagFreeText = TagParser::removingInlineTags(stripped);
-    m_collapsible = MemoBodyKit::shouldCollapse(stripped);
-    if (m_links.isEmpty() || m_linksBody != memo.body) {
-        m_links = LinkDetector::links(memo.body);
-        m_linksBody = memo.body;
-    }
-    // The kept text comes from the comment that ends the body (the one the shown text
-    // leaves out), never from a comment the writer typed inside it.
-    const qsizetype keptFrom = stripped.isEmpty() ? 0 : memo.body.indexOf(stripped) + stripped.size();
-    const QString trailing = memo.body.mid(keptFrom);
-    m_originalText = TextKit::isBlank(trailing) ? std::nullopt : MemoTextUtilities::extractOriginal(trailing);
-    m_aiMarker = MemoTextUtilities::hasOriginalComment(memo.body);
-    m_meaningfulCount = TextStats::meaningfulCount(stripped);
+    deriveBody();
 
     m_visibleTags.clear();
     for (const QString &tag : memo.tags)
@@ -118,10 +101,52 @@ void MemoCardModel::deriveAll()
     deriveActions();
 }
 
+void MemoCardModel::deriveBody()
+{
+    const QString &body = m_inputs.memo.body;
+    const bool linksAsChips = m_inputs.displayConfig.linkDisplayMode == LinkDisplayMode::card;
+    // A rebind hands the card the same body again: nothing to derive.
+    const bool sameBody = m_hasFacts && (m_factsBody.isSharedWith(body) || m_factsBody == body);
+    if (sameBody && linksAsChips == m_factsLinksAsChips)
+        return;
+    m_hasFacts = true;
+    m_factsBody = body;
+    m_factsLinksAsChips = linksAsChips;
+    ++m_factsGeneration;
+    if (!MemoCardBodyFacts::isLong(body)) {
+        m_facts = MemoCardBodyFacts::of(body, true, linksAsChips);
+        return;
+    }
+    m_facts = MemoCardBodyFacts::startOf(body);
+    deriveWholeBody();
+}
+
+void MemoCardModel::deriveWholeBody()
+{
+    const quint64 generation = ++m_factsGeneration;
+    Background::runThen(
+        this,
+        [body = m_factsBody, expanded = m_expanded, linksAsChips = m_factsLinksAsChips] {
+            return MemoCardBodyFacts::of(body, expanded, linksAsChips);
+        },
+        [this, generation](QFuture<MemoCardBodyFacts> derived) {
+            if (generation != m_factsGeneration)
+                return;
+            m_facts = derived.result();
+            deriveContent();
+            notify();
+        });
+}
+
 void MemoCardModel::deriveContent()
 {
-    m_linkChips = m_inputs.displayConfig.linkDisplayMode == LinkDisplayMode::card && !m_links.isEmpty();
-    m_displayText = MemoCardText::displayText(m_tagFreeText, m_collapsible, m_expanded, m_linkChips);
+    m_linkChips = m_factsLinksAsChips && !m_facts.links.isEmpty();
+    if (m_facts.collapsible && !m_expanded)
+        m_displayText = m_linkChips ? MemoCardText::stripBareURLs(m_facts.preview) : m_facts.preview;
+    else if (m_facts.expandedText)
+        m_displayText = *m_facts.expandedText;
+    else
+        m_displayText = m_facts.preview; // the expanded text of a long body is on its way
     m_matchCount = MemoCardText::matchCount(m_inputs.memo.body, m_memoSearchQuery);
 }
 
@@ -194,7 +219,7 @@ MemoCardModel::PinBadge MemoCardModel::pinBadge() const
 
 bool MemoCardModel::showsTagRow() const
 {
-    return !m_visibleTags.isEmpty() || m_showTagEditor || m_meaningfulCount >= 1;
+    return !m_visibleTags.isEmpty() || m_showTagEditor || m_facts.meaningfulCount >= 1;
 }
 
 void MemoCardModel::setHovering(bool hovering)
@@ -338,6 +363,13 @@ void MemoCardModel::closeMemoSearch()
 void MemoCardModel::toggleBodyExpanded()
 {
     m_expanded = !m_expanded;
+    if (isLongBody()) {
+        // A long body's expanded text is made when asked for and let go when folded.
+        if (m_expanded && !m_facts.expandedText)
+            deriveWholeBody();
+        else if (!m_expanded)
+            m_facts.expandedText.reset();
+    }
     deriveContent();
     notify();
 }
@@ -346,9 +378,7 @@ void MemoCardModel::collapseBody()
 {
     if (!m_hovering || !m_expanded)
         return;
-    m_expanded = false;
-    deriveContent();
-    notify();
+    toggleBodyExpanded();
 }
 
 void MemoCardModel::toggleOriginalText()

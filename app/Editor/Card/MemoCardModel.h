@@ -3,6 +3,7 @@
 #include "Core/DetectedLink.h"
 #include "Core/Extensions/TimerKit.h"
 #include "Editor/Card/MemoCardAction.h"
+#include "Editor/Card/MemoCardBodyFacts.h"
 #include "Editor/Card/MemoCardInputs.h"
 
 #include <QDate>
@@ -15,6 +16,10 @@
 // everything derived from both (computed once per change, never while painting) and every
 // action of its header, toolbar and menu. The card never writes a file: changes leave
 // through the inputs' callbacks. Main thread only.
+//
+// A long body (MemoCardBodyFacts::longBody) is derived on the main thread only as far as its
+// collapsed form shows it, from its start; the whole of it, and the text of the expanded
+// form, on the worker pool. Until that arrives the card shows the start of the body.
 class MemoCardModel : public QObject {
     Q_OBJECT
 public:
@@ -39,12 +44,14 @@ public:
     const QStringList &audioFiles() const { return m_audioFiles; }
     const QStringList &otherFiles() const { return m_otherFiles; }
     bool isBodyEmpty() const { return m_inputs.memo.body.isEmpty(); }
-    bool isCollapsible() const { return m_collapsible; }
+    bool isCollapsible() const { return m_facts.collapsible; }
     bool showsLinkChips() const { return m_linkChips; }
     const QString &displayText() const { return m_displayText; }
-    const QList<DetectedLink> &detectedLinks() const { return m_links; }
-    const std::optional<QString> &originalText() const { return m_originalText; }
-    bool showsAIMarker() const { return m_aiMarker; }
+    const QList<DetectedLink> &detectedLinks() const { return m_facts.links; }
+    const std::optional<QString> &originalText() const { return m_facts.originalText; }
+    bool showsAIMarker() const { return m_facts.aiMarker; }
+    // False while the whole of a long body is still being derived.
+    bool isBodyDerived() const { return m_facts.complete && (!m_expanded || !isLongBody() || m_facts.expandedText); }
     QString highlightKeyword() const;
     int memoSearchMatchCount() const { return m_matchCount; }
     bool showsSearchBanner() const;
@@ -56,7 +63,7 @@ public:
     PinBadge pinBadge() const;
     const QStringList &visibleTags() const { return m_visibleTags; }
     // Ideographs and English words of the body without its kept comment.
-    int meaningfulCount() const { return m_meaningfulCount; }
+    int meaningfulCount() const { return m_facts.meaningfulCount; }
     bool showsTagRow() const;
     const QList<MemoCardToolbarItem> &toolbarItems() const { return m_toolbarItems; }
     const QList<MemoCardMenuEntry> &menuEntries() const { return m_menuEntries; }
@@ -125,6 +132,11 @@ Q_SIGNALS:
 private:
     void resetState();
     void deriveAll();
+    // The body's facts, when the body or the link mode changed.
+    void deriveBody();
+    // The whole of a long body on the worker pool, with the expanded text when expanded.
+    void deriveWholeBody();
+    bool isLongBody() const { return MemoCardBodyFacts::isLong(m_inputs.memo.body); }
     void deriveContent();
     void deriveActions();
     void setHovering(bool hovering);
@@ -139,21 +151,21 @@ private:
     bool m_hidden = false;
     QStringList m_audioFiles;
     QStringList m_otherFiles;
-    bool m_collapsible = false;
+    MemoCardBodyFacts m_facts;
+    // What m_facts were derived from: the body and whether links show as chips.
+    QString m_factsBody;
+    bool m_factsLinksAsChips = false;
+    bool m_hasFacts = false;
+    // Raised by every derivation of the whole body started; an older one's answer is dropped.
+    quint64 m_factsGeneration = 0;
     bool m_linkChips = false;
-    QString m_tagFreeText;
     QString m_displayText;
-    QString m_linksBody;
-    QList<DetectedLink> m_links;
-    std::optional<QString> m_originalText;
-    bool m_aiMarker = false;
     int m_matchCount = 0;
     QString m_bannerText;
     bool m_bannerIsTagFallback = false;
     QString m_headerDateText;
     QString m_moodText;
     QStringList m_visibleTags;
-    int m_meaningfulCount = 0;
     QList<MemoCardToolbarItem> m_toolbarItems;
     QList<MemoCardMenuEntry> m_menuEntries;
 

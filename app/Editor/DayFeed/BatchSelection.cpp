@@ -1,6 +1,5 @@
 #include "Editor/DayFeed/BatchSelection.h"
 
-#include "Core/MemoRowKey.h"
 #include "Editor/DayFeed/DayFeedRows.h"
 #include "Editor/DayFeed/FeedRowIndex.h"
 
@@ -16,34 +15,44 @@ void BatchSelection::begin()
 
 void BatchSelection::exit()
 {
-    if (!m_selecting && m_keys.isEmpty())
+    if (!m_selecting && m_picked.isEmpty())
         return;
     m_selecting = false;
-    m_keys.clear();
+    m_picked.clear();
+    picksChanged();
+}
+
+void BatchSelection::picksChanged()
+{
+    m_count = {};
     Q_EMIT changed();
+}
+
+bool BatchSelection::isSelected(const QString &rowKey) const
+{
+    const auto identity = DayFeedRows::identityOfKey(rowKey);
+    return identity && isSelected(*identity);
 }
 
 void BatchSelection::toggle(const QString &rowKey)
 {
-    if (m_keys.remove(rowKey) == 0)
-        m_keys.insert(rowKey, DayFeedRows::identityOfKey(rowKey).value_or(-1));
-    Q_EMIT changed();
-}
-
-QList<int> BatchSelection::displayedRows(const FeedRowIndex &displayed) const
-{
-    QList<int> rows;
-    for (const qint64 identity : m_keys) {
-        const int row = displayed.rowOf(identity);
-        if (row >= 0)
-            rows.append(row);
-    }
-    return rows;
+    // A text that names no row still counts as a pick of nothing, so that it can be dropped again.
+    const qint64 identity = DayFeedRows::identityOfKey(rowKey).value_or(-1);
+    if (!m_picked.remove(identity))
+        m_picked.insert(identity);
+    picksChanged();
 }
 
 int BatchSelection::displayedCount(const FeedRowIndex &displayed) const
 {
-    return int(displayedRows(displayed).size());
+    if (m_count.index == &displayed && m_count.indexRevision == displayed.revision() && m_count.count >= 0)
+        return m_count.count;
+    int count = 0;
+    for (const qint64 identity : m_picked)
+        if (displayed.rowOf(identity) >= 0)
+            ++count;
+    m_count = {&displayed, displayed.revision(), count};
+    return count;
 }
 
 bool BatchSelection::isAllSelected(const FeedRowIndex &displayed) const
@@ -51,22 +60,21 @@ bool BatchSelection::isAllSelected(const FeedRowIndex &displayed) const
     return displayed.count() > 0 && displayedCount(displayed) == displayed.count();
 }
 
-void BatchSelection::toggleSelectAll(const QList<MemoEntry> &rows, const FeedRowIndex &displayed)
+void BatchSelection::toggleSelectAll(const FeedRowIndex &displayed)
 {
     const bool clear = isAllSelected(displayed);
-    m_keys.clear();
-    if (!clear) {
-        m_keys.reserve(rows.size());
-        for (const MemoEntry &entry : rows)
-            m_keys.insert(MemoRowKey::make(entry.date, entry.memo.seqNumber),
-                          DayFeedRows::rowIdentity(entry.date, entry.memo.seqNumber));
-    }
-    Q_EMIT changed();
+    m_picked = clear ? QSet<qint64>() : displayed.identities();
+    picksChanged();
 }
 
 QList<MemoEntry> BatchSelection::collect(const QList<MemoEntry> &rows, const FeedRowIndex &displayed) const
 {
-    QList<int> picked = displayedRows(displayed);
+    QList<int> picked;
+    for (const qint64 identity : m_picked) {
+        const int row = displayed.rowOf(identity);
+        if (row >= 0)
+            picked.append(row);
+    }
     std::sort(picked.begin(), picked.end());
     QList<MemoEntry> memos;
     memos.reserve(picked.size());

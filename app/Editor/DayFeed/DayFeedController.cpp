@@ -12,9 +12,7 @@
 #include "Editor/ViewModel/DayViewModel.h"
 
 DayFeedController::DayFeedController(Setup setup, QObject *parent)
-    : QObject(parent),
-      m_setup(std::move(setup)),
-      m_scrollTargets(m_setup.scheduler),
+    : QObject(parent), m_setup(std::move(setup)), m_scrollTargets(m_setup.scheduler),
       m_scrollActivity(m_setup.scheduler)
 {
     DayViewModel *model = m_setup.model;
@@ -148,8 +146,7 @@ MemoCardInputs DayFeedController::cardInputs(int row) const
     inputs.date = memo.date;
     if (m_setup.tagConfig)
         inputs.tagColors = m_setup.tagConfig->config().colors;
-    inputs.seriesNumber =
-        DayFeedRows::seriesNumber(row, m_timelineCount, display.seriesNumberAscending);
+    inputs.seriesNumber = DayFeedRows::seriesNumber(row, m_timelineCount, display.seriesNumberAscending);
     inputs.callbacks = callbacksFor(memo);
     const AIConfig &ai = model().aiConfig();
     if (ai.features.beautify && ai.isConfigured())
@@ -273,7 +270,7 @@ bool DayFeedController::isAllSelected() const
 
 void DayFeedController::toggleSelectAll()
 {
-    m_batch.toggleSelectAll(m_rows, m_rowIndex);
+    m_batch.toggleSelectAll(m_rowIndex);
 }
 
 QList<MemoEntry> DayFeedController::collectSelectedMemos() const
@@ -345,7 +342,9 @@ void DayFeedController::exportSelectedMemos(QWidget *window, SaveFileChooser &ch
 
 bool DayFeedController::showsEmptyState() const
 {
-    return model().allMemos().isEmpty();
+    // While a timeline loads (the first one at start among them) nothing is known to be
+    // missing: the feed shows its loading footer, never "还没有笔记" over memos that exist.
+    return model().allMemos().isEmpty() && !model().isLoadingTimeline();
 }
 
 void DayFeedController::versionRestored(const QDate &day)

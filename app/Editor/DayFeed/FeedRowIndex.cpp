@@ -4,6 +4,7 @@
 
 void FeedRowIndex::rebuild(const QList<MemoEntry> &rows)
 {
+    ++m_revision;
     m_rows.clear();
     m_rows.reserve(rows.size());
     m_count = int(rows.size());
@@ -16,4 +17,13 @@ int FeedRowIndex::rowOfKey(const QString &rowKey) const
 {
     const auto identity = DayFeedRows::identityOfKey(rowKey);
     return identity ? rowOf(*identity) : -1;
+}
+
+QSet<qint64> FeedRowIndex::identities() const
+{
+    QSet<qint64> all;
+    all.reserve(m_rows.size());
+    for (auto row = m_rows.keyBegin(); row != m_rows.keyEnd(); ++row)
+        all.insert(*row);
+    return all;
 }

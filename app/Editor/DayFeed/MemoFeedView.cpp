@@ -44,6 +44,16 @@ DSButton *jumpButton(const QString &symbol, QWidget *parent)
     return button;
 }
 
+VirtualRowArea::Alignment areaAlignment(FeedScrollTargets::Alignment alignment)
+{
+    switch (alignment) {
+    case FeedScrollTargets::Alignment::top: return VirtualRowArea::Alignment::top;
+    case FeedScrollTargets::Alignment::center: return VirtualRowArea::Alignment::center;
+    case FeedScrollTargets::Alignment::bottom: return VirtualRowArea::Alignment::bottom;
+    }
+    return VirtualRowArea::Alignment::top;
+}
+
 } // namespace
 
 MemoFeedView::MemoFeedView(DayFeedController &controller, MemoCardFactory cardFactory, QWidget *parent)
@@ -79,7 +89,7 @@ MemoFeedView::MemoFeedView(DayFeedController &controller, MemoCardFactory cardFa
             [this](int row, FeedScrollTargets::Alignment alignment) {
                 // The summary heads the results: bringing the first memo to the top shows it too.
                 const bool first = row == 0 && alignment == FeedScrollTargets::Alignment::top;
-                m_area->scrollToRow(first ? 0 : areaRow(row), alignment);
+                m_area->scrollToRow(first ? 0 : areaRow(row), areaAlignment(alignment));
             });
     connect(m_area, &VirtualRowArea::visibleRowsChanged, this, &MemoFeedView::visibleRowsChanged);
     // Rows that slide under a still pointer get no leave event: when they come to rest the
@@ -96,10 +106,8 @@ int MemoFeedView::rowCount() const
 qint64 MemoFeedView::rowIdentity(int row) const
 {
     switch (rowKind(row)) {
-    case summaryKind:
-        return summaryIdentity;
-    case footerKind:
-        return footerIdentity;
+    case summaryKind: return summaryIdentity;
+    case footerKind: return footerIdentity;
     default: {
         const MemoEntry &entry = m_controller.entry(row - (m_hasSummary ? 1 : 0));
         return DayFeedRows::rowIdentity(entry.date, entry.memo.seqNumber);
@@ -119,12 +127,9 @@ int MemoFeedView::rowKind(int row) const
 QWidget *MemoFeedView::createRow(int kind, QWidget *parent)
 {
     switch (kind) {
-    case summaryKind:
-        return new SearchSummaryBar(parent);
-    case footerKind:
-        return new FeedFooterView(m_controller, parent);
-    default:
-        return new MemoRowView(m_controller, m_cardFactory, parent);
+    case summaryKind: return new SearchSummaryBar(parent);
+    case footerKind: return new FeedFooterView(m_controller, parent);
+    default: return new MemoRowView(m_controller, m_cardFactory, parent);
     }
 }
 
@@ -132,24 +137,19 @@ void MemoFeedView::bindRow(QWidget *widget, int row)
 {
     switch (rowKind(row)) {
     case summaryKind:
-        static_cast<SearchSummaryBar *>(widget)->bind(m_controller.searchSummaryTitle(), m_controller.searchCountText());
+        static_cast<SearchSummaryBar *>(widget)->bind(m_controller.searchSummaryTitle(),
+                                                      m_controller.searchCountText());
         break;
-    case footerKind:
-        static_cast<FeedFooterView *>(widget)->bind(m_footer);
-        break;
-    default:
-        static_cast<MemoRowView *>(widget)->bind(row - (m_hasSummary ? 1 : 0));
-        break;
+    case footerKind: static_cast<FeedFooterView *>(widget)->bind(m_footer); break;
+    default: static_cast<MemoRowView *>(widget)->bind(row - (m_hasSummary ? 1 : 0)); break;
     }
 }
 
 int MemoFeedView::estimatedHeight(int row) const
 {
     switch (rowKind(row)) {
-    case summaryKind:
-        return 34;
-    case footerKind:
-        return 52;
+    case summaryKind: return 34;
+    case footerKind: return 52;
     default: {
         const int memoRow = row - (m_hasSummary ? 1 : 0);
         return 110 + (m_controller.showsHeader(memoRow) ? 34 : 0);

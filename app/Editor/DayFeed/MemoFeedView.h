@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Core/Ui/VirtualRowArea.h"
 #include "Editor/Card/MemoCardWidget.h"
 #include "Editor/DayFeed/DayFeedController.h"
-#include "Editor/DayFeed/VirtualRowArea.h"
 
 #include <QWidget>
 

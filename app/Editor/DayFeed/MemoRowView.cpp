@@ -2,6 +2,7 @@
 
 #include "DesignSystem/DS.h"
 #include "Editor/DayFeed/DayFeedController.h"
+#include "Editor/DayFeed/DayFeedRows.h"
 #include "Editor/DayFeed/DayHeaderView.h"
 
 #include <QEvent>
@@ -59,6 +60,7 @@ void MemoRowView::bind(int row)
 {
     const MemoEntry &entry = m_controller.entry(row);
     m_rowKey = m_controller.rowKey(row);
+    m_rowIdentity = DayFeedRows::rowIdentity(entry.date, entry.memo.seqNumber);
     const bool startsDay = m_controller.showsHeader(row);
     m_header->setVisible(startsDay);
     if (startsDay)
@@ -78,7 +80,7 @@ void MemoRowView::bind(int row)
 void MemoRowView::refreshSelection()
 {
     const bool selecting = m_controller.batch().isSelecting();
-    m_mark->selected = selecting && m_controller.batch().isSelected(m_rowKey);
+    m_mark->selected = selecting && m_controller.batch().isSelected(m_rowIdentity);
     m_mark->setVisible(selecting);
     if (selecting) {
         if (m_card)

@@ -39,4 +39,5 @@ private:
     MemoCardWidget *m_card = nullptr;
     SelectionMark *m_mark;
     QString m_rowKey;
+    qint64 m_rowIdentity = -1;
 };

@@ -32,6 +32,8 @@
 namespace {
 
 constexpr std::chrono::milliseconds textMetricsDelay{220};
+// A text longer than this is counted and searched for links on the worker pool.
+constexpr qsizetype longText = 32 * 1024;
 
 const QString recordingBusyMessage = QStringLiteral("请先结束录音并等待转写完成。");
 
@@ -56,6 +58,8 @@ struct FocusMemoEditorModel::State {
     int bodyWordCount = 0;
     QList<DetectedLink> detectedLinks;
     TimerKit::CancelAction cancelTextMetrics;
+    // Raised by every measuring of the text; an older one's answer is dropped.
+    quint64 metricsGeneration = 0;
     bool previewMode = false;
     std::optional<QString> focusError;
     bool saving = false;
@@ -83,8 +87,7 @@ FocusMemoEditorModel::FocusMemoEditorModel(FocusEditorRequest request, FocusEdit
     const Memo &memo = d->request.memo;
     d->copy = FocusWorkingCopy::fromMemo(memo);
     d->previewMode = !TextKit::isBlank(d->copy.bodyText);
-    d->bodyWordCount = TextStats::meaningfulCount(d->copy.bodyText);
-    d->detectedLinks = LinkDetector::links(d->copy.bodyText);
+    measureText(d->copy.bodyText);
     if (d->environment.recordingController)
         d->recorder = d->environment.recordingController(this);
     d->drafts = std::make_unique<FocusDraftKeeper>(
@@ -278,10 +281,30 @@ void FocusMemoEditorModel::scheduleTextMetricsRefresh(const QString &text)
     // The text as typed now, not as it is when the wait ends.
     d->cancelTextMetrics = d->environment.scheduler(textMetricsDelay, [this, text] {
         d->cancelTextMetrics = nullptr;
+        measureText(text);
+    });
+}
+
+void FocusMemoEditorModel::measureText(const QString &text)
+{
+    const quint64 generation = ++d->metricsGeneration;
+    if (text.size() <= longText) {
         d->bodyWordCount = TextStats::meaningfulCount(text);
         d->detectedLinks = LinkDetector::links(text);
         Q_EMIT textMetricsChanged();
-    });
+        return;
+    }
+    Background::runThen(
+        this,
+        [text] {
+            return std::pair{TextStats::meaningfulCount(text), LinkDetector::links(text)};
+        },
+        [this, generation](QFuture<std::pair<int, QList<DetectedLink>>> measured) {
+            if (generation != d->metricsGeneration)
+                return;
+            std::tie(d->bodyWordCount, d->detectedLinks) = measured.result();
+            Q_EMIT textMetricsChanged();
+        });
 }
 
 // ---- Panes -------------------------------------------------------------------------------

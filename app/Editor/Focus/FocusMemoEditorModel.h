@@ -209,6 +209,9 @@ Q_SIGNALS:
 private:
     struct State;
     void setFocusError(const std::optional<QString> &message);
+    // The count and links of the text: at once for a short text, on the worker pool for a
+    // long one (the newest text's answer wins).
+    void measureText(const QString &text);
     void scheduleTextMetricsRefresh(const QString &text);
     void setupRecordingController();
     void restoreFocusDraftIfNeeded();

@@ -5,6 +5,12 @@
 #include <QString>
 #include <optional>
 
+// The two rule sets of live styling.
+enum class LiveMarkdownRules {
+    QuickInput,  // bold from the shared bold spans, which may run over lines; colour spans change the colour only
+    FocusEditor, // bold within one line; colour spans are also medium weight
+};
+
 // The look of one stretch of an editor's text under live styling, in roles the view turns
 // into fonts and colours of its theme. Display only: the text itself never changes.
 struct LiveMarkdownStyle {
@@ -19,7 +25,7 @@ struct LiveMarkdownStyle {
     Foreground foreground = Foreground::Primary;
     Background background = Background::None;
     QColor color; // for Foreground::Custom
-    QString tag; // for the Tag roles
+    QString tag;  // for the Tag roles
 
     bool operator==(const LiveMarkdownStyle &) const = default;
 };

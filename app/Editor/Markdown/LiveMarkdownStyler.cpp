@@ -1,19 +1,16 @@
 #include "Editor/Markdown/LiveMarkdownStyler.h"
 
-#include "Core/Extensions/ColorCode.h"
 #include "Core/TagParser.h"
-#include "Editor/Markdown/MarkdownFontSize.h"
-#include "Editor/Markdown/MarkdownInlinePreviewRanges.h"
 
 #include <QRegularExpression>
-#include <functional>
+#include <algorithm>
 #include <vector>
 
 namespace LiveMarkdownStyler {
 namespace {
 
 using Style = LiveMarkdownStyle;
-using Paint = std::function<void(Style &)>;
+using Span = LiveMarkdownReach::Span;
 
 const QRegularExpression &boldPattern()
 {
@@ -30,56 +27,31 @@ const QRegularExpression &codePattern()
     static const QRegularExpression pattern(QStringLiteral(R"(`([^`\n]+?)`)"));
     return pattern;
 }
-// Spans may run over lines, in both rule sets: a span styled one way when the view is
-// filled and another at the next keystroke would flicker.
-const QRegularExpression &colorSpanPattern()
-{
-    static const QRegularExpression pattern(
-        QStringLiteral(R"re(<span\s+style="color:\s*(#[0-9A-Fa-f]{6})">([\s\S]*?)</span>)re"));
-    return pattern;
-}
-const QRegularExpression &fontSizeSpanPattern()
-{
-    static const QRegularExpression pattern(QStringLiteral(R"re(<span\s+style="font-size:\s*(\d+)px">([\s\S]*?)</span>)re"));
-    return pattern;
-}
 
-class StyleCanvas {
-public:
-    explicit StyleCanvas(qsizetype length) : m_styles(size_t(length)) {}
+// What one rule does to the stretch it covers. The rules are applied in this order, so a
+// later one wins where two overlap; matches of one rule never overlap.
+enum class Layer { tag, bold, italic, code, color, fontSize };
+enum class Look { tag, hiddenMarker, dimmedMarker, bold, italic, code, color, fontSize };
 
-    void paint(qsizetype start, qsizetype length, const Paint &change)
-    {
-        const qsizetype end = std::min<qsizetype>(start + length, qsizetype(m_styles.size()));
-        for (qsizetype i = std::max<qsizetype>(start, 0); i < end; ++i)
-            change(m_styles[size_t(i)]);
-    }
-
-    // Markers are the match before and after its content.
-    void paintMatch(const QRegularExpressionMatch &match, int contentGroup, const Paint &markers, const Paint &content)
-    {
-        const qsizetype contentStart = match.capturedStart(contentGroup);
-        const qsizetype contentEnd = match.capturedEnd(contentGroup);
-        paint(match.capturedStart(), contentStart - match.capturedStart(), markers);
-        paint(contentEnd, match.capturedEnd() - contentEnd, markers);
-        paint(contentStart, contentEnd - contentStart, content);
-    }
-
-    QList<LiveMarkdownStyleRun> runs() const
-    {
-        QList<LiveMarkdownStyleRun> result;
-        for (size_t i = 0; i < m_styles.size(); ++i) {
-            if (!result.isEmpty() && result.last().style == m_styles[i])
-                ++result.last().length;
-            else
-                result.append({qsizetype(i), 1, m_styles[i]});
-        }
-        return result;
-    }
-
-private:
-    std::vector<Style> m_styles;
+struct Paint {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    Layer layer = Layer::tag;
+    Look look = Look::tag;
+    QString tag{};
+    QColor color{};
+    double points = 0;
 };
+
+Paint paintOf(Layer layer, Look look = Look::tag, qsizetype start = 0, qsizetype end = 0)
+{
+    Paint paint;
+    paint.start = start;
+    paint.end = end;
+    paint.layer = layer;
+    paint.look = look;
+    return paint;
+}
 
 void setFont(Style &style, Style::Face face, Style::Weight weight, std::optional<double> points = std::nullopt)
 {
@@ -88,99 +60,168 @@ void setFont(Style &style, Style::Face face, Style::Weight weight, std::optional
     style.points = points;
 }
 
-const Paint hiddenMarker = [](Style &style) {
-    setFont(style, Style::Face::Hidden, Style::Weight::Regular);
-    style.foreground = Style::Foreground::Clear;
-};
-const Paint dimmedMarker = [](Style &style) { style.foreground = Style::Foreground::Dimmed; };
-const Paint boldContent = [](Style &style) { setFont(style, Style::Face::Body, Style::Weight::Bold); };
-
-void forEachMatch(const QRegularExpression &pattern, const QString &text,
-                  const std::function<void(const QRegularExpressionMatch &)> &handle)
+void apply(const Paint &paint, Rules rules, Style &style)
 {
-    auto iterator = pattern.globalMatch(text);
-    while (iterator.hasNext())
-        handle(iterator.next());
-}
-
-void paintTags(StyleCanvas &canvas, const QString &text)
-{
-    for (const TagParser::Match &match : TagParser::matches(text)) {
-        const qsizetype start = match.tagRange.location - 1;
-        if (start < 0 || match.tagRange.end() > text.size())
-            continue;
-        canvas.paint(start, match.tagRange.end() - start, [&match](Style &style) {
+    switch (paint.look) {
+    case Look::tag:
+        setFont(style, Style::Face::Body, Style::Weight::Medium);
+        style.foreground = Style::Foreground::Tag;
+        style.background = Style::Background::Tag;
+        style.tag = paint.tag;
+        break;
+    case Look::hiddenMarker:
+        setFont(style, Style::Face::Hidden, Style::Weight::Regular);
+        style.foreground = Style::Foreground::Clear;
+        break;
+    case Look::dimmedMarker: style.foreground = Style::Foreground::Dimmed; break;
+    case Look::bold: setFont(style, Style::Face::Body, Style::Weight::Bold); break;
+    case Look::italic: setFont(style, Style::Face::Italic, Style::Weight::Regular); break;
+    case Look::code:
+        setFont(style, Style::Face::Monospace, Style::Weight::Regular);
+        style.background = Style::Background::Control;
+        break;
+    case Look::color:
+        style.foreground = Style::Foreground::Custom;
+        style.color = paint.color;
+        if (rules == Rules::FocusEditor)
             setFont(style, Style::Face::Body, Style::Weight::Medium);
-            style.foreground = Style::Foreground::Tag;
-            style.background = Style::Background::Tag;
-            style.tag = match.tag;
-        });
+        break;
+    case Look::fontSize: setFont(style, Style::Face::Body, Style::Weight::Regular, paint.points); break;
     }
 }
 
-void paintBold(StyleCanvas &canvas, const QString &text, Rules rules)
+// The paints of one match: its markers (the match outside its content) and its content.
+void addMatch(std::vector<Paint> &paints, Paint base, qsizetype start, qsizetype contentStart, qsizetype contentEnd,
+              qsizetype end, Look markers, Look content)
 {
-    if (rules == Rules::FocusEditor) {
-        forEachMatch(boldPattern(), text, [&canvas](const QRegularExpressionMatch &match) {
-            canvas.paintMatch(match, 1, hiddenMarker, boldContent);
-        });
-        return;
-    }
-    for (const MarkdownInlinePreviewRange &range : MarkdownInlinePreviewRanges::ranges(text)) {
-        const bool content = range.kind == MarkdownInlinePreviewRange::Kind::BoldContent;
-        canvas.paint(range.range.location, range.range.length, content ? boldContent : hiddenMarker);
+    for (const auto &[from, to, look] : {std::tuple{start, contentStart, markers}, std::tuple{contentEnd, end, markers},
+                                         std::tuple{contentStart, contentEnd, content}}) {
+        if (to <= from)
+            continue;
+        base.start = from;
+        base.end = to;
+        base.look = look;
+        paints.push_back(base);
     }
 }
 
-void paintItalicAndCode(StyleCanvas &canvas, const QString &text)
+void addPattern(std::vector<Paint> &paints, const QRegularExpression &pattern, QStringView lines, qsizetype from,
+                Layer layer, Look markers, Look content)
 {
-    forEachMatch(italicPattern(), text, [&canvas](const QRegularExpressionMatch &match) {
-        canvas.paintMatch(match, 1, dimmedMarker,
-                          [](Style &style) { setFont(style, Style::Face::Italic, Style::Weight::Regular); });
-    });
-    forEachMatch(codePattern(), text, [&canvas](const QRegularExpressionMatch &match) {
-        canvas.paintMatch(match, 1, dimmedMarker, [](Style &style) {
-            setFont(style, Style::Face::Monospace, Style::Weight::Regular);
-            style.background = Style::Background::Control;
-        });
-    });
+    auto iterator = pattern.globalMatch(lines);
+    while (iterator.hasNext()) {
+        const QRegularExpressionMatch match = iterator.next();
+        addMatch(paints, paintOf(layer), from + match.capturedStart(), from + match.capturedStart(1),
+                 from + match.capturedEnd(1), from + match.capturedEnd(), markers, content);
+    }
 }
 
-void paintSpans(StyleCanvas &canvas, const QString &text, Rules rules)
+void addSpans(std::vector<Paint> &paints, const QList<Span> &spans, Layer layer, Look markers, Look content)
 {
-    forEachMatch(colorSpanPattern(), text, [&canvas, rules](const QRegularExpressionMatch &match) {
-        const auto color = ColorCode::fromHexLenient(match.captured(1));
-        if (!color)
+    for (const Span &span : spans) {
+        Paint base = paintOf(layer);
+        base.color = span.color;
+        base.points = span.points;
+        addMatch(paints, base, span.start, span.contentStart, span.contentEnd, span.end, markers, content);
+    }
+}
+
+// Tags of the lines, looked for with the reach's masks blanked out.
+void addTags(std::vector<Paint> &paints, QStringView lines, qsizetype from, const LiveMarkdownReach &reach)
+{
+    QString masked = lines.toString();
+    const qsizetype to = from + lines.size();
+    for (const LiveMarkdownReach::Range &mask : reach.masksWithin(from, to)) {
+        for (qsizetype i = std::max(mask.location, from); i < std::min(mask.end(), to); ++i) {
+            QChar &c = masked[i - from];
+            if (c != u'\n' && c != u'\r')
+                c = u' ';
+        }
+    }
+    for (const TagParser::Match &match : TagParser::matchesOfMasked(masked, 0, masked.size())) {
+        const qsizetype start = match.tagRange.location - 1;
+        if (start < 0 || match.tagRange.end() > masked.size())
+            continue;
+        Paint paint = paintOf(Layer::tag, Look::tag, from + start, from + match.tagRange.end());
+        paint.tag = match.tag;
+        paints.push_back(paint);
+    }
+}
+
+// The styles of [from, to) from paints that may reach outside it, merged into runs.
+QList<LiveMarkdownStyleRun> sweep(std::vector<Paint> &paints, qsizetype from, qsizetype to, Rules rules)
+{
+    QList<LiveMarkdownStyleRun> result;
+    if (to <= from)
+        return result;
+    struct Event {
+        qsizetype at;
+        bool opens;
+        const Paint *paint;
+    };
+    std::vector<Event> events;
+    events.reserve(paints.size() * 2);
+    for (Paint &paint : paints) {
+        paint.start = std::max(paint.start, from);
+        paint.end = std::min(paint.end, to);
+        if (paint.end <= paint.start)
+            continue;
+        events.push_back({paint.start, true, &paint});
+        events.push_back({paint.end, false, &paint});
+    }
+    std::sort(events.begin(), events.end(), [](const Event &a, const Event &b) { return a.at < b.at; });
+    // The paints over the current stretch, in the order they apply.
+    std::vector<const Paint *> active;
+    const auto order = [](const Paint *a, const Paint *b) { return a->layer < b->layer; };
+    const auto append = [&](qsizetype start, qsizetype end) {
+        if (end <= start)
             return;
-        canvas.paintMatch(match, 2, dimmedMarker, [&color, rules](Style &style) {
-            style.foreground = Style::Foreground::Custom;
-            style.color = *color;
-            if (rules == Rules::FocusEditor)
-                setFont(style, Style::Face::Body, Style::Weight::Medium);
-        });
-    });
-    forEachMatch(fontSizeSpanPattern(), text, [&canvas](const QRegularExpressionMatch &match) {
-        bool isNumber = false;
-        const int size = match.captured(1).toInt(&isNumber);
-        if (!isNumber)
-            return;
-        const double points = MarkdownFontSize::clamped(size);
-        canvas.paintMatch(match, 2, hiddenMarker, [points](Style &style) {
-            setFont(style, Style::Face::Body, Style::Weight::Regular, points);
-        });
-    });
+        Style style;
+        for (const Paint *paint : active)
+            apply(*paint, rules, style);
+        if (!result.isEmpty() && result.last().style == style)
+            result.last().length += end - start;
+        else
+            result.append({start, end - start, style});
+    };
+    qsizetype at = from;
+    for (size_t i = 0; i < events.size();) {
+        const qsizetype next = events[i].at;
+        append(at, next);
+        at = next;
+        for (; i < events.size() && events[i].at == next; ++i) {
+            if (events[i].opens)
+                active.insert(std::upper_bound(active.begin(), active.end(), events[i].paint, order), events[i].paint);
+            else
+                active.erase(std::find(active.begin(), active.end(), events[i].paint));
+        }
+    }
+    append(at, to);
+    return result;
 }
 
 } // namespace
 
+QList<LiveMarkdownStyleRun> runs(QStringView lines, qsizetype from, const LiveMarkdownReach &reach, Rules rules)
+{
+    const qsizetype to = from + lines.size();
+    std::vector<Paint> paints;
+    addTags(paints, lines, from, reach);
+    if (rules == Rules::FocusEditor)
+        addPattern(paints, boldPattern(), lines, from, Layer::bold, Look::hiddenMarker, Look::bold);
+    else
+        addSpans(paints, reach.spansWithin(Span::Kind::bold, from, to), Layer::bold, Look::hiddenMarker, Look::bold);
+    addPattern(paints, italicPattern(), lines, from, Layer::italic, Look::dimmedMarker, Look::italic);
+    addPattern(paints, codePattern(), lines, from, Layer::code, Look::dimmedMarker, Look::code);
+    addSpans(paints, reach.spansWithin(Span::Kind::color, from, to), Layer::color, Look::dimmedMarker, Look::color);
+    addSpans(paints, reach.spansWithin(Span::Kind::fontSize, from, to), Layer::fontSize, Look::hiddenMarker,
+             Look::fontSize);
+    return sweep(paints, from, to, rules);
+}
+
 QList<LiveMarkdownStyleRun> runs(const QString &text, Rules rules)
 {
-    StyleCanvas canvas(text.size());
-    paintTags(canvas, text);
-    paintBold(canvas, text, rules);
-    paintItalicAndCode(canvas, text);
-    paintSpans(canvas, text, rules);
-    return canvas.runs();
+    return runs(QStringView(text), 0, LiveMarkdownReach::of(text, rules), rules);
 }
 
 } // namespace LiveMarkdownStyler

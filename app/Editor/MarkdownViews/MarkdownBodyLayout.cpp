@@ -33,8 +33,9 @@ MarkdownBodyLayout::MarkdownBodyLayout(const QList<MarkdownBlock> &blocks, const
     : m_options(options)
 {
     for (qsizetype i = 0; i < blocks.size(); ++i) {
-        MarkdownBlockBox box = makeBox(blocks.at(i));
-        box.gapBelow = MarkdownBlockSpacing::gapBelow(blocks.at(i), i + 1 < blocks.size() ? &blocks.at(i + 1) : nullptr);
+        MarkdownBlockBox box = makeBox(blocks.at(i), m_options);
+        box.gapBelow =
+            MarkdownBlockSpacing::gapBelow(blocks.at(i), i + 1 < blocks.size() ? &blocks.at(i + 1) : nullptr);
         box.spaceAbove = MarkdownBlockSpacing::spaceAbove(blocks.at(i));
         m_boxes.append(std::move(box));
     }
@@ -48,42 +49,39 @@ QList<MarkdownBlock> MarkdownBodyLayout::blocksOf(const QString &body)
 bool MarkdownBodyLayout::hostsWidget(const MarkdownBlock &block, const MarkdownRenderOptions &options)
 {
     switch (block.kind) {
-    case MarkdownBlock::Kind::Table:
-        return true;
-    case MarkdownBlock::Kind::CodeBlock:
-        return !options.isStaticImage;
-    case MarkdownBlock::Kind::Mermaid:
-        return !options.isStaticImage && bool(MarkdownDiagramSeams::viewFactory());
-    default:
-        return false;
+    case MarkdownBlock::Kind::Table: return true;
+    case MarkdownBlock::Kind::CodeBlock: return !options.isStaticImage;
+    case MarkdownBlock::Kind::Mermaid: return !options.isStaticImage && bool(MarkdownDiagramSeams::viewFactory());
+    default: return false;
     }
 }
 
-MarkdownBlockBox MarkdownBodyLayout::makeBox(const MarkdownBlock &block) const
+MarkdownBlockBox MarkdownBodyLayout::makeBox(const MarkdownBlock &block, const MarkdownRenderOptions &options)
 {
     using Kind = MarkdownBlock::Kind;
     using Drawing = MarkdownBlockBox::Drawing;
-    const double b = m_options.baseFontSize;
-    const QString &keyword = m_options.highlightKeyword;
+    const double b = options.baseFontSize;
+    const QString &keyword = options.highlightKeyword;
     MarkdownBlockBox box;
     box.block = block;
     box.font = DS::Fonts::reading(b);
     box.color = DS::Colors::primaryText();
 
-    if (hostsWidget(block, m_options)) {
+    if (hostsWidget(block, options)) {
         box.drawing = Drawing::Widget;
         return box;
     }
     switch (block.kind) {
     case Kind::Paragraph: {
-        const QString prepared = MarkdownDisplayText::withHardLineBreaks(MarkdownDisplayText::displayMentions(block.text));
+        const QString prepared =
+            MarkdownDisplayText::withHardLineBreaks(MarkdownDisplayText::displayMentions(block.text));
         box.text = makeText(MarkdownInlineText::styled(prepared, box.color, keyword), box.font, bodyLineSpacing);
         break;
     }
     case Kind::Heading: {
         box.font = block.level == 1 ? DS::Fonts::readingWeight(b + 5, QFont::Bold)
-                   : block.level == 2 ? DS::Fonts::readingWeight(b + 3, QFont::DemiBold)
-                                      : DS::Fonts::readingWeight(b + 1, QFont::DemiBold);
+            : block.level == 2      ? DS::Fonts::readingWeight(b + 3, QFont::DemiBold)
+                                    : DS::Fonts::readingWeight(b + 1, QFont::DemiBold);
         const QString prepared = MarkdownDisplayText::displayMentions(block.text);
         box.text = makeText(MarkdownInlineText::styled(prepared, box.color, keyword), box.font, 0);
         break;
@@ -104,7 +102,8 @@ MarkdownBlockBox MarkdownBodyLayout::makeBox(const MarkdownBlock &block) const
             if (block.checked)
                 box.color = DS::Colors::tertiaryText();
         }
-        StyledText styled = MarkdownInlineText::styled(MarkdownDisplayText::displayMentions(block.text), box.color, keyword);
+        StyledText styled =
+            MarkdownInlineText::styled(MarkdownDisplayText::displayMentions(block.text), box.color, keyword);
         if (block.kind == Kind::CheckItem && block.checked)
             styled.restyleAll([](TextStyle &style) { style.strikethrough = true; });
         box.text = makeText(styled, box.font, bodyLineSpacing);
@@ -114,8 +113,9 @@ MarkdownBlockBox MarkdownBodyLayout::makeBox(const MarkdownBlock &block) const
         box.drawing = Drawing::Quote;
         box.color = DS::Colors::secondaryText();
         box.padding = QMarginsF(16, 14, 16, 14);
-        box.text = makeText(MarkdownInlineText::styled(MarkdownDisplayText::withHardLineBreaks(block.text), box.color, keyword),
-                            box.font, bodyLineSpacing);
+        box.text = makeText(
+            MarkdownInlineText::styled(MarkdownDisplayText::withHardLineBreaks(block.text), box.color, keyword),
+            box.font, bodyLineSpacing);
         break;
     case Kind::Callout: {
         box.drawing = Drawing::Callout;
@@ -133,7 +133,7 @@ MarkdownBlockBox MarkdownBodyLayout::makeBox(const MarkdownBlock &block) const
         break;
     }
     case Kind::Mermaid:
-        if (m_options.isStaticImage) {
+        if (options.isStaticImage) {
             box.image = MarkdownDiagramSeams::snapshot(block.text);
             if (!box.image.isNull()) {
                 box.drawing = Drawing::Image;
@@ -152,8 +152,7 @@ MarkdownBlockBox MarkdownBodyLayout::makeBox(const MarkdownBlock &block) const
         box.padding = QMarginsF(0, 4, 0, 4);
         box.color = DS::Colors::separator();
         break;
-    case Kind::Table:
-        break;
+    case Kind::Table: break;
     }
     return box;
 }
@@ -164,7 +163,7 @@ double MarkdownBodyLayout::layout(double width, const WidgetHeight &widgetHeight
     for (int i = 0; i < m_boxes.size(); ++i) {
         MarkdownBlockBox &box = m_boxes[i];
         top += box.spaceAbove;
-        const double height = layoutBox(box, i, top, width, widgetHeight);
+        const double height = layoutBox(box, i, top, width, widgetHeight, m_options);
         box.frame = QRectF(0, top, width, height);
         top += height + box.gapBelow;
     }
@@ -174,15 +173,13 @@ double MarkdownBodyLayout::layout(double width, const WidgetHeight &widgetHeight
 }
 
 double MarkdownBodyLayout::layoutBox(MarkdownBlockBox &box, int index, double top, double width,
-                                     const WidgetHeight &widgetHeight)
+                                     const WidgetHeight &widgetHeight, const MarkdownRenderOptions &options)
 {
     using Drawing = MarkdownBlockBox::Drawing;
     const QMarginsF &pad = box.padding;
     const double inner = qMax(1.0, width - pad.left() - pad.right());
     switch (box.drawing) {
-    case Drawing::Text:
-        box.textOrigin = QPointF(0, top);
-        return box.text->layout(width);
+    case Drawing::Text: box.textOrigin = QPointF(0, top); return box.text->layout(width);
     case Drawing::Quote:
     case Drawing::CodeBox:
         box.textOrigin = QPointF(pad.left(), top + pad.top());
@@ -192,7 +189,7 @@ double MarkdownBodyLayout::layoutBox(MarkdownBlockBox &box, int index, double to
         double markerWidth = 0;
         double markerTop = 1;
         if (!box.markerSymbol.isEmpty()) {
-            markerWidth = m_options.baseFontSize + 2;
+            markerWidth = options.baseFontSize + 2;
             markerTop = 0;
         } else if (box.block.kind == MarkdownBlock::Kind::NumberedItem) {
             markerWidth = qMax(numberMinimumWidth, metrics.horizontalAdvance(box.markerText));
@@ -212,7 +209,8 @@ double MarkdownBodyLayout::layoutBox(MarkdownBlockBox &box, int index, double to
         const double titleHeight = box.title->layout(qMax(1.0, columnWidth - symbolSize - calloutSpacing));
         const double headerHeight = std::max({titleHeight, symbolSize, metrics.height()});
         box.markerRect = QRectF(columnLeft, top + pad.top() + (headerHeight - symbolSize) / 2, symbolSize, symbolSize);
-        box.titleOrigin = QPointF(columnLeft + symbolSize + calloutSpacing, top + pad.top() + (headerHeight - titleHeight) / 2);
+        box.titleOrigin =
+            QPointF(columnLeft + symbolSize + calloutSpacing, top + pad.top() + (headerHeight - titleHeight) / 2);
         double height = pad.top() + headerHeight;
         if (box.text) {
             height += calloutSpacing;
@@ -221,12 +219,9 @@ double MarkdownBodyLayout::layoutBox(MarkdownBlockBox &box, int index, double to
         }
         return height + pad.bottom();
     }
-    case Drawing::Rule:
-        return pad.top() + 1 + pad.bottom();
-    case Drawing::Image:
-        return box.image.width() > 0 ? width * box.image.height() / box.image.width() : 0;
-    case Drawing::Widget:
-        return widgetHeight ? widgetHeight(index, width) : 0;
+    case Drawing::Rule: return pad.top() + 1 + pad.bottom();
+    case Drawing::Image: return box.image.width() > 0 ? width * box.image.height() / box.image.width() : 0;
+    case Drawing::Widget: return widgetHeight ? widgetHeight(index, width) : 0;
     }
     return 0;
 }

@@ -31,10 +31,14 @@ public:
     double width() const { return m_width; }
     const MarkdownRenderOptions &options() const { return m_options; }
 
-private:
-    MarkdownBlockBox makeBox(const MarkdownBlock &block) const;
-    double layoutBox(MarkdownBlockBox &box, int index, double top, double width, const WidgetHeight &widgetHeight);
+    // One block's box with its fonts, colours, paddings and texts, not laid out; its space
+    // above and gap below are the caller's.
+    static MarkdownBlockBox makeBox(const MarkdownBlock &block, const MarkdownRenderOptions &options);
+    // Lays the box out to `width` with its frame's top at `top`; gives the frame's height.
+    static double layoutBox(MarkdownBlockBox &box, int index, double top, double width,
+                            const WidgetHeight &widgetHeight, const MarkdownRenderOptions &options);
 
+private:
     MarkdownRenderOptions m_options;
     QList<MarkdownBlockBox> m_boxes;
     double m_height = 0;

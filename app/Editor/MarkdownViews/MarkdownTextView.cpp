@@ -1,5 +1,8 @@
 #include "Editor/MarkdownViews/MarkdownTextView.h"
 
+#include "Core/Concurrency/Background.h"
+#include "Editor/Markdown/MarkdownBlockParser.h"
+#include "Editor/Markdown/MarkdownRenderCache.h"
 #include "Editor/MarkdownViews/CopyableCodeBlockView.h"
 #include "Editor/MarkdownViews/MarkdownBlockPainter.h"
 #include "Editor/MarkdownViews/MarkdownDiagramSeams.h"
@@ -15,13 +18,14 @@
 
 namespace {
 constexpr int defaultWidth = 600;
-}
+// A long body is laid out and given its child widgets this far beyond what is painted.
+constexpr int lazyOverscan = 600;
+// The boxes of blocks further than this from what is painted are let go.
+constexpr int keptBlocks = 200;
+} // namespace
 
 MarkdownTextView::MarkdownTextView(const QString &text, const MarkdownRenderOptions &options, QWidget *parent)
-    : QWidget(parent)
-    , m_text(text)
-    , m_options(options)
-    , m_scheduler(TimerKit::mainThreadScheduler())
+    : QWidget(parent), m_text(text), m_options(options), m_scheduler(TimerKit::mainThreadScheduler())
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -54,11 +58,55 @@ void MarkdownTextView::setScheduler(TimerKit::Scheduler scheduler)
 
 void MarkdownTextView::rebuild()
 {
+    const quint64 generation = ++m_parseGeneration;
+    // An image is drawn at once, whole: its text is parsed and laid out before.
+    if (m_text.size() <= backgroundParseUnits || m_options.isStaticImage) {
+        m_parsing = false;
+        install(MarkdownBodyLayout::blocksOf(m_text));
+        return;
+    }
+    // A text this long has no place in the shared cache of parsed bodies; its lazy layout is
+    // made beside the blocks, off the main thread too.
+    m_parsing = true;
+    struct Parsed {
+        QList<MarkdownBlock> blocks;
+        std::shared_ptr<MarkdownLazyBodyLayout> lazy;
+    };
+    Background::runThen(
+        this,
+        [text = m_text, options = m_options] {
+            MarkdownRenderCache own;
+            Parsed parsed{MarkdownBlockParser::displayBlocks(text, own), nullptr};
+            if (parsed.blocks.size() > lazyBlockCount)
+                parsed.lazy = std::make_shared<MarkdownLazyBodyLayout>(parsed.blocks, options);
+            return parsed;
+        },
+        [this, generation](QFuture<Parsed> parsed) {
+            if (generation != m_parseGeneration)
+                return;
+            m_parsing = false;
+            install(parsed.result().blocks, parsed.result().lazy);
+        });
+}
+
+void MarkdownTextView::install(const QList<MarkdownBlock> &blocks, std::shared_ptr<MarkdownLazyBodyLayout> lazy)
+{
     qDeleteAll(m_hosted);
     m_hosted.clear();
     m_releasedDiagrams.clear();
     m_theme = DS::Theme::current();
-    const QList<MarkdownBlock> blocks = MarkdownBodyLayout::blocksOf(m_text);
+    // Freeing the blocks and boxes of a long body takes longer than a frame.
+    if (m_lazy)
+        Background::run([dropped = std::exchange(m_lazy, nullptr)] {});
+    if (blocks.size() > lazyBlockCount && !m_options.isStaticImage) {
+        m_layout = std::make_unique<MarkdownBodyLayout>(QList<MarkdownBlock>(), m_options);
+        m_lazy = lazy ? std::move(lazy) : std::make_shared<MarkdownLazyBodyLayout>(blocks, m_options);
+        m_paintedFirst = 0;
+        m_paintedLast = -1;
+        updateGeometry();
+        update();
+        return;
+    }
     m_layout = std::make_unique<MarkdownBodyLayout>(blocks, m_options);
     for (int i = 0; i < blocks.size(); ++i) {
         if (!MarkdownBodyLayout::hostsWidget(blocks.at(i), m_options))
@@ -90,8 +138,7 @@ QWidget *MarkdownTextView::makeHostedWidget(const MarkdownBlock &block)
         }
         return new SidewaysScrollArea(table, this);
     }
-    default:
-        return makeDiagramView(block, MarkdownDiagramSeams::initialViewHeight);
+    default: return makeDiagramView(block, MarkdownDiagramSeams::initialViewHeight);
     }
 }
 
@@ -103,7 +150,7 @@ QWidget *MarkdownTextView::makeDiagramView(const MarkdownBlock &block, int heigh
 void MarkdownTextView::makeReleasedDiagramViews()
 {
     // The seam may have been emptied meanwhile; the next rebuild shows the code then.
-    if (m_releasedDiagrams.isEmpty() || !MarkdownDiagramSeams::viewFactory())
+    if (m_releasedDiagrams.isEmpty() || !MarkdownDiagramSeams::viewFactory() || m_lazy)
         return;
     for (auto it = m_releasedDiagrams.cbegin(); it != m_releasedDiagrams.cend(); ++it) {
         QWidget *widget = makeDiagramView(m_layout->boxes().at(it.key()).block, it.value());
@@ -117,6 +164,12 @@ void MarkdownTextView::makeReleasedDiagramViews()
 
 void MarkdownTextView::releaseDiagramViews()
 {
+    if (m_lazy) {
+        // A long body's child widgets are made again near what is painted.
+        qDeleteAll(m_hosted);
+        m_hosted.clear();
+        return;
+    }
     for (auto it = m_hosted.begin(); it != m_hosted.end();) {
         if (m_layout->boxes().at(it.key()).block.kind != MarkdownBlock::Kind::Mermaid) {
             ++it;
@@ -152,6 +205,10 @@ double MarkdownTextView::hostedHeight(int blockIndex, double width) const
 
 void MarkdownTextView::layoutTo(double width) const
 {
+    if (m_lazy) {
+        m_lazy->setWidth(width);
+        return;
+    }
     if (m_layout->width() == width)
         return;
     m_layout->layout(width, [this](int index, double blockWidth) { return hostedHeight(index, blockWidth); });
@@ -165,6 +222,12 @@ const MarkdownBodyLayout &MarkdownTextView::bodyLayout() const
 
 int MarkdownTextView::heightForWidth(int width) const
 {
+    // A long body keeps its layout at the width it is shown at; other widths are estimated.
+    if (m_lazy) {
+        if (m_lazy->width() < 0)
+            layoutTo(width);
+        return int(std::ceil(m_lazy->heightAt(width)));
+    }
     layoutTo(width);
     return int(std::ceil(m_layout->height()));
 }
@@ -179,6 +242,12 @@ void MarkdownTextView::placeHostedWidgets()
 {
     m_tableContainerWidth = width();
     layoutTo(width());
+    if (m_lazy) {
+        for (auto it = m_hosted.cbegin(); it != m_hosted.cend(); ++it)
+            it.value()->setGeometry(
+                QRectF(0, m_lazy->top(it.key()), width(), hostedHeight(it.key(), width())).toAlignedRect());
+        return;
+    }
     const QList<MarkdownBlockBox> &boxes = m_layout->boxes();
     for (auto it = m_hosted.cbegin(); it != m_hosted.cend(); ++it) {
         const QRectF frame = boxes.at(it.key()).frame;
@@ -200,7 +269,13 @@ bool MarkdownTextView::event(QEvent *event)
 {
     // A diagram view reports its rendered height through updateGeometry().
     if (event->type() == QEvent::LayoutRequest) {
-        m_layout->layout(width(), [this](int index, double blockWidth) { return hostedHeight(index, blockWidth); });
+        if (m_lazy) {
+            // A child widget's height changed: its block is measured again when next painted.
+            for (auto it = m_hosted.cbegin(); it != m_hosted.cend(); ++it)
+                m_lazy->forget(it.key());
+        } else {
+            m_layout->layout(width(), [this](int index, double blockWidth) { return hostedHeight(index, blockWidth); });
+        }
         placeHostedWidgets();
         updateGeometry();
         update();
@@ -235,7 +310,7 @@ void MarkdownTextView::followThemeChange()
         QMetaObject::invokeMethod(this, &MarkdownTextView::rebuild, Qt::QueuedConnection);
 }
 
-void MarkdownTextView::paintEvent(QPaintEvent *)
+void MarkdownTextView::paintEvent(QPaintEvent *event)
 {
     followThemeChange();
     layoutTo(width());
@@ -243,12 +318,90 @@ void MarkdownTextView::paintEvent(QPaintEvent *)
     // Symbols are rasterised for the device painted on: under QWidget::render into an image
     // that is the image's ratio, not the screen's.
     const qreal ratio = painter.paintEngine()->paintDevice()->devicePixelRatioF();
+    if (m_lazy) {
+        paintLazily(painter, event->rect(), ratio);
+        return;
+    }
     for (const MarkdownBlockBox &box : m_layout->boxes())
         MarkdownBlockPainter::paint(painter, box, ratio);
 }
 
+void MarkdownTextView::paintLazily(QPainter &painter, const QRect &exposed, qreal ratio)
+{
+    const auto widgetHeight = [this](int index, double blockWidth) { return hostedHeight(index, blockWidth); };
+    const bool moved = m_lazy->layOut(exposed.top() - lazyOverscan, exposed.bottom() + lazyOverscan, widgetHeight);
+    const int first = m_lazy->blockAt(exposed.top());
+    const int last = m_lazy->blockAt(exposed.bottom());
+    for (int i = first; i <= last; ++i) {
+        const MarkdownBlockBox *box = m_lazy->box(i);
+        if (!box)
+            continue;
+        painter.save();
+        painter.translate(0, m_lazy->top(i));
+        MarkdownBlockPainter::paint(painter, *box, ratio);
+        painter.restore();
+    }
+    m_lazy->release(first - keptBlocks, last + keptBlocks);
+    m_paintedFirst = m_lazy->blockAt(exposed.top() - lazyOverscan);
+    m_paintedLast = m_lazy->blockAt(exposed.bottom() + lazyOverscan);
+    // Child widgets and a new height are not set inside a paint: next turn.
+    if (!m_syncPending) {
+        m_syncPending = true;
+        QMetaObject::invokeMethod(this, &MarkdownTextView::syncLazyWidgets, Qt::QueuedConnection);
+    }
+    if (moved)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                updateGeometry();
+                update();
+            },
+            Qt::QueuedConnection);
+}
+
+void MarkdownTextView::syncLazyWidgets()
+{
+    m_syncPending = false;
+    if (!m_lazy)
+        return;
+    for (auto it = m_hosted.begin(); it != m_hosted.end();) {
+        if (it.key() >= m_paintedFirst && it.key() <= m_paintedLast) {
+            ++it;
+            continue;
+        }
+        it.value()->hide();
+        it.value()->deleteLater();
+        it = m_hosted.erase(it);
+    }
+    bool made = false;
+    for (int i = m_paintedFirst; i <= m_paintedLast && i < m_lazy->blockCount(); ++i) {
+        const MarkdownBlock &block = m_lazy->block(i);
+        if (m_hosted.contains(i) || !MarkdownBodyLayout::hostsWidget(block, m_options))
+            continue;
+        QWidget *widget = makeHostedWidget(block);
+        m_hosted.insert(i, widget);
+        widget->show();
+        // The block takes the widget's height when laid out again.
+        m_lazy->forget(i);
+        made = true;
+    }
+    if (made) {
+        updateGeometry();
+        update();
+    }
+    placeHostedWidgets();
+}
+
 QString MarkdownTextView::linkAt(QPointF point) const
 {
+    if (m_lazy) {
+        const int index = m_lazy->blockAt(point.y());
+        const MarkdownBlockBox *box = m_lazy->box(index);
+        if (!box || !box->text)
+            return {};
+        const QPointF local = point - QPointF(0, m_lazy->top(index));
+        return box->frame.contains(local) ? box->text->linkAt(local - box->textOrigin) : QString();
+    }
     for (const MarkdownBlockBox &box : m_layout->boxes()) {
         if (!box.frame.contains(point) || !box.text)
             continue;

@@ -3,6 +3,7 @@
 #include "Core/Extensions/TimerKit.h"
 #include "DesignSystem/DSTheme.h"
 #include "Editor/MarkdownViews/MarkdownBodyLayout.h"
+#include "Editor/MarkdownViews/MarkdownLazyBodyLayout.h"
 #include "Editor/MarkdownViews/MarkdownRenderOptions.h"
 
 #include <QHash>
@@ -15,6 +16,11 @@
 // width. Only web and mail links open when clicked. Diagram views, each a web page, exist
 // only while the body is shown: hidden (a feed card kept aside, a page switched away) it
 // releases them and keeps their heights, and makes them anew when shown again.
+//
+// A long body (an expanded memo of megabytes) is parsed on the worker pool, the view keeping
+// what it showed until the blocks are in, and laid out only where it is painted
+// (MarkdownLazyBodyLayout): blocks elsewhere count with an estimated height, and their child
+// widgets exist only near what is painted.
 class MarkdownTextView : public QWidget {
     Q_OBJECT
 
@@ -29,8 +35,18 @@ public:
     // The scheduler of the code blocks' copy feedback (the main-thread timer by default).
     void setScheduler(TimerKit::Scheduler scheduler);
 
-    // The layout for the view's current width.
+    // Texts longer than this are parsed on the worker pool (not for a static image).
+    static constexpr qsizetype backgroundParseUnits = 128 * 1024;
+    // Bodies of more blocks than this are laid out only where they are painted (not for a
+    // static image, which is drawn whole).
+    static constexpr qsizetype lazyBlockCount = 256;
+
+    // The layout for the view's current width; the eager layout of a body not laid out lazily.
     const MarkdownBodyLayout &bodyLayout() const;
+    // The layout of a long body; null for a short one.
+    const MarkdownLazyBodyLayout *lazyLayout() const { return m_lazy.get(); }
+    // The text's blocks are not in yet (a long text is being parsed).
+    bool isParsing() const { return m_parsing; }
     // The width of the drawn column as last measured; 0 before the view has a width.
     double tableContainerWidth() const { return m_tableContainerWidth; }
     // The child widget drawing a block (code view, table or its scroll area, diagram view).
@@ -51,6 +67,14 @@ protected:
 
 private:
     void rebuild();
+    // Takes the blocks of the text and builds the layout and child widgets for them; a long
+    // body's lazy layout when it was made already.
+    void install(const QList<MarkdownBlock> &blocks, std::shared_ptr<MarkdownLazyBodyLayout> lazy = nullptr);
+    // A long body: lays out and paints what `exposed` shows, and asks for the child widgets
+    // near it.
+    void paintLazily(QPainter &painter, const QRect &exposed, qreal ratio);
+    // The child widgets of a long body's blocks near what was last painted, and no others.
+    void syncLazyWidgets();
     QWidget *makeHostedWidget(const MarkdownBlock &block);
     QWidget *makeDiagramView(const MarkdownBlock &block, int height);
     void makeReleasedDiagramViews();
@@ -67,6 +91,14 @@ private:
     DS::Theme m_theme = DS::Theme::current();
     double m_tableContainerWidth = 0;
     mutable std::unique_ptr<MarkdownBodyLayout> m_layout;
+    std::shared_ptr<MarkdownLazyBodyLayout> m_lazy;
+    // The blocks last painted of a long body, first and last.
+    int m_paintedFirst = 0;
+    int m_paintedLast = -1;
+    bool m_syncPending = false;
+    bool m_parsing = false;
+    // Raised by every parse started; an older parse's blocks are dropped.
+    quint64 m_parseGeneration = 0;
     QHash<int, QWidget *> m_hosted;
     // Diagram blocks without a view while the body is hidden: block index -> height to keep.
     QHash<int, int> m_releasedDiagrams;

@@ -79,12 +79,13 @@ QImage readHeif(const QString &path, int maxSide)
     const uint8_t *pixels = heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
     if (!pixels || width <= 0 || height <= 0)
         return {};
-    // The copy owns its pixels; the decoded image goes with this scope.
-    QImage image = QImage(pixels, width, height, stride, QImage::Format_RGBA8888).copy();
-    const QSize target = boundedSize(image.size(), maxSide);
-    if (target != image.size())
-        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return image;
+    // The result owns its pixels (scaled straight from the decoded ones, or copied); the
+    // decoded image goes with this scope.
+    const QImage decodedPixels(pixels, width, height, stride, QImage::Format_RGBA8888);
+    const QSize target = boundedSize(decodedPixels.size(), maxSide);
+    if (target != decodedPixels.size())
+        return decodedPixels.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return decodedPixels.copy();
 }
 
 } // namespace

@@ -10,11 +10,17 @@
 // go through libheif. Blocking: call it off the main thread.
 namespace ImageFileReader {
 
+// The largest side an image is decoded at to be copied: a photo larger than Qt decodes in
+// full (128 MB of pixels) is copied at this size instead of not at all.
+inline constexpr int copySide = 4096;
+
 // Whether the name ends in ".heic" or ".heif", in any case.
 bool isHeif(const QString &path);
 
 // The image, scaled down to fit `maxSide` by `maxSide` pixels when `maxSide` > 0 (never
-// enlarged); a null image when the file cannot be read as an image.
+// enlarged), decoded at that size; a null image when the file cannot be read as an image.
+// Without a bound the whole image is decoded, which Qt refuses beyond 128 MB of pixels:
+// whatever shows or copies an image asks for the size it needs.
 QImage read(const QString &path, int maxSide = 0);
 
 // The image, scaled down only as far as it still covers `size` on both sides (for a tile it

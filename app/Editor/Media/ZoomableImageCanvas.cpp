@@ -283,6 +283,7 @@ void ZoomableImageCanvas::paintFailurePanel(QPainter &painter) const
 
 void ZoomableImageCanvas::resizeEvent(QResizeEvent *event)
 {
+    m_model->setPixelRatio(devicePixelRatioF());
     m_model->setContainerSize(QSizeF(size()));
     QWidget::resizeEvent(event);
 }

@@ -16,7 +16,9 @@ ZoomableImageModel::ZoomableImageModel(QStringList paths, int startIndex, QObjec
     const int last = std::max<int>(int(m_paths.size()) - 1, 0);
     m_startIndex = std::max(std::min(last, startIndex), 0);
     m_currentIndex = m_startIndex;
-    m_decoder = [](const QString &path) { return Background::run([path] { return ImageFileReader::read(path); }); };
+    m_decoder = [](const QString &path, int maxSide) {
+        return Background::run([path, maxSide] { return ImageFileReader::read(path, maxSide); });
+    };
     m_copier = [](const QImage &image) { QGuiApplication::clipboard()->setImage(image); };
 }
 
@@ -42,6 +44,55 @@ void ZoomableImageModel::setContainerSize(const QSizeF &size)
 {
     // The zoom is not redone here: the next zoom or pan step clamps against the new size.
     m_containerSize = size;
+    sharpen();
+}
+
+void ZoomableImageModel::setPixelRatio(qreal ratio)
+{
+    m_pixelRatio = ratio > 0 ? ratio : 1.0;
+    sharpen();
+}
+
+int ZoomableImageModel::shownSide() const
+{
+    // Before the container has a size: a screen's worth.
+    constexpr qreal fallbackSide = 2048;
+    const qreal container = std::max(m_containerSize.width(), m_containerSize.height());
+    const qreal fit = container > 0 ? container * m_pixelRatio : fallbackSide;
+    // Zoomed, in steps of twice the fitted size.
+    const qreal zoom = std::exp2(std::ceil(std::log2(std::max(m_scale, 1.0) - 0.001)));
+    return int(std::min<qreal>(std::ceil(fit * std::max(zoom, 1.0)), maxDecodeSide));
+}
+
+void ZoomableImageModel::decode(int index, int side)
+{
+    m_decoded[index].side = side;
+    m_decoder(m_paths.at(index), side).then(this, [this, index, side](const QImage &image) {
+        Decoded &decoded = m_decoded[index];
+        // A decode overtaken by a larger one is dropped.
+        if (side < decoded.side)
+            return;
+        if (!image.isNull()) {
+            decoded.image = image;
+            decoded.complete = std::max(image.width(), image.height()) < side;
+        } else if (decoded.image.isNull()) {
+            m_decoded.remove(index);
+        }
+        // A load of an index no longer shown fills the map without touching the flag.
+        if (index == m_currentIndex)
+            m_didFinishLoading = true;
+        notify();
+    });
+}
+
+void ZoomableImageModel::sharpen()
+{
+    const auto decoded = m_decoded.constFind(m_currentIndex);
+    if (decoded == m_decoded.constEnd() || decoded->complete || decoded->image.isNull())
+        return;
+    const int side = shownSide();
+    if (side > decoded->side)
+        decode(m_currentIndex, side);
 }
 
 QString ZoomableImageModel::zoomLabelText() const
@@ -52,23 +103,19 @@ QString ZoomableImageModel::zoomLabelText() const
 void ZoomableImageModel::loadCurrent()
 {
     const int index = m_currentIndex;
-    if (m_images.contains(index)) {
-        m_didFinishLoading = true;
+    const auto decoded = m_decoded.constFind(index);
+    if (decoded != m_decoded.constEnd()) {
+        // Without an image yet the first decode is still running.
+        m_didFinishLoading = !decoded->image.isNull();
         notify();
+        sharpen();
         return;
     }
     if (index < 0 || index >= m_paths.size())
         return;
     m_didFinishLoading = false;
     notify();
-    m_decoder(m_paths.at(index)).then(this, [this, index](const QImage &image) {
-        if (!image.isNull())
-            m_images.insert(index, image);
-        // A load of an index no longer shown fills the map without touching the flag.
-        if (index == m_currentIndex)
-            m_didFinishLoading = true;
-        notify();
-    });
+    decode(index, shownSide());
 }
 
 void ZoomableImageModel::goPrevious()
@@ -124,6 +171,7 @@ void ZoomableImageModel::zoomTo(qreal target, const QPointF &anchor)
     m_offset = clampedOffset(proposed, currentImageSize(), c);
     m_lastOffset = m_offset;
     notify();
+    sharpen();
 }
 
 void ZoomableImageModel::wheel(qreal verticalDelta, bool precise, const QPointF &anchor)
@@ -150,6 +198,7 @@ void ZoomableImageModel::pinchEnded()
         m_lastOffset = m_offset;
     }
     notify();
+    sharpen();
 }
 
 void ZoomableImageModel::panChanged(const QPointF &translation)
@@ -182,7 +231,7 @@ void ZoomableImageModel::copyCurrentImage()
     const std::optional<QString> path = currentPath();
     if (!path)
         return;
-    m_decoder(*path).then(this, [this](const QImage &image) {
+    m_decoder(*path, ImageFileReader::copySide).then(this, [this](const QImage &image) {
         if (image.isNull())
             return;
         m_copier(image);

@@ -14,18 +14,24 @@
 
 // The image viewer without its window: which image of the list shows, its zoom (1x to 8x,
 // the point under the pointer kept in place) and pan (never past the image's edges), the
-// images decoded so far and the copy feedback. Decoding runs in the background, one job per
-// load of an image not yet decoded; nothing is prefetched. Main thread only.
+// images decoded so far and the copy feedback. Decoding runs in the background at the size
+// the image is shown at (the container's, in device pixels), and again at a larger size when
+// a zoom shows more pixels than were decoded, up to the file's own size or the decode bound;
+// the image shown meanwhile stays. Nothing is prefetched. Main thread only.
 class ZoomableImageModel : public QObject {
     Q_OBJECT
 public:
-    // Decodes a file in full; a null image when it cannot be read.
-    using Decoder = std::function<QFuture<QImage>(const QString &path)>;
+    // Decodes a file scaled down to fit `maxSide` by `maxSide` pixels (never enlarged); a
+    // null image when it cannot be read.
+    using Decoder = std::function<QFuture<QImage>(const QString &path, int maxSide)>;
     // Puts one image on the clipboard.
     using Copier = std::function<void(const QImage &image)>;
 
     static constexpr qreal minScale = 1.0;
     static constexpr qreal maxScale = 8.0;
+    // The largest side an image is decoded at for the viewer: a decode of 8192 x 6144
+    // pixels stays well within what one image may take.
+    static constexpr int maxDecodeSide = 8192;
 
     ZoomableImageModel(QStringList paths, int startIndex, QObject *parent = nullptr);
 
@@ -43,7 +49,7 @@ public:
     // "2 / 5".
     QString counterText() const;
     // The decoded image of the current index, null while there is none.
-    QImage currentImage() const { return m_images.value(m_currentIndex); }
+    QImage currentImage() const { return m_decoded.value(m_currentIndex).image; }
     QSizeF currentImageSize() const;
     bool didFinishLoading() const { return m_didFinishLoading; }
 
@@ -56,6 +62,10 @@ public:
     ZoomMotion zoomMotion() const { return m_zoomMotion; }
     QSizeF containerSize() const { return m_containerSize; }
     void setContainerSize(const QSizeF &size);
+    // Device pixels per point of the container.
+    void setPixelRatio(qreal ratio);
+    // The side the current image is decoded at, or asked for: 0 before the first decode.
+    int decodedSide() const { return m_decoded.value(m_currentIndex).side; }
     bool showsZoomLabel() const { return m_scale > 1.0001; }
     // "250%": the factor as a whole percentage, fraction dropped.
     QString zoomLabelText() const;
@@ -90,8 +100,8 @@ public:
     void doubleClicked(const QPointF &at);
     // Closes the viewer when not zoomed.
     void singleClicked();
-    // Decodes the current file again and puts it on the clipboard; the copy button shows a
-    // check mark for 1.2 s. A file that cannot be read changes nothing.
+    // Decodes the current file again, bounded to ImageFileReader::copySide, and puts it on the clipboard; the
+    // copy button shows a check mark for 1.2 s. A file that cannot be read changes nothing.
     void copyCurrentImage();
 
 Q_SIGNALS:
@@ -100,8 +110,21 @@ Q_SIGNALS:
     void dismissRequested();
 
 private:
+    // One image as decoded: the side asked for, and whether the file holds no more pixels.
+    struct Decoded {
+        QImage image;
+        int side = 0;
+        bool complete = false;
+    };
+
     void resetZoom();
     void notify() { Q_EMIT changed(); }
+    // The side the current image shows at now, bucketed so that a zoom does not decode at
+    // every step.
+    int shownSide() const;
+    // Decodes the current image again when it is shown larger than it was decoded.
+    void sharpen();
+    void decode(int index, int side);
 
     QStringList m_paths;
     int m_startIndex = 0;
@@ -111,9 +134,10 @@ private:
     ZoomMotion m_zoomMotion = ZoomMotion::immediate;
     QPointF m_offset;
     QPointF m_lastOffset;
-    QHash<int, QImage> m_images;
+    QHash<int, Decoded> m_decoded;
     bool m_didFinishLoading = false;
     QSizeF m_containerSize;
+    qreal m_pixelRatio = 1.0;
     bool m_copiedFeedback = false;
     TimerKit::CancelAction m_cancelFeedback;
 

@@ -2,32 +2,43 @@
 
 #include "Editor/TextViews/LiveMarkdownFormats.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QScopedValueRollback>
 #include <QTextDocument>
-#include <algorithm>
-
-static size_t qHash(const LiveMarkdownStyle &style, size_t seed = 0)
-{
-    return qHashMulti(seed, int(style.face), int(style.weight), style.points.value_or(-1), int(style.foreground),
-                      int(style.background), style.color.rgba(), style.tag);
-}
 
 namespace {
 
-// What a block's styling was drawn from, to tell later whether it changed.
-class StyleSignature : public QTextBlockUserData {
-public:
-    explicit StyleSignature(size_t drawnFrom) : value(drawnFrom) {}
-    const size_t value;
-};
+// A block's text as the document's plain text shows it: the styling of a block then agrees
+// with that of the whole text.
+QString asPlainText(QString text)
+{
+    for (QChar &c : text) {
+        switch (c.unicode()) {
+        case 0xfdd0: // frame start and end
+        case 0xfdd1:
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator: c = u'\n'; break;
+        case QChar::Nbsp: c = u' '; break;
+        default: break;
+        }
+    }
+    return text;
+}
 
 } // namespace
 
 LiveMarkdownHighlighter::LiveMarkdownHighlighter(QTextDocument *document, LiveMarkdownStyler::Rules rules)
     : QSyntaxHighlighter(static_cast<QObject *>(document)), m_rules(rules)
 {
+    // A document announces where it changed only once it has a layout (a text view's always
+    // has one).
+    document->documentLayout();
+    // Connected before the base class connects its own restyle of the edited blocks, so that
+    // the reach is current when it runs.
+    connect(document, &QTextDocument::contentsChange, this, &LiveMarkdownHighlighter::takeEdit);
     setDocument(document);
-    connect(document, &QTextDocument::contentsChanged, this, &LiveMarkdownHighlighter::restyleChangedBlocks);
+    connect(document, &QTextDocument::contentsChanged, this, &LiveMarkdownHighlighter::restyleReachChanges);
+    m_reach = LiveMarkdownReach::of(document->toPlainText(), m_rules);
 }
 
 LiveMarkdownHighlighter::~LiveMarkdownHighlighter()
@@ -55,7 +66,6 @@ void LiveMarkdownHighlighter::setTagColors(const QMap<QString, QString> &tagColo
 
 void LiveMarkdownHighlighter::restyleAll()
 {
-    refreshRuns();
     const QScopedValueRollback restyling(m_restyling, true);
     rehighlight();
 }
@@ -65,58 +75,39 @@ QTextCharFormat LiveMarkdownHighlighter::baseFormat() const
     return LiveMarkdownFormats(m_bodyFontSize, m_tagColors).baseFormat();
 }
 
-void LiveMarkdownHighlighter::refreshRuns()
+void LiveMarkdownHighlighter::takeEdit(int position, int removed, int added)
 {
-    m_styledText = document() ? document()->toPlainText() : QString();
-    m_runs = LiveMarkdownStyler::runs(m_styledText, m_rules);
-}
-
-qsizetype LiveMarkdownHighlighter::firstRunAt(qsizetype position) const
-{
-    const auto run = std::upper_bound(m_runs.begin(), m_runs.end(), position,
-                                      [](qsizetype at, const LiveMarkdownStyleRun &r) { return at < r.end(); });
-    return run - m_runs.begin();
-}
-
-size_t LiveMarkdownHighlighter::signature(qsizetype blockStart, qsizetype blockLength) const
-{
-    size_t seed = 0;
-    const qsizetype blockEnd = blockStart + blockLength;
-    for (qsizetype i = firstRunAt(blockStart); i < m_runs.size() && m_runs[i].start < blockEnd; ++i) {
-        const qsizetype start = std::max(m_runs[i].start, blockStart);
-        seed = qHashMulti(seed, start - blockStart, std::min(m_runs[i].end(), blockEnd) - start, m_runs[i].style);
-    }
-    return seed;
+    if (!document())
+        return;
+    LiveMarkdownReach reach = LiveMarkdownReach::of(document()->toPlainText(), m_rules);
+    m_reachChanges += LiveMarkdownReach::changes(m_reach, reach, {position, removed, added});
+    m_reach = std::move(reach);
 }
 
 void LiveMarkdownHighlighter::highlightBlock(const QString &text)
 {
     const qsizetype blockStart = currentBlock().position();
-    // The base class restyles an edited block before telling anyone about the edit.
-    if (QStringView(m_styledText).mid(blockStart, text.size()) != text
-        || m_styledText.size() != document()->characterCount() - 1)
-        refreshRuns();
-    const qsizetype blockEnd = blockStart + text.size();
     const LiveMarkdownFormats formats(m_bodyFontSize, m_tagColors);
-    for (qsizetype i = firstRunAt(blockStart); i < m_runs.size() && m_runs[i].start < blockEnd; ++i) {
-        const qsizetype start = std::max(m_runs[i].start, blockStart);
-        const qsizetype end = std::min(m_runs[i].end(), blockEnd);
-        setFormat(int(start - blockStart), int(end - start), formats.format(m_runs[i].style));
-    }
-    setCurrentBlockUserData(new StyleSignature(signature(blockStart, text.size())));
+    for (const LiveMarkdownStyleRun &run : LiveMarkdownStyler::runs(asPlainText(text), blockStart, m_reach, m_rules))
+        setFormat(int(run.start - blockStart), int(run.length), formats.format(run.style));
 }
 
-void LiveMarkdownHighlighter::restyleChangedBlocks()
+void LiveMarkdownHighlighter::restyleReachChanges()
 {
-    if (m_restyling || !document())
+    if (m_restyling || !document() || m_reachChanges.isEmpty())
         return;
-    // An edit may change the styling of blocks it did not touch, e.g. by closing a span.
-    if (document()->toPlainText() != m_styledText)
-        refreshRuns();
+    const QList<LiveMarkdownReach::Range> changes = std::exchange(m_reachChanges, {});
     const QScopedValueRollback restyling(m_restyling, true);
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        const auto *drawn = static_cast<const StyleSignature *>(block.userData());
-        if (!drawn || drawn->value != signature(block.position(), block.length() - 1))
+    QTextBlock last;
+    for (const LiveMarkdownReach::Range &change : changes) {
+        const qsizetype end = change.end();
+        for (QTextBlock block = document()->findBlock(int(change.location)); block.isValid() && block.position() <= end;
+             block = block.next()) {
+            // Neighbouring changes often share blocks.
+            if (block == last)
+                continue;
             rehighlightBlock(block);
+            last = block;
+        }
     }
 }

@@ -5,9 +5,12 @@
 #include <QMap>
 #include <QSyntaxHighlighter>
 
-// Draws an editor's live Markdown styling without touching its text or undo history. An
-// edit restyles the edited blocks and those whose styling it changed elsewhere (a span
-// opened or closed further up); a new size or tag colours restyle everything.
+// Draws an editor's live Markdown styling without touching its text or undo history, one
+// block at a time. An edit restyles the blocks it touched, found again from their own text
+// and the reach of the whole text (what of the styling runs over lines: spans, masks of
+// tags); when the edit changed the reach elsewhere (a span opened or closed further up),
+// the blocks under that change are restyled too. A new size or tag colours restyle
+// everything.
 class LiveMarkdownHighlighter : public QSyntaxHighlighter {
     Q_OBJECT
 
@@ -27,15 +30,15 @@ protected:
     void highlightBlock(const QString &text) override;
 
 private:
-    void refreshRuns();
-    qsizetype firstRunAt(qsizetype position) const;
-    size_t signature(qsizetype blockStart, qsizetype blockLength) const;
-    void restyleChangedBlocks();
+    // Before the base class restyles the edited blocks: the new reach, and what of it changed.
+    void takeEdit(int position, int removed, int added);
+    // After it: the other blocks under a change of the reach.
+    void restyleReachChanges();
 
     LiveMarkdownStyler::Rules m_rules;
     qreal m_bodyFontSize = 14;
     QMap<QString, QString> m_tagColors;
-    QString m_styledText; // what m_runs were computed from
-    QList<LiveMarkdownStyleRun> m_runs;
+    LiveMarkdownReach m_reach;
+    QList<LiveMarkdownReach::Range> m_reachChanges;
     bool m_restyling = false;
 };

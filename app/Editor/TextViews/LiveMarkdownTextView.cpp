@@ -46,8 +46,18 @@ void LiveMarkdownTextView::setHostText(const QString &text)
     if (text == markdownText())
         return;
     const QScopedValueRollback silent(m_silent, true);
-    setMarkdownText(text);
+    // One insertion into an emptied document whose one block has the line spacing already:
+    // the blocks split from it take it along, so a long text is laid out and styled once
+    // instead of again for a second pass over every block. Outside the undo history, as a
+    // new text always was.
+    const QTextCharFormat typing = currentCharFormat();
+    const bool undoEnabled = document()->isUndoRedoEnabled();
+    document()->setUndoRedoEnabled(false);
+    document()->clear();
     applyLineSpacing();
+    QTextCursor(document()).insertText(text, typing);
+    document()->setUndoRedoEnabled(undoEnabled);
+    moveCursor(QTextCursor::Start);
     m_reportedText = markdownText();
 }
 

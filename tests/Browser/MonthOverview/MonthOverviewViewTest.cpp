@@ -1,6 +1,7 @@
 #include "Browser/MonthOverview/MonthOverviewView.h"
+#include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSSpinner.h"
-#include "DesignSystem/DSUnfoldBox.h"
+#include "DesignSystem/DSTransitionOverlay.h"
 #include "OverviewEntries.h"
 #include "support/HeldExecutor.h"
 #include "support/ManualAnimationClock.h"
@@ -45,10 +46,14 @@ public:
         QTRY_VERIFY(view->model().overview().has_value());
     }
 
+    // The shown widget of that name: rows kept aside for reuse are hidden.
     template <typename T = QAbstractButton>
     T *find(const QString &name) const
     {
-        return view->findChild<T *>(name);
+        for (T *widget : view->findChildren<T *>(name))
+            if (widget->isVisibleTo(view.get()))
+                return widget;
+        return nullptr;
     }
 
     void click(const QString &name)
@@ -191,55 +196,84 @@ TEST(MonthOverviewView, EveryShowStartsAtTheCurrentMonth)
     EXPECT_EQ(screen.find<QLabel>("monthTitle")->text(), "2026 年 3 月");
 }
 
-TEST(MonthOverviewView, ThreadsAndTheReviewListUnfoldAlongTheExpandAnimation)
+// Three thousand memos worth a review: unfolding them makes widgets only for the rows near
+// the visible area, and the export's state touches the navigator alone.
+TEST(MonthOverviewView, ManyReviewRowsAreBuiltOnlyNearTheVisibleArea)
+{
+    QList<MemoEntry> entries;
+    for (int i = 0; i < 3000; ++i)
+        entries.append(overviewEntry(QDate(2026, 3, 1 + i % 28), 1 + i / 28, "2025-01-01 旧事"));
+    OverviewScreen screen(entries);
+    screen.compute();
+    EXPECT_EQ(screen.find<QLabel>("anomalyCount")->text(), "3000");
+    screen.click("anomaliesHeader");
+    const auto shownReviews = [&] {
+        int count = 0;
+        for (const QAbstractButton *row : screen.view->findChildren<QAbstractButton *>())
+            if (row->objectName().startsWith("anomaly:") && row->isVisibleTo(screen.view.get()))
+                ++count;
+        return count;
+    };
+    EXPECT_GT(shownReviews(), 0);
+    EXPECT_LT(shownReviews(), 100);
+    EXPECT_LT(screen.view->area()->liveWidgetCount(), 100);
+
+    screen.view->area()->scrollToRow(screen.view->area()->heights().count() - 1, VirtualRowArea::Alignment::bottom);
+    EXPECT_TRUE(screen.find("composeSummary"));
+    EXPECT_LT(screen.view->area()->liveWidgetCount(), 150);
+
+    screen.view->area()->scrollToRow(0, VirtualRowArea::Alignment::top);
+    QWidget *stats = screen.find<QWidget>("statsCard");
+    ASSERT_TRUE(stats);
+    screen.click("exportMonth");
+    EXPECT_EQ(screen.find<QWidget>("statsCard"), stats);
+    EXPECT_FALSE(screen.find("exportMonth")->isEnabled()) << "the navigator shows the export running";
+}
+
+// A thread's memos and the review list come in with the area's fade when they unfold and go
+// with it when they fold; the rows themselves are in place at once and take the click.
+TEST(MonthOverviewView, UnfoldedRowsFadeInAndFoldedRowsFadeOut)
 {
     OverviewScreen screen(threadMemos(2) + QList{overviewEntry(QDate(2026, 3, 7), 9, "2026-03-05 开会", {}, "10:30")});
     screen.compute();
-    const qreal half = DS::Anims::expand().curve.valueForProgress(0.5);
-    const auto foldOf = [&screen](const QString &rowName) {
-        QWidget *row = screen.find<QWidget>(rowName);
-        return row ? qobject_cast<DSUnfoldBox *>(row->parentWidget()->parentWidget()) : nullptr;
-    };
+    VirtualRowArea *overviewArea = screen.view->area();
+    EXPECT_EQ(overviewArea->enteringRows(), nullptr) << "the computed month shows at once";
+    const qreal fadeHalfway = DS::Anims::contentFade().curve.valueForProgress(0.5);
 
     screen.click("threadRow:t00");
-    DSUnfoldBox *opening = foldOf("threadEntry:10-2");
-    ASSERT_NE(opening, nullptr);
-    screen.advance(75ms);
-    const int full = opening->content()->height();
-    EXPECT_EQ(opening->height(), qRound(full * half));
-    // Its first memo is uncovered already and opens where it stays.
-    QWidget *first = opening->content()->layout()->itemAt(0)->widget();
-    ASSERT_LT(first->geometry().bottom(), opening->height());
-    QTest::mouseClick(screen.view->windowHandle(), Qt::LeftButton, {},
-                      first->mapTo(screen.view.get(), QPoint(20, first->height() / 2)));
+    QPointer<DSTransitionOverlay> entering = overviewArea->enteringRows();
+    ASSERT_TRUE(entering);
+    EXPECT_EQ(entering->pieceCount(), 2) << "the thread's two memos";
+    screen.advance(125ms);
+    EXPECT_NEAR(entering->pieceOpacity(0), fadeHalfway, 1e-9);
+    QAbstractButton *first = screen.find("threadEntry:10-2");
+    ASSERT_TRUE(first);
+    first->click();
     ASSERT_EQ(screen.chosen.size(), 1);
-    const auto [day, seqNumber] = screen.chosen.first();
-    EXPECT_EQ(first->objectName(), QStringLiteral("threadEntry:%1-%2").arg(day.day()).arg(seqNumber));
-    screen.advance(75ms);
-    EXPECT_EQ(opening->height(), full);
-    EXPECT_FALSE(screen.clock.isAnimating());
+    EXPECT_EQ(screen.chosen.first(), std::make_pair(QDate(2026, 3, 10), 2));
+    screen.endMotions();
+    EXPECT_TRUE(entering.isNull());
 
-    // Opening the other folds this one away, rows and all, once the fold has ended.
+    // Opening the other thread: this one's memos go as the other's come.
     screen.click("threadRow:t01");
-    DSUnfoldBox *closing = foldOf("threadEntry:10-2");
-    ASSERT_NE(closing, nullptr);
-    screen.advance(75ms);
-    EXPECT_EQ(closing->height(), full - qRound(full * half));
-    EXPECT_EQ(foldOf("threadEntry:3-3")->height(), qRound(full * half));
-    screen.endMotions();
     EXPECT_FALSE(screen.find("threadEntry:10-2"));
+    QPointer<DSTransitionOverlay> leaving = overviewArea->leavingRows();
+    ASSERT_TRUE(leaving);
+    EXPECT_EQ(leaving->pieceCount(), 2);
+    ASSERT_TRUE(overviewArea->enteringRows());
+    EXPECT_EQ(overviewArea->enteringRows()->pieceCount(), 2);
+    screen.endMotions();
+    EXPECT_TRUE(leaving.isNull());
     EXPECT_FALSE(screen.clock.isAnimating());
 
     screen.click("anomaliesHeader");
-    DSUnfoldBox *review = foldOf("anomaly:9");
-    ASSERT_NE(review, nullptr);
-    screen.advance(75ms);
-    EXPECT_GT(review->height(), 0);
-    EXPECT_LT(review->height(), review->content()->height());
+    ASSERT_TRUE(overviewArea->enteringRows());
+    EXPECT_EQ(overviewArea->enteringRows()->pieceCount(), 1);
+    EXPECT_TRUE(screen.find("anomaly:9"));
     screen.endMotions();
-    EXPECT_EQ(review->height(), review->content()->height());
     screen.click("anomaliesHeader");
-    screen.endMotions();
     EXPECT_FALSE(screen.find("anomaly:9"));
+    ASSERT_TRUE(overviewArea->leavingRows());
+    screen.endMotions();
     EXPECT_FALSE(screen.clock.isAnimating());
 }

@@ -1,4 +1,7 @@
 #include "TrashBrowserFixture.h"
+#include "support/HeldExecutor.h"
+
+#include <QSignalSpy>
 
 namespace {
 
@@ -6,6 +9,32 @@ using SearchMode = TrashBrowserModel::SearchMode;
 using SortOrder = TrashBrowserModel::SortOrder;
 
 class TrashBrowserModelTest : public TrashBrowserTest {};
+
+// With a queue of its own the listing is made off the calling thread: the trash shows as
+// loading, and a search shows the listing before it, until the queue answers; only the
+// newest query's answer is taken.
+TEST_F(TrashBrowserModelTest, AQueueMakesTheListingOffTheCallingThread)
+{
+    trash({{today, QStringLiteral("a"), {QStringLiteral("work")}},
+           {today, QStringLiteral("b"), {QStringLiteral("home")}}});
+    auto queue = std::make_shared<HeldExecutor>();
+    auto queued = setup();
+    queued.listing = queue;
+    TrashBrowserModel browser(queued);
+    EXPECT_EQ(browser.content(), TrashBrowserModel::Content::loading);
+    queue->runAll();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(browser.filteredEntries().size(), 2);
+
+    QSignalSpy listed(&browser, &TrashBrowserModel::listingChanged);
+    browser.setSearchText(QStringLiteral("w"));
+    browser.setSearchText(QStringLiteral("wo"));
+    EXPECT_EQ(browser.filteredEntries().size(), 2) << "the listing before, until the queue answers";
+    queue->runAll();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(listed.size(), 1);
+    EXPECT_EQ(bodiesOf(browser.filteredEntries()), QStringList{QStringLiteral("a")});
+}
 
 TEST_F(TrashBrowserModelTest, SearchLooksAtTagsOrAlsoAtTheBody)
 {
@@ -23,11 +52,15 @@ TEST_F(TrashBrowserModelTest, SearchLooksAtTagsOrAlsoAtTheBody)
     };
     const QList<Case> cases{
         {QStringLiteral("Work"), SearchMode::tagOnly, {QStringLiteral("a"), QStringLiteral("b")}},
-        {QStringLiteral("Work"), SearchMode::fullText, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("Back to work")}},
+        {QStringLiteral("Work"),
+         SearchMode::fullText,
+         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("Back to work")}},
         {QStringLiteral(" "), SearchMode::fullText, {QStringLiteral("Back to work"), QStringLiteral("nospace")}},
         {QStringLiteral("#idea"), SearchMode::fullText, {}},
-        {QString(), SearchMode::tagOnly,
-         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("Back to work"), QStringLiteral("nospace"), QStringLiteral("c")}},
+        {QString(),
+         SearchMode::tagOnly,
+         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("Back to work"), QStringLiteral("nospace"),
+          QStringLiteral("c")}},
     };
     for (const Case &c : cases) {
         browser.setSearchMode(c.mode);
@@ -51,8 +84,8 @@ TEST_F(TrashBrowserModelTest, TagOrderUsesTheFirstVisibleTagCaseSensitively)
     TrashBrowserModel browser(setup());
     browser.setSortOrder(SortOrder::tag);
     EXPECT_EQ(bodiesOf(browser.filteredEntries()),
-              QStringList({QStringLiteral("none"), QStringLiteral("hidden"), QStringLiteral("upper"), QStringLiteral("a"),
-                           QStringLiteral("import-b"), QStringLiteral("z-a")}));
+              QStringList({QStringLiteral("none"), QStringLiteral("hidden"), QStringLiteral("upper"),
+                           QStringLiteral("a"), QStringLiteral("import-b"), QStringLiteral("z-a")}));
 }
 
 // The order is the time the entry went into the trash, not the memo's time of day.
@@ -153,7 +186,11 @@ TEST_F(TrashBrowserModelTest, RestoringTheSelectionIncludesEntriesTheSearchHides
 TEST_F(TrashBrowserModelTest, DeletionQuestionCountsNotesAndAttachments)
 {
     trash({{today, QStringLiteral("one"), {}, QStringLiteral("09:30"), {QStringLiteral("a.png")}},
-           {today, QStringLiteral("two"), {}, QStringLiteral("09:30"), {QStringLiteral("b.png"), QStringLiteral("c.m4a")}},
+           {today,
+            QStringLiteral("two"),
+            {},
+            QStringLiteral("09:30"),
+            {QStringLiteral("b.png"), QStringLiteral("c.m4a")}},
            {today, QStringLiteral("plain")}});
     TrashBrowserModel browser(setup());
     QList<DayStore::TrashEntry> withFiles;
@@ -186,7 +223,8 @@ TEST_F(TrashBrowserModelTest, MassDeletionsNeedTheirBackup)
     TrashBrowserModel browser(setup());
     const QList<std::pair<QString, std::function<void()>>> deletions{
         {QStringLiteral("清空回收站"), [&] { browser.confirmEmpty(); }},
-        {QStringLiteral("按日期范围删除"), [&] {
+        {QStringLiteral("按日期范围删除"),
+         [&] {
              browser.requestDeleteRange();
              browser.confirmDelete();
          }},

@@ -1,6 +1,7 @@
 #include "DesignSystem/DSButton.h"
 #include "TrashViewFixture.h"
 
+#include <QButtonGroup>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,7 +12,9 @@ namespace {
 
 TEST_F(TrashViewTest, BadgeAndEmptyQuestionCountTheWholeTrash)
 {
-    trash({{today, QStringLiteral("one"), {QStringLiteral("keep")}}, {today, QStringLiteral("two")}, {today, QStringLiteral("three")}});
+    trash({{today, QStringLiteral("one"), {QStringLiteral("keep")}},
+           {today, QStringLiteral("two")},
+           {today, QStringLiteral("three")}});
     shownView();
     QTest::keyClicks(view->searchField(), QStringLiteral("keep"));
     EXPECT_EQ(view->model().filteredEntries().size(), 1);
@@ -26,10 +29,37 @@ TEST_F(TrashViewTest, BadgeAndEmptyQuestionCountTheWholeTrash)
     EXPECT_EQ(model->trashEntries().size(), 3);
 }
 
+// A long trash makes the texts and widgets of the rows near the visible area only, when it
+// opens and for each key of a search.
+TEST_F(TrashViewTest, ALongTrashMakesOnlyTheRowsNearTheVisibleArea)
+{
+    QList<Note> notes;
+    for (int i = 0; i < 250; ++i)
+        notes.append(
+            {today.addDays(-(i % 25)), QStringLiteral("第 %1 条 memo 的正文").arg(i), {QStringLiteral("tag")}});
+    trash(notes);
+    shownView();
+    TrashListView *list = view->list();
+    ASSERT_EQ(list->listModel().rowCount(), 251) << "the select-all line and every entry";
+    EXPECT_GT(list->listModel().derivedRowCount(), 0);
+    EXPECT_LT(list->listModel().derivedRowCount(), 60);
+    EXPECT_LT(list->area()->liveWidgetCount(), 60);
+
+    view->searchModes()->button(int(TrashBrowserModel::SearchMode::fullText))->click();
+    QTest::keyClicks(view->searchField(), QStringLiteral("memo"));
+    ASSERT_EQ(view->model().filteredEntries().size(), 250);
+    EXPECT_LT(list->listModel().derivedRowCount(), 60);
+    EXPECT_LT(list->area()->liveWidgetCount(), 60);
+}
+
 TEST_F(TrashViewTest, DeletingTheSelectionAsksWithNotesAndAttachments)
 {
     trash({{today, QStringLiteral("one"), {}, QStringLiteral("09:30"), {QStringLiteral("a.png")}},
-           {today, QStringLiteral("two"), {}, QStringLiteral("09:30"), {QStringLiteral("b.png"), QStringLiteral("c.png")}},
+           {today,
+            QStringLiteral("two"),
+            {},
+            QStringLiteral("09:30"),
+            {QStringLiteral("b.png"), QStringLiteral("c.png")}},
            {today, QStringLiteral("kept")}});
     shownView();
     clickMark(QStringLiteral("one"));
@@ -86,7 +116,9 @@ TEST_F(TrashViewTest, EmptyingWaitsForARunningRestore)
 
 TEST_F(TrashViewTest, DateRangeSheetCountsAndHandsItsEntriesToTheConfirmation)
 {
-    trash({{QDate(2024, 3, 1), QStringLiteral("a")}, {QDate(2024, 3, 3), QStringLiteral("b")}, {QDate(2024, 3, 4), QStringLiteral("c")}});
+    trash({{QDate(2024, 3, 1), QStringLiteral("a")},
+           {QDate(2024, 3, 3), QStringLiteral("b")},
+           {QDate(2024, 3, 4), QStringLiteral("c")}});
     shownView();
     view->dateRangeButton()->click();
     QPointer<TrashDateRangeSheet> sheet = view->dateRangeSheet();

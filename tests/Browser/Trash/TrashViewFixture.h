@@ -3,7 +3,7 @@
 #include "Browser/Trash/TrashBrowserView.h"
 #include "Browser/Trash/TrashHoverButtons.h"
 #include "Browser/Trash/TrashListView.h"
-#include "Browser/Trash/TrashRowDelegate.h"
+#include "Browser/Trash/TrashRowPainter.h"
 #include "TrashBrowserFixture.h"
 #include "support/MessageBoxAnswer.h"
 
@@ -33,10 +33,10 @@ public:
         TrashListView *list = view->list();
         for (int row = 0; row < list->listModel().rowCount(); ++row) {
             const TrashListModel::Row &shown = list->listModel().row(row);
-            if (shown.kind == TrashListModel::Row::Kind::entry && shown.entry.memo.body == body) {
-                list->scrollTo(list->listModel().index(row));
-                const QRect mark = TrashRowDelegate::markRect(list->visualRect(list->listModel().index(row)));
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, mark.center());
+            if (shown.kind == TrashListModel::Row::Kind::entry && shown.entry->memo.body == body) {
+                QWidget *shownRow = list->showRow(row);
+                ASSERT_NE(shownRow, nullptr);
+                QTest::mouseClick(shownRow, Qt::LeftButton, {}, TrashRowPainter::markRect(shownRow->rect()).center());
                 return;
             }
         }

@@ -53,8 +53,8 @@ protected:
 
     std::unique_ptr<VersionHistorySheet> open(const Memo &memo, const QDate &on)
     {
-        auto sheet = std::make_unique<VersionHistorySheet>(versions, memo, on,
-                                                           [this](const QDate &restored) { restoredDays.append(restored); });
+        auto sheet = std::make_unique<VersionHistorySheet>(
+            versions, memo, on, [this](const QDate &restored) { restoredDays.append(restored); });
         sheet->show();
         finish(*sheet);
         return sheet;
@@ -103,6 +103,36 @@ TEST_F(VersionHistorySheetTest, PreviewsTheNewestVersionAndMovesWithTheChoice)
 
     sheet->model().select(1);
     EXPECT_EQ(sheet->previewBody()->text(), QStringLiteral("first"));
+}
+
+// A job starting disables the list without building its rows again; a new choice rebuilds
+// only the two rows whose check mark moves.
+TEST_F(VersionHistorySheetTest, ABusyJobOrANewChoiceRebuildsOnlyTheRowsItChanges)
+{
+    const Memo memo = saveInTurn({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")});
+    auto sheet = open(memo, day);
+    QListWidget *list = sheet->versionList();
+    ASSERT_EQ(list->count(), 3);
+    const auto rows = [list] {
+        QList<QWidget *> widgets;
+        for (int i = 0; i < list->count(); ++i)
+            widgets.append(list->itemWidget(list->item(i)));
+        return widgets;
+    };
+    const QList<QWidget *> before = rows();
+
+    sheet->model().select(2);
+    const QList<QWidget *> chosen = rows();
+    EXPECT_NE(chosen.at(0), before.at(0));
+    EXPECT_EQ(chosen.at(1), before.at(1));
+    EXPECT_NE(chosen.at(2), before.at(2));
+
+    sheet->model().restore();
+    ASSERT_TRUE(sheet->model().isBusy());
+    EXPECT_FALSE(list->isEnabled());
+    EXPECT_FALSE(sheet->restoreButton()->isEnabled());
+    EXPECT_EQ(rows(), chosen);
+    finish(*sheet);
 }
 
 TEST_F(VersionHistorySheetTest, RestoreReplacesTheMemoOrShowsWhyNot)
@@ -181,7 +211,8 @@ TEST_F(VersionHistorySheetTest, WithoutVersionsShowsTheCurrentText)
 TEST(VersionHistoryTimeTextTest, HasNoYearAndNoLeadingZerosInTheDay)
 {
     EXPECT_EQ(VersionHistoryModel::timeText(QDateTime(QDate(2025, 3, 5), QTime(7, 4))), QStringLiteral("3月5日 07:04"));
-    EXPECT_EQ(VersionHistoryModel::timeText(QDateTime(QDate(2025, 12, 25), QTime(23, 59))), QStringLiteral("12月25日 23:59"));
+    EXPECT_EQ(VersionHistoryModel::timeText(QDateTime(QDate(2025, 12, 25), QTime(23, 59))),
+              QStringLiteral("12月25日 23:59"));
 }
 
 } // namespace
@@ -200,6 +231,8 @@ TEST_F(VersionHistorySheetTest, ATurningIndicatorStandsInWhileTheVersionsAreRead
     EXPECT_FALSE(sheet.loadingSpinner()->isVisible());
     EXPECT_FALSE(sheet.loadingSpinner()->isTurning());
     EXPECT_TRUE(sheet.currentBody()->isVisible()) << "without versions: the memo's current text";
-    animations.advance(std::chrono::seconds(1)); // a hover the pointer may have started
+    // A hover or fade started meanwhile ends within a few steps; a turning indicator never would.
+    for (int step = 0; step < 5 && animations.isAnimating(); ++step)
+        animations.advance(std::chrono::seconds(1));
     EXPECT_FALSE(animations.isAnimating());
 }

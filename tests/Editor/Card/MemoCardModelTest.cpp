@@ -1,9 +1,12 @@
 #include "Editor/Card/MemoCardModel.h"
+#include "Core/Concurrency/Background.h"
 #include "Core/ScrollActivityTracker.h"
 #include "Editor/Card/ActiveMemoBinding.h"
+#include "Editor/Card/MemoCardText.h"
 #include "FakeSpeechServices.h"
 #include "support/ManualScheduler.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -391,3 +394,55 @@ TEST_F(MemoCardModelTest, ActionsReachTheirCallbacks)
 }
 
 } // namespace
+
+namespace {
+
+// Lets the card's background derivation of a long body finish and its answer arrive.
+void finishBackgroundWork()
+{
+    Background::waitForDone();
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// A long body (a pasted log of megabytes) is derived at once only as far as the collapsed
+// card shows it; the rest of it (links, the count, the kept text) and the text of the
+// expanded card come from the worker pool, and the card shows the start meanwhile.
+TEST_F(MemoCardModelTest, ALongBodyIsDerivedAtOnceOnlyAsFarAsTheCollapsedCardShows)
+{
+    QString body = QStringLiteral("第一行 #标签\n第二行 https://example.com/first\n");
+    while (body.size() <= MemoCardBodyFacts::longBody)
+        body += QStringLiteral("一行又一行的日志内容 #tag\n");
+    body += QStringLiteral("最后 https://example.com/last");
+    inputs.memo.body = body;
+    inputs.displayConfig.linkDisplayMode = LinkDisplayMode::card;
+
+    model.setInputs(inputs);
+    const MemoCardBodyFacts whole = MemoCardBodyFacts::of(body, true, true);
+    EXPECT_TRUE(model.isCollapsible());
+    EXPECT_EQ(model.displayText(), whole.preview) << "the start alone gives the same preview";
+    EXPECT_FALSE(model.isBodyDerived());
+    EXPECT_TRUE(model.detectedLinks().isEmpty()) << "nothing of the whole body yet";
+    EXPECT_EQ(model.meaningfulCount(), 0);
+
+    finishBackgroundWork();
+    EXPECT_TRUE(model.isBodyDerived());
+    EXPECT_EQ(model.detectedLinks(), whole.links);
+    EXPECT_EQ(model.meaningfulCount(), whole.meaningfulCount);
+    EXPECT_EQ(model.displayText(), MemoCardText::stripBareURLs(whole.preview));
+
+    // Expanding waits for the whole text, showing the start; folding lets it go again.
+    model.toggleBodyExpanded();
+    EXPECT_FALSE(model.isBodyDerived());
+    EXPECT_EQ(model.displayText(), whole.preview);
+    finishBackgroundWork();
+    EXPECT_EQ(model.displayText(), *whole.expandedText);
+    model.toggleBodyExpanded();
+    EXPECT_TRUE(model.isBodyDerived());
+    EXPECT_EQ(model.displayText(), MemoCardText::stripBareURLs(whole.preview));
+
+    // Binding the same memo again derives nothing again.
+    model.setInputs(inputs);
+    EXPECT_TRUE(model.isBodyDerived());
+}

@@ -2,6 +2,7 @@
 #include "Core/Extensions/NotificationNames.h"
 #include "Core/Storage/FileKit.h"
 #include "DayFeedFixture.h"
+#include "Editor/DayFeed/DayFeedRows.h"
 #include "support/ScriptedSaveFileChooser.h"
 
 #include <QIODevice>
@@ -154,6 +155,30 @@ TEST_F(DayFeedTest, SelectAllInThePagedTimelinePicksOnlyTheShownMemos)
     EXPECT_TRUE(feed.isAllSelected());
 }
 
+// Selecting all picks the rows the index holds by identity, and the kept count follows the
+// list when it changes underneath the selection.
+TEST_F(DayFeedTest, SelectAllPicksEveryShownRowAndRecountsWhenTheListChanges)
+{
+    putMany(60);
+    DayFeedController feed(setup());
+    loadAll();
+    feed.batch().begin();
+    feed.toggleSelectAll();
+    for (int row = 0; row < feed.rowCount(); ++row)
+        EXPECT_TRUE(
+            feed.batch().isSelected(DayFeedRows::rowIdentity(feed.entry(row).date, feed.entry(row).memo.seqNumber)))
+            << row;
+    EXPECT_EQ(feed.selectedCount(), 50);
+
+    model->loadMoreDisplayMemos();
+    settleFeed();
+    ASSERT_EQ(feed.rowCount(), 60);
+    EXPECT_EQ(feed.selectedCount(), 50);
+    EXPECT_FALSE(feed.isAllSelected());
+    feed.toggleSelectAll();
+    EXPECT_EQ(feed.selectedCountText(), QStringLiteral("已选 60 条"));
+}
+
 TEST_F(DayFeedTest, DeletesTheSelectionInOneUndoableMoveAndLeavesBatchSelection)
 {
     for (int i = 1; i <= 3; ++i)
@@ -186,7 +211,7 @@ struct RecordingPageWriter {
     DayFeedSeams::HtmlPageWriter writer() const
     {
         return [written = written, fails = fails](QIODevice &out, const QList<MemoEntry> &memos,
-                                                   const AttachmentManager &, const QDateTime &) {
+                                                  const AttachmentManager &, const QDateTime &) {
             *written = memos;
             out.write("<html>page</html>");
             return !fails;
@@ -386,6 +411,24 @@ TEST_F(DayFeedTest, LeavingBrowseModeEndsBatchSelectionAndFocusesTheComposer)
     EXPECT_FALSE(feed.batch().isSelecting());
     EXPECT_EQ(feed.batch().keyCount(), 0);
     EXPECT_EQ(focus.size(), 1);
+}
+
+// A memo that takes long to load (a huge one, a journal of years) never leaves the feed
+// saying there are no memos: the empty state waits until a load found none.
+TEST_F(DayFeedTest, NeverSaysThereAreNoMemosWhileATimelineLoads)
+{
+    put(today, 1, QStringLiteral("a"));
+    DayFeedController feed(setup());
+    model->loadAllMemos();
+    EXPECT_FALSE(feed.showsEmptyState()) << "the memo is still loading";
+    settleFeed();
+    ASSERT_EQ(feed.rowCount(), 1);
+    EXPECT_FALSE(feed.showsEmptyState());
+
+    model->loadMemosWithTag(QStringLiteral("none"));
+    EXPECT_FALSE(feed.showsEmptyState()) << "not known yet to hold nothing";
+    settleFeed();
+    EXPECT_TRUE(feed.showsEmptyState());
 }
 
 TEST_F(DayFeedTest, SummarisesSearchResults)

@@ -10,7 +10,7 @@
 #include "Editor/DayFeed/MemoFeedView.h"
 #include "Editor/DayFeed/MemoRowView.h"
 #include "Editor/DayFeed/SearchSummaryBar.h"
-#include "Editor/DayFeed/VirtualRowArea.h"
+#include "Core/Ui/VirtualRowArea.h"
 #include "support/ManualAnimationClock.h"
 #include "support/PrivateUserDefaults.h"
 

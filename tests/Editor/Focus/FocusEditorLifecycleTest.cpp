@@ -1,4 +1,8 @@
+#include "Core/Concurrency/Background.h"
+#include "Core/TextStats.h"
 #include "Editor/Focus/FocusEditorFixture.h"
+
+#include <QCoreApplication>
 
 namespace {
 QString u(const char *text)
@@ -236,4 +240,26 @@ TEST_F(FocusEditorTest, TheCardMayDestroyTheEditorFromInsideItsCallbacks)
         EXPECT_FALSE(editor);
         EXPECT_TRUE(draftFiles().isEmpty()) << (viaComposer ? "continued" : "saved");
     }
+}
+
+// A long text is counted and searched for links on the worker pool, at opening and after a
+// pause in typing alike; the newest text's answer is the one shown.
+TEST_F(FocusEditorTest, ALongTextIsCountedAndSearchedForLinksOffTheMainThread)
+{
+    QString body;
+    while (body.size() <= 40000)
+        body += u("读书 ");
+    open(put(today, 1, body + u("https://a.com/x")));
+    EXPECT_EQ(editor->bodyWordCount(), 0) << "not counted on the main thread";
+    Background::waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor->bodyWordCount(), TextStats::meaningfulCount(body + u("https://a.com/x")));
+    EXPECT_EQ(editor->detectedLinks().size(), 1);
+
+    type(u(" https://b.com/y"), 10ms);
+    timers.advance(220ms);
+    EXPECT_EQ(editor->detectedLinks().size(), 1);
+    Background::waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor->detectedLinks().size(), 2);
 }

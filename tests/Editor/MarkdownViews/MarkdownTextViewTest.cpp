@@ -1,18 +1,20 @@
-#include "Editor/MarkdownViews/CopyableCodeBlockView.h"
+#include "Editor/MarkdownViews/MarkdownTextView.h"
+#include "Core/Concurrency/Background.h"
 #include "DesignSystem/DS.h"
+#include "Editor/MarkdownViews/CopyableCodeBlockView.h"
 #include "Editor/MarkdownViews/MarkdownDiagramSeams.h"
 #include "Editor/MarkdownViews/MarkdownLinkOpener.h"
 #include "Editor/MarkdownViews/MarkdownTableView.h"
-#include "Editor/MarkdownViews/MarkdownTextView.h"
 #include "Editor/MarkdownViews/SidewaysScrollArea.h"
-#include "support/ManualScheduler.h"
 #include "UrlRecorder.h"
+#include "support/ManualScheduler.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -214,9 +216,16 @@ TEST(MarkdownLinkOpener, OnlyWebAndMailLinksOpen)
         const char *link;
         bool openable;
     } cases[] = {
-        {"https://example.com/a?b=1", true}, {"http://example.com", true}, {"HTTPS://EXAMPLE.COM", true},
-        {"mailto:someone@example.com", true}, {"file:///etc/passwd", false}, {"javascript:alert(1)", false},
-        {"ftp://example.com", false}, {"zavelo://memo/1", false}, {"", false}, {"https://", false},
+        {"https://example.com/a?b=1", true},
+        {"http://example.com", true},
+        {"HTTPS://EXAMPLE.COM", true},
+        {"mailto:someone@example.com", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"ftp://example.com", false},
+        {"zavelo://memo/1", false},
+        {"", false},
+        {"https://", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(MarkdownLinkOpener::isOpenable(QUrl(QString::fromUtf8(c.link))), c.openable) << c.link;
@@ -311,11 +320,50 @@ TEST_F(MarkdownTextViewTest, AChangeOfThemeShowsAtTheNextDrawing)
 {
     DS::Theme::store(DS::Theme::morning);
     show(QStringLiteral("正文"));
-    EXPECT_EQ(view->bodyLayout().boxes().at(0).text->styledText().styleAt(0).foreground, DS::Theme(DS::Theme::morning).palette().primaryText);
+    EXPECT_EQ(view->bodyLayout().boxes().at(0).text->styledText().styleAt(0).foreground,
+              DS::Theme(DS::Theme::morning).palette().primaryText);
     DS::Theme::store(DS::Theme::ink);
     view->repaint();
     QApplication::processEvents();
     const auto colour = view->bodyLayout().boxes().at(0).text->styledText().styleAt(0).foreground;
     DS::Theme::store(DS::Theme::morning);
     EXPECT_EQ(colour, DS::Theme(DS::Theme::ink).palette().primaryText);
+}
+
+// An expanded memo of thousands of paragraphs is parsed off the main thread, the view keeping
+// what it showed meanwhile, and laid out only where it is painted: scrolling lays out the
+// blocks it brings into view and lets those it leaves go.
+TEST(MarkdownTextViewLongBody, IsParsedInTheBackgroundAndLaidOutOnlyWhereItIsPainted)
+{
+    QString text;
+    for (int i = 0; text.size() <= MarkdownTextView::backgroundParseUnits; ++i)
+        text += QStringLiteral("第 %1 段：一段足够长的文字，用来撑满这一行的宽度。\n\n").arg(i);
+    QScrollArea area;
+    auto *view = new MarkdownTextView(QStringLiteral("before"));
+    area.setWidget(view);
+    area.setWidgetResizable(true);
+    area.resize(640, 480);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+
+    view->setText(text);
+    EXPECT_TRUE(view->isParsing());
+    EXPECT_EQ(view->bodyLayout().boxes().size(), 1) << "what it showed stays until the blocks are in";
+    Background::waitForDone();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(view->isParsing());
+    const MarkdownLazyBodyLayout *layout = view->lazyLayout();
+    ASSERT_NE(layout, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_GT(layout->laidOutCount(), 0);
+    EXPECT_LT(layout->laidOutCount(), 120);
+    EXPECT_GT(view->height(), 40 * area.height());
+
+    area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum() / 2);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    const int middle = layout->blockAt(area.verticalScrollBar()->value() + 100);
+    EXPECT_NE(layout->box(middle), nullptr);
+    EXPECT_EQ(layout->box(0), nullptr) << "the start was let go";
+    EXPECT_LT(layout->laidOutCount(), 600);
 }

@@ -1,8 +1,10 @@
 #include "Editor/Media/ImageFileReader.h"
+#include "Editor/Media/ZoomableImageModel.h"
 #include "support/HeicTestFile.h"
 #include "support/TempRoot.h"
 
 #include <QImage>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,3 +42,27 @@ TEST(ImageFileReader, ReadsOtherFormatsBoundedAndGivesNothingForOtherFiles)
 }
 
 } // namespace
+
+// A phone photo of 8064 x 6048 pixels is more than Qt decodes in one piece (128 MB): the
+// viewer shows it decoded at its own size and a copy takes it at the bounded copy size.
+TEST(ImageFileReader, APhotoBeyondTheWholeDecodeLimitShowsAndCopiesAtABoundedSize)
+{
+    TempRoot root;
+    const QString path = root.filePath(QStringLiteral("IMG_8064.JPG"));
+    {
+        QImage photo(8064, 6048, QImage::Format_RGB32);
+        photo.fill(QColor(30, 120, 60));
+        ASSERT_TRUE(photo.save(path, "JPEG", 20));
+    }
+    ZoomableImageModel viewer({path}, 0);
+    QList<QImage> copied;
+    viewer.setCopier([&copied](const QImage &image) { copied.append(image); });
+    viewer.setContainerSize(QSizeF(1000, 700));
+    viewer.loadCurrent();
+    QTRY_VERIFY_WITH_TIMEOUT(viewer.didFinishLoading(), 30000);
+    EXPECT_EQ(viewer.currentImageSize(), QSizeF(1000, 750));
+
+    viewer.copyCurrentImage();
+    QTRY_COMPARE_WITH_TIMEOUT(copied.size(), 1, 30000);
+    EXPECT_EQ(copied.first().size(), QSize(ImageFileReader::copySide, 3072));
+}

@@ -111,7 +111,7 @@ protected:
     {
         item.filePaths = {QStringLiteral("/photos/a.jpg"), QStringLiteral("/photos/b.jpg")};
         viewer = std::make_unique<ZoomableImageView>(item, nullptr, timers.scheduler());
-        viewer->model().setDecoder([this](const QString &) {
+        viewer->model().setDecoder([this](const QString &, int) {
             decodes.append(std::make_shared<QPromise<QImage>>());
             decodes.last()->start();
             return decodes.last()->future();

@@ -21,7 +21,7 @@ protected:
         item.filePaths = {QStringLiteral("/photos/a.jpg"), QStringLiteral("/photos/b.jpg")};
         viewer = std::make_unique<ZoomableImageView>(item, nullptr, clock.scheduler());
         viewer->model().setDecoder(
-            [](const QString &) { return QtFuture::makeReadyFuture(QImage(400, 300, QImage::Format_RGB32)); });
+            [](const QString &, int) { return QtFuture::makeReadyFuture(QImage(400, 300, QImage::Format_RGB32)); });
         viewer->resize(820, 620);
         viewer->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(viewer.get()));

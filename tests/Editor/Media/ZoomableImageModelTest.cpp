@@ -1,4 +1,5 @@
 #include "Editor/Media/ZoomableImageModel.h"
+#include "Editor/Media/ImageFileReader.h"
 #include "support/ManualScheduler.h"
 
 #include <QCoreApplication>
@@ -20,10 +21,11 @@ protected:
     std::unique_ptr<ZoomableImageModel> make(const QStringList &paths, int startIndex = 0)
     {
         auto model = std::make_unique<ZoomableImageModel>(paths, startIndex);
-        model->setDecoder([this](const QString &path) {
+        model->setDecoder([this](const QString &path, int side) {
             auto promise = std::make_shared<QPromise<QImage>>();
             promise->start();
             held.append({path, promise});
+            sides.append(side);
             return promise->future();
         });
         model->setCopier([this](const QImage &image) { copied << image; });
@@ -52,6 +54,8 @@ protected:
     }
 
     QList<std::pair<QString, std::shared_ptr<QPromise<QImage>>>> held;
+    // The side each decode was asked for.
+    QList<int> sides;
     QList<QImage> copied;
     ManualScheduler clock;
 };
@@ -203,10 +207,38 @@ TEST_F(ZoomableImageModelTest, ASingleClickClosesOnlyAnUnzoomedImage)
     EXPECT_EQ(dismissed.count(), 1);
 }
 
+// The image is decoded at the size it shows at: the container's, in device pixels; a zoom
+// that shows more pixels than were decoded decodes again, larger, until the file has no more.
+TEST_F(ZoomableImageModelTest, DecodesAtTheShownSizeAndAgainWhenAZoomShowsMore)
+{
+    auto model = make({"big.jpg"});
+    model->setPixelRatio(2);
+    model->loadCurrent();
+    ASSERT_EQ(sides, QList<int>{1600});
+    answer(QSize(1600, 1200));
+    model->zoomTo(1.5, QPointF(400, 300));
+    model->zoomTo(3, QPointF(400, 300));
+    ASSERT_EQ(sides, (QList<int>{1600, 3200, 6400}));
+    EXPECT_EQ(model->currentImageSize(), QSizeF(1600, 1200)) << "the image shown stays until the sharper one is in";
+    answer(QSize(3200, 2400));
+    answer(QSize(6400, 4800));
+    EXPECT_EQ(model->currentImageSize(), QSizeF(6400, 4800));
+    model->zoomTo(1, QPointF(400, 300));
+    EXPECT_EQ(sides.size(), 3);
+
+    // A file smaller than asked for has nothing more to show.
+    auto small = make({"small.jpg"});
+    small->loadCurrent();
+    answer(QSize(640, 480));
+    small->zoomTo(8, QPointF(400, 300));
+    EXPECT_EQ(sides.size(), 4);
+}
+
 TEST_F(ZoomableImageModelTest, CopyingDecodesTheFileAgainAndShowsTheCheckMarkForOnePointTwoSeconds)
 {
     auto model = shown();
     model->copyCurrentImage();
+    EXPECT_EQ(sides.last(), ImageFileReader::copySide);
     EXPECT_TRUE(copied.isEmpty());
     answer();
     ASSERT_EQ(copied.size(), 1);

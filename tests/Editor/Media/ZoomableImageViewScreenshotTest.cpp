@@ -44,7 +44,7 @@ TEST(ZoomableImageViewScreenshot, TheViewerAtThreeHundredPercentInBothThemes)
                           QStringLiteral("/photos/c.jpg")};
         item.startIndex = 1;
         ZoomableImageView viewer(item, nullptr, clock.scheduler());
-        viewer.model().setDecoder([](const QString &) { return QtFuture::makeReadyFuture(pattern()); });
+        viewer.model().setDecoder([](const QString &, int) { return QtFuture::makeReadyFuture(pattern()); });
         viewer.resize(820, 620);
         viewer.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
@@ -76,7 +76,7 @@ TEST(ZoomableImageViewScreenshot, AnUnreadableImageShowsTheFailurePanel)
     ImagePreviewItem item;
     item.filePaths = {QStringLiteral("/photos/IMG_2041.HEIC")};
     ZoomableImageView viewer(item, nullptr, clock.scheduler());
-    viewer.model().setDecoder([](const QString &) { return QtFuture::makeReadyFuture(QImage()); });
+    viewer.model().setDecoder([](const QString &, int) { return QtFuture::makeReadyFuture(QImage()); });
     viewer.resize(820, 620);
     viewer.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));

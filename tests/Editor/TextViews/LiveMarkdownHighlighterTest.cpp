@@ -1,5 +1,6 @@
-#include "DesignSystem/DSColors.h"
 #include "Editor/TextViews/LiveMarkdownHighlighter.h"
+#include "DesignSystem/DSColors.h"
+#include "Editor/TextViews/LiveMarkdownFormats.h"
 
 #include <QCoreApplication>
 #include <QTextBlock>
@@ -94,4 +95,87 @@ TEST(LiveMarkdownHighlighter, AnEditRestylesOtherBlocksWhoseStylingItChanged)
 
     end.deletePreviousChar();
     EXPECT_EQ(foregroundAt(document, 28), DS::Colors::primaryText());
+}
+
+namespace {
+
+// Counts the blocks the highlighter styles.
+class CountingHighlighter : public LiveMarkdownHighlighter {
+public:
+    using LiveMarkdownHighlighter::LiveMarkdownHighlighter;
+    int styled = 0;
+
+protected:
+    void highlightBlock(const QString &text) override
+    {
+        ++styled;
+        LiveMarkdownHighlighter::highlightBlock(text);
+    }
+};
+
+// Every block's drawn formats against those of styling the whole text.
+void expectDrawnAsTheWholeText(const QTextDocument &document, LiveMarkdownStyler::Rules rules, const char *step)
+{
+    const QString text = document.toPlainText();
+    const LiveMarkdownFormats formats(14, {});
+    for (const LiveMarkdownStyleRun &run : LiveMarkdownStyler::runs(text, rules)) {
+        const QTextCharFormat expected = formats.format(run.style);
+        for (qsizetype at = run.start; at < run.end(); ++at) {
+            if (text.at(at) == u'\n')
+                continue;
+            const QTextCharFormat drawn = drawnAt(document, int(at));
+            ASSERT_EQ(drawn.foreground(), expected.foreground()) << step << " at " << at;
+            ASSERT_EQ(drawn.font().pointSizeF(), expected.font().pointSizeF()) << step << " at " << at;
+            ASSERT_EQ(drawn.font().weight(), expected.font().weight()) << step << " at " << at;
+        }
+    }
+}
+
+} // namespace
+
+// A keystroke restyles the block it lands in and no other; an edit that opens or closes
+// something reaching over lines (a span, a fence) restyles the blocks under it too, so the
+// drawing always agrees with styling the whole text.
+TEST(LiveMarkdownHighlighter, AnEditRestylesOnlyTheBlocksItChanges)
+{
+    for (const auto rules : {LiveMarkdownStyler::Rules::QuickInput, LiveMarkdownStyler::Rules::FocusEditor}) {
+        QTextDocument document;
+        CountingHighlighter highlighter(&document, rules);
+        QCoreApplication::processEvents();
+        QStringList lines;
+        for (int i = 0; i < 300; ++i)
+            lines.append(QStringLiteral("line %1 #tag%1 *i* `c` **b**").arg(i));
+        document.setPlainText(lines.join(u'\n'));
+        QCoreApplication::processEvents();
+
+        highlighter.styled = 0;
+        QTextCursor typing(document.findBlockByNumber(150));
+        typing.movePosition(QTextCursor::EndOfBlock);
+        typing.insertText(QStringLiteral("x"));
+        EXPECT_EQ(highlighter.styled, 1);
+
+        const struct {
+            int block;
+            const char *inserted;
+        } edits[] = {{10, "<span style=\"color:#ff0000\">"},
+                     {20, "</span>"},
+                     {30, "```"},
+                     {40, "```"},
+                     {5, "<b "},
+                     {45, ">"},
+                     {12, "**"},
+                     {60, "**"}};
+        for (const auto &edit : edits) {
+            QTextCursor cursor(document.findBlockByNumber(edit.block));
+            cursor.insertText(QString::fromUtf8(edit.inserted));
+            expectDrawnAsTheWholeText(document, rules, edit.inserted);
+        }
+        for (const auto &edit : edits) {
+            QTextCursor cursor(document.findBlockByNumber(edit.block));
+            cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor,
+                                int(QString::fromUtf8(edit.inserted).size()));
+            cursor.removeSelectedText();
+            expectDrawnAsTheWholeText(document, rules, edit.inserted);
+        }
+    }
 }

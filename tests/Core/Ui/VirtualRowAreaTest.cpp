@@ -1,5 +1,5 @@
-#include "Editor/DayFeed/VirtualRowArea.h"
-#include "Editor/DayFeed/RowHeightTree.h"
+#include "Core/Ui/VirtualRowArea.h"
+#include "Core/Extensions/RowHeightTree.h"
 
 #include <QLabel>
 #include <QScrollBar>
@@ -112,7 +112,7 @@ TEST_F(VirtualRowAreaTest, BuildsWidgetsOnlyNearTheVisibleAreaOfAHundredThousand
 {
     rows.fill(100000);
     area.reload();
-    const int bound = 2 * (600 + 2 * 300) / (80 + VirtualRowArea::rowSpacing) + 4;
+    const int bound = 2 * (600 + 2 * 300) / (80 + area.spacing().row) + 4;
     EXPECT_LE(area.liveWidgetCount(), bound);
     // Every row is measured at 80 once built; the content spans all rows.
     EXPECT_EQ(area.heights().count(), 100000);
@@ -121,7 +121,7 @@ TEST_F(VirtualRowAreaTest, BuildsWidgetsOnlyNearTheVisibleAreaOfAHundredThousand
         area.scrollToRow(target, VirtualRowArea::Alignment::top);
         EXPECT_EQ(area.firstVisibleRow(), target);
         // The first row at the top shows the list's top margin above it.
-        EXPECT_EQ(area.widgetForRow(target)->y(), target == 0 ? VirtualRowArea::verticalMargin : 0) << target;
+        EXPECT_EQ(area.widgetForRow(target)->y(), target == 0 ? area.spacing().vertical : 0) << target;
         EXPECT_LE(area.liveWidgetCount(), bound) << target;
     }
     area.scrollToRow(99999, VirtualRowArea::Alignment::bottom);

@@ -1,4 +1,4 @@
-#include "Editor/DayFeed/RowHeightTree.h"
+#include "Core/Extensions/RowHeightTree.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Editor/DayFeed/FeedScrollTargets.h"
-#include "Editor/DayFeed/RowHeightTree.h"
+#include "Core/Extensions/RowHeightTree.h"
 
 #include <QAbstractScrollArea>
 #include <QHash>
@@ -10,6 +9,14 @@
 #include <QSet>
 #include <QVariantAnimation>
 #include <optional>
+
+// The room around the rows of a VirtualRowArea: beside them, above the first and below the
+// last, and between two rows.
+struct VirtualRowSpacing {
+    int side = 24;
+    int vertical = 24;
+    int row = 16;
+};
 
 class DSTransitionOverlay;
 
@@ -26,10 +33,12 @@ class DSTransitionOverlay;
 //
 // Scrolling to a row follows the row, not an offset computed from estimates: the offset is
 // worked out again as rows are measured on the way, until the row holds still where asked.
+// The day feed, the trash and the month overview each show their rows in one.
 class VirtualRowArea : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    using Alignment = FeedScrollTargets::Alignment;
+    enum class Alignment { top, center, bottom };
+    using Spacing = VirtualRowSpacing;
 
     // What the area shows. Widgets of one kind can show any row of that kind.
     class Source {
@@ -43,20 +52,20 @@ public:
         virtual int estimatedHeight(int row) const = 0;
     };
 
-    static constexpr int sideMargin = 24;
-    static constexpr int verticalMargin = 24;
-    static constexpr int rowSpacing = 16;
+    explicit VirtualRowArea(Source &source, QWidget *parent = nullptr, Spacing spacing = {});
 
     // Where a reload leaves the visible area.
     enum class ReloadPosition { keepTopRow, top };
 
-    explicit VirtualRowArea(Source &source, QWidget *parent = nullptr);
+    const Spacing &spacing() const { return m_spacing; }
 
     // The rows changed: rebinds every built widget and keeps the top visible row in place,
     // or shows the list from its top.
     void reload(ReloadPosition position = ReloadPosition::keepTopRow);
     // The same rows show something else (selection marks): rebinds the built widgets.
     void rebind();
+    // One row shows something else: binds its widget anew, when it is built, and measures it.
+    void rebindRow(int row);
     // The first row aligned to the top shows the list's top margin too, and the last row
     // aligned to the bottom its bottom margin: the ends of the list.
     void scrollToRow(int row, Alignment alignment);
@@ -123,6 +132,7 @@ private:
     };
 
     Source &m_source;
+    const Spacing m_spacing;
     RowHeightTree m_heights;
     QList<qint64> m_identities;
     QHash<qint64, int> m_measured; // identity -> measured height at the current width

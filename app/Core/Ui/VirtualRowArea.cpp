@@ -1,4 +1,4 @@
-#include "Editor/DayFeed/VirtualRowArea.h"
+#include "Core/Ui/VirtualRowArea.h"
 
 #include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSTransitionOverlay.h"
@@ -16,7 +16,8 @@ constexpr int minimumOverscan = 200;
 
 } // namespace
 
-VirtualRowArea::VirtualRowArea(Source &source, QWidget *parent) : QAbstractScrollArea(parent), m_source(source)
+VirtualRowArea::VirtualRowArea(Source &source, QWidget *parent, Spacing spacing)
+    : QAbstractScrollArea(parent), m_source(source), m_spacing(spacing)
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -39,12 +40,12 @@ VirtualRowArea::VirtualRowArea(Source &source, QWidget *parent) : QAbstractScrol
 
 qint64 VirtualRowArea::rowTop(int row) const
 {
-    return verticalMargin + m_heights.offsetOf(row);
+    return m_spacing.vertical + m_heights.offsetOf(row);
 }
 
 int VirtualRowArea::contentWidth() const
 {
-    return qMax(1, viewport()->width() - 2 * sideMargin);
+    return qMax(1, viewport()->width() - 2 * m_spacing.side);
 }
 
 int VirtualRowArea::measure(QWidget *widget) const
@@ -56,7 +57,7 @@ int VirtualRowArea::measure(QWidget *widget) const
 
 qint64 VirtualRowArea::maximumOffset() const
 {
-    const qint64 content = m_heights.count() == 0 ? 0 : 2 * verticalMargin + m_heights.total() - rowSpacing;
+    const qint64 content = m_heights.count() == 0 ? 0 : 2 * m_spacing.vertical + m_heights.total() - m_spacing.row;
     return qMax<qint64>(0, content - viewport()->height());
 }
 
@@ -83,7 +84,7 @@ void VirtualRowArea::reload(ReloadPosition position)
     qint64 anchorDelta = 0;
     const bool hadRows = m_heights.count() > 0;
     if (hadRows && !fromTop) {
-        const int anchor = m_heights.rowAt(scrollY - verticalMargin);
+        const int anchor = m_heights.rowAt(scrollY - m_spacing.vertical);
         anchorIdentity = m_identities.at(anchor);
         anchorDelta = scrollY - rowTop(anchor);
     }
@@ -99,7 +100,7 @@ void VirtualRowArea::reload(ReloadPosition position)
     for (int row = 0; row < count; ++row) {
         const qint64 identity = m_source.rowIdentity(row);
         identities[row] = identity;
-        heights[row] = m_measured.value(identity, m_source.estimatedHeight(row)) + rowSpacing;
+        heights[row] = m_measured.value(identity, m_source.estimatedHeight(row)) + m_spacing.row;
         if (hadRows && !previous.contains(identity))
             m_entered.insert(identity);
         else if (hadRows)
@@ -179,6 +180,17 @@ void VirtualRowArea::rebind()
     layoutRows();
 }
 
+void VirtualRowArea::rebindRow(int row)
+{
+    if (row < 0 || row >= m_identities.size())
+        return;
+    const auto built = m_built.find(m_identities.at(row));
+    if (built == m_built.end() || built->row != row)
+        return;
+    built->bound = false;
+    layoutRows();
+}
+
 QWidget *VirtualRowArea::takeWidget(int row, int kind, qint64 identity, bool &bound)
 {
     auto placed = m_built.find(identity);
@@ -220,11 +232,11 @@ void VirtualRowArea::layoutRows()
     // Measuring may change heights above the visible rows; a few passes settle them.
     for (int pass = 0; pass < 4 && count > 0; ++pass) {
         const qint64 scrollY = verticalScrollBar()->value();
-        const int anchor = m_heights.rowAt(scrollY - verticalMargin);
+        const int anchor = m_heights.rowAt(scrollY - m_spacing.vertical);
         const qint64 anchorDelta = scrollY - rowTop(anchor);
 
         QList<int> needed;
-        for (int row = m_heights.rowAt(scrollY - overscan - verticalMargin);
+        for (int row = m_heights.rowAt(scrollY - overscan - m_spacing.vertical);
              row < count && rowTop(row) < scrollY + viewportHeight + overscan; ++row)
             needed.append(row);
         QSet<qint64> neededIdentities;
@@ -256,8 +268,8 @@ void VirtualRowArea::layoutRows()
             m_stale.remove(widget);
             const int height = measure(widget);
             m_measured.insert(identity, height);
-            if (height + rowSpacing != m_heights.height(row)) {
-                m_heights.setHeight(row, height + rowSpacing);
+            if (height + m_spacing.row != m_heights.height(row)) {
+                m_heights.setHeight(row, height + m_spacing.row);
                 changed = true;
             }
         }
@@ -270,8 +282,8 @@ void VirtualRowArea::layoutRows()
     const qint64 scrollY = verticalScrollBar()->value();
     bool moved = false;
     for (const Built &built : std::as_const(m_built)) {
-        const QRect place(sideMargin, int(rowTop(built.row) - scrollY), width,
-                          m_heights.height(built.row) - rowSpacing);
+        const QRect place(m_spacing.side, int(rowTop(built.row) - scrollY), width,
+                          m_heights.height(built.row) - m_spacing.row);
         moved = moved || (built.widget->isVisible() && built.widget->geometry() != place);
         built.widget->setGeometry(place);
         built.widget->show();
@@ -308,9 +320,9 @@ int VirtualRowArea::firstVisibleRow() const
     if (m_heights.count() == 0)
         return -1;
     const qint64 scrollY = verticalScrollBar()->value();
-    int row = m_heights.rowAt(scrollY - verticalMargin);
+    int row = m_heights.rowAt(scrollY - m_spacing.vertical);
     // A row whose bottom lies above the visible area (in the spacing) is not visible.
-    if (rowTop(row) + m_heights.height(row) - rowSpacing <= scrollY && row + 1 < m_heights.count())
+    if (rowTop(row) + m_heights.height(row) - m_spacing.row <= scrollY && row + 1 < m_heights.count())
         ++row;
     return row;
 }
@@ -320,14 +332,14 @@ int VirtualRowArea::lastVisibleRow() const
     if (m_heights.count() == 0)
         return -1;
     const qint64 bottom = verticalScrollBar()->value() + viewport()->height();
-    const int row = m_heights.rowAt(bottom - 1 - verticalMargin);
+    const int row = m_heights.rowAt(bottom - 1 - m_spacing.vertical);
     return rowTop(row) < bottom ? row : -1;
 }
 
 qint64 VirtualRowArea::alignedOffset(int row, Alignment alignment) const
 {
     const qint64 top = rowTop(row);
-    const int height = m_heights.height(row) - rowSpacing;
+    const int height = m_heights.height(row) - m_spacing.row;
     switch (alignment) {
     case Alignment::top: return row == 0 ? 0 : top;
     case Alignment::center: return top + height / 2 - viewport()->height() / 2;

@@ -1,0 +1,400 @@
+#include "StallBench.h"
+
+#include "BenchOptions.h"
+#include "StallCorpora.h"
+#include "StallWatch.h"
+#include "Timings.h"
+
+#include "Browser/MonthOverview/MonthOverviewView.h"
+#include "Browser/Trash/TrashBrowserView.h"
+#include "Browser/Trash/TrashListView.h"
+#include "Core/Concurrency/Background.h"
+#include "DesignSystem/DSButton.h"
+#include "Editor/Card/MemoCardBody.h"
+#include "Editor/Card/MemoCardLabelButton.h"
+#include "Editor/Card/MemoCardView.h"
+#include "Editor/DayFeed/ComposerModel.h"
+#include "Editor/DayFeed/ComposerView.h"
+#include "Editor/DayFeed/DayFeedView.h"
+#include "Editor/DayFeed/MemoFeedView.h"
+#include "Editor/Focus/FocusEditorPane.h"
+#include "Editor/Focus/FocusEditorToolbar.h"
+#include "Editor/Focus/FocusMemoEditorDialog.h"
+#include "Editor/Focus/FocusMemoEditorModel.h"
+#include "Editor/MarkdownViews/MarkdownTextView.h"
+#include "Editor/TextViews/FocusTextView.h"
+#include "Editor/TextViews/QuickInputTextView.h"
+#include "Window/MainWindow.h"
+#include "Window/WindowScene.h"
+#include "ZaveloApp.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QInputMethodEvent>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+constexpr int stepTimeoutMs = 600000;
+constexpr int settleMs = 500;
+constexpr int scrolledRows = 300;
+constexpr int typedCharacters = 50;
+
+// Turns the event loop until `done` holds or the time is up; false when it is up.
+bool runUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+void runFor(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Runs `action` from inside the event loop, then the loop until `done` holds and a little
+// longer, and keeps the longest stall of the main thread meanwhile.
+QJsonObject measure(const QString &name, const std::function<void()> &action, const std::function<bool()> &done)
+{
+    StallWatch watch;
+    watch.start();
+    QElapsedTimer clock;
+    clock.start();
+    QTimer::singleShot(0, action);
+    const bool completed = runUntil(done, stepTimeoutMs);
+    const double milliseconds = Timings::millisecondsSince(clock);
+    runFor(settleMs);
+    const double stall = watch.stop();
+    std::fprintf(stderr, "zavelo-bench stalls: %s: %.1f ms stall, %.0f ms%s\n", qPrintable(name), stall, milliseconds,
+                 completed ? "" : " (timed out)");
+    return {{QStringLiteral("name"), name},
+            {QStringLiteral("max_stall_ms"), stall},
+            {QStringLiteral("ms"), milliseconds},
+            {QStringLiteral("completed"), completed}};
+}
+
+// A sequence of timed steps, each started from a timer so that the loop turns in between:
+// `step(i)` for i from 0 to count − 1, `intervalMs` apart.
+class Paced : public QObject {
+public:
+    Paced(int count, int intervalMs, std::function<void(int)> step) : m_count(count), m_step(std::move(step))
+    {
+        m_timer.setInterval(intervalMs);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (m_next < m_count)
+                m_step(m_next++);
+            if (m_next == m_count)
+                m_timer.stop();
+        });
+    }
+    void start() { m_timer.start(); }
+    bool finished() const { return m_next == m_count; }
+
+private:
+    QTimer m_timer;
+    int m_count;
+    int m_next = 0;
+    std::function<void(int)> m_step;
+};
+
+// The window as the application opens it over one root (a private test root: no start-up
+// jobs, no folder watching, the user defaults kept inside the root).
+class BenchWindow {
+public:
+    explicit BenchWindow(const QString &root) : m_app(DiskPaths(root), true), m_scene(m_app) {}
+
+    ZaveloApp &app() { return m_app; }
+    DayViewModel &model() { return m_app.viewModel(); }
+    MainWindow &window() { return m_scene.window(); }
+    MainWindowController &controller() { return window().content()->controller(); }
+    DayFeedView *feed() { return window().findChild<DayFeedView *>(); }
+
+    void show()
+    {
+        m_scene.show();
+        window().resize(1280, 860);
+    }
+    // The first timeline is in and the feed shows its rows.
+    bool feedShowsMemos()
+    {
+        DayFeedView *view = feed();
+        return model().hasLoadedInitialTimeline() && !model().isLoadingTimeline() && view
+            && view->controller().rowCount() > 0 && view->feed()->isVisible()
+            && !view->feed()->area()->builtRows().isEmpty();
+    }
+    bool timelineSettled() { return !model().isLoadingTimeline() && feed()->controller().rowCount() > 0; }
+    // The built, shown card of the memo in that row of the feed.
+    MemoCardView *cardOfRow(int row)
+    {
+        const MemoEntry &entry = feed()->controller().entry(row);
+        for (MemoCardView *card : window().findChildren<MemoCardView *>())
+            if (card->isVisible() && card->inputs().memo.seqNumber == entry.memo.seqNumber
+                && card->inputs().date == entry.date)
+                return card;
+        return nullptr;
+    }
+    // The feed's row of the memo with the longest body, brought into view.
+    int showLongestMemo()
+    {
+        const DayFeedController &rows = feed()->controller();
+        int longest = 0;
+        for (int row = 1; row < rows.rowCount(); ++row)
+            if (rows.entry(row).memo.body.size() > rows.entry(longest).memo.body.size())
+                longest = row;
+        feed()->feed()->area()->scrollToRow(feed()->feed()->areaRow(longest), VirtualRowArea::Alignment::top);
+        runUntil([&] { return cardOfRow(longest) != nullptr; }, stepTimeoutMs);
+        return longest;
+    }
+
+private:
+    ZaveloApp m_app;
+    WindowScene m_scene;
+};
+
+void waitOrThrow(const std::function<bool()> &done, const char *what)
+{
+    if (!runUntil(done, stepTimeoutMs))
+        throw std::runtime_error(std::string("timed out waiting for ") + what);
+}
+
+// Commits text into an editor as an input method does.
+void commitText(QWidget *editor, const QString &text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QCoreApplication::sendEvent(editor, &event);
+}
+
+QString tagNearest(const SearchIndex &index, int count)
+{
+    QString best;
+    int distance = std::numeric_limits<int>::max();
+    for (const SearchIndex::TagStatistic &tag : index.allTags()) {
+        if (std::abs(tag.count - count) < distance) {
+            distance = std::abs(tag.count - count);
+            best = tag.tag;
+        }
+    }
+    return best;
+}
+
+void journalSteps(const QString &root, QJsonArray &steps, QJsonObject &result)
+{
+    BenchWindow bench(root);
+    steps.append(measure(
+        QStringLiteral("first paint and idle, 100,000 memos"), [&] { bench.show(); },
+        [&] { return bench.feedShowsMemos(); }));
+    runFor(1000);
+    result.insert(QStringLiteral("rss_anon_mb"), Timings::anonymousResidentMegabytes());
+    result.insert(QStringLiteral("memo_mb"), double(StallCorpora::memoBytes(root)) / (1024.0 * 1024.0));
+    DayFeedView *feed = bench.feed();
+    VirtualRowArea *area = feed->feed()->area();
+
+    {
+        Paced scroll(scrolledRows, 8, [&](int row) {
+            area->verticalScrollBar()->setValue(int(area->rowTop(feed->feed()->areaRow(row + 1))));
+        });
+        steps.append(measure(
+            QStringLiteral("scroll the feed 300 rows"), [&] { scroll.start(); }, [&] { return scroll.finished(); }));
+    }
+    area->verticalScrollBar()->setValue(0);
+
+    for (const auto &words : {std::pair{QStringLiteral("search a Latin word"), QStringLiteral("coffee")},
+                              std::pair{QStringLiteral("search a Chinese word"), QStringLiteral("咖啡")}}) {
+        // Named references: a lambda may not capture a structured binding.
+        const QString &name = words.first;
+        const QString &query = words.second;
+        ToolbarSearchController &search = bench.window().toolbarSearch();
+        steps.append(measure(
+            name,
+            [&] {
+                search.setSearchText(query);
+                search.submit();
+            },
+            [&] { return bench.model().activeSearchQuery() == query && bench.timelineSettled(); }));
+        search.clear();
+        waitOrThrow([&] { return !bench.model().activeSearchQuery() && bench.timelineSettled(); }, "all memos");
+    }
+
+    const QString tag = tagNearest(bench.app().searchIndex(), 8000);
+    steps.append(measure(
+        QStringLiteral("a tag of 8,000 memos"), [&] { bench.controller().clickTag(tag); },
+        [&] { return bench.model().currentFilterTag() == tag && bench.timelineSettled(); }));
+    bench.model().loadAllMemos();
+    waitOrThrow([&] { return !bench.model().currentFilterTag() && bench.timelineSettled(); }, "all memos");
+
+    // Every memo shown, as after the jump to the bottom, so that all 100,000 are selected.
+    DayFeedController &rows = feed->controller();
+    bench.model().loadAllDisplayMemos();
+    waitOrThrow([&] { return rows.rowCount() == bench.model().allMemos().size(); }, "every memo shown");
+    rows.toggleBatchSelecting();
+    runFor(200);
+    steps.append(measure(
+        QStringLiteral("select all in batch mode"), [&] { rows.toggleSelectAll(); },
+        [&] { return rows.isAllSelected(); }));
+    rows.toggleBatchSelecting();
+    runFor(200);
+
+    // A backup of the whole root runs while a memo is sent from the composer.
+    QFuture<void> backup = Background::run([&app = bench.app()] { app.backupManager().backup(); });
+    runFor(200);
+    QuickInputTextView *editor = feed->composer()->editor();
+    editor->setFocus();
+    commitText(editor, QStringLiteral("备份进行时写下的一条"));
+    // Sent, the composer empties and the timeline, loaded anew, holds one memo more.
+    const qsizetype before = bench.model().allMemos().size();
+    steps.append(measure(
+        QStringLiteral("send from the composer during a backup"),
+        [&] { QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier); },
+        [&] { return feed->composerModel().inputText().isEmpty() && bench.model().allMemos().size() > before; }));
+    waitOrThrow([&] { return backup.isFinished(); }, "the backup");
+}
+
+void trashSteps(const QString &root, QJsonArray &steps)
+{
+    BenchWindow bench(root);
+    bench.show();
+    waitOrThrow([&] { return bench.model().hasLoadedInitialTimeline(); }, "the first timeline");
+    runFor(500);
+    const auto trashView = [&] { return bench.window().findChild<TrashBrowserView *>(); };
+    steps.append(measure(
+        QStringLiteral("open the trash of 20,000 entries"),
+        [&] { bench.controller().openDetail(MainWindowController::Detail::trash); },
+        [&] { return trashView() && trashView()->isVisible() && trashView()->list()->listModel().rowCount() > 0; }));
+    const QString query = QStringLiteral("morning");
+    Paced typing(int(query.size()), 60,
+                 [&](int i) { QTest::keyClick(trashView()->searchField(), query.at(i).toLatin1()); });
+    steps.append(measure(
+        QStringLiteral("search the trash"), [&] { typing.start(); },
+        [&] { return typing.finished() && trashView()->model().searchText() == query; }));
+}
+
+void reviewSteps(const QString &root, QJsonArray &steps)
+{
+    BenchWindow bench(root);
+    bench.show();
+    waitOrThrow([&] { return bench.model().hasLoadedInitialTimeline(); }, "the first timeline");
+    runFor(500);
+    const auto overview = [&] { return bench.window().findChild<MonthOverviewView *>(); };
+    steps.append(measure(
+        QStringLiteral("open the month overview of 3,000 review rows"),
+        [&] { bench.controller().openDetail(MainWindowController::Detail::overview); },
+        [&] { return overview() && overview()->isVisible() && overview()->model().overview().has_value(); }));
+    steps.append(measure(
+        QStringLiteral("unfold 3,000 review rows"),
+        [&] { overview()->findChild<QAbstractButton *>(QStringLiteral("anomaliesHeader"))->click(); },
+        [&] { return overview()->model().showAnomalies(); }));
+}
+
+void longMemoSteps(const QString &root, QJsonArray &steps)
+{
+    BenchWindow bench(root);
+    bench.show();
+    waitOrThrow([&] { return bench.feedShowsMemos(); }, "the feed");
+    const int row = bench.showLongestMemo();
+    MemoCardView *card = bench.cardOfRow(row);
+    if (!card)
+        throw std::runtime_error("the long memo has no card");
+    const auto dialog = [&] { return bench.window().findChild<FocusMemoEditorDialog *>(); };
+    steps.append(measure(
+        QStringLiteral("open the focus editor on 200,000 characters"),
+        [&] { card->model().trigger(MemoCardAction::edit); }, [&] { return dialog() && dialog()->isVisible(); }));
+    // A memo with text opens in its preview; writing starts from the toolbar's switch.
+    if (dialog()->model().isPreviewMode())
+        steps.append(measure(
+            QStringLiteral("switch the focus editor to editing 200,000 characters"),
+            [&] { dialog()->model().togglePreviewMode(); }, [&] { return dialog()->pane()->textView()->isVisible(); }));
+    FocusTextView *text = dialog()->pane()->textView();
+    text->setFocus();
+    QTextCursor middle = text->textCursor();
+    middle.setPosition(text->document()->characterCount() / 2);
+    text->setTextCursor(middle);
+    Paced typing(typedCharacters, 40, [&](int i) { QTest::keyClick(text, char('a' + i % 26)); });
+    steps.append(measure(
+        QStringLiteral("type 50 characters into 200,000"), [&] { typing.start(); }, [&] { return typing.finished(); }));
+    steps.append(measure(
+        QStringLiteral("save the focus editor's 200,000 characters"),
+        [&] { dialog()->toolbar()->saveButton()->click(); }, [&] { return dialog() == nullptr; }));
+}
+
+void hugeMemoSteps(const QString &root, QJsonArray &steps)
+{
+    BenchWindow bench(root);
+    steps.append(measure(
+        QStringLiteral("first paint with a 50 MB memo, collapsed"), [&] { bench.show(); },
+        [&] { return bench.feedShowsMemos(); }));
+    const int row = bench.showLongestMemo();
+    MemoCardView *card = bench.cardOfRow(row);
+    if (!card || !card->body()->expandButton())
+        throw std::runtime_error("the huge memo shows no expand control");
+    // Expanded, the card shows the whole body: its text view holds the body's whole text.
+    const auto showsWholeBody = [&] {
+        const MarkdownTextView *text = card->body()->textView();
+        return card->model().isBodyExpanded() && card->model().displayText().size() > StallCorpora::longMemoCharacters
+            && text->text().size() == card->model().displayText().size() && !text->isParsing();
+    };
+    steps.append(measure(
+        QStringLiteral("expand a 50 MB memo"), [&] { card->body()->expandButton()->click(); }, showsWholeBody));
+    // Scrolled through the expanded body, a screen at a time.
+    VirtualRowArea *area = bench.feed()->feed()->area();
+    Paced scroll(100, 16, [&](int) { area->verticalScrollBar()->setValue(area->verticalScrollBar()->value() + 700); });
+    steps.append(measure(
+        QStringLiteral("scroll 100 screens through the expanded 50 MB memo"), [&] { scroll.start(); },
+        [&] { return scroll.finished(); }));
+    steps.append(measure(
+        QStringLiteral("collapse a 50 MB memo"), [&] { card->body()->expandButton()->click(); },
+        [&] {
+            return !card->model().isBodyExpanded() && card->body()->textView()->text() == card->model().displayText();
+        }));
+}
+
+} // namespace
+
+namespace BenchCommands {
+
+QJsonObject stalls(const BenchOptions &options)
+{
+    const QString base = options.requiredRoot();
+    ZaveloApp::describeApplication();
+    const QString journal = StallCorpora::journal(base);
+    const QString trash = StallCorpora::trash(base);
+    const QString review = StallCorpora::review(base);
+    const QString longMemo = StallCorpora::longMemo(base);
+    const QString hugeMemo = StallCorpora::hugeMemo(base);
+
+    QJsonArray steps;
+    QJsonObject result;
+    const QString only = options.text(QStringLiteral("only"));
+    if (only.isEmpty() || only == QLatin1String("journal"))
+        journalSteps(journal, steps, result);
+    if (only.isEmpty() || only == QLatin1String("trash"))
+        trashSteps(trash, steps);
+    if (only.isEmpty() || only == QLatin1String("review"))
+        reviewSteps(review, steps);
+    if (only.isEmpty() || only == QLatin1String("long"))
+        longMemoSteps(longMemo, steps);
+    if (only.isEmpty() || only == QLatin1String("huge"))
+        hugeMemoSteps(hugeMemo, steps);
+    Background::waitForDone();
+    result.insert(QStringLiteral("steps"), steps);
+    return result;
+}
+
+} // namespace BenchCommands

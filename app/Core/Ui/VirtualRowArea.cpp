@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int scrollDurationMs = 240;
 // Rows are built this far beyond the visible area, so a short scroll shows them drawn.
 constexpr int minimumOverscan = 200;
 
@@ -26,8 +25,6 @@ VirtualRowArea::VirtualRowArea(Source &source, QWidget *parent, Spacing spacing)
 
     m_scrollAnimation.setStartValue(0.0);
     m_scrollAnimation.setEndValue(1.0);
-    m_scrollAnimation.setDuration(scrollDurationMs);
-    m_scrollAnimation.setEasingCurve(QEasingCurve::OutCubic);
     // Each step aims at where the target is now: rows measured on the way move it.
     connect(&m_scrollAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         if (!m_scrollTarget)
@@ -348,11 +345,19 @@ qint64 VirtualRowArea::alignedOffset(int row, Alignment alignment) const
     return top;
 }
 
-void VirtualRowArea::scrollToRow(int row, Alignment alignment)
+const DS::Animation &VirtualRowArea::glide()
+{
+    static const DS::Animation animation = DS::Animation::easeOut(std::chrono::milliseconds(240));
+    return animation;
+}
+
+void VirtualRowArea::scrollToRow(int row, Alignment alignment, const DS::Animation &motion)
 {
     if (row < 0 || row >= m_heights.count())
         return;
     m_scrollAnimation.stop();
+    m_scrollAnimation.setDuration(int(motion.duration.count()));
+    m_scrollAnimation.setEasingCurve(motion.curve);
     m_scrollTarget = ScrollTarget{m_identities.at(row), row, alignment};
     if (!m_animated || !isVisible()) {
         settleOnTarget();

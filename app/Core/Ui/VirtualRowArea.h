@@ -5,6 +5,8 @@
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QList>
+#include "DesignSystem/DSAnimation.h"
+
 #include <QPointer>
 #include <QSet>
 #include <QVariantAnimation>
@@ -68,7 +70,9 @@ public:
     void rebindRow(int row);
     // The first row aligned to the top shows the list's top margin too, and the last row
     // aligned to the bottom its bottom margin: the ends of the list.
-    void scrollToRow(int row, Alignment alignment);
+    // The scroll glides along `motion`: an ease-out of 0.24 s unless told.
+    void scrollToRow(int row, Alignment alignment, const DS::Animation &motion = glide());
+    static const DS::Animation &glide();
     // Scrolling to a row glides and rows come and go with a fade; off in tests.
     void setAnimated(bool animated) { m_animated = animated; }
     // The glide to a row, which tests step through with setCurrentTime().

@@ -215,7 +215,7 @@ QString DayFeedController::searchCountText() const
 void DayFeedController::jumpToTop()
 {
     if (rowCount() > 0)
-        Q_EMIT scrollToRowRequested(0, FeedScrollTargets::Alignment::top);
+        Q_EMIT scrollToRowRequested(0, FeedScrollTargets::Alignment::top, FeedScrollTargets::Motion::jumpToTop);
 }
 
 void DayFeedController::jumpToBottom()
@@ -225,7 +225,8 @@ void DayFeedController::jumpToBottom()
     m_setup.scheduler(jumpToBottomDelay, [self] {
         // The last row as displayed: pinned memos shown first may end the timeline.
         if (self && self->rowCount() > 0)
-            Q_EMIT self->scrollToRowRequested(self->rowCount() - 1, FeedScrollTargets::Alignment::bottom);
+            Q_EMIT self->scrollToRowRequested(self->rowCount() - 1, FeedScrollTargets::Alignment::bottom,
+                                              FeedScrollTargets::Motion::jumpToBottom);
     });
 }
 
@@ -374,7 +375,7 @@ void DayFeedController::scrollToKey(const QString &rowKey, FeedScrollTargets::Al
         m_pendingScroll.reset();
     const int row = m_rowIndex.rowOfKey(rowKey);
     if (row >= 0)
-        Q_EMIT scrollToRowRequested(row, alignment);
+        Q_EMIT scrollToRowRequested(row, alignment, FeedScrollTargets::Motion::glide);
 }
 
 void DayFeedController::scrollToPendingKey()
@@ -384,5 +385,5 @@ void DayFeedController::scrollToPendingKey()
     const PendingScroll pending = *std::exchange(m_pendingScroll, std::nullopt);
     const int row = m_rowIndex.rowOfKey(pending.rowKey);
     if (row >= 0)
-        Q_EMIT scrollToRowRequested(row, pending.alignment);
+        Q_EMIT scrollToRowRequested(row, pending.alignment, FeedScrollTargets::Motion::glide);
 }

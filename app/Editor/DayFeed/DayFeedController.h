@@ -149,7 +149,7 @@ Q_SIGNALS:
     // Browse, focus writing or submitting changed.
     void modeChanged();
     void batchChanged();
-    void scrollToRowRequested(int row, FeedScrollTargets::Alignment alignment);
+    void scrollToRowRequested(int row, FeedScrollTargets::Alignment alignment, FeedScrollTargets::Motion motion);
     void focusComposerRequested();
     void versionHistoryRequested(const Memo &memo, const QDate &day);
 

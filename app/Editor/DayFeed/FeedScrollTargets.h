@@ -15,6 +15,9 @@ class FeedScrollTargets : public QObject {
 public:
     enum class Alignment { top, center, bottom };
     Q_ENUM(Alignment)
+    // How a scroll moves: a memo brought into view glides; each jump button has its own pace.
+    enum class Motion { glide, jumpToTop, jumpToBottom };
+    Q_ENUM(Motion)
 
     static constexpr std::chrono::milliseconds externalChangeDelay{120};
     static constexpr std::chrono::milliseconds externalShownDelay{150};

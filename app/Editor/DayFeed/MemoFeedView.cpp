@@ -44,6 +44,17 @@ DSButton *jumpButton(const QString &symbol, QWidget *parent)
     return button;
 }
 
+const DS::Animation &scrollAnimation(FeedScrollTargets::Motion motion)
+{
+    static const DS::Animation jumpToBottom = DS::Animation::easeOut(std::chrono::milliseconds(300));
+    switch (motion) {
+    case FeedScrollTargets::Motion::glide: return VirtualRowArea::glide();
+    case FeedScrollTargets::Motion::jumpToTop: return DS::Anims::standard();
+    case FeedScrollTargets::Motion::jumpToBottom: return jumpToBottom;
+    }
+    return VirtualRowArea::glide();
+}
+
 VirtualRowArea::Alignment areaAlignment(FeedScrollTargets::Alignment alignment)
 {
     switch (alignment) {
@@ -86,10 +97,10 @@ MemoFeedView::MemoFeedView(DayFeedController &controller, MemoCardFactory cardFa
     connect(&controller, &DayFeedController::batchChanged, this, &MemoFeedView::refreshRows);
     connect(&controller, &DayFeedController::modeChanged, this, &MemoFeedView::refreshRows);
     connect(&controller, &DayFeedController::scrollToRowRequested, this,
-            [this](int row, FeedScrollTargets::Alignment alignment) {
+            [this](int row, FeedScrollTargets::Alignment alignment, FeedScrollTargets::Motion motion) {
                 // The summary heads the results: bringing the first memo to the top shows it too.
                 const bool first = row == 0 && alignment == FeedScrollTargets::Alignment::top;
-                m_area->scrollToRow(first ? 0 : areaRow(row), areaAlignment(alignment));
+                m_area->scrollToRow(first ? 0 : areaRow(row), areaAlignment(alignment), scrollAnimation(motion));
             });
     connect(m_area, &VirtualRowArea::visibleRowsChanged, this, &MemoFeedView::visibleRowsChanged);
     // Rows that slide under a still pointer get no leave event: when they come to rest the

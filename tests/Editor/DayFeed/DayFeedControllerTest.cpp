@@ -323,8 +323,9 @@ TEST_F(DayFeedTest, AnExternalTargetIsCentredThenTopAlignedAndClearedAfterTwoSec
     timers.advance(1ms);
     timers.advance(0ms);
     ASSERT_EQ(scrolls.size(), 2);
-    EXPECT_EQ(scrolls.at(0), (QVariantList{5, QVariant::fromValue(Alignment::center)}));
-    EXPECT_EQ(scrolls.at(1), (QVariantList{5, QVariant::fromValue(Alignment::top)}));
+    const QVariant glide = QVariant::fromValue(FeedScrollTargets::Motion::glide);
+    EXPECT_EQ(scrolls.at(0), (QVariantList{5, QVariant::fromValue(Alignment::center), glide}));
+    EXPECT_EQ(scrolls.at(1), (QVariantList{5, QVariant::fromValue(Alignment::top), glide}));
     EXPECT_EQ(focus.size(), 1);
     EXPECT_EQ(feed.scrollTargets().newlyInsertedKey(), target);
     timers.advance(2000ms);
@@ -360,7 +361,8 @@ TEST_F(DayFeedTest, JumpToBottomShowsEveryMemoAndEndsAtTheLastDisplayedRow)
     timers.advance(100ms);
     ASSERT_EQ(feed.rowCount(), 300);
     ASSERT_EQ(scrolls.size(), 1);
-    EXPECT_EQ(scrolls.at(0), (QVariantList{299, QVariant::fromValue(Alignment::bottom)}));
+    EXPECT_EQ(scrolls.at(0), (QVariantList{299, QVariant::fromValue(Alignment::bottom),
+                                           QVariant::fromValue(FeedScrollTargets::Motion::jumpToBottom)}));
     EXPECT_EQ(feed.entry(0).memo.body, QStringLiteral("memo 299"));
     EXPECT_EQ(model->allMemos().last().memo.body, QStringLiteral("memo 299"));
 }

@@ -264,8 +264,9 @@ TEST_F(DayFeedViewTest, JumpButtonsReachTheEndsInOneClick)
     ASSERT_NE(feed.feed()->searchSummary(), nullptr);
     EXPECT_GE(feed.feed()->searchSummary()->y(), 0) << "the summary is in view";
 
-    // The same with the glide the window shows, its frames stepped by the test: the rows
-    // measured on the way move the end, and the glide still ends there.
+    // The same with the glides the window shows, its frames stepped by the test: the rows
+    // measured on the way move the end, and the glide still ends there. Down eases out over
+    // 0.3 s, up takes the standard animation.
     VirtualRowArea *area = feed.feed()->area();
     area->setAnimated(true);
     QVariantAnimation &glide = area->scrollAnimation();
@@ -276,12 +277,18 @@ TEST_F(DayFeedViewTest, JumpButtonsReachTheEndsInOneClick)
         glide.setCurrentTime(glide.duration());
         ASSERT_EQ(glide.state(), QAbstractAnimation::Stopped);
     };
+    const auto expectPace = [&glide](const DS::Animation &pace) {
+        EXPECT_EQ(glide.duration(), int(pace.duration.count()));
+        EXPECT_EQ(glide.easingCurve(), pace.curve);
+    };
     click(feed.feed()->jumpToBottomButton());
     timers.advance(DayFeedController::jumpToBottomDelay);
+    expectPace(DS::Animation::easeOut(300ms));
     glideToTheEnd();
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_EQ(area->lastVisibleRow(), feed.feed()->areaRow(119));
     click(feed.feed()->jumpToTopButton());
+    expectPace(DS::Anims::standard());
     glideToTheEnd();
     EXPECT_EQ(bar->value(), 0);
     EXPECT_GE(feed.feed()->searchSummary()->y(), 0);

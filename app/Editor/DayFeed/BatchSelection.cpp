@@ -58,8 +58,8 @@ void BatchSelection::toggleSelectAll(const QList<MemoEntry> &rows, const FeedRow
     if (!clear) {
         m_keys.reserve(rows.size());
         for (const MemoEntry &entry : rows)
-            m_keys.insert(MemoRowKey::make(entry.date, entry.memo.seqNumber),
-                          DayFeedRows::rowIdentity(entry.date, entry.memo.seqNumber));
+            m_keys.insert(MemoRowKey::make(entry.date, entry.memo->seqNumber),
+                          DayFeedRows::rowIdentity(entry.date, entry.memo->seqNumber));
     }
     Q_EMIT changed();
 }

@@ -163,8 +163,8 @@ TEST_F(DayFeedTest, DeletesTheSelectionInOneUndoableMoveAndLeavesBatchSelection)
     feed.batch().begin();
     feed.toggleSelection(feed.rowKey(0));
     feed.toggleSelection(feed.rowKey(2));
-    const int first = feed.entry(0).memo.seqNumber;
-    const int last = feed.entry(2).memo.seqNumber;
+    const int first = feed.entry(0).memo->seqNumber;
+    const int last = feed.entry(2).memo->seqNumber;
 
     feed.deleteSelectedMemos();
     EXPECT_FALSE(feed.batch().isSelecting());
@@ -336,8 +336,8 @@ TEST_F(DayFeedTest, JumpToBottomShowsEveryMemoAndEndsAtTheLastDisplayedRow)
     ASSERT_EQ(feed.rowCount(), 300);
     ASSERT_EQ(scrolls.size(), 1);
     EXPECT_EQ(scrolls.at(0), (QVariantList{299, QVariant::fromValue(Alignment::bottom)}));
-    EXPECT_EQ(feed.entry(0).memo.body, QStringLiteral("memo 299"));
-    EXPECT_EQ(model->allMemos().last().memo.body, QStringLiteral("memo 299"));
+    EXPECT_EQ(feed.entry(0).memo->body, QStringLiteral("memo 299"));
+    EXPECT_EQ(model->allMemos().last().memo->body, QStringLiteral("memo 299"));
 }
 
 // A day picked elsewhere while the feed was hidden survives its return.

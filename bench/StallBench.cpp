@@ -145,7 +145,7 @@ public:
     {
         const MemoEntry &entry = feed()->controller().entry(row);
         for (MemoCardView *card : window().findChildren<MemoCardView *>())
-            if (card->isVisible() && card->inputs().memo.seqNumber == entry.memo.seqNumber
+            if (card->isVisible() && card->inputs().memo.seqNumber == entry.memo->seqNumber
                 && card->inputs().date == entry.date)
                 return card;
         return nullptr;
@@ -156,7 +156,7 @@ public:
         const DayFeedController &rows = feed()->controller();
         int longest = 0;
         for (int row = 1; row < rows.rowCount(); ++row)
-            if (rows.entry(row).memo.body.size() > rows.entry(longest).memo.body.size())
+            if (rows.entry(row).memo->body.size() > rows.entry(longest).memo->body.size())
                 longest = row;
         feed()->feed()->area()->scrollToRow(feed()->feed()->areaRow(longest), VirtualRowArea::Alignment::top);
         runUntil([&] { return cardOfRow(longest) != nullptr; }, stepTimeoutMs);

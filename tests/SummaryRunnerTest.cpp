@@ -74,7 +74,7 @@ TEST_F(SummaryRunnerTest, SuccessSavesIndexesRefreshesAndReportsTheRunOnce)
     EXPECT_EQ(saved.first().body, QStringLiteral("# 2025年3月总结·日记版\n\n这个月很好。"));
     const QList<MemoEntry> indexed = app->searchIndex().allMemoEntries();
     EXPECT_TRUE(std::any_of(indexed.begin(), indexed.end(), [&](const MemoEntry &entry) {
-        return entry.memo.memoId == saved.first().memoId;
+        return entry.memo->memoId == saved.first().memoId;
     })) << "the loaded index is patched, not dropped";
     EXPECT_EQ(app->viewModel().timelineMode(), DayViewModel::TimelineMode::all);
     EXPECT_EQ(completed, QList<ReviewRun>{run});

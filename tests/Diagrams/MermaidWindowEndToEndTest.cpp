@@ -92,7 +92,7 @@ QString mermaidWindowViewFault(MainWindow &window, DayFeedView &feed, const std:
     int expected = 0;
     for (int row = 0; row < feed.controller().rowCount(); ++row)
         if (feed.feed()->memoRow(row))
-            expected += diagramsOf(feed.controller().entry(row).memo.seqNumber);
+            expected += diagramsOf(feed.controller().entry(row).memo->seqNumber);
     const QList<MermaidBlockView *> views = window.findChildren<MermaidBlockView *>();
     for (MermaidBlockView *view : views) {
         QWidget *rowView = view->parentWidget();
@@ -106,7 +106,7 @@ QString mermaidWindowViewFault(MainWindow &window, DayFeedView &feed, const std:
             return QStringLiteral("a card the feed keeps aside holds a diagram view");
         if (!area->builtRows().contains(feed.feed()->areaRow(placedRow)))
             return QStringLiteral("a diagram view sits in a row not near the viewport");
-        seqsWithViews.insert(feed.controller().entry(placedRow).memo.seqNumber);
+        seqsWithViews.insert(feed.controller().entry(placedRow).memo->seqNumber);
     }
     if (views.size() != expected)
         return QStringLiteral("%1 diagram views for %2 diagrams in placed cards").arg(views.size()).arg(expected);
@@ -134,7 +134,7 @@ TEST_F(MermaidWindowEndToEndTest, FeedMakesDiagramViewsOnlyNearTheViewportAndRel
     ASSERT_NE(feed, nullptr);
     waitUntil([&] { return feed->controller().rowCount() == 40; }, "the day's 40 memos");
     ASSERT_EQ(feed->controller().rowCount(), 40);
-    ASSERT_EQ(feed->controller().entry(0).memo.seqNumber, 40);
+    ASSERT_EQ(feed->controller().entry(0).memo->seqNumber, 40);
     VirtualRowArea *area = feed->feed()->area();
     area->setAnimated(false);
     const auto scrollTo = [&](int seq, VirtualRowArea::Alignment alignment) {

@@ -98,7 +98,7 @@ TEST_F(ComposerEndToEndTest, ControlReturnMakesTodaysFirstMemoAndEmptiesTheCompo
     EXPECT_TRUE(written.contains("- 散步")) << written.toStdString();
     waitUntil([&] { return feed->controller().rowCount() == 2 && feed->isEnabled(); }, "the new memo in the feed");
     EXPECT_EQ(feed->controller().entry(0).date, today);
-    EXPECT_EQ(feed->controller().entry(0).memo.seqNumber, 1);
+    EXPECT_EQ(feed->controller().entry(0).memo->seqNumber, 1);
     EXPECT_TRUE(session.editor()->markdownText().isEmpty());
     EXPECT_TRUE(feed->composerModel().inputText().isEmpty());
     EXPECT_FALSE(draftExists(session));

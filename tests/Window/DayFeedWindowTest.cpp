@@ -52,8 +52,8 @@ TEST(DayFeedWindowTest, BatchDeleteMovesThePickedMemosToTheTrash)
         click(header->browseButton());
         EXPECT_EQ(header->batchButton()->text(), QStringLiteral("批量"));
         click(header->batchButton());
-        const int first = feed->controller().entry(0).memo.seqNumber;
-        const int second = feed->controller().entry(1).memo.seqNumber;
+        const int first = feed->controller().entry(0).memo->seqNumber;
+        const int second = feed->controller().entry(1).memo->seqNumber;
         click(feed->feed()->memoRow(0)->selectionLayer());
         click(feed->feed()->memoRow(1)->selectionLayer());
         EXPECT_EQ(feed->batchToolbar()->countText(), QStringLiteral("已选 2 条"));

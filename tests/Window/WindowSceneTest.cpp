@@ -52,7 +52,7 @@ protected:
     {
         QStringList result;
         for (const MemoEntry &entry : entries)
-            result.append(entry.memo.body);
+            result.append(entry.memo->body);
         return result;
     }
 

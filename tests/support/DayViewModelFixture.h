@@ -68,7 +68,7 @@ public:
     Memo shown(int seqNumber) const
     {
         for (const MemoEntry &entry : model->allMemos()) {
-            if (entry.memo.seqNumber == seqNumber)
+            if (entry.memo->seqNumber == seqNumber)
                 return entry.memo;
         }
         ADD_FAILURE() << "memo " << seqNumber << " is not in the timeline";
@@ -84,7 +84,7 @@ public:
     {
         QStringList result;
         for (const MemoEntry &entry : entries)
-            result.append(entry.memo.body);
+            result.append(entry.memo->body);
         return result;
     }
     static QStringList bodies(const QList<Memo> &memos)

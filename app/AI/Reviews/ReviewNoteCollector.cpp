@@ -73,18 +73,18 @@ std::optional<QString> ReviewNoteCollector::previousMonthReview(int year, int mo
     const QString target = monthlyReviewTag(first.addMonths(-1));
     QList<MemoEntry> reviews;
     for (const MemoEntry &entry : m_index.allMemoEntries()) {
-        if (entry.memo.tags.contains(target))
+        if (entry.memo->tags.contains(target))
             reviews.append(entry);
     }
     // In the journal's own order, days ascending and each day by number: of reviews made at
     // the same moment the first one counts.
     std::sort(reviews.begin(), reviews.end(), [](const MemoEntry &a, const MemoEntry &b) {
-        return std::pair(a.date, a.memo.seqNumber) < std::pair(b.date, b.memo.seqNumber);
+        return std::pair(a.date, a.memo->seqNumber) < std::pair(b.date, b.memo->seqNumber);
     });
     const Memo *kept = nullptr;
     for (const MemoEntry &review : reviews) {
-        if (!kept || review.memo.createdAt.value_or(QString()) > kept->createdAt.value_or(QString()))
-            kept = &review.memo;
+        if (!kept || review.memo->createdAt.value_or(QString()) > kept->createdAt.value_or(QString()))
+            kept = &*review.memo;
     }
     if (!kept)
         return std::nullopt;

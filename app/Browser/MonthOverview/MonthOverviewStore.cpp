@@ -45,9 +45,9 @@ void countTotals(const QList<MemoEntry> &entries, MonthOverview &overview)
 {
     for (const MemoEntry &entry : entries) {
         ++overview.dailyCounts[entry.date.day()];
-        overview.totalWords += TextStats::meaningfulCount(entry.memo.body);
-        overview.totalAttachments += int(entry.memo.attachments.size());
-        for (const QString &name : entry.memo.attachments)
+        overview.totalWords += TextStats::meaningfulCount(entry.memo->body);
+        overview.totalAttachments += int(entry.memo->attachments.size());
+        for (const QString &name : entry.memo->attachments)
             overview.audioAttachments += AttachmentNamingKit::isAudioFile(name);
     }
     overview.totalMemos = int(entries.size());
@@ -60,16 +60,16 @@ QHash<QString, TagTrail> collectTags(const QList<MemoEntry> &entries)
     for (const MemoEntry &entry : entries) {
         const int day = entry.date.day();
         const QString id = entryIdOf(entry.memo, day);
-        const QString preview = ReviewTextKit::previewLine(entry.memo.body);
+        const QString preview = ReviewTextKit::previewLine(entry.memo->body);
         const bool hasRow = preview != QStringView(ReviewTextKit::noTextPlaceholder);
-        for (const QString &tag : distinctTags(entry.memo.tags)) {
+        for (const QString &tag : distinctTags(entry.memo->tags)) {
             TagTrail &trail = trails[tag];
             trail.firstDay = trail.days.isEmpty() ? day : std::min(trail.firstDay, day);
             trail.lastDay = std::max(trail.lastDay, day);
             trail.days.insert(day);
             trail.entryIds.insert(id);
             if (hasRow)
-                trail.entries.append({id, entry.date, day, entry.memo.time, entry.memo.seqNumber, preview});
+                trail.entries.append({id, entry.date, day, entry.memo->time, entry.memo->seqNumber, preview});
         }
     }
     return trails;

@@ -28,10 +28,10 @@ OverviewAnomaly anomalyOf(const MemoEntry &entry, OverviewAnomaly::Kind kind, QS
     anomaly.kind = kind;
     anomaly.day = entry.date.day();
     anomaly.date = entry.date;
-    anomaly.time = entry.memo.time;
-    anomaly.seqNumber = entry.memo.seqNumber;
+    anomaly.time = entry.memo->time;
+    anomaly.seqNumber = entry.memo->seqNumber;
     anomaly.label = std::move(label);
-    anomaly.preview = ReviewTextKit::previewLine(entry.memo.body);
+    anomaly.preview = ReviewTextKit::previewLine(entry.memo->body);
     return anomaly;
 }
 
@@ -41,7 +41,7 @@ std::optional<OverviewAnomaly> duplicateOf(const QList<const MemoEntry *> &day)
     QList<int> words;
     words.reserve(day.size());
     for (const MemoEntry *entry : day)
-        words.append(TextStats::meaningfulCount(entry->memo.body));
+        words.append(TextStats::meaningfulCount(entry->memo->body));
     for (qsizetype i = 0; i < day.size(); ++i) {
         for (qsizetype j = i + 1; j < day.size(); ++j) {
             const int longer = std::max(words.at(i), words.at(j));
@@ -49,7 +49,7 @@ std::optional<OverviewAnomaly> duplicateOf(const QList<const MemoEntry *> &day)
                 continue;
             if (double(std::abs(words.at(i) - words.at(j))) / double(longer) >= lengthDifferenceLimit)
                 continue;
-            if (ReviewTextKit::contentOverlap(day.at(i)->memo.body, day.at(j)->memo.body) < minimumOverlap)
+            if (ReviewTextKit::contentOverlap(day.at(i)->memo->body, day.at(j)->memo->body) < minimumOverlap)
                 continue;
             return anomalyOf(*day.at(i), OverviewAnomaly::Kind::duplicate, duplicateLabel());
         }
@@ -99,7 +99,7 @@ std::optional<OverviewAnomaly> dateMismatchOf(const MemoEntry &entry)
     const auto &pattern = writtenDatePattern();
     if (!pattern)
         return std::nullopt;
-    const QRegularExpressionMatch match = pattern->match(head(entry.memo.body));
+    const QRegularExpressionMatch match = pattern->match(head(entry.memo->body));
     if (!match.hasMatch() || match.lastCapturedIndex() < 3)
         return std::nullopt;
     const auto year = asciiNumber(match.captured(1));

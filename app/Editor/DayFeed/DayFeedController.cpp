@@ -123,7 +123,7 @@ const MemoEntry &DayFeedController::entry(int row) const
 QString DayFeedController::rowKey(int row) const
 {
     const MemoEntry &memo = entry(row);
-    return MemoRowKey::make(memo.date, memo.memo.seqNumber);
+    return MemoRowKey::make(memo.date, memo.memo->seqNumber);
 }
 
 bool DayFeedController::showsHeader(int row) const
@@ -155,7 +155,7 @@ MemoCardInputs DayFeedController::cardInputs(int row) const
         inputs.ttsConfig = model().ttsConfig();
     inputs.displayConfig = display;
     inputs.searchQuery = searchQuery();
-    inputs.searchSnippet = model().searchSnippet(memo.date, memo.memo.seqNumber);
+    inputs.searchSnippet = model().searchSnippet(memo.date, memo.memo->seqNumber);
     inputs.activeMemo = const_cast<ActiveMemoBinding *>(&m_activeMemo);
     inputs.scrollActivity = const_cast<ScrollActivityTracker *>(&m_scrollActivity);
     return inputs;

@@ -10,7 +10,7 @@ void FeedRowIndex::rebuild(const QList<MemoEntry> &rows)
     m_count = int(rows.size());
     // A memo listed twice keeps its first row.
     for (int row = m_count - 1; row >= 0; --row)
-        m_rows.insert(DayFeedRows::rowIdentity(rows.at(row).date, rows.at(row).memo.seqNumber), row);
+        m_rows.insert(DayFeedRows::rowIdentity(rows.at(row).date, rows.at(row).memo->seqNumber), row);
 }
 
 int FeedRowIndex::rowOfKey(const QString &rowKey) const

@@ -121,7 +121,7 @@ qint64 MemoFeedView::rowIdentity(int row) const
     case footerKind: return footerIdentity;
     default: {
         const MemoEntry &entry = m_controller.entry(row - (m_hasSummary ? 1 : 0));
-        return DayFeedRows::rowIdentity(entry.date, entry.memo.seqNumber);
+        return DayFeedRows::rowIdentity(entry.date, entry.memo->seqNumber);
     }
     }
 }

@@ -60,7 +60,7 @@ void MemoRowView::bind(int row)
 {
     const MemoEntry &entry = m_controller.entry(row);
     m_rowKey = m_controller.rowKey(row);
-    m_rowIdentity = DayFeedRows::rowIdentity(entry.date, entry.memo.seqNumber);
+    m_rowIdentity = DayFeedRows::rowIdentity(entry.date, entry.memo->seqNumber);
     const bool startsDay = m_controller.showsHeader(row);
     m_header->setVisible(startsDay);
     if (startsDay)

@@ -529,7 +529,7 @@ std::optional<QDate> DayViewModel::timelineDayOf(const Memo &memo) const
 const MemoEntry *DayViewModel::timelineEntry(const QDate &date, int seqNumber) const
 {
     for (const MemoEntry &entry : m_allMemos) {
-        if (entry.date == date && entry.memo.seqNumber == seqNumber)
+        if (entry.date == date && entry.memo->seqNumber == seqNumber)
             return &entry;
     }
     return nullptr;
@@ -737,7 +737,7 @@ void DayViewModel::moveMemo(const Memo &memo, const QDate &from, const QDate &to
 
     // The memo leaves the timeline; the next load shows it under its new day.
     patchTimeline([&](QList<MemoEntry> &entries) {
-        entries.removeIf([&](const MemoEntry &entry) { return entry.date == from && entry.memo.seqNumber == oldNumber; });
+        entries.removeIf([&](const MemoEntry &entry) { return entry.date == from && entry.memo->seqNumber == oldNumber; });
     });
 
     QList<Memo> memos = m_memos;
@@ -832,7 +832,7 @@ void DayViewModel::applyTrashOutcome(const TrashManager::Operation &operation, c
             movedKeys.insert(memoKey(entry.originalDate, entry.memo.seqNumber));
         patchTimeline([&movedKeys](QList<MemoEntry> &entries) {
             entries.removeIf([&movedKeys](const MemoEntry &entry) {
-                return movedKeys.contains(memoKey(entry.date, entry.memo.seqNumber));
+                return movedKeys.contains(memoKey(entry.date, entry.memo->seqNumber));
             });
         });
         QList<Memo> memos = m_memos;

@@ -18,7 +18,7 @@ TEST(MonthExportContent, KeepsTheMonthsShownMemosInReadingOrder)
     };
     QStringList bodies;
     for (const MemoEntry &entry : MonthExportContent::entriesToExport(2026, 3, entries))
-        bodies.append(entry.memo.body);
+        bodies.append(entry.memo->body);
     EXPECT_EQ(bodies, (QStringList{"更早的一天", "同刻前", "同刻后", "十点", "只有附件"}));
 
     const QString markdown = MonthExportContent::render(2026, 3, entries);

@@ -102,7 +102,7 @@ TEST(MonthOverviewStore, ThreadEdgeCases)
 TEST(MonthOverviewStore, ThreadEntriesLatestDayFirstAndATagListedTwiceCountsOnce)
 {
     MemoEntry withId = overviewEntry(march(12), 9, "第二条", {"读书"});
-    withId.memo.memoId = QStringLiteral("memo_b");
+    withId.memo.edit().memoId = QStringLiteral("memo_b");
     const MonthOverview overview = MonthOverviewStore::compute(2026, 3, {
         overviewEntry(march(12), 8, "第一条", {"读书", "读书"}),
         overviewEntry(march(3), 7, "第三条", {"读书"}),

@@ -9,12 +9,11 @@
 inline MemoEntry overviewEntry(const QDate &date, int seqNumber, const QString &body, const QStringList &tags = {},
                                const QString &time = QStringLiteral("09:00"), const QStringList &attachments = {})
 {
-    MemoEntry entry;
-    entry.date = date;
-    entry.memo.seqNumber = seqNumber;
-    entry.memo.time = time;
-    entry.memo.body = body;
-    entry.memo.tags = tags;
-    entry.memo.attachments = attachments;
-    return entry;
+    Memo memo;
+    memo.seqNumber = seqNumber;
+    memo.time = time;
+    memo.body = body;
+    memo.tags = tags;
+    memo.attachments = attachments;
+    return MemoEntry{date, std::move(memo)};
 }

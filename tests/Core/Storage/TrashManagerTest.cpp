@@ -18,7 +18,7 @@ QStringList indexed(const SearchIndex &index)
 {
     QStringList keys;
     for (const MemoEntry &entry : index.allMemoEntries())
-        keys.append(entry.date.toString(Qt::ISODate) + QLatin1Char('/') + QString::number(entry.memo.seqNumber));
+        keys.append(entry.date.toString(Qt::ISODate) + QLatin1Char('/') + QString::number(entry.memo->seqNumber));
     keys.sort();
     return keys;
 }

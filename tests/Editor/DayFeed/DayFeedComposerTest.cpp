@@ -91,7 +91,7 @@ TEST_F(DayFeedComposerTest, SendsFromTheComposerOnTopWhileTheFeedIsInert)
     EXPECT_TRUE(feed.isEnabled());
     EXPECT_TRUE(feed.feed()->memoRow(0)->card()->isEnabled());
     ASSERT_EQ(feed.controller().rowCount(), 2);
-    EXPECT_EQ(feed.controller().entry(0).memo.body, QStringLiteral("新的一天 #晨间"));
+    EXPECT_EQ(feed.controller().entry(0).memo->body, QStringLiteral("新的一天 #晨间"));
     EXPECT_EQ(feed.controller().scrollTargets().newlyInsertedKey(), key(today, 1));
     EXPECT_TRUE(feed.composerModel().inputText().isEmpty());
     // The composer clears its own key; one the window set meanwhile stays.

@@ -166,7 +166,7 @@ TEST_F(DayFeedTest, SelectAllPicksEveryShownRowAndRecountsWhenTheListChanges)
     feed.toggleSelectAll();
     for (int row = 0; row < feed.rowCount(); ++row)
         EXPECT_TRUE(
-            feed.batch().isSelected(DayFeedRows::rowIdentity(feed.entry(row).date, feed.entry(row).memo.seqNumber)))
+            feed.batch().isSelected(DayFeedRows::rowIdentity(feed.entry(row).date, feed.entry(row).memo->seqNumber)))
             << row;
     EXPECT_EQ(feed.selectedCount(), 50);
 
@@ -188,8 +188,8 @@ TEST_F(DayFeedTest, DeletesTheSelectionInOneUndoableMoveAndLeavesBatchSelection)
     feed.batch().begin();
     feed.toggleSelection(feed.rowKey(0));
     feed.toggleSelection(feed.rowKey(2));
-    const int first = feed.entry(0).memo.seqNumber;
-    const int last = feed.entry(2).memo.seqNumber;
+    const int first = feed.entry(0).memo->seqNumber;
+    const int last = feed.entry(2).memo->seqNumber;
 
     feed.deleteSelectedMemos();
     EXPECT_FALSE(feed.batch().isSelecting());
@@ -363,8 +363,8 @@ TEST_F(DayFeedTest, JumpToBottomShowsEveryMemoAndEndsAtTheLastDisplayedRow)
     ASSERT_EQ(scrolls.size(), 1);
     EXPECT_EQ(scrolls.at(0), (QVariantList{299, QVariant::fromValue(Alignment::bottom),
                                            QVariant::fromValue(FeedScrollTargets::Motion::jumpToBottom)}));
-    EXPECT_EQ(feed.entry(0).memo.body, QStringLiteral("memo 299"));
-    EXPECT_EQ(model->allMemos().last().memo.body, QStringLiteral("memo 299"));
+    EXPECT_EQ(feed.entry(0).memo->body, QStringLiteral("memo 299"));
+    EXPECT_EQ(model->allMemos().last().memo->body, QStringLiteral("memo 299"));
 }
 
 // A day picked elsewhere while the feed was hidden survives its return.

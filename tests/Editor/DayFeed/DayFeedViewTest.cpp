@@ -206,7 +206,7 @@ TEST_F(DayFeedViewTest, EachNewTimelineStartsAtItsTop)
         for (int row = 0; row < 40; ++row) {
             SearchIndex::SearchResult hit;
             hit.date = view->controller().entry(row).date;
-            hit.seqNumber = view->controller().entry(row).memo.seqNumber;
+            hit.seqNumber = view->controller().entry(row).memo->seqNumber;
             hits.append(hit);
         }
         model->loadSearchResults(hits, QStringLiteral("memo"));
@@ -247,7 +247,7 @@ TEST_F(DayFeedViewTest, JumpButtonsReachTheEndsInOneClick)
     for (const MemoEntry &entry : model->allMemos()) {
         SearchIndex::SearchResult hit;
         hit.date = entry.date;
-        hit.seqNumber = entry.memo.seqNumber;
+        hit.seqNumber = entry.memo->seqNumber;
         hits.append(hit);
     }
     model->loadSearchResults(hits, QStringLiteral("memo"));

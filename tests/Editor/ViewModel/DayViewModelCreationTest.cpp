@@ -152,6 +152,6 @@ TEST_F(DayViewModelTest, ANewMemoBeyondTheFirstPageKeepsThePageAtFifty)
 
     EXPECT_EQ(model->allMemos().size(), 51);
     EXPECT_EQ(model->displayMemos().size(), 50);
-    EXPECT_EQ(model->displayMemos().at(0).memo.body, QStringLiteral("newest"));
+    EXPECT_EQ(model->displayMemos().at(0).memo->body, QStringLiteral("newest"));
     EXPECT_TRUE(model->canLoadMoreDisplayMemos());
 }

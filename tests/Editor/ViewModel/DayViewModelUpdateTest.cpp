@@ -26,7 +26,7 @@ protected:
     bool isShown(int seqNumber) const
     {
         return std::any_of(model->allMemos().cbegin(), model->allMemos().cend(),
-                           [seqNumber](const MemoEntry &entry) { return entry.memo.seqNumber == seqNumber; });
+                           [seqNumber](const MemoEntry &entry) { return entry.memo->seqNumber == seqNumber; });
     }
     static Memo edited(Memo memo, const QString &body)
     {
@@ -158,7 +158,7 @@ TEST_F(UpdateTest, PinAndLockChangeTheListAtOnceAndNeverLeaveALockWithoutAPin)
 
         (model.get()->*c.toggle)(shown(1), std::nullopt);
         if (c.firstShown)
-            EXPECT_EQ(model->displayMemos().constFirst().memo.seqNumber, 1);
+            EXPECT_EQ(model->displayMemos().constFirst().memo->seqNumber, 1);
         else
             EXPECT_FALSE(isShown(1));
         EXPECT_EQ(onDisk(today, 1)->pinned, c.pinned) << "not written yet";

@@ -28,7 +28,7 @@ constexpr qsizetype loadBatchDays = 384;
 QString tagDateKey(const MemoEntry &entry)
 {
     return DateKit::dayText(entry.date) + QLatin1Char(':')
-        + QStringLiteral("%1").arg(entry.memo.seqNumber, 6, 10, QLatin1Char('0'));
+        + QStringLiteral("%1").arg(entry.memo->seqNumber, 6, 10, QLatin1Char('0'));
 }
 } // namespace
 
@@ -238,7 +238,7 @@ void SearchIndex::indexMemo(const Memo &memo, const QDate &date)
     qsizetype position = end;
     bool replaced = false;
     for (qsizetype i = first; i < end; ++i) {
-        if (m_cache->entries.at(i).memo.seqNumber == memo.seqNumber) {
+        if (m_cache->entries.at(i).memo->seqNumber == memo.seqNumber) {
             // Stays where it is, even when its time changed.
             m_cache->entries[i] = std::move(entry);
             m_cache->keys[i] = std::move(key);
@@ -264,7 +264,7 @@ void SearchIndex::removeMemo(const QDate &date, int seqNumber)
         return;
     const auto [first, end] = dayRange(date);
     for (qsizetype i = end - 1; i >= first; --i) {
-        if (m_cache->entries.at(i).memo.seqNumber == seqNumber) {
+        if (m_cache->entries.at(i).memo->seqNumber == seqNumber) {
             m_cache->entries.removeAt(i);
             m_cache->keys.removeAt(i);
         }
@@ -316,8 +316,8 @@ QList<SearchIndex::SearchResult> SearchIndex::search(const QString &queryText, q
         const qsizetype end = std::min((chunk + 1) * resultChunkSize, hits.size());
         for (qsizetype i = chunk * resultChunkSize; i < end; ++i) {
             const MemoEntry &entry = cache.entries.at(hits.at(i));
-            resultSlots[i] = SearchResult{QUuid::createUuid(), entry.date, entry.memo.seqNumber, entry.memo.time,
-                                    entry.memo.body, entry.memo.tags,
+            resultSlots[i] = SearchResult{QUuid::createUuid(), entry.date, entry.memo->seqNumber, entry.memo->time,
+                                    entry.memo->body, entry.memo->tags,
                                     query.snippet(entry.memo, cache.keys.at(hits.at(i)))};
         }
     });
@@ -330,10 +330,10 @@ QList<SearchIndex::TagStatistic> SearchIndex::allTags() const
     QHash<QString, qsizetype> rowOfTag;
     QList<TagStatistic> rows;
     for (const MemoEntry &entry : cache.entries) {
-        if (entry.memo.tags.isEmpty())
+        if (entry.memo->tags.isEmpty())
             continue;
         const QString memoKey = tagDateKey(entry);
-        for (const QString &stored : entry.memo.tags) {
+        for (const QString &stored : entry.memo->tags) {
             const QString tag = TextKit::trimSpacesAndTabs(stored);
             if (tag.isEmpty())
                 continue;
@@ -359,7 +359,7 @@ QList<SearchIndex::EntryTags> SearchIndex::allEntryTags() const
     QList<EntryTags> pairs;
     pairs.reserve(cache.entries.size());
     for (const MemoEntry &entry : cache.entries)
-        pairs.append(EntryTags{entry.date, entry.memo.tags});
+        pairs.append(EntryTags{entry.date, entry.memo->tags});
     return pairs;
 }
 

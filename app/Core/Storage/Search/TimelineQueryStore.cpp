@@ -43,7 +43,7 @@ QList<MemoEntry> TimelineQueryStore::entries(const Test &test) const
 {
     QList<MemoEntry> kept;
     const auto keep = [&](const MemoEntry &entry) {
-        if (!entry.memo.isEmpty() && test(entry))
+        if (!entry.memo->isEmpty() && test(entry))
             kept.append(entry);
     };
     if (m_searchIndex) {
@@ -75,20 +75,20 @@ QList<Memo> TimelineQueryStore::visibleMemos(const QDate &day) const
 
 QList<MemoEntry> TimelineQueryStore::visibleEntries() const
 {
-    return entries([](const MemoEntry &entry) { return !entry.memo.isExcludedFromTimeline(); });
+    return entries([](const MemoEntry &entry) { return !entry.memo->isExcludedFromTimeline(); });
 }
 
 QList<MemoEntry> TimelineQueryStore::entriesWithTag(const QString &tag) const
 {
     return entries([&tag](const MemoEntry &entry) {
-        return std::any_of(entry.memo.tags.begin(), entry.memo.tags.end(),
+        return std::any_of(entry.memo->tags.begin(), entry.memo->tags.end(),
                            [&tag](const QString &memoTag) { return isUnder(memoTag, tag); });
     });
 }
 
 QList<MemoEntry> TimelineQueryStore::entriesWithoutTags() const
 {
-    return entries([](const MemoEntry &entry) { return entry.memo.tags.isEmpty(); });
+    return entries([](const MemoEntry &entry) { return entry.memo->tags.isEmpty(); });
 }
 
 QList<MemoEntry> TimelineQueryStore::entriesWithImages() const
@@ -102,8 +102,8 @@ QList<MemoEntry> TimelineQueryStore::entriesWithImages() const
 QList<MemoEntry> TimelineQueryStore::entriesWithLinks() const
 {
     return entries([](const MemoEntry &entry) {
-        return entry.memo.body.contains(QLatin1String("http://"))
-               || entry.memo.body.contains(QLatin1String("https://"));
+        return entry.memo->body.contains(QLatin1String("http://"))
+               || entry.memo->body.contains(QLatin1String("https://"));
     });
 }
 
@@ -119,7 +119,7 @@ QList<MemoEntry> TimelineQueryStore::entriesWithAttachments() const
 
 QList<MemoEntry> TimelineQueryStore::pinnedEntries() const
 {
-    return entries([](const MemoEntry &entry) { return entry.memo.pinned; });
+    return entries([](const MemoEntry &entry) { return entry.memo->pinned; });
 }
 
 QList<MemoEntry> TimelineQueryStore::onThisDayEntries(const QDate &referenceDate) const
@@ -134,7 +134,7 @@ qint64 TimelineQueryStore::audioBytes(const MemoEntry &entry) const
 {
     const QString folder = m_dayStore.paths().attachmentDir(entry.date) + QLatin1Char('/');
     qint64 total = 0;
-    for (const QString &name : entry.memo.attachments) {
+    for (const QString &name : entry.memo->attachments) {
         if (!isAudio(name))
             continue;
         if (const std::optional<FileStamp> stamp = FileStamp::of(folder + name))

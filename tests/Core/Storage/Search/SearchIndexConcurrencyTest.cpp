@@ -12,7 +12,7 @@ namespace {
 bool holds(const QList<MemoEntry> &entries, const QDate &day, int seqNumber)
 {
     return std::any_of(entries.begin(), entries.end(), [&](const MemoEntry &entry) {
-        return entry.date == day && entry.memo.seqNumber == seqNumber;
+        return entry.date == day && entry.memo->seqNumber == seqNumber;
     });
 }
 } // namespace
@@ -68,8 +68,8 @@ TEST(SearchIndexConcurrency, APatchDuringALoadIsNeverLost)
     const SearchIndex fresh(files.paths);
     QList<std::pair<QDate, int>> patched, loaded;
     for (const MemoEntry &entry : index.allMemoEntries())
-        patched.append({entry.date, entry.memo.seqNumber});
+        patched.append({entry.date, entry.memo->seqNumber});
     for (const MemoEntry &entry : fresh.allMemoEntries())
-        loaded.append({entry.date, entry.memo.seqNumber});
+        loaded.append({entry.date, entry.memo->seqNumber});
     EXPECT_EQ(patched, loaded);
 }

@@ -15,7 +15,7 @@ QList<std::pair<QDate, int>> order(const SearchIndex &index)
 {
     QList<std::pair<QDate, int>> pairs;
     for (const MemoEntry &entry : index.allMemoEntries())
-        pairs.append({entry.date, entry.memo.seqNumber});
+        pairs.append({entry.date, entry.memo->seqNumber});
     return pairs;
 }
 
@@ -91,7 +91,7 @@ TEST(SearchIndexDiskChanges, OutsideWritesAreNoticedAndOtherFilesAreNot)
         const QList<MemoEntry> reloaded = index.allMemoEntries();
         EXPECT_FALSE(index.rebuildIfDiskChanged());
         if (std::string(c.name) == "a size change") {
-            EXPECT_EQ(reloaded.value(1).memo.body, QStringLiteral("changed!"));
+            EXPECT_EQ(reloaded.value(1).memo->body, QStringLiteral("changed!"));
         }
     }
 }
@@ -113,7 +113,7 @@ TEST_F(SearchIndexTest, OwnWritesPatchTheCacheInPlaceWithoutAReload)
     store.write(edited, day1);
     index.indexMemo(edited, day1);
     EXPECT_EQ(order(index), (QList<std::pair<QDate, int>>{{day2, 1}, {day1, 2}, {day1, 3}, {day1, 1}}));
-    EXPECT_EQ(index.allMemoEntries().at(3).memo.body, QStringLiteral("edited"));
+    EXPECT_EQ(index.allMemoEntries().at(3).memo->body, QStringLiteral("edited"));
     EXPECT_FALSE(index.rebuildIfDiskChanged());
 
     store.remove(day1, 2);
@@ -136,9 +136,15 @@ TEST_F(SearchIndexTest, HandedOutListsNeverChange)
     index.indexMemo(memo(2, QStringLiteral("10:00"), QStringLiteral("b")), day1);
     index.removeMemo(day1, 1);
     ASSERT_EQ(before.size(), 1);
-    EXPECT_EQ(before.first().memo.body, QStringLiteral("a"));
+    EXPECT_EQ(before.first().memo->body, QStringLiteral("a"));
     EXPECT_EQ(index.allMemoEntries().size(), 1);
-    EXPECT_EQ(index.allMemoEntries().first().memo.body, QStringLiteral("b"));
+    EXPECT_EQ(index.allMemoEntries().first().memo->body, QStringLiteral("b"));
+
+    // A memo replaced in place: lists taken earlier share memos with the index, never the change.
+    const QList<MemoEntry> shared = index.allMemoEntries();
+    index.indexMemo(memo(2, QStringLiteral("10:00"), QStringLiteral("b2")), day1);
+    EXPECT_EQ(shared.first().memo->body, QStringLiteral("b"));
+    EXPECT_EQ(index.allMemoEntries().first().memo->body, QStringLiteral("b2"));
 }
 
 TEST_F(SearchIndexTest, PatchesOfAnUnloadedIndexWaitForTheNextLoad)
@@ -181,8 +187,8 @@ TEST_F(SearchIndexTest, LimitedAndUnlimitedSearchesKeepTheCommonOrderAcrossParal
     }
     QList<std::pair<QDate, int>> expected;
     for (const MemoEntry &entry : index.allMemoEntries()) {
-        if (entry.memo.body.contains(QStringLiteral("Needle")))
-            expected.append({entry.date, entry.memo.seqNumber});
+        if (entry.memo->body.contains(QStringLiteral("Needle")))
+            expected.append({entry.date, entry.memo->seqNumber});
     }
     ASSERT_EQ(expected.size(), expectedHits);
     for (const qsizetype limit :

@@ -14,7 +14,7 @@ Keys keysOf(const QList<MemoEntry> &entries)
 {
     Keys keys;
     for (const MemoEntry &entry : entries)
-        keys.append({entry.date, entry.memo.seqNumber});
+        keys.append({entry.date, entry.memo->seqNumber});
     return keys;
 }
 

@@ -8,6 +8,7 @@
 #include "DesignSystem/DSPlainButtonStyle.h"
 #include "DesignSystem/DSTagColor.h"
 #include "Editor/Card/MemoCardTagChip.h"
+#include "Editor/MarkdownViews/SidewaysScrollArea.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -15,8 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -67,15 +66,7 @@ MemoCardTagRow::MemoCardTagRow(QWidget *parent) : QWidget(parent)
     m_chipsLayout->setSpacing(6);
     m_chips->setAutoFillBackground(false);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidgetResizable(false);
-    m_scroll->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    m_scroll->setWidget(m_chips);
+    m_scroll = new SidewaysScrollArea(m_chips, this);
 
     m_count = new QLabel(this);
     m_count->installEventFilter(this);
@@ -288,7 +279,6 @@ void MemoCardTagRow::rebuildChips()
     for (int i = 0; i < m_chipsLayout->count(); ++i)
         m_chipsLayout->itemAt(i)->widget()->show();
     m_chips->adjustSize();
-    m_scroll->setFixedHeight(std::max(m_chips->sizeHint().height(), 1));
     m_scroll->setVisible(m_chipsLayout->count() > 0);
     updateGeometry();
 }

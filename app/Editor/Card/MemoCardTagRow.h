@@ -14,7 +14,7 @@ class QHBoxLayout;
 class QVBoxLayout;
 class QLabel;
 class QLineEdit;
-class QScrollArea;
+class SidewaysScrollArea;
 
 // The last row of a card: the visible tags as chips, then the count area ("N 字", or
 // "第 N 篇" when the card shows its series number), and below them, while the inline
@@ -93,7 +93,7 @@ private:
 
     Content m_content;
     MemoCardTagEditor m_editor;
-    QScrollArea *m_scroll;
+    SidewaysScrollArea *m_scroll;
     QWidget *m_chips;
     QHBoxLayout *m_chipsLayout;
     QLabel *m_count;

@@ -3,8 +3,6 @@
 #include "Editor/DayFeed/PendingAttachmentTile.h"
 
 #include <QHBoxLayout>
-#include <QScrollBar>
-#include <QWheelEvent>
 
 namespace {
 
@@ -15,39 +13,25 @@ constexpr int verticalPadding = 10;
 } // namespace
 
 PendingAttachmentsBar::PendingAttachmentsBar(WorkExecutor &executor, QWidget *parent)
-    : QScrollArea(parent), m_executor(executor)
+    : SidewaysScrollArea(new QWidget, parent), m_executor(executor)
 {
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setWidgetResizable(true);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The composer stands outside the memo list: a plain wheel has nothing else to scroll.
+    setPlainWheelScrollsSideways(true);
     // The composer's background shows through.
     QPalette clear = palette();
     clear.setColor(QPalette::Window, Qt::transparent);
     clear.setColor(QPalette::Base, Qt::transparent);
     setPalette(clear);
-    viewport()->setAutoFillBackground(false);
 
-    auto *content = new QWidget(this);
-    content->setAutoFillBackground(false);
+    QWidget *content = widget();
     content->setPalette(clear);
     m_row = new QHBoxLayout(content);
     m_row->setContentsMargins(0, verticalPadding - PendingAttachmentTile::badgeOverhang, 10, verticalPadding);
     m_row->setSpacing(tileSpacing);
     m_addTile = new PendingAttachmentAddTile(content);
     m_row->addWidget(m_addTile, 0, Qt::AlignBottom);
-    m_row->addStretch(1);
     connect(m_addTile, &QAbstractButton::clicked, this, &PendingAttachmentsBar::addRequested);
-    setWidget(content);
-    setFixedHeight(sizeHint().height());
-}
-
-QSize PendingAttachmentsBar::sizeHint() const
-{
-    return {PendingAttachmentTile::tileSize * 3,
-            PendingAttachmentTile::tileSize + PendingAttachmentTile::badgeOverhang + 2 * verticalPadding
-                - PendingAttachmentTile::badgeOverhang};
+    content->adjustSize();
 }
 
 PendingAttachmentTile *PendingAttachmentsBar::tile(const QString &storedName) const
@@ -80,13 +64,5 @@ void PendingAttachmentsBar::setEntries(const QList<PendingAttachmentEntry> &entr
         m_row->insertWidget(index, m_tiles[index], 0, Qt::AlignBottom);
         m_tiles[index]->show();
     }
-}
-
-void PendingAttachmentsBar::wheelEvent(QWheelEvent *event)
-{
-    // A vertical wheel scrolls the row sideways.
-    const QPoint delta = event->angleDelta();
-    QScrollBar *bar = horizontalScrollBar();
-    bar->setValue(bar->value() - (delta.x() != 0 ? delta.x() : delta.y()));
-    event->accept();
+    widget()->adjustSize();
 }

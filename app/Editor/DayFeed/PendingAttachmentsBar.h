@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Editor/DayFeed/PendingAttachmentEntry.h"
+#include "Editor/MarkdownViews/SidewaysScrollArea.h"
 
 #include <QList>
-#include <QScrollArea>
 
 class PendingAttachmentAddTile;
 class PendingAttachmentTile;
@@ -11,9 +11,9 @@ class QHBoxLayout;
 class WorkExecutor;
 
 // The row of pending attachments under the composer's editor, in the order they were
-// added, then the add tile; scrolls sideways without scroll bars. A tile that stays keeps
-// its thumbnail when the list changes.
-class PendingAttachmentsBar : public QScrollArea {
+// added, then the add tile; scrolls sideways, with a bar below while the tiles overflow. A
+// tile that stays keeps its thumbnail when the list changes.
+class PendingAttachmentsBar : public SidewaysScrollArea {
     Q_OBJECT
 public:
     explicit PendingAttachmentsBar(WorkExecutor &executor, QWidget *parent = nullptr);
@@ -23,15 +23,9 @@ public:
     PendingAttachmentTile *tile(const QString &storedName) const;
     PendingAttachmentAddTile *addTile() const { return m_addTile; }
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
-
 Q_SIGNALS:
     void removeRequested(const QString &storedName);
     void addRequested();
-
-protected:
-    void wheelEvent(QWheelEvent *event) override;
 
 private:
     WorkExecutor &m_executor;

@@ -72,7 +72,8 @@ void SidewaysScrollArea::wheelEvent(QWheelEvent *event)
 {
     const QPoint delta = event->pixelDelta().isNull() ? event->angleDelta() : event->pixelDelta();
     // Shift turns a plain wheel sideways, as elsewhere on the desktop.
-    const bool shifted = event->modifiers().testFlag(Qt::ShiftModifier) && qAbs(delta.y()) > qAbs(delta.x());
+    const bool shifted =
+        (m_plainWheelSideways || event->modifiers().testFlag(Qt::ShiftModifier)) && qAbs(delta.y()) > qAbs(delta.x());
     const int sideways = shifted ? delta.y() : delta.x();
     QScrollBar *bar = horizontalScrollBar();
     if ((shifted || qAbs(delta.x()) > qAbs(delta.y())) && bar->maximum() > 0) {

@@ -18,6 +18,10 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // For a row that stands outside any vertically scrolling list, where a plain wheel has
+    // nothing else to move: it then scrolls the row sideways as Shift with the wheel does.
+    void setPlainWheelScrollsSideways(bool sideways) { m_plainWheelSideways = sideways; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -25,4 +29,6 @@ protected:
 
 private:
     void updateBar();
+
+    bool m_plainWheelSideways = false;
 };

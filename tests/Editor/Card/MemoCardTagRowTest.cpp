@@ -1,7 +1,8 @@
+#include "Editor/Card/MemoCardTagRow.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSTheme.h"
 #include "Editor/Card/MemoCardTagChip.h"
-#include "Editor/Card/MemoCardTagRow.h"
+#include "support/SidewaysScrollChecks.h"
 
 #include <QApplication>
 #include <QDir>
@@ -198,6 +199,24 @@ TEST_F(MemoCardTagRowTest, BothThemesShowTheOpenEditor)
             ASSERT_TRUE(shot.save(QDir(folder).filePath(QStringLiteral("card-tageditor-%1.png").arg(theme.rawValue()))));
         }
     }
+}
+
+TEST_F(MemoCardTagRowTest, ChipsWiderThanTheCardAreReachedByTheBarAndShiftWheel)
+{
+    showWith({u("读书"), u("日记")});
+    QScrollArea *area = SidewaysScrollChecks::areaAround(chips().first());
+    const int chipHeight = chips().first()->height();
+    SidewaysScrollChecks::expectFits(area, chipHeight, "two chips");
+
+    QStringList many;
+    for (int i = 0; i < 30; ++i)
+        many.append(u("很长的标签名字") + QString::number(i));
+    showWith(many);
+    SidewaysScrollChecks::expectReachable(area, "thirty chips");
+    EXPECT_LE(area->geometry().bottom(), row->height() - 1) << "the row grows by the bar";
+
+    showWith({u("读书")});
+    SidewaysScrollChecks::expectFits(area, chipHeight, "one chip again");
 }
 
 } // namespace

@@ -8,12 +8,16 @@
 #include "Editor/TextViews/PastedImageReader.h"
 #include "Editor/TextViews/QuickInputTextView.h"
 #include "support/HeicTestFile.h"
+#include "support/HeldExecutor.h"
+#include "support/SidewaysScrollChecks.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
+#include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -282,6 +286,44 @@ TEST(AttachmentThumbnailTest, ReadsAPictureCroppedToTheTileAndNothingForAMissing
     const QString webp = root.path() + QStringLiteral("/tall.webp");
     ASSERT_TRUE(QImage(300, 900, QImage::Format_RGB32).save(webp, "WEBP")) << "the WebP plugin is installed";
     EXPECT_EQ(AttachmentThumbnail::read(webp, {184, 184}).size(), QSize(184, 184));
+}
+
+TEST(PendingAttachmentsBarTest, TilesWiderThanTheComposerAreReachedByTheBarAndShiftWheel)
+{
+    HeldExecutor executor;
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *bar = new PendingAttachmentsBar(executor, &window);
+    layout->addWidget(bar);
+    layout->addStretch(1);
+    window.resize(480, 300);
+    const auto entries = [](int count) {
+        QList<PendingAttachmentEntry> list;
+        for (int i = 0; i < count; ++i)
+            list.append({QStringLiteral("file-%1.txt").arg(i), PendingAttachmentEntry::Kind::other, QString(),
+                         QStringLiteral("doc"), QStringLiteral("file-%1.txt").arg(i)});
+        return list;
+    };
+    // The tiles and their padding above and below.
+    const int fittingHeight = PendingAttachmentTile::tileSize + 20;
+
+    bar->setEntries(entries(1));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QScrollArea *area = SidewaysScrollChecks::areaAround(bar->tiles().first());
+    SidewaysScrollChecks::expectFits(area, fittingHeight, "one tile");
+
+    bar->setEntries(entries(8));
+    SidewaysScrollChecks::expectReachable(area, "eight tiles");
+    // The composer lies outside the memo list, so a plain wheel has nothing else to move.
+    QWheelEvent plain(QPointF(5, 5), area->viewport()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(area->viewport(), &plain);
+    EXPECT_GT(area->horizontalScrollBar()->value(), 0);
+
+    bar->setEntries(entries(2));
+    SidewaysScrollChecks::expectFits(area, fittingHeight, "two tiles again");
 }
 
 } // namespace

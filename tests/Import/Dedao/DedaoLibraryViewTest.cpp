@@ -9,6 +9,7 @@
 #include "Import/Dedao/Views/DedaoChip.h"
 #include "Import/Dedao/Views/DedaoLibraryRowDelegate.h"
 #include "support/PrivateUserDefaults.h"
+#include "support/SidewaysScrollChecks.h"
 
 #include <QDir>
 #include <QLabel>
@@ -83,6 +84,35 @@ TEST_F(DedaoLibraryViewTest, TheFirstFrameLoadsThenAnEmptyRootShowsTheEmptyState
         view->update();
         save(view.get(), QStringLiteral("dedao-library-empty-") + theme.rawValue() + QStringLiteral(".png"));
     }
+}
+
+TEST_F(DedaoLibraryViewTest, ChipsWiderThanTheListAreReachedByTheBarAndShiftWheel)
+{
+    showView();
+    waitLoaded();
+    ASSERT_TRUE(chip(QStringLiteral("全部")));
+    // The chips' bar keeps the height it had before it could scroll.
+    SidewaysScrollChecks::expectFits(SidewaysScrollChecks::areaAround(chip(QStringLiteral("全部"))), 40, "one chip");
+
+    // A library read once keeps its index: the wide row gets one of its own.
+    TempRoot wideRoot;
+    DiskPaths widePaths{wideRoot.path()};
+    SearchIndex wideIndex{widePaths};
+    QStringList tags;
+    for (int i = 0; i < 12; ++i)
+        tags.append(QStringLiteral("标签%1").arg(i));
+    put(wideRoot, QDate(2024, 3, 1), syncedMemo(1, QStringLiteral("## 笔记\n\n正文"), tags));
+    view = std::make_unique<DedaoLibraryView>(
+        new DedaoLibraryModel(DayStore(widePaths), wideIndex, [](const QString &) {}, Background::sharedExecutor()),
+        14, nullptr);
+    view->resize(1000, 560);
+    view->show();
+    waitLoaded();
+    ASSERT_TRUE(chip(QStringLiteral("标签11")));
+    SidewaysScrollChecks::expectReachable(SidewaysScrollChecks::areaAround(chip(QStringLiteral("全部"))),
+                                          "thirteen chips");
+    view.reset();
+    Background::waitForDone();
 }
 
 TEST_F(DedaoLibraryViewTest, ChipsFilterTheListAndTheDetailFollowsTheSelection)

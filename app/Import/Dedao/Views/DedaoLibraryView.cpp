@@ -7,6 +7,7 @@
 #include "DesignSystem/DSSpinner.h"
 #include "DesignSystem/DSWidgets.h"
 #include "Editor/MarkdownViews/MarkdownTextView.h"
+#include "Editor/MarkdownViews/SidewaysScrollArea.h"
 #include "Import/Dedao/DedaoNoteConverter.h"
 #include "Import/Dedao/Views/DedaoChip.h"
 #include "Import/Dedao/Views/DedaoLibraryListModel.h"
@@ -159,22 +160,16 @@ QWidget *DedaoLibraryView::buildSplit()
     auto *leftColumn = new QVBoxLayout(left);
     leftColumn->setContentsMargins(0, 0, 0, 0);
     leftColumn->setSpacing(0);
-    m_chipArea = new QScrollArea(left);
-    m_chipArea->setFrameShape(QFrame::NoFrame);
-    m_chipArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_chipArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_chipArea->setWidgetResizable(true);
-    m_chipArea->setFixedHeight(40);
-    m_chipArea->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_chipArea->viewport()->setAutoFillBackground(false);
-    auto *chipHost = new QWidget(m_chipArea);
+    auto *chipHost = new QWidget;
     chipHost->setAutoFillBackground(false);
+    // The bar keeps its height before the chips arrive.
+    chipHost->setMinimumHeight(40);
     m_chipRow = new QHBoxLayout(chipHost);
     m_chipRow->setContentsMargins(12, 8, 12, 8);
     m_chipRow->setSpacing(5);
     m_chipRow->addStretch(1);
-    m_chipArea->setWidget(chipHost);
-    chipHost->setAutoFillBackground(false);
+    m_chipArea = new SidewaysScrollArea(chipHost, left);
+    m_chipArea->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     leftColumn->addWidget(m_chipArea);
     leftColumn->addWidget(DS::Widgets::separator(left));
 
@@ -361,8 +356,11 @@ void DedaoLibraryView::refreshChips()
         connect(
             chip, &DedaoChip::clicked, this, [action = face.action] { action(); }, Qt::QueuedConnection);
         m_chipRow->insertWidget(m_chipRow->count() - 1, chip);
+        // Shown now rather than with the next event loop turn, so the row measures with it.
+        chip->show();
         m_chips.append(chip);
     }
+    m_chipArea->widget()->adjustSize();
 }
 
 void DedaoLibraryView::refreshDetail()

@@ -14,7 +14,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 #include <QMessageBox>
-class QScrollArea;
+class SidewaysScrollArea;
 class QStackedWidget;
 class QToolButton;
 class QHBoxLayout;
@@ -71,7 +71,7 @@ private:
     QStackedWidget *m_content = nullptr;
     QWidget *m_empty = nullptr;
     QWidget *m_split = nullptr;
-    QScrollArea *m_chipArea = nullptr;
+    SidewaysScrollArea *m_chipArea = nullptr;
     QHBoxLayout *m_chipRow = nullptr;
     QList<DedaoChip *> m_chips;
     QStackedWidget *m_listStack = nullptr;

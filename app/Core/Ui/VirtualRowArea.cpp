@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 #include <utility>
 
@@ -33,6 +34,9 @@ VirtualRowArea::VirtualRowArea(Source &source, QWidget *parent, Spacing spacing)
         setScrollValue(m_scrollStart + qint64(qreal(end - m_scrollStart) * value.toReal()));
     });
     connect(&m_scrollAnimation, &QVariantAnimation::finished, this, [this] { settleOnTarget(); });
+    m_offScreenRows.setSingleShot(true);
+    m_offScreenRows.setInterval(0);
+    connect(&m_offScreenRows, &QTimer::timeout, this, [this] { layoutRows(); });
 }
 
 qint64 VirtualRowArea::rowTop(int row) const
@@ -226,6 +230,8 @@ void VirtualRowArea::layoutRows()
         m_built.clear();
     }
 
+    bool madeOffScreen = false;
+    bool deferred = false;
     // Measuring may change heights above the visible rows; a few passes settle them.
     for (int pass = 0; pass < 4 && count > 0; ++pass) {
         const qint64 scrollY = verticalScrollBar()->value();
@@ -252,6 +258,15 @@ void VirtualRowArea::layoutRows()
         bool changed = false;
         for (const int row : needed) {
             const qint64 identity = m_identities.at(row);
+            // Rows beyond the visible area are made one per turn of the event loop: a reload
+            // or a long scroll makes only what shows now and the rest follows between frames.
+            if (!m_built.contains(identity) && !isOnScreen(row, scrollY, viewportHeight)) {
+                if (madeOffScreen) {
+                    deferred = true;
+                    continue;
+                }
+                madeOffScreen = true;
+            }
             const int kind = m_source.rowKind(row);
             bool bound = false;
             QWidget *widget = takeWidget(row, kind, identity, bound);
@@ -290,9 +305,24 @@ void VirtualRowArea::layoutRows()
         if (overlay)
             overlay->raise();
     m_inLayout = false;
+    if (deferred)
+        scheduleOffScreenRows();
     if (moved)
         Q_EMIT rowsMoved();
     Q_EMIT visibleRowsChanged(firstVisibleRow(), lastVisibleRow());
+}
+
+bool VirtualRowArea::isOnScreen(int row, qint64 scrollY, int viewportHeight) const
+{
+    const qint64 top = rowTop(row);
+    return top < scrollY + viewportHeight && top + m_heights.height(row) > scrollY;
+}
+
+void VirtualRowArea::scheduleOffScreenRows()
+{
+    // A timer rather than a posted call: the frame and input between two rows come first.
+    if (!m_offScreenRows.isActive())
+        m_offScreenRows.start();
 }
 
 QList<int> VirtualRowArea::builtRows() const

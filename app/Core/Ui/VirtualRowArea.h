@@ -9,6 +9,7 @@
 
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <optional>
 
@@ -122,6 +123,9 @@ private:
     void layoutRows();
     QWidget *takeWidget(int row, int kind, qint64 identity, bool &bound);
     void scheduleLayout();
+    bool isOnScreen(int row, qint64 scrollY, int viewportHeight) const;
+    // Makes the next row beyond the visible area on a later turn of the event loop.
+    void scheduleOffScreenRows();
     void fadeOutRowsGoing(const QSet<qint64> &remaining);
     void fadeInRowsEntered();
     qint64 alignedOffset(int row, Alignment alignment) const;
@@ -148,6 +152,7 @@ private:
     QPointer<DSTransitionOverlay> m_entering;
     QPointer<DSTransitionOverlay> m_leaving;
     QVariantAnimation m_scrollAnimation;
+    QTimer m_offScreenRows;
     std::optional<ScrollTarget> m_scrollTarget;
     qint64 m_scrollStart = 0;
     int m_measuredWidth = -1;

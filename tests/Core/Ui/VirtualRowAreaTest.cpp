@@ -1,6 +1,7 @@
 #include "Core/Ui/VirtualRowArea.h"
 #include "Core/Extensions/RowHeightTree.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QScrollBar>
 #include <gtest/gtest.h>
@@ -172,6 +173,29 @@ TEST_F(VirtualRowAreaTest, ReloadKeepsWidgetsOfRemainingRowsAndSlidesInOnlyNewOn
     EXPECT_EQ(area.enteredAtLastReload(), QSet<qint64>{42});
     EXPECT_EQ(area.widgetForRow(3), third);
     EXPECT_EQ(static_cast<QLabel *>(third)->text(), QStringLiteral("2"));
+}
+
+// A reload makes at once only the rows that show (and one beyond); the other rows beyond the
+// visible area follow on later turns of the event loop, so that no single turn makes them all.
+TEST_F(VirtualRowAreaTest, MakesRowsBeyondTheVisibleAreaOnLaterTurns)
+{
+    rows.fill(100);
+    area.reload();
+    const int lastOnScreen = area.lastVisibleRow();
+    EXPECT_LE(rows.created, lastOnScreen + 2);
+    EXPECT_LE(area.builtRows().constLast(), lastOnScreen + 1);
+
+    int turns = 0;
+    for (int created = -1; created != rows.created && turns < 50; ++turns) {
+        created = rows.created;
+        QCoreApplication::processEvents();
+    }
+    EXPECT_GT(turns, 2);
+    // In the end the rows within the overscan below the visible area are made too, and the
+    // visible area has not moved.
+    EXPECT_NE(area.widgetForRow(lastOnScreen + 3), nullptr);
+    EXPECT_EQ(area.firstVisibleRow(), 0);
+    EXPECT_EQ(area.widgetForRow(0)->y(), area.spacing().vertical);
 }
 
 } // namespace

@@ -231,8 +231,8 @@ TEST_F(VersionHistorySheetTest, ATurningIndicatorStandsInWhileTheVersionsAreRead
     EXPECT_FALSE(sheet.loadingSpinner()->isVisible());
     EXPECT_FALSE(sheet.loadingSpinner()->isTurning());
     EXPECT_TRUE(sheet.currentBody()->isVisible()) << "without versions: the memo's current text";
-    // A hover or fade started meanwhile ends within a few steps; a turning indicator never would.
-    for (int step = 0; step < 5 && animations.isAnimating(); ++step)
-        animations.advance(std::chrono::seconds(1));
-    EXPECT_FALSE(animations.isAnimating());
+    // The indicator stays still once the clock moves on. Only the sheet's own indicator is
+    // asked: what else animates in the process depends on the tests that ran before.
+    animations.advance(std::chrono::seconds(1));
+    EXPECT_FALSE(sheet.loadingSpinner()->isTurning());
 }

@@ -2,6 +2,7 @@
 #include "Voice/AudioContainer.h"
 #include "support/QtTestPrinters.h"
 #include "support/TempRoot.h"
+#include "support/ToneRecording.h"
 #include "Voice/AudioAssetTool.h"
 
 #include <QFile>
@@ -72,10 +73,7 @@ TEST(AudioAssetToolTest, PlaylistsAndOtherNonAudioInputsAreRefusedBeforeAnyRead)
 {
     TempRoot root;
     const QString secret = root.filePath("secret.ts");
-    ASSERT_EQ(QProcess::execute(QStringLiteral("ffmpeg"),
-                                {"-nostdin", "-loglevel", "error", "-f", "lavfi", "-i", "sine=f=440:d=1", "-c:a", "aac",
-                                 "-f", "mpegts", "-y", secret}),
-              0);
+    ASSERT_TRUE(writeToneTransportStream(secret));
     const struct {
         const char *name;
         QByteArray content;

@@ -1,9 +1,9 @@
 #include "Core/Feishu/FeishuVoiceConverter.h"
 #include "support/LogCapture.h"
 #include "support/TempRoot.h"
+#include "support/ToneRecording.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QtEndian>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -55,10 +55,7 @@ TEST_F(FeishuVoiceConverterTest, UnconvertibleOrSlowInputGivesNothingAndIsLogged
 {
     // A recording on this machine that a "voice" playlist names.
     const QString secret = root.filePath("secret.ts");
-    ASSERT_EQ(QProcess::execute(QStringLiteral("ffmpeg"),
-                                {"-nostdin", "-loglevel", "error", "-f", "lavfi", "-i", "sine=f=440:d=1", "-c:a", "aac",
-                                 "-f", "mpegts", "-y", secret}),
-              0);
+    ASSERT_TRUE(writeToneTransportStream(secret));
     const struct {
         const char *name;
         QByteArray bytes;

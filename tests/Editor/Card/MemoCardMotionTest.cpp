@@ -8,6 +8,7 @@
 #include "Editor/Card/MemoCardSearchBar.h"
 #include "Editor/Card/MemoCardToolbar.h"
 #include "Editor/Card/MemoCardView.h"
+#include "LongMemoBody.h"
 #include "FakeSpeechServices.h"
 #include "support/ManualAnimationClock.h"
 #include "support/ManualScheduler.h"
@@ -22,14 +23,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-QString longBody()
-{
-    QString body;
-    for (int line = 0; line < 30; ++line)
-        body += QStringLiteral("第 %1 行：今天的记录写得很长，需要折叠起来。\n").arg(line);
-    return body;
-}
 
 // One card in a shown window, its motion on a clock the test moves.
 class MemoCardMotionTest : public ::testing::Test {
@@ -157,7 +150,7 @@ TEST_F(MemoCardMotionTest, SearchBarDropsInFromTheTopWithAFade)
 
 TEST_F(MemoCardMotionTest, ExpandingAndCollapsingFadeTheCardAlongTheUnfoldingAnimation)
 {
-    MemoCardView *card = shownCard(longBody());
+    MemoCardView *card = shownCard(longMemoBody());
     MemoCardLabelButton *expand = card->body()->expandButton();
     ASSERT_NE(expand, nullptr);
     for (const char *step : {"expand", "collapse"}) {

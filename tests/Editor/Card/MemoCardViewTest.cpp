@@ -12,6 +12,7 @@
 #include "Editor/MarkdownViews/MarkdownTextView.h"
 #include "FakeSpeechServices.h"
 #include "Editor/MarkdownViews/PlainLabel.h"
+#include "LongMemoBody.h"
 #include "support/ManualScheduler.h"
 
 #include <QDialog>
@@ -23,14 +24,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString longBody()
-{
-    QString body;
-    for (int line = 0; line < 30; ++line)
-        body += QStringLiteral("第 %1 行：今天的记录写得很长，需要折叠起来。\n").arg(line);
-    return body;
-}
 
 MemoCardInputs inputsFor(int seqNumber, const QString &body)
 {
@@ -81,7 +74,7 @@ protected:
 
 TEST_F(MemoCardViewTest, BuildingMakesNoToolbarAndStartsNoTimer)
 {
-    MemoCardView *card = addCard(inputsFor(1, longBody()));
+    MemoCardView *card = addCard(inputsFor(1, longMemoBody()));
     EXPECT_EQ(card->header()->toolbar(), nullptr);
     EXPECT_EQ(card->searchBanner(), nullptr);
     EXPECT_EQ(card->searchBar(), nullptr);
@@ -177,8 +170,8 @@ TEST_F(MemoCardViewTest, ScrollingUnderAStillPointerDoesNotHover)
 
 TEST_F(MemoCardViewTest, EscapeCollapsesOnlyTheHoveredCard)
 {
-    MemoCardView *first = addCard(inputsFor(1, longBody()));
-    MemoCardView *second = addCard(inputsFor(2, longBody()));
+    MemoCardView *first = addCard(inputsFor(1, longMemoBody()));
+    MemoCardView *second = addCard(inputsFor(2, longMemoBody()));
     showWindow();
     for (MemoCardView *card : {first, second}) {
         ASSERT_TRUE(card->body()->expandButton()->isVisible());
@@ -283,7 +276,7 @@ TEST_F(MemoCardViewTest, HiddenMemoShowsOnlyTheHeaderAndTheNotice)
 
 TEST_F(MemoCardViewTest, DoubleClickOpensTheEditorButControlsKeepTheirs)
 {
-    MemoCardView *card = addCard(inputsFor(1, longBody()));
+    MemoCardView *card = addCard(inputsFor(1, longMemoBody()));
     int opened = 0;
     MemoCardPresenters presenters;
     presenters.focusEditor = [&opened](const FocusEditorRequest &, QWidget *parent) {
@@ -306,12 +299,12 @@ TEST_F(MemoCardViewTest, DoubleClickOpensTheEditorButControlsKeepTheirs)
 
 TEST_F(MemoCardViewTest, RecycledCardKeepsStateForTheSameMemoOnly)
 {
-    MemoCardView *card = addCard(inputsFor(1, longBody()));
+    MemoCardView *card = addCard(inputsFor(1, longMemoBody()));
     showWindow();
     QTest::mouseClick(card->body()->expandButton(), Qt::LeftButton);
-    card->setInputs(inputsFor(1, longBody() + QStringLiteral("新的一行")));
+    card->setInputs(inputsFor(1, longMemoBody() + QStringLiteral("新的一行")));
     EXPECT_TRUE(card->model().isBodyExpanded());
-    card->setInputs(inputsFor(2, longBody()));
+    card->setInputs(inputsFor(2, longMemoBody()));
     EXPECT_FALSE(card->model().isBodyExpanded());
     EXPECT_EQ(card->body()->expandButton()->text(), QStringLiteral("展开全文"));
 }

@@ -14,7 +14,15 @@
 // motion is still under way anywhere in the process.
 class ManualAnimationClock : public QAnimationDriver {
 public:
-    ManualAnimationClock() { install(); }
+    ManualAnimationClock()
+    {
+        install();
+        // Motions an earlier test left running keep the clock going: one frame now settles
+        // their real-time past, so the first frame the test asks for measures only its own step.
+        settle();
+        if (isRunning())
+            QAnimationDriver::advance();
+    }
     ~ManualAnimationClock() override { uninstall(); }
 
     // Moves the clock on, handing every running animation one frame at the new time.

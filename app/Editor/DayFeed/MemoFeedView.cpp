@@ -16,7 +16,10 @@
 namespace {
 
 constexpr qint64 summaryIdentity = -1;
-constexpr qint64 footerIdentity = -2;
+// The loading row and the "more" row are different rows: the first timeline replacing the
+// loading row is a new list, shown at once rather than row by row.
+constexpr qint64 loadingFooterIdentity = -2;
+constexpr qint64 moreFooterIdentity = -3;
 constexpr int jumpButtonInset = 16;
 
 // A small round button in the card colour with the dropdown shadow.
@@ -118,7 +121,7 @@ qint64 MemoFeedView::rowIdentity(int row) const
 {
     switch (rowKind(row)) {
     case summaryKind: return summaryIdentity;
-    case footerKind: return footerIdentity;
+    case footerKind: return m_footer == DayFeedController::Footer::loading ? loadingFooterIdentity : moreFooterIdentity;
     default: {
         const MemoEntry &entry = m_controller.entry(row - (m_hasSummary ? 1 : 0));
         return DayFeedRows::rowIdentity(entry.date, entry.memo->seqNumber);

@@ -8,6 +8,7 @@
 #include "Editor/DayFeed/EmptyFeedView.h"
 #include "Editor/DayFeed/MemoFeedView.h"
 #include "Editor/DayFeed/MemoRowView.h"
+#include "Editor/ViewModel/TimelinePaging.h"
 #include "support/ManualAnimationClock.h"
 #include "support/PrivateUserDefaults.h"
 
@@ -196,6 +197,25 @@ TEST_F(DayFeedMotionTest, BatchToolbarRisesFromTheBottomEdgeAndAnswersAtItsPlace
     dropFinished();
     EXPECT_TRUE(transitionsIn(&feed).isEmpty());
     EXPECT_FALSE(clock.isAnimating());
+}
+
+TEST_F(DayFeedMotionTest, TheFirstTimelineReplacesTheLoadingRowAtOnce)
+{
+    putMany(TimelinePaging::pageSize + 1); // more than a page: the list ends with its "more" row
+    DayFeedView::Setup feedSetup;
+    feedSetup.controller = setup();
+    view = std::make_unique<DayFeedView>(std::move(feedSetup));
+    view->resize(720, 900);
+    view->show();
+    timers.advance(0ms);
+    VirtualRowArea *area = view->feed()->area();
+    ASSERT_TRUE(model->isLoadingTimeline());
+    ASSERT_EQ(area->builtRows().size(), 1) << "only the loading row";
+
+    settleFeed();
+    ASSERT_EQ(view->controller().rowCount(), TimelinePaging::pageSize);
+    EXPECT_EQ(area->enteringRows(), nullptr) << "a whole new list shows at once, not row by row";
+    EXPECT_EQ(area->leavingRows(), nullptr);
 }
 
 TEST_F(DayFeedMotionTest, NewRowsMoveInFromTheTopAndGoneRowsFadeOut)

@@ -1,6 +1,7 @@
 #include "Editor/Card/MemoCardTagChip.h"
 
 #include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSEmojiGlyph.h"
 #include "DesignSystem/DSFonts.h"
 
 #include <QFontMetricsF>
@@ -28,9 +29,10 @@ MemoCardTagChip::MemoCardTagChip(const QString &tag, const QColor &color, qreal 
 
 QSize MemoCardTagChip::sizeHint() const
 {
-    const QFontMetricsF glyphMetrics(DS::Fonts::ui(m_fontSize - 1));
+    const QFont glyphFont = DS::Fonts::ui(m_fontSize - 1);
+    const QFontMetricsF glyphMetrics(glyphFont);
     const QFontMetricsF tagMetrics(DS::Fonts::ui(m_fontSize));
-    const qreal width = horizontalPadding * 2 + glyphMetrics.horizontalAdvance(glyph) + spacing
+    const qreal width = horizontalPadding * 2 + DSEmojiGlyph(glyph, glyphFont).advance() + spacing
         + tagMetrics.horizontalAdvance(m_tag);
     const qreal height = verticalPadding * 2 + std::max(glyphMetrics.height(), tagMetrics.height());
     return QSizeF(width, height).toSize() + QSize(1, 0);
@@ -47,13 +49,11 @@ void MemoCardTagChip::paintEvent(QPaintEvent *)
     painter.setPen(QPen(DS::Colors::withOpacity(m_color, 0.20), 0.6));
     painter.drawPath(shape);
 
-    const QFont glyphFont = DS::Fonts::ui(m_fontSize - 1);
-    const QFont tagFont = DS::Fonts::ui(m_fontSize);
-    const qreal glyphWidth = QFontMetricsF(glyphFont).horizontalAdvance(glyph);
+    const DSEmojiGlyph tagGlyph(glyph, DS::Fonts::ui(m_fontSize - 1));
+    const qreal glyphWidth = tagGlyph.advance();
     painter.setPen(m_color);
-    painter.setFont(glyphFont);
-    painter.drawText(QRectF(horizontalPadding, 0, glyphWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, glyph);
-    painter.setFont(tagFont);
+    tagGlyph.draw(painter, QRectF(horizontalPadding, 0, glyphWidth, height()));
+    painter.setFont(DS::Fonts::ui(m_fontSize));
     const qreal tagLeft = horizontalPadding + glyphWidth + spacing;
     painter.drawText(QRectF(tagLeft, 0, width() - tagLeft, height()), Qt::AlignVCenter | Qt::AlignLeft, m_tag);
 }

@@ -2,13 +2,13 @@
 
 #include "DesignSystem/DS.h"
 #include "DesignSystem/DSButton.h"
+#include "DesignSystem/DSShadowLayer.h"
 #include "Editor/DayFeed/DayFeedRows.h"
 #include "Editor/DayFeed/DayHeaderView.h"
 #include "Editor/DayFeed/FeedFooterView.h"
 #include "Editor/DayFeed/MemoRowView.h"
 #include "Editor/DayFeed/SearchSummaryBar.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -43,7 +43,6 @@ DSButton *jumpButton(const QString &symbol, QWidget *parent)
     auto *button = new DSButton(std::make_unique<JumpButtonStyle>(), parent);
     button->setSymbol(symbol, 11);
     button->setCursor(Qt::PointingHandCursor);
-    button->setGraphicsEffect(DS::Shadow::dropdown().makeEffect(button));
     return button;
 }
 
@@ -93,6 +92,8 @@ MemoFeedView::MemoFeedView(DayFeedController &controller, MemoCardFactory cardFa
     m_jumpDown = jumpButton(QStringLiteral("arrow.down"), m_jumpButtons);
     buttons->addWidget(m_jumpUp);
     buttons->addWidget(m_jumpDown);
+    m_jumpShadows = new DSShadowLayer(DS::Shadow::dropdown(), 14, this);
+    m_jumpShadows->follow({m_jumpUp, m_jumpDown});
     connect(m_jumpUp, &DSButton::clicked, &controller, &DayFeedController::jumpToTop);
     connect(m_jumpDown, &DSButton::clicked, &controller, &DayFeedController::jumpToBottom);
 
@@ -176,7 +177,9 @@ void MemoFeedView::reload()
     m_hasSummary = m_controller.searchQuery().has_value();
     m_footer = m_controller.footer();
     m_jumpButtons->setVisible(m_controller.showsJumpButtons());
+    m_jumpShadows->setVisible(m_jumpButtons->isVisibleTo(this));
     m_jumpButtons->raise();
+    m_jumpShadows->place(m_jumpButtons);
     m_area->reload(m_controller.startsNewTimeline() ? VirtualRowArea::ReloadPosition::top
                                                     : VirtualRowArea::ReloadPosition::keepTopRow);
 }
@@ -224,4 +227,5 @@ void MemoFeedView::placeJumpButtons()
     m_jumpButtons->setGeometry(width() - size.width() - jumpButtonInset + 4 - scrollBar,
                                height() - size.height() - jumpButtonInset + 4, size.width(), size.height());
     m_jumpButtons->raise();
+    m_jumpShadows->place(m_jumpButtons);
 }

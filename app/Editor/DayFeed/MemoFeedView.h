@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class DSButton;
+class DSShadowLayer;
 class MemoRowView;
 class SearchSummaryBar;
 
@@ -49,6 +50,7 @@ private:
     MemoCardFactory m_cardFactory;
     VirtualRowArea *m_area;
     QWidget *m_jumpButtons;
+    DSShadowLayer *m_jumpShadows;
     DSButton *m_jumpUp;
     DSButton *m_jumpDown;
     // What the area was last loaded with.

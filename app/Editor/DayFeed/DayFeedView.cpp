@@ -2,6 +2,7 @@
 
 #include "DesignSystem/DS.h"
 #include "DesignSystem/DSTransitionOverlay.h"
+#include "Editor/Card/MemoCardFontWarmUp.h"
 #include "Editor/DayFeed/BatchToolbar.h"
 #include "Editor/DayFeed/EmptyFeedView.h"
 #include "Editor/DayFeed/MemoFeedView.h"
@@ -192,6 +193,7 @@ void DayFeedView::showVersionHistory(const Memo &memo, const QDate &day)
 void DayFeedView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    MemoCardFontWarmUp::startOnce(this);
     m_controller->feedShown();
     m_composer->feedShown();
 }

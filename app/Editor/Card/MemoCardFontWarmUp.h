@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QFont>
+#include <QList>
+#include <QObject>
+
+// Loads the fonts memo cards draw with, one per turn of the event loop, while the first
+// timeline loads: the first cards would otherwise open, parse and measure every font file in
+// the one turn that builds them. It ends by itself after the last font.
+class MemoCardFontWarmUp : public QObject {
+public:
+    // Starts once per thread; later calls find the work done or under way.
+    static void startOnce(QObject *owner);
+
+    explicit MemoCardFontWarmUp(QList<QFont> fonts, QObject *parent = nullptr);
+    void start();
+    bool isFinished() const { return m_pending.isEmpty(); }
+
+    // Every weight and design a card's header, body, code and tags use.
+    static QList<QFont> cardFonts();
+
+private:
+    void loadNext();
+
+    QList<QFont> m_pending;
+};

@@ -35,6 +35,7 @@
 #include <QInputMethodEvent>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -124,7 +125,14 @@ public:
     DayViewModel &model() { return m_app.viewModel(); }
     MainWindow &window() { return m_scene.window(); }
     MainWindowController &controller() { return window().content()->controller(); }
-    DayFeedView *feed() { return window().findChild<DayFeedView *>(); }
+    // Found once: a search of the whole widget tree on every poll would stall the steps it
+    // measures.
+    DayFeedView *feed()
+    {
+        if (!m_feed)
+            m_feed = window().findChild<DayFeedView *>();
+        return m_feed;
+    }
 
     void show()
     {
@@ -144,7 +152,7 @@ public:
     MemoCardView *cardOfRow(int row)
     {
         const MemoEntry &entry = feed()->controller().entry(row);
-        for (MemoCardView *card : window().findChildren<MemoCardView *>())
+        for (MemoCardView *card : feed()->findChildren<MemoCardView *>())
             if (card->isVisible() && card->inputs().memo.seqNumber == entry.memo->seqNumber
                 && card->inputs().date == entry.date)
                 return card;
@@ -166,6 +174,7 @@ public:
 private:
     ZaveloApp m_app;
     WindowScene m_scene;
+    QPointer<DayFeedView> m_feed;
 };
 
 void waitOrThrow(const std::function<bool()> &done, const char *what)

@@ -136,8 +136,10 @@ public:
 
     void show()
     {
-        m_scene.show();
+        // Sized first, as the application opens it: a resize after showing would paint the
+        // whole window twice, into two new buffers.
         window().resize(1280, 860);
+        m_scene.show();
     }
     // The first timeline is in and the feed shows its rows.
     bool feedShowsMemos()

@@ -1,6 +1,5 @@
 #include "Editor/Card/MemoCardFontWarmUp.h"
 
-#include "DesignSystem/DSEmojiGlyph.h"
 #include "DesignSystem/DSFonts.h"
 
 #include <QFontMetricsF>
@@ -8,19 +7,19 @@
 
 namespace {
 
-// Latin letters, a digit and Chinese characters and punctuation: each script's font file.
-const QString sample = QStringLiteral("Aa0 中文，。");
-const QString tagGlyph = QStringLiteral("\U0001F3F7\uFE0F");
+// Latin letters, a digit, Chinese characters and punctuation and the tags' emoji: each
+// script's font file.
+const QString sample = QStringLiteral("Aa0 中文，。\U0001F3F7\uFE0F");
 
 } // namespace
 
-void MemoCardFontWarmUp::startOnce(QObject *owner)
+void MemoCardFontWarmUp::startOnce(QObject *owner, qreal bodySize, qreal tagSize)
 {
     // Fonts are cached per thread, and the main thread is the one that builds cards.
     thread_local bool started = false;
     if (std::exchange(started, true))
         return;
-    (new MemoCardFontWarmUp(cardFonts(), owner))->start();
+    (new MemoCardFontWarmUp(cardFonts(bodySize, tagSize), owner))->start();
 }
 
 MemoCardFontWarmUp::MemoCardFontWarmUp(QList<QFont> fonts, QObject *parent)
@@ -28,10 +27,20 @@ MemoCardFontWarmUp::MemoCardFontWarmUp(QList<QFont> fonts, QObject *parent)
 {
 }
 
-QList<QFont> MemoCardFontWarmUp::cardFonts()
+QList<QFont> MemoCardFontWarmUp::cardFonts(qreal bodySize, qreal tagSize)
 {
-    return {DS::Fonts::ui(13), DS::Fonts::ui(13, QFont::Medium), DS::Fonts::ui(13, QFont::DemiBold),
-            DS::Fonts::ui(13, QFont::Bold), DS::Fonts::mono(13)};
+    return {
+        DS::Fonts::reading(bodySize),
+        DS::Fonts::readingWeight(bodySize, QFont::Bold),
+        DS::Fonts::ui(tagSize),
+        DS::Fonts::serif(14, QFont::DemiBold), // day headers
+        DS::Fonts::mono(10, QFont::Medium),    // the card's time
+        DS::Fonts::ui(10),
+        DS::Fonts::ui(11),
+        DS::Fonts::ui(12),
+        DS::Fonts::ui(12, QFont::Medium),
+        DS::Fonts::ui(12, QFont::DemiBold),
+    };
 }
 
 void MemoCardFontWarmUp::start()
@@ -47,7 +56,5 @@ void MemoCardFontWarmUp::loadNext()
 {
     const QFont font = m_pending.takeFirst();
     QFontMetricsF(font).horizontalAdvance(sample);
-    if (m_pending.isEmpty())
-        DSEmojiGlyph(tagGlyph, DS::Fonts::ui(11)).advance();
     start();
 }

@@ -10,14 +10,14 @@
 class MemoCardFontWarmUp : public QObject {
 public:
     // Starts once per thread; later calls find the work done or under way.
-    static void startOnce(QObject *owner);
+    static void startOnce(QObject *owner, qreal bodySize, qreal tagSize);
 
     explicit MemoCardFontWarmUp(QList<QFont> fonts, QObject *parent = nullptr);
     void start();
     bool isFinished() const { return m_pending.isEmpty(); }
 
-    // Every weight and design a card's header, body, code and tags use.
-    static QList<QFont> cardFonts();
+    // The designs, weights and sizes the feed's cards and day headers draw with.
+    static QList<QFont> cardFonts(qreal bodySize, qreal tagSize);
 
 private:
     void loadNext();

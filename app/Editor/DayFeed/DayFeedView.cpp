@@ -193,7 +193,9 @@ void DayFeedView::showVersionHistory(const Memo &memo, const QDate &day)
 void DayFeedView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    MemoCardFontWarmUp::startOnce(this);
+    const DisplayConfig display =
+        m_setup.controller.displayConfig ? m_setup.controller.displayConfig() : DisplayConfig::defaultConfig();
+    MemoCardFontWarmUp::startOnce(this, display.bodyFontSize, display.tagFontSize);
     m_controller->feedShown();
     m_composer->feedShown();
 }

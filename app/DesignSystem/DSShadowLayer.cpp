@@ -1,5 +1,7 @@
 #include "DesignSystem/DSShadowLayer.h"
 
+#include "DesignSystem/DSShadowPicture.h"
+
 #include <QPainter>
 
 #include <cmath>
@@ -39,6 +41,7 @@ void DSShadowLayer::paintEvent(QPaintEvent *)
     QPainter painter(this);
     for (const QPointer<QWidget> &widget : m_followed) {
         if (widget && widget->isVisibleTo(parentWidget()))
-            m_style.paint(painter, QRectF(followedRect(widget).translated(-pos())), m_cornerRadius);
+            DS::ShadowPicture::paint(painter, m_style, QRectF(followedRect(widget).translated(-pos())), m_cornerRadius,
+                                     devicePixelRatioF());
     }
 }

@@ -1,6 +1,7 @@
 #include "Window/SpotlightLayer.h"
 
 #include "DesignSystem/DS.h"
+#include "DesignSystem/DSShadowPicture.h"
 #include "DesignSystem/DSTransitionOverlay.h"
 #include "Window/SpotlightSearchView.h"
 
@@ -78,7 +79,8 @@ void SpotlightLayer::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), DS::Colors::withOpacity(Qt::black, 0.06));
     if (m_panel && m_panel->isVisible())
-        DS::Shadow::elevated().paint(painter, m_panel->geometry(), SpotlightSearchView::cornerRadius);
+        DS::ShadowPicture::paint(painter, DS::Shadow::elevated(), m_panel->geometry(),
+                                 SpotlightSearchView::cornerRadius, devicePixelRatioF());
 }
 
 void SpotlightLayer::mousePressEvent(QMouseEvent *event)

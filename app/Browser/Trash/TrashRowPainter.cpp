@@ -4,6 +4,7 @@
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
 #include "DesignSystem/DSShadow.h"
+#include "DesignSystem/DSShadowPicture.h"
 
 #include <QFontMetrics>
 #include <QHash>
@@ -157,7 +158,8 @@ void paintEntry(QPainter &painter, const QRect &rect, const TrashListModel::Row 
 {
     const bool selected = browser.isSelected(row.entry->id());
     const QRect card = cardRect(rect);
-    (hover >= 0.5 ? DS::Shadow::cardHover() : DS::Shadow::card()).paint(painter, card, cornerRadius);
+    DS::ShadowPicture::paint(painter, hover >= 0.5 ? DS::Shadow::cardHover() : DS::Shadow::card(), card, cornerRadius,
+                             painter.device()->devicePixelRatioF());
     painter.setPen(Qt::NoPen);
     painter.setBrush(DS::Colors::cardBackground());
     painter.drawRoundedRect(card, cornerRadius, cornerRadius);

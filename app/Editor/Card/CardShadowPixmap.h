@@ -4,9 +4,8 @@
 
 class QPainter;
 
-// The memo cards' shadow, drawn from one small picture per hover state and pixel ratio
-// that every card shares: its corners are drawn as they are and its edges stretched, so a
-// card of any size costs nine image draws instead of a blur or a graphics effect.
+// The memo cards' shadow in either hover state, drawn from the shadow pictures every card
+// shares.
 namespace CardShadowPixmap {
 
 // Paints the shadow of a card whose rounded shape is `card`, around and under it.

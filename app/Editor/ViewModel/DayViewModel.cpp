@@ -43,25 +43,20 @@ DayViewModel::Environment DayViewModel::Environment::standard()
 }
 
 DayViewModel::DayViewModel(DayStore dayStore, SearchIndex *searchIndex, Environment environment, QObject *parent)
-    : QObject(parent)
-    , m_dayStore(std::move(dayStore))
-    , m_versionStore(m_dayStore.paths(), m_dayStore.memoStore(), VersionStore::defaultMaxVersions)
-    , m_attachmentManager(m_dayStore.paths())
-    , m_draftStore(m_dayStore.paths())
-    , m_timelineQueryStore(m_dayStore, searchIndex)
-    , m_trashManager(m_dayStore)
-    , m_importUndoManager(m_dayStore, searchIndex)
-    , m_searchIndex(searchIndex)
-    , m_writes(DataWriteCoordinator::shared(m_dayStore.paths().rootPath()))
-    , m_environment(std::move(environment))
-    , m_timelineLoader(m_environment.saveQueue, m_environment.background)
-    , m_memoWriter(m_dayStore, searchIndex, m_writes, this,
+    : QObject(parent), m_dayStore(std::move(dayStore)),
+      m_versionStore(m_dayStore.paths(), m_dayStore.memoStore(), VersionStore::defaultMaxVersions),
+      m_attachmentManager(m_dayStore.paths()), m_draftStore(m_dayStore.paths()),
+      m_timelineQueryStore(m_dayStore, searchIndex), m_trashManager(m_dayStore),
+      m_importUndoManager(m_dayStore, searchIndex), m_searchIndex(searchIndex),
+      m_writes(DataWriteCoordinator::shared(m_dayStore.paths().rootPath())), m_environment(std::move(environment)),
+      m_timelineLoader(m_environment.saveQueue, m_environment.background),
+      m_memoWriter(m_dayStore, searchIndex, m_writes, this,
                    {[this] {
                         notifySaved();
                         markSaved();
                     },
-                    [this](const QString &text) { markSaveFailed(text); }})
-    , m_trashQueue(m_trashManager, searchIndex, m_environment.saveQueue,
+                    [this](const QString &text) { markSaveFailed(text); }}),
+      m_trashQueue(m_trashManager, searchIndex, m_environment.saveQueue,
                    {[this] { startTrashOperation(); },
                     [this](const TrashManager::Operation &operation, const TrashManager::Outcome &outcome) {
                         applyTrashOutcome(operation, outcome);
@@ -142,6 +137,53 @@ void DayViewModel::patchTimeline(const std::function<void(QList<MemoEntry> &)> &
     change(m_allMemos);
     m_pinnedOrder = PinnedOrder(m_allMemos);
     recomputeDisplayMemos();
+    Q_EMIT allMemosChanged();
+}
+
+void DayViewModel::spliceTimeline(qsizetype position, qsizetype removed, QList<MemoEntry> inserted)
+{
+    const auto anyPinned = [](const MemoEntry *first, const MemoEntry *last) {
+        return std::any_of(first, last, [](const MemoEntry &entry) { return PinnedOrder::showsFirst(entry.memo); });
+    };
+    const qsizetype pinned = m_pinnedOrder.pinnedCount();
+    qsizetype shownRest = m_displayMemos.size() - pinned;
+    // A pinned memo coming, going or changing moves rows between the groups: found anew.
+    const bool describable = shownRest >= 0
+        && !anyPinned(m_allMemos.constData() + position, m_allMemos.constData() + position + removed)
+        && !anyPinned(inserted.constData(), inserted.constData() + inserted.size());
+    const qsizetype restPosition = describable ? m_pinnedOrder.unpinnedBefore(position) : 0;
+
+    release(std::exchange(m_displayMemos, {}));
+    const qsizetype replaced = std::min(removed, inserted.size());
+    for (qsizetype i = 0; i < replaced; ++i)
+        m_allMemos[position + i] = inserted.at(i);
+    if (removed > replaced)
+        m_allMemos.remove(position + replaced, removed - replaced);
+    for (qsizetype i = replaced; i < inserted.size(); ++i)
+        m_allMemos.insert(position + i, inserted.at(i));
+    if (!describable) {
+        m_pinnedOrder = PinnedOrder(m_allMemos);
+        recomputeDisplayMemos();
+        Q_EMIT allMemosChanged();
+        return;
+    }
+    m_pinnedOrder.spliceUnpinned(position, removed, inserted.size());
+
+    // The unpinned rows follow the pinned groups in timeline order; a paged list then gains or
+    // loses rows at its end to keep its length.
+    ListSplices splices;
+    if (restPosition <= shownRest) {
+        const qsizetype gone = std::min(removed, shownRest - restPosition);
+        splices.append({pinned + restPosition, gone, inserted.size()});
+        shownRest += inserted.size() - gone;
+    }
+    const qsizetype shown = displayedCount();
+    const qsizetype restShown = shown - pinned;
+    if (shownRest > restShown)
+        splices.append({shown, shownRest - restShown, 0});
+    else if (shownRest < restShown)
+        splices.append({pinned + shownRest, 0, restShown - shownRest});
+    setDisplayMemos(m_pinnedOrder.page(m_allMemos, shown), std::move(splices));
     Q_EMIT allMemosChanged();
 }
 
@@ -479,10 +521,19 @@ void DayViewModel::recomputeDisplayMemos()
     // Four groups (locked and pinned, locked only, pinned only, the rest), each in the
     // order of the timeline query; the page is cut after them, so every locked or pinned
     // memo is on the first page. Only the all-memos timeline is paged.
-    const qsizetype limit = TimelinePaging::shownCount(m_timelineMode == TimelineMode::all, m_displayLimit,
-                                                       m_allMemos.size());
-    QList<MemoEntry> shown = m_pinnedOrder.page(m_allMemos, limit);
+    setDisplayMemos(m_pinnedOrder.page(m_allMemos, displayedCount()), std::nullopt);
+}
+
+qsizetype DayViewModel::displayedCount() const
+{
+    return std::min(TimelinePaging::shownCount(m_timelineMode == TimelineMode::all, m_displayLimit, m_allMemos.size()),
+                    m_allMemos.size());
+}
+
+void DayViewModel::setDisplayMemos(QList<MemoEntry> shown, std::optional<ListSplices> splices)
+{
     release(std::exchange(m_displayMemos, std::move(shown)));
+    m_displaySplices = std::move(splices);
     Q_EMIT displayMemosChanged();
 }
 
@@ -491,20 +542,28 @@ bool DayViewModel::canLoadMoreDisplayMemos() const
     return TimelinePaging::canShowMore(m_timelineMode == TimelineMode::all, m_displayMemos.size(), m_allMemos.size());
 }
 
+void DayViewModel::showDisplayMemosUpTo(qsizetype limit)
+{
+    // A longer page of the same order begins with the shorter one.
+    const qsizetype before = m_displayMemos.size();
+    m_displayLimit = limit;
+    QList<MemoEntry> shown = m_pinnedOrder.page(m_allMemos, displayedCount());
+    const qsizetype after = shown.size();
+    setDisplayMemos(std::move(shown), ListSplices{{before, 0, after - before}});
+}
+
 void DayViewModel::loadMoreDisplayMemos()
 {
     if (!canLoadMoreDisplayMemos())
         return;
-    m_displayLimit = TimelinePaging::nextLimit(m_displayLimit);
-    recomputeDisplayMemos();
+    showDisplayMemosUpTo(TimelinePaging::nextLimit(m_displayLimit));
 }
 
 void DayViewModel::loadAllDisplayMemos()
 {
     if (!canLoadMoreDisplayMemos())
         return;
-    m_displayLimit = m_allMemos.size();
-    recomputeDisplayMemos();
+    showDisplayMemosUpTo(m_allMemos.size());
 }
 
 std::optional<QString> DayViewModel::searchSnippet(const QDate &date, int seqNumber) const
@@ -555,12 +614,10 @@ void DayViewModel::updateMemoryState(const Memo &memo, const QDate &date)
     const qsizetype index = entry - m_allMemos.constData();
     const bool leavesTimeline = (m_timelineMode == TimelineMode::pinned && !memo.pinned)
         || (m_filterMembership && !m_filterMembership(memo));
-    patchTimeline([&](QList<MemoEntry> &entries) {
-        if (leavesTimeline)
-            entries.removeAt(index);
-        else
-            entries[index] = {date, memo};
-    });
+    if (leavesTimeline)
+        spliceTimeline(index, 1, {});
+    else
+        spliceTimeline(index, 1, {MemoEntry(date, memo)});
 }
 
 void DayViewModel::updateMemo(const Memo &edited, const std::optional<QDate> &date)
@@ -656,7 +713,7 @@ QFuture<Memo> DayViewModel::createCompleteMemo(const CompleteMemo &content)
         return MemoWriter::Written{std::move(memo), content.date};
     };
     write.publish = [this](const MemoWriter::Written &written) {
-        patchTimeline([&written](QList<MemoEntry> &entries) { entries.prepend({written.date, written.memo}); });
+        spliceTimeline(0, 0, {MemoEntry(written.date, written.memo)});
     };
     return m_memoWriter.write(*m_environment.background, std::move(write));
 }

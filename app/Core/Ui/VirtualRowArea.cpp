@@ -128,15 +128,18 @@ void VirtualRowArea::reload(ReloadPosition position)
 
 void VirtualRowArea::spliceRows(const ListSplices &splices)
 {
-    // Splices that do not add up to the source's rows describe some other change.
     qsizetype count = m_identities.size();
+    qsizetype insertedRows = 0;
     bool fits = m_heights.count() > 0;
     for (const ListSplice &splice : splices) {
         fits = fits && splice.position >= 0 && splice.removed >= 0 && splice.inserted >= 0
             && splice.position + splice.removed <= count;
         count += splice.inserted - splice.removed;
+        insertedRows += splice.inserted;
     }
-    if (!fits || count != m_source.rowCount() || count == 0) {
+    // Splices that do not add up to the source's rows describe some other change; rows
+    // inserted by the thousand are read faster in one pass over the list.
+    if (!fits || count != m_source.rowCount() || count == 0 || insertedRows > qMax<qsizetype>(1000, count / 8)) {
         reload();
         return;
     }
@@ -189,6 +192,7 @@ void VirtualRowArea::spliceRows(const ListSplices &splices)
 
     m_entered.clear();
     QSet<qint64> inserted;
+    qsizetype insertedCount = 0;
     for (const auto &[first, last] : std::as_const(fresh)) {
         for (qsizetype row = first; row < last; ++row) {
             if (m_identities.at(row) != unknown)
@@ -197,7 +201,9 @@ void VirtualRowArea::spliceRows(const ListSplices &splices)
             m_identities[row] = identity;
             m_heights.setHeight(int(row),
                                 m_measured.value(identity, m_source.estimatedHeight(int(row))) + m_spacing.row);
-            inserted.insert(identity);
+            ++insertedCount;
+            if (!removed.isEmpty())
+                inserted.insert(identity);
             if (!removed.contains(identity))
                 m_entered.insert(identity);
             if (!fromTop && anchorRow < 0 && identity == anchorIdentity)
@@ -208,7 +214,7 @@ void VirtualRowArea::spliceRows(const ListSplices &splices)
     }
     // A list that keeps none of its rows is a new list, not rows coming and going.
     QSet<qint64> going;
-    if (oldRowsLeft == 0 && m_entered.size() == inserted.size()) {
+    if (oldRowsLeft == 0 && m_entered.size() == insertedCount) {
         m_entered.clear();
     } else {
         for (const qint64 identity : std::as_const(removed))

@@ -27,13 +27,17 @@ void FeedRowIndex::rebuild(const QList<MemoEntry> &rows)
 void FeedRowIndex::splice(const QList<MemoEntry> &rows, const ListSplices &splices)
 {
     qsizetype count = m_count;
+    qsizetype inserted = 0;
     bool fits = true;
     for (const ListSplice &splice : splices) {
         fits = fits && splice.position >= 0 && splice.removed >= 0 && splice.inserted >= 0
             && splice.position + splice.removed <= count;
         count += splice.inserted - splice.removed;
+        inserted += splice.inserted;
     }
-    if (!fits || count != rows.size() || m_splices.size() + splices.size() > maximumSplices) {
+    // Rows inserted by the thousand (every memo shown at once) are indexed faster as a list.
+    if (!fits || count != rows.size() || m_splices.size() + splices.size() > maximumSplices
+        || inserted > qMax<qsizetype>(maximumInserted, count / 8)) {
         rebuild(rows);
         return;
     }

@@ -12,7 +12,7 @@
 // scrolling to a key never walk the list. Built once for a new list; a change of a few rows
 // is kept as its splices and the rows they inserted, and a lookup follows the row it found
 // through the splices since: one memo arriving in a long list costs that memo, not the list.
-// After many such changes the index is built again.
+// After many such changes, or one inserting many rows, the index is built again.
 class FeedRowIndex {
 public:
     void rebuild(const QList<MemoEntry> &rows);
@@ -31,6 +31,7 @@ public:
 
     // Splices kept before the index is built again.
     static constexpr qsizetype maximumSplices = 32;
+    static constexpr qsizetype maximumInserted = 1000;
 
 private:
     // Where `row`, a row before the splices from `first` on, stands after them; -1 when gone.

@@ -140,51 +140,107 @@ void DayViewModel::patchTimeline(const std::function<void(QList<MemoEntry> &)> &
     Q_EMIT allMemosChanged();
 }
 
-void DayViewModel::spliceTimeline(qsizetype position, qsizetype removed, QList<MemoEntry> inserted)
+void DayViewModel::spliceTimeline(const QList<TimelineSplice> &splices)
 {
     const auto anyPinned = [](const MemoEntry *first, const MemoEntry *last) {
         return std::any_of(first, last, [](const MemoEntry &entry) { return PinnedOrder::showsFirst(entry.memo); });
     };
     const qsizetype pinned = m_pinnedOrder.pinnedCount();
+    // The unpinned rows follow the pinned groups in timeline order.
     qsizetype shownRest = m_displayMemos.size() - pinned;
-    // A pinned memo coming, going or changing moves rows between the groups: found anew.
-    const bool describable = shownRest >= 0
-        && !anyPinned(m_allMemos.constData() + position, m_allMemos.constData() + position + removed)
-        && !anyPinned(inserted.constData(), inserted.constData() + inserted.size());
-    const qsizetype restPosition = describable ? m_pinnedOrder.unpinnedBefore(position) : 0;
-
+    bool describable = shownRest >= 0;
+    ListSplices display;
     release(std::exchange(m_displayMemos, {}));
-    const qsizetype replaced = std::min(removed, inserted.size());
-    for (qsizetype i = 0; i < replaced; ++i)
-        m_allMemos[position + i] = inserted.at(i);
-    if (removed > replaced)
-        m_allMemos.remove(position + replaced, removed - replaced);
-    for (qsizetype i = replaced; i < inserted.size(); ++i)
-        m_allMemos.insert(position + i, inserted.at(i));
+    for (const TimelineSplice &splice : splices) {
+        const qsizetype position = splice.position;
+        const QList<MemoEntry> &inserted = splice.inserted;
+        // A pinned memo changed within its group keeps its row.
+        const qsizetype pinnedRow = splice.removed == 1 && inserted.size() == 1
+                && PinnedOrder::sameGroup(m_allMemos.at(position).memo, inserted.constFirst().memo)
+            ? m_pinnedOrder.pinnedRowOf(position)
+            : -1;
+        // A pinned memo coming, going or changing its group moves rows between the groups:
+        // they are found anew.
+        describable = describable
+            && (pinnedRow >= 0
+                || (!anyPinned(m_allMemos.constData() + position, m_allMemos.constData() + position + splice.removed)
+                    && !anyPinned(inserted.constData(), inserted.constData() + inserted.size())));
+        if (describable && pinnedRow >= 0) {
+            display.append({pinnedRow, 1, 1});
+        } else if (describable) {
+            const qsizetype restPosition = m_pinnedOrder.unpinnedBefore(position);
+            if (restPosition <= shownRest) {
+                const qsizetype gone = std::min(splice.removed, shownRest - restPosition);
+                display.append({pinned + restPosition, gone, inserted.size()});
+                shownRest += inserted.size() - gone;
+            }
+            m_pinnedOrder.spliceUnpinned(position, splice.removed, inserted.size());
+        }
+        const qsizetype replaced = std::min(splice.removed, inserted.size());
+        for (qsizetype i = 0; i < replaced; ++i)
+            m_allMemos[position + i] = inserted.at(i);
+        if (splice.removed > replaced) {
+            // The entries after close up and the end is cut off: the storage stays where it is.
+            const auto first = m_allMemos.begin() + position + replaced;
+            std::move(first + (splice.removed - replaced), m_allMemos.end(), first);
+            m_allMemos.resize(m_allMemos.size() - (splice.removed - replaced));
+        }
+        for (qsizetype i = replaced; i < inserted.size(); ++i)
+            m_allMemos.insert(position + i, inserted.at(i));
+    }
     if (!describable) {
         m_pinnedOrder = PinnedOrder(m_allMemos);
         recomputeDisplayMemos();
         Q_EMIT allMemosChanged();
         return;
     }
-    m_pinnedOrder.spliceUnpinned(position, removed, inserted.size());
 
-    // The unpinned rows follow the pinned groups in timeline order; a paged list then gains or
-    // loses rows at its end to keep its length.
-    ListSplices splices;
-    if (restPosition <= shownRest) {
-        const qsizetype gone = std::min(removed, shownRest - restPosition);
-        splices.append({pinned + restPosition, gone, inserted.size()});
-        shownRest += inserted.size() - gone;
-    }
+    // A paged list then gains or loses rows at its end to keep its length.
     const qsizetype shown = displayedCount();
     const qsizetype restShown = shown - pinned;
     if (shownRest > restShown)
-        splices.append({shown, shownRest - restShown, 0});
+        display.append({shown, shownRest - restShown, 0});
     else if (shownRest < restShown)
-        splices.append({pinned + shownRest, 0, restShown - shownRest});
-    setDisplayMemos(m_pinnedOrder.page(m_allMemos, shown), std::move(splices));
+        display.append({pinned + shownRest, 0, restShown - shownRest});
+    setDisplayMemos(m_pinnedOrder.page(m_allMemos, shown), std::move(display));
     Q_EMIT allMemosChanged();
+}
+
+void DayViewModel::removeFromTimeline(const QList<std::pair<QDate, int>> &memos)
+{
+    // Splices for a few runs of rows; a large selection is taken out in one pass instead.
+    constexpr qsizetype mostSplices = 16;
+    QList<TimelineSplice> splices;
+    qsizetype removedBefore = 0;
+    bool few = memos.size() <= mostSplices;
+    // The day sits in the entry itself: a memo is read only where its day matches.
+    for (qsizetype row = 0; few && row < m_allMemos.size(); ++row) {
+        const MemoEntry &entry = m_allMemos.at(row);
+        const bool listed = std::any_of(memos.cbegin(), memos.cend(), [&entry](const auto &memo) {
+            return entry.date == memo.first && entry.memo->seqNumber == memo.second;
+        });
+        if (!listed)
+            continue;
+        const qsizetype position = row - removedBefore;
+        if (!splices.isEmpty() && splices.constLast().position == position)
+            ++splices.last().removed;
+        else
+            splices.append({position, 1, {}});
+        ++removedBefore;
+        few = splices.size() <= mostSplices;
+    }
+    if (few) {
+        if (!splices.isEmpty())
+            spliceTimeline(splices);
+        return;
+    }
+    QSet<QString> keys;
+    for (const auto &[day, seqNumber] : memos)
+        keys.insert(memoKey(day, seqNumber));
+    patchTimeline([&keys](QList<MemoEntry> &entries) {
+        entries.removeIf(
+            [&keys](const MemoEntry &entry) { return keys.contains(memoKey(entry.date, entry.memo->seqNumber)); });
+    });
 }
 
 void DayViewModel::release(QList<MemoEntry> entries) const
@@ -615,9 +671,9 @@ void DayViewModel::updateMemoryState(const Memo &memo, const QDate &date)
     const bool leavesTimeline = (m_timelineMode == TimelineMode::pinned && !memo.pinned)
         || (m_filterMembership && !m_filterMembership(memo));
     if (leavesTimeline)
-        spliceTimeline(index, 1, {});
+        spliceTimeline({{index, 1, {}}});
     else
-        spliceTimeline(index, 1, {MemoEntry(date, memo)});
+        spliceTimeline({{index, 1, {MemoEntry(date, memo)}}});
 }
 
 void DayViewModel::updateMemo(const Memo &edited, const std::optional<QDate> &date)
@@ -713,7 +769,7 @@ QFuture<Memo> DayViewModel::createCompleteMemo(const CompleteMemo &content)
         return MemoWriter::Written{std::move(memo), content.date};
     };
     write.publish = [this](const MemoWriter::Written &written) {
-        spliceTimeline(0, 0, {MemoEntry(written.date, written.memo)});
+        spliceTimeline({{0, 0, {MemoEntry(written.date, written.memo)}}});
     };
     return m_memoWriter.write(*m_environment.background, std::move(write));
 }
@@ -793,9 +849,7 @@ void DayViewModel::moveMemo(const Memo &memo, const QDate &from, const QDate &to
     }
 
     // The memo leaves the timeline; the next load shows it under its new day.
-    patchTimeline([&](QList<MemoEntry> &entries) {
-        entries.removeIf([&](const MemoEntry &entry) { return entry.date == from && entry.memo->seqNumber == oldNumber; });
-    });
+    removeFromTimeline({{from, oldNumber}});
 
     QList<Memo> memos = m_memos;
     if (from == m_selectedDate)
@@ -885,13 +939,12 @@ void DayViewModel::applyTrashOutcome(const TrashManager::Operation &operation, c
     const bool move = std::holds_alternative<TrashManager::Move>(operation);
     if (!outcome.moved.isEmpty()) {
         QSet<QString> movedKeys;
-        for (const DayStore::TrashEntry &entry : outcome.moved)
+        QList<std::pair<QDate, int>> movedMemos;
+        for (const DayStore::TrashEntry &entry : outcome.moved) {
             movedKeys.insert(memoKey(entry.originalDate, entry.memo.seqNumber));
-        patchTimeline([&movedKeys](QList<MemoEntry> &entries) {
-            entries.removeIf([&movedKeys](const MemoEntry &entry) {
-                return movedKeys.contains(memoKey(entry.date, entry.memo->seqNumber));
-            });
-        });
+            movedMemos.append({entry.originalDate, entry.memo.seqNumber});
+        }
+        removeFromTimeline(movedMemos);
         QList<Memo> memos = m_memos;
         memos.removeIf([&](const Memo &memo) { return movedKeys.contains(memoKey(m_selectedDate, memo.seqNumber)); });
         setMemos(std::move(memos));

@@ -325,10 +325,18 @@ private:
     // Changes the current timeline in place (a copy only where another holder shares it)
     // and recomputes displayMemos, announcing both as a new timeline would.
     void patchTimeline(const std::function<void(QList<MemoEntry> &)> &change);
-    // The same for `removed` entries at `position` giving way to `inserted`: where no pinned
-    // memo takes part, the pin groups move along and the display list's change is told as
-    // splices, so that nothing walks the whole timeline.
-    void spliceTimeline(qsizetype position, qsizetype removed, QList<MemoEntry> inserted);
+    // `removed` entries at `position` give way to `inserted`.
+    struct TimelineSplice {
+        qsizetype position = 0;
+        qsizetype removed = 0;
+        QList<MemoEntry> inserted;
+    };
+    // The same for splices applied in order: where no pinned memo takes part, the pin groups
+    // move along and the display list's change is told as splices, so that nothing walks the
+    // whole timeline.
+    void spliceTimeline(const QList<TimelineSplice> &splices);
+    // Takes the memos (day and number) out of the timeline, as splices where they are few.
+    void removeFromTimeline(const QList<std::pair<QDate, int>> &memos);
     void setIsLoadingTimeline(bool loading);
     void setSelectedDate(const QDate &date);
     void setTimelineMode(TimelineMode mode);

@@ -47,6 +47,11 @@ bool PinnedOrder::showsFirst(const Memo &memo)
     return rank(memo) < unpinnedRank;
 }
 
+bool PinnedOrder::sameGroup(const Memo &a, const Memo &b)
+{
+    return rank(a) == rank(b);
+}
+
 qsizetype PinnedOrder::unpinnedBefore(qsizetype index) const
 {
     const auto pinnedBefore =

@@ -19,6 +19,10 @@ public:
 
     // Whether the memo is shown among the pinned groups, ahead of the rest.
     static bool showsFirst(const Memo &memo);
+    // Whether the two memos belong to the same group.
+    static bool sameGroup(const Memo &a, const Memo &b);
+    // The place among the pinned groups of the timeline's entry at `index`; -1 when unpinned.
+    qsizetype pinnedRowOf(qsizetype index) const { return m_pinned.indexOf(index); }
     // How many memos the pinned groups hold.
     qsizetype pinnedCount() const { return m_pinned.size(); }
     // How many of the timeline's entries before `index` are shown after the pinned groups.

@@ -482,7 +482,7 @@ TEST_F(DayFeedTest, HandsChangesInPlaceOnAsSplicesAndKeepsTheIndexRight)
              memo.body = QStringLiteral("still pinned");
              model->updateMemo(memo, feed.entry(0).date);
          },
-         std::nullopt},
+         ListSplices{{0, 1, 1}}},
         {"a memo pinned", [&] { model->togglePin(memoAt(4), feed.entry(4).date); }, std::nullopt},
         {"another day", [&] { model->loadDay(today.addDays(-1)); }, std::nullopt},
     };

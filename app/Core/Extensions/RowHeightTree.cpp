@@ -25,6 +25,12 @@ void RowHeightTree::assign(const QList<int> &heights)
 void RowHeightTree::splice(int row, int removed, const QList<int> &inserted)
 {
     const int replaced = qMin(removed, int(inserted.size()));
+    // Rows replaced one for one move nothing: their heights change in place.
+    if (removed == int(inserted.size())) {
+        for (int i = 0; i < replaced; ++i)
+            setHeight(row + i, inserted.at(i));
+        return;
+    }
     for (int i = 0; i < replaced; ++i)
         m_heights[row + i] = inserted.at(i);
     if (removed > replaced)

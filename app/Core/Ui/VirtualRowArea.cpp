@@ -90,27 +90,37 @@ void VirtualRowArea::reload(ReloadPosition position)
         anchorIdentity = m_identities.at(anchor);
         anchorDelta = scrollY - rowTop(anchor);
     }
-    const QSet<qint64> previous(m_identities.cbegin(), m_identities.cend());
 
     const int count = m_source.rowCount();
     QList<qint64> identities(count);
     QList<int> heights(count);
     int anchorRow = -1;
-    m_entered.clear();
     int targetRow = -1;
-    QSet<qint64> remaining;
     for (int row = 0; row < count; ++row) {
         const qint64 identity = m_source.rowIdentity(row);
         identities[row] = identity;
         heights[row] = m_measured.value(identity, m_source.estimatedHeight(row)) + m_spacing.row;
-        if (hadRows && !previous.contains(identity))
-            m_entered.insert(identity);
-        else if (hadRows)
-            remaining.insert(identity);
         if (hadRows && !fromTop && anchorRow < 0 && identity == anchorIdentity)
             anchorRow = row;
         if (m_scrollTarget && targetRow < 0 && identity == m_scrollTarget->identity)
             targetRow = row;
+    }
+    // Which rows were there before. Only the shorter list is hashed: a long list replaced by
+    // a short one (a timeline loaded anew from its first page) is looked through, not hashed.
+    m_entered.clear();
+    QSet<qint64> remaining;
+    if (hadRows && count <= m_identities.size()) {
+        const QSet<qint64> now(identities.cbegin(), identities.cend());
+        for (const qint64 identity : std::as_const(m_identities))
+            if (now.contains(identity))
+                remaining.insert(identity);
+        for (const qint64 identity : std::as_const(identities))
+            if (!remaining.contains(identity))
+                m_entered.insert(identity);
+    } else if (hadRows) {
+        const QSet<qint64> previous(m_identities.cbegin(), m_identities.cend());
+        for (const qint64 identity : std::as_const(identities))
+            (previous.contains(identity) ? remaining : m_entered).insert(identity);
     }
     // A list that keeps none of its rows is a new list, not rows coming and going.
     QSet<qint64> going;

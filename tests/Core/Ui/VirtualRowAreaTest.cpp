@@ -305,6 +305,10 @@ TEST(RowHeightTreeTest, SplicesRowsAndKeepsTheSums)
     EXPECT_EQ(tree.count(), 2);
     EXPECT_EQ(tree.offsetOf(1), 7);
     EXPECT_EQ(tree.total(), 47);
+    tree.splice(0, 1, {17});
+    EXPECT_EQ(tree.offsetOf(1), 17);
+    EXPECT_EQ(tree.total(), 57);
+    EXPECT_EQ(tree.rowAt(17), 1);
 }
 
 } // namespace

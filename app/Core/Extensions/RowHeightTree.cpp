@@ -1,5 +1,7 @@
 #include "Core/Extensions/RowHeightTree.h"
 
+#include <algorithm>
+
 namespace {
 
 int lowestBit(int index)
@@ -17,12 +19,38 @@ void RowHeightTree::reset(int count, int height)
 void RowHeightTree::assign(const QList<int> &heights)
 {
     m_heights = heights;
-    const int n = int(heights.size());
-    m_tree = QList<qint64>(n + 1, 0);
+    build();
+}
+
+void RowHeightTree::splice(int row, int removed, const QList<int> &inserted)
+{
+    const int replaced = qMin(removed, int(inserted.size()));
+    // Rows replaced one for one move nothing: their heights change in place.
+    if (removed == int(inserted.size())) {
+        for (int i = 0; i < replaced; ++i)
+            setHeight(row + i, inserted.at(i));
+        return;
+    }
+    for (int i = 0; i < replaced; ++i)
+        m_heights[row + i] = inserted.at(i);
+    if (removed > replaced)
+        m_heights.remove(row + replaced, removed - replaced);
+    else if (int(inserted.size()) > replaced)
+        m_heights.insert(row + replaced, inserted.size() - replaced, 0);
+    for (int i = replaced; i < int(inserted.size()); ++i)
+        m_heights[row + i] = inserted.at(i);
+    build();
+}
+
+void RowHeightTree::build()
+{
+    const int n = int(m_heights.size());
+    m_tree.resize(n + 1);
+    std::fill(m_tree.begin(), m_tree.end(), 0);
     m_total = 0;
     for (int i = 1; i <= n; ++i) {
-        m_tree[i] += heights.at(i - 1);
-        m_total += heights.at(i - 1);
+        m_tree[i] += m_heights.at(i - 1);
+        m_total += m_heights.at(i - 1);
         const int parent = i + lowestBit(i);
         if (parent <= n)
             m_tree[parent] += m_tree[i];

@@ -15,6 +15,9 @@ public:
     int count() const { return int(m_heights.size()); }
     int height(int row) const { return m_heights.at(row); }
     void setHeight(int row, int height);
+    // `removed` rows at `row` give way to rows of `inserted` heights. The heights move as one
+    // block and the sums are built again in one pass over them: no row is asked for again.
+    void splice(int row, int removed, const QList<int> &inserted);
 
     // The sum of all heights.
     qint64 total() const { return m_total; }
@@ -25,6 +28,8 @@ public:
     int rowAt(qint64 offset) const;
 
 private:
+    void build();
+
     QList<int> m_heights;
     // 1-based Fenwick sums: m_tree[i] covers rows (i - lowbit(i), i].
     QList<qint64> m_tree;

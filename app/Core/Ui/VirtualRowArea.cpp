@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -89,41 +90,161 @@ void VirtualRowArea::reload(ReloadPosition position)
         anchorIdentity = m_identities.at(anchor);
         anchorDelta = scrollY - rowTop(anchor);
     }
-    const QSet<qint64> previous(m_identities.cbegin(), m_identities.cend());
 
     const int count = m_source.rowCount();
     QList<qint64> identities(count);
     QList<int> heights(count);
     int anchorRow = -1;
-    m_entered.clear();
     int targetRow = -1;
-    QSet<qint64> remaining;
     for (int row = 0; row < count; ++row) {
         const qint64 identity = m_source.rowIdentity(row);
         identities[row] = identity;
         heights[row] = m_measured.value(identity, m_source.estimatedHeight(row)) + m_spacing.row;
-        if (hadRows && !previous.contains(identity))
-            m_entered.insert(identity);
-        else if (hadRows)
-            remaining.insert(identity);
         if (hadRows && !fromTop && anchorRow < 0 && identity == anchorIdentity)
             anchorRow = row;
         if (m_scrollTarget && targetRow < 0 && identity == m_scrollTarget->identity)
             targetRow = row;
     }
+    // Which rows were there before. Only the shorter list is hashed: a long list replaced by
+    // a short one (a timeline loaded anew from its first page) is looked through, not hashed.
+    m_entered.clear();
+    QSet<qint64> remaining;
+    if (hadRows && count <= m_identities.size()) {
+        const QSet<qint64> now(identities.cbegin(), identities.cend());
+        for (const qint64 identity : std::as_const(m_identities))
+            if (now.contains(identity))
+                remaining.insert(identity);
+        for (const qint64 identity : std::as_const(identities))
+            if (!remaining.contains(identity))
+                m_entered.insert(identity);
+    } else if (hadRows) {
+        const QSet<qint64> previous(m_identities.cbegin(), m_identities.cend());
+        for (const qint64 identity : std::as_const(identities))
+            (previous.contains(identity) ? remaining : m_entered).insert(identity);
+    }
     // A list that keeps none of its rows is a new list, not rows coming and going.
-    if (remaining.isEmpty())
+    QSet<qint64> going;
+    if (remaining.isEmpty()) {
         m_entered.clear();
-    fadeOutRowsGoing(remaining);
+    } else {
+        for (auto it = m_built.keyBegin(); it != m_built.keyEnd(); ++it)
+            if (!remaining.contains(*it))
+                going.insert(*it);
+    }
+    m_identities = std::move(identities);
+    m_heights.assign(heights);
+    finishReload(fromTop, anchorRow, anchorDelta, targetRow, position != ReloadPosition::top, going);
+}
+
+void VirtualRowArea::spliceRows(const ListSplices &splices, Arrival arrival)
+{
+    qsizetype count = m_identities.size();
+    qsizetype insertedRows = 0;
+    bool fits = m_heights.count() > 0;
+    for (const ListSplice &splice : splices) {
+        fits = fits && splice.position >= 0 && splice.removed >= 0 && splice.inserted >= 0
+            && splice.position + splice.removed <= count;
+        count += splice.inserted - splice.removed;
+        insertedRows += splice.inserted;
+    }
+    // Splices that do not add up to the source's rows describe some other change; rows
+    // inserted by the thousand are read faster in one pass over the list.
+    if (!fits || count != m_source.rowCount() || count == 0 || insertedRows > qMax<qsizetype>(1000, count / 8)) {
+        reload();
+        return;
+    }
+
+    const int scrollY = verticalScrollBar()->value();
+    const bool fromTop = scrollY <= 0;
+    int anchorRow = fromTop ? -1 : m_heights.rowAt(scrollY - m_spacing.vertical);
+    const qint64 anchorIdentity = anchorRow >= 0 ? m_identities.at(anchorRow) : 0;
+    const qint64 anchorDelta = anchorRow >= 0 ? scrollY - rowTop(anchorRow) : 0;
+    int targetRow = m_scrollTarget ? m_scrollTarget->row : -1;
+
+    // Inserted rows hold this mark until the source names them; the ranges holding marks are
+    // kept as the later splices move them.
+    constexpr qint64 unknown = std::numeric_limits<qint64>::min();
+    QList<std::pair<qsizetype, qsizetype>> fresh;
+    QSet<qint64> removed;
+    qsizetype oldRowsLeft = m_identities.size();
+    const auto follow = [](int &row, const ListSplice &splice) {
+        if (row < splice.position)
+            return;
+        row = row >= splice.position + splice.removed ? int(row + splice.inserted - splice.removed) : -1;
+    };
+    for (const ListSplice &splice : splices) {
+        const qsizetype end = splice.position + splice.removed;
+        for (qsizetype row = splice.position; row < end; ++row) {
+            if (m_identities.at(row) != unknown) {
+                removed.insert(m_identities.at(row));
+                --oldRowsLeft;
+            }
+        }
+        m_identities.remove(splice.position, splice.removed);
+        m_identities.insert(splice.position, splice.inserted, unknown);
+        m_heights.splice(int(splice.position), int(splice.removed), QList<int>(splice.inserted, 0));
+        follow(anchorRow, splice);
+        follow(targetRow, splice);
+        const qsizetype shift = splice.inserted - splice.removed;
+        std::pair<qsizetype, qsizetype> added{splice.position, splice.position + splice.inserted};
+        QList<std::pair<qsizetype, qsizetype>> moved;
+        for (const auto &[first, last] : std::as_const(fresh)) {
+            if (last <= splice.position)
+                moved.append({first, last});
+            else if (first >= end)
+                moved.append({first + shift, last + shift});
+            else
+                added = {qMin(first, added.first), qMax(last + shift, added.second)};
+        }
+        moved.append(added);
+        fresh = std::move(moved);
+    }
+
+    m_entered.clear();
+    QSet<qint64> inserted;
+    qsizetype insertedCount = 0;
+    for (const auto &[first, last] : std::as_const(fresh)) {
+        for (qsizetype row = first; row < last; ++row) {
+            if (m_identities.at(row) != unknown)
+                continue;
+            const qint64 identity = m_source.rowIdentity(int(row));
+            m_identities[row] = identity;
+            m_heights.setHeight(int(row),
+                                m_measured.value(identity, m_source.estimatedHeight(int(row))) + m_spacing.row);
+            ++insertedCount;
+            if (!removed.isEmpty())
+                inserted.insert(identity);
+            if (!removed.contains(identity))
+                m_entered.insert(identity);
+            if (!fromTop && anchorRow < 0 && identity == anchorIdentity)
+                anchorRow = int(row);
+            if (m_scrollTarget && targetRow < 0 && identity == m_scrollTarget->identity)
+                targetRow = int(row);
+        }
+    }
+    // A list that keeps none of its rows is a new list, not rows coming and going.
+    QSet<qint64> going;
+    if (arrival == Arrival::atOnce || (oldRowsLeft == 0 && m_entered.size() == insertedCount)) {
+        m_entered.clear();
+    } else {
+        for (const qint64 identity : std::as_const(removed))
+            if (!inserted.contains(identity) && m_built.contains(identity))
+                going.insert(identity);
+    }
+    finishReload(fromTop, anchorRow, anchorDelta, targetRow, true, going);
+}
+
+void VirtualRowArea::finishReload(bool fromTop, int anchorRow, qint64 anchorDelta, int targetRow, bool keepsTarget,
+                                  const QSet<qint64> &going)
+{
+    fadeOutRowsGoing(going);
     // Holding the anchor row in place scrolls nothing on screen: the pictures of the rows
     // that go stay where they were.
     QPointer<DSTransitionOverlay> leaving = std::exchange(m_leaving, nullptr);
-    m_identities = std::move(identities);
-    m_heights.assign(heights);
     for (Built &built : m_built)
         built.bound = false;
     // A scroll under way follows its row to where the reload put it, or ends with it.
-    if (m_scrollTarget && targetRow >= 0 && position != ReloadPosition::top) {
+    if (m_scrollTarget && targetRow >= 0 && keepsTarget) {
         m_scrollTarget->row = targetRow;
     } else {
         m_scrollAnimation.stop();
@@ -142,19 +263,19 @@ void VirtualRowArea::reload(ReloadPosition position)
     fadeInRowsEntered();
 }
 
-void VirtualRowArea::fadeOutRowsGoing(const QSet<qint64> &remaining)
+void VirtualRowArea::fadeOutRowsGoing(const QSet<qint64> &going)
 {
     if (m_leaving)
         m_leaving->finish();
-    if (!m_animated || remaining.isEmpty())
+    if (!m_animated || going.isEmpty())
         return;
-    QList<DSTransitionOverlay::Piece> going;
+    QList<DSTransitionOverlay::Piece> leaving;
     const QRect visible = viewport()->rect();
     for (auto it = m_built.cbegin(); it != m_built.cend(); ++it) {
-        if (!remaining.contains(it.key()) && it->widget->isVisible() && it->widget->geometry().intersects(visible))
-            going.append({it->widget, QPointF(), {}});
+        if (going.contains(it.key()) && it->widget->isVisible() && it->widget->geometry().intersects(visible))
+            leaving.append({it->widget, QPointF(), {}});
     }
-    m_leaving = DSTransitionOverlay::leave(viewport(), going, DS::Anims::contentFade());
+    m_leaving = DSTransitionOverlay::leave(viewport(), leaving, DS::Anims::contentFade());
 }
 
 void VirtualRowArea::fadeInRowsEntered()

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "Core/Extensions/ListSplice.h"
 #include "Core/Extensions/RowHeightTree.h"
 
+#include "DesignSystem/DSAnimation.h"
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QList>
-#include "DesignSystem/DSAnimation.h"
 
 #include <QPointer>
 #include <QSet>
@@ -59,12 +60,20 @@ public:
 
     // Where a reload leaves the visible area.
     enum class ReloadPosition { keepTopRow, top };
+    // How spliced rows come and go: inserted rows move in and removed ones fade out, or both
+    // simply show as they are.
+    enum class Arrival { fadeIn, atOnce };
 
     const Spacing &spacing() const { return m_spacing; }
 
     // The rows changed: rebinds every built widget and keeps the top visible row in place,
     // or shows the list from its top.
     void reload(ReloadPosition position = ReloadPosition::keepTopRow);
+    // The rows changed only where `splices` say (applied in order) and every other row keeps
+    // its identity: as reload() keeping the top row, but the source is asked only about the
+    // inserted rows, so one row arriving in a long list costs that row, not the list. Splices
+    // that do not lead to the source's row count reload instead.
+    void spliceRows(const ListSplices &splices, Arrival arrival = Arrival::fadeIn);
     // The same rows show something else (selection marks): rebinds the built widgets.
     void rebind();
     // One row shows something else: binds its widget anew, when it is built, and measures it.
@@ -126,7 +135,11 @@ private:
     bool isOnScreen(int row, qint64 scrollY, int viewportHeight) const;
     // Makes the next row beyond the visible area on a later turn of the event loop.
     void scheduleOffScreenRows();
-    void fadeOutRowsGoing(const QSet<qint64> &remaining);
+    // The rows changed: holds the anchor row (or the top) in place, follows the scroll target,
+    // lays out and fades the rows that came and went.
+    void finishReload(bool fromTop, int anchorRow, qint64 anchorDelta, int targetRow, bool keepsTarget,
+                      const QSet<qint64> &going);
+    void fadeOutRowsGoing(const QSet<qint64> &going);
     void fadeInRowsEntered();
     qint64 alignedOffset(int row, Alignment alignment) const;
     qint64 maximumOffset() const;

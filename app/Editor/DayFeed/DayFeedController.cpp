@@ -11,12 +11,20 @@
 #include "Editor/Sharing/SaveFileChooser.h"
 #include "Editor/ViewModel/DayViewModel.h"
 
+namespace {
+
+// Lists this long are freed on a worker: freeing them takes longer than a frame.
+constexpr qsizetype releaseOffMainThreadSize = 10000;
+
+} // namespace
+
 DayFeedController::DayFeedController(Setup setup, QObject *parent)
     : QObject(parent), m_setup(std::move(setup)), m_scrollTargets(m_setup.scheduler),
       m_scrollActivity(m_setup.scheduler)
 {
     DayViewModel *model = m_setup.model;
     takeRows();
+    connect(model, &DayViewModel::displayMemosChanged, this, &DayFeedController::displayMemosChanged);
     for (const auto signal :
          {&DayViewModel::displayMemosChanged, &DayViewModel::allMemosChanged, &DayViewModel::activeSearchQueryChanged,
           &DayViewModel::searchResultCountChanged, &DayViewModel::searchSnippetsChanged,
@@ -46,17 +54,35 @@ void DayFeedController::scheduleContentChanged()
     });
 }
 
+void DayFeedController::displayMemosChanged()
+{
+    const std::optional<ListSplices> &splices = model().displayMemosSplices();
+    if (m_pendingSplices && splices)
+        m_pendingSplices->append(*splices);
+    else
+        m_pendingSplices.reset();
+}
+
 void DayFeedController::takeRows()
 {
-    m_rows = model().displayMemos();
+    // The rows these replace may be the last holder of a hundred thousand memos: they are
+    // let go off the main thread.
+    QList<MemoEntry> previous = std::exchange(m_rows, model().displayMemos());
+    if (previous.size() >= releaseOffMainThreadSize && previous.isDetached())
+        Background::sharedExecutor().post([dropped = std::move(previous)] {});
     m_timelineCount = model().allMemos().size();
-    m_rowIndex.rebuild(m_rows);
     const DayViewModel::TimelineMode mode = model().timelineMode();
     const TimelineIdentity timeline{int(mode),
                                     mode == DayViewModel::TimelineMode::day ? model().selectedDate() : QDate(),
                                     model().currentFilterTag(), model().activeSearchQuery()};
     m_startsNewTimeline = timeline != m_timeline;
     m_timeline = timeline;
+    m_rowSplices = m_startsNewTimeline ? std::nullopt : std::exchange(m_pendingSplices, ListSplices());
+    m_pendingSplices = ListSplices();
+    if (m_rowSplices)
+        m_rowIndex.splice(m_rows, *m_rowSplices);
+    else
+        m_rowIndex.rebuild(m_rows);
 }
 
 void DayFeedController::feedShown()

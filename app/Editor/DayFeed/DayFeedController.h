@@ -89,6 +89,10 @@ public:
     // memos after another): the feed shows it from its top. A reload of the same timeline
     // keeps the feed where it is.
     bool startsNewTimeline() const { return m_startsNewTimeline; }
+    // How the rows changed at the last content change, when they changed in place (a memo
+    // written, edited or gone, a page more): the rows the widgets must look at again; none
+    // when the rows changed as a whole.
+    const std::optional<ListSplices> &rowSplices() const { return m_rowSplices; }
 
     // Rows, in display order.
     int rowCount() const;
@@ -155,6 +159,8 @@ Q_SIGNALS:
 
 private:
     void scheduleContentChanged();
+    // Keeps how the view model's display list changed until the rows are taken.
+    void displayMemosChanged();
     // Takes the view model's display list as the rows.
     void takeRows();
     void scrollToKey(const QString &rowKey, FeedScrollTargets::Alignment alignment);
@@ -171,6 +177,9 @@ private:
     QList<MemoEntry> m_rows;
     qsizetype m_timelineCount = 0;
     FeedRowIndex m_rowIndex;
+    // The display list's changes since the rows were last taken; none once it changed whole.
+    std::optional<ListSplices> m_pendingSplices;
+    std::optional<ListSplices> m_rowSplices;
     bool m_didInitialFeedLoad = false;
     bool m_browseMode = false;
     bool m_focusWritingMode = false;

@@ -174,14 +174,37 @@ int MemoFeedView::estimatedHeight(int row) const
 
 void MemoFeedView::reload()
 {
+    const bool hadSummary = m_hasSummary;
+    const DayFeedController::Footer hadFooter = m_footer;
     m_hasSummary = m_controller.searchQuery().has_value();
     m_footer = m_controller.footer();
     m_jumpButtons->setVisible(m_controller.showsJumpButtons());
     m_jumpShadows->setVisible(m_jumpButtons->isVisibleTo(this));
     m_jumpButtons->raise();
     m_jumpShadows->place(m_jumpButtons);
-    m_area->reload(m_controller.startsNewTimeline() ? VirtualRowArea::ReloadPosition::top
-                                                    : VirtualRowArea::ReloadPosition::keepTopRow);
+    const std::optional<ListSplices> &memoSplices = m_controller.rowSplices();
+    if (m_controller.startsNewTimeline() || !memoSplices || hadSummary != m_hasSummary) {
+        m_area->reload(m_controller.startsNewTimeline() ? VirtualRowArea::ReloadPosition::top
+                                                        : VirtualRowArea::ReloadPosition::keepTopRow);
+        return;
+    }
+    // The memos changed in place: the area looks again only at the rows that changed, and at
+    // the footer below them when it changed.
+    const qsizetype first = areaRow(0);
+    ListSplices splices;
+    splices.reserve(memoSplices->size() + 1);
+    for (const ListSplice &splice : *memoSplices)
+        splices.append({first + splice.position, splice.removed, splice.inserted});
+    if (hadFooter != m_footer) {
+        const qsizetype footerRow = first + m_controller.rowCount();
+        splices.append({footerRow, hadFooter != DayFeedController::Footer::none ? 1 : 0,
+                        m_footer != DayFeedController::Footer::none ? 1 : 0});
+    }
+    // A page more continues the list: its rows show as they scroll in, not as arrivals.
+    const bool pageMore = hadFooter == DayFeedController::Footer::more && memoSplices->size() == 1
+        && memoSplices->front().removed == 0
+        && memoSplices->front().position + memoSplices->front().inserted == m_controller.rowCount();
+    m_area->spliceRows(splices, pageMore ? VirtualRowArea::Arrival::atOnce : VirtualRowArea::Arrival::fadeIn);
 }
 
 void MemoFeedView::refreshRows()

@@ -43,25 +43,20 @@ DayViewModel::Environment DayViewModel::Environment::standard()
 }
 
 DayViewModel::DayViewModel(DayStore dayStore, SearchIndex *searchIndex, Environment environment, QObject *parent)
-    : QObject(parent)
-    , m_dayStore(std::move(dayStore))
-    , m_versionStore(m_dayStore.paths(), m_dayStore.memoStore(), VersionStore::defaultMaxVersions)
-    , m_attachmentManager(m_dayStore.paths())
-    , m_draftStore(m_dayStore.paths())
-    , m_timelineQueryStore(m_dayStore, searchIndex)
-    , m_trashManager(m_dayStore)
-    , m_importUndoManager(m_dayStore, searchIndex)
-    , m_searchIndex(searchIndex)
-    , m_writes(DataWriteCoordinator::shared(m_dayStore.paths().rootPath()))
-    , m_environment(std::move(environment))
-    , m_timelineLoader(m_environment.saveQueue, m_environment.background)
-    , m_memoWriter(m_dayStore, searchIndex, m_writes, this,
+    : QObject(parent), m_dayStore(std::move(dayStore)),
+      m_versionStore(m_dayStore.paths(), m_dayStore.memoStore(), VersionStore::defaultMaxVersions),
+      m_attachmentManager(m_dayStore.paths()), m_draftStore(m_dayStore.paths()),
+      m_timelineQueryStore(m_dayStore, searchIndex), m_trashManager(m_dayStore),
+      m_importUndoManager(m_dayStore, searchIndex), m_searchIndex(searchIndex),
+      m_writes(DataWriteCoordinator::shared(m_dayStore.paths().rootPath())), m_environment(std::move(environment)),
+      m_timelineLoader(m_environment.saveQueue, m_environment.background),
+      m_memoWriter(m_dayStore, searchIndex, m_writes, this,
                    {[this] {
                         notifySaved();
                         markSaved();
                     },
-                    [this](const QString &text) { markSaveFailed(text); }})
-    , m_trashQueue(m_trashManager, searchIndex, m_environment.saveQueue,
+                    [this](const QString &text) { markSaveFailed(text); }}),
+      m_trashQueue(m_trashManager, searchIndex, m_environment.saveQueue,
                    {[this] { startTrashOperation(); },
                     [this](const TrashManager::Operation &operation, const TrashManager::Outcome &outcome) {
                         applyTrashOutcome(operation, outcome);
@@ -143,6 +138,109 @@ void DayViewModel::patchTimeline(const std::function<void(QList<MemoEntry> &)> &
     m_pinnedOrder = PinnedOrder(m_allMemos);
     recomputeDisplayMemos();
     Q_EMIT allMemosChanged();
+}
+
+void DayViewModel::spliceTimeline(const QList<TimelineSplice> &splices)
+{
+    const auto anyPinned = [](const MemoEntry *first, const MemoEntry *last) {
+        return std::any_of(first, last, [](const MemoEntry &entry) { return PinnedOrder::showsFirst(entry.memo); });
+    };
+    const qsizetype pinned = m_pinnedOrder.pinnedCount();
+    // The unpinned rows follow the pinned groups in timeline order.
+    qsizetype shownRest = m_displayMemos.size() - pinned;
+    bool describable = shownRest >= 0;
+    ListSplices display;
+    release(std::exchange(m_displayMemos, {}));
+    for (const TimelineSplice &splice : splices) {
+        const qsizetype position = splice.position;
+        const QList<MemoEntry> &inserted = splice.inserted;
+        // A pinned memo changed within its group keeps its row.
+        const qsizetype pinnedRow = splice.removed == 1 && inserted.size() == 1
+                && PinnedOrder::sameGroup(m_allMemos.at(position).memo, inserted.constFirst().memo)
+            ? m_pinnedOrder.pinnedRowOf(position)
+            : -1;
+        // A pinned memo coming, going or changing its group moves rows between the groups:
+        // they are found anew.
+        describable = describable
+            && (pinnedRow >= 0
+                || (!anyPinned(m_allMemos.constData() + position, m_allMemos.constData() + position + splice.removed)
+                    && !anyPinned(inserted.constData(), inserted.constData() + inserted.size())));
+        if (describable && pinnedRow >= 0) {
+            display.append({pinnedRow, 1, 1});
+        } else if (describable) {
+            const qsizetype restPosition = m_pinnedOrder.unpinnedBefore(position);
+            if (restPosition <= shownRest) {
+                const qsizetype gone = std::min(splice.removed, shownRest - restPosition);
+                display.append({pinned + restPosition, gone, inserted.size()});
+                shownRest += inserted.size() - gone;
+            }
+            m_pinnedOrder.spliceUnpinned(position, splice.removed, inserted.size());
+        }
+        const qsizetype replaced = std::min(splice.removed, inserted.size());
+        for (qsizetype i = 0; i < replaced; ++i)
+            m_allMemos[position + i] = inserted.at(i);
+        if (splice.removed > replaced) {
+            // The entries after close up and the end is cut off: the storage stays where it is.
+            const auto first = m_allMemos.begin() + position + replaced;
+            std::move(first + (splice.removed - replaced), m_allMemos.end(), first);
+            m_allMemos.resize(m_allMemos.size() - (splice.removed - replaced));
+        }
+        for (qsizetype i = replaced; i < inserted.size(); ++i)
+            m_allMemos.insert(position + i, inserted.at(i));
+    }
+    if (!describable) {
+        m_pinnedOrder = PinnedOrder(m_allMemos);
+        recomputeDisplayMemos();
+        Q_EMIT allMemosChanged();
+        return;
+    }
+
+    // A paged list then gains or loses rows at its end to keep its length.
+    const qsizetype shown = displayedCount();
+    const qsizetype restShown = shown - pinned;
+    if (shownRest > restShown)
+        display.append({shown, shownRest - restShown, 0});
+    else if (shownRest < restShown)
+        display.append({pinned + shownRest, 0, restShown - shownRest});
+    setDisplayMemos(m_pinnedOrder.page(m_allMemos, shown), std::move(display));
+    Q_EMIT allMemosChanged();
+}
+
+void DayViewModel::removeFromTimeline(const QList<std::pair<QDate, int>> &memos)
+{
+    // Splices for a few runs of rows; a large selection is taken out in one pass instead.
+    constexpr qsizetype mostSplices = 16;
+    QList<TimelineSplice> splices;
+    qsizetype removedBefore = 0;
+    bool few = memos.size() <= mostSplices;
+    // The day sits in the entry itself: a memo is read only where its day matches.
+    for (qsizetype row = 0; few && row < m_allMemos.size(); ++row) {
+        const MemoEntry &entry = m_allMemos.at(row);
+        const bool listed = std::any_of(memos.cbegin(), memos.cend(), [&entry](const auto &memo) {
+            return entry.date == memo.first && entry.memo->seqNumber == memo.second;
+        });
+        if (!listed)
+            continue;
+        const qsizetype position = row - removedBefore;
+        if (!splices.isEmpty() && splices.constLast().position == position)
+            ++splices.last().removed;
+        else
+            splices.append({position, 1, {}});
+        ++removedBefore;
+        few = splices.size() <= mostSplices;
+    }
+    if (few) {
+        if (!splices.isEmpty())
+            spliceTimeline(splices);
+        return;
+    }
+    QSet<QString> keys;
+    for (const auto &[day, seqNumber] : memos)
+        keys.insert(memoKey(day, seqNumber));
+    patchTimeline([&keys](QList<MemoEntry> &entries) {
+        entries.removeIf(
+            [&keys](const MemoEntry &entry) { return keys.contains(memoKey(entry.date, entry.memo->seqNumber)); });
+    });
 }
 
 void DayViewModel::release(QList<MemoEntry> entries) const
@@ -479,10 +577,19 @@ void DayViewModel::recomputeDisplayMemos()
     // Four groups (locked and pinned, locked only, pinned only, the rest), each in the
     // order of the timeline query; the page is cut after them, so every locked or pinned
     // memo is on the first page. Only the all-memos timeline is paged.
-    const qsizetype limit = TimelinePaging::shownCount(m_timelineMode == TimelineMode::all, m_displayLimit,
-                                                       m_allMemos.size());
-    QList<MemoEntry> shown = m_pinnedOrder.page(m_allMemos, limit);
+    setDisplayMemos(m_pinnedOrder.page(m_allMemos, displayedCount()), std::nullopt);
+}
+
+qsizetype DayViewModel::displayedCount() const
+{
+    return std::min(TimelinePaging::shownCount(m_timelineMode == TimelineMode::all, m_displayLimit, m_allMemos.size()),
+                    m_allMemos.size());
+}
+
+void DayViewModel::setDisplayMemos(QList<MemoEntry> shown, std::optional<ListSplices> splices)
+{
     release(std::exchange(m_displayMemos, std::move(shown)));
+    m_displaySplices = std::move(splices);
     Q_EMIT displayMemosChanged();
 }
 
@@ -491,20 +598,28 @@ bool DayViewModel::canLoadMoreDisplayMemos() const
     return TimelinePaging::canShowMore(m_timelineMode == TimelineMode::all, m_displayMemos.size(), m_allMemos.size());
 }
 
+void DayViewModel::showDisplayMemosUpTo(qsizetype limit)
+{
+    // A longer page of the same order begins with the shorter one.
+    const qsizetype before = m_displayMemos.size();
+    m_displayLimit = limit;
+    QList<MemoEntry> shown = m_pinnedOrder.page(m_allMemos, displayedCount());
+    const qsizetype after = shown.size();
+    setDisplayMemos(std::move(shown), ListSplices{{before, 0, after - before}});
+}
+
 void DayViewModel::loadMoreDisplayMemos()
 {
     if (!canLoadMoreDisplayMemos())
         return;
-    m_displayLimit = TimelinePaging::nextLimit(m_displayLimit);
-    recomputeDisplayMemos();
+    showDisplayMemosUpTo(TimelinePaging::nextLimit(m_displayLimit));
 }
 
 void DayViewModel::loadAllDisplayMemos()
 {
     if (!canLoadMoreDisplayMemos())
         return;
-    m_displayLimit = m_allMemos.size();
-    recomputeDisplayMemos();
+    showDisplayMemosUpTo(m_allMemos.size());
 }
 
 std::optional<QString> DayViewModel::searchSnippet(const QDate &date, int seqNumber) const
@@ -555,12 +670,10 @@ void DayViewModel::updateMemoryState(const Memo &memo, const QDate &date)
     const qsizetype index = entry - m_allMemos.constData();
     const bool leavesTimeline = (m_timelineMode == TimelineMode::pinned && !memo.pinned)
         || (m_filterMembership && !m_filterMembership(memo));
-    patchTimeline([&](QList<MemoEntry> &entries) {
-        if (leavesTimeline)
-            entries.removeAt(index);
-        else
-            entries[index] = {date, memo};
-    });
+    if (leavesTimeline)
+        spliceTimeline({{index, 1, {}}});
+    else
+        spliceTimeline({{index, 1, {MemoEntry(date, memo)}}});
 }
 
 void DayViewModel::updateMemo(const Memo &edited, const std::optional<QDate> &date)
@@ -656,7 +769,7 @@ QFuture<Memo> DayViewModel::createCompleteMemo(const CompleteMemo &content)
         return MemoWriter::Written{std::move(memo), content.date};
     };
     write.publish = [this](const MemoWriter::Written &written) {
-        patchTimeline([&written](QList<MemoEntry> &entries) { entries.prepend({written.date, written.memo}); });
+        spliceTimeline({{0, 0, {MemoEntry(written.date, written.memo)}}});
     };
     return m_memoWriter.write(*m_environment.background, std::move(write));
 }
@@ -736,9 +849,7 @@ void DayViewModel::moveMemo(const Memo &memo, const QDate &from, const QDate &to
     }
 
     // The memo leaves the timeline; the next load shows it under its new day.
-    patchTimeline([&](QList<MemoEntry> &entries) {
-        entries.removeIf([&](const MemoEntry &entry) { return entry.date == from && entry.memo->seqNumber == oldNumber; });
-    });
+    removeFromTimeline({{from, oldNumber}});
 
     QList<Memo> memos = m_memos;
     if (from == m_selectedDate)
@@ -828,13 +939,12 @@ void DayViewModel::applyTrashOutcome(const TrashManager::Operation &operation, c
     const bool move = std::holds_alternative<TrashManager::Move>(operation);
     if (!outcome.moved.isEmpty()) {
         QSet<QString> movedKeys;
-        for (const DayStore::TrashEntry &entry : outcome.moved)
+        QList<std::pair<QDate, int>> movedMemos;
+        for (const DayStore::TrashEntry &entry : outcome.moved) {
             movedKeys.insert(memoKey(entry.originalDate, entry.memo.seqNumber));
-        patchTimeline([&movedKeys](QList<MemoEntry> &entries) {
-            entries.removeIf([&movedKeys](const MemoEntry &entry) {
-                return movedKeys.contains(memoKey(entry.date, entry.memo->seqNumber));
-            });
-        });
+            movedMemos.append({entry.originalDate, entry.memo.seqNumber});
+        }
+        removeFromTimeline(movedMemos);
         QList<Memo> memos = m_memos;
         memos.removeIf([&](const Memo &memo) { return movedKeys.contains(memoKey(m_selectedDate, memo.seqNumber)); });
         setMemos(std::move(memos));

@@ -4,6 +4,7 @@
 #include "AI/Records/TTSConfig.h"
 #include "Core/Concurrency/SerialExecutor.h"
 #include "Core/Concurrency/WorkExecutor.h"
+#include "Core/Extensions/ListSplice.h"
 #include "Core/Models/Memo.h"
 #include "Core/Storage/AttachmentManager.h"
 #include "Core/Storage/DayStore.h"
@@ -139,6 +140,9 @@ public:
     const QList<MemoEntry> &allMemos() const { return m_allMemos; }
     // What the feed shows: lock and pin order, paged in the all-memos timeline.
     const QList<MemoEntry> &displayMemos() const { return m_displayMemos; }
+    // How displayMemos changed at the last displayMemosChanged(): the rows that changed in
+    // place (a memo written, edited or gone, a page more), or none when it changed as a whole.
+    const std::optional<ListSplices> &displayMemosSplices() const { return m_displaySplices; }
     bool hasLoadedInitialTimeline() const { return m_hasLoadedInitialTimeline; }
     bool isLoadingTimeline() const { return m_isLoadingTimeline; }
     const QDate &selectedDate() const { return m_selectedDate; }
@@ -321,6 +325,18 @@ private:
     // Changes the current timeline in place (a copy only where another holder shares it)
     // and recomputes displayMemos, announcing both as a new timeline would.
     void patchTimeline(const std::function<void(QList<MemoEntry> &)> &change);
+    // `removed` entries at `position` give way to `inserted`.
+    struct TimelineSplice {
+        qsizetype position = 0;
+        qsizetype removed = 0;
+        QList<MemoEntry> inserted;
+    };
+    // The same for splices applied in order: where no pinned memo takes part, the pin groups
+    // move along and the display list's change is told as splices, so that nothing walks the
+    // whole timeline.
+    void spliceTimeline(const QList<TimelineSplice> &splices);
+    // Takes the memos (day and number) out of the timeline, as splices where they are few.
+    void removeFromTimeline(const QList<std::pair<QDate, int>> &memos);
     void setIsLoadingTimeline(bool loading);
     void setSelectedDate(const QDate &date);
     void setTimelineMode(TimelineMode mode);
@@ -341,6 +357,11 @@ private:
 
     void clearSearchContext();
     void recomputeDisplayMemos();
+    // How many entries of the current timeline the feed shows.
+    qsizetype displayedCount() const;
+    void setDisplayMemos(QList<MemoEntry> shown, std::optional<ListSplices> splices);
+    // Shows the timeline up to `limit` entries: the display list grows at its end.
+    void showDisplayMemosUpTo(qsizetype limit);
     // Frees a list that may hold a whole timeline off the main thread.
     void release(QList<MemoEntry> entries) const;
 
@@ -370,6 +391,7 @@ private:
     QList<MemoEntry> m_allMemos;
     QList<MemoEntry> m_displayMemos;
     PinnedOrder m_pinnedOrder;
+    std::optional<ListSplices> m_displaySplices;
     bool m_hasLoadedInitialTimeline = false;
     bool m_isLoadingTimeline = false;
     QDate m_selectedDate;

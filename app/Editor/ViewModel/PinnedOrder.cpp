@@ -41,3 +41,28 @@ QList<MemoEntry> PinnedOrder::page(const QList<MemoEntry> &entries, qsizetype li
     }
     return shown;
 }
+
+bool PinnedOrder::showsFirst(const Memo &memo)
+{
+    return rank(memo) < unpinnedRank;
+}
+
+bool PinnedOrder::sameGroup(const Memo &a, const Memo &b)
+{
+    return rank(a) == rank(b);
+}
+
+qsizetype PinnedOrder::unpinnedBefore(qsizetype index) const
+{
+    const auto pinnedBefore =
+        std::count_if(m_pinned.cbegin(), m_pinned.cend(), [index](qsizetype pinned) { return pinned < index; });
+    return index - pinnedBefore;
+}
+
+void PinnedOrder::spliceUnpinned(qsizetype index, qsizetype removed, qsizetype inserted)
+{
+    for (qsizetype &pinned : m_pinned) {
+        if (pinned >= index + removed)
+            pinned += inserted - removed;
+    }
+}

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QScrollBar>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -63,9 +64,15 @@ public:
     QHash<qint64, int> heights;
     int created = 0;
     QList<int> bound;
+    // How often the area asked for a row's identity or estimated height.
+    mutable int asked = 0;
 
     int rowCount() const override { return int(identities.size()); }
-    qint64 rowIdentity(int row) const override { return identities.at(row); }
+    qint64 rowIdentity(int row) const override
+    {
+        ++asked;
+        return identities.at(row);
+    }
     int rowKind(int) const override { return 0; }
     QWidget *createRow(int, QWidget *parent) override
     {
@@ -79,7 +86,11 @@ public:
         label->setText(QString::number(identities.at(row)));
         label->setFixedHeight(heights.value(identities.at(row), 80));
     }
-    int estimatedHeight(int) const override { return 100; }
+    int estimatedHeight(int) const override
+    {
+        ++asked;
+        return 100;
+    }
 
     void fill(int count)
     {
@@ -196,6 +207,108 @@ TEST_F(VirtualRowAreaTest, MakesRowsBeyondTheVisibleAreaOnLaterTurns)
     EXPECT_NE(area.widgetForRow(lastOnScreen + 3), nullptr);
     EXPECT_EQ(area.firstVisibleRow(), 0);
     EXPECT_EQ(area.widgetForRow(0)->y(), area.spacing().vertical);
+}
+
+// A change of a few rows in a long list asks the source about those rows alone, keeps the
+// widgets of every row that stays and the top visible row where it was, and fades in only
+// the rows that arrived; seen from the top, a row arriving above the first shows.
+TEST_F(VirtualRowAreaTest, SplicingAFewRowsOfALongListAsksOnlyForThem)
+{
+    QSet<qint64> appended;
+    for (int i = 0; i < 50; ++i)
+        appended.insert(200000 + i);
+    const struct {
+        const char *name;
+        ListSplices splices;
+        std::function<void(QList<qint64> &)> change;
+        QSet<qint64> entered;
+    } cases[] = {
+        {"one row above", {{0, 0, 1}}, [](QList<qint64> &ids) { ids.prepend(-1); }, {-1}},
+        {"one row gone above", {{10, 1, 0}}, [](QList<qint64> &ids) { ids.removeAt(10); }, {}},
+        {"one row replaced", {{20, 1, 1}}, [](QList<qint64> &ids) { ids[20] = -2; }, {-2}},
+        {"a row above and the last row gone",
+         {{0, 0, 1}, {100000, 1, 0}},
+         [](QList<qint64> &ids) {
+             ids.prepend(-3);
+             ids.removeLast();
+         },
+         {-3}},
+        {"rows appended",
+         {{100000, 0, 50}},
+         [](QList<qint64> &ids) {
+             for (int i = 0; i < 50; ++i)
+                 ids.append(200000 + i);
+         },
+         appended},
+    };
+    for (const auto &example : cases) {
+        SCOPED_TRACE(example.name);
+        rows.fill(100000);
+        area.reload(VirtualRowArea::ReloadPosition::top);
+        area.scrollToRow(5000, VirtualRowArea::Alignment::top);
+        area.verticalScrollBar()->setValue(area.verticalScrollBar()->value() + 30);
+        for (int turn = 0; turn < 20; ++turn)
+            QCoreApplication::processEvents();
+        const auto before = topRowOnScreen();
+        QHash<qint64, QWidget *> widgets;
+        for (const int row : area.builtRows())
+            widgets.insert(rows.identities.at(row), area.widgetForRow(row));
+
+        example.change(rows.identities);
+        rows.asked = 0;
+        const int created = rows.created;
+        area.spliceRows(example.splices);
+
+        EXPECT_LE(rows.asked, 2 * 50);
+        EXPECT_EQ(area.heights().count(), rows.identities.size());
+        EXPECT_EQ(topRowOnScreen(), before);
+        // The rows on screen keep their widgets, bound to what they show now.
+        for (int row = area.firstVisibleRow(); row <= area.lastVisibleRow(); ++row) {
+            const qint64 identity = rows.identities.at(row);
+            ASSERT_NE(area.widgetForRow(row), nullptr) << identity;
+            if (!example.entered.contains(identity))
+                EXPECT_EQ(area.widgetForRow(row), widgets.value(identity)) << identity;
+            EXPECT_EQ(static_cast<QLabel *>(area.widgetForRow(row))->text(), QString::number(identity));
+        }
+        EXPECT_LE(rows.created, created + 1);
+        EXPECT_EQ(area.enteredAtLastReload(), example.entered);
+        // The offsets agree with the rows as a whole list.
+        EXPECT_EQ(area.rowTop(1) - area.rowTop(0), area.heights().height(0));
+    }
+
+    rows.fill(1000);
+    area.reload(VirtualRowArea::ReloadPosition::top);
+    rows.identities.prepend(-9);
+    area.spliceRows({{0, 0, 1}});
+    EXPECT_EQ(area.firstVisibleRow(), 0);
+    EXPECT_EQ(area.widgetForRow(0)->y(), area.spacing().vertical);
+    EXPECT_EQ(area.enteredAtLastReload(), QSet<qint64>{-9});
+
+    // Splices that do not describe the source's rows reload them all.
+    rows.identities.append(-10);
+    rows.asked = 0;
+    area.spliceRows({{5, 1, 0}});
+    EXPECT_EQ(rows.asked, 2 * int(rows.identities.size()));
+    EXPECT_EQ(area.heights().count(), rows.identities.size());
+}
+
+TEST(RowHeightTreeTest, SplicesRowsAndKeepsTheSums)
+{
+    RowHeightTree tree;
+    tree.assign({10, 20, 30, 40});
+    tree.splice(1, 2, {5, 6, 7});
+    EXPECT_EQ(tree.count(), 5);
+    EXPECT_EQ(tree.total(), 10 + 5 + 6 + 7 + 40);
+    EXPECT_EQ(tree.offsetOf(4), 28);
+    EXPECT_EQ(tree.rowAt(28), 4);
+    tree.splice(0, 3, {});
+    EXPECT_EQ(tree.count(), 2);
+    EXPECT_EQ(tree.offsetOf(1), 7);
+    EXPECT_EQ(tree.total(), 47);
+    tree.splice(0, 1, {17});
+    EXPECT_EQ(tree.offsetOf(1), 17);
+    EXPECT_EQ(tree.total(), 57);
+    EXPECT_EQ(tree.rowAt(17), 1);
 }
 
 } // namespace

@@ -444,4 +444,69 @@ TEST_F(DayFeedTest, SummarisesSearchResults)
     EXPECT_TRUE(feed.isSearchEmptyState());
 }
 
+// A memo written or edited, or a page more, changes the rows in place: the controller hands
+// the splices on and its index follows them; a memo changing its pin group or a new timeline
+// changes the rows whole. Either way the index agrees with the rows.
+TEST_F(DayFeedTest, HandsChangesInPlaceOnAsSplicesAndKeepsTheIndexRight)
+{
+    putMany(60, {5});
+    DayFeedController feed(setup());
+    loadAll();
+    ASSERT_EQ(feed.rowCount(), 50);
+    const auto memoAt = [&feed](int row) { return Memo(*feed.entry(row).memo); };
+    const struct {
+        const char *name;
+        std::function<void()> change;
+        std::optional<ListSplices> splices;
+    } cases[] = {
+        {"a page more", [&] { model->loadMoreDisplayMemos(); }, ListSplices{{50, 0, 10}}},
+        // The new memo comes first after the pinned one.
+        {"a memo written",
+         [&] {
+             DayViewModel::CompleteMemo content;
+             content.body = QStringLiteral("new");
+             content.date = today;
+             model->createCompleteMemo(content);
+         },
+         ListSplices{{1, 0, 1}}},
+        {"a memo edited",
+         [&] {
+             Memo memo = memoAt(3);
+             memo.body = QStringLiteral("edited");
+             model->updateMemo(memo, feed.entry(3).date);
+         },
+         ListSplices{{3, 1, 1}}},
+        {"an edit of the pinned memo",
+         [&] {
+             Memo memo = memoAt(0);
+             memo.body = QStringLiteral("still pinned");
+             model->updateMemo(memo, feed.entry(0).date);
+         },
+         ListSplices{{0, 1, 1}}},
+        {"a memo pinned", [&] { model->togglePin(memoAt(4), feed.entry(4).date); }, std::nullopt},
+        {"another day", [&] { model->loadDay(today.addDays(-1)); }, std::nullopt},
+    };
+    for (const auto &example : cases) {
+        SCOPED_TRACE(example.name);
+        example.change();
+        settleFeed();
+        // An edit lands twice, in memory and once written; both may come in one burst.
+        ASSERT_EQ(feed.rowSplices().has_value(), example.splices.has_value());
+        if (example.splices) {
+            EXPECT_FALSE(feed.rowSplices()->isEmpty());
+            for (const ListSplice &splice : *feed.rowSplices())
+                EXPECT_TRUE(example.splices->contains(splice)) << splice.position;
+        }
+        QList<MemoEntry> rows;
+        for (int row = 0; row < feed.rowCount(); ++row)
+            rows.append(feed.entry(row));
+        FeedRowIndex built;
+        built.rebuild(rows);
+        ASSERT_EQ(feed.rowIndex().count(), rows.size());
+        for (int row = 0; row < rows.size(); ++row)
+            EXPECT_EQ(feed.rowIndex().rowOfKey(feed.rowKey(row)), row);
+        EXPECT_EQ(feed.rowIndex().identities(), built.identities());
+    }
+}
+
 } // namespace

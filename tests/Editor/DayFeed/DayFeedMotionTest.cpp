@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -215,6 +216,20 @@ TEST_F(DayFeedMotionTest, TheFirstTimelineReplacesTheLoadingRowAtOnce)
     settleFeed();
     ASSERT_EQ(view->controller().rowCount(), TimelinePaging::pageSize);
     EXPECT_EQ(area->enteringRows(), nullptr) << "a whole new list shows at once, not row by row";
+    EXPECT_EQ(area->leavingRows(), nullptr);
+}
+
+TEST_F(DayFeedMotionTest, APageMoreShowsItsRowsAsTheyScrollIn)
+{
+    putMany(TimelinePaging::pageSize * 3);
+    DayFeedView &feed = shownFeed();
+    VirtualRowArea *area = feed.feed()->area();
+    ASSERT_EQ(feed.controller().rowCount(), TimelinePaging::pageSize);
+    // The "more" row coming into view asks for the next page.
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    settleFeed();
+    ASSERT_EQ(feed.controller().rowCount(), 2 * TimelinePaging::pageSize);
+    EXPECT_EQ(area->enteringRows(), nullptr) << "the list goes on; no memo arrived";
     EXPECT_EQ(area->leavingRows(), nullptr);
 }
 

@@ -1,5 +1,7 @@
 #include "support/DayViewModelFixture.h"
 
+#include <functional>
+
 namespace {
 
 struct Flags {
@@ -119,4 +121,90 @@ TEST_F(DayViewModelTest, AnUnpinnedTimelineReachesTheFeedWithoutBeingCopied)
     model->togglePin(shown(2));
     EXPECT_FALSE(model->displayMemos().isSharedWith(model->allMemos()));
     EXPECT_EQ(bodies(model->displayMemos()), (QStringList{"memo 2", "memo 3", "memo 1"}));
+}
+
+// A change of a few memos tells the feed how the display list changed: the splices, applied
+// to the list as it was, leave every row they do not name where the new list has it, so a
+// holder of the old list may patch what it derived; a memo changing its pin group or a new
+// timeline tells no splices.
+TEST_F(DisplayTest, ChangesInPlaceAreToldAsSplicesThatLeadToTheNewList)
+{
+    model->loadAllMemos();
+    settle();
+    QList<MemoEntry> before = model->displayMemos();
+    int spliced = 0;
+    int whole = 0;
+    QObject::connect(model.get(), &DayViewModel::displayMemosChanged, model.get(), [&] {
+        const QList<MemoEntry> &after = model->displayMemos();
+        const std::optional<ListSplices> &splices = model->displayMemosSplices();
+        if (!splices) {
+            ++whole;
+            before = after;
+            return;
+        }
+        ++spliced;
+        QList<const MemoEntry *> rows;
+        for (const MemoEntry &entry : before)
+            rows.append(&entry);
+        for (const ListSplice &splice : *splices) {
+            ASSERT_LE(splice.position + splice.removed, rows.size());
+            rows.remove(splice.position, splice.removed);
+            rows.insert(splice.position, splice.inserted, nullptr);
+        }
+        ASSERT_EQ(rows.size(), after.size());
+        for (qsizetype row = 0; row < rows.size(); ++row) {
+            if (rows.at(row))
+                EXPECT_EQ(rows.at(row)->memo->body, after.at(row).memo->body) << row;
+        }
+        before = after;
+    });
+    const auto memoNamed = [this](const QString &body) {
+        for (const MemoEntry &entry : model->allMemos())
+            if (entry.memo->body == body)
+                return std::pair{Memo(entry.memo), entry.date};
+        return std::pair{Memo(), QDate()};
+    };
+    const auto edit = [&](const QString &body) {
+        auto [memo, day] = memoNamed(body);
+        memo.body += QStringLiteral(" edited");
+        model->updateMemo(memo, day);
+    };
+    const auto write = [this](const QString &body) {
+        DayViewModel::CompleteMemo content;
+        content.body = body;
+        content.date = QDate(2025, 6, 1);
+        model->createCompleteMemo(content);
+    };
+    // A deletion's outcome then reloads the timeline to show what the trash really took.
+    const struct {
+        const char *name;
+        std::function<void()> change;
+        bool spliced;
+        bool whole = false;
+    } cases[] = {
+        {"a page more", [&] { model->loadMoreDisplayMemos(); }, true},
+        {"a memo written onto a paged list", [&] { write(QStringLiteral("new")); }, true},
+        {"an unpinned memo edited", [&] { edit(QStringLiteral("m5")); }, true},
+        {"a pinned memo edited", [&] { edit(QStringLiteral("m90")); }, true},
+        {"a memo deleted",
+         [&] { model->deleteMemo(memoNamed(QStringLiteral("m7")).first, memoNamed(QStringLiteral("m7")).second); },
+         true, true},
+        {"every memo shown, then one written",
+         [&] {
+             model->loadAllDisplayMemos();
+             write(QStringLiteral("newer"));
+         },
+         true},
+        {"a memo pinned",
+         [&] { model->togglePin(memoNamed(QStringLiteral("m9")).first, memoNamed(QStringLiteral("m9")).second); },
+         false, true},
+    };
+    for (const auto &example : cases) {
+        SCOPED_TRACE(example.name);
+        spliced = whole = 0;
+        example.change();
+        settle();
+        EXPECT_EQ(spliced > 0, example.spliced);
+        EXPECT_EQ(whole > 0, example.whole);
+    }
 }

@@ -109,7 +109,9 @@ void VirtualRowArea::reload(ReloadPosition position)
     // a short one (a timeline loaded anew from its first page) is looked through, not hashed.
     m_entered.clear();
     QSet<qint64> remaining;
-    if (hadRows && count <= m_identities.size()) {
+    // Another timeline is a new list, whatever rows it shares with the one before.
+    const bool comparesRows = hadRows && position != ReloadPosition::top;
+    if (comparesRows && count <= m_identities.size()) {
         const QSet<qint64> now(identities.cbegin(), identities.cend());
         for (const qint64 identity : std::as_const(m_identities))
             if (now.contains(identity))
@@ -117,7 +119,7 @@ void VirtualRowArea::reload(ReloadPosition position)
         for (const qint64 identity : std::as_const(identities))
             if (!remaining.contains(identity))
                 m_entered.insert(identity);
-    } else if (hadRows) {
+    } else if (comparesRows) {
         const QSet<qint64> previous(m_identities.cbegin(), m_identities.cend());
         for (const qint64 identity : std::as_const(identities))
             (previous.contains(identity) ? remaining : m_entered).insert(identity);

@@ -67,7 +67,7 @@ public:
     const Spacing &spacing() const { return m_spacing; }
 
     // The rows changed: rebinds every built widget and keeps the top visible row in place,
-    // or shows the list from its top.
+    // fading rows in and out as they come and go; or shows a new list from its top, at once.
     void reload(ReloadPosition position = ReloadPosition::keepTopRow);
     // The rows changed only where `splices` say (applied in order) and every other row keeps
     // its identity: as reload() keeping the top row, but the source is asked only about the

@@ -282,4 +282,23 @@ TEST_F(DayFeedMotionTest, NewRowsMoveInFromTheTopAndGoneRowsFadeOut)
     EXPECT_EQ(area->leavingRows(), nullptr);
 }
 
+TEST_F(DayFeedMotionTest, AnotherTimelineShowsAtOnceThoughItSharesRows)
+{
+    for (int seq = 1; seq <= 3; ++seq) {
+        Memo memo = StorageTestKit::memo(seq, QStringLiteral("第%1条").arg(seq));
+        if (seq != 2)
+            memo.tags = {QStringLiteral("咖啡")};
+        put(today, memo);
+    }
+    DayFeedView &feed = shownFeed();
+    VirtualRowArea *area = feed.feed()->area();
+    ASSERT_EQ(feed.controller().rowCount(), 3);
+
+    model->loadMemosWithTag(QStringLiteral("咖啡"));
+    settleFeed();
+    ASSERT_EQ(feed.controller().rowCount(), 2);
+    EXPECT_EQ(area->leavingRows(), nullptr) << "the memo without the tag is not leaving; the list is another";
+    EXPECT_EQ(area->enteringRows(), nullptr);
+}
+
 } // namespace

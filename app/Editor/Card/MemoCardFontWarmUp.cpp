@@ -1,6 +1,7 @@
 #include "Editor/Card/MemoCardFontWarmUp.h"
 
 #include "DesignSystem/DSFonts.h"
+#include "Editor/Card/MemoCardTagChip.h"
 
 #include <QFontMetricsF>
 #include <QTimer>
@@ -19,11 +20,11 @@ void MemoCardFontWarmUp::startOnce(QObject *owner, qreal bodySize, qreal tagSize
     thread_local bool started = false;
     if (std::exchange(started, true))
         return;
-    (new MemoCardFontWarmUp(cardFonts(bodySize, tagSize), owner))->start();
+    (new MemoCardFontWarmUp(cardFonts(bodySize, tagSize), tagSize, owner))->start();
 }
 
-MemoCardFontWarmUp::MemoCardFontWarmUp(QList<QFont> fonts, QObject *parent)
-    : QObject(parent), m_pending(std::move(fonts))
+MemoCardFontWarmUp::MemoCardFontWarmUp(QList<QFont> fonts, qreal tagSize, QObject *parent)
+    : QObject(parent), m_pending(std::move(fonts)), m_tagSize(tagSize)
 {
 }
 
@@ -56,5 +57,7 @@ void MemoCardFontWarmUp::loadNext()
 {
     const QFont font = m_pending.takeFirst();
     QFontMetricsF(font).horizontalAdvance(sample);
+    if (m_pending.isEmpty())
+        MemoCardTagChip::measureGlyph(m_tagSize);
     start();
 }

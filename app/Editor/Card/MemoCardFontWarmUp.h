@@ -12,7 +12,8 @@ public:
     // Starts once per thread; later calls find the work done or under way.
     static void startOnce(QObject *owner, qreal bodySize, qreal tagSize);
 
-    explicit MemoCardFontWarmUp(QList<QFont> fonts, QObject *parent = nullptr);
+    // `tagSize`: the tag chips' size, whose glyph is measured last.
+    MemoCardFontWarmUp(QList<QFont> fonts, qreal tagSize, QObject *parent = nullptr);
     void start();
     bool isFinished() const { return m_pending.isEmpty(); }
 
@@ -23,4 +24,5 @@ private:
     void loadNext();
 
     QList<QFont> m_pending;
+    qreal m_tagSize;
 };

@@ -27,6 +27,11 @@ MemoCardTagChip::MemoCardTagChip(const QString &tag, const QColor &color, qreal 
     setAccessibleName(tag);
 }
 
+void MemoCardTagChip::measureGlyph(qreal fontSize)
+{
+    DSEmojiGlyph(glyph, DS::Fonts::ui(fontSize - 1)).advance();
+}
+
 QSize MemoCardTagChip::sizeHint() const
 {
     const QFont glyphFont = DS::Fonts::ui(m_fontSize - 1);

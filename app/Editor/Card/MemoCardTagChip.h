@@ -12,6 +12,8 @@ public:
     MemoCardTagChip(const QString &tag, const QColor &color, qreal fontSize, QWidget *parent = nullptr);
 
     const QString &tag() const { return m_tag; }
+    // Measures the chips' glyph at a tag size ahead of the first chip.
+    static void measureGlyph(qreal fontSize);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

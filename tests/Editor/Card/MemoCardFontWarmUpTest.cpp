@@ -12,7 +12,7 @@ namespace {
 TEST(MemoCardFontWarmUpTest, LoadsOneFontPerTurnAndThenGoes)
 {
     QObject owner;
-    auto *warmUp = new MemoCardFontWarmUp({DS::Fonts::ui(13), DS::Fonts::mono(13), DS::Fonts::serif(13)}, &owner);
+    auto *warmUp = new MemoCardFontWarmUp({DS::Fonts::ui(13), DS::Fonts::mono(13), DS::Fonts::serif(13)}, 12, &owner);
     QPointer<MemoCardFontWarmUp> alive(warmUp);
     warmUp->start();
     for (int turn = 0; turn < 3; ++turn) {

@@ -119,7 +119,9 @@ void MarkdownTextView::install(const QList<MarkdownBlock> &blocks, std::shared_p
         m_hosted.insert(i, widget);
         widget->show();
     }
-    if (width() > 0)
+    // A view not yet given its size (a card being built) is laid out once it has one, not at
+    // the width every new widget starts with.
+    if (testAttribute(Qt::WA_Resized))
         placeHostedWidgets();
     updateGeometry();
     update();

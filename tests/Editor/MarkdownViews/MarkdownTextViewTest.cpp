@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -208,6 +209,28 @@ TEST_F(MarkdownTextViewTest, TheHeightFollowsTheWidth)
     show(QString(400, QChar(0x5b57)));
     EXPECT_GT(view->heightForWidth(200), view->heightForWidth(600));
     EXPECT_EQ(view->sizeHint().height(), view->heightForWidth(view->width()));
+}
+
+// A body in a widget still being built (a card) is measured once its layout gives it a
+// width, never at the width every new widget starts with.
+TEST(MarkdownTextViewWidth, ABodyIsMeasuredOnlyAtTheWidthItIsGiven)
+{
+    QWidget card;
+    auto *view = new MarkdownTextView(QStringLiteral("前言\n\n| 列一 | 列二 |\n|---|---|\n| 一 | 二 |"), {}, &card);
+    EXPECT_EQ(view->tableContainerWidth(), 0);
+    view->setText(view->text() + QStringLiteral("\n\n后文"));
+    EXPECT_EQ(view->tableContainerWidth(), 0);
+
+    auto *column = new QVBoxLayout(&card);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(view);
+    card.resize(420, 300);
+    card.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    EXPECT_EQ(view->width(), 420);
+    EXPECT_EQ(view->tableContainerWidth(), 420);
+    view->setText(view->text() + QStringLiteral("\n\n再一段"));
+    EXPECT_EQ(view->tableContainerWidth(), 420) << "a view that has its width keeps its table at it";
 }
 
 TEST(MarkdownLinkOpener, OnlyWebAndMailLinksOpen)

@@ -211,26 +211,38 @@ TEST_F(MarkdownTextViewTest, TheHeightFollowsTheWidth)
     EXPECT_EQ(view->sizeHint().height(), view->heightForWidth(view->width()));
 }
 
-// A body in a widget still being built (a card) is measured once its layout gives it a
-// width, never at the width every new widget starts with.
-TEST(MarkdownTextViewWidth, ABodyIsMeasuredOnlyAtTheWidthItIsGiven)
+// A body in a widget still being built (a card) is measured once it is shown at its width,
+// never at the width its unshown parents have meanwhile.
+TEST(MarkdownTextViewWidth, ABodyIsMeasuredOnlyAtTheWidthItIsShownAt)
 {
+    // As in a card: the body's own column is made visible before the card has a width.
     QWidget card;
-    auto *view = new MarkdownTextView(QStringLiteral("前言\n\n| 列一 | 列二 |\n|---|---|\n| 一 | 二 |"), {}, &card);
-    EXPECT_EQ(view->tableContainerWidth(), 0);
-    view->setText(view->text() + QStringLiteral("\n\n后文"));
+    auto *content = new QWidget(&card);
+    auto *stack = new QVBoxLayout(content);
+    stack->setContentsMargins(0, 0, 0, 0);
+    auto *view = new MarkdownTextView(QString(), {}, content);
+    stack->addWidget(view);
+    content->setVisible(true);
+    view->setText(QStringLiteral("前言\n\n| 列一 | 列二 |\n|---|---|\n| 一 | 二 |"));
     EXPECT_EQ(view->tableContainerWidth(), 0);
 
     auto *column = new QVBoxLayout(&card);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(view);
+    column->addWidget(content);
     card.resize(420, 300);
     card.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
     EXPECT_EQ(view->width(), 420);
     EXPECT_EQ(view->tableContainerWidth(), 420);
-    view->setText(view->text() + QStringLiteral("\n\n再一段"));
-    EXPECT_EQ(view->tableContainerWidth(), 420) << "a view that has its width keeps its table at it";
+    auto *table = qobject_cast<SidewaysScrollArea *>(view->hostedWidget(1));
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->width(), 420);
+
+    // Shown, a new text is laid out at once, at the width it has.
+    view->setText(view->text() + QStringLiteral("\n\n后文"));
+    table = qobject_cast<SidewaysScrollArea *>(view->hostedWidget(1));
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->width(), 420);
 }
 
 TEST(MarkdownLinkOpener, OnlyWebAndMailLinksOpen)

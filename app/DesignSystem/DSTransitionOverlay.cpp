@@ -9,6 +9,19 @@
 
 namespace {
 
+// The part of `widget` its window shows, in its own coordinates: its rectangle cut by every
+// ancestor's.
+QRect shownPart(const QWidget *widget)
+{
+    QRect shown = widget->rect();
+    QPoint offset;
+    for (const QWidget *child = widget; !child->isWindow() && child->parentWidget(); child = child->parentWidget()) {
+        offset += child->pos();
+        shown &= child->parentWidget()->rect().translated(-offset);
+    }
+    return shown;
+}
+
 int longestDelayOf(const QList<DSTransitionOverlay::Piece> &pieces)
 {
     qint64 longest = 0;
@@ -50,14 +63,16 @@ QPixmap DSTransitionOverlay::snapshot(QWidget *stage)
     return pictureOf(stage);
 }
 
-QPixmap DSTransitionOverlay::pictureOf(QWidget *widget)
+QPixmap DSTransitionOverlay::pictureOf(QWidget *widget, const QRect &part)
 {
     // Only what the widget and its children paint: the stage shows through around them.
+    const QRect source = part.isNull() ? widget->rect() : part;
     const qreal ratio = widget->devicePixelRatioF();
-    QPixmap pixmap(widget->size() * ratio);
+    QPixmap pixmap(source.size() * ratio);
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
-    widget->render(&pixmap, QPoint(), QRegion(), QWidget::DrawChildren);
+    if (!source.isEmpty())
+        widget->render(&pixmap, QPoint(), QRegion(source), QWidget::DrawChildren);
     return pixmap;
 }
 
@@ -65,7 +80,12 @@ DSTransitionOverlay *DSTransitionOverlay::crossFade(QWidget *stage, const DS::An
 {
     if (!stage || !stage->isVisible())
         return nullptr;
-    return crossFade(stage, snapshot(stage), animation);
+    // Only the part on screen is pictured: a stage far taller than its window (a card unfolded
+    // over a long body) would otherwise be laid out and drawn whole, the hidden rest too.
+    const QRect shown = shownPart(stage);
+    DSTransitionOverlay *overlay = crossFade(stage, pictureOf(stage, shown), animation);
+    overlay->m_stageOrigin = shown.topLeft();
+    return overlay;
 }
 
 DSTransitionOverlay *DSTransitionOverlay::crossFade(QWidget *stage, const QPixmap &stageBefore,
@@ -231,7 +251,7 @@ void DSTransitionOverlay::paintEvent(QPaintEvent *event)
     painter.setClipRegion(m_clip.isNull() ? event->region() : event->region() & m_clip);
     if (m_kind == Kind::crossFade) {
         painter.setOpacity(1.0 - pieceProgress(0));
-        painter.drawPixmap(0, 0, m_stagePicture);
+        painter.drawPixmap(m_stageOrigin, m_stagePicture);
         return;
     }
     if (m_kind == Kind::enter) {

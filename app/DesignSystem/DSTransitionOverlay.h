@@ -37,7 +37,8 @@ public:
     static QPixmap snapshot(QWidget *stage);
 
     // The stage's present look fades out over whatever it shows next: call just before the
-    // change. Nothing happens (and null is returned) while the stage is hidden.
+    // change. Only the part of the stage its window shows is pictured. Nothing happens (and
+    // null is returned) while the stage is hidden.
     static DSTransitionOverlay *crossFade(QWidget *stage, const DS::Animation &animation);
     // The same from `stageBefore`, the stage's look taken through a parent that paints the
     // background (for a stage that paints none of its own): the old look covers the new one
@@ -92,7 +93,8 @@ private:
     };
 
     DSTransitionOverlay(QWidget *stage, Kind kind, const DS::Animation &animation, int longestDelay);
-    static QPixmap pictureOf(QWidget *widget);
+    // What `widget` paints inside `part` (the whole widget for a null one).
+    static QPixmap pictureOf(QWidget *widget, const QRect &part = QRect());
     static DSTransitionOverlay *make(QWidget *stage, Kind kind, const QList<Piece> &pieces,
                                      const DS::Animation &animation);
     QRegion piecesRegion() const;
@@ -105,6 +107,8 @@ private:
     DS::Animation m_animation;
     int m_total;
     QPixmap m_stagePicture;
+    // Where the stage's picture goes: a cross-fade pictures only the part of the stage shown.
+    QPoint m_stageOrigin;
     QColor m_behind;
     QRect m_clip;
     QList<Picture> m_pieces;

@@ -3,9 +3,12 @@
 #include "DesignSystem/DSTransitionOverlay.h"
 #include "support/ManualAnimationClock.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -150,13 +153,24 @@ TEST_F(DSMotionTest, SpinnerTurnsOnlyWhileShown)
     EXPECT_FALSE(clock.isAnimating());
 }
 
-// A widget of one flat colour, so pictures of it are easy to tell apart.
+// A widget of one flat colour, so pictures of it are easy to tell apart; it keeps what it
+// was asked to paint.
 class Swatch : public QWidget {
 public:
     Swatch(QColor color, QWidget *parent) : QWidget(parent), m_color(color) {}
+    void setColor(QColor color)
+    {
+        m_color = color;
+        update();
+    }
+    QRegion painted;
 
 protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), m_color); }
+    void paintEvent(QPaintEvent *event) override
+    {
+        painted += event->region();
+        QPainter(this).fillRect(rect(), m_color);
+    }
 
 private:
     QColor m_color;
@@ -187,6 +201,36 @@ TEST_F(DSMotionTest, CrossFadeDrawsTheOldLookOverTheNewAndTakesNoClicks)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(fade.isNull()) << "the overlay goes when the fade ends";
     EXPECT_FALSE(clock.isAnimating());
+}
+
+TEST_F(DSMotionTest, CrossFadeOfATallStagePicturesOnlyWhatItsWindowShows)
+{
+    // A stage far taller than the view it scrolls in, scrolled into its middle.
+    QScrollArea view;
+    view.resize(200, 100);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *stage = new Swatch(Qt::white, nullptr);
+    view.setWidget(stage);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    stage->resize(view.viewport()->width(), 20000);
+    view.verticalScrollBar()->setValue(9000);
+    QCoreApplication::processEvents();
+    const QRect shown(QPoint(0, 9000), view.viewport()->size());
+    stage->painted = QRegion();
+
+    QPointer<DSTransitionOverlay> fade = DSTransitionOverlay::crossFade(stage, DS::Anims::contentFade());
+    ASSERT_TRUE(fade);
+    EXPECT_EQ(stage->painted.boundingRect(), shown) << "the hidden rest of the stage is never drawn";
+
+    // The old look covers the new one where it was shown.
+    stage->setColor(Qt::black);
+    EXPECT_EQ(view.viewport()->grab().toImage().pixelColor(20, 50), QColor(Qt::white));
+    clock.advance(250ms);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(fade.isNull());
+    EXPECT_EQ(view.viewport()->grab().toImage().pixelColor(20, 50), QColor(Qt::black));
 }
 
 TEST_F(DSMotionTest, PiecesEnterAndLeaveByPictureWhileTheLiveWidgetsSitStill)

@@ -37,6 +37,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -420,7 +421,7 @@ QSize MemoCardView::sizeHint() const
     return QSize(hint.width(), heightForWidth(std::max(hint.width(), 320)));
 }
 
-void MemoCardView::paintEvent(QPaintEvent *)
+void MemoCardView::paintEvent(QPaintEvent *event)
 {
     if (DS::Theme::current() != m_theme) {
         // Labels keep their colours: they take the new theme at the next turn.
@@ -438,6 +439,13 @@ void MemoCardView::paintEvent(QPaintEvent *)
     shape = QRectF(centre.x() - shape.width() * scale / 2, centre.y() - shape.height() * scale / 2,
                    shape.width() * scale, shape.height() * scale)
                 .translated(0, DSMotion::mix(resting.yOffset(), lifted.yOffset(), lift));
+    // A card unfolded over a long body is far taller than the window: its shape and shadow are
+    // drawn only near what is exposed, cut far enough beyond it that the cut ends, rounded like
+    // the real ones, stay out of sight.
+    const qreal reach = CardShadowPixmap::topReach(true) + CardShadowPixmap::bottomReach(true)
+        + 2 * CardShadowModifier::cornerRadius + 2;
+    shape.setTop(std::max(shape.top(), event->rect().top() - reach));
+    shape.setBottom(std::min(shape.bottom(), event->rect().bottom() + 1 + reach));
 
     QPainter painter(this);
     // The shadow's pieces meet without seams only on whole pixels.

@@ -868,14 +868,13 @@ void FocusMemoEditorModel::restoreFocusDraftIfNeeded()
     d->copy.attachments = draft->attachments;
     d->copy.audioTranscripts = draft->audioTranscripts;
     d->copy.originalNames = draft->originalNames;
-    d->bodyWordCount = TextStats::meaningfulCount(d->copy.bodyText);
-    d->detectedLinks = LinkDetector::links(d->copy.bodyText);
     Q_EMIT bodyTextChanged(d->copy.bodyText);
     Q_EMIT tagsChanged();
     Q_EMIT moodChanged();
     Q_EMIT attachmentsChanged();
     Q_EMIT audioTranscriptsChanged();
-    Q_EMIT textMetricsChanged();
+    // A long draft is counted on the worker pool like any long text.
+    measureText(d->copy.bodyText);
     if (d->recorder)
         d->recorder->setActiveDraftRecordingPath(draft->activeRecordingPath);
     if (draft->activeRecordingPath)

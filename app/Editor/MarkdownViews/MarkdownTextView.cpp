@@ -119,8 +119,12 @@ void MarkdownTextView::install(const QList<MarkdownBlock> &blocks, std::shared_p
         m_hosted.insert(i, widget);
         widget->show();
     }
-    if (width() > 0)
+    // A hidden view (a card being built) is laid out when it is shown at its width, not at
+    // whatever width its unshown parents have meanwhile.
+    if (isVisible())
         placeHostedWidgets();
+    else
+        m_placePending = true;
     updateGeometry();
     update();
 }
@@ -240,6 +244,7 @@ QSize MarkdownTextView::sizeHint() const
 
 void MarkdownTextView::placeHostedWidgets()
 {
+    m_placePending = false;
     m_tableContainerWidth = width();
     layoutTo(width());
     if (m_lazy) {
@@ -292,6 +297,8 @@ void MarkdownTextView::resizeEvent(QResizeEvent *event)
 void MarkdownTextView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (m_placePending)
+        placeHostedWidgets();
     makeReleasedDiagramViews();
 }
 

@@ -96,6 +96,8 @@ private:
     int m_paintedFirst = 0;
     int m_paintedLast = -1;
     bool m_syncPending = false;
+    // Hidden when its blocks came in: the child widgets are placed when it is shown.
+    bool m_placePending = false;
     bool m_parsing = false;
     // Raised by every parse started; an older parse's blocks are dropped.
     quint64 m_parseGeneration = 0;

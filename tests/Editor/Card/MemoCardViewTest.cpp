@@ -10,18 +10,21 @@
 #include "Editor/Card/MemoCardToolbar.h"
 #include "Editor/Card/MemoLinkChip.h"
 #include "Editor/MarkdownViews/MarkdownTextView.h"
-#include "FakeSpeechServices.h"
 #include "Editor/MarkdownViews/PlainLabel.h"
+#include "FakeSpeechServices.h"
 #include "LongMemoBody.h"
 #include "support/ManualScheduler.h"
 
 #include <QDialog>
 #include <QEnterEvent>
 #include <QMenu>
+#include <QPaintEngine>
+#include <QPainterPath>
 #include <QShortcut>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -361,6 +364,70 @@ TEST_F(MemoCardViewTest, LabelsTakeTheColoursOfANewTheme)
     QApplication::processEvents();
     EXPECT_EQ(empty->palette().color(QPalette::WindowText), DS::Theme(DS::Theme::ink).palette().tertiaryText);
     DS::Theme::store(DS::Theme::morning);
+}
+
+// A paint device that keeps the height of the tallest shape or picture drawn on it.
+class TallestShapeDevice : public QPaintDevice {
+public:
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    qreal tallest() const { return m_engine.tallest; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+        case PdmHeight: return 4000;
+        case PdmWidthMM:
+        case PdmHeightMM: return 1000;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDepth: return 32;
+        case PdmNumColors: return std::numeric_limits<int>::max();
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    struct Engine : QPaintEngine {
+        Engine() : QPaintEngine(AllFeatures) {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPath(const QPainterPath &path) override { keep(path.boundingRect()); }
+        void drawPolygon(const QPointF *points, int count, PolygonDrawMode) override
+        {
+            keep(QPolygonF(QList<QPointF>(points, points + count)).boundingRect());
+        }
+        void drawRects(const QRectF *rects, int count) override
+        {
+            for (int i = 0; i < count; ++i)
+                keep(rects[i]);
+        }
+        void drawPixmap(const QRectF &target, const QPixmap &, const QRectF &) override { keep(target); }
+        Type type() const override { return User; }
+        void keep(const QRectF &drawn) { tallest = std::max(tallest, drawn.height()); }
+        qreal tallest = 0;
+    };
+    mutable Engine m_engine;
+};
+
+TEST(MemoCardPaintTest, ATallCardDrawsItsShapeOnlyNearWhatIsExposed)
+{
+    // A card unfolded over a long body, far taller than any window, of which a band in the
+    // middle is painted.
+    ManualScheduler clock;
+    MemoCardView card(inputsFor(1, longMemoBody()), nullptr, clock.scheduler());
+    card.setAttribute(Qt::WA_DontShowOnScreen);
+    card.resize(520, 40000);
+    TallestShapeDevice device;
+    card.render(&device, QPoint(), QRegion(0, 20000, 520, 300), QWidget::RenderFlags());
+    EXPECT_GT(device.tallest(), 0) << "the card drew its shape";
+    EXPECT_LT(device.tallest(), 1000) << "nothing is drawn over the card's whole height";
 }
 
 } // namespace

@@ -262,4 +262,15 @@ TEST_F(FocusEditorTest, ALongTextIsCountedAndSearchedForLinksOffTheMainThread)
     Background::waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(editor->detectedLinks().size(), 2);
+
+    // The same long text brought back from its draft.
+    const QString typed = editor->bodyText();
+    closeWindow();
+    open(*onDisk(today, 1));
+    ASSERT_EQ(editor->bodyText(), typed);
+    EXPECT_TRUE(editor->detectedLinks().isEmpty()) << "the draft is not searched on the main thread";
+    Background::waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor->bodyWordCount(), TextStats::meaningfulCount(typed));
+    EXPECT_EQ(editor->detectedLinks().size(), 2);
 }

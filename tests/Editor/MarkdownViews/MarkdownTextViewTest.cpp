@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -208,6 +209,40 @@ TEST_F(MarkdownTextViewTest, TheHeightFollowsTheWidth)
     show(QString(400, QChar(0x5b57)));
     EXPECT_GT(view->heightForWidth(200), view->heightForWidth(600));
     EXPECT_EQ(view->sizeHint().height(), view->heightForWidth(view->width()));
+}
+
+// A body in a widget still being built (a card) is measured once it is shown at its width,
+// never at the width its unshown parents have meanwhile.
+TEST(MarkdownTextViewWidth, ABodyIsMeasuredOnlyAtTheWidthItIsShownAt)
+{
+    // As in a card: the body's own column is made visible before the card has a width.
+    QWidget card;
+    auto *content = new QWidget(&card);
+    auto *stack = new QVBoxLayout(content);
+    stack->setContentsMargins(0, 0, 0, 0);
+    auto *view = new MarkdownTextView(QString(), {}, content);
+    stack->addWidget(view);
+    content->setVisible(true);
+    view->setText(QStringLiteral("前言\n\n| 列一 | 列二 |\n|---|---|\n| 一 | 二 |"));
+    EXPECT_EQ(view->tableContainerWidth(), 0);
+
+    auto *column = new QVBoxLayout(&card);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(content);
+    card.resize(420, 300);
+    card.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    EXPECT_EQ(view->width(), 420);
+    EXPECT_EQ(view->tableContainerWidth(), 420);
+    auto *table = qobject_cast<SidewaysScrollArea *>(view->hostedWidget(1));
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->width(), 420);
+
+    // Shown, a new text is laid out at once, at the width it has.
+    view->setText(view->text() + QStringLiteral("\n\n后文"));
+    table = qobject_cast<SidewaysScrollArea *>(view->hostedWidget(1));
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->width(), 420);
 }
 
 TEST(MarkdownLinkOpener, OnlyWebAndMailLinksOpen)

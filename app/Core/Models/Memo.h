@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/HeaderText.h"
 #include "Core/Models/MemoFrontmatter.h"
 
 #include <QDateTime>
@@ -12,18 +13,18 @@
 // part in equality or hashing; `memoId` is the permanent identity stored in the file.
 struct Memo {
     QUuid id = QUuid::createUuid();
-    std::optional<QString> memoId;
+    HeaderText memoId;
     std::optional<qint64> schemaVersion;
-    std::optional<QString> createdAt;
-    std::optional<QString> updatedAt;
+    HeaderText createdAt;
+    HeaderText updatedAt;
     std::optional<QString> source;
     std::optional<QString> sourceId;
     int seqNumber = 0;
+    bool pinned = false;
+    bool lockedOnTop = false;
     QString time;
     QStringList tags;
     std::optional<qint64> mood;
-    bool pinned = false;
-    bool lockedOnTop = false;
     QString body;
     QStringList attachments;
     TextMap attachmentDescriptions;

@@ -258,3 +258,65 @@ TEST(Memo, DecodingTheKeyedFormNeedsEveryRequiredKeyWithItsType)
         EXPECT_EQ(error, u(c.error)) << c.key;
     }
 }
+
+// The id and the timestamps are held compactly only in the forms this application writes;
+// every text a file may hold is read, compared, encoded and written back exactly.
+TEST(Memo, KeepsEveryFormOfItsIdAndTimestampsExactly)
+{
+    const struct {
+        QString text;
+        bool compact;
+    } cases[] = {
+        {QStringLiteral("memo_0123456789abcdef0123456789abcdef"), true},
+        {QStringLiteral("memo_00000000000000000000000000000000"), true},
+        {QStringLiteral("memo_0123456789ABCDEF0123456789abcdef"), false},
+        {QStringLiteral("note_0123456789abcdef0123456789abcdef"), false},
+        {QStringLiteral("memo_0123456789abcdef0123456789abcde"), false},
+        {QStringLiteral("memo_0123456789abcdef0123456789abcdef0"), false},
+        {QStringLiteral("memo_0123456789abcdeg0123456789abcdef"), false},
+        {QStringLiteral("2020-01-01T16:36:00Z"), true},
+        {QStringLiteral("2024-03-05T09:30:12+08:00"), true},
+        {QStringLiteral("1999-12-31T23:59:59-05:30"), true},
+        {QStringLiteral("2024-03-05T09:30:12+00:00"), true},
+        {QStringLiteral("2024-03-05T09:30:12-00:00"), true},
+        {QStringLiteral("0000-99-99T99:99:99+99:99"), true},
+        {QStringLiteral("2024-03-05T09:30:12.250Z"), false},
+        {QStringLiteral("2024-03-05T09:30:12.250+08:00"), false},
+        {QStringLiteral("2024-03-05T09:30:12z"), false},
+        {QStringLiteral("2024-03-05t09:30:12Z"), false},
+        {QStringLiteral("2024-03-05 09:30:12Z"), false},
+        {QStringLiteral("2024-03-05T09:30:12+0800"), false},
+        {QStringLiteral("2024-03-05T09:30:12+08"), false},
+        {QStringLiteral("2024-03-05T09:30Z"), false},
+        {QStringLiteral("2024-03-05T09:30:12"), false},
+        {u("２０２４-03-05T09:30:12Z"), false},
+        {u("memo_0123456789abcdef0123456789abcdeé"), false},
+        {QString(), false},
+    };
+    for (const auto &c : cases) {
+        const std::string name = c.text.toStdString();
+        MemoFrontmatter header;
+        header.memoId = header.createdAt = header.updatedAt = c.text;
+        const QString file = MemoFrontmatterParser::serialize(header, QStringLiteral("body"));
+        const MemoFrontmatterParser::ParsedMemo parsed = MemoFrontmatterParser::parse(file);
+        const Memo memo = Memo::fromFrontmatter(parsed.frontmatter, parsed.body, 1);
+
+        EXPECT_EQ(memo.memoId.isCompact(), c.compact) << name;
+        EXPECT_EQ(memo.createdAt.isCompact(), c.compact) << name;
+        EXPECT_EQ(*memo.memoId, c.text) << name;
+        EXPECT_EQ(memo.updatedAt.value_or(QStringLiteral("absent")), c.text) << name;
+        EXPECT_EQ(MemoFrontmatterParser::serialize(memo.frontmatter(), memo.body), file) << name;
+        EXPECT_EQ(memo.frontmatter(), header) << name;
+        EXPECT_EQ(memo.toJson().value(QStringLiteral("createdAt")).toString(), c.text) << name;
+        EXPECT_EQ(Memo::fromJson(memo.toJson()), memo) << name;
+        EXPECT_EQ(qHash(memo), qHash(Memo::fromFrontmatter(header, QStringLiteral("body"), 1))) << name;
+    }
+
+    // Absent stays absent.
+    const MemoFrontmatterParser::ParsedMemo parsed = MemoFrontmatterParser::parse(
+        MemoFrontmatterParser::serialize(MemoFrontmatter(), QStringLiteral("body")));
+    const Memo memo = Memo::fromFrontmatter(parsed.frontmatter, parsed.body, 1);
+    EXPECT_FALSE(memo.memoId || memo.createdAt || memo.updatedAt);
+    EXPECT_FALSE(memo.toJson().contains(QStringLiteral("memoId")));
+    EXPECT_EQ(memo.frontmatter(), parsed.frontmatter);
+}

@@ -6,9 +6,10 @@
 
 // An optional text of a memo's header that costs no string of its own when it has one of
 // the forms this application writes: a memo id ("memo_" and 32 lower-case hexadecimal
-// digits) is kept as its 16 bytes, a timestamp ("2024-03-05T09:30:00+08:00", or "Z" for
-// the offset) as its packed numbers. Any other text is kept as it is. Either way the text
-// read back is exactly the one stored, so a header read and written again is unchanged.
+// digits of a random UUID, whose 17th digit is 8, 9, a or b) is kept as its 16 bytes, a
+// timestamp ("2024-03-05T09:30:00+08:00", or "Z" for the offset) as its packed numbers.
+// Any other text is kept as it is. Either way the text read back is exactly the one
+// stored, so a header read and written again is unchanged. Sixteen bytes in every form.
 //
 // Reads like std::optional<QString>, except that the text is made when asked for: `*`,
 // value() and value_or() give a QString by value.
@@ -24,7 +25,7 @@ public:
     HeaderText &operator=(HeaderText &&other) noexcept;
     ~HeaderText();
 
-    bool has_value() const { return m_form != Form::absent; }
+    bool has_value() const { return form() != Form::absent; }
     explicit operator bool() const { return has_value(); }
     void reset();
 
@@ -41,7 +42,7 @@ public:
     operator std::optional<QString>() const { return toOptional(); }
 
     // Whether the text has no string of its own.
-    bool isCompact() const { return m_form == Form::memoId || m_form == Form::timestamp; }
+    bool isCompact() const { return form() == Form::memoId || form() == Form::timestamp; }
 
     // Exact comparison of the texts (as on std::optional<QString>), without making them.
     friend bool operator==(const HeaderText &a, const HeaderText &b);
@@ -50,17 +51,19 @@ public:
     friend bool operator==(const HeaderText &a, std::nullopt_t) { return !a.has_value(); }
 
 private:
-    enum class Form : quint8 { absent, memoId, timestamp, other };
+    // Kept in the top two bits of the second word: those of a memo id are always 10 (the
+    // UUID variant), which leaves the other three values for the other forms.
+    enum class Form : quint8 { absent = 0, timestamp = 1, memoId = 2, other = 3 };
 
-    // The compact form of `text` into `bits`, or Form::other.
-    static Form pack(QStringView text, quint64 (&bits)[2]);
+    Form form() const { return Form(m_words[1] >> 62); }
+    const QString &otherText() const { return *reinterpret_cast<const QString *>(m_words[0]); }
+    // The compact form of `text` into `words`, or Form::other.
+    static Form pack(QStringView text, quint64 (&words)[2]);
     void copyFrom(const HeaderText &other);
 
-    union {
-        quint64 m_bits[2] = {0, 0};
-        QString *m_other; // owned, for Form::other
-    };
-    Form m_form = Form::absent;
+    // Memo id: its digits, 64 bits a word. Timestamp: its packed numbers in the second
+    // word. Other: an owned QString's address in the first word.
+    quint64 m_words[2] = {0, 0};
 };
 
 Q_DECLARE_TYPEINFO(HeaderText, Q_RELOCATABLE_TYPE);

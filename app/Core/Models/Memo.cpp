@@ -148,7 +148,7 @@ Memo Memo::fromFrontmatter(MemoFrontmatter &&frontmatter, QString &&body, int se
     memo.createdAt = frontmatter.createdAt;
     memo.updatedAt = frontmatter.updatedAt;
     memo.source = std::move(frontmatter.source);
-    memo.sourceId = std::move(frontmatter.sourceId);
+    memo.sourceId = frontmatter.sourceId;
     memo.seqNumber = seqNumber;
     memo.time = std::move(frontmatter.time);
     memo.tags = std::move(frontmatter.tags);
@@ -171,7 +171,7 @@ MemoFrontmatter Memo::frontmatter() const
     header.createdAt = createdAt.toOptional();
     header.updatedAt = updatedAt.toOptional();
     header.source = source;
-    header.sourceId = sourceId;
+    header.sourceId = sourceId.toOptional();
     header.time = time;
     header.tags = tags;
     header.mood = mood;
@@ -214,7 +214,7 @@ bool Memo::operator==(const Memo &other) const
     using RecordEqualityKit::equal;
     return seqNumber == other.seqNumber && schemaVersion == other.schemaVersion && equalText(memoId, other.memoId)
         && equalText(createdAt, other.createdAt) && equalText(updatedAt, other.updatedAt) && equal(source, other.source)
-        && equal(sourceId, other.sourceId) && equal(time, other.time) && equal(tags, other.tags) && mood == other.mood
+        && equalText(sourceId, other.sourceId) && equal(time, other.time) && equal(tags, other.tags) && mood == other.mood
         && pinned == other.pinned && lockedOnTop == other.lockedOnTop && equal(attachments, other.attachments)
         && equal(attachmentDescriptions, other.attachmentDescriptions) && equal(originalNames, other.originalNames)
         && equal(audioTranscripts, other.audioTranscripts) && equal(body, other.body);

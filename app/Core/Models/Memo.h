@@ -18,7 +18,7 @@ struct Memo {
     HeaderText createdAt;
     HeaderText updatedAt;
     std::optional<QString> source;
-    std::optional<QString> sourceId;
+    HeaderText sourceId;
     int seqNumber = 0;
     bool pinned = false;
     bool lockedOnTop = false;

@@ -4,7 +4,7 @@
 
 namespace {
 
-const QString compactId = QStringLiteral("memo_0123456789abcdef0123456789abcdef");
+const QString compactId = QStringLiteral("memo_0123456789abcdef8123456789abcdef");
 const QString compactTime = QStringLiteral("2024-03-05T09:30:12+08:00");
 const QString otherText = QStringLiteral("2024-03-05T09:30:12.5Z");
 
@@ -47,4 +47,5 @@ TEST(HeaderText, ComparesAndCopiesLikeAnOptionalString)
     EXPECT_THROW((void)HeaderText().value(), std::bad_optional_access);
     EXPECT_EQ(HeaderText().value_or(QStringLiteral("x")), QStringLiteral("x"));
     EXPECT_FALSE(HeaderText(compactTime)->isEmpty());
+    EXPECT_TRUE(HeaderText(compactId).isCompact() && HeaderText(compactTime).isCompact());
 }

@@ -267,8 +267,11 @@ TEST(Memo, KeepsEveryFormOfItsIdAndTimestampsExactly)
         QString text;
         bool compact;
     } cases[] = {
-        {QStringLiteral("memo_0123456789abcdef0123456789abcdef"), true},
-        {QStringLiteral("memo_00000000000000000000000000000000"), true},
+        {QStringLiteral("memo_0123456789ab4def8123456789abcdef"), true},
+        {QStringLiteral("memo_00000000000000008000000000000000"), true},
+        {QStringLiteral("memo_ffffffffffffffffbfffffffffffffff"), true},
+        {QStringLiteral("memo_0123456789abcdef0123456789abcdef"), false},
+        {QStringLiteral("memo_0123456789abcdefc123456789abcdef"), false},
         {QStringLiteral("memo_0123456789ABCDEF0123456789abcdef"), false},
         {QStringLiteral("note_0123456789abcdef0123456789abcdef"), false},
         {QStringLiteral("memo_0123456789abcdef0123456789abcde"), false},

@@ -74,6 +74,12 @@ void insertOptional(QJsonObject &object, const QString &key, const HeaderText &v
         object.insert(key, *value);
 }
 
+void insertOptional(QJsonObject &object, const QString &key, const HeaderNumber &value)
+{
+    if (value)
+        object.insert(key, *value);
+}
+
 // Canonical equivalence of two header texts. The compact forms are ASCII in a fixed shape,
 // for which it is plain equality; only other texts are made and compared as strings.
 bool equalText(const HeaderText &a, const HeaderText &b)
@@ -166,7 +172,7 @@ Memo Memo::fromFrontmatter(MemoFrontmatter &&frontmatter, QString &&body, int se
 MemoFrontmatter Memo::frontmatter() const
 {
     MemoFrontmatter header;
-    header.schemaVersion = schemaVersion;
+    header.schemaVersion = schemaVersion.toOptional();
     header.memoId = memoId.toOptional();
     header.createdAt = createdAt.toOptional();
     header.updatedAt = updatedAt.toOptional();
@@ -174,7 +180,7 @@ MemoFrontmatter Memo::frontmatter() const
     header.sourceId = sourceId.toOptional();
     header.time = time;
     header.tags = tags;
-    header.mood = mood;
+    header.mood = mood.toOptional();
     header.pinned = pinned;
     header.lockedOnTop = lockedOnTop;
     header.attachments = attachments;

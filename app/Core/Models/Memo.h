@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Models/HeaderNumber.h"
 #include "Core/Models/HeaderText.h"
 #include "Core/Models/MemoFrontmatter.h"
 
@@ -14,7 +15,7 @@
 struct Memo {
     QUuid id = QUuid::createUuid();
     HeaderText memoId;
-    std::optional<qint64> schemaVersion;
+    HeaderNumber schemaVersion;
     HeaderText createdAt;
     HeaderText updatedAt;
     std::optional<QString> source;
@@ -24,7 +25,7 @@ struct Memo {
     bool lockedOnTop = false;
     QString time;
     QStringList tags;
-    std::optional<qint64> mood;
+    HeaderNumber mood;
     QString body;
     QStringList attachments;
     TextMap attachmentDescriptions;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -322,4 +323,34 @@ TEST(Memo, KeepsEveryFormOfItsIdAndTimestampsExactly)
     EXPECT_FALSE(memo.memoId || memo.createdAt || memo.updatedAt);
     EXPECT_FALSE(memo.toJson().contains(QStringLiteral("memoId")));
     EXPECT_EQ(memo.frontmatter(), parsed.frontmatter);
+}
+
+// The schema version and the mood are held in one word up to 2^62 in size and apart
+// beyond; either way a file's number is read, compared, encoded and written back exactly.
+TEST(Memo, KeepsEveryHeaderNumberExactly)
+{
+    const qint64 limit = qint64(1) << 62;
+    const qint64 numbers[] = {0,         1,         -1,        5,  limit - 1, -limit, limit, -limit - 1,
+                              std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()};
+    for (const qint64 number : numbers) {
+        MemoFrontmatter header;
+        header.schemaVersion = header.mood = number;
+        const QString file = MemoFrontmatterParser::serialize(header, QStringLiteral("body"));
+        const MemoFrontmatterParser::ParsedMemo parsed = MemoFrontmatterParser::parse(file);
+        const Memo memo = Memo::fromFrontmatter(parsed.frontmatter, parsed.body, 1);
+
+        EXPECT_EQ(*memo.mood, number);
+        EXPECT_EQ(memo.schemaVersion.value_or(7), number);
+        EXPECT_EQ(MemoFrontmatterParser::serialize(memo.frontmatter(), memo.body), file) << number;
+        // The keyed form carries numbers as JSON does, exactly up to 2^53.
+        if (number >= -(qint64(1) << 53) && number <= qint64(1) << 53)
+            EXPECT_EQ(Memo::fromJson(memo.toJson()), memo) << number;
+        Memo copy = memo;
+        EXPECT_EQ(copy, memo) << number;
+        copy.mood = number == 0 ? 1 : 0;
+        EXPECT_NE(copy, memo) << number;
+        copy.mood.reset();
+        EXPECT_FALSE(copy.mood.has_value());
+        EXPECT_EQ(copy.frontmatter().mood, std::nullopt);
+    }
 }

@@ -68,6 +68,27 @@ void insertOptional(QJsonObject &object, const QString &key, const std::optional
         object.insert(key, *value);
 }
 
+void insertOptional(QJsonObject &object, const QString &key, const HeaderText &value)
+{
+    if (value)
+        object.insert(key, *value);
+}
+
+void insertOptional(QJsonObject &object, const QString &key, const HeaderNumber &value)
+{
+    if (value)
+        object.insert(key, *value);
+}
+
+// Canonical equivalence of two header texts. The compact forms are ASCII in a fixed shape,
+// for which it is plain equality; only other texts are made and compared as strings.
+bool equalText(const HeaderText &a, const HeaderText &b)
+{
+    if ((a && !a.isCompact()) || (b && !b.isCompact()))
+        return RecordEqualityKit::equal(a.toOptional(), b.toOptional());
+    return a == b;
+}
+
 // A map as a JSON object, each value through `toValue`.
 template <typename Map, typename ToValue>
 QJsonObject mapJson(const Map &map, ToValue toValue)
@@ -128,12 +149,12 @@ Memo Memo::fromFrontmatter(const MemoFrontmatter &frontmatter, const QString &bo
 Memo Memo::fromFrontmatter(MemoFrontmatter &&frontmatter, QString &&body, int seqNumber)
 {
     Memo memo;
-    memo.memoId = std::move(frontmatter.memoId);
+    memo.memoId = frontmatter.memoId;
     memo.schemaVersion = frontmatter.schemaVersion;
-    memo.createdAt = std::move(frontmatter.createdAt);
-    memo.updatedAt = std::move(frontmatter.updatedAt);
+    memo.createdAt = frontmatter.createdAt;
+    memo.updatedAt = frontmatter.updatedAt;
     memo.source = std::move(frontmatter.source);
-    memo.sourceId = std::move(frontmatter.sourceId);
+    memo.sourceId = frontmatter.sourceId;
     memo.seqNumber = seqNumber;
     memo.time = std::move(frontmatter.time);
     memo.tags = std::move(frontmatter.tags);
@@ -151,15 +172,15 @@ Memo Memo::fromFrontmatter(MemoFrontmatter &&frontmatter, QString &&body, int se
 MemoFrontmatter Memo::frontmatter() const
 {
     MemoFrontmatter header;
-    header.schemaVersion = schemaVersion;
-    header.memoId = memoId;
-    header.createdAt = createdAt;
-    header.updatedAt = updatedAt;
+    header.schemaVersion = schemaVersion.toOptional();
+    header.memoId = memoId.toOptional();
+    header.createdAt = createdAt.toOptional();
+    header.updatedAt = updatedAt.toOptional();
     header.source = source;
-    header.sourceId = sourceId;
+    header.sourceId = sourceId.toOptional();
     header.time = time;
     header.tags = tags;
-    header.mood = mood;
+    header.mood = mood.toOptional();
     header.pinned = pinned;
     header.lockedOnTop = lockedOnTop;
     header.attachments = attachments;
@@ -192,12 +213,17 @@ bool Memo::isHidden() const
     return tags.contains(hiddenTag);
 }
 
-// The stored header plus the number and the body; the header is compared before the
-// body, whose canonical comparison is the costly one.
+// The stored header (as MemoFrontmatter compares it) plus the number and the body; the
+// header is compared before the body, whose canonical comparison is the costly one.
 bool Memo::operator==(const Memo &other) const
 {
-    return seqNumber == other.seqNumber && frontmatter() == other.frontmatter()
-        && RecordEqualityKit::equal(body, other.body);
+    using RecordEqualityKit::equal;
+    return seqNumber == other.seqNumber && schemaVersion == other.schemaVersion && equalText(memoId, other.memoId)
+        && equalText(createdAt, other.createdAt) && equalText(updatedAt, other.updatedAt) && equal(source, other.source)
+        && equalText(sourceId, other.sourceId) && equal(time, other.time) && equal(tags, other.tags) && mood == other.mood
+        && pinned == other.pinned && lockedOnTop == other.lockedOnTop && equal(attachments, other.attachments)
+        && equal(attachmentDescriptions, other.attachmentDescriptions) && equal(originalNames, other.originalNames)
+        && equal(audioTranscripts, other.audioTranscripts) && equal(body, other.body);
 }
 
 size_t qHash(const Memo &memo, size_t seed)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Models/HeaderNumber.h"
+#include "Core/Models/HeaderText.h"
 #include "Core/Models/MemoFrontmatter.h"
 
 #include <QDateTime>
@@ -12,18 +14,18 @@
 // part in equality or hashing; `memoId` is the permanent identity stored in the file.
 struct Memo {
     QUuid id = QUuid::createUuid();
-    std::optional<QString> memoId;
-    std::optional<qint64> schemaVersion;
-    std::optional<QString> createdAt;
-    std::optional<QString> updatedAt;
+    HeaderText memoId;
+    HeaderNumber schemaVersion;
+    HeaderText createdAt;
+    HeaderText updatedAt;
     std::optional<QString> source;
-    std::optional<QString> sourceId;
+    HeaderText sourceId;
     int seqNumber = 0;
-    QString time;
-    QStringList tags;
-    std::optional<qint64> mood;
     bool pinned = false;
     bool lockedOnTop = false;
+    QString time;
+    QStringList tags;
+    HeaderNumber mood;
     QString body;
     QStringList attachments;
     TextMap attachmentDescriptions;

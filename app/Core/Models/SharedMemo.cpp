@@ -1,24 +1,18 @@
 #include "Core/Models/SharedMemo.h"
 
-SharedMemo::SharedMemo()
-    : m_memo(std::make_shared<Memo>())
-{
-}
+SharedMemo::SharedMemo() : m_memo(new Stored(Memo())) {}
 
-SharedMemo::SharedMemo(Memo memo)
-    : m_memo(std::make_shared<Memo>(std::move(memo)))
-{
-}
+SharedMemo::SharedMemo(Memo memo) : m_memo(new Stored(std::move(memo))) {}
 
 SharedMemo &SharedMemo::operator=(Memo memo)
 {
-    m_memo = std::make_shared<Memo>(std::move(memo));
+    m_memo = new Stored(std::move(memo));
     return *this;
 }
 
 Memo &SharedMemo::edit()
 {
-    if (m_memo.use_count() > 1)
-        m_memo = std::make_shared<Memo>(*m_memo);
-    return *m_memo;
+    // A copy made by QSharedData's copy: a new count of one and a copy of the memo.
+    m_memo.detach();
+    return m_memo->memo;
 }

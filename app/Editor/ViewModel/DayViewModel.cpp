@@ -31,7 +31,7 @@ bool hasAudioAttachment(const Memo &memo)
 
 bool sameIdentity(const Memo &a, const Memo &b)
 {
-    return a.memoId && b.memoId && *a.memoId == *b.memoId;
+    return a.memoId && a.memoId == b.memoId;
 }
 
 } // namespace

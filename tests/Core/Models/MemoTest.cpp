@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -256,5 +257,100 @@ TEST(Memo, DecodingTheKeyedFormNeedsEveryRequiredKeyWithItsType)
             error = e.message();
         }
         EXPECT_EQ(error, u(c.error)) << c.key;
+    }
+}
+
+// The id and the timestamps are held compactly only in the forms this application writes;
+// every text a file may hold is read, compared, encoded and written back exactly.
+TEST(Memo, KeepsEveryFormOfItsIdAndTimestampsExactly)
+{
+    const struct {
+        QString text;
+        bool compact;
+    } cases[] = {
+        {QStringLiteral("memo_0123456789ab4def8123456789abcdef"), true},
+        {QStringLiteral("memo_00000000000000008000000000000000"), true},
+        {QStringLiteral("memo_ffffffffffffffffbfffffffffffffff"), true},
+        {QStringLiteral("memo_0123456789abcdef0123456789abcdef"), false},
+        {QStringLiteral("memo_0123456789abcdefc123456789abcdef"), false},
+        {QStringLiteral("memo_0123456789ABCDEF0123456789abcdef"), false},
+        {QStringLiteral("note_0123456789abcdef0123456789abcdef"), false},
+        {QStringLiteral("memo_0123456789abcdef0123456789abcde"), false},
+        {QStringLiteral("memo_0123456789abcdef0123456789abcdef0"), false},
+        {QStringLiteral("memo_0123456789abcdeg0123456789abcdef"), false},
+        {QStringLiteral("2020-01-01T16:36:00Z"), true},
+        {QStringLiteral("2024-03-05T09:30:12+08:00"), true},
+        {QStringLiteral("1999-12-31T23:59:59-05:30"), true},
+        {QStringLiteral("2024-03-05T09:30:12+00:00"), true},
+        {QStringLiteral("2024-03-05T09:30:12-00:00"), true},
+        {QStringLiteral("0000-99-99T99:99:99+99:99"), true},
+        {QStringLiteral("2024-03-05T09:30:12.250Z"), false},
+        {QStringLiteral("2024-03-05T09:30:12.250+08:00"), false},
+        {QStringLiteral("2024-03-05T09:30:12z"), false},
+        {QStringLiteral("2024-03-05t09:30:12Z"), false},
+        {QStringLiteral("2024-03-05 09:30:12Z"), false},
+        {QStringLiteral("2024-03-05T09:30:12+0800"), false},
+        {QStringLiteral("2024-03-05T09:30:12+08"), false},
+        {QStringLiteral("2024-03-05T09:30Z"), false},
+        {QStringLiteral("2024-03-05T09:30:12"), false},
+        {u("２０２４-03-05T09:30:12Z"), false},
+        {u("memo_0123456789abcdef0123456789abcdeé"), false},
+        {QString(), false},
+    };
+    for (const auto &c : cases) {
+        const std::string name = c.text.toStdString();
+        MemoFrontmatter header;
+        header.memoId = header.createdAt = header.updatedAt = c.text;
+        const QString file = MemoFrontmatterParser::serialize(header, QStringLiteral("body"));
+        const MemoFrontmatterParser::ParsedMemo parsed = MemoFrontmatterParser::parse(file);
+        const Memo memo = Memo::fromFrontmatter(parsed.frontmatter, parsed.body, 1);
+
+        EXPECT_EQ(memo.memoId.isCompact(), c.compact) << name;
+        EXPECT_EQ(memo.createdAt.isCompact(), c.compact) << name;
+        EXPECT_EQ(*memo.memoId, c.text) << name;
+        EXPECT_EQ(memo.updatedAt.value_or(QStringLiteral("absent")), c.text) << name;
+        EXPECT_EQ(MemoFrontmatterParser::serialize(memo.frontmatter(), memo.body), file) << name;
+        EXPECT_EQ(memo.frontmatter(), header) << name;
+        EXPECT_EQ(memo.toJson().value(QStringLiteral("createdAt")).toString(), c.text) << name;
+        EXPECT_EQ(Memo::fromJson(memo.toJson()), memo) << name;
+        EXPECT_EQ(qHash(memo), qHash(Memo::fromFrontmatter(header, QStringLiteral("body"), 1))) << name;
+    }
+
+    // Absent stays absent.
+    const MemoFrontmatterParser::ParsedMemo parsed = MemoFrontmatterParser::parse(
+        MemoFrontmatterParser::serialize(MemoFrontmatter(), QStringLiteral("body")));
+    const Memo memo = Memo::fromFrontmatter(parsed.frontmatter, parsed.body, 1);
+    EXPECT_FALSE(memo.memoId || memo.createdAt || memo.updatedAt);
+    EXPECT_FALSE(memo.toJson().contains(QStringLiteral("memoId")));
+    EXPECT_EQ(memo.frontmatter(), parsed.frontmatter);
+}
+
+// The schema version and the mood are held in one word up to 2^62 in size and apart
+// beyond; either way a file's number is read, compared, encoded and written back exactly.
+TEST(Memo, KeepsEveryHeaderNumberExactly)
+{
+    const qint64 limit = qint64(1) << 62;
+    const qint64 numbers[] = {0,         1,         -1,        5,  limit - 1, -limit, limit, -limit - 1,
+                              std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()};
+    for (const qint64 number : numbers) {
+        MemoFrontmatter header;
+        header.schemaVersion = header.mood = number;
+        const QString file = MemoFrontmatterParser::serialize(header, QStringLiteral("body"));
+        const MemoFrontmatterParser::ParsedMemo parsed = MemoFrontmatterParser::parse(file);
+        const Memo memo = Memo::fromFrontmatter(parsed.frontmatter, parsed.body, 1);
+
+        EXPECT_EQ(*memo.mood, number);
+        EXPECT_EQ(memo.schemaVersion.value_or(7), number);
+        EXPECT_EQ(MemoFrontmatterParser::serialize(memo.frontmatter(), memo.body), file) << number;
+        // The keyed form carries numbers as JSON does, exactly up to 2^53.
+        if (number >= -(qint64(1) << 53) && number <= qint64(1) << 53)
+            EXPECT_EQ(Memo::fromJson(memo.toJson()), memo) << number;
+        Memo copy = memo;
+        EXPECT_EQ(copy, memo) << number;
+        copy.mood = number == 0 ? 1 : 0;
+        EXPECT_NE(copy, memo) << number;
+        copy.mood.reset();
+        EXPECT_FALSE(copy.mood.has_value());
+        EXPECT_EQ(copy.frontmatter().mood, std::nullopt);
     }
 }

@@ -151,9 +151,9 @@ TEST_F(SchemaMigratorTest, PresentFieldsStayAndEmptyOnesAreFilledAsTheirRuleSays
     EXPECT_EQ(step.apply(kept, context), kept);
 
     Memo blank = StorageTestKit::memo(1, QStringLiteral("blank"));
-    blank.memoId->clear();
+    blank.memoId = QString();
     blank.source->clear();
-    blank.createdAt->clear();
+    blank.createdAt = QString();
     blank.updatedAt.reset();
     blank.schemaVersion.reset();
     const Memo filled = step.apply(blank, context);

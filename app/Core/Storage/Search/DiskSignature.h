@@ -17,8 +17,17 @@ class DiskPaths;
 class DiskSignature {
 public:
     struct Key {
-        QDate day;
+        // The day's Julian day number: with the name's number, eight bytes, so an entry of a
+        // hundred thousand takes 32 bytes rather than 40.
+        qint32 day = 0;
         quint32 fileNameId = 0; // the file name's number in a process-wide table of names
+
+        Key() = default;
+        Key(const QDate &date, quint32 nameId)
+            : day(qint32(date.toJulianDay()))
+            , fileNameId(nameId)
+        {
+        }
 
         bool operator==(const Key &other) const = default;
         bool operator<(const Key &other) const

@@ -52,13 +52,14 @@ SearchKey SearchKey::of(const Memo &memo)
 {
     SearchKey searchKey;
     OwnKeys own;
+    bool bodyLowersAscii = false;
 
     QString bodyKey;
     switch (folding(memo.body, bodyKey)) {
     case Folding::none:
         break;
     case Folding::asciiOnly:
-        searchKey.m_bodyLowersAscii = true;
+        bodyLowersAscii = true;
         break;
     case Folding::other:
         own.body = bodyKey;
@@ -79,13 +80,13 @@ SearchKey SearchKey::of(const Memo &memo)
     if (!tagsAreKeys)
         own.tags = tagKeys;
 
-    searchKey.m_characters =
-        SearchTextKit::characterMask(own.body ? *own.body : memo.body, searchKey.m_bodyLowersAscii);
+    quint64 characters = SearchTextKit::characterMask(own.body ? *own.body : memo.body, bodyLowersAscii);
     for (const QString &tag : own.tags ? *own.tags : memo.tags)
-        searchKey.m_characters |= SearchTextKit::characterMask(tag);
+        characters |= SearchTextKit::characterMask(tag);
+    searchKey.m_characters = (characters & ~lowersAsciiBit) | (bodyLowersAscii ? lowersAsciiBit : 0);
 
     if (own.body || own.tags)
-        searchKey.m_ownKeys = std::make_shared<const OwnKeys>(std::move(own));
+        searchKey.m_ownKeys = new OwnKeys(std::move(own));
     return searchKey;
 }
 

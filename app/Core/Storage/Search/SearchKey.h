@@ -1,8 +1,9 @@
 #pragma once
 
+#include <QSharedData>
 #include <QString>
 #include <QStringList>
-#include <memory>
+#include <optional>
 
 struct Memo;
 
@@ -18,21 +19,24 @@ public:
     // `memo` is the memo this key was made of.
     const QString &body(const Memo &memo) const;
     // Whether body() stands for its key with A-Z lowered.
-    bool bodyLowersAscii() const { return m_bodyLowersAscii; }
+    bool bodyLowersAscii() const { return m_characters & lowersAsciiBit; }
     const QStringList &tags(const Memo &memo) const;
     // SearchTextKit::characterMask of the body's and the tags' keys together: a term whose
-    // mask has a bit this lacks is in neither.
-    quint64 characters() const { return m_characters; }
+    // mask has a bit this lacks is in neither. Its top bit is always set (that bit holds
+    // bodyLowersAscii()), so it never rules a term out.
+    quint64 characters() const { return m_characters | lowersAsciiBit; }
 
 private:
-    struct OwnKeys {
+    // Sixteen bytes a memo: the flag shares the word of the mask.
+    static constexpr quint64 lowersAsciiBit = quint64(1) << 63;
+
+    struct OwnKeys : QSharedData {
         std::optional<QString> body;
         std::optional<QStringList> tags;
     };
 
-    std::shared_ptr<const OwnKeys> m_ownKeys; // absent when every text serves as its key
+    QExplicitlySharedDataPointer<OwnKeys> m_ownKeys; // absent when every text serves as its key
     quint64 m_characters = 0;
-    bool m_bodyLowersAscii = false;
 };
 
 Q_DECLARE_TYPEINFO(SearchKey, Q_RELOCATABLE_TYPE);

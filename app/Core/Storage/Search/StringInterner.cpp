@@ -36,6 +36,7 @@ void StringInterner::internFieldsOf(Memo &memo)
     if (memo.source)
         memo.source = intern(*memo.source);
     memo.tags = intern(memo.tags);
-    if (memo.updatedAt && memo.createdAt && *memo.updatedAt == *memo.createdAt)
+    // Timestamps of the usual form hold no string to share.
+    if (memo.updatedAt && !memo.updatedAt.isCompact() && memo.updatedAt == memo.createdAt)
         memo.updatedAt = memo.createdAt;
 }

@@ -47,7 +47,12 @@ QList<MemoEntry> TimelineQueryStore::entries(const Test &test) const
             kept.append(entry);
     };
     if (m_searchIndex) {
-        for (const MemoEntry &entry : m_searchIndex->allMemoEntries())
+        // Sized once for the most it may keep: grown as it fills, a list of a hundred
+        // thousand would leave its earlier copies as holes in the heap. Room it does not
+        // fill is never touched.
+        const QList<MemoEntry> all = m_searchIndex->allMemoEntries();
+        kept.reserve(all.size());
+        for (const MemoEntry &entry : all)
             keep(entry);
         return kept;
     }

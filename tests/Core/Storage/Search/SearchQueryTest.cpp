@@ -1,6 +1,7 @@
 #include "Core/Models/Memo.h"
 #include "Core/Storage/Search/SearchKey.h"
 #include "Core/Storage/Search/SearchQuery.h"
+#include "Core/Storage/Search/SearchTextKit.h"
 
 #include <gtest/gtest.h>
 
@@ -137,5 +138,26 @@ TEST(SearchKey, KeepsAKeyOnlyWhereTheTextCannotServeAsOne)
         EXPECT_TRUE(matches(c.body.toUpper(), memo)) << c.body.toStdString();
         for (const QString &tag : c.tags)
             EXPECT_TRUE(matches(QLatin1Char('#') + tag.toUpper(), memo)) << tag.toStdString();
+    }
+}
+
+// The top bit of a key's character mask also holds whether the body lowers ASCII
+// capitals: a character whose bit that is must still be found, in either kind of body.
+TEST(SearchKey, FindsACharacterWhateverBitOfTheMaskItTakes)
+{
+    QString topBitCharacter;
+    for (char16_t c = 0x4E00; c < 0x9FFF && topBitCharacter.isEmpty(); ++c) {
+        if (SearchTextKit::characterMask(QString(QChar(c))) == quint64(1) << 63)
+            topBitCharacter = QChar(c);
+    }
+    ASSERT_FALSE(topBitCharacter.isEmpty());
+    QStringList terms = {topBitCharacter};
+    for (char c = 'a'; c <= 'z'; ++c)
+        terms.append(QString(QLatin1Char(c)));
+    for (const QString &term : terms) {
+        for (const QString &body : {term + QStringLiteral(" plain"), term + QStringLiteral(" Capital")}) {
+            EXPECT_TRUE(matches(term, memoWith(body))) << body.toStdString();
+            EXPECT_TRUE(matches(QLatin1Char('#') + term, memoWith(QString(), {term}))) << term.toStdString();
+        }
     }
 }

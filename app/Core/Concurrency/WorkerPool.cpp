@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <sys/resource.h>
 
 struct WorkerPool::Loop {
     qsizetype count = 0;
@@ -23,12 +25,32 @@ WorkerPool &WorkerPool::shared()
     return *pool;
 }
 
-WorkerPool::WorkerPool(unsigned workerCount)
-    : m_loopHelpers(workerCount > 0 ? workerCount - 1 : 0)
+WorkerPool &WorkerPool::bulk()
+{
+    // Never torn down, as the shared pool.
+    static WorkerPool *const pool = new WorkerPool(std::max(2u, std::thread::hardware_concurrency()), Priority::bulk);
+    return *pool;
+}
+
+void WorkerPool::lowerToBulkPriority()
+{
+    // On Linux the niceness belongs to the thread: this leaves every other thread alone.
+    errno = 0;
+    const int current = ::getpriority(PRIO_PROCESS, 0);
+    if (errno == 0 && current < bulkNiceness)
+        ::setpriority(PRIO_PROCESS, 0, bulkNiceness);
+}
+
+WorkerPool::WorkerPool(unsigned workerCount, Priority priority) : m_loopHelpers(workerCount > 0 ? workerCount - 1 : 0)
 {
     m_workers.reserve(workerCount);
-    for (unsigned i = 0; i < workerCount; ++i)
-        m_workers.emplace_back([this] { serve(); });
+    for (unsigned i = 0; i < workerCount; ++i) {
+        m_workers.emplace_back([this, priority] {
+            if (priority == Priority::bulk)
+                lowerToBulkPriority();
+            serve();
+        });
+    }
 }
 
 WorkerPool::~WorkerPool()

@@ -22,11 +22,23 @@ class WorkerPool {
 public:
     using Job = std::function<void()>;
 
+    // Bulk threads run long jobs nobody waits on frame by frame (a backup's snapshot) at a
+    // lower scheduling priority, so that with every core busy the window's thread still
+    // gets its turns.
+    enum class Priority { normal, bulk };
+    // The niceness bulk work runs at.
+    static constexpr int bulkNiceness = 10;
+
     static WorkerPool &shared();
+    // The process's bulk workers.
+    static WorkerPool &bulk();
+    // Lowers the calling thread (or a child process before it runs its program) to the bulk
+    // priority; never raises it.
+    static void lowerToBulkPriority();
 
     // A loop is helped by at most workerCount - 1 workers: with its caller, that keeps
     // one thread per worker.
-    explicit WorkerPool(unsigned workerCount);
+    explicit WorkerPool(unsigned workerCount, Priority priority = Priority::normal);
     // Lets the posted jobs run, then ends the threads.
     ~WorkerPool();
     WorkerPool(const WorkerPool &) = delete;

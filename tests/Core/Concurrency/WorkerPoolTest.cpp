@@ -1,5 +1,7 @@
 #include "Core/Concurrency/WorkerPool.h"
 
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include <QList>
@@ -57,3 +59,26 @@ TEST(WorkerPool, WaitForDoneReturnsOnceEveryPostedJobHasRun)
     pool.waitForDone();
     EXPECT_EQ(ran.load(), 200 + 4 * 1000);
 }
+
+namespace {
+
+int nicenessOnAWorkerOf(WorkerPool &pool)
+{
+    std::atomic<int> niceness{-100};
+    pool.post([&] { niceness = ::getpriority(PRIO_PROCESS, 0); });
+    pool.waitForDone();
+    return niceness;
+}
+
+// Bulk work gives way to the window's thread; the calling thread and other pools keep theirs.
+TEST(WorkerPool, BulkWorkersRunAtALowerPriorityThanEveryOtherThread)
+{
+    const int own = ::getpriority(PRIO_PROCESS, 0);
+    WorkerPool bulk(2, WorkerPool::Priority::bulk);
+    WorkerPool normal(2);
+    EXPECT_EQ(nicenessOnAWorkerOf(bulk), std::max(own, WorkerPool::bulkNiceness));
+    EXPECT_EQ(nicenessOnAWorkerOf(normal), own);
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, 0), own);
+}
+
+} // namespace

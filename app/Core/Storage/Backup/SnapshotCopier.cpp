@@ -59,8 +59,8 @@ void copyFile(const QString &source, const QString &target)
         FileError::throwFromErrno(Kind::readFailed, source, EINVAL);
     ::fcntl(from.get(), F_SETFL, ::fcntl(from.get(), F_GETFL) & ~O_NONBLOCK);
 
-    UniqueFd to(::open(QFile::encodeName(target).constData(),
-                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    UniqueFd to(::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                       S_IRUSR | S_IWUSR));
     if (!to.isValid())
         FileError::throwFromErrno(Kind::writeFailed, target);
     copyContent(from.get(), to.get(), source, target);
@@ -191,7 +191,7 @@ void SnapshotCopier::copyFolder(const QString &source, const QString &destinatio
         return;
     }
     QList<std::exception_ptr> failures(folders.size());
-    WorkerPool::shared().forEach(folders.size(), [&](qsizetype index) {
+    WorkerPool::bulk().forEach(folders.size(), [&](qsizetype index) {
         try {
             fill(index);
         } catch (...) {

@@ -1,5 +1,7 @@
 #include "Core/Storage/Backup/ZipToolKit.h"
 
+#include "Core/Concurrency/WorkerPool.h"
+
 #include "Core/Storage/Backup/CancellationError.h"
 
 #include <QProcess>
@@ -13,8 +15,7 @@ namespace ZipToolKit {
 
 namespace {
 
-void prepare(QProcess &process, const QString &program, const QStringList &arguments,
-             bool discardOutput)
+void prepare(QProcess &process, const QString &program, const QStringList &arguments, bool discardOutput)
 {
     process.setProgram(program);
     process.setArguments(arguments);
@@ -30,6 +31,8 @@ void prepare(QProcess &process, const QString &program, const QStringList &argum
     const pid_t parent = ::getpid();
     process.setChildProcessModifier([parent] {
         ::setsid();
+        // Compressing and testing a whole journal keeps a core busy: the window comes first.
+        WorkerPool::lowerToBulkPriority();
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != parent)
             ::_exit(127); // the parent died before the request took hold

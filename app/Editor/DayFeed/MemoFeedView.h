@@ -56,5 +56,6 @@ private:
     // What the area was last loaded with.
     bool m_hasSummary = false;
     DayFeedController::Footer m_footer = DayFeedController::Footer::none;
+    bool m_awaitsFirstRows = false;
     bool m_footerInView = false;
 };

@@ -301,4 +301,27 @@ TEST_F(DayFeedMotionTest, AnotherTimelineShowsAtOnceThoughItSharesRows)
     EXPECT_EQ(area->enteringRows(), nullptr);
 }
 
+TEST_F(DayFeedMotionTest, SearchResultsArrivingUnderTheSummaryShowAtOnce)
+{
+    putMany(3);
+    DayFeedView &feed = shownFeed();
+    VirtualRowArea *area = feed.feed()->area();
+    QList<SearchIndex::SearchResult> hits;
+    for (int row = 0; row < 3; ++row) {
+        const MemoEntry &entry = feed.controller().entry(row);
+        SearchIndex::SearchResult hit;
+        hit.date = entry.date;
+        hit.seqNumber = entry.memo->seqNumber;
+        hits.append(hit);
+    }
+
+    model->loadSearchResults(hits, QStringLiteral("memo"));
+    timers.advance(0ms); // the summary and the loading row, while the memos are read
+    ASSERT_TRUE(model->isLoadingTimeline());
+    settleFeed();
+    ASSERT_EQ(feed.controller().rowCount(), 3);
+    EXPECT_EQ(area->enteringRows(), nullptr) << "the results are the search's first rows";
+    EXPECT_EQ(area->leavingRows(), nullptr);
+}
+
 } // namespace

@@ -181,7 +181,7 @@ void MemoFeedView::reload()
     m_jumpButtons->setVisible(m_controller.showsJumpButtons());
     m_jumpShadows->setVisible(m_jumpButtons->isVisibleTo(this));
     m_jumpButtons->raise();
-    m_jumpShadows->place(m_jumpButtons);
+    m_jumpShadows->stackUnder(m_jumpButtons);
     // Another timeline may first show the rows before it while its own load: the memos it
     // loads are its first rows, a new list, even where some were shown or the search
     // summary above them stays.
@@ -190,10 +190,10 @@ void MemoFeedView::reload()
     const bool firstRows = m_awaitsFirstRows && m_footer != DayFeedController::Footer::loading;
     if (firstRows)
         m_awaitsFirstRows = false;
+    const bool newList = m_controller.startsNewTimeline() || firstRows;
     const std::optional<ListSplices> &memoSplices = m_controller.rowSplices();
-    if (m_controller.startsNewTimeline() || firstRows || !memoSplices || hadSummary != m_hasSummary) {
-        m_area->reload(m_controller.startsNewTimeline() || firstRows ? VirtualRowArea::ReloadPosition::top
-                                                                     : VirtualRowArea::ReloadPosition::keepTopRow);
+    if (newList || !memoSplices || hadSummary != m_hasSummary) {
+        m_area->reload(newList ? VirtualRowArea::ReloadPosition::top : VirtualRowArea::ReloadPosition::keepTopRow);
         return;
     }
     // The memos changed in place: the area looks again only at the rows that changed, and at

@@ -276,7 +276,7 @@ WindowScene::~WindowScene()
 
 void WindowScene::show()
 {
-    m_window->show();
+    m_firstShow.show(m_window.get());
 }
 
 QWidget *WindowScene::makeDayFeed(MainWindowController &controller, QWidget *parent)

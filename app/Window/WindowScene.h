@@ -4,6 +4,7 @@
 #include "Commands/EntryCommands.h"
 #include "Window/DayWindowViewModel.h"
 #include "Window/MainWindow.h"
+#include "Window/WindowFirstShow.h"
 
 #include <QObject>
 #include <memory>
@@ -42,4 +43,6 @@ private:
     // The settings' debounced save outlives each opening of the sheet.
     SettingsSaveScheduler *m_settingsSaves;
     std::unique_ptr<MainWindow> m_window;
+    // After the window: it may still be preparing the window's buffer when the scene goes.
+    WindowFirstShow m_firstShow;
 };

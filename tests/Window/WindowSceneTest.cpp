@@ -184,6 +184,7 @@ TEST_F(WindowSceneTest, ShowingTheContentHandsOverTheSettingsAndTheFirstTimeline
     WindowScene scene(app, clock.clock());
 
     scene.show();
+    waitUntil([&] { return scene.window().isVisible(); }, "the window shows once its buffer is ready", 10000);
     EXPECT_EQ(app.viewModel().aiConfig(), configuration.aiConfig);
     EXPECT_EQ(app.viewModel().ttsConfig(), configuration.ttsConfig);
     EXPECT_FALSE(app.viewModel().hasLoadedInitialTimeline());

@@ -1,0 +1,53 @@
+#include "Window/WindowFirstShow.h"
+
+#include <QBackingStore>
+#include <QImage>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+const uchar *bufferOf(QWidget &window)
+{
+    auto *image = dynamic_cast<QImage *>(window.backingStore()->paintDevice());
+    return image ? image->constBits() : nullptr;
+}
+
+// The window appears once its buffer is prepared, and its first frame is painted into that
+// buffer rather than into one allocated then; a second show is plain.
+TEST(WindowFirstShowTest, ShowsTheWindowOnceItsBufferIsPreparedAndPaintsIntoThatBuffer)
+{
+    QWidget window;
+    window.resize(640, 480);
+    WindowFirstShow firstShow;
+    firstShow.show(&window);
+    EXPECT_FALSE(window.isVisible());
+    firstShow.show(&window); // while preparing: nothing more
+    const uchar *prepared = bufferOf(window);
+    ASSERT_NE(prepared, nullptr);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isVisible(); }, 10000));
+    EXPECT_FALSE(firstShow.isPreparing());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.repaint();
+    EXPECT_EQ(bufferOf(window), prepared);
+
+    window.hide();
+    firstShow.show(&window);
+    EXPECT_TRUE(window.isVisible());
+}
+
+// A window that goes while its buffer is prepared leaves nothing running into it.
+TEST(WindowFirstShowTest, WaitsForThePreparationWhenItGoesFirst)
+{
+    QWidget window;
+    window.resize(640, 480);
+    {
+        WindowFirstShow firstShow;
+        firstShow.show(&window);
+    }
+    EXPECT_FALSE(window.isVisible());
+}
+
+} // namespace

@@ -1,7 +1,9 @@
 #include "Editor/Card/MemoCardFontWarmUp.h"
 
 #include "DesignSystem/DSFonts.h"
+#include "Editor/Card/MemoCardHeader.h"
 #include "Editor/Card/MemoCardTagChip.h"
+#include "Editor/Card/MemoCardTagRow.h"
 
 #include <QFontMetricsF>
 #include <QTimer>
@@ -14,28 +16,33 @@ const QString sample = QStringLiteral("Aa0 中文，。\U0001F3F7\uFE0F");
 
 } // namespace
 
-void MemoCardFontWarmUp::startOnce(QObject *owner, qreal bodySize, qreal tagSize)
+void MemoCardFontWarmUp::startOnce(QObject *owner, qreal bodySize, qreal tagFontSize)
 {
     // Fonts are cached per thread, and the main thread is the one that builds cards.
     thread_local bool started = false;
     if (std::exchange(started, true))
         return;
-    (new MemoCardFontWarmUp(cardFonts(bodySize, tagSize), tagSize, owner))->start();
+    (new MemoCardFontWarmUp(cardFonts(bodySize, tagFontSize), MemoCardTagRow::chipFontSize(tagFontSize), owner))
+        ->start();
 }
 
-MemoCardFontWarmUp::MemoCardFontWarmUp(QList<QFont> fonts, qreal tagSize, QObject *parent)
-    : QObject(parent), m_pending(std::move(fonts)), m_tagSize(tagSize)
+MemoCardFontWarmUp::MemoCardFontWarmUp(QList<QFont> fonts, qreal chipFontSize, QObject *parent)
+    : QObject(parent), m_pending(std::move(fonts)), m_chipFontSize(chipFontSize)
 {
 }
 
-QList<QFont> MemoCardFontWarmUp::cardFonts(qreal bodySize, qreal tagSize)
+QList<QFont> MemoCardFontWarmUp::cardFonts(qreal bodySize, qreal tagFontSize)
 {
+    const qreal chipSize = MemoCardTagRow::chipFontSize(tagFontSize);
     return {
         DS::Fonts::reading(bodySize),
         DS::Fonts::readingWeight(bodySize, QFont::Bold),
-        DS::Fonts::ui(tagSize),
         DS::Fonts::serif(14, QFont::DemiBold), // day headers
-        DS::Fonts::mono(10, QFont::Medium),    // the card's time
+        MemoCardHeader::timeFont(),
+        MemoCardHeader::moodFont(),
+        MemoCardTagChip::tagFont(chipSize),
+        MemoCardTagChip::glyphFont(chipSize),
+        MemoCardTagRow::countFont(tagFontSize),
         DS::Fonts::ui(10),
         DS::Fonts::ui(11),
         DS::Fonts::ui(12),
@@ -58,6 +65,6 @@ void MemoCardFontWarmUp::loadNext()
     const QFont font = m_pending.takeFirst();
     QFontMetricsF(font).horizontalAdvance(sample);
     if (m_pending.isEmpty())
-        MemoCardTagChip::measureGlyph(m_tagSize);
+        MemoCardTagChip::measureGlyph(m_chipFontSize);
     start();
 }

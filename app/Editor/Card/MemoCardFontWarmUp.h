@@ -10,19 +10,19 @@
 class MemoCardFontWarmUp : public QObject {
 public:
     // Starts once per thread; later calls find the work done or under way.
-    static void startOnce(QObject *owner, qreal bodySize, qreal tagSize);
+    static void startOnce(QObject *owner, qreal bodySize, qreal tagFontSize);
 
-    // `tagSize`: the tag chips' size, whose glyph is measured last.
-    MemoCardFontWarmUp(QList<QFont> fonts, qreal tagSize, QObject *parent = nullptr);
+    // `chipFontSize`: the tag chips' size, whose glyph is measured last.
+    MemoCardFontWarmUp(QList<QFont> fonts, qreal chipFontSize, QObject *parent = nullptr);
     void start();
     bool isFinished() const { return m_pending.isEmpty(); }
 
     // The designs, weights and sizes the feed's cards and day headers draw with.
-    static QList<QFont> cardFonts(qreal bodySize, qreal tagSize);
+    static QList<QFont> cardFonts(qreal bodySize, qreal tagFontSize);
 
 private:
     void loadNext();
 
     QList<QFont> m_pending;
-    qreal m_tagSize;
+    qreal m_chipFontSize;
 };

@@ -62,7 +62,7 @@ MemoCardHeader::MemoCardHeader(MemoCardModel *model, QWidget *parent) : QWidget(
     setFixedHeight(toolbarButtonHeight);
 
     m_dateButton = new DSButton(std::make_unique<DateButtonStyle>(), this);
-    m_dateButton->setFont(DS::Fonts::mono(10, QFont::Medium));
+    m_dateButton->setFont(timeFont());
     m_dateButton->setToolTip(QStringLiteral("点击修改日期"));
     m_dateButton->setFocusPolicy(Qt::NoFocus);
     m_dateButton->setCursor(Qt::PointingHandCursor);
@@ -70,9 +70,7 @@ MemoCardHeader::MemoCardHeader(MemoCardModel *model, QWidget *parent) : QWidget(
     layout->addWidget(m_dateButton);
 
     m_mood = new QLabel(this);
-    QFont moodFont = DS::Fonts::ui(11);
-    moodFont.setFamilies(QStringList{QStringLiteral("Noto Color Emoji")} + moodFont.families());
-    m_mood->setFont(moodFont);
+    m_mood->setFont(moodFont());
     // The colour emoji font reports a line far taller than its glyphs; the row keeps the
     // height of its text.
     m_mood->setFixedHeight(16);
@@ -90,6 +88,18 @@ MemoCardHeader::MemoCardHeader(MemoCardModel *model, QWidget *parent) : QWidget(
     connect(m_showContent, &QAbstractButton::clicked, m_model,
             [model = m_model] { model->trigger(MemoCardAction::showContent); });
     layout->addWidget(m_showContent);
+}
+
+QFont MemoCardHeader::timeFont()
+{
+    return DS::Fonts::mono(10, QFont::Medium);
+}
+
+QFont MemoCardHeader::moodFont()
+{
+    QFont font = DS::Fonts::ui(11);
+    font.setFamilies(QStringList{QStringLiteral("Noto Color Emoji")} + font.families());
+    return font;
 }
 
 void MemoCardHeader::refresh()

@@ -20,6 +20,10 @@ public:
 
     void refresh();
 
+    // The fonts of the date and the mood.
+    static QFont timeFont();
+    static QFont moodFont();
+
     DSButton *dateButton() const { return m_dateButton; }
     QLabel *moodLabel() const { return m_mood; }
     QLabel *pinBadge() const { return m_pin; }

@@ -29,15 +29,25 @@ MemoCardTagChip::MemoCardTagChip(const QString &tag, const QColor &color, qreal 
 
 void MemoCardTagChip::measureGlyph(qreal fontSize)
 {
-    DSEmojiGlyph(glyph, DS::Fonts::ui(fontSize - 1)).advance();
+    DSEmojiGlyph(glyph, glyphFont(fontSize)).advance();
+}
+
+QFont MemoCardTagChip::tagFont(qreal fontSize)
+{
+    return DS::Fonts::ui(fontSize);
+}
+
+QFont MemoCardTagChip::glyphFont(qreal fontSize)
+{
+    return DS::Fonts::ui(fontSize - 1);
 }
 
 QSize MemoCardTagChip::sizeHint() const
 {
-    const QFont glyphFont = DS::Fonts::ui(m_fontSize - 1);
-    const QFontMetricsF glyphMetrics(glyphFont);
-    const QFontMetricsF tagMetrics(DS::Fonts::ui(m_fontSize));
-    const qreal width = horizontalPadding * 2 + DSEmojiGlyph(glyph, glyphFont).advance() + spacing
+    const QFont glyphAt = glyphFont(m_fontSize);
+    const QFontMetricsF glyphMetrics(glyphAt);
+    const QFontMetricsF tagMetrics(tagFont(m_fontSize));
+    const qreal width = horizontalPadding * 2 + DSEmojiGlyph(glyph, glyphAt).advance() + spacing
         + tagMetrics.horizontalAdvance(m_tag);
     const qreal height = verticalPadding * 2 + std::max(glyphMetrics.height(), tagMetrics.height());
     return QSizeF(width, height).toSize() + QSize(1, 0);
@@ -54,11 +64,11 @@ void MemoCardTagChip::paintEvent(QPaintEvent *)
     painter.setPen(QPen(DS::Colors::withOpacity(m_color, 0.20), 0.6));
     painter.drawPath(shape);
 
-    const DSEmojiGlyph tagGlyph(glyph, DS::Fonts::ui(m_fontSize - 1));
+    const DSEmojiGlyph tagGlyph(glyph, glyphFont(m_fontSize));
     const qreal glyphWidth = tagGlyph.advance();
     painter.setPen(m_color);
     tagGlyph.draw(painter, QRectF(horizontalPadding, 0, glyphWidth, height()));
-    painter.setFont(DS::Fonts::ui(m_fontSize));
+    painter.setFont(tagFont(m_fontSize));
     const qreal tagLeft = horizontalPadding + glyphWidth + spacing;
     painter.drawText(QRectF(tagLeft, 0, width() - tagLeft, height()), Qt::AlignVCenter | Qt::AlignLeft, m_tag);
 }

@@ -12,8 +12,12 @@ public:
     MemoCardTagChip(const QString &tag, const QColor &color, qreal fontSize, QWidget *parent = nullptr);
 
     const QString &tag() const { return m_tag; }
+    qreal fontSize() const { return m_fontSize; }
     // Measures the chips' glyph at a tag size ahead of the first chip.
     static void measureGlyph(qreal fontSize);
+    // The fonts of the tag and of its glyph at a tag size.
+    static QFont tagFont(qreal fontSize);
+    static QFont glyphFont(qreal fontSize);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

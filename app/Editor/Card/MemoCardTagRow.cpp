@@ -155,9 +155,14 @@ void MemoCardTagRow::setContent(const Content &content)
         updateCount();
 }
 
-qreal MemoCardTagRow::chipFontSize() const
+qreal MemoCardTagRow::chipFontSize(qreal tagFontSize)
 {
-    return std::max(m_content.tagFontSize - 3, 9.0);
+    return std::max(tagFontSize - 3, 9.0);
+}
+
+QFont MemoCardTagRow::countFont(qreal tagFontSize)
+{
+    return DS::Fonts::mono(std::max(tagFontSize - 2, 10.0));
 }
 
 QString MemoCardTagRow::countText() const
@@ -203,8 +208,7 @@ void MemoCardTagRow::restyleAddBox()
 
 void MemoCardTagRow::updateCount()
 {
-    const qreal size = std::max(m_content.tagFontSize - 2, 10.0);
-    m_count->setFont(DS::Fonts::mono(size));
+    m_count->setFont(countFont(m_content.tagFontSize));
     m_count->setText(countText());
     m_count->setToolTip(countToolTip());
     m_count->setCursor(m_content.seriesNumber ? Qt::PointingHandCursor : Qt::ArrowCursor);
@@ -262,7 +266,7 @@ void MemoCardTagRow::rebuildChips()
     m_renameField = nullptr;
     if (!m_editor.isOpen() || !m_editor.editingTag())
         m_renameShownFor.reset();
-    const qreal fontSize = chipFontSize();
+    const qreal fontSize = chipFontSize(m_content.tagFontSize);
     if (!m_editor.isOpen()) {
         for (const QString &tag : std::as_const(m_content.visibleTags)) {
             auto *chip = new MemoCardTagChip(tag, DS::tagColor(tag, m_content.tagColors), fontSize, m_chips);
@@ -287,7 +291,7 @@ QWidget *MemoCardTagRow::editableChip(const QString &tag, const QColor &color)
 {
     QFrame *frame = chipFrame(color, 0.12, std::nullopt, m_chips);
     auto *label = new QLabel(glyph + tag, frame);
-    label->setFont(DS::Fonts::ui(chipFontSize()));
+    label->setFont(DS::Fonts::ui(chipFontSize(m_content.tagFontSize)));
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(color)));
     DSButton *rename = symbolButton(QStringLiteral("pencil"), QStringLiteral("重命名"), color, frame);
     DSButton *remove = symbolButton(QStringLiteral("xmark"), QStringLiteral("删除"), color, frame);

@@ -53,6 +53,10 @@ public:
 
     // The count area's text and tooltip as drawn.
     QString countText() const;
+
+    // The chips' and the count's fonts at the configured tag size.
+    static qreal chipFontSize(qreal tagFontSize);
+    static QFont countFont(qreal tagFontSize);
     QString countToolTip() const;
 
     // Parts tests and screenshots reach.
@@ -89,7 +93,6 @@ private:
     void restyleEditorRow();
     QWidget *editableChip(const QString &tag, const QColor &color);
     QWidget *renameChip(const QString &tag, const QColor &color);
-    qreal chipFontSize() const;
 
     Content m_content;
     MemoCardTagEditor m_editor;

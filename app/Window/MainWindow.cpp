@@ -227,7 +227,15 @@ void MainWindow::setUpdateAvailable(bool available)
 void MainWindow::installMenuCommands(QAction *newItemReplacement, const QString &goMenuTitle,
                                      const QList<QAction *> &goMenu)
 {
-    QMenu *file = menuBar()->addMenu(QStringLiteral("文件"));
+    // In the window's own font, as the cards' menus: the platform's menu font would take the
+    // Chinese titles from a fallback face loaded for them alone, the first time anything
+    // pictures the window.
+    const auto addMenu = [this](const QString &title) {
+        QMenu *menu = menuBar()->addMenu(title);
+        menu->setFont(font());
+        return menu;
+    };
+    QMenu *file = addMenu(QStringLiteral("文件"));
     file->addAction(newItemReplacement);
     // The desktop gives a window no quit command of its own.
     file->addSeparator();
@@ -235,7 +243,7 @@ void MainWindow::installMenuCommands(QAction *newItemReplacement, const QString 
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, this, &ApplicationQuit::request);
-    QMenu *go = menuBar()->addMenu(goMenuTitle);
+    QMenu *go = addMenu(goMenuTitle);
     for (QAction *action : goMenu) {
         if (action->isSeparator())
             go->addSeparator();

@@ -14,6 +14,8 @@
 #include "support/TempRoot.h"
 
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -84,6 +86,19 @@ TEST_F(MainWindowTest, WindowCarriesTheApplicationsNameAndMark)
         for (int x = 0; x < mark.width(); ++x)
             accent += mark.pixelColor(x, y) == DS::Theme(DS::Theme::morning).palette().accent;
     EXPECT_GT(accent, mark.width() * mark.height() / 5) << "mostly the accent colour";
+}
+
+// The menu bar's menus draw their Chinese titles in the window's font, not in the platform's
+// menu font with a fallback face of their own.
+TEST_F(MainWindowTest, MenusDrawInTheWindowsFont)
+{
+    auto window = shownWindow();
+    auto *goCommand = new QAction(QStringLiteral("今天"), window.get());
+    window->installMenuCommands(new QAction(QStringLiteral("新建"), window.get()), QStringLiteral("前往"), {goCommand});
+    const QList<QMenu *> menus = window->menuBar()->findChildren<QMenu *>();
+    ASSERT_EQ(menus.size(), 2);
+    for (const QMenu *menu : menus)
+        EXPECT_EQ(menu->font(), window->font()) << qPrintable(menu->title());
 }
 
 TEST_F(MainWindowTest, SidebarColumnIs280PointsAndHidesOnTheSidebarToggle)

@@ -16,24 +16,37 @@ TrashListModel::TrashListModel(TrashBrowserModel &browser, QObject *parent) : QO
 
 const TrashListModel::Row &TrashListModel::row(int index) const
 {
-    Row &shown = m_rows[index];
-    if (shown.kind != Row::Kind::entry || shown.derived)
-        return shown;
-    shown.derived = true;
-    ++m_derived;
-    shown.dayText = shown.entry->originalDate.toString(QStringLiteral("yyyy-MM-dd"));
-    const TrashSearchText preview(TrashEntryPreview::previewOf(shown.entry->memo.body));
-    shown.preview = preview.shown();
-    if (!m_browser.searchText().isEmpty())
-        shown.hit = preview.firstHit(m_browser.foldedQuery());
-    shown.tagLine = TrashEntryPreview::tagLine(shown.entry->memo.tags);
-    shown.attachmentCount = shown.entry->memo.attachments.size();
+    auto made = m_made.find(index);
+    if (made == m_made.end())
+        made = m_made.emplace(index, madeRow(index)).first;
+    return made->second;
+}
+
+TrashListModel::Row TrashListModel::madeRow(int index) const
+{
+    Row shown;
+    static_cast<ListedRow &>(shown) = m_rows.at(index);
+    switch (shown.kind) {
+    case Row::Kind::selectAll: break;
+    case Row::Kind::dayHeader: shown.dayLabel = dayLabel(shown.day); break;
+    case Row::Kind::entry: {
+        ++m_derived;
+        shown.dayText = shown.entry->originalDate.toString(QStringLiteral("yyyy-MM-dd"));
+        const TrashSearchText preview(TrashEntryPreview::previewOf(shown.entry->memo.body));
+        shown.preview = preview.shown();
+        if (!m_browser.searchText().isEmpty())
+            shown.hit = preview.firstHit(m_browser.foldedQuery());
+        shown.tagLine = TrashEntryPreview::tagLine(shown.entry->memo.tags);
+        shown.attachmentCount = shown.entry->memo.attachments.size();
+        break;
+    }
+    }
     return shown;
 }
 
 qint64 TrashListModel::rowIdentity(int index) const
 {
-    const Row &shown = m_rows.at(index);
+    const ListedRow &shown = m_rows.at(index);
     switch (shown.kind) {
     case Row::Kind::selectAll: return selectAllIdentity;
     case Row::Kind::dayHeader: return selectAllIdentity - 1 - shown.day.toJulianDay();
@@ -46,6 +59,9 @@ qint64 TrashListModel::rowIdentity(int index) const
 
 int TrashListModel::rowOfEntry(const QString &id) const
 {
+    // Asked with no entry (nothing hovered) after every listing: no index for that.
+    if (id.isEmpty())
+        return -1;
     if (!m_entryRows) {
         m_entryRows.emplace();
         m_entryRows->reserve(m_rows.size());
@@ -62,17 +78,15 @@ QString TrashListModel::dayLabel(const QDate &day)
     return QStringLiteral("%1年%2月%3日").arg(day.year()).arg(day.month()).arg(day.day());
 }
 
-TrashListModel::Row TrashListModel::entryRow(const DayStore::TrashEntry &entry)
+TrashListModel::ListedRow TrashListModel::entryRow(const DayStore::TrashEntry &entry)
 {
-    Row shown;
-    shown.kind = Row::Kind::entry;
-    shown.entry = &entry;
-    return shown;
+    return ListedRow{ListedRow::Kind::entry, {}, 0, &entry};
 }
 
 void TrashListModel::rebuild()
 {
     m_rows.clear();
+    m_made.clear();
     m_entryRows.reset();
     m_derived = 0;
     switch (m_browser.content()) {
@@ -80,19 +94,13 @@ void TrashListModel::rebuild()
     case TrashBrowserModel::Content::empty: break;
     case TrashBrowserModel::Content::flat:
         m_rows.reserve(m_browser.filteredEntries().size() + 1);
-        m_rows.append(Row());
-        m_rows.last().kind = Row::Kind::selectAll;
+        m_rows.append(ListedRow{ListedRow::Kind::selectAll, {}, 0, nullptr});
         for (const DayStore::TrashEntry &entry : m_browser.filteredEntries())
             m_rows.append(entryRow(entry));
         break;
     case TrashBrowserModel::Content::grouped:
         for (const TrashBrowserModel::DayGroup &group : m_browser.groupedEntries()) {
-            Row header;
-            header.kind = Row::Kind::dayHeader;
-            header.day = group.day;
-            header.dayLabel = dayLabel(group.day);
-            header.dayCount = group.entries.size();
-            m_rows.append(std::move(header));
+            m_rows.append(ListedRow{ListedRow::Kind::dayHeader, group.day, group.entries.size(), nullptr});
             for (const DayStore::TrashEntry &entry : group.entries)
                 m_rows.append(entryRow(entry));
         }

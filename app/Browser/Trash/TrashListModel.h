@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <optional>
+#include <unordered_map>
 
 // The rows of the trash list: the flat list's select-all line and its entries, or per day
 // a header and its entries. A listing change makes the rows; the texts an entry draws are
@@ -17,21 +18,23 @@
 class TrashListModel : public QObject {
     Q_OBJECT
 public:
-    struct Row {
+    // A row as listed: what it stands for. Twenty thousand of them are made for a listing, so
+    // they hold no texts.
+    struct ListedRow {
         enum class Kind { selectAll, dayHeader, entry };
-
         Kind kind = Kind::entry;
-        // dayHeader: the day, its label "yyyy年M月d日" and its number of entries.
+        // dayHeader: the day and its number of entries.
         QDate day;
-        QString dayLabel;
         qsizetype dayCount = 0;
         // entry: in the browser's listing, which outlives the rows (they are made anew for
         // every new listing)
         const DayStore::TrashEntry *entry = nullptr;
-        // The texts the entry draws, made on first use.
-        bool derived = false;
-        QString dayText; // "yyyy-MM-dd"
-        QString preview; // empty for a blank memo
+    };
+    // A row with the texts it draws, made when it is first asked for.
+    struct Row : ListedRow {
+        QString dayLabel; // dayHeader: "yyyy年M月d日"
+        QString dayText;  // entry: "yyyy-MM-dd"
+        QString preview;  // empty for a blank memo
         std::optional<TrashSearchText::Range> hit;
         QString tagLine;
         qsizetype attachmentCount = 0;
@@ -42,8 +45,8 @@ public:
     int rowCount() const { return int(m_rows.size()); }
     // The row, an entry's texts made the first time it is asked for.
     const Row &row(int index) const;
-    // The row as listed: an entry's texts may not be made yet.
-    const Row &listedRow(int index) const { return m_rows.at(index); }
+    // The row as listed, without its texts.
+    const ListedRow &listedRow(int index) const { return m_rows.at(index); }
     // The row of that entry, or -1.
     int rowOfEntry(const QString &id) const;
     // Stays the same for an entry, a day header or the select-all line across listings.
@@ -60,10 +63,14 @@ Q_SIGNALS:
 
 private:
     void rebuild();
-    Row entryRow(const DayStore::TrashEntry &entry);
+    static ListedRow entryRow(const DayStore::TrashEntry &entry);
+    Row madeRow(int index) const;
 
     TrashBrowserModel &m_browser;
-    mutable QList<Row> m_rows;
+    QList<ListedRow> m_rows;
+    // The rows asked for since the listing, by index; a node map, so that a row handed out
+    // stays where it is while others are made.
+    mutable std::unordered_map<int, Row> m_made;
     // Made when first asked for after a listing.
     mutable std::optional<QHash<QString, int>> m_entryRows;
     mutable int m_derived = 0;

@@ -117,7 +117,7 @@ void TrashListView::setHoveredId(const QString &id)
 
 qreal TrashListView::hoverOf(int row) const
 {
-    const TrashListModel::Row &shown = m_model->listedRow(row);
+    const TrashListModel::ListedRow &shown = m_model->listedRow(row);
     if (shown.kind != TrashListModel::Row::Kind::entry)
         return 0;
     const qreal progress = m_hoverFade->currentValue().toReal();
@@ -172,7 +172,7 @@ void TrashListView::pointerLeft()
 
 void TrashListView::pressed(int row, const QRect &rect, const QPoint &point)
 {
-    const TrashListModel::Row &shown = m_model->listedRow(row);
+    const TrashListModel::ListedRow &shown = m_model->listedRow(row);
     switch (shown.kind) {
     case TrashListModel::Row::Kind::selectAll:
         if (TrashRowPainter::selectAllIconRect(rect).adjusted(-4, -4, 4, 4).contains(point))

@@ -22,6 +22,17 @@ constexpr int maxPreviewLines = 3;
 constexpr int selectAllHeight = 34;
 constexpr int dayHeaderHeight = 40;
 
+// The height of a row that is not an entry: it draws no texts of its own size.
+std::optional<int> fixedHeight(TrashListModel::Row::Kind kind)
+{
+    switch (kind) {
+    case TrashListModel::Row::Kind::selectAll: return selectAllHeight;
+    case TrashListModel::Row::Kind::dayHeader: return dayHeaderHeight;
+    case TrashListModel::Row::Kind::entry: break;
+    }
+    return std::nullopt;
+}
+
 int contentLeft(const QRect &card)
 {
     return card.left() + TrashRowPainter::cardPadding + TrashRowPainter::markSize + 12;
@@ -249,11 +260,8 @@ QRect daySelectRect(const QRect &row)
 
 int height(const TrashListModel::Row &row, int width)
 {
-    switch (row.kind) {
-    case TrashListModel::Row::Kind::selectAll: return selectAllHeight;
-    case TrashListModel::Row::Kind::dayHeader: return dayHeaderHeight;
-    case TrashListModel::Row::Kind::entry: break;
-    }
+    if (const std::optional<int> fixed = fixedHeight(row.kind))
+        return *fixed;
     const QRect card = cardRect(QRect(0, 0, width, 1000));
     const int textWidth = std::max(40, contentWidth(card));
     int total = cardPadding + lineHeight(11) + lineSpacing;
@@ -265,10 +273,10 @@ int height(const TrashListModel::Row &row, int width)
     return total + cardPadding + entryGap;
 }
 
-int estimatedHeight(const TrashListModel::Row &row, int width)
+int estimatedHeight(const TrashListModel::ListedRow &row, int)
 {
-    if (row.kind != TrashListModel::Row::Kind::entry)
-        return height(row, width);
+    if (const std::optional<int> fixed = fixedHeight(row.kind))
+        return *fixed;
     // About one line of preview per 40 characters, three at most.
     const Memo &memo = row.entry->memo;
     const int previewLines = int(std::clamp<qsizetype>((memo.body.size() + 39) / 40, 1, maxPreviewLines));

@@ -28,7 +28,7 @@ QRect daySelectRect(const QRect &row);
 // The row's height at a width: the entry's texts laid out.
 int height(const TrashListModel::Row &row, int width);
 // A guess at an entry's height from its memo alone, before its texts are made.
-int estimatedHeight(const TrashListModel::Row &row, int width);
+int estimatedHeight(const TrashListModel::ListedRow &row, int width);
 
 // `hover` runs from 0 at rest to 1 in the hover look.
 void paint(QPainter &painter, const QRect &rect, const TrashListModel::Row &row, const TrashBrowserModel &browser,

@@ -1,8 +1,9 @@
 #include "Window/WindowFirstShow.h"
 
+#include "Core/Concurrency/DedicatedThread.h"
+
 #include <QBackingStore>
 #include <QImage>
-#include <QThread>
 #include <QWidget>
 #include <utility>
 
@@ -14,15 +15,12 @@ constexpr qsizetype pageBytes = 4096;
 
 WindowFirstShow::~WindowFirstShow()
 {
-    if (m_touch) {
-        m_touch->wait();
-        delete m_touch;
-    }
+    m_touch.waitForFinished();
 }
 
 void WindowFirstShow::show(QWidget *window)
 {
-    if (m_touch)
+    if (m_preparing)
         return;
     m_window = window;
     if (std::exchange(m_shownOnce, true)) {
@@ -42,19 +40,17 @@ void WindowFirstShow::show(QWidget *window)
     // Nothing paints a hidden window, so the buffer is the thread's alone until it is shown.
     uchar *bits = const_cast<uchar *>(image->constBits());
     const qsizetype size = image->sizeInBytes();
-    m_touch = QThread::create([bits, size] {
-        for (qsizetype offset = 0; offset < size; offset += pageBytes)
-            bits[offset] = 0;
-    });
-    connect(m_touch, &QThread::finished, this, &WindowFirstShow::showPrepared);
-    m_touch->start();
+    m_preparing = true;
+    m_touch = DedicatedThread::run([bits, size] {
+                  for (qsizetype offset = 0; offset < size; offset += pageBytes)
+                      bits[offset] = 0;
+              }).future;
+    m_touch.then(this, [this] { showPrepared(); });
 }
 
 void WindowFirstShow::showPrepared()
 {
-    // finished() comes just before the thread ends.
-    m_touch->wait();
-    delete std::exchange(m_touch, nullptr);
+    m_preparing = false;
     if (m_window)
         m_window->show();
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 
-class QThread;
 class QWidget;
 
 // Shows a top-level window the first time once its drawing buffer exists and a thread of its
@@ -19,12 +19,13 @@ public:
     // Shows the window at once when it has been shown before or has no buffer to prepare;
     // a call while a buffer is being prepared changes nothing.
     void show(QWidget *window);
-    bool isPreparing() const { return m_touch != nullptr; }
+    bool isPreparing() const { return m_preparing; }
 
 private:
     void showPrepared();
 
     QPointer<QWidget> m_window;
-    QThread *m_touch = nullptr;
+    QFuture<void> m_touch;
+    bool m_preparing = false;
     bool m_shownOnce = false;
 };

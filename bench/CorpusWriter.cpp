@@ -122,23 +122,23 @@ Memo CorpusWriter::memo(int seqNumber, const QDate &day)
     memo.pinned = chance(0.02);
     memo.body = body();
     if (chance(0.08))
-        memo.attachments.append(QStringLiteral("IMG_%1.jpg").arg(uniform(1000, 9999)));
+        memo.editAttachments().append(QStringLiteral("IMG_%1.jpg").arg(uniform(1000, 9999)));
     if (chance(0.04)) {
         const QString recording = QStringLiteral("voice-%1.m4a").arg(uniform(100000, 999999));
-        memo.attachments.append(recording);
+        memo.editAttachments().append(recording);
         memo.tags.append(QStringLiteral("语音"));
         if (chance(0.5)) {
             AudioTranscript transcript;
             transcript.text = sentence() + sentence();
             transcript.segments = {AudioTranscriptSegment(sentence(), 0.0, 2.5),
                                    AudioTranscriptSegment(sentence(), 2.5, 3.0)};
-            memo.audioTranscripts.insert(recording, transcript);
+            memo.editAudioTranscripts().insert(recording, transcript);
         }
     }
     if (chance(0.02)) {
         const QString file = QStringLiteral("%1.pdf").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
-        memo.attachments.append(file);
-        memo.originalNames.insert(file, QStringLiteral("季度报告.pdf"));
+        memo.editAttachments().append(file);
+        memo.editOriginalNames().insert(file, QStringLiteral("季度报告.pdf"));
     }
     return memo;
 }
@@ -156,9 +156,9 @@ qint64 CorpusWriter::writeMemo(const QDate &day, int seqNumber, const QString &b
         throw std::runtime_error("cannot create a day folder");
     Memo written = memo(seqNumber, day);
     written.body = body;
-    written.attachments.clear();
-    written.audioTranscripts.clear();
-    written.originalNames.clear();
+    written.setAttachments({});
+    written.setAudioTranscripts({});
+    written.setOriginalNames({});
     const QByteArray content = MemoStore::markdownDocument(written).toUtf8();
     writeFile(m_paths.memoPath(day, seqNumber), content);
     return content.size();

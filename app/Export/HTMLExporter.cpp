@@ -95,7 +95,7 @@ bool writeMemoBlock(const Sink &sink, const MemoEntry &entry, const AttachmentFi
     if (!sink(head.toUtf8()))
         return false;
     bool filesOpen = false;
-    for (const QString &name : memo.attachments) {
+    for (const QString &name : memo.attachments()) {
         const std::optional<QByteArray> content = reader.read(name, entry.date);
         if (!content)
             continue;
@@ -145,7 +145,7 @@ QString HTMLExporter::exportMemo(const Memo &memo, const QDate &date, const Atta
 {
     const AttachmentFileReader reader(attachments);
     QString images;
-    for (const QString &name : memo.attachments) {
+    for (const QString &name : memo.attachments()) {
         if (!isImageName(name))
             continue;
         if (const std::optional<QString> path = reader.referablePath(name, date))

@@ -124,7 +124,7 @@ FlomoImporter::Result FlomoImporter::importFromPath(const QString &path) const
             dayMemos.insert(key, writer.create(day, memo, names));
             result.attachmentsImported += int(names.size());
             ++result.memosImported;
-        } else if (twin->attachments.isEmpty() && !memo.mediaRefs.isEmpty()) {
+        } else if (twin->attachments().isEmpty() && !memo.mediaRefs.isEmpty()) {
             const QStringList names = saveMedia(memo.mediaRefs, *media, day, missing);
             if (names.isEmpty())
                 continue;

@@ -28,7 +28,7 @@ std::optional<Memo> FlomoMemoWriter::completeTwin(const Memo &listed, const QDat
                                                   const QStringList &attachments) const
 {
     Memo completed = listed;
-    completed.attachments = attachments;
+    completed.setAttachments(attachments);
     try {
         m_dayStore.updateMemo(completed, day, listed);
         return completed;

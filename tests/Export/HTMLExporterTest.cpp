@@ -36,10 +36,9 @@ protected:
         memo.time = QStringLiteral("09:05");
         memo.body = QStringLiteral("# T\nhello **b**");
         memo.tags = {QStringLiteral("工作"), QStringLiteral("_flomo_import")};
-        memo.attachments = {QStringLiteral("a.JPG"),       QStringLiteral("q\"&<>.png"),
-                            QStringLiteral("rec.m4a"),     QStringLiteral("x.jpe"),
-                            QStringLiteral("missing.png"), QStringLiteral("../secret/id_rsa"),
-                            QStringLiteral("link.png"),    QStringLiteral("pipe.png")};
+        memo.setAttachments({QStringLiteral("a.JPG"), QStringLiteral("q\"&<>.png"), QStringLiteral("rec.m4a"),
+                             QStringLiteral("x.jpe"), QStringLiteral("missing.png"), QStringLiteral("../secret/id_rsa"),
+                             QStringLiteral("link.png"), QStringLiteral("pipe.png")});
     }
 
     QString dayPath(const QString &name) const { return root.filePath(QStringLiteral("2026-05-26/") + name); }
@@ -173,7 +172,7 @@ TEST_F(HTMLExporterTest, MimeTypesOfEmbeddedAttachments)
     Memo mixed;
     for (const auto &[name, type] : cases) {
         root.write(QStringLiteral("2026-05-26/") + name, QByteArray("x"));
-        mixed.attachments.append(name);
+        mixed.editAttachments().append(name);
     }
     const QString page = HTMLExporter::exportMemosFlomo({{day, mixed}}, attachments, now);
     const QString fragment = HTMLExporter::exportMemo(mixed, day, attachments);

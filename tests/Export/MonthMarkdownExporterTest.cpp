@@ -13,7 +13,7 @@ MemoEntry entry(const QDate &date, const QString &time, const QString &body, con
     memo.time = time;
     memo.body = body;
     memo.tags = tags;
-    memo.attachments = attachments;
+    memo.setAttachments(attachments);
     return {date, memo};
 }
 

@@ -93,15 +93,15 @@ TEST_F(FlomoImporterTest, ImportWritesNewMemosWithTheirMediaAndSkipsDuplicates)
     EXPECT_EQ(day1[0].source, QStringLiteral("flomo"));
     EXPECT_EQ(day1[0].tags, (QStringList{"读书", "_flomo_import"}));
     EXPECT_EQ(day1[0].time, QStringLiteral("09:00"));
-    ASSERT_EQ(day1[0].attachments.size(), 3) << "a reference listed twice is stored twice";
-    EXPECT_TRUE(day1[0].attachments[1].endsWith(QLatin1String(".png"))) << "\".undefined\" stored as its bytes show";
-    EXPECT_NE(day1[0].attachments[0], day1[0].attachments[2]);
-    EXPECT_EQ(attachmentBytes(importDay1, day1[0].attachments[2]), pngBytes('a'));
+    ASSERT_EQ(day1[0].attachments().size(), 3) << "a reference listed twice is stored twice";
+    EXPECT_TRUE(day1[0].attachments()[1].endsWith(QLatin1String(".png"))) << "\".undefined\" stored as its bytes show";
+    EXPECT_NE(day1[0].attachments()[0], day1[0].attachments()[2]);
+    EXPECT_EQ(attachmentBytes(importDay1, day1[0].attachments()[2]), pngBytes('a'));
 
     const QList<Memo> day2 = memosOf(importDay2);
     ASSERT_EQ(day2.size(), 1);
-    ASSERT_EQ(day2[0].attachments.size(), 1);
-    EXPECT_FALSE(day2[0].attachments[0].contains(QLatin1Char('.'))) << "bytes of no known type get no extension";
+    ASSERT_EQ(day2[0].attachments().size(), 1);
+    EXPECT_FALSE(day2[0].attachments()[0].contains(QLatin1Char('.'))) << "bytes of no known type get no extension";
 
     const QList<Memo> today = memosOf(QDate(2025, 6, 1));
     ASSERT_EQ(today.size(), 1);
@@ -129,8 +129,8 @@ TEST_F(FlomoImporterTest, AStoredTwinWithoutAttachmentsIsCompletedOnce)
     ASSERT_EQ(day.size(), 1);
     EXPECT_EQ(day[0].tags, twin.tags) << "only the attachments change";
     EXPECT_EQ(day[0].updatedAt, twin.updatedAt);
-    ASSERT_EQ(day[0].attachments.size(), 2);
-    EXPECT_EQ(attachmentBytes(importDay1, day[0].attachments[1]), pngBytes('b'));
+    ASSERT_EQ(day[0].attachments().size(), 2);
+    EXPECT_EQ(attachmentBytes(importDay1, day[0].attachments()[1]), pngBytes('b'));
 
     EXPECT_EQ(importer.importFromPath(archive), (FlomoImporter::Result{0, 0, 0, 0}));
 }

@@ -61,7 +61,7 @@ TEST_F(DedaoEndToEndTest, SyncedNotesAreListedInTheLibraryAndOneIsDeletedThrough
     const QList<Memo> first = DayStore(DiskPaths(root.path())).listMemos(QDate(2024, 3, 1));
     ASSERT_EQ(first.size(), 1);
     EXPECT_EQ(first[0].source, QStringLiteral("dedao"));
-    EXPECT_EQ(first[0].sourceId, QStringLiteral("11"));
+    EXPECT_EQ(first[0].sourceId(), QStringLiteral("11"));
     EXPECT_EQ(QDir(app.backupManager().backupsDir()).entryList({QStringLiteral("*.zip")}, QDir::Files).size(), 1)
         << "a backup archive was made first";
 

@@ -68,7 +68,7 @@ TEST_F(FocusEditorEndToEndTest, TypeTagRemoveAnAttachmentAndSave)
               "the saved body");
     const Memo saved = *store.read(today, 1);
     EXPECT_EQ(saved.tags, QStringList{QStringLiteral("travel")});
-    EXPECT_EQ(saved.attachments, QStringList{QStringLiteral("keep.png")});
+    EXPECT_EQ(saved.attachments(), QStringList{QStringLiteral("keep.png")});
     waitUntil([&] { return trashedAttachments() == QStringList{QStringLiteral("gone.pdf")}; },
               "the removed file in the attachment trash");
     EXPECT_FALSE(inDay(QStringLiteral("gone.pdf")));

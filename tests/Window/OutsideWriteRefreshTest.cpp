@@ -28,7 +28,7 @@ public:
         Memo memo = StorageTestKit::memo(901, QStringLiteral("东京 别处写的 #旅行"));
         memo.time = QStringLiteral("11:00");
         memo.tags = {QStringLiteral("旅行")};
-        memo.attachments = {QStringLiteral("photo.png")};
+        memo.setAttachments({QStringLiteral("photo.png")});
         put(today, memo);
     }
 

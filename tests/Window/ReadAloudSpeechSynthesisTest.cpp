@@ -79,8 +79,8 @@ TEST_F(ReadAloudSpeechSynthesisTest, TheServicesAudioBecomesTheMemosRecording)
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_TRUE(server.requests().first().body.contains("今天读一读。"));
     ASSERT_EQ(saved.size(), 1);
-    const QString stored = saved.first().attachments.value(0);
-    EXPECT_EQ(saved.first().attachmentDescriptions.value(stored), QStringLiteral("小何：朗读笔记"));
+    const QString stored = saved.first().attachments().value(0);
+    EXPECT_EQ(saved.first().attachmentDescriptions().value(stored), QStringLiteral("小何：朗读笔记"));
     EXPECT_EQ(root.read(QStringLiteral("2026-05-26/") + stored), QByteArray("ID3\x04" "audio"));
     EXPECT_EQ(temporary.files(), QStringList()) << "the synthesised file was moved into the day";
 }

@@ -30,7 +30,7 @@ inline Memo memo(int seqNumber, const QString &body, const QStringList &attachme
     m.seqNumber = seqNumber;
     m.time = QStringLiteral("09:30");
     m.body = body;
-    m.attachments = attachments;
+    m.setAttachments(attachments);
     return m;
 }
 

@@ -46,8 +46,8 @@ void countTotals(const QList<MemoEntry> &entries, MonthOverview &overview)
     for (const MemoEntry &entry : entries) {
         ++overview.dailyCounts[entry.date.day()];
         overview.totalWords += TextStats::meaningfulCount(entry.memo->body);
-        overview.totalAttachments += int(entry.memo->attachments.size());
-        for (const QString &name : entry.memo->attachments)
+        overview.totalAttachments += int(entry.memo->attachments().size());
+        for (const QString &name : entry.memo->attachments())
             overview.audioAttachments += AttachmentNamingKit::isAudioFile(name);
     }
     overview.totalMemos = int(entries.size());

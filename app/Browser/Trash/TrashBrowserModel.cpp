@@ -338,7 +338,7 @@ QString TrashBrowserModel::deleteQuestion() const
 {
     qsizetype attachments = 0;
     for (const Entry &entry : m_pendingDelete)
-        attachments += entry.memo.attachments.size();
+        attachments += entry.memo.attachments().size();
     if (attachments > 0)
         return QStringLiteral("将永久删除 %1 条笔记（含 %2 个附件），此操作不可撤销。")
             .arg(m_pendingDelete.size())

@@ -37,7 +37,7 @@ TrashListModel::Row TrashListModel::madeRow(int index) const
         if (!m_browser.searchText().isEmpty())
             shown.hit = preview.firstHit(m_browser.foldedQuery());
         shown.tagLine = TrashEntryPreview::tagLine(shown.entry->memo.tags);
-        shown.attachmentCount = shown.entry->memo.attachments.size();
+        shown.attachmentCount = shown.entry->memo.attachments().size();
         break;
     }
     }

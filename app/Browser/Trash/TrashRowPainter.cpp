@@ -283,7 +283,7 @@ int estimatedHeight(const TrashListModel::ListedRow &row, int)
     int total = cardPadding + lineHeight(11) + lineSpacing + previewLines * lineHeight(13);
     if (!memo.tags.isEmpty())
         total += lineSpacing + lineHeight(10);
-    if (!memo.attachments.isEmpty())
+    if (!memo.attachments().isEmpty())
         total += lineSpacing + lineHeight(10);
     return total + cardPadding + entryGap;
 }

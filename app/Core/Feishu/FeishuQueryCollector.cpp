@@ -25,7 +25,7 @@ bool FeishuQueryCollector::isListed(const Memo &memo, const std::optional<QStrin
         return false;
     if (memo.body.trimmed().isEmpty())
         return false;
-    return std::none_of(memo.attachments.cbegin(), memo.attachments.cend(), FeishuQueryCollectorIsPictureOrAudio);
+    return std::none_of(memo.attachments().cbegin(), memo.attachments().cend(), FeishuQueryCollectorIsPictureOrAudio);
 }
 
 QList<FeishuQueryCollector::Item> FeishuQueryCollector::collect(const DayStore &store, const FeishuMemoQuery &query)

@@ -104,7 +104,65 @@ QJsonValue textJson(const QString &text)
     return text;
 }
 
+bool isAbsent(const HeaderText &text)
+{
+    return !text;
+}
+
+template <typename Container>
+bool isAbsent(const Container &container)
+{
+    return container.isEmpty();
+}
+
 } // namespace
+
+const Memo::Extras &Memo::noExtras()
+{
+    static const Extras none;
+    return none;
+}
+
+Memo::Extras &Memo::editExtras()
+{
+    if (!m_extras)
+        m_extras = new Extras;
+    return *m_extras; // the non-const access copies a block other memos share
+}
+
+// Leaves a memo without extras without a block when the new value is absent too.
+template <typename Value>
+void Memo::setExtra(Value Extras::*field, Value value)
+{
+    if (isAbsent(value) && isAbsent(extras().*field))
+        return;
+    editExtras().*field = std::move(value);
+}
+
+void Memo::setSourceId(HeaderText sourceId)
+{
+    setExtra(&Extras::sourceId, std::move(sourceId));
+}
+
+void Memo::setAttachments(QStringList attachments)
+{
+    setExtra(&Extras::attachments, std::move(attachments));
+}
+
+void Memo::setAttachmentDescriptions(TextMap descriptions)
+{
+    setExtra(&Extras::attachmentDescriptions, std::move(descriptions));
+}
+
+void Memo::setOriginalNames(TextMap originalNames)
+{
+    setExtra(&Extras::originalNames, std::move(originalNames));
+}
+
+void Memo::setAudioTranscripts(TranscriptMap transcripts)
+{
+    setExtra(&Extras::audioTranscripts, std::move(transcripts));
+}
 
 Memo Memo::empty(int seqNumber)
 {
@@ -154,7 +212,7 @@ Memo Memo::fromFrontmatter(MemoFrontmatter &&frontmatter, QString &&body, int se
     memo.createdAt = frontmatter.createdAt;
     memo.updatedAt = frontmatter.updatedAt;
     memo.source = std::move(frontmatter.source);
-    memo.sourceId = frontmatter.sourceId;
+    memo.setSourceId(frontmatter.sourceId);
     memo.seqNumber = seqNumber;
     memo.time = std::move(frontmatter.time);
     memo.tags = std::move(frontmatter.tags);
@@ -162,10 +220,10 @@ Memo Memo::fromFrontmatter(MemoFrontmatter &&frontmatter, QString &&body, int se
     memo.pinned = frontmatter.pinned;
     memo.lockedOnTop = frontmatter.lockedOnTop;
     memo.body = std::move(body);
-    memo.attachments = std::move(frontmatter.attachments);
-    memo.attachmentDescriptions = std::move(frontmatter.attachmentDescriptions);
-    memo.originalNames = std::move(frontmatter.originalNames);
-    memo.audioTranscripts = std::move(frontmatter.audioTranscripts);
+    memo.setAttachments(std::move(frontmatter.attachments));
+    memo.setAttachmentDescriptions(std::move(frontmatter.attachmentDescriptions));
+    memo.setOriginalNames(std::move(frontmatter.originalNames));
+    memo.setAudioTranscripts(std::move(frontmatter.audioTranscripts));
     return memo;
 }
 
@@ -177,16 +235,16 @@ MemoFrontmatter Memo::frontmatter() const
     header.createdAt = createdAt.toOptional();
     header.updatedAt = updatedAt.toOptional();
     header.source = source;
-    header.sourceId = sourceId.toOptional();
+    header.sourceId = sourceId().toOptional();
     header.time = time;
     header.tags = tags;
     header.mood = mood.toOptional();
     header.pinned = pinned;
     header.lockedOnTop = lockedOnTop;
-    header.attachments = attachments;
-    header.attachmentDescriptions = attachmentDescriptions;
-    header.originalNames = originalNames;
-    header.audioTranscripts = audioTranscripts;
+    header.attachments = attachments();
+    header.attachmentDescriptions = attachmentDescriptions();
+    header.originalNames = originalNames();
+    header.audioTranscripts = audioTranscripts();
     return header;
 }
 
@@ -205,7 +263,7 @@ bool Memo::isExcludedFromTimeline() const
 
 bool Memo::isEmpty() const
 {
-    return TextKit::isBlank(body) && attachments.isEmpty();
+    return TextKit::isBlank(body) && attachments().isEmpty();
 }
 
 bool Memo::isHidden() const
@@ -220,10 +278,21 @@ bool Memo::operator==(const Memo &other) const
     using RecordEqualityKit::equal;
     return seqNumber == other.seqNumber && schemaVersion == other.schemaVersion && equalText(memoId, other.memoId)
         && equalText(createdAt, other.createdAt) && equalText(updatedAt, other.updatedAt) && equal(source, other.source)
-        && equalText(sourceId, other.sourceId) && equal(time, other.time) && equal(tags, other.tags) && mood == other.mood
-        && pinned == other.pinned && lockedOnTop == other.lockedOnTop && equal(attachments, other.attachments)
-        && equal(attachmentDescriptions, other.attachmentDescriptions) && equal(originalNames, other.originalNames)
-        && equal(audioTranscripts, other.audioTranscripts) && equal(body, other.body);
+        && equal(time, other.time) && equal(tags, other.tags) && mood == other.mood && pinned == other.pinned
+        && lockedOnTop == other.lockedOnTop && equalExtras(other) && equal(body, other.body);
+}
+
+// Copies that still share one block (or both have none) are equal without a look inside.
+bool Memo::equalExtras(const Memo &other) const
+{
+    using RecordEqualityKit::equal;
+    if (m_extras == other.m_extras)
+        return true;
+    const Extras &mine = extras();
+    const Extras &theirs = other.extras();
+    return equalText(mine.sourceId, theirs.sourceId) && equal(mine.attachments, theirs.attachments)
+        && equal(mine.attachmentDescriptions, theirs.attachmentDescriptions)
+        && equal(mine.originalNames, theirs.originalNames) && equal(mine.audioTranscripts, theirs.audioTranscripts);
 }
 
 size_t qHash(const Memo &memo, size_t seed)
@@ -242,7 +311,7 @@ QJsonObject Memo::toJson() const
     insertOptional(object, Key::createdAt, createdAt);
     insertOptional(object, Key::updatedAt, updatedAt);
     insertOptional(object, Key::source, source);
-    insertOptional(object, Key::sourceId, sourceId);
+    insertOptional(object, Key::sourceId, sourceId());
     object.insert(Key::seqNumber, seqNumber);
     object.insert(Key::time, time);
     object.insert(Key::tags, QJsonArray::fromStringList(tags));
@@ -250,10 +319,10 @@ QJsonObject Memo::toJson() const
     object.insert(Key::pinned, pinned);
     object.insert(Key::lockedOnTop, lockedOnTop);
     object.insert(Key::body, body);
-    object.insert(Key::attachments, QJsonArray::fromStringList(attachments));
-    object.insert(Key::attachmentDescriptions, mapJson(attachmentDescriptions, textJson));
-    object.insert(Key::originalNames, mapJson(originalNames, textJson));
-    object.insert(Key::audioTranscripts, mapJson(audioTranscripts, std::mem_fn(&AudioTranscript::toJson)));
+    object.insert(Key::attachments, QJsonArray::fromStringList(attachments()));
+    object.insert(Key::attachmentDescriptions, mapJson(attachmentDescriptions(), textJson));
+    object.insert(Key::originalNames, mapJson(originalNames(), textJson));
+    object.insert(Key::audioTranscripts, mapJson(audioTranscripts(), std::mem_fn(&AudioTranscript::toJson)));
     return object;
 }
 
@@ -266,7 +335,7 @@ Memo Memo::fromJson(const QJsonObject &object)
     memo.createdAt = decoder.optionalText(Key::createdAt);
     memo.updatedAt = decoder.optionalText(Key::updatedAt);
     memo.source = decoder.optionalText(Key::source);
-    memo.sourceId = decoder.optionalText(Key::sourceId);
+    memo.setSourceId(decoder.optionalText(Key::sourceId));
     const qint64 seqNumber = decoder.integer(Key::seqNumber);
     if (seqNumber < std::numeric_limits<int>::min() || seqNumber > std::numeric_limits<int>::max())
         throw DecodingError::typeMismatch(Key::seqNumber, DecodingError::Expected::integer);
@@ -277,10 +346,12 @@ Memo Memo::fromJson(const QJsonObject &object)
     memo.pinned = decoder.boolean(Key::pinned);
     memo.lockedOnTop = decoder.boolean(Key::lockedOnTop);
     memo.body = decoder.text(Key::body);
-    memo.attachments = decoder.textList(Key::attachments);
-    memo.attachmentDescriptions = decoder.textMap(Key::attachmentDescriptions);
-    memo.originalNames = decoder.textMap(Key::originalNames);
+    memo.setAttachments(decoder.textList(Key::attachments));
+    memo.setAttachmentDescriptions(decoder.textMap(Key::attachmentDescriptions));
+    memo.setOriginalNames(decoder.textMap(Key::originalNames));
+    TranscriptMap transcripts;
     for (const auto &[name, transcript] : decoder.objectEntries(Key::audioTranscripts))
-        memo.audioTranscripts.insert(name, AudioTranscript::fromJson(transcript));
+        transcripts.insert(name, AudioTranscript::fromJson(transcript));
+    memo.setAudioTranscripts(std::move(transcripts));
     return memo;
 }

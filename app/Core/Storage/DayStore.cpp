@@ -251,14 +251,14 @@ Memo DayStore::createMemo(const QDate &day, const NewMemo &content)
         memo.createdAt = timestamp;
         memo.updatedAt = timestamp;
         memo.source = content.source;
-        memo.sourceId = content.sourceId;
+        memo.setSourceId(content.sourceId);
         memo.time = content.time.value_or(Memo::timeString(now));
         memo.tags = content.tags;
         memo.mood = content.mood;
         memo.body = content.body;
-        memo.attachments = content.attachments;
-        memo.originalNames = content.originalNames;
-        memo.audioTranscripts = content.audioTranscripts;
+        memo.setAttachments(content.attachments);
+        memo.setOriginalNames(content.originalNames);
+        memo.setAudioTranscripts(content.audioTranscripts);
         return writeNewMemo(std::move(memo), day);
     });
 }
@@ -312,7 +312,7 @@ std::optional<QSet<QString>> DayStore::attachmentsListedInDay(const QDate &day) 
         return std::nullopt;
     QSet<QString> names;
     for (const Memo &memo : listing.memos) {
-        for (const QString &name : memo.attachments)
+        for (const QString &name : memo.attachments())
             names.insert(name);
     }
     return names;
@@ -334,7 +334,7 @@ void DayStore::deleteMemo(const QDate &day, const Memo &memo)
         if (!stillListed)
             return; // what the other memos list is unknown: keep every file
         const QString folder = m_paths.attachmentDir(day);
-        for (const QString &name : memo.attachments) {
+        for (const QString &name : memo.attachments()) {
             if (!VersionStore::isSafeFilename(name) || stillListed->contains(name))
                 continue;
             try {
@@ -375,7 +375,7 @@ Memo DayStore::moveMemo(const Memo &memo, const QDate &from, const QDate &to)
         });
 
         AttachmentManager attachments(m_paths, m_clock);
-        attachments.preparePendingAttachments(memo.attachments, {}, from, to);
+        attachments.preparePendingAttachments(memo.attachments(), {}, from, to);
 
         moved = writeNewMemo(std::move(moved), to);
         try {
@@ -387,7 +387,7 @@ Memo DayStore::moveMemo(const Memo &memo, const QDate &from, const QDate &to)
             }
             throw;
         }
-        releaseAttachments(from, memo.attachments);
+        releaseAttachments(from, memo.attachments());
         return moved;
     });
 }
@@ -525,10 +525,10 @@ QString DayStore::trashMemo(const QDate &day, const Memo &memo)
             throw;
         }
 
-        if (!memo.attachments.isEmpty()) {
+        if (!memo.attachments().isEmpty()) {
             const QString attachments = childPath(pending, trashAttachmentsFolderName);
             FileKit::makePath(attachments);
-            takeAttachments(day, memo.attachments, attachments);
+            takeAttachments(day, memo.attachments(), attachments);
         }
         FileKit::moveNoReplace(pending, childPath(m_paths.trashDir(), subdir));
         return subdir;
@@ -775,11 +775,11 @@ void DayStore::takeRemainingAttachments(const QString &folder, const QDate &day)
     } catch (const std::exception &) {
         return; // its list is unknown: every file stays in the day
     }
-    if (memo.attachments.isEmpty())
+    if (memo.attachments().isEmpty())
         return;
     const QString attachments = childPath(folder, trashAttachmentsFolderName);
     FileKit::makePath(attachments);
-    takeAttachments(day, memo.attachments, attachments);
+    takeAttachments(day, memo.attachments(), attachments);
 }
 
 void DayStore::finishMoves(Recovery &recovery) const
@@ -845,13 +845,13 @@ bool DayStore::finishMove(const QDate &from, int seqNumber, const QDate &to, con
     if (!source) {
         // The old file is gone: the move ended but for the release of the old day's files.
         if (moved && from != to)
-            releaseAttachments(from, moved->attachments);
+            releaseAttachments(from, moved->attachments());
         return false;
     }
     if (moved) {
         // Both files are there and the same apart from the day: the new one stays.
         m_memoStore.remove(from, seqNumber);
-        releaseAttachments(from, source->attachments);
+        releaseAttachments(from, source->attachments());
         qCInfo(Logger::storage).noquote()
             << QStringLiteral("完成了一次中断的日期修改：%1 → %2").arg(DateKit::dayText(from), DateKit::dayText(to));
         return true;
@@ -875,7 +875,7 @@ void DayStore::takeBackAttachmentCopies(const Memo &memo, const QDate &from, con
     if (!listedThere)
         return;
     const AttachmentManager attachments(m_paths, m_clock);
-    for (const QString &name : memo.attachments) {
+    for (const QString &name : memo.attachments()) {
         if (!VersionStore::isSafeFilename(name) || listedThere->contains(name))
             continue;
         const QString copy = childPath(m_paths.attachmentDir(to), name);

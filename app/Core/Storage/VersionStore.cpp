@@ -121,8 +121,8 @@ void VersionStore::saveIfNeeded(const QDate &day, int seqNumber, const Memo &new
         // Attachments the new state drops are kept beside the versions, once, so that a
         // restore can bring them back.
         const QString copies = folder + QLatin1Char('/') + attachmentsFolderName;
-        for (const QString &name : stored->attachments) {
-            if (newMemo.attachments.contains(name) || !isSafeFilename(name))
+        for (const QString &name : stored->attachments()) {
+            if (newMemo.attachments().contains(name) || !isSafeFilename(name))
                 continue;
             const QString source = m_paths.attachmentDir(day) + QLatin1Char('/') + name;
             const QString target = copies + QLatin1Char('/') + name;
@@ -233,11 +233,11 @@ void VersionStore::restore(const QDate &day, int seqNumber, const VersionEntry &
         DayStore dayStore(m_paths, m_clock);
         dayStore.validateUpdate(restored, day, expected);
 
-        if (const std::optional<Memo> stored = m_memoStore.read(day, seqNumber); stored && !restored.sourceId)
-            restored.sourceId = stored->sourceId;
+        if (const std::optional<Memo> stored = m_memoStore.read(day, seqNumber); stored && !restored.sourceId())
+            restored.setSourceId(stored->sourceId());
 
         const QString copies = identityDirectory(*headerId) + QLatin1Char('/') + attachmentsFolderName;
-        for (const QString &name : restored.attachments) {
+        for (const QString &name : restored.attachments()) {
             const QString target = m_paths.attachmentDir(day) + QLatin1Char('/') + name;
             if (!isSafeFilename(name) || FileKit::exists(target))
                 continue;

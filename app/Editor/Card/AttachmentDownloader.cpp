@@ -70,9 +70,9 @@ AttachmentDownloader::AttachmentDownloader(SaveFileChooser *chooser, QObject *pa
 
 SaveFileRequest AttachmentDownloader::saveRequest(const Memo &memo, const QString &storedName)
 {
-    const QString title = AttachmentNamingKit::audioDisplayName(storedName, entry(memo.attachmentDescriptions, storedName),
-                                                                memo.audioTranscripts.contains(storedName),
-                                                                entry(memo.originalNames, storedName));
+    const QString title = AttachmentNamingKit::audioDisplayName(
+        storedName, entry(memo.attachmentDescriptions(), storedName), memo.audioTranscripts().contains(storedName),
+        entry(memo.originalNames(), storedName));
     SaveFileRequest request;
     request.title = title;
     request.proposedName = AttachmentNamingKit::suggestedDownloadName(storedName, title);

@@ -45,13 +45,13 @@ MemoCardAttachmentActions::Split MemoCardAttachmentActions::split(const QStringL
 std::optional<Memo> MemoCardAttachmentActions::reordered(const Memo &memo, const QString &dragged,
                                                          const QString &target)
 {
-    const qsizetype from = memo.attachments.indexOf(dragged);
-    const qsizetype to = memo.attachments.indexOf(target);
+    const qsizetype from = memo.attachments().indexOf(dragged);
+    const qsizetype to = memo.attachments().indexOf(target);
     if (from < 0 || to < 0 || from == to)
         return std::nullopt;
     Memo copy = memo;
-    copy.attachments.removeAt(from);
-    copy.attachments.insert(to, dragged);
+    copy.editAttachments().removeAt(from);
+    copy.editAttachments().insert(to, dragged);
     return copy;
 }
 
@@ -60,17 +60,17 @@ Memo MemoCardAttachmentActions::withDescription(const Memo &memo, const QString 
     Memo copy = memo;
     const QString trimmed = trimmedOfSpacesAndTabs(text);
     if (trimmed.isEmpty())
-        copy.attachmentDescriptions.remove(storedName);
+        copy.editAttachmentDescriptions().remove(storedName);
     else
-        copy.attachmentDescriptions.insert(storedName, trimmed);
+        copy.editAttachmentDescriptions().insert(storedName, trimmed);
     return copy;
 }
 
 Memo MemoCardAttachmentActions::withoutAttachment(const Memo &memo, const QString &storedName)
 {
     Memo copy = memo;
-    copy.attachments.removeAll(storedName);
-    copy.originalNames.remove(storedName);
+    copy.editAttachments().removeAll(storedName);
+    copy.editOriginalNames().remove(storedName);
     return copy;
 }
 
@@ -78,7 +78,7 @@ ImagePreviewItem MemoCardAttachmentActions::previewItem(const MemoCardInputs &in
 {
     ImagePreviewItem item;
     bool found = false;
-    for (const QString &name : inputs.memo.attachments) {
+    for (const QString &name : inputs.memo.attachments()) {
         if (!AttachmentCardView::isPreviewableImage(name))
             continue;
         if (name == storedName && !found) {

@@ -72,8 +72,8 @@ void MemoCardAttachmentGrid::refresh()
         AttachmentCardView::Content content;
         content.filename = name;
         content.filePath = MemoCardAudioActions::filePath(inputs, name);
-        content.description = valueOf(inputs.memo.attachmentDescriptions, name);
-        content.originalName = valueOf(inputs.memo.originalNames, name);
+        content.description = valueOf(inputs.memo.attachmentDescriptions(), name);
+        content.originalName = valueOf(inputs.memo.originalNames(), name);
         content.isImage = AttachmentCardView::isPreviewableImage(name);
         content.showRemoveButton = name == m_hovered;
         view->setContent(content);
@@ -133,9 +133,9 @@ QMenu *MemoCardAttachmentGrid::makeMenu(const QString &storedName)
 void MemoCardAttachmentGrid::editDescription(const QString &storedName)
 {
     const Memo &memo = m_card->memo();
-    const QString name = AttachmentNamingKit::displayName(storedName, valueOf(memo.originalNames, storedName));
+    const QString name = AttachmentNamingKit::displayName(storedName, valueOf(memo.originalNames(), storedName));
     QPointer<MemoCardAttachmentActions> actions(m_actions);
-    MemoCardDescriptionEditor::open(name, memo.attachmentDescriptions.value(storedName), this,
+    MemoCardDescriptionEditor::open(name, memo.attachmentDescriptions().value(storedName), this,
                                     [actions, storedName](const QString &text) {
                                         if (actions)
                                             actions->setDescription(storedName, text);

@@ -30,16 +30,16 @@ AudioPlayerView::Content MemoCardAudioActions::rowContent(const QString &storedN
     AudioPlayerView::Content content;
     content.filename = storedName;
     content.filePath = filePath(m_card.inputs(), storedName);
-    const auto transcript = memo.audioTranscripts.find(storedName);
-    if (transcript != memo.audioTranscripts.end())
+    const auto transcript = memo.audioTranscripts().find(storedName);
+    if (transcript != memo.audioTranscripts().end())
         content.transcript = transcript.value();
-    const auto description = memo.attachmentDescriptions.find(storedName);
-    const auto original = memo.originalNames.find(storedName);
+    const auto description = memo.attachmentDescriptions().find(storedName);
+    const auto original = memo.originalNames().find(storedName);
     content.displayName = AttachmentNamingKit::audioDisplayName(
         storedName,
-        description != memo.attachmentDescriptions.end() ? std::optional(description.value()) : std::nullopt,
+        description != memo.attachmentDescriptions().end() ? std::optional(description.value()) : std::nullopt,
         content.transcript.has_value(),
-        original != memo.originalNames.end() ? std::optional(original.value()) : std::nullopt);
+        original != memo.originalNames().end() ? std::optional(original.value()) : std::nullopt);
     if (!content.filePath.isEmpty())
         content.fileSizeLabel = sizeLabel(content.filePath);
     content.isTranscribing = isTranscribing(storedName);
@@ -65,8 +65,8 @@ bool MemoCardAudioActions::offersTranscription() const
 
 void MemoCardAudioActions::copyTranscript(const QString &storedName)
 {
-    const auto transcript = m_card.memo().audioTranscripts.find(storedName);
-    if (transcript == m_card.memo().audioTranscripts.end() || transcript->text.isEmpty())
+    const auto transcript = m_card.memo().audioTranscripts().find(storedName);
+    if (transcript == m_card.memo().audioTranscripts().end() || transcript->text.isEmpty())
         return;
     const QString &text = transcript->text;
     if (ClipboardWriter::shared().writeTextAndHtml(text, Qt::convertFromPlainText(text)))
@@ -79,8 +79,8 @@ void MemoCardAudioActions::removeAudio(const QString &storedName)
     if (m_player.activeFilename() == storedName)
         m_player.stop();
     Memo updated = MemoCardAttachmentActions::withoutAttachment(inputs.memo, storedName);
-    updated.audioTranscripts.remove(storedName);
-    updated.attachmentDescriptions.remove(storedName);
+    updated.editAudioTranscripts().remove(storedName);
+    updated.editAttachmentDescriptions().remove(storedName);
     MemoCardAttachmentActions::saveRemoval(inputs, updated, storedName, this);
 }
 
@@ -122,7 +122,7 @@ void MemoCardAudioActions::retranscribe(const QString &storedName)
             }
             const SpeechTranscriber::TranscriptionResult result = finished.result();
             Memo updated = baseline;
-            updated.audioTranscripts[storedName] = result.transcript;
+            updated.editAudioTranscripts()[storedName] = result.transcript;
             callbacks.onSave(updated, baseline)
                 .then(this,
                       [this, result, storedName, generation, fail, onError = callbacks.onError](QFuture<void> saved) {

@@ -79,7 +79,7 @@ void MemoCardModel::deriveAll()
     m_hidden = memo.tags.contains(hiddenTag);
     m_audioFiles.clear();
     m_otherFiles.clear();
-    for (const QString &name : memo.attachments)
+    for (const QString &name : memo.attachments())
         (MemoCardText::isAudioAttachment(name) ? m_audioFiles : m_otherFiles).append(name);
 
     deriveBody();

@@ -72,9 +72,9 @@ void MemoCardReadAloud::start()
 
         const QString storedName = imported.filename;
         Memo updated = baseline;
-        if (!updated.attachments.contains(storedName))
-            updated.attachments.append(storedName);
-        updated.attachmentDescriptions[storedName] = description(config.effectiveVoice());
+        if (!updated.attachments().contains(storedName))
+            updated.editAttachments().append(storedName);
+        updated.editAttachmentDescriptions()[storedName] = description(config.effectiveVoice());
         callbacks.onSave(updated, baseline).then(this, [=, this](QFuture<void> saved) {
             const QString saveError = FutureFailure::describe(saved);
             if (!saveError.isEmpty()) {

@@ -692,8 +692,8 @@ bool ComposerModel::beginInputMemoEditing(const Memo &memo, const QDate &date)
     setEditContext(ComposerEditContext{date, memo, onDisk.value_or(memo)});
     assignText(MemoTextUtilities::stripOriginalComment(memo.body));
     assignOriginal(MemoTextUtilities::trailingOriginal(memo.body), m_attachmentsSnapshotBeforeAI);
-    assignPendingAttachments(memo.attachments);
-    assignTranscripts(memo.audioTranscripts);
+    assignPendingAttachments(memo.attachments());
+    assignTranscripts(memo.audioTranscripts());
     assignMood(memo.mood);
     setQuietTagSuggestions({});
     setAiError(std::nullopt);

@@ -55,16 +55,16 @@ Memo editedMemo(const Memo &memo, const Output &output, const std::optional<qint
     }
     edited.tags = tags;
     edited.mood = mood;
-    edited.attachments = output.attachments;
+    edited.setAttachments(output.attachments);
     TranscriptMap transcripts;
     for (auto it = output.transcripts.cbegin(); it != output.transcripts.cend(); ++it) {
         if (output.attachments.contains(it.key()))
             transcripts.insert(it.key(), it.value());
     }
-    edited.audioTranscripts = transcripts;
+    edited.setAudioTranscripts(transcripts);
     for (auto it = pendingOriginalNames.cbegin(); it != pendingOriginalNames.cend(); ++it) {
         if (output.attachments.contains(it.key()))
-            edited.originalNames.insert(it.key(), it.value());
+            edited.editOriginalNames().insert(it.key(), it.value());
     }
     return edited;
 }

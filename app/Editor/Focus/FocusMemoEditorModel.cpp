@@ -395,8 +395,8 @@ void FocusMemoEditorModel::saveAttempt()
         d->drafts->suppress();
         d->drafts->clear();
         QStringList removed;
-        for (const QString &name : d->request.memo.attachments) {
-            if (!updated.attachments.contains(name))
+        for (const QString &name : d->request.memo.attachments()) {
+            if (!updated.attachments().contains(name))
                 removed.append(name);
         }
         if (!removed.isEmpty()) {
@@ -619,8 +619,8 @@ std::optional<QString> FocusMemoEditorModel::attachmentFilePath(const QString &n
 
 std::optional<QString> FocusMemoEditorModel::attachmentDescription(const QString &name) const
 {
-    const auto it = d->request.memo.attachmentDescriptions.constFind(name);
-    if (it == d->request.memo.attachmentDescriptions.cend())
+    const auto it = d->request.memo.attachmentDescriptions().constFind(name);
+    if (it == d->request.memo.attachmentDescriptions().cend())
         return std::nullopt;
     return *it;
 }

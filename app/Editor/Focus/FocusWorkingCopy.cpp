@@ -34,9 +34,9 @@ FocusWorkingCopy FocusWorkingCopy::fromMemo(const Memo &memo)
     return {MemoTextUtilities::stripOriginalComment(memo.body),
             visibleTags(memo.tags),
             memo.mood,
-            memo.attachments,
-            memo.audioTranscripts,
-            memo.originalNames};
+            memo.attachments(),
+            memo.audioTranscripts(),
+            memo.originalNames()};
 }
 
 bool FocusWorkingCopy::differsFrom(const Memo &memo) const
@@ -53,8 +53,8 @@ Memo FocusWorkingCopy::appliedTo(const Memo &memo) const
     updated.body = kept ? MemoTextUtilities::appendOriginal(*kept, bodyText) : bodyText;
     updated.tags = MemoSaveTags::tagsForSave(tags, bodyText, memo.tags);
     updated.mood = mood;
-    updated.attachments = PendingMemoAttachments::merged(attachments, audioTranscripts);
-    updated.audioTranscripts = restrictedTo(audioTranscripts, updated.attachments);
-    updated.originalNames = restrictedTo(originalNames, updated.attachments);
+    updated.setAttachments(PendingMemoAttachments::merged(attachments, audioTranscripts));
+    updated.setAudioTranscripts(restrictedTo(audioTranscripts, updated.attachments()));
+    updated.setOriginalNames(restrictedTo(originalNames, updated.attachments()));
     return updated;
 }

@@ -26,7 +26,7 @@ void postStopAudioPlayback()
 
 bool hasAudioAttachment(const Memo &memo)
 {
-    return std::any_of(memo.attachments.cbegin(), memo.attachments.cend(), AttachmentNamingKit::isAudioFile);
+    return std::any_of(memo.attachments().cbegin(), memo.attachments().cend(), AttachmentNamingKit::isAudioFile);
 }
 
 bool sameIdentity(const Memo &a, const Memo &b)
@@ -819,8 +819,8 @@ void DayViewModel::importAttachmentToMemo(const QString &sourcePath, const Memo 
                 if (inDay != m_memos.cend())
                     freshest = *inDay;
             }
-            freshest.attachments.append(imported->filename);
-            freshest.originalNames.insert(imported->filename, imported->originalName);
+            freshest.editAttachments().append(imported->filename);
+            freshest.editOriginalNames().insert(imported->filename, imported->originalName);
             updateMemo(freshest, day);
         });
 }

@@ -160,8 +160,8 @@ QSet<QString> DedaoSyncService::collectExistingSourceIds(const DayStore &dayStor
     for (const QDate &day : dayStore.listAllDates()) {
         try {
             for (const Memo &memo : dayStore.listMemos(day))
-                if (memo.source == source && memo.sourceId)
-                    ids.insert(*memo.sourceId);
+                if (memo.source == source && memo.sourceId())
+                    ids.insert(*memo.sourceId());
         } catch (...) {
             // An unreadable day is skipped; its notes may be written again.
         }

@@ -28,7 +28,7 @@ TEST(ReviewMemoWriter, SavesAMemoOfTodayWithTitleAndExactlyTheTwoTags)
         EXPECT_EQ(saved.tags, c.tags);
         EXPECT_EQ(saved.source, QStringLiteral("zavelo"));
         EXPECT_FALSE(saved.mood.has_value());
-        EXPECT_TRUE(saved.attachments.isEmpty());
+        EXPECT_TRUE(saved.attachments().isEmpty());
         EXPECT_EQ(f.store.listAllDates(), QList<QDate>{today}) << "filed under today, not the reviewed period";
     }
 }

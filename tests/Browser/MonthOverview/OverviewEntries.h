@@ -14,6 +14,6 @@ inline MemoEntry overviewEntry(const QDate &date, int seqNumber, const QString &
     memo.time = time;
     memo.body = body;
     memo.tags = tags;
-    memo.attachments = attachments;
+    memo.setAttachments(attachments);
     return MemoEntry{date, std::move(memo)};
 }

@@ -143,7 +143,7 @@ TEST_F(FeishuMediaHandlerTest, AnOggOpusMessageBecomesAnM4aMemo)
     EXPECT_EQ(root.read(stored.first()).mid(4, 4), "ftyp");
     ASSERT_EQ(memos().size(), 1);
     EXPECT_EQ(memos().first().body.trimmed(), FeishuMediaHandler::defaultVoiceBody);
-    EXPECT_EQ(memos().first().attachments, QStringList{stored.first().section('/', 1)});
+    EXPECT_EQ(memos().first().attachments(), QStringList{stored.first().section('/', 1)});
 }
 
 } // namespace

@@ -106,7 +106,7 @@ TEST_F(FeishuMemoWriterTest, WritesFeishuMemosUnderConsecutiveNumbersAtTheTimeOf
     const Memo &onDisk = memos.last();
     EXPECT_EQ(onDisk.body, "买牛奶 #家");
     EXPECT_EQ(onDisk.source, QString("feishu"));
-    EXPECT_EQ(onDisk.sourceId, std::nullopt);
+    EXPECT_EQ(onDisk.sourceId(), std::nullopt);
     EXPECT_EQ(onDisk.tags, (QStringList{"飞书", "_feishu_import", "_feishu_msg_om_1", "家"}));
     EXPECT_TRUE(onDisk.memoId.value_or("").startsWith("memo_"));
     EXPECT_EQ(onDisk.schemaVersion, 2);
@@ -116,7 +116,7 @@ TEST_F(FeishuMemoWriterTest, WritesFeishuMemosUnderConsecutiveNumbersAtTheTimeOf
 
     const auto withImage = writer.writeMemoWithAttachments("📷 来自飞书", {"a.png"}, "om_3", earlier);
     ASSERT_TRUE(withImage.succeeded());
-    EXPECT_EQ(withImage.memo->attachments, QStringList{"a.png"});
+    EXPECT_EQ(withImage.memo->attachments(), QStringList{"a.png"});
     EXPECT_TRUE(log.contains("已记录 seq=3 attachments=1"));
 }
 

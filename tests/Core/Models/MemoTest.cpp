@@ -37,12 +37,12 @@ Memo sampleMemo()
     memo.tags = {u("工作"), u("café")};
     memo.mood = 4;
     memo.body = u("Crème brûlée #工作\n");
-    memo.attachments = {QStringLiteral("a.png"), QStringLiteral("b.m4a")};
-    memo.attachmentDescriptions = {{QStringLiteral("a.png"), u("résumé")}, {u("é.png"), QStringLiteral("x")}};
-    memo.originalNames = {{QStringLiteral("a.png"), QStringLiteral("IMG_1.png")}};
-    memo.audioTranscripts.insert(QStringLiteral("b.m4a"),
-                                 AudioTranscript{u("你好"), {AudioTranscriptSegment(u("你"), 0, 0.5),
-                                                            AudioTranscriptSegment(u("好"), 0.5, 0)}});
+    memo.setAttachments({QStringLiteral("a.png"), QStringLiteral("b.m4a")});
+    memo.setAttachmentDescriptions({{QStringLiteral("a.png"), u("résumé")}, {u("é.png"), QStringLiteral("x")}});
+    memo.setOriginalNames({{QStringLiteral("a.png"), QStringLiteral("IMG_1.png")}});
+    memo.editAudioTranscripts().insert(
+        QStringLiteral("b.m4a"),
+        AudioTranscript{u("你好"), {AudioTranscriptSegment(u("你"), 0, 0.5), AudioTranscriptSegment(u("好"), 0.5, 0)}});
     return memo;
 }
 
@@ -59,7 +59,8 @@ TEST(Memo, TwoReadsOfOneFileAreEqualWithDifferentIds)
     const Memo first = read();
     const Memo second = read();
     EXPECT_NE(first.id, second.id);
-    EXPECT_NE(first.audioTranscripts.first().segments.first().id, second.audioTranscripts.first().segments.first().id);
+    EXPECT_NE(first.audioTranscripts().first().segments.first().id,
+              second.audioTranscripts().first().segments.first().id);
     EXPECT_EQ(first, second);
     EXPECT_EQ(first, memo);
     EXPECT_EQ(qHash(first), qHash(second));
@@ -79,24 +80,27 @@ TEST(Memo, ComparesTextCanonicallyMapsAsSetsAndListsInOrder)
         {"tags in NFD", [](Memo &m) { m.tags = {nfd(m.tags[0]), nfd(m.tags[1])}; }, true},
         {"map keys and values in NFD",
          [](Memo &m) {
-             m.attachmentDescriptions = {{QStringLiteral("a.png"), nfd(u("résumé"))}, {nfd(u("é.png")), QStringLiteral("x")}};
+             m.setAttachmentDescriptions(
+                 {{QStringLiteral("a.png"), nfd(u("résumé"))}, {nfd(u("é.png")), QStringLiteral("x")}});
          },
          true},
-        {"transcript text in NFD", [](Memo &m) { m.audioTranscripts[QStringLiteral("b.m4a")].text = nfd(u("你好")); }, true},
+        {"transcript text in NFD",
+         [](Memo &m) { m.editAudioTranscripts()[QStringLiteral("b.m4a")].text = nfd(u("你好")); }, true},
         {"tags reordered", [](Memo &m) { m.tags = {m.tags[1], m.tags[0]}; }, false},
-        {"attachments reordered", [](Memo &m) { m.attachments = {m.attachments[1], m.attachments[0]}; }, false},
+        {"attachments reordered", [](Memo &m) { m.setAttachments({m.attachments()[1], m.attachments()[0]}); }, false},
         {"tag case", [](Memo &m) { m.tags[1] = u("Café"); }, false},
         {"mood absent", [](Memo &m) { m.mood.reset(); }, false},
         {"memoId empty instead of absent", [](Memo &m) { m.memoId = QString(); }, false},
         {"seqNumber", [](Memo &m) { m.seqNumber = 4; }, false},
         {"pinned", [](Memo &m) { m.pinned = true; }, false},
         {"lockedOnTop", [](Memo &m) { m.lockedOnTop = true; }, false},
-        {"extra original name", [](Memo &m) { m.originalNames.insert(QStringLiteral("b.m4a"), QStringLiteral("r.m4a")); },
+        {"extra original name",
+         [](Memo &m) { m.editOriginalNames().insert(QStringLiteral("b.m4a"), QStringLiteral("r.m4a")); }, false},
+        {"segment time", [](Memo &m) { m.editAudioTranscripts()[QStringLiteral("b.m4a")].segments[1].duration = 0.1; },
          false},
-        {"segment time", [](Memo &m) { m.audioTranscripts[QStringLiteral("b.m4a")].segments[1].duration = 0.1; }, false},
         {"segment order",
          [](Memo &m) {
-             auto &segments = m.audioTranscripts[QStringLiteral("b.m4a")].segments;
+             auto &segments = m.editAudioTranscripts()[QStringLiteral("b.m4a")].segments;
              segments.swapItemsAt(0, 1);
          },
          false},
@@ -108,6 +112,41 @@ TEST(Memo, ComparesTextCanonicallyMapsAsSetsAndListsInOrder)
         if (c.equal) {
             EXPECT_EQ(qHash(changed), qHash(base)) << c.change;
         }
+    }
+}
+
+// The rarely present fields live in one block that copies share: a change to a copy must
+// make the copy its own block, and memos without any of them must hold none at all.
+TEST(Memo, CopiesShareTheRarelyPresentFieldsUntilOneChanges)
+{
+    const Memo blank;
+    const Memo otherBlank = Memo::fromJson(blank.toJson());
+    EXPECT_EQ(&blank.attachments(), &otherBlank.attachments()) << "memos without them share the one empty block";
+    EXPECT_EQ(&blank.audioTranscripts(), &otherBlank.audioTranscripts());
+    Memo given = blank;
+    given.editAttachments().append(QStringLiteral("d.png"));
+    EXPECT_TRUE(blank.attachments().isEmpty() && Memo().attachments().isEmpty()) << "the empty block is never written";
+
+    Memo original = sampleMemo();
+    original.setSourceId(QStringLiteral("note-1"));
+    const Memo expected = Memo::fromJson(original.toJson());
+    const struct {
+        const char *change;
+        std::function<void(Memo &)> apply;
+    } cases[] = {
+        {"source id", [](Memo &m) { m.setSourceId(QStringLiteral("note-2")); }},
+        {"attachment added", [](Memo &m) { m.editAttachments().append(QStringLiteral("c.pdf")); }},
+        {"attachments replaced", [](Memo &m) { m.setAttachments({}); }},
+        {"description", [](Memo &m) { m.editAttachmentDescriptions()[QStringLiteral("a.png")] = u("封面"); }},
+        {"original name removed", [](Memo &m) { m.editOriginalNames().remove(QStringLiteral("a.png")); }},
+        {"transcript text", [](Memo &m) { m.editAudioTranscripts()[QStringLiteral("b.m4a")].text = u("再见"); }},
+    };
+    for (const auto &c : cases) {
+        Memo copy = original;
+        EXPECT_EQ(&copy.attachments(), &original.attachments()) << c.change << ": a copy shares until changed";
+        c.apply(copy);
+        EXPECT_FALSE(copy == original) << c.change;
+        EXPECT_EQ(original, expected) << c.change;
     }
 }
 
@@ -168,9 +207,9 @@ TEST(Memo, IsEmptyOnlyWithABlankBodyAndNoAttachments)
     Memo memo;
     memo.body = QStringLiteral(" \t\n\r\n  ");
     EXPECT_TRUE(memo.isEmpty());
-    memo.attachments = {QStringLiteral("a.png")};
+    memo.setAttachments({QStringLiteral("a.png")});
     EXPECT_FALSE(memo.isEmpty());
-    memo.attachments.clear();
+    memo.setAttachments({});
     memo.body = QStringLiteral(".");
     EXPECT_FALSE(memo.isEmpty());
 
@@ -191,7 +230,7 @@ TEST(Memo, BlankMemoHasOnlyItsNumberAndTheTimeOfDay)
     EXPECT_FALSE(memo.source.has_value());
     EXPECT_FALSE(memo.mood.has_value());
     EXPECT_TRUE(memo.body.isEmpty());
-    EXPECT_TRUE(memo.tags.isEmpty() && memo.attachments.isEmpty() && memo.audioTranscripts.isEmpty());
+    EXPECT_TRUE(memo.tags.isEmpty() && memo.attachments().isEmpty() && memo.audioTranscripts().isEmpty());
     EXPECT_FALSE(memo.pinned || memo.lockedOnTop);
 
     const QDateTime evening(QDate(2024, 3, 5), QTime(21, 7, 59));
@@ -206,7 +245,7 @@ TEST(Memo, EncodesItsKeyedFormWithOptionalFieldsOnlyWhenPresent)
                                         "lockedOnTop", "memoId", "mood", "originalNames", "pinned", "schemaVersion",
                                         "seqNumber", "source", "tags", "time", "updatedAt"}));
     EXPECT_EQ(json.value(QStringLiteral("audioTranscripts")).toObject().value(QStringLiteral("b.m4a")).toObject(),
-              memo.audioTranscripts.first().toJson());
+              memo.audioTranscripts().first().toJson());
     const Memo decoded = Memo::fromJson(json);
     EXPECT_EQ(decoded, memo);
     EXPECT_NE(decoded.id, memo.id);

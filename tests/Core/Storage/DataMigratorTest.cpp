@@ -188,7 +188,7 @@ TEST_F(DataMigratorTest, MediaAreCopiedIntoTheDayFolderWithoutReplacingAnything)
     EXPECT_EQ(root.read(QStringLiteral("2024-03-05/photo.jpg")), QByteArrayLiteral("old photo"));
     EXPECT_EQ(root.read(QStringLiteral("2024-03-05/album/inner.png")), QByteArrayLiteral("inner"));
     EXPECT_EQ(root.read(QStringLiteral("2024-03-05/taken.txt")), QByteArrayLiteral("already here"));
-    EXPECT_TRUE(read(march5, 1)->attachments.isEmpty());
+    EXPECT_TRUE(read(march5, 1)->attachments().isEmpty());
     EXPECT_EQ(root.read(QStringLiteral("2024/03/2024-03-05/photo.jpg")), QByteArrayLiteral("old photo"));
 }
 

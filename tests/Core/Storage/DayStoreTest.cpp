@@ -131,9 +131,9 @@ TEST(DayStore, CreatedMemosCarryIdentityTimesAndTheNextNumber)
     EXPECT_EQ(created.updatedAt, created.createdAt);
     EXPECT_EQ(created.time, QStringLiteral("09:41"));
     EXPECT_EQ(created.source, QStringLiteral("feishu"));
-    EXPECT_EQ(created.sourceId, QStringLiteral("om_1"));
+    EXPECT_EQ(created.sourceId(), QStringLiteral("om_1"));
     EXPECT_FALSE(created.pinned);
-    EXPECT_TRUE(created.attachmentDescriptions.isEmpty());
+    EXPECT_TRUE(created.attachmentDescriptions().isEmpty());
 
     // The read-back check the composer runs after every new memo.
     EXPECT_NO_THROW(store.validateUpdate(created, day1, created));

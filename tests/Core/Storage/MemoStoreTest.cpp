@@ -24,7 +24,7 @@ TEST(MemoStore, WritesTheNumberedFileAndReadsBackAnEqualMemo)
     written.tags = {QStringLiteral("工作"), QStringLiteral("灵感")};
     written.pinned = true;
     written.mood = 4;
-    written.originalNames = {{QStringLiteral("A1B2C3D4.png"), QStringLiteral("照片.PNG")}};
+    written.setOriginalNames({{QStringLiteral("A1B2C3D4.png"), QStringLiteral("照片.PNG")}});
     store.write(written, day1);
 
     EXPECT_EQ(root.files(), QStringList({QStringLiteral("2024-03-05/003.md")}));

@@ -148,7 +148,7 @@ TEST_F(StartupMaintenanceTest, StrayRecordingsBecomeVoiceMemosInFileNameOrder)
         SCOPED_TRACE(i);
         const Memo &restored = memos[i];
         EXPECT_EQ(restored.seqNumber, expected[i].seqNumber);
-        EXPECT_EQ(restored.attachments, QStringList{expected[i].attachment});
+        EXPECT_EQ(restored.attachments(), QStringList{expected[i].attachment});
         EXPECT_EQ(restored.time, expected[i].time);
         EXPECT_EQ(restored.body, QStringLiteral("2024-05-01"));
         EXPECT_EQ(restored.tags, QStringList{QStringLiteral("语音")});

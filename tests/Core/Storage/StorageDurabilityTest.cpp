@@ -132,14 +132,14 @@ QMultiHash<QString, QString> placesOfFixtureMemos(DayStore &store, const QString
     for (const QDate &day : store.listAllDates()) {
         for (const Memo &memo : store.listMemos(day)) {
             places.insert(memo.body, day.toString(Qt::ISODate));
-            for (const QString &name : memo.attachments)
+            for (const QString &name : memo.attachments())
                 EXPECT_TRUE(QFileInfo::exists(store.paths().attachmentDir(day) + QLatin1Char('/') + name))
                     << label.toStdString() << ": " << memo.body.toStdString() << " misses " << name.toStdString();
         }
     }
     for (const DayStore::TrashEntry &entry : store.listTrash()) {
         places.insert(entry.memo.body, QStringLiteral("trash"));
-        for (const QString &name : entry.memo.attachments)
+        for (const QString &name : entry.memo.attachments())
             EXPECT_TRUE(QFileInfo::exists(store.paths().trashDir() + QLatin1Char('/') + entry.trashSubdir
                                           + QStringLiteral("/attachments/") + name))
                 << label.toStdString() << ": trashed " << entry.memo.body.toStdString() << " misses "

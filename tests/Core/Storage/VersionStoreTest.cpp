@@ -119,8 +119,8 @@ TEST(VersionStore, DroppedAttachmentsAreCopiedAsideOnceAndUnsafeNamesNever)
     f.root.write(dayRelative(day1, QStringLiteral("photo.png")), QByteArray("original photo"));
     f.root.write(QStringLiteral("outside.txt"), QByteArray("outside"));
     Memo withFiles = f.current;
-    withFiles.attachments = {QStringLiteral("photo.png"), QStringLiteral("../outside.txt"), QStringLiteral(".."),
-                             QStringLiteral("a\\b"), QStringLiteral("missing.png")};
+    withFiles.setAttachments({QStringLiteral("photo.png"), QStringLiteral("../outside.txt"), QStringLiteral(".."),
+                              QStringLiteral("a\\b"), QStringLiteral("missing.png")});
     f.days.updateMemo(withFiles, day1, f.current);
     f.current = withFiles;
 
@@ -130,7 +130,7 @@ TEST(VersionStore, DroppedAttachmentsAreCopiedAsideOnceAndUnsafeNamesNever)
     EXPECT_TRUE(f.root.files().filter(copies).isEmpty());
 
     Memo dropped = f.current;
-    dropped.attachments.clear();
+    dropped.setAttachments({});
     f.days.commitMemo(dropped, day1, f.current);
     EXPECT_EQ(f.root.files().filter(copies), QStringList({copies + QStringLiteral("photo.png")}));
     EXPECT_EQ(f.root.read(copies + QStringLiteral("photo.png")), QByteArray("original photo"));
@@ -181,12 +181,12 @@ TEST(VersionStore, RestoreBringsBackTheVersionThroughTheCheckedCommit)
     VersionFixture f;
     f.root.write(dayRelative(day1, QStringLiteral("photo.png")), QByteArray("photo"));
     Memo withPhoto = f.current;
-    withPhoto.attachments = {QStringLiteral("photo.png")};
+    withPhoto.setAttachments({QStringLiteral("photo.png")});
     f.days.updateMemo(withPhoto, day1, f.current);
     Memo imported = withPhoto;
     imported.body = QStringLiteral("v1");
-    imported.attachments.clear();
-    imported.sourceId = QStringLiteral("src-1");
+    imported.setAttachments({});
+    imported.setSourceId(QStringLiteral("src-1"));
     f.days.commitMemo(imported, day1, withPhoto); // the photo is copied aside with the version
     f.current = imported;
     FileKit::removeFile(f.root.filePath(dayRelative(day1, QStringLiteral("photo.png"))));
@@ -197,7 +197,7 @@ TEST(VersionStore, RestoreBringsBackTheVersionThroughTheCheckedCommit)
 
     f.versions.restore(day1, 1, chosen, f.current);
     Memo expected = withPhoto;
-    expected.sourceId = QStringLiteral("src-1"); // kept from the stored memo: the version had none
+    expected.setSourceId(QStringLiteral("src-1")); // kept from the stored memo: the version had none
     EXPECT_EQ(*f.days.memoStore().read(day1, 1), expected);
     EXPECT_EQ(f.root.read(dayRelative(day1, QStringLiteral("photo.png"))), QByteArray("photo"));
 
@@ -211,7 +211,7 @@ TEST(VersionStore, RestoreRefusesStaleCallersForeignPathsAndMissingCopies)
 {
     VersionFixture f;
     Memo withPhoto = f.current;
-    withPhoto.attachments = {QStringLiteral("gone.png")};
+    withPhoto.setAttachments({QStringLiteral("gone.png")});
     f.days.updateMemo(withPhoto, day1, f.current);
     f.current = withPhoto;
     f.commit(QStringLiteral("v1"));
@@ -251,11 +251,11 @@ TEST(VersionStore, ClearingRemovesOnlyThisMemosVersions)
     VersionFixture f;
     f.root.write(dayRelative(day1, QStringLiteral("p.png")), QByteArray("p"));
     Memo withPhoto = f.current;
-    withPhoto.attachments = {QStringLiteral("p.png")};
+    withPhoto.setAttachments({QStringLiteral("p.png")});
     f.days.updateMemo(withPhoto, day1, f.current);
     f.current = withPhoto;
     Memo dropped = f.current;
-    dropped.attachments.clear();
+    dropped.setAttachments({});
     f.days.commitMemo(dropped, day1, f.current);
     f.current = dropped;
     f.commit(QStringLiteral("v2"));

@@ -21,7 +21,7 @@ protected:
         root.write(QStringLiteral("2026-05-26/A1B2C3D4.png"), QByteArray("png bytes"));
         in.date = QDate(2026, 5, 26);
         in.attachmentManager = &attachments;
-        in.memo.attachments = {QStringLiteral("A1B2C3D4.png")};
+        in.memo.setAttachments({QStringLiteral("A1B2C3D4.png")});
         in.callbacks.onError = [this](const QString &message) { errors.append(message); };
     }
 
@@ -111,11 +111,11 @@ TEST(AttachmentDownloadRequest, NamesTheCopyAfterTheAttachmentsTitle)
         Memo memo;
         const QString stored = u(c.stored);
         if (c.description)
-            memo.attachmentDescriptions.insert(stored, u(c.description));
+            memo.editAttachmentDescriptions().insert(stored, u(c.description));
         if (c.originalName)
-            memo.originalNames.insert(stored, u(c.originalName));
+            memo.editOriginalNames().insert(stored, u(c.originalName));
         if (c.transcript)
-            memo.audioTranscripts.insert(stored, AudioTranscript());
+            memo.editAudioTranscripts().insert(stored, AudioTranscript());
         const SaveFileRequest request = AttachmentDownloader::saveRequest(memo, stored);
         EXPECT_EQ(request.title, u(c.expectedTitle)) << c.stored;
         EXPECT_EQ(request.proposedName, u(c.expectedName)) << c.stored;

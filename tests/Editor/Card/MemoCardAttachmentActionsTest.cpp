@@ -21,7 +21,7 @@ Memo memoWith(const QStringList &attachments)
     memo.seqNumber = 1;
     memo.time = QStringLiteral("09:30");
     memo.body = QStringLiteral("附件");
-    memo.attachments = attachments;
+    memo.setAttachments(attachments);
     return memo;
 }
 
@@ -67,14 +67,14 @@ TEST(MemoCardAttachmentActions, DraggingOneNameOntoAnotherTakesItsPlace)
         SCOPED_TRACE(std::string(c.dragged) + " onto " + c.target);
         const std::optional<Memo> moved = MemoCardAttachmentActions::reordered(
             memoWith({"A", "B", "C", "D"}), QString::fromLatin1(c.dragged), QString::fromLatin1(c.target));
-        EXPECT_EQ(moved ? std::optional(moved->attachments) : std::nullopt, c.result);
+        EXPECT_EQ(moved ? std::optional(moved->attachments()) : std::nullopt, c.result);
     }
 }
 
 TEST(MemoCardAttachmentActions, DescriptionsAreTrimmedAndABlankOneRemovesTheEntry)
 {
     Memo memo = memoWith({"A.png"});
-    memo.attachmentDescriptions.insert(QStringLiteral("A.png"), QStringLiteral("旧的"));
+    memo.editAttachmentDescriptions().insert(QStringLiteral("A.png"), QStringLiteral("旧的"));
     const QList<std::pair<QString, std::optional<QString>>> cases = {
         {" \t新的说明\t ", QStringLiteral("新的说明")},
         {" \t ", std::nullopt},
@@ -82,8 +82,8 @@ TEST(MemoCardAttachmentActions, DescriptionsAreTrimmedAndABlankOneRemovesTheEntr
     };
     for (const auto &[typed, stored] : cases) {
         const Memo changed = MemoCardAttachmentActions::withDescription(memo, QStringLiteral("A.png"), typed);
-        const auto found = changed.attachmentDescriptions.find(QStringLiteral("A.png"));
-        EXPECT_EQ(found != changed.attachmentDescriptions.end() ? std::optional(found.value()) : std::nullopt, stored)
+        const auto found = changed.attachmentDescriptions().find(QStringLiteral("A.png"));
+        EXPECT_EQ(found != changed.attachmentDescriptions().end() ? std::optional(found.value()) : std::nullopt, stored)
             << typed.toStdString();
     }
 }
@@ -91,12 +91,12 @@ TEST(MemoCardAttachmentActions, DescriptionsAreTrimmedAndABlankOneRemovesTheEntr
 TEST(MemoCardAttachmentActions, RemovalDropsEveryEntryOfTheNameButKeepsItsDescription)
 {
     Memo memo = memoWith({"A.png", "B.pdf", "A.png"});
-    memo.attachmentDescriptions.insert(QStringLiteral("A.png"), QStringLiteral("封面"));
-    memo.originalNames.insert(QStringLiteral("A.png"), QStringLiteral("cover.png"));
+    memo.editAttachmentDescriptions().insert(QStringLiteral("A.png"), QStringLiteral("封面"));
+    memo.editOriginalNames().insert(QStringLiteral("A.png"), QStringLiteral("cover.png"));
     const Memo removed = MemoCardAttachmentActions::withoutAttachment(memo, QStringLiteral("A.png"));
-    EXPECT_EQ(removed.attachments, QStringList{QStringLiteral("B.pdf")});
-    EXPECT_EQ(removed.attachmentDescriptions.value(QStringLiteral("A.png")), QStringLiteral("封面"));
-    EXPECT_FALSE(removed.originalNames.contains(QStringLiteral("A.png")));
+    EXPECT_EQ(removed.attachments(), QStringList{QStringLiteral("B.pdf")});
+    EXPECT_EQ(removed.attachmentDescriptions().value(QStringLiteral("A.png")), QStringLiteral("封面"));
+    EXPECT_FALSE(removed.originalNames().contains(QStringLiteral("A.png")));
 }
 
 // A card over a real day folder whose saves the test finishes by hand.
@@ -151,7 +151,7 @@ TEST_F(MemoCardAttachmentRemovalTest, TheFileMovesOnlyAfterTheSaveSucceeded)
 {
     actions.remove(QStringLiteral("A.png"));
     ASSERT_EQ(saved.size(), 1);
-    EXPECT_EQ(saved.at(0).first.attachments, QStringList{QStringLiteral("B.pdf")});
+    EXPECT_EQ(saved.at(0).first.attachments(), QStringList{QStringLiteral("B.pdf")});
     EXPECT_EQ(saved.at(0).second, card.memo());
     settle();
     EXPECT_TRUE(inDay()); // still waiting for the save

@@ -58,11 +58,11 @@ protected:
         in.memo.seqNumber = 1;
         in.memo.time = QStringLiteral("14:03");
         in.memo.body = QStringLiteral("周末去海边，拍了几张照片，顺手整理了行程单。");
-        in.memo.attachments = {"1A2B3C4D.jpg", "AB12CD34.pdf", "5E6F7A8B.PNG", "9C0D1E2F.png", "EF56AB78.docx"};
-        in.memo.attachmentDescriptions.insert(QStringLiteral("5E6F7A8B.PNG"), QStringLiteral("日落"));
-        in.memo.originalNames.insert(QStringLiteral("AB12CD34.pdf"), QStringLiteral("海边三日游行程单.pdf"));
-        in.memo.originalNames.insert(QStringLiteral("EF56AB78.docx"),
-                                     QStringLiteral("一份名字很长很长的出行准备清单与预算表格终稿.docx"));
+        in.memo.setAttachments({"1A2B3C4D.jpg", "AB12CD34.pdf", "5E6F7A8B.PNG", "9C0D1E2F.png", "EF56AB78.docx"});
+        in.memo.editAttachmentDescriptions().insert(QStringLiteral("5E6F7A8B.PNG"), QStringLiteral("日落"));
+        in.memo.editOriginalNames().insert(QStringLiteral("AB12CD34.pdf"), QStringLiteral("海边三日游行程单.pdf"));
+        in.memo.editOriginalNames().insert(QStringLiteral("EF56AB78.docx"),
+                                           QStringLiteral("一份名字很长很长的出行准备清单与预算表格终稿.docx"));
         in.callbacks.onUpdate = [](const Memo &) {};
         return in;
     }
@@ -142,7 +142,7 @@ TEST_F(MemoCardAttachmentGridTest, DropsReorderAndTheDescriptionEditorStoresWhat
     QDropEvent drop(QPointF(20, 20), Qt::MoveAction, &dragged, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
     ASSERT_EQ(updates.size(), 1);
-    EXPECT_EQ(updates.at(0).attachments,
+    EXPECT_EQ(updates.at(0).attachments(),
               (QStringList{"9C0D1E2F.png", "1A2B3C4D.jpg", "AB12CD34.pdf", "5E6F7A8B.PNG", "EF56AB78.docx"}));
 
     grid->editDescription(QStringLiteral("5E6F7A8B.PNG"));
@@ -159,7 +159,7 @@ TEST_F(MemoCardAttachmentGridTest, DropsReorderAndTheDescriptionEditorStoresWhat
         if (button->text() == QStringLiteral("确定"))
             button->click();
     ASSERT_EQ(updates.size(), 2);
-    EXPECT_EQ(updates.at(1).attachmentDescriptions.value(QStringLiteral("5E6F7A8B.PNG")), QStringLiteral("海边日落"));
+    EXPECT_EQ(updates.at(1).attachmentDescriptions().value(QStringLiteral("5E6F7A8B.PNG")), QStringLiteral("海边日落"));
 }
 
 TEST_F(MemoCardAttachmentGridTest, ADoubleClickOnACellOpensItButNotTheEditor)

@@ -112,11 +112,11 @@ TEST_F(MemoCardAudioTest, RowsAreNamedByDescriptionOriginalNameTranscriptThenSto
     for (const auto &c : cases) {
         Memo memo = plain;
         if (c.description)
-            memo.attachmentDescriptions[name] = u(c.description);
+            memo.editAttachmentDescriptions()[name] = u(c.description);
         if (c.original)
-            memo.originalNames[name] = u(c.original);
+            memo.editOriginalNames()[name] = u(c.original);
         if (c.transcript)
-            memo.audioTranscripts[name] = transcriptOf(u("你好"));
+            memo.editAudioTranscripts()[name] = transcriptOf(u("你好"));
         setMemo(memo);
         EXPECT_EQ(actions.rowContent(name).displayName, u(c.shown)) << c.label;
     }
@@ -164,7 +164,7 @@ TEST_F(MemoCardAudioTest, RetranscriptionRunsOncePerFileAndSavesAgainstTheMemoIt
     ASSERT_EQ(saves.size(), 1);
     EXPECT_EQ(saves[0].baseline, atStart);
     EXPECT_EQ(saves[0].memo.body, atStart.body) << "the run works on the memo as it started";
-    EXPECT_EQ(saves[0].memo.audioTranscripts.value(name), transcriptOf(u("你好")));
+    EXPECT_EQ(saves[0].memo.audioTranscripts().value(name), transcriptOf(u("你好")));
     EXPECT_EQ(updates, 0);
     EXPECT_EQ(errors, QStringList{u("已完成 3/5 段转写，可再次点击重试未完成部分")});
     EXPECT_FALSE(actions.isTranscribing(name));
@@ -204,10 +204,10 @@ TEST_F(MemoCardAudioTest, RemovalStopsThePlayingFileSavesThenTrashesOnlyAnUnlist
 {
     const QString name = QStringLiteral("A1B2C3D4.m4a");
     Memo memo = inputs.memo;
-    memo.attachments = {name, QStringLiteral("B.png"), name};
-    memo.audioTranscripts[name] = transcriptOf(u("你好"));
-    memo.attachmentDescriptions[name] = u("周会");
-    memo.attachmentDescriptions[QStringLiteral("B.png")] = u("图");
+    memo.setAttachments({name, QStringLiteral("B.png"), name});
+    memo.editAudioTranscripts()[name] = transcriptOf(u("你好"));
+    memo.editAttachmentDescriptions()[name] = u("周会");
+    memo.editAttachmentDescriptions()[QStringLiteral("B.png")] = u("图");
     setMemo(memo);
     player.play(attachments.filePath(name, day), name);
     engine.finishLoading();
@@ -215,16 +215,16 @@ TEST_F(MemoCardAudioTest, RemovalStopsThePlayingFileSavesThenTrashesOnlyAnUnlist
 
     // The saved day no longer lists the file once the save is through.
     Memo saved = memo;
-    saved.attachments = {QStringLiteral("B.png")};
+    saved.setAttachments({QStringLiteral("B.png")});
     StorageTestKit::put(root, day, saved);
     actions.removeAudio(name);
     EXPECT_FALSE(player.activeFilename()) << "playback stops before the memo changes";
     settle();
 
     ASSERT_EQ(saves.size(), 1);
-    EXPECT_EQ(saves[0].memo.attachments, QStringList{QStringLiteral("B.png")});
-    EXPECT_FALSE(saves[0].memo.audioTranscripts.contains(name));
-    EXPECT_EQ(saves[0].memo.attachmentDescriptions.keys(), QStringList{QStringLiteral("B.png")});
+    EXPECT_EQ(saves[0].memo.attachments(), QStringList{QStringLiteral("B.png")});
+    EXPECT_FALSE(saves[0].memo.audioTranscripts().contains(name));
+    EXPECT_EQ(saves[0].memo.attachmentDescriptions().keys(), QStringList{QStringLiteral("B.png")});
     EXPECT_EQ(saves[0].baseline, memo);
     EXPECT_FALSE(root.exists(QStringLiteral("2026-05-26/") + name));
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
@@ -249,12 +249,12 @@ TEST_F(MemoCardAudioTest, CopyingPutsTheTranscriptTextOnTheClipboardOnlyWhenTher
 
     actions.copyTranscript(name);
     Memo memo = inputs.memo;
-    memo.audioTranscripts[name] = AudioTranscript{};
+    memo.editAudioTranscripts()[name] = AudioTranscript{};
     setMemo(memo);
     actions.copyTranscript(name);
     EXPECT_EQ(clipboard.attempts, 0);
 
-    memo.audioTranscripts[name].text = u("第一行\n第二行");
+    memo.editAudioTranscripts()[name].text = u("第一行\n第二行");
     setMemo(memo);
     actions.copyTranscript(name);
     ASSERT_NE(clipboard.current(), nullptr);
@@ -304,10 +304,10 @@ TEST_F(MemoCardAudioTest, ReadAloudStoresTheSpeechLabelledWithTheVoiceAndPlaysIt
 
     ASSERT_EQ(saves.size(), 1);
     EXPECT_EQ(saves[0].baseline, atStart);
-    const QStringList &listed = saves[0].memo.attachments;
+    const QStringList &listed = saves[0].memo.attachments();
     ASSERT_EQ(listed.size(), 2);
     const QString stored = listed.last();
-    EXPECT_EQ(saves[0].memo.attachmentDescriptions.value(stored), u("少年：朗读笔记"));
+    EXPECT_EQ(saves[0].memo.attachmentDescriptions().value(stored), u("少年：朗读笔记"));
     EXPECT_TRUE(root.exists(QStringLiteral("2026-05-26/") + stored));
     EXPECT_FALSE(temporary.exists(QStringLiteral("tts_1234abcd.mp3")));
     EXPECT_FALSE(model.isTTSSynthesizing());

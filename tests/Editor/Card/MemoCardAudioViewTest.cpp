@@ -43,9 +43,9 @@ protected:
         in.memo.seqNumber = 1;
         in.memo.time = QStringLiteral("09:30");
         in.memo.body = u("周一例会，顺便录了和老张的访谈。");
-        in.memo.attachments = {QStringLiteral("A1B2C3D4.m4a"), QStringLiteral("E5F6A7B8.mp3")};
-        in.memo.attachmentDescriptions[QStringLiteral("A1B2C3D4.m4a")] = u("周会录音");
-        in.memo.originalNames[QStringLiteral("E5F6A7B8.mp3")] = u("老张访谈.mp3");
+        in.memo.setAttachments({QStringLiteral("A1B2C3D4.m4a"), QStringLiteral("E5F6A7B8.mp3")});
+        in.memo.editAttachmentDescriptions()[QStringLiteral("A1B2C3D4.m4a")] = u("周会录音");
+        in.memo.editOriginalNames()[QStringLiteral("E5F6A7B8.mp3")] = u("老张访谈.mp3");
         AudioTranscript transcript;
         transcript.segments = {
             AudioTranscriptSegment(u("大家早上好。"), 0, 2.0),
@@ -53,7 +53,7 @@ protected:
             AudioTranscriptSegment(u("周五之前把问题清单整理出来，下周一一起过。"), 6.0, 3.0)};
         for (const AudioTranscriptSegment &segment : transcript.segments)
             transcript.text += segment.text;
-        in.memo.audioTranscripts[QStringLiteral("A1B2C3D4.m4a")] = transcript;
+        in.memo.editAudioTranscripts()[QStringLiteral("A1B2C3D4.m4a")] = transcript;
         in.callbacks.onUpdate = [](const Memo &) {};
         in.callbacks.onSave = [](const Memo &, const Memo &) {
             QPromise<void> done;
@@ -153,7 +153,7 @@ TEST_F(MemoCardAudioViewTest, TheToolbarsReadAloudStartsTheSynthesisAndShowsItsR
     const FakeSpeechServices speech(false, true);
     in.ttsConfig = TTSConfig();
     in.ttsConfig->apiKey = QStringLiteral("key");
-    in.memo.attachments.clear();
+    in.memo.setAttachments({});
     MemoCardView *card = showCard();
     EXPECT_EQ(card->audioSection(), nullptr) << "a card without audio makes no section";
 

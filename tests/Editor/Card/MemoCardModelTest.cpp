@@ -55,7 +55,7 @@ protected:
 TEST_F(MemoCardModelTest, HiddenMemoShowsTheShowContentButtonAndNoHideItem)
 {
     inputs.memo.tags = {QStringLiteral("_hidden"), QStringLiteral("读书"), QStringLiteral("_hidden")};
-    inputs.memo.attachments = {QStringLiteral("a.mp3"), QStringLiteral("b.png")};
+    inputs.memo.setAttachments({QStringLiteral("a.mp3"), QStringLiteral("b.png")});
     model.setInputs(inputs);
     EXPECT_TRUE(model.isHidden());
     EXPECT_FALSE(toolbarTooltips().contains(QStringLiteral("隐藏内容")));
@@ -77,8 +77,8 @@ TEST_F(MemoCardModelTest, HidingAppendsTheReservedTagAfterTheOthers)
 
 TEST_F(MemoCardModelTest, PartitionsAttachmentsKeepingTheirOrder)
 {
-    inputs.memo.attachments = {QStringLiteral("x.png"), QStringLiteral("b.MP3"), QStringLiteral("doc.pdf"),
-                               QStringLiteral("a.m4a")};
+    inputs.memo.setAttachments(
+        {QStringLiteral("x.png"), QStringLiteral("b.MP3"), QStringLiteral("doc.pdf"), QStringLiteral("a.m4a")});
     model.setInputs(inputs);
     EXPECT_EQ(model.audioFiles(), (QStringList{QStringLiteral("b.MP3"), QStringLiteral("a.m4a")}));
     EXPECT_EQ(model.otherFiles(), (QStringList{QStringLiteral("x.png"), QStringLiteral("doc.pdf")}));

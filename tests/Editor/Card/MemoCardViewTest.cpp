@@ -261,7 +261,7 @@ TEST_F(MemoCardViewTest, HiddenMemoShowsOnlyTheHeaderAndTheNotice)
 {
     MemoCardInputs inputs = inputsFor(1, QStringLiteral("秘密 #读书"));
     inputs.memo.tags = {QStringLiteral("读书"), QStringLiteral("_hidden")};
-    inputs.memo.attachments = {QStringLiteral("a.mp3")};
+    inputs.memo.setAttachments({QStringLiteral("a.mp3")});
     inputs.searchQuery = QStringLiteral("秘密");
     MemoCardView *card = addCard(inputs);
     showWindow();

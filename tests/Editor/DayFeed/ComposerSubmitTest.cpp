@@ -67,8 +67,8 @@ TEST_F(ComposerSubmitTest, PlaceholdersAloneMakeAttachmentRecordWithAnAttachment
     const auto written = onDisk(today, 1);
     ASSERT_TRUE(written);
     EXPECT_EQ(written->body, QStringLiteral("附件记录"));
-    EXPECT_EQ(written->attachments, QStringList{QStringLiteral("a1b2c3d4.png")});
-    EXPECT_EQ(written->originalNames.value(QStringLiteral("a1b2c3d4.png")), QStringLiteral("猫.png"));
+    EXPECT_EQ(written->attachments(), QStringList{QStringLiteral("a1b2c3d4.png")});
+    EXPECT_EQ(written->originalNames().value(QStringLiteral("a1b2c3d4.png")), QStringLiteral("猫.png"));
 }
 
 TEST_F(ComposerSubmitTest, TextCleanUpAndTagChoice)
@@ -125,8 +125,8 @@ TEST_F(ComposerSubmitTest, AfterARewriteWithTheAttachmentsTakenOutTheMemoCarries
     send();
     const auto written = onDisk(today, 1);
     ASSERT_TRUE(written);
-    EXPECT_EQ(written->attachments, (QStringList{QStringLiteral("pic.png"), QStringLiteral("voice.m4a")}));
-    EXPECT_EQ(written->audioTranscripts.value(QStringLiteral("voice.m4a")).text, QStringLiteral("你好"));
+    EXPECT_EQ(written->attachments(), (QStringList{QStringLiteral("pic.png"), QStringLiteral("voice.m4a")}));
+    EXPECT_EQ(written->audioTranscripts().value(QStringLiteral("voice.m4a")).text, QStringLiteral("你好"));
     EXPECT_EQ(MemoTextUtilities::extractOriginal(written->body), QStringLiteral("原来的话"));
     EXPECT_TRUE(written->body.startsWith(QStringLiteral("润色的话\n\n---\n<!-- original-base64:")));
     EXPECT_FALSE(composer->originalTextBeforeAI());

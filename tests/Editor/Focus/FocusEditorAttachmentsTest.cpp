@@ -84,8 +84,8 @@ TEST_F(FocusEditorFilesTest, ASaveWaitsForFilesStillBeingCopied)
     editor->save();
     finishSaving();
     ASSERT_EQ(saves.size(), 1);
-    EXPECT_EQ(saves.first().first.attachments.size(), 1);
-    EXPECT_EQ(onDisk(today, 1)->attachments.size(), 1);
+    EXPECT_EQ(saves.first().first.attachments().size(), 1);
+    EXPECT_EQ(onDisk(today, 1)->attachments().size(), 1);
 }
 
 TEST_F(FocusEditorFilesTest, SavingMovesOnlyFilesNoMemoOfTheDayListsAnyMore)
@@ -107,7 +107,7 @@ TEST_F(FocusEditorFilesTest, SavingMovesOnlyFilesNoMemoOfTheDayListsAnyMore)
     const Memo written = *onDisk(today, 1);
     EXPECT_EQ(written.body, u("新正文"));
     EXPECT_EQ(written.tags, QStringList{u("日记/阅读")});
-    EXPECT_EQ(written.attachments, QStringList{u("keep.pdf")});
+    EXPECT_EQ(written.attachments(), QStringList{u("keep.pdf")});
     EXPECT_TRUE(QTest::qWaitFor([&] { return !inDay(u("mine.png")); }, 10000));
     const QStringList trashed = root.files().filter(u(".trash/_attachments/"));
     ASSERT_EQ(trashed.size(), 1);
@@ -154,9 +154,9 @@ TEST_F(FocusEditorFilesTest, TheImageViewerPagesThroughTheMemosImagesOnly)
 TEST_F(FocusEditorFilesTest, CopiesAreNamedAfterDescriptionOriginalNameOrRecording)
 {
     Memo memo = StorageTestKit::memo(1, u("正文"), {u("a.m4a"), u("b.m4a"), u("c.m4a")});
-    memo.attachmentDescriptions = {{u("a.m4a"), u("会议：上午/下午")}};
-    memo.originalNames = {{u("b.m4a"), u("采访.m4a")}};
-    memo.audioTranscripts = {{u("c.m4a"), AudioTranscript{u("话"), {AudioTranscriptSegment(u("话"), 0, 1)}}}};
+    memo.setAttachmentDescriptions({{u("a.m4a"), u("会议：上午/下午")}});
+    memo.setOriginalNames({{u("b.m4a"), u("采访.m4a")}});
+    memo.setAudioTranscripts({{u("c.m4a"), AudioTranscript{u("话"), {AudioTranscriptSegment(u("话"), 0, 1)}}}});
     open(memo);
     EXPECT_EQ(editor->suggestedDownloadName(u("a.m4a")), u("会议-上午-下午.m4a"));
     EXPECT_EQ(editor->suggestedDownloadName(u("b.m4a")), u("采访.m4a"));

@@ -159,7 +159,7 @@ TEST_F(FocusEditorTest, ARecordingIsListedWhenImportedAndKeptWhenItsTranscriptio
     editor->save();
     finishSaving();
     ASSERT_EQ(saves.size(), 1);
-    EXPECT_EQ(saves.first().first.attachments, QStringList{stored});
+    EXPECT_EQ(saves.first().first.attachments(), QStringList{stored});
 }
 
 TEST_F(FocusEditorTest, DataMaintenancePausesTheRecordingAndWritesTheDraftAtOnce)

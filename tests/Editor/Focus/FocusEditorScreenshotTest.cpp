@@ -39,13 +39,13 @@ protected:
                                  "- 早起散步二十分钟\n- 记下三件小事\n\n参考：https://example.com/walden-notes"));
         memo.time = QStringLiteral("07:42");
         memo.tags = {QString::fromUtf8("晨读"), QString::fromUtf8("日记/阅读"), QStringLiteral("_import")};
-        memo.attachments = {QStringLiteral("A1B2C3D4.png"), QStringLiteral("C3D4E5F6.pdf"),
-                            QStringLiteral("D4E5F6A7.m4a")};
-        memo.originalNames = {{QStringLiteral("C3D4E5F6.pdf"), QString::fromUtf8("读书摘录.pdf")}};
+        memo.setAttachments(
+            {QStringLiteral("A1B2C3D4.png"), QStringLiteral("C3D4E5F6.pdf"), QStringLiteral("D4E5F6A7.m4a")});
+        memo.setOriginalNames({{QStringLiteral("C3D4E5F6.pdf"), QString::fromUtf8("读书摘录.pdf")}});
         AudioTranscript transcript;
         transcript.text = QString::fromUtf8("湖面很安静，我想把每天早上的时间留给阅读。");
         transcript.segments = {AudioTranscriptSegment(transcript.text, 0, 6)};
-        memo.audioTranscripts = {{QStringLiteral("D4E5F6A7.m4a"), transcript}};
+        memo.setAudioTranscripts({{QStringLiteral("D4E5F6A7.m4a"), transcript}});
         return put(today, memo);
     }
 

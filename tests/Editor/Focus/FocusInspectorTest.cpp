@@ -185,8 +185,8 @@ TEST_F(FocusInspectorTest, LinksAreAddedCorrectedAndListedAfterThePause)
 TEST_F(FocusInspectorTest, AttachmentsSplitIntoCardsAndAudioCellsAndLeaveOnlyTheMemo)
 {
     Memo memo = StorageTestKit::memo(1, u("正文"));
-    memo.attachments = {QStringLiteral("a.png"), QStringLiteral("b.MP3"), QStringLiteral("c"),
-                        QStringLiteral("d.pdf"), QStringLiteral("../x.png")};
+    memo.setAttachments({QStringLiteral("a.png"), QStringLiteral("b.MP3"), QStringLiteral("c"), QStringLiteral("d.pdf"),
+                         QStringLiteral("../x.png")});
     put(today, memo);
     for (const QString &name : {QStringLiteral("a.png"), QStringLiteral("b.MP3"), QStringLiteral("d.pdf")})
         dayFile(name);
@@ -217,7 +217,7 @@ TEST_F(FocusInspectorTest, AttachmentsSplitIntoCardsAndAudioCellsAndLeaveOnlyThe
 TEST_F(FocusInspectorTest, AudioCellPlaysPausesAndShowsTheEditorsOnePosition)
 {
     Memo memo = StorageTestKit::memo(1, u("正文"));
-    memo.attachments = {QStringLiteral("rec.m4a")};
+    memo.setAttachments({QStringLiteral("rec.m4a")});
     put(today, memo);
     dayFile(QStringLiteral("rec.m4a"));
     FocusAudioCell *cell = inspect(memo).audioCells().value(0);
@@ -296,8 +296,8 @@ TEST_F(FocusInspectorTest, RecordingCardShowsTheRecordersThreeFacesAndIsAbsentWi
 TEST_F(FocusInspectorTest, DownloadRevealAndOpenTreatAMissingOrUnsafeNameAsMissing)
 {
     Memo memo = StorageTestKit::memo(1, u("正文"));
-    memo.attachments = {QStringLiteral("ok.m4a"), QStringLiteral("lost.m4a"), QStringLiteral("../x.m4a"),
-                        QStringLiteral("doc.pdf")};
+    memo.setAttachments(
+        {QStringLiteral("ok.m4a"), QStringLiteral("lost.m4a"), QStringLiteral("../x.m4a"), QStringLiteral("doc.pdf")});
     put(today, memo);
     dayFile(QStringLiteral("ok.m4a"), "sound");
     dayFile(QStringLiteral("doc.pdf"));

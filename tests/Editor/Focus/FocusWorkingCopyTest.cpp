@@ -40,7 +40,7 @@ TEST(FocusWorkingCopy, SavesChipsWithInlineAndReservedTagsAndKeepsTranscribedRec
 {
     Memo memo = StorageTestKit::memo(1, u("正文"), {u("a.png"), u("b.m4a")});
     memo.tags = {u("飞书"), u("_feishu_import"), u("旧")};
-    memo.originalNames = {{u("a.png"), u("图.png")}, {u("b.m4a"), u("录.m4a")}};
+    memo.setOriginalNames({{u("a.png"), u("图.png")}, {u("b.m4a"), u("录.m4a")}});
     FocusWorkingCopy copy = FocusWorkingCopy::fromMemo(memo);
     EXPECT_EQ(copy.tags, (QStringList{u("飞书"), u("旧")})) << "reserved tags are no chips";
 
@@ -52,9 +52,9 @@ TEST(FocusWorkingCopy, SavesChipsWithInlineAndReservedTagsAndKeepsTranscribedRec
 
     const Memo saved = copy.appliedTo(memo);
     EXPECT_EQ(saved.tags, (QStringList{u("旧"), u("新"), u("行内"), u("_feishu_import")}));
-    EXPECT_EQ(saved.attachments, (QStringList{u("a.png"), u("c.m4a")}));
-    EXPECT_EQ(saved.originalNames, (TextMap{{u("a.png"), u("图.png")}})) << "names of removed files go";
-    EXPECT_EQ(saved.audioTranscripts.keys(), QStringList{u("c.m4a")});
+    EXPECT_EQ(saved.attachments(), (QStringList{u("a.png"), u("c.m4a")}));
+    EXPECT_EQ(saved.originalNames(), (TextMap{{u("a.png"), u("图.png")}})) << "names of removed files go";
+    EXPECT_EQ(saved.audioTranscripts().keys(), QStringList{u("c.m4a")});
     EXPECT_EQ(saved.memoId, memo.memoId);
     EXPECT_EQ(saved.updatedAt, memo.updatedAt);
 }

@@ -68,9 +68,10 @@ TEST_F(DayViewModelTest, AnAttachmentIsAddedToTheFreshestCopyOfTheMemo)
 
     const Memo written = *onDisk(yesterday, 3);
     EXPECT_EQ(written.body, QStringLiteral("first words, and more")) << "the edit made since survives";
-    ASSERT_EQ(written.attachments.size(), 1);
-    EXPECT_EQ(written.originalNames.value(written.attachments.at(0)), QStringLiteral("scan.pdf"));
-    EXPECT_TRUE(root.exists(StorageTestKit::dayRelative(yesterday, written.attachments.at(0)))) << "in the memo's day";
+    ASSERT_EQ(written.attachments().size(), 1);
+    EXPECT_EQ(written.originalNames().value(written.attachments().at(0)), QStringLiteral("scan.pdf"));
+    EXPECT_TRUE(root.exists(StorageTestKit::dayRelative(yesterday, written.attachments().at(0))))
+        << "in the memo's day";
     EXPECT_EQ(model->allMemos().at(0).memo, written);
     EXPECT_EQ(model->lastError(), std::nullopt);
 }

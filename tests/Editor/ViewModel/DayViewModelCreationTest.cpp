@@ -48,7 +48,7 @@ TEST_F(DayViewModelTest, ANewMemoTakesTheNextNumberAndShowsFirstWhateverTheTimel
     EXPECT_EQ(memo.time, QStringLiteral("10:00")) << "the clock time, although the memo is for yesterday";
     EXPECT_EQ(memo.tags, QStringList{QStringLiteral("idea")});
     EXPECT_EQ(memo.mood, 4);
-    EXPECT_TRUE(memo.attachments.isEmpty());
+    EXPECT_TRUE(memo.attachments().isEmpty());
 
     ASSERT_EQ(model->allMemos().size(), 2);
     EXPECT_EQ(model->allMemos().at(0).date, yesterday);
@@ -108,7 +108,7 @@ TEST_F(DayViewModelTest, PendingAttachmentsAreCopiedIntoTheMemosDayBeforeItIsWri
             continue;
         }
         const Memo memo = creation.result();
-        EXPECT_EQ(memo.attachments, c.attachments);
+        EXPECT_EQ(memo.attachments(), c.attachments);
         for (const QString &name : c.attachments) {
             EXPECT_TRUE(root.exists(StorageTestKit::dayRelative(today, name))) << name.toStdString();
             const QDate source = c.sourceDates.value(name, yesterday);

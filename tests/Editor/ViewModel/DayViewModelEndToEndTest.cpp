@@ -99,7 +99,7 @@ TEST(DayViewModelEndToEnd, CreateEditMoveDeleteUndoAndRestoreLeaveFilesAndIndexI
     EXPECT_EQ(final.memoId, created.memoId);
     EXPECT_EQ(final.body, edited.body);
     EXPECT_TRUE(final.pinned);
-    EXPECT_EQ(final.attachments, QStringList{attachment->filename});
+    EXPECT_EQ(final.attachments(), QStringList{attachment->filename});
     EXPECT_EQ(root.read(StorageTestKit::dayRelative(yesterday, attachment->filename)), "\x89PNG sketch");
     EXPECT_EQ(dayStore.listMemos(today).size(), 1) << "only the memo that was there before";
     EXPECT_FALSE(root.exists(StorageTestKit::dayRelative(today, attachment->filename)));

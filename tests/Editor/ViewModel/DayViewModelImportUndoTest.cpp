@@ -129,7 +129,7 @@ TEST_F(DayViewModelTest, AnImportedArchiveGoesToTheTrashWithItsFilesAndComesBack
             .writeTo(exports, "export.zip");
     ASSERT_EQ(FlomoImporter(paths, clock.clock()).importFromPath(archive), (FlomoImporter::Result{1, 1, 2, 0}));
     const Memo imported = *onDisk(today, 1);
-    ASSERT_EQ(imported.attachments.size(), 2);
+    ASSERT_EQ(imported.attachments().size(), 2);
 
     const QFuture<ImportUndoManager::Outcome> undo = model->undoFlomoImport();
     settle();
@@ -137,13 +137,13 @@ TEST_F(DayViewModelTest, AnImportedArchiveGoesToTheTrashWithItsFilesAndComesBack
     ASSERT_EQ(model->trashEntries().size(), 1);
     const DayStore::TrashEntry entry = model->trashEntries().first();
     const QString kept = paths.trashDir() + QLatin1Char('/') + entry.trashSubdir + QStringLiteral("/attachments/");
-    EXPECT_EQ(FileKit::readFile(kept + imported.attachments[0]), pngBytes('a'));
-    EXPECT_EQ(FileKit::readFile(kept + imported.attachments[1]), QByteArray("voice bytes"));
-    EXPECT_FALSE(FileKit::exists(paths.attachmentDir(today) + QLatin1Char('/') + imported.attachments[0]));
+    EXPECT_EQ(FileKit::readFile(kept + imported.attachments()[0]), pngBytes('a'));
+    EXPECT_EQ(FileKit::readFile(kept + imported.attachments()[1]), QByteArray("voice bytes"));
+    EXPECT_FALSE(FileKit::exists(paths.attachmentDir(today) + QLatin1Char('/') + imported.attachments()[0]));
 
     model->restoreFromTrash(entry);
     settle();
     EXPECT_EQ(onDisk(today, 1), imported);
-    EXPECT_EQ(FileKit::readFile(paths.attachmentDir(today) + QLatin1Char('/') + imported.attachments[0]),
+    EXPECT_EQ(FileKit::readFile(paths.attachmentDir(today) + QLatin1Char('/') + imported.attachments()[0]),
               pngBytes('a'));
 }

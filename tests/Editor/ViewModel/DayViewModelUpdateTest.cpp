@@ -185,7 +185,7 @@ TEST_F(UpdateTest, OnlyTheAudioFilterDropsAMemoEditedOutOfIt)
     settle();
     ASSERT_TRUE(isShown(4));
     Memo silenced = shown(4);
-    silenced.attachments.clear();
+    silenced.setAttachments({});
     model->updateMemo(silenced, today);
     EXPECT_FALSE(isShown(4));
 
@@ -193,7 +193,7 @@ TEST_F(UpdateTest, OnlyTheAudioFilterDropsAMemoEditedOutOfIt)
     settle();
     ASSERT_TRUE(isShown(5));
     Memo plain = shown(5);
-    plain.attachments.clear();
+    plain.setAttachments({});
     model->updateMemo(plain, today);
     EXPECT_TRUE(isShown(5)) << "other filters keep the memo until they are loaded again";
     settle();

@@ -16,7 +16,7 @@ inline Memo syncedMemo(int seqNumber, const QString &body, const QStringList &su
     memo.memoId = Memo::makeMemoId();
     memo.schemaVersion = 2;
     memo.source = QStringLiteral("dedao");
-    memo.sourceId = QStringLiteral("note-%1").arg(seqNumber);
+    memo.setSourceId(QStringLiteral("note-%1").arg(seqNumber));
     memo.seqNumber = seqNumber;
     memo.time = QStringLiteral("10:00");
     memo.tags = {QStringLiteral("得到大脑")};

@@ -157,7 +157,7 @@ QSet<QString> OrphanAttachmentFinder::referencedAttachments(const QString &dayDi
             continue;
         try {
             if (const std::optional<Memo> memo = memos.read(date, *number)) {
-                for (const QString &attachment : memo->attachments)
+                for (const QString &attachment : memo->attachments())
                     referenced.insert(attachment);
             }
         } catch (const std::exception &) {

@@ -24,7 +24,7 @@ bool isAudio(const QString &storedName)
 
 bool hasAttachment(const Memo &memo, const std::function<bool(const QString &)> &test)
 {
-    return std::any_of(memo.attachments.begin(), memo.attachments.end(), test);
+    return std::any_of(memo.attachments().begin(), memo.attachments().end(), test);
 }
 
 bool isUnder(const QString &tag, const QString &root)
@@ -139,7 +139,7 @@ qint64 TimelineQueryStore::audioBytes(const MemoEntry &entry) const
 {
     const QString folder = m_dayStore.paths().attachmentDir(entry.date) + QLatin1Char('/');
     qint64 total = 0;
-    for (const QString &name : entry.memo->attachments) {
+    for (const QString &name : entry.memo->attachments()) {
         if (!isAudio(name))
             continue;
         if (const std::optional<FileStamp> stamp = FileStamp::of(folder + name))

@@ -50,7 +50,7 @@ protected:
         memo.seqNumber = seqNumber;
         memo.time = "09:30";
         memo.body = body;
-        memo.attachments = attachments;
+        memo.setAttachments(attachments);
         MemoStore(paths).write(memo, day);
     }
     void holdInQuickInput(const QStringList &names)

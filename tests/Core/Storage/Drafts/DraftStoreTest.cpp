@@ -233,7 +233,7 @@ TEST_F(DraftStoreTest, PendingReferencesComeFromEveryReadableDraft)
     focus.attachments = {QStringLiteral("d.pdf")};
     focus.audioTranscripts.insert(QStringLiteral("not-counted-either.m4a"), {});
     Memo base;
-    base.attachments = {QStringLiteral("baseline-only.png")};
+    base.setAttachments({QStringLiteral("baseline-only.png")});
     focus.baseMemo = base;
     store.saveFocusDraft(focus, day, 4);
 

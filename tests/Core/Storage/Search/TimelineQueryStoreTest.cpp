@@ -24,7 +24,7 @@ protected:
                const QStringList &attachments = {}, bool pinned = false)
     {
         Memo m = memo(seq, time, body, tags);
-        m.attachments = attachments;
+        m.setAttachments(attachments);
         m.pinned = pinned;
         writeOutside(day, m);
         return m;

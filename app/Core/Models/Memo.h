@@ -10,7 +10,8 @@
 #include <QTimeZone>
 #include <QUuid>
 
-// One memo of one day, as every layer passes it around. A plain value: copies share nothing.
+// One memo of one day, as every layer passes it around. A plain value: a change to one copy
+// never shows in another.
 // `id` is a run-time identity (new on every construction, decoding or read) and takes no
 // part in equality or hashing; `memoId` is the permanent identity stored in the file.
 //

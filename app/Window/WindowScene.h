@@ -4,7 +4,7 @@
 #include "Commands/EntryCommands.h"
 #include "Window/DayWindowViewModel.h"
 #include "Window/MainWindow.h"
-#include "Window/WindowFirstShow.h"
+#include "Core/Ui/WindowFirstShow.h"
 
 #include <QObject>
 #include <memory>

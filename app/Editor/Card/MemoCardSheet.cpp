@@ -1,5 +1,7 @@
 #include "Editor/Card/MemoCardSheet.h"
 
+#include "Core/Ui/WindowFirstShow.h"
+
 #include <QDialog>
 #include <QWidget>
 
@@ -24,8 +26,9 @@ void MemoCardSheet::open(QWidget *window, const std::function<QDialog *(QWidget 
         dialog->deleteLater();
         Q_EMIT dismissed();
     });
-    // open() makes it window-modal and returns at once.
-    dialog->open();
+    // Window-modal, returning at once; it shows once its buffer is in memory, so a large sheet
+    // does not fault its buffer in while it paints its first frame.
+    WindowFirstShow::open(dialog);
 }
 
 void MemoCardSheet::close()

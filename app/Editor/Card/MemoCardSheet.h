@@ -16,7 +16,8 @@ public:
     ~MemoCardSheet() override;
 
     // Makes the dialog with `make` (parented to `window`'s window) and opens it
-    // window-modal; does nothing while one is open or when `make` gives none.
+    // window-modal; it shows a moment later, once its drawing buffer is ready. Does nothing
+    // while one is open or when `make` gives none.
     void open(QWidget *window, const std::function<QDialog *(QWidget *parent)> &make);
     // Closes and deletes the open dialog without reporting dismissed().
     void close();

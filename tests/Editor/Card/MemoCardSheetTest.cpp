@@ -28,6 +28,12 @@ protected:
         return sheet.dialog();
     }
 
+    // The dialog shows once its drawing buffer is ready.
+    static bool waitUntilShown(QDialog *dialog)
+    {
+        return QTest::qWaitFor([dialog] { return dialog->isVisible(); }, 10000);
+    }
+
     QWidget window;
     QWidget *card = nullptr;
     MemoCardSheet sheet;
@@ -40,8 +46,8 @@ TEST_F(MemoCardSheetTest, OpensOneWindowModalDialogOverTheCardsWindow)
     QDialog *dialog = openSheet();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(parentSeen, &window);
-    EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_TRUE(waitUntilShown(dialog));
     openSheet();
     EXPECT_EQ(made, 1) << "a second open while one is shown makes nothing";
 }
@@ -49,6 +55,7 @@ TEST_F(MemoCardSheetTest, OpensOneWindowModalDialogOverTheCardsWindow)
 TEST_F(MemoCardSheetTest, ClosingThroughTheCardReportsNothingAndDropsTheDialog)
 {
     QPointer<QDialog> dialog = openSheet();
+    ASSERT_TRUE(waitUntilShown(dialog));
     QSignalSpy dismissed(&sheet, &MemoCardSheet::dismissed);
     sheet.close();
     EXPECT_FALSE(sheet.isOpen());
@@ -61,6 +68,7 @@ TEST_F(MemoCardSheetTest, ClosingThroughTheCardReportsNothingAndDropsTheDialog)
 TEST_F(MemoCardSheetTest, ClosingByThePlatformsMeansReportsDismissedOnce)
 {
     QDialog *dialog = openSheet();
+    ASSERT_TRUE(waitUntilShown(dialog));
     QSignalSpy dismissed(&sheet, &MemoCardSheet::dismissed);
     QTest::keyClick(dialog, Qt::Key_Escape);
     EXPECT_EQ(dismissed.count(), 1);

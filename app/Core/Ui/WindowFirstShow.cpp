@@ -1,8 +1,10 @@
-#include "Window/WindowFirstShow.h"
+#include "Core/Ui/WindowFirstShow.h"
 
 #include "Core/Concurrency/DedicatedThread.h"
 
 #include <QBackingStore>
+#include <QDialog>
+#include <QEvent>
 #include <QImage>
 #include <QWidget>
 #include <utility>
@@ -41,6 +43,7 @@ void WindowFirstShow::show(QWidget *window)
     uchar *bits = const_cast<uchar *>(image->constBits());
     const qsizetype size = image->sizeInBytes();
     m_preparing = true;
+    m_window->installEventFilter(this);
     m_touch = DedicatedThread::run([bits, size] {
                   for (qsizetype offset = 0; offset < size; offset += pageBytes)
                       bits[offset] = 0;
@@ -48,9 +51,25 @@ void WindowFirstShow::show(QWidget *window)
     m_touch.then(this, [this] { showPrepared(); });
 }
 
+void WindowFirstShow::open(QDialog *dialog)
+{
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setResult(0);
+    (new WindowFirstShow(dialog))->show(dialog);
+}
+
+bool WindowFirstShow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_preparing && watched == m_window && event->type() == QEvent::HideToParent)
+        m_window.clear();
+    return QObject::eventFilter(watched, event);
+}
+
 void WindowFirstShow::showPrepared()
 {
     m_preparing = false;
-    if (m_window)
-        m_window->show();
+    if (!m_window)
+        return;
+    m_window->removeEventFilter(this);
+    m_window->show();
 }

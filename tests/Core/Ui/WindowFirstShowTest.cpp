@@ -1,6 +1,7 @@
-#include "Window/WindowFirstShow.h"
+#include "Core/Ui/WindowFirstShow.h"
 
 #include <QBackingStore>
+#include <QDialog>
 #include <QImage>
 #include <QTest>
 #include <QWidget>
@@ -36,6 +37,30 @@ TEST(WindowFirstShowTest, ShowsTheWindowOnceItsBufferIsPreparedAndPaintsIntoThat
     window.hide();
     firstShow.show(&window);
     EXPECT_TRUE(window.isVisible());
+}
+
+// A dialog opened this way is window-modal at once and shows once prepared; one hidden while
+// it is prepared (its card closed it) stays hidden.
+TEST(WindowFirstShowTest, OpensADialogWindowModalUnlessItIsHiddenMeanwhile)
+{
+    QWidget window;
+    window.resize(640, 480);
+    window.show();
+    for (const bool hiddenMeanwhile : {false, true}) {
+        SCOPED_TRACE(hiddenMeanwhile ? "hidden meanwhile" : "left alone");
+        auto *dialog = new QDialog(&window);
+        dialog->resize(400, 300);
+        WindowFirstShow::open(dialog);
+        EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+        auto *firstShow = dialog->findChild<WindowFirstShow *>();
+        ASSERT_NE(firstShow, nullptr);
+        if (hiddenMeanwhile)
+            dialog->hide();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !firstShow->isPreparing(); }, 10000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialog->isVisible(), !hiddenMeanwhile);
+        delete dialog;
+    }
 }
 
 // A window that goes while its buffer is prepared leaves nothing running into it.

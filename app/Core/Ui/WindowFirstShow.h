@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 
+class QDialog;
 class QWidget;
 
 // Shows a top-level window the first time once its drawing buffer exists and a thread of its
@@ -17,9 +18,17 @@ public:
     ~WindowFirstShow() override;
 
     // Shows the window at once when it has been shown before or has no buffer to prepare;
-    // a call while a buffer is being prepared changes nothing.
+    // a call while a buffer is being prepared changes nothing. A hide while the buffer is
+    // prepared stands: the window is then not shown.
     void show(QWidget *window);
     bool isPreparing() const { return m_preparing; }
+
+    // Opens `dialog` window-modal as QDialog::open() does, once its buffer is prepared; the
+    // preparation belongs to the dialog and goes with it.
+    static void open(QDialog *dialog);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showPrepared();

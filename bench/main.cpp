@@ -10,6 +10,8 @@
 #include "TextBench.h"
 #include "TimelineBench.h"
 
+#include "DesignSystem/DSApplicationStyle.h"
+
 #include <QApplication>
 #include <QJsonDocument>
 #include <cstdio>
@@ -44,6 +46,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app =
         widgets ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    // Widgets drawn as the application draws them.
+    if (widgets)
+        DSApplicationStyle::install();
     QCoreApplication &application = *app;
     const std::optional<BenchOptions> options = BenchOptions::parse(application.arguments().mid(1));
     const std::map<QString, std::function<QJsonObject(const BenchOptions &)>> commands = {

@@ -22,9 +22,7 @@ constexpr qreal buttonRadius = 6;
 // `base` with `over` laid on it at `opacity`.
 QColor mixed(const QColor &base, const QColor &over, qreal opacity)
 {
-    return QColor::fromRgbF(float(base.redF() + (over.redF() - base.redF()) * opacity),
-                            float(base.greenF() + (over.greenF() - base.greenF()) * opacity),
-                            float(base.blueF() + (over.blueF() - base.blueF()) * opacity), base.alphaF());
+    return DS::Colors::laidOver(DS::Colors::withOpacity(over, opacity), base);
 }
 
 bool isEnabled(const QStyleOption *option)

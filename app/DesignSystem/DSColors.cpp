@@ -44,4 +44,12 @@ QColor withOpacity(QColor color, qreal opacity)
     return color;
 }
 
+QColor laidOver(const QColor &color, const QColor &base)
+{
+    const float alpha = color.alphaF();
+    return QColor::fromRgbF(base.redF() + (color.redF() - base.redF()) * alpha,
+                            base.greenF() + (color.greenF() - base.greenF()) * alpha,
+                            base.blueF() + (color.blueF() - base.blueF()) * alpha, base.alphaF());
+}
+
 } // namespace DS::Colors

@@ -35,5 +35,10 @@ QColor toastBackground();    // black at 0.7
 
 // `color` with its alpha multiplied by `opacity`.
 QColor withOpacity(QColor color, qreal opacity);
+// What `color` shows as when laid over `base`: `base`'s own alpha, mixed by `color`'s alpha.
+// An outline over an opaque fill drawn in this colour looks the same, and an opaque colour is
+// filled by the painting thread itself where Qt hands a translucent fill over many rows to its
+// pool threads and waits for them.
+QColor laidOver(const QColor &color, const QColor &base);
 
 } // namespace DS::Colors

@@ -465,7 +465,10 @@ void MemoCardView::paintEvent(QPaintEvent *event)
     painter.setBrush(DS::Colors::cardBackground());
     painter.drawRoundedRect(shape, CardShadowModifier::cornerRadius, CardShadowModifier::cornerRadius);
     const qreal line = DSMotion::mix(resting.outlineWidth(), lifted.outlineWidth(), lift);
-    painter.setPen(QPen(DSMotion::mix(resting.outlineColor(), lifted.outlineColor(), lift), line));
+    // The outline lies wholly on the card's fill, so it is drawn in the opaque colour it shows
+    // as there: a translucent outline down a tall card is handed to Qt's pool threads.
+    const QColor outline = DSMotion::mix(resting.outlineColor(), lifted.outlineColor(), lift);
+    painter.setPen(QPen(DS::Colors::laidOver(outline, DS::Colors::cardBackground()), line));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(shape.adjusted(line / 2, line / 2, -line / 2, -line / 2), CardShadowModifier::cornerRadius,
                             CardShadowModifier::cornerRadius);

@@ -56,7 +56,7 @@ void paintRoundedBox(QPainter &painter, const QRectF &rect, qreal radius, const 
 {
     painter.setBrush(fill);
     if (outline.isValid() && outline.alpha() > 0)
-        painter.setPen(QPen(outline, outlineWidth));
+        painter.setPen(QPen(fill.alpha() == 255 ? DS::Colors::laidOver(outline, fill) : outline, outlineWidth));
     else
         painter.setPen(Qt::NoPen);
     painter.drawRoundedRect(rect, radius, radius);

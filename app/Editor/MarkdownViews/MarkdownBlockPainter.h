@@ -11,7 +11,8 @@ namespace MarkdownBlockPainter {
 void paint(QPainter &painter, const MarkdownBlockBox &box, qreal devicePixelRatio);
 
 // A rounded box filled with `fill` and outlined 0.8 wide in `outline` (the code box, the
-// table frame, the callout).
+// table frame, the callout). Over an opaque fill the outline is drawn in the opaque colour it
+// shows as there: Qt hands a translucent outline down a tall box to its pool threads.
 void paintRoundedBox(QPainter &painter, const QRectF &rect, qreal radius, const QColor &fill, const QColor &outline);
 
 } // namespace MarkdownBlockPainter

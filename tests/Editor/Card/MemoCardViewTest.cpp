@@ -9,11 +9,13 @@
 #include "Editor/Card/MemoCardTagRow.h"
 #include "Editor/Card/MemoCardToolbar.h"
 #include "Editor/Card/MemoLinkChip.h"
+#include "Editor/MarkdownViews/CopyableCodeBlockView.h"
 #include "Editor/MarkdownViews/MarkdownTextView.h"
 #include "Editor/MarkdownViews/PlainLabel.h"
 #include "FakeSpeechServices.h"
 #include "LongMemoBody.h"
 #include "support/ManualScheduler.h"
+#include "support/QtPoolHold.h"
 
 #include <QDialog>
 #include <QEnterEvent>
@@ -428,6 +430,24 @@ TEST(MemoCardPaintTest, ATallCardDrawsItsShapeOnlyNearWhatIsExposed)
     card.render(&device, QPoint(), QRegion(0, 20000, 520, 300), QWidget::RenderFlags());
     EXPECT_GT(device.tallest(), 0) << "the card drew its shape";
     EXPECT_LT(device.tallest(), 1000) << "nothing is drawn over the card's whole height";
+}
+
+// A card's outline and a code block's frame run down every row they span. Painted in
+// translucent colours, Qt's painter would hand those rows to its pool threads and wait for them
+// in every frame of a scroll.
+TEST(MemoCardPaintTest, CardsAndCodeBlocksPaintWithoutWaitingForQtsPool)
+{
+    ManualScheduler clock;
+    MemoCardView card(inputsFor(1, QStringLiteral("一行")), nullptr, clock.scheduler());
+    CopyableCodeBlockView code(QStringLiteral("int main() {}\n").repeated(40), QStringLiteral("cpp"), 15,
+                               clock.scheduler());
+    for (QWidget *widget : std::initializer_list<QWidget *>{&card, &code}) {
+        SCOPED_TRACE(widget->metaObject()->className());
+        widget->setAttribute(Qt::WA_DontShowOnScreen);
+        widget->resize(520, 600);
+        QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+        EXPECT_TRUE(finishesWithoutQtsPool([&] { widget->render(&image); }));
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Core/Extensions/DateKit.h"
 #include "Core/Storage/DiskPaths.h"
+#include "Core/Storage/Drafts/DraftWriteQueue.h"
 #include "Editor/DayFeed/ComposerModel.h"
 #include "Editor/DayFeed/ComposerView.h"
 #include "Editor/DayFeed/DayFeedView.h"
@@ -70,9 +71,12 @@ protected:
         QFile file(root.filePath(StorageTestKit::dayRelative(today, DiskPaths::memoFileName(1))));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
+    // Whether the draft file is there once every draft change queued so far has run.
     bool draftExists(Session &session) const
     {
-        return QFile::exists(session.app.viewModel().draftStore().draftsDir() + QStringLiteral("/quick-input.json"));
+        const DraftStore &store = session.app.viewModel().draftStore();
+        DraftWriteQueue::shared().run(store.paths().rootPath(), [] {});
+        return QFile::exists(store.draftsDir() + QStringLiteral("/quick-input.json"));
     }
 
     TempRoot root;
@@ -125,7 +129,7 @@ TEST_F(ComposerEndToEndTest, TypedTextSurvivesQuitAndRestart)
         ASSERT_NO_FATAL_FAILURE(open(session));
         commit(session.editor(), typed);
         session.scene.window().close();
-        // Written when the window closed, without waiting for the typing pause.
+        // Queued when the window closed, without waiting for the typing pause.
         EXPECT_TRUE(draftExists(session));
     }
     Session restarted(root);

@@ -750,6 +750,12 @@ void ComposerModel::scheduleQuickInputDraftSave()
 void ComposerModel::saveQuickInputDraft()
 {
     if (!m_isRestoringDraft)
+        m_draftSaver.saveSoon();
+}
+
+void ComposerModel::writeQuickInputDraftToDisk()
+{
+    if (!m_isRestoringDraft)
         m_draftSaver.saveNow();
 }
 
@@ -921,12 +927,13 @@ void ComposerModel::prepareForDataMaintenance()
 {
     if (m_recording && m_recording->isRecording())
         m_recording->pauseRecording();
-    saveQuickInputDraft();
+    writeQuickInputDraftToDisk();
 }
 
 void ComposerModel::installLifecycleSaves()
 {
-    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &ComposerModel::saveQuickInputDraft);
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+            &ComposerModel::writeQuickInputDraftToDisk);
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state != Qt::ApplicationActive)

@@ -147,8 +147,11 @@ public:
     // ---- Draft ------------------------------------------------------------------------
     // 700 ms after the last change, written in the background.
     void scheduleQuickInputDraftSave();
-    // Written now, before returning (quit, hide, deactivation and maintenance read it).
+    // Queued now, in the background: a load sees it at once, the disk a moment later.
     void saveQuickInputDraft();
+    // Written now, returning once it is on the disk: before the process ends or the data is
+    // replaced (quit, maintenance).
+    void writeQuickInputDraftToDisk();
     // Applies the draft on disk when the composer is empty.
     void restoreQuickInputDraftIfNeeded();
     bool isRestoringDraft() const { return m_isRestoringDraft; }
@@ -162,9 +165,9 @@ public:
     // ---- Lifecycle --------------------------------------------------------------------
     // The feed is shown: loads the tags for the suggestion, restores the draft.
     void viewShown();
-    // The feed is hidden: pending debounces are dropped, the draft is written now.
+    // The feed is hidden: pending debounces are dropped, the draft is queued now.
     void viewHidden();
-    // Data maintenance begins: a running recording is paused, the draft written now.
+    // Data maintenance begins: a running recording is paused, the draft written to the disk.
     void prepareForDataMaintenance();
     // Saves the draft at once on quit, deactivation and "ZaveloDataMaintenance".
     void installLifecycleSaves();

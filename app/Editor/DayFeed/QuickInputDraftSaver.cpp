@@ -19,6 +19,12 @@ void QuickInputDraftSaver::schedule()
     });
 }
 
+void QuickInputDraftSaver::saveSoon()
+{
+    cancel();
+    m_store.saveQuickInputDraftInBackground(m_snapshot());
+}
+
 void QuickInputDraftSaver::saveNow()
 {
     cancel();
@@ -34,5 +40,5 @@ void QuickInputDraftSaver::cancel()
 
 void QuickInputDraftSaver::clear()
 {
-    m_store.clearQuickInputDraft();
+    m_store.clearQuickInputDraftInBackground();
 }

@@ -6,10 +6,12 @@
 #include <chrono>
 #include <functional>
 
-// Writes the composer's draft file: 700 ms after the last change in the background, so
-// typing never waits for the disk, or at once and before returning when something is about
-// to read it (quit, hide, deactivation, maintenance, a send). All of it joins the drafts'
-// one line, so a later save or clear always lands after an earlier one. Main thread only.
+// Writes the composer's draft file: 700 ms after the last change, or at once when the
+// composer is left or sends (a send, a hide, a deactivation), both in the background so the
+// window never waits for the disk, or before returning when the process ends or the data is
+// about to be replaced (quit, maintenance). All of it joins the drafts' one line, so a later
+// save or clear always lands after an earlier one, and a load sees a queued save at once.
+// Main thread only.
 class QuickInputDraftSaver {
 public:
     static constexpr std::chrono::milliseconds delay{700};
@@ -23,11 +25,13 @@ public:
 
     // Restarts the wait for the background save.
     void schedule();
-    // Writes the draft now; a save still waiting is dropped.
+    // Queues the draft's write now; a save still waiting is dropped.
+    void saveSoon();
+    // Writes the draft now and returns once it is on the disk; a save still waiting is dropped.
     void saveNow();
     // Drops a save still waiting.
     void cancel();
-    // Removes the draft file.
+    // Queues the removal of the draft file.
     void clear();
 
 private:

@@ -2,7 +2,9 @@
 
 #include "Core/Extensions/NotificationCenter.h"
 #include "Core/Extensions/NotificationNames.h"
+#include "Core/Storage/Drafts/DraftWriteQueue.h"
 #include "Core/Storage/Drafts/QuickInputDraft.h"
+#include "support/QueueHold.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -13,6 +15,14 @@ namespace {
 class ComposerDraftTest : public ComposerTest {
 protected:
     QString draftPath() const { return paths.rootPath() + QStringLiteral("/.drafts/quick-input.json"); }
+    // The text the draft file holds now, whatever is still queued for it.
+    QString textInDraftFile() const
+    {
+        QFile file(draftPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("text")).toString();
+    }
 
     DraftStore::QuickInputDraft draftWithText(const QString &text) const
     {
@@ -38,27 +48,43 @@ TEST_F(ComposerDraftTest, TenKeystrokesWithin700MillisecondsWriteTheDraftOnce700
     EXPECT_EQ(timers.pendingCount(), 0);
 }
 
-TEST_F(ComposerDraftTest, HidingQuittingAndMaintenanceWriteTheDraftBeforeReturning)
+// Leaving the composer (hidden, inactive) queues the draft without waiting for the disk, which
+// a backup may keep busy for long; quitting and maintenance, after which nothing more runs or
+// the data is replaced, write it before returning.
+TEST_F(ComposerDraftTest, LeavingQueuesTheDraftWhileQuittingAndMaintenanceWriteItFirst)
 {
     composer->installLifecycleSaves();
-    const std::vector<std::pair<const char *, std::function<void()>>> triggers{
-        {"hidden", [&] { composer->viewHidden(); }},
-        {"quit", [&] { QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection); }},
-        {"maintenance", [&] { NotificationCenter::shared().post(NotificationNames::zaveloDataMaintenance); }},
-        {"inactive",
+    struct Case {
+        const char *name;
+        bool writesBeforeReturning;
+        std::function<void()> trigger;
+    };
+    const std::vector<Case> cases{
+        {"hidden", false, [&] { composer->viewHidden(); }},
+        {"inactive", false,
          [&] {
              QMetaObject::invokeMethod(QCoreApplication::instance(), "applicationStateChanged", Qt::DirectConnection,
                                        Q_ARG(Qt::ApplicationState, Qt::ApplicationInactive));
          }},
+        {"quit", true,
+         [&] { QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection); }},
+        {"maintenance", true, [&] { NotificationCenter::shared().post(NotificationNames::zaveloDataMaintenance); }},
     };
-    for (const auto &[name, trigger] : triggers) {
-        SCOPED_TRACE(name);
-        composer->setInputText(QStringLiteral("写到一半 ") + QString::fromLatin1(name));
-        trigger();
-        QCoreApplication::processEvents();
-        const auto draft = model->draftStore().loadQuickInputDraft();
-        ASSERT_TRUE(draft);
-        EXPECT_EQ(draft->text, composer->inputText());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        composer->setInputText(QStringLiteral("写到一半 ") + QString::fromLatin1(c.name));
+        if (c.writesBeforeReturning) {
+            c.trigger();
+            EXPECT_EQ(textInDraftFile(), composer->inputText());
+            continue;
+        }
+        QueueHold hold([](std::function<void()> job) { DraftWriteQueue::shared().submit(std::move(job)); });
+        c.trigger();
+        ASSERT_TRUE(model->draftStore().loadQuickInputDraft());
+        EXPECT_EQ(model->draftStore().loadQuickInputDraft()->text, composer->inputText()) << "seen at once";
+        EXPECT_TRUE(hold.release()) << "the window waited for the disk";
+        ASSERT_TRUE(draftOnDisk());
+        EXPECT_EQ(draftOnDisk()->text, composer->inputText());
     }
 }
 

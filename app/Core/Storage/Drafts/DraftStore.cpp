@@ -6,6 +6,7 @@
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/Drafts/DraftWriteQueue.h"
 #include "Core/Storage/Drafts/FocusMemoDraft.h"
+#include "Core/Storage/Drafts/PendingDraftWrites.h"
 #include "Core/Storage/Drafts/QuickInputDraft.h"
 #include "Core/Storage/FileKit.h"
 #include "Core/Storage/MemoStore.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <sys/stat.h>
 
 namespace {
@@ -64,13 +66,35 @@ template <typename Draft>
 std::optional<Draft> DraftStore::read(const QString &path) const
 {
     try {
-        const QJsonDocument document = QJsonDocument::fromJson(FileKit::readFile(path));
+        return decode<Draft>(FileKit::readFile(path));
+    } catch (const std::exception &) {
+        return std::nullopt; // missing or unreadable: no draft, and the file stays
+    }
+}
+
+template <typename Draft>
+std::optional<Draft> DraftStore::decode(const QByteArray &content)
+{
+    try {
+        const QJsonDocument document = QJsonDocument::fromJson(content);
         if (!document.isObject())
             return std::nullopt;
         return Draft::fromJson(document.object());
     } catch (const std::exception &) {
-        return std::nullopt; // missing, unreadable or not a draft: no draft, and the file stays
+        return std::nullopt; // not a draft
     }
+}
+
+QFuture<void> DraftStore::changeInBackground(const QString &path, std::optional<QByteArray> content) const
+{
+    const quint64 change = PendingDraftWrites::shared().expect(path, content);
+    return DraftWriteQueue::shared().submit([store = *this, path, content = std::move(content), change] {
+        const auto ran = qScopeGuard([&] { PendingDraftWrites::shared().ran(path, change); });
+        if (content)
+            store.writeFile(*content, path);
+        else
+            store.removeFile(path);
+    });
 }
 
 template <typename Draft>
@@ -115,7 +139,12 @@ void DraftStore::saveQuickInputDraft(const QuickInputDraft &draft) const
 
 QFuture<void> DraftStore::saveQuickInputDraftInBackground(const QuickInputDraft &draft) const
 {
-    return DraftWriteQueue::shared().submit([store = *this, draft] { store.saveQuickInputDraftNow(draft); });
+    if (!draft.hasContent())
+        return clearQuickInputDraftInBackground();
+    std::optional<QByteArray> content = encode(draft);
+    if (!content)
+        return QtFuture::makeReadyFuture(); // logged; the earlier file stays
+    return changeInBackground(quickInputDraftPath(), std::move(content));
 }
 
 void DraftStore::saveQuickInputDraftNow(const QuickInputDraft &draft) const
@@ -128,9 +157,17 @@ void DraftStore::saveQuickInputDraftNow(const QuickInputDraft &draft) const
         writeFile(*content, quickInputDraftPath());
 }
 
+std::optional<DraftStore::QuickInputDraft> DraftStore::readQuickInputDraft() const
+{
+    const QString path = quickInputDraftPath();
+    if (const std::optional<PendingDraftWrites::Content> pending = PendingDraftWrites::shared().pending(path))
+        return *pending ? decode<QuickInputDraft>(**pending) : std::nullopt;
+    return read<QuickInputDraft>(path);
+}
+
 std::optional<DraftStore::QuickInputDraft> DraftStore::loadQuickInputDraft() const
 {
-    std::optional<QuickInputDraft> draft = read<QuickInputDraft>(quickInputDraftPath());
+    std::optional<QuickInputDraft> draft = readQuickInputDraft();
     if (!draft)
         return std::nullopt;
     return withSafeRecordingPath(std::move(*draft));
@@ -139,6 +176,11 @@ std::optional<DraftStore::QuickInputDraft> DraftStore::loadQuickInputDraft() con
 void DraftStore::clearQuickInputDraft() const
 {
     DraftWriteQueue::shared().run(m_paths.rootPath(), [this] { removeFile(quickInputDraftPath()); });
+}
+
+QFuture<void> DraftStore::clearQuickInputDraftInBackground() const
+{
+    return changeInBackground(quickInputDraftPath(), std::nullopt);
 }
 
 // ---- Focus drafts ---------------------------------------------------------------------
@@ -275,16 +317,33 @@ bool DraftStore::isRecordingPath(const QString &path) const
 
 std::optional<QSet<QString>> DraftStore::pendingAttachmentReferences() const
 {
+    QSet<QString> references;
+    const auto addQuickInputReferences = [&references](const QuickInputDraft &draft) {
+        for (const QString &attachment : draft.pendingAttachments)
+            references.insert(attachment);
+        for (auto it = draft.pendingAudioTranscripts.keyBegin(); it != draft.pendingAudioTranscripts.keyEnd(); ++it)
+            references.insert(*it);
+        if (draft.attachmentsSnapshotBeforeAI) {
+            for (const QString &attachment : draft.attachmentsSnapshotBeforeAI->attachments)
+                references.insert(attachment);
+        }
+    };
+    // A quick-input draft still on its way to the disk uses its attachments already.
+    if (const std::optional<PendingDraftWrites::Content> pending =
+            PendingDraftWrites::shared().pending(quickInputDraftPath());
+        pending && *pending) {
+        if (const std::optional<QuickInputDraft> draft = decode<QuickInputDraft>(**pending))
+            addQuickInputReferences(*draft);
+    }
     const QString folder = draftsDir();
     if (!FileKit::exists(folder))
-        return QSet<QString>();
+        return references;
     QStringList names;
     try {
         names = FileKit::entryNames(folder, true);
     } catch (const std::exception &) {
         return std::nullopt;
     }
-    QSet<QString> references;
     for (const QString &name : names) {
         if (PathKit::pathExtension(name) != jsonExtension)
             continue;
@@ -293,15 +352,7 @@ std::optional<QSet<QString>> DraftStore::pendingAttachmentReferences() const
             const std::optional<QuickInputDraft> draft = read<QuickInputDraft>(path);
             if (!draft)
                 return std::nullopt;
-            for (const QString &attachment : draft->pendingAttachments)
-                references.insert(attachment);
-            for (auto it = draft->pendingAudioTranscripts.keyBegin(); it != draft->pendingAudioTranscripts.keyEnd();
-                 ++it)
-                references.insert(*it);
-            if (draft->attachmentsSnapshotBeforeAI) {
-                for (const QString &attachment : draft->attachmentsSnapshotBeforeAI->attachments)
-                    references.insert(attachment);
-            }
+            addQuickInputReferences(*draft);
         } else if (name.startsWith(focusDraftPrefix)) {
             const std::optional<FocusMemoDraft> draft = read<FocusMemoDraft>(path);
             if (!draft)

@@ -22,9 +22,10 @@
 // The three draft records nest here and are defined in their own headers
 // (QuickInputDraft.h, FocusMemoDraft.h, AttachmentsSnapshot.h); include those to use them.
 //
-// The *InBackground saves return at once; the others return once the file is written, after
+// The *InBackground changes return at once; the others return once the file is written, after
 // the changes queued before them. All of the store's changes (from any instance) reach the
-// disk in the order they were made.
+// disk in the order they were made. A load of the quick-input draft sees a background change
+// of it at once, before it has reached the disk.
 class DraftStore {
 public:
     struct AttachmentsSnapshot;
@@ -42,6 +43,7 @@ public:
     QFuture<void> saveQuickInputDraftInBackground(const QuickInputDraft &draft) const;
     std::optional<QuickInputDraft> loadQuickInputDraft() const;
     void clearQuickInputDraft() const;
+    QFuture<void> clearQuickInputDraftInBackground() const;
 
     // Writes the memo's focus draft when it holds changes, else removes it. The file is
     // named by the memo's identity (`memoId`, looked up in the memo file when the draft
@@ -79,6 +81,12 @@ private:
     std::optional<QByteArray> encode(const Draft &draft) const;
     template <typename Draft>
     std::optional<Draft> read(const QString &path) const;
+    template <typename Draft>
+    static std::optional<Draft> decode(const QByteArray &content);
+    // The quick-input draft as it is or will be once its queued change has run.
+    std::optional<QuickInputDraft> readQuickInputDraft() const;
+    // Queues writing `content` to `path` (nothing: removing it) and records it as pending.
+    QFuture<void> changeInBackground(const QString &path, std::optional<QByteArray> content) const;
     // A draft read from disk keeps its recording path only when it lies in the
     // recordings folder.
     template <typename Draft>

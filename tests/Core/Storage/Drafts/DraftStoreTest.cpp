@@ -1,8 +1,10 @@
 #include "Core/Storage/DataWriteCoordinator.h"
+#include "Core/Storage/Drafts/DraftWriteQueue.h"
 #include "Core/Storage/Drafts/FocusMemoDraft.h"
 #include "Core/Storage/Drafts/QuickInputDraft.h"
 #include "Core/Storage/MemoStore.h"
 #include "support/LogCapture.h"
+#include "support/QueueHold.h"
 #include "support/TempRoot.h"
 
 #include <QDir>
@@ -179,6 +181,32 @@ TEST_F(DraftStoreTest, SavesNeverWaitForTheWriteQueueAndKeepTheirOrder)
 
     release.set_value();
     writer.join();
+}
+
+// A change queued behind a slow disk is the draft from the moment it is made: loads and the
+// attachments still in use see it, and the disk gets the last of them, in order.
+TEST_F(DraftStoreTest, AQueuedChangeIsTheDraftBeforeItReachesTheDisk)
+{
+    store.saveQuickInputDraft(quickDraft(QStringLiteral("on disk")));
+    const QByteArray onDisk = root.read(QStringLiteral(".drafts/quick-input.json"));
+    QueueHold hold([](std::function<void()> job) { DraftWriteQueue::shared().submit(std::move(job)); });
+
+    DraftStore::QuickInputDraft queued = quickDraft(QStringLiteral("queued"));
+    queued.pendingAttachments = {QStringLiteral("photo.jpg")};
+    const QFuture<void> save = store.saveQuickInputDraftInBackground(queued);
+    EXPECT_EQ(store.loadQuickInputDraft(), queued);
+    EXPECT_TRUE(store.pendingAttachmentReferences()->contains(QStringLiteral("photo.jpg")));
+    store.clearQuickInputDraftInBackground();
+    EXPECT_FALSE(store.loadQuickInputDraft().has_value());
+    store.saveQuickInputDraftInBackground(quickDraft(QStringLiteral("last")));
+    EXPECT_EQ(root.read(QStringLiteral(".drafts/quick-input.json")), onDisk) << "nothing written while held";
+    EXPECT_FALSE(save.isFinished());
+
+    ASSERT_TRUE(hold.release());
+    DraftWriteQueue::shared().run(paths.rootPath(), [] {});
+    EXPECT_TRUE(QFile(store.draftsDir() + QStringLiteral("/quick-input.json")).exists());
+    EXPECT_EQ(DraftStore(paths).loadQuickInputDraft()->text, QStringLiteral("last"));
+    EXPECT_NE(root.read(QStringLiteral(".drafts/quick-input.json")), onDisk);
 }
 
 TEST_F(DraftStoreTest, RecordingPathsFromDraftsMustLieInTheRecordingsFolder)

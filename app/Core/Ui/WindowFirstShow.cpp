@@ -48,7 +48,9 @@ void WindowFirstShow::show(QWidget *window)
                   for (qsizetype offset = 0; offset < size; offset += pageBytes)
                       bits[offset] = 0;
               }).future;
-    m_touch.then(this, [this] { showPrepared(); });
+    connect(&m_touchWatcher, &QFutureWatcherBase::finished, this, &WindowFirstShow::showPrepared,
+            Qt::UniqueConnection);
+    m_touchWatcher.setFuture(m_touch);
 }
 
 void WindowFirstShow::open(QDialog *dialog)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
 
@@ -35,6 +36,9 @@ private:
 
     QPointer<QWidget> m_window;
     QFuture<void> m_touch;
+    // Brings the touch's end to the main thread; unlike a continuation bound to this object,
+    // it can go while the touch is finishing on its thread.
+    QFutureWatcher<void> m_touchWatcher;
     bool m_preparing = false;
     bool m_shownOnce = false;
 };

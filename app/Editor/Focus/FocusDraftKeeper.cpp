@@ -1,7 +1,5 @@
 #include "Editor/Focus/FocusDraftKeeper.h"
 
-#include "Core/Storage/Drafts/DraftWriteQueue.h"
-
 FocusDraftKeeper::FocusDraftKeeper(DraftStore store, TimerKit::Scheduler scheduler, QDate date, int seqNumber,
                                    std::optional<QString> memoId, Snapshot snapshot)
     : m_store(std::move(store)), m_scheduler(std::move(scheduler)), m_date(date), m_seqNumber(seqNumber),
@@ -39,9 +37,7 @@ void FocusDraftKeeper::saveNow()
         m_store.saveFocusDraftInBackground(*draft, m_date, m_seqNumber);
         return;
     }
-    DraftWriteQueue::shared().submit([store = m_store, date = m_date, seqNumber = m_seqNumber, memoId = m_memoId] {
-        store.clearFocusDraft(date, seqNumber, memoId);
-    });
+    m_store.clearFocusDraftInBackground(m_date, m_seqNumber, m_memoId);
 }
 
 void FocusDraftKeeper::saveSynchronously()
@@ -66,7 +62,7 @@ void FocusDraftKeeper::cancel()
 void FocusDraftKeeper::clear()
 {
     cancel();
-    m_store.clearFocusDraft(m_date, m_seqNumber, m_memoId);
+    m_store.clearFocusDraftInBackground(m_date, m_seqNumber, m_memoId);
 }
 
 void FocusDraftKeeper::suppress()

@@ -9,7 +9,8 @@
 #include <optional>
 
 // Writes the focus draft of one memo: 600 ms after the last change in the background, at
-// once when asked, or synchronously when the editor goes away. Everything joins the
+// once when asked or when the editor closes, also in the background, or synchronously before
+// the process ends or the data is replaced. Everything joins the
 // drafts' one line, so a clear always lands after every save made before it. Once
 // suppressed (saved or discarded) it writes nothing any more. Main thread only.
 class FocusDraftKeeper {
@@ -34,7 +35,7 @@ public:
     void saveSynchronously();
     // Drops a waiting write.
     void cancel();
-    // Removes the draft file, after every write queued before; returns once done.
+    // Removes the draft file in the background, after every write queued before.
     void clear();
     // No more writes for the rest of the editor's life.
     void suppress();

@@ -147,8 +147,7 @@ void FocusMemoEditorModel::open()
 
 void FocusMemoEditorModel::editorClosing()
 {
-    d->drafts->cancel();
-    d->drafts->saveSynchronously();
+    d->drafts->saveNow();
     if (d->cancelTextMetrics) {
         d->cancelTextMetrics();
         d->cancelTextMetrics = nullptr;
@@ -465,7 +464,7 @@ void FocusMemoEditorModel::continueInInput()
     const bool taken = d->request.onContinueInInput(updated);
     if (!alive) {
         if (taken)
-            store.clearFocusDraft(day, seqNumber, memoId);
+            store.clearFocusDraftInBackground(day, seqNumber, memoId);
         return;
     }
     if (!taken) {

@@ -41,9 +41,9 @@ public:
     // Installs the recording callbacks, then restores the memo's focus draft when there is
     // one (and recovers its left-over recording).
     void open();
-    // The dialog goes away without a save or discard (closed, application quit): cancels
-    // the pending draft write, writes the draft synchronously unless a save or discard
-    // happened, and stops playback.
+    // The dialog goes away without a save or discard (closed, application quit): queues the
+    // draft's write at once in place of the pending one, unless a save or discard happened,
+    // and stops playback. Quitting writes it to the disk first, by itself.
     void editorClosing();
 
     // ---- Inputs

@@ -63,6 +63,23 @@ TEST(WindowFirstShowTest, OpensADialogWindowModalUnlessItIsHiddenMeanwhile)
     }
 }
 
+// Prepared or not, a dialog lands where QDialog::open() puts it: centred on its parent.
+TEST(WindowFirstShowTest, ADialogOpensWhereQDialogOpenPutsIt)
+{
+    QWidget window;
+    window.setGeometry(100, 80, 900, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QDialog plain(&window);
+    plain.resize(400, 300);
+    plain.open();
+    QDialog prepared(&window);
+    prepared.resize(400, 300);
+    WindowFirstShow::open(&prepared);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prepared.isVisible(); }, 10000));
+    EXPECT_EQ(prepared.geometry(), plain.geometry());
+}
+
 // A window that goes while its buffer is prepared leaves nothing running into it.
 TEST(WindowFirstShowTest, WaitsForThePreparationWhenItGoesFirst)
 {

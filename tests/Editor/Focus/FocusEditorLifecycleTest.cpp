@@ -1,6 +1,7 @@
 #include "Core/Concurrency/Background.h"
 #include "Core/TextStats.h"
 #include "Editor/Focus/FocusEditorFixture.h"
+#include "support/QueueHold.h"
 
 #include <QCoreApplication>
 
@@ -104,6 +105,37 @@ TEST_F(FocusEditorTest, SavingTwiceQuicklySavesOnceThenClosesWithoutADraft)
     EXPECT_EQ(written.body, u("新文"));
     EXPECT_EQ(written.tags, QStringList{u("未按回车的标签")}) << "a typed tag is added before saving";
     closeWindow(); // the window goes after the save: it writes nothing any more
+    EXPECT_TRUE(draftFiles().isEmpty());
+}
+
+// Closing the window and the clear after a save queue their change of the draft without
+// waiting for the disk, which a backup may keep busy for long; the next open sees it at once.
+TEST_F(FocusEditorTest, ClosingAndSavingNeverWaitForTheDraftToReachTheDisk)
+{
+    const Memo memo = put(today, 1, u("原文"));
+    const auto holdDrafts = [] {
+        return std::make_unique<QueueHold>(
+            [](std::function<void()> job) { DraftWriteQueue::shared().submit(std::move(job)); });
+    };
+    const auto queuedDraft = [&] { return model->draftStore().loadFocusDraft(today, 1, memo.memoId); };
+
+    open(memo);
+    editor->setBodyText(u("改了一半"));
+    auto hold = holdDrafts();
+    closeWindow();
+    ASSERT_TRUE(queuedDraft());
+    EXPECT_EQ(queuedDraft()->bodyText, u("改了一半"));
+    EXPECT_TRUE(hold->release()) << "closing waited for the disk";
+    ASSERT_TRUE(draftOf(memo));
+    EXPECT_EQ(draftOf(memo)->bodyText, u("改了一半"));
+
+    open(memo);
+    ASSERT_EQ(editor->bodyText(), u("改了一半"));
+    hold = holdDrafts();
+    editor->save();
+    finishSaving();
+    EXPECT_FALSE(queuedDraft()) << "the saved memo has no draft";
+    EXPECT_TRUE(hold->release()) << "the save's clear waited for the disk";
     EXPECT_TRUE(draftFiles().isEmpty());
 }
 

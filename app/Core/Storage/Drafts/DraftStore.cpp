@@ -224,6 +224,14 @@ void DraftStore::saveFocusDraft(const FocusMemoDraft &draft, const QDate &date, 
 QFuture<void> DraftStore::saveFocusDraftInBackground(const FocusMemoDraft &draft, const QDate &date,
                                                      int seqNumber) const
 {
+    // A draft that names its memo is named without reading the memo file, so loads can see it
+    // queued; the others are named beside the queue, from the memo file.
+    if (draft.hasChanges() && draft.memoId) {
+        std::optional<QByteArray> content = encode(draft);
+        if (!content)
+            return QtFuture::makeReadyFuture(); // logged; the earlier file stays
+        return changeInBackground(focusDraftPath(date, seqNumber, draft.memoId), std::move(content));
+    }
     return DraftWriteQueue::shared().submit(
         [store = *this, draft, date, seqNumber] { store.saveFocusDraftNow(draft, date, seqNumber); });
 }
@@ -247,8 +255,12 @@ std::optional<DraftStore::FocusMemoDraft> DraftStore::loadFocusDraft(const QDate
                                                                      const std::optional<QString> &memoId) const
 {
     const std::optional<QString> memoIdentity = identity(date, seqNumber, memoId);
-    std::optional<FocusMemoDraft> draft =
-        read<FocusMemoDraft>(draftsDir() + QLatin1Char('/') + focusDraftFileName(date, seqNumber, memoIdentity));
+    const QString path = draftsDir() + QLatin1Char('/') + focusDraftFileName(date, seqNumber, memoIdentity);
+    std::optional<FocusMemoDraft> draft;
+    if (const std::optional<PendingDraftWrites::Content> pending = PendingDraftWrites::shared().pending(path))
+        draft = *pending ? decode<FocusMemoDraft>(**pending) : std::nullopt;
+    else
+        draft = read<FocusMemoDraft>(path);
     if (!draft)
         return std::nullopt;
     if (memoIdentity) {
@@ -265,6 +277,15 @@ void DraftStore::clearFocusDraft(const QDate &date, int seqNumber, const std::op
 {
     DraftWriteQueue::shared().run(m_paths.rootPath(),
                                   [this, &date, seqNumber, &memoId] { clearFocusDraftNow(date, seqNumber, memoId); });
+}
+
+QFuture<void> DraftStore::clearFocusDraftInBackground(const QDate &date, int seqNumber,
+                                                      const std::optional<QString> &memoId) const
+{
+    if (memoId)
+        return changeInBackground(focusDraftPath(date, seqNumber, memoId), std::nullopt);
+    return DraftWriteQueue::shared().submit(
+        [store = *this, date, seqNumber] { store.clearFocusDraftNow(date, seqNumber, std::nullopt); });
 }
 
 void DraftStore::clearFocusDraftNow(const QDate &date, int seqNumber, const std::optional<QString> &memoId) const

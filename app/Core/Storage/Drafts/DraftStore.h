@@ -24,8 +24,8 @@
 //
 // The *InBackground changes return at once; the others return once the file is written, after
 // the changes queued before them. All of the store's changes (from any instance) reach the
-// disk in the order they were made. A load of the quick-input draft sees a background change
-// of it at once, before it has reached the disk.
+// disk in the order they were made. A load sees a background change at once, before it has
+// reached the disk: of the quick-input draft, and of a focus draft that names its memo.
 class DraftStore {
 public:
     struct AttachmentsSnapshot;
@@ -53,6 +53,8 @@ public:
     std::optional<FocusMemoDraft> loadFocusDraft(const QDate &date, int seqNumber,
                                                  const std::optional<QString> &memoId) const;
     void clearFocusDraft(const QDate &date, int seqNumber, const std::optional<QString> &memoId) const;
+    QFuture<void> clearFocusDraftInBackground(const QDate &date, int seqNumber,
+                                              const std::optional<QString> &memoId) const;
 
     // Creates the recordings folder and returns it. Throws the write queue's maintenance
     // error or the file system's error.

@@ -85,6 +85,23 @@ std::optional<Draft> DraftStore::decode(const QByteArray &content)
     }
 }
 
+template <typename Draft>
+std::optional<Draft> DraftStore::readLatest(const QString &path) const
+{
+    if (const std::optional<PendingDraftWrites::Content> pending = PendingDraftWrites::shared().pending(path))
+        return *pending ? decode<Draft>(**pending) : std::nullopt;
+    return read<Draft>(path);
+}
+
+template <typename Draft>
+QFuture<void> DraftStore::writeInBackground(const QString &path, const Draft &draft) const
+{
+    std::optional<QByteArray> content = encode(draft);
+    if (!content)
+        return QtFuture::makeReadyFuture(); // logged; the earlier file stays
+    return changeInBackground(path, std::move(content));
+}
+
 QFuture<void> DraftStore::changeInBackground(const QString &path, std::optional<QByteArray> content) const
 {
     const quint64 change = PendingDraftWrites::shared().expect(path, content);
@@ -141,10 +158,7 @@ QFuture<void> DraftStore::saveQuickInputDraftInBackground(const QuickInputDraft 
 {
     if (!draft.hasContent())
         return clearQuickInputDraftInBackground();
-    std::optional<QByteArray> content = encode(draft);
-    if (!content)
-        return QtFuture::makeReadyFuture(); // logged; the earlier file stays
-    return changeInBackground(quickInputDraftPath(), std::move(content));
+    return writeInBackground(quickInputDraftPath(), draft);
 }
 
 void DraftStore::saveQuickInputDraftNow(const QuickInputDraft &draft) const
@@ -157,17 +171,9 @@ void DraftStore::saveQuickInputDraftNow(const QuickInputDraft &draft) const
         writeFile(*content, quickInputDraftPath());
 }
 
-std::optional<DraftStore::QuickInputDraft> DraftStore::readQuickInputDraft() const
-{
-    const QString path = quickInputDraftPath();
-    if (const std::optional<PendingDraftWrites::Content> pending = PendingDraftWrites::shared().pending(path))
-        return *pending ? decode<QuickInputDraft>(**pending) : std::nullopt;
-    return read<QuickInputDraft>(path);
-}
-
 std::optional<DraftStore::QuickInputDraft> DraftStore::loadQuickInputDraft() const
 {
-    std::optional<QuickInputDraft> draft = readQuickInputDraft();
+    std::optional<QuickInputDraft> draft = readLatest<QuickInputDraft>(quickInputDraftPath());
     if (!draft)
         return std::nullopt;
     return withSafeRecordingPath(std::move(*draft));
@@ -226,12 +232,8 @@ QFuture<void> DraftStore::saveFocusDraftInBackground(const FocusMemoDraft &draft
 {
     // A draft that names its memo is named without reading the memo file, so loads can see it
     // queued; the others are named beside the queue, from the memo file.
-    if (draft.hasChanges() && draft.memoId) {
-        std::optional<QByteArray> content = encode(draft);
-        if (!content)
-            return QtFuture::makeReadyFuture(); // logged; the earlier file stays
-        return changeInBackground(focusDraftPath(date, seqNumber, draft.memoId), std::move(content));
-    }
+    if (draft.hasChanges() && draft.memoId)
+        return writeInBackground(focusDraftPath(date, seqNumber, draft.memoId), draft);
     return DraftWriteQueue::shared().submit(
         [store = *this, draft, date, seqNumber] { store.saveFocusDraftNow(draft, date, seqNumber); });
 }
@@ -255,12 +257,8 @@ std::optional<DraftStore::FocusMemoDraft> DraftStore::loadFocusDraft(const QDate
                                                                      const std::optional<QString> &memoId) const
 {
     const std::optional<QString> memoIdentity = identity(date, seqNumber, memoId);
-    const QString path = draftsDir() + QLatin1Char('/') + focusDraftFileName(date, seqNumber, memoIdentity);
-    std::optional<FocusMemoDraft> draft;
-    if (const std::optional<PendingDraftWrites::Content> pending = PendingDraftWrites::shared().pending(path))
-        draft = *pending ? decode<FocusMemoDraft>(**pending) : std::nullopt;
-    else
-        draft = read<FocusMemoDraft>(path);
+    std::optional<FocusMemoDraft> draft = readLatest<FocusMemoDraft>(
+        draftsDir() + QLatin1Char('/') + focusDraftFileName(date, seqNumber, memoIdentity));
     if (!draft)
         return std::nullopt;
     if (memoIdentity) {

@@ -85,8 +85,12 @@ private:
     std::optional<Draft> read(const QString &path) const;
     template <typename Draft>
     static std::optional<Draft> decode(const QByteArray &content);
-    // The quick-input draft as it is or will be once its queued change has run.
-    std::optional<QuickInputDraft> readQuickInputDraft() const;
+    // The draft at `path` as it is, or as it will be once a change queued for it has run.
+    template <typename Draft>
+    std::optional<Draft> readLatest(const QString &path) const;
+    // Queues writing the encoded draft to `path`; nothing (logged) when it does not encode.
+    template <typename Draft>
+    QFuture<void> writeInBackground(const QString &path, const Draft &draft) const;
     // Queues writing `content` to `path` (nothing: removing it) and records it as pending.
     QFuture<void> changeInBackground(const QString &path, std::optional<QByteArray> content) const;
     // A draft read from disk keeps its recording path only when it lies in the

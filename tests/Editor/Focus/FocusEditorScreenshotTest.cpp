@@ -1,3 +1,4 @@
+#include "DesignSystem/DSTransitionOverlay.h"
 #include "DesignSystem/DS.h"
 #include "Editor/Focus/FocusAttachmentGrid.h"
 #include "Editor/Focus/FocusDialogFixture.h"
@@ -59,6 +60,14 @@ protected:
         }
         timers.advance(1s);
         QCoreApplication::processEvents();
+        // A switch between writing and reading cross-fades; the picture shows where it ends.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this] {
+                const auto overlays = dialog->findChildren<DSTransitionOverlay *>();
+                return std::none_of(overlays.begin(), overlays.end(),
+                                    [](const DSTransitionOverlay *overlay) { return overlay->isVisible(); });
+            },
+            10000));
     }
 };
 

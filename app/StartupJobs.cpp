@@ -4,6 +4,7 @@
 #include "Core/Extensions/NotificationCenter.h"
 #include "Core/Extensions/NotificationNames.h"
 #include "Core/Storage/Backup/BackupManager.h"
+#include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/DataDirWatcher.h"
 #include "Core/Storage/Search/SearchIndex.h"
 #include "Core/Storage/StartupMaintenance.h"
@@ -78,15 +79,36 @@ StartupCoordinator::Job connectionJob(const Services &services)
             }};
 }
 
+// The outcome of the automatic backup, told to the window; its failure still ends the job
+// with the error, for the coordinator's log line.
+void reportBackup(const Services &services, QFuture<std::optional<BackupManager::Result>> done)
+{
+    std::optional<BackupManager::Result> made;
+    try {
+        done.waitForFinished(); // rethrows the backup's error
+        if (done.isCanceled())
+            throw CancellationError();
+        made = done.result();
+    } catch (const CancellationError &) {
+        throw;
+    } catch (...) {
+        if (services.showBackupFailure)
+            services.showBackupFailure(backupFailureText(ZaveloError::describe(std::current_exception())));
+        throw;
+    }
+    qCInfo(Logger::app, "%s", qUtf8Printable(Logger::privateValue(backupLogText(made.has_value()))));
+    if (made && !made->leftOut.isEmpty() && services.showBackupNotice)
+        services.showBackupNotice(backupLeftOutNotice(made->leftOut.size()));
+}
+
 StartupCoordinator::Job backupJob(const Services &services)
 {
     return {backupJobName, [services](const CancellationToken &token) {
                 BackupManager *backups = services.backupManager;
                 return StartupCoordinator::background(token,
                                                       [backups] { return backups->backupIfNeeded(backupIntervalSeconds); })
-                    .then(services.context, [](bool wroteBackup) {
-                        qCInfo(Logger::app).noquote() << Logger::withPrivate(
-                            u"自动备份：%1", wroteBackup ? QStringLiteral("完成") : QStringLiteral("距上次备份不足 12 小时，跳过"));
+                    .then(services.context, [services](QFuture<std::optional<BackupManager::Result>> done) {
+                        reportBackup(services, std::move(done));
                     });
             }};
 }
@@ -101,6 +123,23 @@ QList<StartupCoordinator::Job> make(const Services &services)
 QString restoreToastText(int restoredRecordings)
 {
     return QStringLiteral("自动恢复 %1 段录音，已挂在「语音」标签下").arg(restoredRecordings);
+}
+
+QString backupLogText(bool wroteBackup)
+{
+    return wroteBackup ? QStringLiteral("自动备份完成") : QStringLiteral("距上次备份不足 12 小时，跳过");
+}
+
+QString backupFailureText(const QString &reason)
+{
+    return QStringLiteral("自动备份失败：%1\n在备份成功之前，导入、同步和批量删除都会因无法先备份而停止。"
+                          "可在“设置 → 数据安全”中重新备份。")
+        .arg(reason);
+}
+
+QString backupLeftOutNotice(qsizetype count)
+{
+    return QStringLiteral("自动备份未包含 %1 项无法归档的内容，详见“设置 → 数据安全”").arg(count);
 }
 
 } // namespace StartupJobs

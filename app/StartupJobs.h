@@ -16,8 +16,9 @@ class StartupMaintenance;
 // The work the application does at start beyond building its objects, deferred until the
 // window has shown its first timeline: "存储维护" (one-off data maintenance, then the
 // indexes and the sidebar brought up to date when it changed data), "连接与更新检查"
-// (start watching the data root, then look for an update) and "自动备份" (a backup when the newest is 12 hours
-// old or more). The coordinator runs them in this order, timed and logged.
+// (start watching the data root, then look for an update) and "自动备份" (a backup when the
+// newest is 12 hours old or more; a failure, or what it could not archive, is shown in the
+// window). The coordinator runs them in this order, timed and logged.
 namespace StartupJobs {
 
 inline const QString maintenanceJobName = QStringLiteral("存储维护");
@@ -44,11 +45,21 @@ struct Services {
     std::function<void()> refreshAvailableUpdate;
     // Shows the recovery toast.
     std::function<void(const QString &)> showRestoreToast;
+    // Tells of an automatic backup that failed (the window's error alert).
+    std::function<void(const QString &)> showBackupFailure;
+    // Tells of an automatic backup that left out what it could not archive (a notice).
+    std::function<void(const QString &)> showBackupNotice;
 };
 
 QList<StartupCoordinator::Job> make(const Services &services);
 
 // "自动恢复 3 段录音，已挂在「语音」标签下".
 QString restoreToastText(int restoredRecordings);
+// The backup job's log line: "自动备份完成" or "距上次备份不足 12 小时，跳过".
+QString backupLogText(bool wroteBackup);
+// What the window says when the automatic backup failed with `reason`.
+QString backupFailureText(const QString &reason);
+// What the window says when the automatic backup left `count` entries out.
+QString backupLeftOutNotice(qsizetype count);
 
 } // namespace StartupJobs

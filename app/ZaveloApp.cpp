@@ -277,5 +277,10 @@ void ZaveloApp::startMaintenance(bool contentReady)
             m_viewModel->refreshCurrentTimeline(true);
     };
     services.showRestoreToast = [this](const QString &toast) { Q_EMIT orphanRecordingsRestored(toast); };
+    services.showBackupFailure = [this](const QString &text) {
+        if (m_viewModel)
+            m_viewModel->reportError(text);
+    };
+    services.showBackupNotice = [this](const QString &text) { Q_EMIT backupNotice(text); };
     m_startup->start(contentReady, StartupJobs::make(services));
 }

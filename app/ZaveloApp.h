@@ -136,6 +136,8 @@ Q_SIGNALS:
     void configurationSaved();
     // Recordings that had lost their memo were turned into memos; `toast` tells the user.
     void orphanRecordingsRestored(const QString &toast);
+    // The automatic backup left out what it could not archive; `text` tells the user.
+    void backupNotice(const QString &text);
 
 private:
     const DiskPaths m_paths;

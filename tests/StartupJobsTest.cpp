@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 using State = StartupCoordinator::State;
@@ -51,6 +52,8 @@ protected:
     int timelineRefreshes = 0;
     int sidebarRefreshes = 0;
     QStringList toasts;
+    QStringList backupFailures;
+    QStringList backupNotices;
 
     void SetUp() override
     {
@@ -76,6 +79,8 @@ protected:
         };
         s.refreshCurrentTimeline = [this] { ++timelineRefreshes; };
         s.showRestoreToast = [this](const QString &toast) { toasts.append(toast); };
+        s.showBackupFailure = [this](const QString &text) { backupFailures.append(text); };
+        s.showBackupNotice = [this](const QString &text) { backupNotices.append(text); };
         return s;
     }
 
@@ -118,9 +123,12 @@ TEST_F(StartupJobsTest, RunInOrderAndRefreshNothingWhenMaintenanceChangedNothing
     EXPECT_EQ(dateIndexRefreshes + timelineRefreshes + sidebarRefreshes, 0);
     EXPECT_TRUE(toasts.isEmpty());
 
-    // No archive yet, so the backup job wrote one.
+    // No archive yet, so the backup job wrote one; its line is the outcome's text alone,
+    // which is private.
     EXPECT_EQ(backups.listBackups().size(), 1);
-    EXPECT_TRUE(log.lines().contains(QStringLiteral("com.corvane.Zavelo.app: 自动备份：<private>")));
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("com.corvane.Zavelo.app: <private>")));
+    EXPECT_TRUE(backupFailures.isEmpty());
+    EXPECT_TRUE(backupNotices.isEmpty());
 
     // The connection job started the watcher: an outside writer's memo is noticed.
     root.write(QStringLiteral("2024-05-02/901.md"), QByteArray("---\n---\n"));
@@ -152,8 +160,9 @@ TEST_F(StartupJobsTest, BackupWaitsTwelveHoursBetweenArchives)
     for (const Case &c : {Case{"11 hours old", 11h, false}, Case{"12 hours old", 12h, true}}) {
         SCOPED_TRACE(c.name);
         const TempRoot otherRoot;
+        // An archive of an earlier start: another manager made it.
+        BackupManager(otherRoot.path(), 3).backup();
         BackupManager otherBackups(otherRoot.path(), 3);
-        otherBackups.backup();
         const QString newest = otherBackups.backupsDir() + QLatin1Char('/') + otherBackups.listBackups().first().name;
         QFile archive(newest);
         ASSERT_TRUE(archive.open(QIODevice::ReadWrite));
@@ -169,9 +178,42 @@ TEST_F(StartupJobsTest, BackupWaitsTwelveHoursBetweenArchives)
         ASSERT_TRUE(QTest::qWaitFor([&] { return otherCoordinator.state() == State::completed; }, 60000));
 
         EXPECT_EQ(otherBackups.listBackups().size(), c.writes ? 2 : 1);
-        // Whether an archive was written is private; the line still says which job it is.
-        EXPECT_TRUE(jobLog.lines().contains(QStringLiteral("com.corvane.Zavelo.app: 自动备份：<private>")));
+        EXPECT_TRUE(jobLog.lines().contains(QStringLiteral("com.corvane.Zavelo.app: <private>")));
     }
+    EXPECT_EQ(StartupJobs::backupLogText(true), QStringLiteral("自动备份完成"));
+    EXPECT_EQ(StartupJobs::backupLogText(false), QStringLiteral("距上次备份不足 12 小时，跳过"));
+}
+
+// On the first start of an old root the colour clean-up makes its safety backup first; the
+// automatic backup that follows does not make a second one, even when an old archive made
+// by hand lists first in the folder.
+TEST_F(StartupJobsTest, TheCleanUpsSafetyBackupServesTheAutomaticOne)
+{
+    UserDefaults::standard()->remove(StartupMaintenance::didCleanColorSpansKey);
+    const QDateTime old(QDate(2020, 1, 1), QTime(8, 0));
+    root.write(QStringLiteral(".backups/zavelo-manual-2020-01-01_080000.zip"), QByteArray("PK"));
+    QFile byHand(root.filePath(QStringLiteral(".backups/zavelo-manual-2020-01-01_080000.zip")));
+    ASSERT_TRUE(byHand.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(byHand.setFileTime(old, QFileDevice::FileModificationTime));
+    byHand.close();
+
+    runJobs(services());
+
+    EXPECT_EQ(coordinator.state(), State::completed);
+    EXPECT_EQ(backups.listBackups().size(), 2) << "the archive made by hand and one new archive";
+}
+
+TEST_F(StartupJobsTest, ABackupThatLeftSomethingOutSaysSoInTheWindow)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root.filePath(QStringLiteral("pipe"))).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("pipe")), root.filePath(QStringLiteral("link"))));
+    StartupCoordinator backupOnly;
+    backupOnly.start(true, StartupJobs::make(services()).mid(2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backupOnly.state() == State::completed; }, 60000));
+
+    EXPECT_EQ(backups.listBackups().size(), 1);
+    EXPECT_EQ(backupNotices, QStringList{QStringLiteral("自动备份未包含 2 项无法归档的内容，详见“设置 → 数据安全”")});
+    EXPECT_TRUE(backupFailures.isEmpty());
 }
 
 TEST_F(StartupJobsTest, FailingBackupIsLoggedUnderItsJobName)
@@ -187,6 +229,12 @@ TEST_F(StartupJobsTest, FailingBackupIsLoggedUnderItsJobName)
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("com.corvane.Zavelo.app: 启动任务 自动备份 失败：")));
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("com.corvane.Zavelo.app: 启动任务 自动备份：")));
+    // The window says so, with the reason: every guarded import now refuses to start.
+    ASSERT_EQ(backupFailures.size(), 1);
+    EXPECT_TRUE(backupFailures.first().startsWith(QStringLiteral("自动备份失败：无法启动 /nonexistent/zip")))
+        << backupFailures.first().toStdString();
+    EXPECT_TRUE(backupFailures.first().contains(QStringLiteral("“设置 → 数据安全”")));
+    EXPECT_TRUE(backupNotices.isEmpty());
 }
 
 TEST_F(StartupJobsTest, CancellingDuringMaintenanceStopsItAndTheLaterJobs)

@@ -2,6 +2,7 @@
 
 #include "Core/Storage/Backup/ArchiveEntryKit.h"
 #include "Core/Storage/Backup/ZipToolKit.h"
+#include "Core/Storage/Backup/ZipUnpacker.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
 #include "Core/Storage/UniqueFd.h"
@@ -60,15 +61,27 @@ QStringList UpdatePackageListing(const QString &archive, const QStringList &argu
     return ArchiveEntryKit::lines(QString::fromUtf8(run.output));
 }
 
-// unzip would write "../x" and "/x" elsewhere and restore links pointing anywhere:
-// everything is checked from the listings before a byte is unpacked.
-void UpdatePackageCheckListing(const QString &archive, const QString &stagingFolder)
+// An archive may name "../x" or "/x", hold links pointing anywhere, or declare more than
+// there is room for: everything is checked from the listings before a byte is unpacked.
+void UpdatePackageCheckListing(const QString &archive, qint64 availableBytes)
 {
     const QStringList names = UpdatePackageListing(archive, {QStringLiteral("-Z1")});
     const QStringList longListing = UpdatePackageListing(archive, {QStringLiteral("-Z"), QStringLiteral("-l")});
-    if (const std::optional<QString> problem
-        = UpdateInstaller::listingProblem(names, longListing, QStorageInfo(stagingFolder).bytesAvailable()))
+    if (const std::optional<QString> problem = UpdateInstaller::listingProblem(names, longListing, availableBytes))
         throw UpdateInstaller::Failure(UpdatePackageUnpackFailure(*problem));
+}
+
+// What the listings declared is not taken on trust: the unpacking counts what it writes.
+void UpdatePackageUnpack(const QString &archive, const QString &stagingFolder, qint64 availableBytes)
+{
+    try {
+        ZipUnpacker::unpack(archive, stagingFolder, availableBytes);
+    } catch (const ZipUnpacker::Refusal &refusal) {
+        throw UpdateInstaller::Failure(UpdatePackageUnpackFailure(
+            refusal.kind() == ZipUnpacker::Refusal::Kind::exceedsLimit ? UpdateInstaller::noRoomText : refusal.message()));
+    } catch (const FileError &error) {
+        throw UpdateInstaller::Failure(UpdatePackageUnpackFailure(error.message()));
+    }
 }
 
 } // namespace
@@ -89,7 +102,7 @@ std::optional<QString> listingProblem(const QStringList &names, const QStringLis
     if (!total)
         return QStringLiteral("无法读取更新包大小");
     if (*total > availableBytes)
-        return QStringLiteral("磁盘空间不足");
+        return noRoomText;
     return std::nullopt;
 }
 
@@ -98,7 +111,7 @@ QString stagedApp(const QString &stagingFolder)
     return stagingFolder + QStringLiteral("/Zavelo.app");
 }
 
-QString prepare(const UpdateManifest &manifest, const QString &updatesDir)
+QString prepare(const UpdateManifest &manifest, const QString &updatesDir, std::optional<qint64> maxUnpackedBytes)
 {
     const QString archive = archivePath(manifest, updatesDir);
     if (!manifest.sha256 || !isSha256Text(*manifest.sha256))
@@ -111,9 +124,9 @@ QString prepare(const UpdateManifest &manifest, const QString &updatesDir)
         UpdatePackageCopyArchive(archive, copy);
         if (digest(copy) != manifest.sha256->toLower())
             throw Failure(QStringLiteral("更新包校验失败，文件可能不完整，请重新制作更新包"));
-        UpdatePackageCheckListing(copy, staging);
-        run(QString::fromLatin1(unzipProgram), {QStringLiteral("-q"), QStringLiteral("-n"), copy, QStringLiteral("-d"), staging},
-            QStringLiteral("更新包解压失败，当前应用保持不变"));
+        const qint64 room = maxUnpackedBytes.value_or(QStorageInfo(staging).bytesAvailable());
+        UpdatePackageCheckListing(copy, room);
+        UpdatePackageUnpack(copy, staging, room);
         validate(stagedApp(staging), manifest);
     } catch (...) {
         try {

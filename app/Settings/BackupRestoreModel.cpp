@@ -38,6 +38,29 @@ QList<BackupFile> BackupRestoreModel::recentArchives() const
     return m_services.backups->listBackups().mid(0, listedArchives);
 }
 
+std::optional<QString> BackupRestoreModel::lastBackupLine(const BackupManager::Attempt &attempt)
+{
+    const QString when = DateFormatters::chineseDateTime().string(attempt.endedAt);
+    if (attempt.failure)
+        return QStringLiteral("上次备份失败（%1）：%2").arg(when, *attempt.failure);
+    if (attempt.leftOut.isEmpty())
+        return std::nullopt;
+    return QStringLiteral("上次备份（%1）未包含 %2 项无法归档的内容：%3")
+        .arg(when)
+        .arg(attempt.leftOut.size())
+        .arg(BackupLeftOut::describe(attempt.leftOut));
+}
+
+QString BackupRestoreModel::backupDoneText(int maxBackups, const BackupManager::Result &result)
+{
+    QString text = QStringLiteral("已完成一份新的备份（自动备份保留最近 %1 份）").arg(maxBackups);
+    if (!result.leftOut.isEmpty())
+        text += QStringLiteral("\n\n这份备份未包含 %1 项无法归档的内容：%2")
+                    .arg(result.leftOut.size())
+                    .arg(BackupLeftOut::describe(result.leftOut));
+    return text;
+}
+
 QString BackupRestoreModel::confirmationText(const BackupManifest &manifest)
 {
     // Archives of builds that wrote no build number show the version alone.
@@ -55,14 +78,13 @@ void BackupRestoreModel::runImmediateBackup()
     m_backingUp = true;
     Q_EMIT changed();
     BackupManager *backups = m_services.backups;
-    Background::runThen(executor(), this, [backups] { backups->backup(); },
-                        [this, max = backups->maxBackups()](QFuture<void> done) {
+    Background::runThen(executor(), this, [backups] { return backups->backup(); },
+                        [this, max = backups->maxBackups()](QFuture<BackupManager::Result> done) {
                             const std::optional<QString> failure = backupRestoreFailure(done);
                             m_backingUp = false;
                             Q_EMIT changed();
-                            Q_EMIT backupResultReady(
-                                failure ? QStringLiteral("备份失败：") + *failure
-                                        : QStringLiteral("已完成一份新的备份（自动备份保留最近 %1 份）").arg(max));
+                            Q_EMIT backupResultReady(failure ? QStringLiteral("备份失败：") + *failure
+                                                             : backupDoneText(max, done.result()));
                         });
 }
 
@@ -109,6 +131,9 @@ void BackupRestoreModel::performRestore()
         [this](QFuture<void> done) {
             const std::optional<QString> failure = backupRestoreFailure(done);
             clearPending();
+            // The safety backup, and a successful restore's carried-over archives, change
+            // what the list shows.
+            Q_EMIT changed();
             if (!failure) {
                 if (m_services.rebuildIndex)
                     m_services.rebuildIndex();

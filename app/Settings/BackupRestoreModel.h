@@ -10,7 +10,8 @@
 class WorkExecutor;
 
 // The backup panel's state and work: a backup on demand, the newest archives, reading the
-// manifest of a chosen archive, and the restore behind the confirmation. Backup, restore
+// manifest of a chosen archive, the latest backup's outcome (a failure, or what it could
+// not archive), and the restore behind the confirmation. Backup, restore
 // and manifest reading run on the worker pool (drained before the application exits, so a
 // quit never cuts a restore between its moves); outcomes arrive on the main thread. A
 // restore enters data maintenance first and backs the current data up; after a success
@@ -45,6 +46,13 @@ public:
 
     // The first five archives, newest first; read anew on each call.
     QList<BackupFile> recentArchives() const;
+    // The latest backup's outcome, whoever made it.
+    std::optional<BackupManager::Attempt> lastAttempt() const { return m_services.backups->lastAttempt(); }
+    // The line under the buttons for a backup that failed or left something out; nothing
+    // for a backup that archived everything.
+    static std::optional<QString> lastBackupLine(const BackupManager::Attempt &attempt);
+    // The "备份结果" alert's text after a manual backup that made `result`.
+    static QString backupDoneText(int maxBackups, const BackupManager::Result &result);
 
     void runImmediateBackup();
     // The archive the picker returned; its manifest is read, then confirmation is asked.

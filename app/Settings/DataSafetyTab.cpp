@@ -96,6 +96,10 @@ QWidget *DataSafetyTab::backupPanel()
     row->addWidget(m_openFolder);
     row->addStretch();
     panel->content()->addLayout(row);
+    m_lastBackup = new SettingsBlocks::Label(QString(), DS::Fonts::ui(11), &DS::Colors::secondaryText, panel);
+    m_lastBackup->setWordWrap(true);
+    m_lastBackup->hide();
+    panel->content()->addWidget(m_lastBackup);
     m_archiveList = new QWidget(panel);
     m_archiveRows = new QVBoxLayout(m_archiveList);
     m_archiveRows->setContentsMargins(0, 0, 0, 0);
@@ -137,6 +141,7 @@ void DataSafetyTab::refreshBackups()
     m_backup->setText(model.isBackingUp() ? QStringLiteral("备份中…") : QStringLiteral("立即备份"));
     m_backup->setEnabled(!model.isBackingUp() && !model.isRestoring());
     m_restore->setEnabled(!model.isRestoring());
+    refreshLastBackup();
 
     while (QLayoutItem *item = m_archiveRows->takeAt(0)) {
         delete item->widget();
@@ -173,6 +178,23 @@ void DataSafetyTab::refreshBackups()
         layout->addWidget(reveal);
         m_archiveRows->addWidget(line);
     }
+}
+
+void DataSafetyTab::refreshLastBackup()
+{
+    const std::optional<BackupManager::Attempt> attempt = m_services.backups->lastAttempt();
+    const std::optional<QString> text = attempt ? BackupRestoreModel::lastBackupLine(*attempt) : std::nullopt;
+    m_lastBackup->setVisible(text.has_value());
+    if (!text)
+        return;
+    m_lastBackup->setText(*text);
+    m_lastBackup->setColor(attempt->failure ? &DS::Colors::error : &DS::Colors::secondaryText);
+}
+
+void DataSafetyTab::showEvent(QShowEvent *event)
+{
+    QScrollArea::showEvent(event);
+    refreshBackups();
 }
 
 void DataSafetyTab::showAlert(const QString &title, const QString &message)

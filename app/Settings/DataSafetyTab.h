@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Settings/SettingsBlocks.h"
+
 #include <QScrollArea>
 #include <functional>
 
@@ -12,8 +14,9 @@ class QVBoxLayout;
 class UpdatePanel;
 class UpdateService;
 
-// The "数据安全" tab: the update panel, the health check and backups with restore. Alerts
-// are window-modal message boxes; the picker is a file dialog for ZIP archives.
+// The "数据安全" tab: the update panel, the health check and backups with restore, with a
+// line about the latest backup when it failed or left something out. Alerts are
+// window-modal message boxes; the picker is a file dialog for ZIP archives.
 class DataSafetyTab : public QScrollArea {
     Q_OBJECT
 public:
@@ -39,14 +42,21 @@ public:
     DSButton *backupButton() const { return m_backup; }
     DSButton *restoreButton() const { return m_restore; }
     DSButton *openFolderButton() const { return m_openFolder; }
+    // The line under the buttons about the latest backup (hidden while it went well).
+    QLabel *lastBackupLabel() const { return m_lastBackup; }
     // The file names of the listed archives.
     QStringList listedArchives() const;
+
+protected:
+    // A backup made elsewhere meanwhile (before an import, say) shows when the tab does.
+    void showEvent(QShowEvent *event) override;
 
 private:
     QWidget *healthPanel();
     QWidget *backupPanel();
     void refreshHealth();
     void refreshBackups();
+    void refreshLastBackup();
     void showAlert(const QString &title, const QString &message);
     void confirmRestore(const QString &message);
     void showRestored(const QString &message);
@@ -59,6 +69,7 @@ private:
     DSButton *m_backup = nullptr;
     DSButton *m_restore = nullptr;
     DSButton *m_openFolder = nullptr;
+    SettingsBlocks::Label *m_lastBackup = nullptr;
     QWidget *m_archiveList = nullptr;
     QVBoxLayout *m_archiveRows = nullptr;
     QStringList m_archiveNames;

@@ -265,6 +265,7 @@ WindowScene::WindowScene(ZaveloApp &app, EntryCommands::Clock now, QObject *pare
     app.setContentHooks(ZaveloApp::ContentHooks{refreshDateIndex});
     connect(&app, &ZaveloApp::orphanRecordingsRestored, &m_window->scene(),
             &WindowSceneController::showRecoveryToast);
+    connect(&app, &ZaveloApp::backupNotice, &m_window->scene(), &WindowSceneController::showRecoveryToast);
     connect(&m_window->maintenance(), &DataMaintenanceController::activeChanged, &app,
             &ZaveloApp::setDataMaintenance);
 }

@@ -9,14 +9,17 @@
 #include "SettingsSheetFixture.h"
 #include "support/ManualAnimationClock.h"
 #include "support/QtTestPrinters.h"
+#include "support/StorageTestKit.h"
 
 #include <QButtonGroup>
 #include <QGraphicsEffect>
 #include <QLabel>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 
@@ -199,4 +202,62 @@ TEST_F(SettingsSheetTest, TheDataSafetyTabListsFiveArchivesAndReportsTheHealthCh
     EXPECT_TRUE(dataSafety()->checkButton()->isEnabled());
     EXPECT_EQ(dataSafety()->reportView()->issueCount()->text(), QStringLiteral("问题 0"));
     EXPECT_EQ(dataSafety()->reportView()->title()->text(), QStringLiteral("状态良好"));
+}
+
+// A restore brings the old backups folder, with the safety backup made just before it,
+// into the restored root: the list shows what is there now.
+TEST_F(SettingsSheetTest, TheArchiveListIsReadAgainAfterARestore)
+{
+    StorageTestKit::put(root, StorageTestKit::day1, StorageTestKit::memo(1, QStringLiteral("备份里的")));
+    for (int i = 0; i < 3; ++i)
+        backups.backup();
+    const QString oldest = backups.backupsDir() + QLatin1Char('/') + backups.listBackups().last().name;
+    SettingsSheet &shown = openSheet();
+    shown.model().selectTab(SettingsTab::dataSafety);
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    EXPECT_EQ(dataSafety()->listedArchives().size(), 3);
+
+    QSignalSpy asked(backupModel, &BackupRestoreModel::restoreConfirmationRequested);
+    QSignalSpy restored(backupModel, &BackupRestoreModel::restoreSucceeded);
+    backupModel->chooseArchive(oldest);
+    ASSERT_TRUE(asked.wait(30000));
+    backupModel->performRestore();
+    ASSERT_TRUE(restored.wait(60000));
+
+    EXPECT_EQ(backups.listBackups().size(), 4) << "the safety backup spared the archive being restored";
+    EXPECT_EQ(dataSafety()->listedArchives().size(), 4);
+}
+
+// The latest backup's trouble shows under the buttons, whoever made the backup, until a
+// backup goes through whole.
+TEST_F(SettingsSheetTest, TheLatestBackupsTroubleShowsUnderTheButtons)
+{
+    root.write(QStringLiteral(".backups"), QByteArray("no folder"));
+    EXPECT_THROW(backups.backup(), BackupError);
+    SettingsSheet &shown = openSheet();
+    shown.model().selectTab(SettingsTab::dataSafety);
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    QLabel *line = dataSafety()->lastBackupLabel();
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_TRUE(line->text().startsWith(QStringLiteral("上次备份失败（"))) << line->text().toStdString();
+    EXPECT_TRUE(line->text().contains(QStringLiteral("）：备份副本创建失败：无法创建文件夹“.backups”")))
+        << line->text().toStdString();
+
+    QFile::remove(root.filePath(QStringLiteral(".backups")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root.filePath(QStringLiteral("pipe"))).constData(), 0600), 0);
+    QSignalSpy result(backupModel, &BackupRestoreModel::backupResultReady);
+    dataSafety()->backupButton()->click();
+    ASSERT_TRUE(result.wait(30000));
+    EXPECT_EQ(result.first().first().toString(),
+              QStringLiteral("已完成一份新的备份（自动备份保留最近 3 份）\n\n这份备份未包含 1 项无法归档的内容：pipe（特殊文件）"));
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_TRUE(line->text().endsWith(QStringLiteral("）未包含 1 项无法归档的内容：pipe（特殊文件）")))
+        << line->text().toStdString();
+
+    QFile::remove(root.filePath(QStringLiteral("pipe")));
+    dataSafety()->backupButton()->click();
+    ASSERT_TRUE(result.wait(30000));
+    EXPECT_FALSE(line->isVisible());
 }

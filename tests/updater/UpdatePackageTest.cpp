@@ -1,4 +1,5 @@
 #include "support/TempRoot.h"
+#include "support/ZipFixture.h"
 #include "updater/UpdateTestKit.h"
 #include "updater/BundleIdentity.h"
 #include "updater/UpdateArchive.h"
@@ -146,6 +147,25 @@ TEST(UpdatePackageTest, UnsafeArchivesAreRefusedBeforeUnpacking)
         EXPECT_TRUE(UpdatePackageTestStagingFolders(updates).isEmpty()) << c.label;
     }
     EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral(".updates/outside.txt"))));
+}
+
+// The integrity test and the listings take an entry's size from its header: only the
+// unpacking can tell that it lies, and stops there instead of filling the disk.
+TEST(UpdatePackageTest, AnEntryLargerThanItDeclaresIsStoppedWhereItLies)
+{
+    TempRoot root;
+    const QString updates = root.filePath(QStringLiteral(".updates"));
+    FileKit::makePath(updates);
+    const QString archive = updates + QStringLiteral("/Zavelo.app.zip");
+    ZipFixture()
+        .folder(QStringLiteral("Zavelo.app"))
+        .deflated(QStringLiteral("Zavelo.app/bin/Zavelo"), QByteArray(4 << 20, '\0'), 1000)
+        .writeTo(archive);
+    UpdateManifest manifest = UpdateTestKit::manifest(QStringLiteral("4.3.1"), 12);
+    manifest.sha256 = UpdateInstaller::digest(archive);
+    EXPECT_EQ(UpdatePackageTestFailure([&] { UpdateInstaller::prepare(manifest, updates); }),
+              QStringLiteral("更新包解压失败，当前应用保持不变\n“Zavelo.app/bin/Zavelo”解压后比它记录的大小更大"));
+    EXPECT_TRUE(UpdatePackageTestStagingFolders(updates).isEmpty());
 }
 
 TEST(UpdatePackageTest, APackageOfAnotherIdentityLeavesNoStagingFolder)

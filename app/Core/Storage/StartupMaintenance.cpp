@@ -109,7 +109,7 @@ void StartupMaintenance::backUpBeforeColorCleanUp(QSettings &defaults) const
         && recorded.absolutePath() == QFileInfo(m_backupManager.backupsDir()).absoluteFilePath();
     if (stillThere)
         return;
-    const QString archive = m_backupManager.backup();
+    const QString archive = m_backupManager.backup().archivePath;
     defaults.setValue(colorCleanUpBackupKey, archive);
     // Kept at once: a quit may end the clean-up before the settings are saved otherwise.
     defaults.sync();

@@ -5,7 +5,8 @@
 #include <QStringDecoder>
 
 namespace {
-// A manifest is a few hundred bytes; anything near this is not one of ours.
+// A manifest is a few hundred bytes; anything near this is not one of ours (the error
+// text names the bound).
 constexpr qint64 maxManifestBytes = 1 << 20;
 // Room for the entry names of a very large journal.
 constexpr qint64 maxListingBytes = qint64(256) << 20;
@@ -35,6 +36,8 @@ BackupManifest ArchiveTool::readManifest(const QString &archivePath) const
 {
     const ZipToolKit::CapturedRun run = ZipToolKit::runCapturingOutput(
         m_programs.unzip, {QStringLiteral("-p"), archivePath, BackupManifest::fileName}, maxManifestBytes);
+    if (run.outputTooLarge)
+        throw BackupError::manifestTooLarge();
     if (!run.succeeded())
         throw BackupError::manifestNotFound();
     return BackupManifest::fromJson(run.output);
@@ -50,10 +53,3 @@ QString ArchiveTool::listing(const QStringList &arguments) const
     return text;
 }
 
-void ArchiveTool::unpack(const QString &archivePath, const QString &folder) const
-{
-    const int status =
-        ZipToolKit::run(m_programs.unzip, {QStringLiteral("-o"), archivePath, QStringLiteral("-d"), folder});
-    if (status != 0)
-        throw BackupError::restoreFailed(QStringLiteral("解压失败"));
-}

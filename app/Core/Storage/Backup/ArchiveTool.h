@@ -17,13 +17,12 @@ public:
     // Tests every entry without unpacking. Throws BackupError::verifyFailed.
     void verify(const QString &archivePath) const;
     // Reads the manifest without unpacking the archive. Throws BackupError::manifestNotFound
-    // when the archive has none (or is no ZIP at all) and DecodingError when it is malformed.
+    // when the archive has none (or is no ZIP at all), manifestTooLarge when the entry is
+    // far larger than any manifest, and DecodingError when it is malformed.
     BackupManifest readManifest(const QString &archivePath) const;
     // unzip's output for `arguments` (a listing). Throws BackupError::restoreFailed
     // ("无法检查压缩包目录") on a non-zero exit or output that is not UTF-8.
     QString listing(const QStringList &arguments) const;
-    // Unpacks the archive into `folder`, overwriting. Throws BackupError::restoreFailed ("解压失败").
-    void unpack(const QString &archivePath, const QString &folder) const;
 
 private:
     ZipToolKit::Programs m_programs;

@@ -32,3 +32,9 @@ BackupError BackupError::manifestNotFound()
                        QStringLiteral("ZIP 中未找到 ZaveloBackupManifest.json，可能不是 Zavelo 备份文件。"), {},
                        0);
 }
+
+BackupError BackupError::manifestTooLarge()
+{
+    return BackupError(Kind::manifestTooLarge,
+                       QStringLiteral("ZIP 中的 ZaveloBackupManifest.json 超过 1 MB，不是有效的 Zavelo 备份清单。"), {}, 0);
+}

@@ -5,17 +5,15 @@
 // The error of making, reading and restoring backups; message() is what the user sees.
 class BackupError : public ZaveloError {
 public:
-    enum class Kind { snapshotFailed, zipFailed, verifyFailed, restoreFailed, manifestNotFound };
+    enum class Kind { snapshotFailed, zipFailed, verifyFailed, restoreFailed, manifestNotFound, manifestTooLarge };
 
     static BackupError snapshotFailed(const QString &reason);
     static BackupError zipFailed(int status);
     static BackupError verifyFailed(int status);
     static BackupError restoreFailed(const QString &reason);
     static BackupError manifestNotFound();
-
-    // The one snapshot failure the backup raises itself.
-    static inline const QString symbolicLinkInDataRoot =
-        QStringLiteral("数据目录含符号链接，未生成可能无法恢复的归档");
+    // An entry of the manifest's name far larger than any manifest: not one of ours.
+    static BackupError manifestTooLarge();
 
     Kind kind() const { return m_kind; }
     // The reason of snapshotFailed and restoreFailed; empty otherwise.

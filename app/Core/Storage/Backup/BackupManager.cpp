@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRegularExpression>
-#include <QThread>
 
 #include <cerrno>
 #include <cstdio>
@@ -112,39 +111,83 @@ BackupManifest BackupManager::readManifest(const QString &archivePath) const
     return m_tool.readManifest(archivePath);
 }
 
-QString BackupManager::backup()
+BackupManager::Result BackupManager::backup()
 {
     return backupSparing(QString());
 }
 
-QString BackupManager::backupSparing(const QString &sparedArchive)
+BackupManager::Result BackupManager::backupSparing(const QString &sparedArchive)
 {
-    const QString name = BackupFolder::uniqueArchiveName(ArchiveKind::automatic, QDateTime::currentDateTime());
-    const BackupFolder folder(backupsDir());
-    const QString archivePath = QDir(folder.path()).filePath(name);
-    createArchive(archivePath, ArchiveKind::automatic, false);
-    // Only an archive inside the backups folder can be pruned at all.
-    const QFileInfo spared(sparedArchive);
-    const QString sparedName =
-        !sparedArchive.isEmpty() && QDir(spared.absolutePath()).canonicalPath() == QDir(folder.path()).canonicalPath()
-        ? spared.fileName()
-        : QString();
-    DataWriteCoordinator::shared(m_dataRoot).write([&] { folder.prune(m_maxBackups, name, sparedName); });
-    return archivePath;
+    const CancellationError::Scope stopping = stopScope();
+    try {
+        const QString name = BackupFolder::uniqueArchiveName(ArchiveKind::automatic, QDateTime::currentDateTime());
+        const BackupFolder folder(backupsDir());
+        const QString archivePath = QDir(folder.path()).filePath(name);
+        Result result = createArchive(archivePath, ArchiveKind::automatic, false);
+        // Only an archive inside the backups folder can be pruned at all.
+        const QFileInfo spared(sparedArchive);
+        const QString sparedName = !sparedArchive.isEmpty()
+                && QDir(spared.absolutePath()).canonicalPath() == QDir(folder.path()).canonicalPath()
+            ? spared.fileName()
+            : QString();
+        DataWriteCoordinator::shared(m_dataRoot).write([&] { folder.prune(m_maxBackups, name, sparedName); });
+        recordAttempt({QDateTime::currentDateTime(), std::nullopt, result.leftOut});
+        return result;
+    } catch (const CancellationError &) {
+        throw; // stopped, not failed: the latest outcome stays what it was
+    } catch (...) {
+        recordAttempt({QDateTime::currentDateTime(), ZaveloError::describe(std::current_exception()), {}});
+        throw;
+    }
 }
 
-bool BackupManager::backupIfNeeded(double minIntervalSeconds)
+std::optional<BackupManager::Attempt> BackupManager::lastAttempt() const
 {
-    const std::optional<QDateTime> last = lastBackupDate();
+    const std::lock_guard lock(m_attemptLock);
+    return m_lastAttempt;
+}
+
+void BackupManager::recordAttempt(Attempt attempt)
+{
+    if (!attempt.leftOut.isEmpty())
+        qCInfo(Logger::app).noquote() << Logger::withPrivate(u"备份未包含 %1 项无法归档的内容：%2",
+                                                             QString::number(attempt.leftOut.size()),
+                                                             BackupLeftOut::describe(attempt.leftOut));
+    const std::lock_guard lock(m_attemptLock);
+    if (!attempt.failure)
+        m_lastMadeAt = attempt.endedAt;
+    m_lastAttempt = std::move(attempt);
+}
+
+void BackupManager::stop()
+{
+    m_stopped = true;
+}
+
+CancellationError::Scope BackupManager::stopScope() const
+{
+    return CancellationError::Scope([this] { return m_stopped.load(); });
+}
+
+std::optional<BackupManager::Result> BackupManager::backupIfNeeded(double minIntervalSeconds)
+{
+    std::optional<QDateTime> last = lastBackupDate();
+    {
+        // An archive this manager made counts too: the one a start-up clean-up made just
+        // before serves the automatic backup, whatever sorts first in the folder.
+        const std::lock_guard lock(m_attemptLock);
+        if (m_lastMadeAt && (!last || *m_lastMadeAt > *last))
+            last = m_lastMadeAt;
+    }
     const QDateTime now = QDateTime::currentDateTime();
     // A date in the future is a wrong clock or a planted file, not a recent backup.
     if (last && *last <= now && double(last->msecsTo(now)) < minIntervalSeconds * 1000.0)
-        return false;
-    backup();
-    return true;
+        return std::nullopt;
+    return backup();
 }
 
-void BackupManager::createArchive(const QString &archivePath, ArchiveKind kind, bool includesVersions)
+BackupManager::Result BackupManager::createArchive(const QString &archivePath, ArchiveKind kind,
+                                                   bool includesVersions)
 {
     const QString workName = workFolderPrefix + TextKit::newUuidText();
     const QString workFolder = QDir(parentOfRoot()).filePath(workName);
@@ -167,11 +210,15 @@ void BackupManager::createArchive(const QString &archivePath, ArchiveKind kind, 
     ScopedPathRemover workFilesRemover({workFolder, partialFile});
     DataWriteCoordinator &coordinator = DataWriteCoordinator::shared(m_dataRoot);
 
+    Result result{archivePath, {}};
     try {
         CancellationError::throwIfRequested();
-        const QThread *caller = QThread::currentThread();
-        coordinator.write(
-            [&] { takeSnapshot(snapshotFolder, {archivePath, partialFile}, kind, includesVersions, caller); });
+        // The snapshot runs on the write queue's thread, on behalf of this one.
+        const CancellationError::StopRequest stopRequested = CancellationError::currentRequest();
+        coordinator.write([&] {
+            const CancellationError::Scope onBehalf(stopRequested);
+            result.leftOut = takeSnapshot(snapshotFolder, {archivePath, partialFile}, kind, includesVersions);
+        });
         CancellationError::throwIfRequested();
         if (m_beforeCompression)
             m_beforeCompression();
@@ -187,11 +234,19 @@ void BackupManager::createArchive(const QString &archivePath, ArchiveKind kind, 
         if (std::rename(QFile::encodeName(partialFile).constData(), QFile::encodeName(archivePath).constData()) != 0)
             throw FileError::fromErrno(FileError::Kind::moveFailed, archivePath, errno ? errno : EIO);
     });
+    return result;
+}
+
+QString BackupManager::resolvedRoot() const
+{
+    const QString cleaned = QDir::cleanPath(QDir(m_dataRoot).absolutePath());
+    const QString canonical = QFileInfo(cleaned).canonicalFilePath();
+    return canonical.isEmpty() ? cleaned : canonical;
 }
 
 QString BackupManager::parentOfRoot() const
 {
-    return QFileInfo(QDir::cleanPath(QDir(m_dataRoot).absolutePath())).absolutePath();
+    return QFileInfo(resolvedRoot()).absolutePath();
 }
 
 void BackupManager::removeLeftovers() const
@@ -237,25 +292,37 @@ void BackupManager::removeLeftovers() const
     }
 }
 
-void BackupManager::takeSnapshot(const QString &snapshotFolder, const QStringList &excludedPaths, ArchiveKind kind,
-                                 bool includesVersions, const QThread *caller)
+QList<BackupLeftOut> BackupManager::takeSnapshot(const QString &snapshotFolder, const QStringList &excludedPaths,
+                                                 ArchiveKind kind, bool includesVersions)
 {
     QElapsedTimer timer;
     timer.start();
-    FileKit::makePath(snapshotFolder);
-    FileKit::makePath(backupsDir());
-    DataWriteCoordinator &coordinator = DataWriteCoordinator::shared(m_dataRoot);
-    const auto holdDrafts = [&coordinator](const std::function<void()> &copy) { coordinator.holdingSideWrites(copy); };
-    SnapshotCopier(m_dataRoot, excludedPaths, includesVersions, caller, holdDrafts).copy(snapshotFolder);
-    const BackupManifest manifest =
-        BackupManifest::make(kind, QDateTime::currentDateTime(), m_dataRoot, includesVersions, m_buildNumber);
-    FileKit::writeAtomically(QDir(snapshotFolder).filePath(manifestFilename), manifest.toJson());
+    QList<BackupLeftOut> leftOut;
+    try {
+        FileKit::makePath(snapshotFolder);
+        FileKit::makePath(backupsDir());
+        DataWriteCoordinator &coordinator = DataWriteCoordinator::shared(m_dataRoot);
+        const auto holdDrafts = [&coordinator](const std::function<void()> &copy) {
+            coordinator.holdingSideWrites(copy);
+        };
+        leftOut = SnapshotCopier(resolvedRoot(), excludedPaths, includesVersions, CancellationError::currentRequest(),
+                                 holdDrafts)
+                      .copy(snapshotFolder);
+        const BackupManifest manifest =
+            BackupManifest::make(kind, QDateTime::currentDateTime(), m_dataRoot, includesVersions, m_buildNumber);
+        FileKit::writeAtomically(QDir(snapshotFolder).filePath(manifestFilename), manifest.toJson());
+    } catch (const FileError &error) {
+        // The root could not be listed, or the copy could not be written (a full disk).
+        throw BackupError::snapshotFailed(error.message());
+    }
     qCInfo(Logger::app, "备份副本写入占用：%f ms", double(timer.nsecsElapsed()) / 1.0e6);
+    return leftOut;
 }
 
 void BackupManager::restore(const QString &archivePath)
 {
-    BackupRestorer restorer(m_dataRoot, m_tool);
+    const CancellationError::Scope stopping = stopScope();
+    BackupRestorer restorer(resolvedRoot(), m_tool);
     {
         const std::lock_guard lock(m_restoreSettingsLock);
         restorer.setBeforeStep(m_beforeRestoreStep);

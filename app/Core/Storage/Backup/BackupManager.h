@@ -3,13 +3,15 @@
 #include "Core/Storage/Backup/ArchiveTool.h"
 #include "Core/Storage/Backup/BackupError.h"
 #include "Core/Storage/Backup/BackupFolder.h"
+#include "Core/Storage/Backup/BackupLeftOut.h"
 #include "Core/Storage/Backup/BackupManifest.h"
 #include "Core/Storage/Backup/BackupRestorer.h"
+#include "Core/Storage/Backup/CancellationError.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
-#include <QThread>
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -19,9 +21,14 @@
 // A backup takes a consistent snapshot of the root while holding the root's write queue
 // (hard links where the file system allows, see SnapshotCopier: about a second at a hundred
 // thousand memos), compresses and tests it outside the queue under a hidden ".partial" name,
-// renames the tested archive into place and prunes the system's own archives to `maxBackups`. Backup
-// and restore block their caller: call them off the main thread. A caller stops a backup
-// in progress with QThread::requestInterruption() on the thread that runs it.
+// renames the tested archive into place and prunes the system's own archives to `maxBackups`.
+// What cannot be archived (links, special files, what this user may not read) is left out
+// and reported with the archive. Backup and restore block their caller: call them off the
+// main thread. A caller stops a backup or restore in progress with
+// QThread::requestInterruption() on the thread that runs it, or every one with stop().
+//
+// Each backup and restore resolves the data root once, before it touches anything: a root
+// that is a symbolic link is backed up and restored where it leads, and the link stays.
 class BackupManager {
 public:
     using ArchiveKind = BackupArchiveKind;
@@ -31,6 +38,22 @@ public:
     using RestoreStep = BackupRestorer::Step;
     using BeforeCompression = std::function<void()>;
     using BeforeRestoreStep = BackupRestorer::StepHook;
+
+    // A backup made.
+    struct Result {
+        QString archivePath;
+        // What the archive does not hold because it cannot be archived, sorted by path.
+        QList<BackupLeftOut> leftOut;
+    };
+    // How the latest backup of this manager ended (one stopped by a stop request aside).
+    struct Attempt {
+        QDateTime endedAt;
+        // The error's text when it failed.
+        std::optional<QString> failure;
+        QList<BackupLeftOut> leftOut;
+
+        bool operator==(const Attempt &other) const = default;
+    };
 
     // `beforeCompression` runs after the snapshot, before zip starts; what it throws ends
     // the backup. `programs` names the zip and unzip to run.
@@ -59,14 +82,24 @@ public:
     // Throws BackupError::manifestNotFound, DecodingError or ZipToolKit::StartError.
     BackupManifest readManifest(const QString &archivePath) const;
 
-    // Makes one automatic archive, prunes and returns the archive's path. Throws
-    // BackupError, FileError, DataWriteCoordinator::WriteError (frozen root),
+    // Makes one automatic archive, prunes and returns the archive with what it left out.
+    // Throws BackupError, FileError, DataWriteCoordinator::WriteError (frozen root),
     // ZipToolKit::StartError and CancellationError; whatever happens, no work folder or
     // partial file stays behind (but for a process that dies: see removeLeftovers()).
-    QString backup();
+    Result backup();
     // The same, but the pruning never deletes the archive at `sparedArchive` (the safety
     // backup before a restore must not delete the archive the restore is about to read).
-    QString backupSparing(const QString &sparedArchive);
+    Result backupSparing(const QString &sparedArchive);
+
+    // The latest backup's outcome; nothing before the first. Any thread.
+    std::optional<Attempt> lastAttempt() const;
+
+    // Asks every backup and restore of this manager, running or yet to come, to stop: each
+    // ends at its next check with CancellationError, its tools stopped and its work files
+    // gone, the data root as it was (a restore already moving folders finishes its moves).
+    // For quitting; any thread.
+    void stop();
+    bool isStopped() const { return m_stopped.load(); }
 
     // Removes what backups of processes that died left, and prunes the archives to
     // `maxBackups` (a process that died between the new archive and the pruning left one
@@ -81,20 +114,26 @@ public:
 
     // ".zavelo-backup-work-": the work folders beside the data root.
     static inline const QString workFolderPrefix = QStringLiteral(".zavelo-backup-work-");
-    // Backs up unless the newest archive is younger than `minIntervalSeconds`; returns
-    // whether it did. An archive dated in the future does not count as recent.
-    bool backupIfNeeded(double minIntervalSeconds);
+    // Backs up unless the newest archive, or the newest this manager made, is younger than
+    // `minIntervalSeconds`; returns the backup it made, nothing when it skipped. An archive
+    // dated in the future does not count as recent.
+    std::optional<Result> backupIfNeeded(double minIntervalSeconds);
 
     // Replaces the data root by the archive's content; see BackupRestorer.
     void restore(const QString &archivePath);
 
 private:
-    // The folder that holds the data root: the work folders lie there.
+    // The data root with symbolic links resolved (as given when it does not exist).
+    QString resolvedRoot() const;
+    // The folder that holds the resolved data root: the work folders lie there.
     QString parentOfRoot() const;
-    void createArchive(const QString &archivePath, ArchiveKind kind, bool includesVersions);
-    // Runs on the write queue; stops when `caller`, the thread of the backup, is asked to.
-    void takeSnapshot(const QString &snapshotFolder, const QStringList &excludedPaths, ArchiveKind kind,
-                      bool includesVersions, const QThread *caller);
+    // Stops this thread's work when stop() is asked, while it lives.
+    CancellationError::Scope stopScope() const;
+    Result createArchive(const QString &archivePath, ArchiveKind kind, bool includesVersions);
+    // Runs on the write queue; returns what was left out.
+    QList<BackupLeftOut> takeSnapshot(const QString &snapshotFolder, const QStringList &excludedPaths,
+                                      ArchiveKind kind, bool includesVersions);
+    void recordAttempt(Attempt attempt);
 
     QString m_dataRoot;
     int m_maxBackups;
@@ -105,4 +144,10 @@ private:
     mutable std::mutex m_restoreSettingsLock;
     BeforeRestoreStep m_beforeRestoreStep;
     std::optional<qint64> m_maxRestoredBytes;
+
+    std::atomic<bool> m_stopped{false};
+    mutable std::mutex m_attemptLock;
+    std::optional<Attempt> m_lastAttempt;
+    // When the newest backup this manager made ended.
+    std::optional<QDateTime> m_lastMadeAt;
 };

@@ -3,8 +3,10 @@
 #include "Core/Extensions/TextKit.h"
 #include "Core/Storage/Backup/ArchiveEntryKit.h"
 #include "Core/Storage/Backup/BackupError.h"
+#include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/Backup/ScopedPathRemover.h"
 #include "Core/Storage/Backup/StagedDataValidator.h"
+#include "Core/Storage/Backup/ZipUnpacker.h"
 #include "Core/Storage/DataRootLock.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/FileError.h"
@@ -17,12 +19,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <limits>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
 const QString keptOriginalPrefix = QStringLiteral("已保留原数据：");
+const QString tooLargeReason = QStringLiteral("备份解压后过大，超出可用磁盘空间");
 
 QString cleanAbsolute(const QString &path)
 {
@@ -78,7 +82,12 @@ BackupRestorer::BackupRestorer(QString dataRoot, ArchiveTool tool)
 void BackupRestorer::restore(const QString &archivePath) const
 {
     DataWriteCoordinator &coordinator = DataWriteCoordinator::shared(m_dataRoot);
-    coordinator.write([&] { restoreOnQueue(coordinator, archivePath); });
+    // The restore runs on the write queue's thread, on behalf of this one.
+    const CancellationError::StopRequest stopRequested = CancellationError::currentRequest();
+    coordinator.write([&] {
+        const CancellationError::Scope onBehalf(stopRequested);
+        restoreOnQueue(coordinator, archivePath);
+    });
 }
 
 void BackupRestorer::restoreOnQueue(DataWriteCoordinator &coordinator, const QString &archivePath) const
@@ -92,31 +101,56 @@ void BackupRestorer::restoreOnQueue(DataWriteCoordinator &coordinator, const QSt
                                 .filePath(QStringLiteral(".zavelo-archive-") + TextKit::newUuidText()
                                           + QStringLiteral(".zip"));
 
+    CancellationError::throwIfRequested();
     FileKit::makePath(workspace.staging);
     // After a successful swap the staging folder has become the data root and its path is free.
-    const ScopedPathRemover stagingRemover({workspace.staging});
+    ScopedPathRemover stagingRemover({workspace.staging});
 
-    // The chosen file may change while we work; everything below reads our own copy.
-    FileKit::copyNoReplace(archivePath, workspace.archiveCopy);
-    checkArchive(workspace.archiveCopy, parent);
-    m_tool.unpack(workspace.archiveCopy, workspace.staging);
-    FileKit::removeFile(workspace.archiveCopy);
-    StagedDataValidator(workspace.staging).validate();
+    // A stop is taken up to the swap: until then the data root is untouched.
+    try {
+        // The chosen file may change while we work; everything below reads our own copy.
+        FileKit::copyNoReplace(archivePath, workspace.archiveCopy);
+        CancellationError::throwIfRequested();
+        const qint64 limit = checkArchive(workspace.archiveCopy, parent);
+        CancellationError::throwIfRequested();
+        unpack(workspace.archiveCopy, workspace.staging, limit);
+        FileKit::removeFile(workspace.archiveCopy);
+        StagedDataValidator(workspace.staging).validate();
+        CancellationError::throwIfRequested();
+    } catch (const CancellationError &) {
+        // The application is quitting: it should not wait for an unpacked journal's removal.
+        stagingRemover.removeInBackground();
+        throw;
+    }
     // Only the running instance's lock may stand in the root; one in the archive is stale.
     FileKit::discardTree(QDir(workspace.staging).filePath(DataRootLock::fileName));
     // Drafts are written beside the queue: none may land in a root that is being moved.
     coordinator.holdingSideWrites([&] { swap(coordinator, workspace); });
 }
 
-void BackupRestorer::checkArchive(const QString &archivePath, const QString &stagingParent) const
+void BackupRestorer::unpack(const QString &archivePath, const QString &staging, qint64 limit) const
 {
-    m_tool.verify(archivePath);
-    if (!m_tool.readManifest(archivePath).isRestorable())
-        throw BackupError::restoreFailed(QStringLiteral("备份身份或格式版本不支持"));
-    checkEntries(archivePath, stagingParent);
+    try {
+        ZipUnpacker::unpack(archivePath, staging, limit);
+    } catch (const ZipUnpacker::Refusal &refusal) {
+        if (refusal.kind() == ZipUnpacker::Refusal::Kind::exceedsLimit)
+            throw BackupError::restoreFailed(tooLargeReason);
+        throw BackupError::restoreFailed(QStringLiteral("解压失败：") + refusal.message());
+    } catch (const FileError &error) {
+        throw BackupError::restoreFailed(QStringLiteral("解压失败：") + error.message());
+    }
 }
 
-void BackupRestorer::checkEntries(const QString &archivePath, const QString &stagingParent) const
+qint64 BackupRestorer::checkArchive(const QString &archivePath, const QString &stagingParent) const
+{
+    m_tool.verify(archivePath);
+    CancellationError::throwIfRequested();
+    if (!m_tool.readManifest(archivePath).isRestorable())
+        throw BackupError::restoreFailed(QStringLiteral("备份身份或格式版本不支持"));
+    return checkEntries(archivePath, stagingParent);
+}
+
+qint64 BackupRestorer::checkEntries(const QString &archivePath, const QString &stagingParent) const
 {
     const QStringList names = ArchiveEntryKit::lines(m_tool.listing({QStringLiteral("-Z1"), archivePath}));
     for (const QString &name : names) {
@@ -131,12 +165,16 @@ void BackupRestorer::checkEntries(const QString &archivePath, const QString &sta
             throw BackupError::restoreFailed(QStringLiteral("备份包含符号链接，已停止恢复"));
     }
 
+    // What the archive declares is only a first look: the unpacking counts what it writes.
     const std::optional<qint64> unpackedBytes = ArchiveEntryKit::uncompressedTotal(longListing);
     if (!unpackedBytes)
         throw BackupError::restoreFailed(QStringLiteral("无法检查压缩包目录"));
     const qint64 limit = m_maxRestoredBytes.value_or(QStorageInfo(stagingParent).bytesAvailable());
-    if (limit >= 0 && *unpackedBytes > limit)
-        throw BackupError::restoreFailed(QStringLiteral("备份解压后过大，超出可用磁盘空间"));
+    if (limit < 0) // the free space is unknown: the file system's own errors tell
+        return std::numeric_limits<qint64>::max();
+    if (*unpackedBytes > limit)
+        throw BackupError::restoreFailed(tooLargeReason);
+    return limit;
 }
 
 std::optional<QString> BackupRestorer::runStep(Step step, const std::function<void()> &move) const

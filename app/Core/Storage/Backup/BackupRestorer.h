@@ -11,11 +11,16 @@ class DataWriteCoordinator;
 // Replaces a data root by the content of a backup archive, on the root's write queue.
 // The archive is copied into a staging folder beside the data root first, so the file
 // that passes the checks is the file that gets unpacked. Checks, in order: integrity,
-// manifest, identity, entry names, symbolic links, unpacked size, then every memo file of
-// the unpacked data. Only then the swap: the data root moves to a rescue folder, the
-// staging folder takes its place, and the old backups move into the restored root. A
-// failed step is rolled back; a rollback that fails freezes writes and names the rescue
-// folder. A successful restore freezes writes until the application restarts.
+// manifest, identity, entry names, symbolic links, declared size, the bytes actually
+// unpacked (ZipUnpacker), then every memo file of the unpacked data. Only then the swap:
+// the data root moves to a rescue folder, the staging folder takes its place, and the old
+// backups move into the restored root. A failed step is rolled back; a rollback that fails
+// freezes writes and names the rescue folder. A successful restore freezes writes until the
+// application restarts. A stop request (CancellationError::isRequested() of the calling
+// thread) is taken at every step before the swap and leaves the data root untouched.
+//
+// `dataRoot` is the root as it is renamed: give it with symbolic links resolved, so that a
+// linked root is restored where it leads and the link stays.
 class BackupRestorer {
 public:
     enum class Step { saveOriginal, installRestored, preserveBackups };
@@ -29,8 +34,8 @@ public:
     void setMaxRestoredBytes(std::optional<qint64> bytes) { m_maxRestoredBytes = bytes; }
 
     // Throws DataWriteCoordinator::WriteError::maintenance when writes are frozen,
-    // BackupError for a refused archive or a failed swap, and the errors of the tools and
-    // the file system unchanged.
+    // BackupError for a refused archive or a failed swap, CancellationError, and the errors
+    // of the tools and the file system unchanged.
     void restore(const QString &archivePath) const;
 
 private:
@@ -41,8 +46,10 @@ private:
     };
 
     void restoreOnQueue(DataWriteCoordinator &coordinator, const QString &archivePath) const;
-    void checkArchive(const QString &archivePath, const QString &stagingParent) const;
-    void checkEntries(const QString &archivePath, const QString &stagingParent) const;
+    // Both return the most the archive may unpack to.
+    qint64 checkArchive(const QString &archivePath, const QString &stagingParent) const;
+    qint64 checkEntries(const QString &archivePath, const QString &stagingParent) const;
+    void unpack(const QString &archivePath, const QString &staging, qint64 limit) const;
     void swap(DataWriteCoordinator &coordinator, const Workspace &workspace) const;
     // Brings the running instance's lock file from the rescue folder into the new root.
     void keepRootLock(const Workspace &workspace) const;

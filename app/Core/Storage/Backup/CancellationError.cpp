@@ -1,16 +1,55 @@
 #include "Core/Storage/Backup/CancellationError.h"
 
 #include <QThread>
+#include <vector>
+
+namespace {
+thread_local CancellationError::Scope *innermostScope = nullptr;
+} // namespace
 
 CancellationError::CancellationError() : ZaveloError(QStringLiteral("操作已取消")) {}
 
-void CancellationError::throwIfRequested()
+bool CancellationError::isRequested()
 {
-    throwIfRequested(QThread::currentThread());
+    if (QThread::currentThread()->isInterruptionRequested())
+        return true;
+    for (const Scope *scope = innermostScope; scope; scope = scope->m_outer) {
+        if (scope->m_request())
+            return true;
+    }
+    return false;
 }
 
-void CancellationError::throwIfRequested(const QThread *thread)
+void CancellationError::throwIfRequested()
 {
-    if (thread->isInterruptionRequested())
+    if (isRequested())
         throw CancellationError();
+}
+
+CancellationError::StopRequest CancellationError::currentRequest()
+{
+    std::vector<StopRequest> scoped;
+    for (const Scope *scope = innermostScope; scope; scope = scope->m_outer)
+        scoped.push_back(scope->m_request);
+    // The thread waits for the work it hands on, so it outlives every use of the answer.
+    const QThread *thread = QThread::currentThread();
+    return [thread, scoped = std::move(scoped)] {
+        if (thread->isInterruptionRequested())
+            return true;
+        for (const StopRequest &request : scoped) {
+            if (request())
+                return true;
+        }
+        return false;
+    };
+}
+
+CancellationError::Scope::Scope(StopRequest request) : m_request(std::move(request)), m_outer(innermostScope)
+{
+    innermostScope = this;
+}
+
+CancellationError::Scope::~Scope()
+{
+    innermostScope = m_outer;
 }

@@ -2,17 +2,40 @@
 
 #include "Core/Extensions/ZaveloError.h"
 
-class QThread;
+#include <functional>
 
-// A long backup step stopped because its task was asked to stop. A task asks by
-// QThread::requestInterruption() on the thread that runs it.
+// A long step stopped because its task was asked to stop. A task is asked by
+// QThread::requestInterruption() on the thread that runs it, or by a stop request that a
+// Scope puts in force on that thread (a manager asked to stop all of its work, say).
 class CancellationError : public ZaveloError {
 public:
+    // Answers whether a stop has been asked; callable from any thread.
+    using StopRequest = std::function<bool()>;
+
     CancellationError();
 
-    // Throws when the calling thread has been asked to stop.
+    // Whether a stop has been asked of the work on the calling thread.
+    static bool isRequested();
+    // Throws when a stop has been asked of the work on the calling thread.
     static void throwIfRequested();
-    // Throws when `thread` has been asked to stop: for work done on another thread (the
-    // write queue's) on behalf of a task that runs on `thread`.
-    static void throwIfRequested(const QThread *thread);
+
+    // What asks the calling thread's work to stop, for work done on its behalf on another
+    // thread (the write queue's, the worker pool's) while this thread waits for it: open a
+    // Scope with it there.
+    static StopRequest currentRequest();
+
+    // While it lives, the work of the thread that opened it also stops when `request`
+    // answers true. Scopes nest; close them on the thread that opened them.
+    class Scope {
+    public:
+        explicit Scope(StopRequest request);
+        ~Scope();
+        Scope(const Scope &) = delete;
+        Scope &operator=(const Scope &) = delete;
+
+    private:
+        friend class CancellationError;
+        StopRequest m_request;
+        Scope *m_outer;
+    };
 };

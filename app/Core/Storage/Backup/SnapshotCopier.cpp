@@ -1,9 +1,7 @@
 #include "Core/Storage/Backup/SnapshotCopier.h"
 
 #include "Core/Concurrency/WorkerPool.h"
-#include "Core/Storage/Backup/BackupError.h"
 #include "Core/Storage/Backup/BackupManifest.h"
-#include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/DataRootLock.h"
 #include "Core/Storage/DiskPaths.h"
 #include "Core/Storage/Drafts/DraftStore.h"
@@ -14,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -24,19 +23,15 @@
 namespace {
 
 using Kind = FileError::Kind;
+using Reason = BackupLeftOut::Reason;
 
 QString standardized(const QString &path)
 {
     return QDir::cleanPath(QDir(path).absolutePath());
 }
 
-struct stat lstatOf(const QString &path)
-{
-    struct stat status {};
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
-        FileError::throwFromErrno(Kind::readFailed, path);
-    return status;
-}
+// What a file to be copied turned out to be.
+enum class Source { copied, gone, leftOutAsSpecial, leftOutAsLink, leftOutAsUnreadable };
 
 // A copy-on-write clone where the file system offers one, else a plain copy.
 void copyContent(int from, int to, const QString &sourcePath, const QString &targetPath)
@@ -46,17 +41,25 @@ void copyContent(int from, int to, const QString &sourcePath, const QString &tar
     FileKit::copyContent(from, to, sourcePath, targetPath);
 }
 
-void copyFile(const QString &source, const QString &target)
+Source copyFile(const QString &source, const QString &target)
 {
-    // O_NONBLOCK keeps a named pipe from stalling the copy; it is refused just below.
+    // O_NONBLOCK keeps a named pipe that took the file's place from stalling the copy.
     UniqueFd from(::open(QFile::encodeName(source).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
-    if (!from.isValid())
-        FileError::throwFromErrno(Kind::readFailed, source);
+    if (!from.isValid()) {
+        switch (errno) {
+        case ENOENT: return Source::gone;
+        case ELOOP: return Source::leftOutAsLink;
+        case ENXIO: return Source::leftOutAsSpecial; // a socket
+        case EACCES:
+        case EPERM: return Source::leftOutAsUnreadable;
+        default: FileError::throwFromErrno(Kind::readFailed, source);
+        }
+    }
     struct stat status {};
     if (::fstat(from.get(), &status) != 0)
         FileError::throwFromErrno(Kind::readFailed, source);
     if (!S_ISREG(status.st_mode))
-        FileError::throwFromErrno(Kind::readFailed, source, EINVAL);
+        return Source::leftOutAsSpecial;
     ::fcntl(from.get(), F_SETFL, ::fcntl(from.get(), F_GETFL) & ~O_NONBLOCK);
 
     UniqueFd to(::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
@@ -67,6 +70,16 @@ void copyFile(const QString &source, const QString &target)
     const struct timespec times[2] = {status.st_atim, status.st_mtim};
     if (::fchmod(to.get(), status.st_mode & 07777) != 0 || ::futimens(to.get(), times) != 0)
         FileError::throwFromErrno(Kind::writeFailed, target);
+    return Source::copied;
+}
+
+// Whether this process may read the file `status` describes. A hard link to a file that
+// zip cannot read would fail the whole archive later.
+bool isReadable(const QString &path, const struct stat &status)
+{
+    if ((status.st_mode & S_IROTH) != 0) // the usual case, without asking the system
+        return true;
+    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), R_OK, AT_EACCESS) == 0;
 }
 
 // A hard link at `target` to the file `status` describes. False, leaving nothing behind, when
@@ -101,10 +114,10 @@ void keepFolderAttributes(const QString &target, const struct stat &status)
 } // namespace
 
 SnapshotCopier::SnapshotCopier(const QString &sourceRoot, const QStringList &excludedPaths, bool includesVersions,
-                               const QThread *requester, DraftHold holdDrafts)
+                               CancellationError::StopRequest stopRequested, DraftHold holdDrafts)
     : m_sourceRoot(standardized(sourceRoot)),
       m_draftsPath(standardized(DraftStore(DiskPaths(m_sourceRoot)).draftsDir())),
-      m_metaPath(standardized(DiskPaths(m_sourceRoot).metaDir())), m_requester(requester),
+      m_metaPath(standardized(DiskPaths(m_sourceRoot).metaDir())), m_stopRequested(std::move(stopRequested)),
       m_holdDrafts(std::move(holdDrafts))
 {
     for (const QString &path : excludedPaths)
@@ -117,9 +130,18 @@ SnapshotCopier::SnapshotCopier(const QString &sourceRoot, const QStringList &exc
         m_holdDrafts = [](const std::function<void()> &copy) { copy(); };
 }
 
-void SnapshotCopier::copy(const QString &destination) const
+QList<BackupLeftOut> SnapshotCopier::copy(const QString &destination) const
 {
+    {
+        const std::lock_guard lock(m_leftOutLock);
+        m_leftOut.clear();
+    }
     copyFolder(m_sourceRoot, destination, true, Method::link);
+    const std::lock_guard lock(m_leftOutLock);
+    QList<BackupLeftOut> leftOut = m_leftOut;
+    std::sort(leftOut.begin(), leftOut.end(),
+              [](const BackupLeftOut &a, const BackupLeftOut &b) { return a.path < b.path; });
+    return leftOut;
 }
 
 // `path` is clean already: the root is standardized and every step below adds one name.
@@ -130,38 +152,79 @@ bool SnapshotCopier::isExcluded(const QString &name, const QString &path, bool a
         || (atRoot && m_excludedRootNames.contains(name));
 }
 
+void SnapshotCopier::checkStop() const
+{
+    if (m_stopRequested && m_stopRequested())
+        throw CancellationError();
+}
+
+void SnapshotCopier::leaveOut(const QString &path, BackupLeftOut::Reason reason, bool isFolder) const
+{
+    QString relative = path.mid(m_sourceRoot.size() + 1);
+    if (isFolder)
+        relative += QLatin1Char('/');
+    const std::lock_guard lock(m_leftOutLock);
+    m_leftOut.append({relative, reason});
+}
+
 struct SnapshotCopier::Entry {
     QString name;
     QString path;
     struct stat status;
 };
 
-QList<SnapshotCopier::Entry> SnapshotCopier::entriesOf(const QString &source, bool atRoot) const
+std::optional<QList<SnapshotCopier::Entry>> SnapshotCopier::entriesOf(const QString &source, bool atRoot) const
 {
+    QStringList names;
+    try {
+        names = FileKit::entryNames(source, true);
+    } catch (const FileError &) {
+        if (atRoot)
+            throw;
+        leaveOut(source, Reason::unreadable, true);
+        return std::nullopt;
+    }
     QList<Entry> entries;
-    for (const QString &name : FileKit::entryNames(source, true)) {
-        CancellationError::throwIfRequested(m_requester);
+    for (const QString &name : std::as_const(names)) {
+        checkStop();
         QString path = source + QLatin1Char('/') + name;
         if (isExcluded(name, path, atRoot))
             continue;
-        const struct stat status = lstatOf(path);
-        if (S_ISLNK(status.st_mode))
-            throw BackupError::snapshotFailed(BackupError::symbolicLinkInDataRoot);
-        entries.append({name, std::move(path), status});
+        struct stat status {};
+        if (::lstat(QFile::encodeName(path).constData(), &status) != 0) {
+            if (errno != ENOENT) // gone since the listing: nothing to archive
+                leaveOut(path, Reason::unreadable);
+            continue;
+        }
+        if (S_ISLNK(status.st_mode)) {
+            // Nothing of a link is followed: an archive holding one could not be restored.
+            leaveOut(path, Reason::symbolicLink);
+        } else if (!S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode)) {
+            leaveOut(path, Reason::specialFile);
+        } else if (S_ISREG(status.st_mode) && !isReadable(path, status)) {
+            leaveOut(path, Reason::unreadable);
+        } else {
+            entries.append({name, std::move(path), status});
+        }
     }
     return entries;
 }
 
-void SnapshotCopier::copyFolder(const QString &source, const QString &destination, bool atRoot, Method method) const
+bool SnapshotCopier::copyFolder(const QString &source, const QString &destination, bool atRoot, Method method) const
 {
+    const std::optional<QList<Entry>> entries = entriesOf(source, atRoot);
+    if (!entries) {
+        ::rmdir(QFile::encodeName(destination).constData());
+        return false;
+    }
     QList<Entry> files;
     QList<Entry> folders;
-    for (Entry &entry : entriesOf(source, atRoot))
-        (S_ISDIR(entry.status.st_mode) ? folders : files).append(std::move(entry));
+    for (const Entry &entry : *entries)
+        (S_ISDIR(entry.status.st_mode) ? folders : files).append(entry);
 
     const auto placeFiles = [&](Method filesMethod) {
         for (const Entry &file : files) {
-            CancellationError::throwIfRequested(m_requester);
+            checkStop();
             placeFile(file.path, destination + QLatin1Char('/') + file.name, file.status, filesMethod);
         }
     };
@@ -182,13 +245,13 @@ void SnapshotCopier::copyFolder(const QString &source, const QString &destinatio
     const auto fill = [&](qsizetype index) {
         const Entry &folder = folders.at(index);
         const bool writtenInPlace = method == Method::copy || folder.path == m_draftsPath || folder.path == m_metaPath;
-        copyFolder(folder.path, targets.at(index), false, writtenInPlace ? Method::copy : Method::link);
-        keepFolderAttributes(targets.at(index), folder.status);
+        if (copyFolder(folder.path, targets.at(index), false, writtenInPlace ? Method::copy : Method::link))
+            keepFolderAttributes(targets.at(index), folder.status);
     };
     if (!atRoot) {
         for (qsizetype index = 0; index < folders.size(); ++index)
             fill(index);
-        return;
+        return true;
     }
     QList<std::exception_ptr> failures(folders.size());
     WorkerPool::bulk().forEach(folders.size(), [&](qsizetype index) {
@@ -202,6 +265,7 @@ void SnapshotCopier::copyFolder(const QString &source, const QString &destinatio
         if (failure)
             std::rethrow_exception(failure);
     }
+    return true;
 }
 
 void SnapshotCopier::placeFile(const QString &source, const QString &target, const struct stat &status,
@@ -215,5 +279,11 @@ void SnapshotCopier::placeFile(const QString &source, const QString &target, con
         if (made)
             return;
     }
-    copyFile(source, target);
+    switch (copyFile(source, target)) {
+    case Source::copied:
+    case Source::gone: return;
+    case Source::leftOutAsSpecial: leaveOut(source, Reason::specialFile); return;
+    case Source::leftOutAsLink: leaveOut(source, Reason::symbolicLink); return;
+    case Source::leftOutAsUnreadable: leaveOut(source, Reason::unreadable); return;
+    }
 }

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "Core/Storage/Backup/BackupLeftOut.h"
+#include "Core/Storage/Backup/CancellationError.h"
+
+#include <QList>
 #include <QSet>
 #include <QString>
-#include <QThread>
 #include <atomic>
 #include <functional>
+#include <mutex>
+#include <optional>
 
 struct stat;
 
@@ -21,32 +26,39 @@ struct stat;
 // ".zavelo-archive-*" and the temporary files of writes (".zavelo-*.tmp", scratch of a write
 // in progress or of a process that died) at any depth, the given paths, and at the root
 // ".backups", ".updates", ".versions" (unless versions are included), an old manifest and
-// the running instance's lock file. Nothing that reads the snapshot may change its files:
-// they may be the root's.
+// the running instance's lock file. Left out and reported: what cannot be archived
+// (symbolic links, pipes, sockets and devices, files and folders this user may not read).
+// Nothing that reads the snapshot may change its files: they may be the root's.
 class SnapshotCopier {
 public:
     // Runs the copy of the drafts' own files; by default at once.
     using DraftHold = std::function<void(const std::function<void()> &copy)>;
 
-    // The copy stops when `requester` (by default the thread that makes the copier) is
-    // asked to stop: the copy itself may run on the write queue's thread.
+    // The copy stops when `stopRequested` answers true (by default when the work of the
+    // thread that makes the copier is asked to stop: the copy itself may run on the write
+    // queue's thread).
     SnapshotCopier(const QString &sourceRoot, const QStringList &excludedPaths, bool includesVersions,
-                   const QThread *requester = QThread::currentThread(), DraftHold holdDrafts = {});
+                   CancellationError::StopRequest stopRequested = CancellationError::currentRequest(),
+                   DraftHold holdDrafts = {});
 
-    // Fills `destination`, an existing empty folder. Throws BackupError::snapshotFailed at
-    // the first symbolic link (an archive holding one could not be restored safely),
-    // FileError when a file or folder cannot be read or written, and CancellationError.
-    void copy(const QString &destination) const;
+    // Fills `destination`, an existing empty folder, and returns what was left out, sorted
+    // by path. Throws FileError when the root cannot be listed or the snapshot cannot be
+    // written, and CancellationError.
+    QList<BackupLeftOut> copy(const QString &destination) const;
 
 private:
     enum class Method { link, copy };
     struct Entry;
 
     bool isExcluded(const QString &name, const QString &path, bool atRoot) const;
-    // What of the folder goes into the snapshot, each looked at once.
-    QList<Entry> entriesOf(const QString &source, bool atRoot) const;
-    // Under the root, its folders are filled on the worker pool at the same time.
-    void copyFolder(const QString &source, const QString &destination, bool atRoot, Method method) const;
+    void checkStop() const;
+    void leaveOut(const QString &path, BackupLeftOut::Reason reason, bool isFolder = false) const;
+    // What of the folder goes into the snapshot, each looked at once; nothing when the
+    // folder cannot be listed (then it is left out, unless it is the root).
+    std::optional<QList<Entry>> entriesOf(const QString &source, bool atRoot) const;
+    // Under the root, its folders are filled on the worker pool at the same time. False
+    // when the folder was left out: `destination` is gone again.
+    bool copyFolder(const QString &source, const QString &destination, bool atRoot, Method method) const;
     void placeFile(const QString &source, const QString &target, const struct stat &status, Method method) const;
 
     QString m_sourceRoot;
@@ -54,8 +66,10 @@ private:
     QSet<QString> m_excludedRootNames;
     QString m_draftsPath;
     QString m_metaPath;
-    const QThread *m_requester;
+    CancellationError::StopRequest m_stopRequested;
     DraftHold m_holdDrafts;
     // Set at the first refusal that holds for every file (another file system).
     mutable std::atomic<bool> m_linksRefused{false};
+    mutable std::mutex m_leftOutLock;
+    mutable QList<BackupLeftOut> m_leftOut;
 };

@@ -4,6 +4,7 @@
 #include "Core/Extensions/PathKit.h"
 #include "Core/Markdown/MemoFrontmatterParser.h"
 #include "Core/Storage/Backup/BackupError.h"
+#include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/FileKit.h"
 
 #include <QDir>
@@ -37,6 +38,7 @@ void StagedDataValidator::validate() const
         for (const QString &name : FileKit::entryNames(day.path(), true)) {
             if (PathKit::pathExtension(name) != QLatin1String("md"))
                 continue;
+            CancellationError::throwIfRequested();
             if (!isReadableMemo(FileKit::readUtf8(day.filePath(name))))
                 throw BackupError::restoreFailed(QStringLiteral("备份含无法读取的笔记：") + name);
             ++memoCount;

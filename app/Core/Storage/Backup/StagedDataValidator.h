@@ -10,7 +10,8 @@ public:
     explicit StagedDataValidator(QString stagingFolder);
 
     // Throws BackupError::restoreFailed naming the first unreadable memo file, or saying
-    // that there is nothing to restore; FileError when a folder or file cannot be read.
+    // that there is nothing to restore; FileError when a folder or file cannot be read;
+    // CancellationError between memo files.
     void validate() const;
 
 private:

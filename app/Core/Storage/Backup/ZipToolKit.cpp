@@ -6,7 +6,6 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
 #include <csignal>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -43,7 +42,9 @@ void start(QProcess &process)
 {
     process.start();
     if (!process.waitForStarted(-1))
-        throw StartError(process.program(), process.errorString());
+        throw StartError(process.program(), process.error() == QProcess::FailedToStart
+                                                ? QStringLiteral("找不到该程序或没有运行权限")
+                                                : process.errorString());
 }
 
 // How long a wait for the tool lasts before the caller's thread is asked again whether it
@@ -53,12 +54,12 @@ constexpr int cancellationPollMilliseconds = 50;
 // How long a tool asked to stop may take to clean up before it is killed.
 constexpr int terminationGraceMilliseconds = 2000;
 
-// Stops the tool when the calling thread has been asked to stop, and throws
+// Stops the tool when the calling thread's work has been asked to stop, and throws
 // CancellationError once it is gone. The tool is asked first (SIGTERM): zip then removes
 // its temporary archive, which a kill would leave behind.
 void stopIfInterruptionRequested(QProcess &process)
 {
-    if (!QThread::currentThread()->isInterruptionRequested())
+    if (!CancellationError::isRequested())
         return;
     process.terminate();
     if (!process.waitForFinished(terminationGraceMilliseconds)) {

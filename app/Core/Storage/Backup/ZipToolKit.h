@@ -32,8 +32,8 @@ struct CapturedRun {
     bool succeeded() const { return exitStatus == 0 && !outputTooLarge; }
 };
 
-// Both runs stop the tool and throw CancellationError when the calling thread is asked to
-// stop (QThread::requestInterruption()) while the tool works.
+// Both runs stop the tool and throw CancellationError when the calling thread's work is
+// asked to stop (CancellationError::isRequested()) while the tool works.
 
 // Runs the tool to its end with its output discarded and returns the exit status
 // (-1 after a crash). Throws StartError.

@@ -6,8 +6,9 @@
 #include "Core/Storage/DayStore.h"
 #include "Core/Storage/FileKit.h"
 #include "Core/Storage/SyncCallsInterposer.h"
+#include "AccessRefusalInterposer.h"
 #include "LinkRefusalInterposer.h"
-#include "ZipFixture.h"
+#include "BackupFixtures.h"
 #include "support/LogCapture.h"
 #include "support/TempRoot.h"
 
@@ -241,20 +242,72 @@ TEST_F(BackupManagerTest, WhereLinksAreRefusedTheSnapshotCopiesEveryFile)
     }
 }
 
-TEST_F(BackupManagerTest, ASymbolicLinkInTheRootRefusesTheBackupAndLeavesNothingBehind)
+TEST_F(BackupManagerTest, WhatCannotBeArchivedIsLeftOutAndReportedInsteadOfFailingTheBackup)
+{
+    LogCapture log;
+    write("2024-03-05/001.md", "memo");
+    write("2024-03-05/secret.png", "png");
+    QFile::setPermissions(dataRoot + "/2024-03-05/secret.png", QFile::ReadOwner | QFile::WriteOwner);
+    write("2024-03-07/001.md", "in a folder nobody may list");
+    temp.write("elsewhere/2024-03-06/001.md", QByteArray("outside the root"));
+    write("_config/tags.yaml", "tags: []");
+    ASSERT_TRUE(QFile::link(dataRoot + "/2024-03-05/001.md", dataRoot + "/2024-03-05/link.md"));
+    ASSERT_TRUE(QFile::link(temp.filePath("elsewhere/2024-03-06"), dataRoot + "/2024-03-06"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dataRoot + "/2024-03-05/pipe.md").constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dataRoot + "/_config/display-config.yaml").constData(), 0600), 0);
+    AccessRefusal::refuse(dataRoot + "/2024-03-07");
+    AccessRefusal::refuse(dataRoot + "/2024-03-05/secret.png");
+
+    BackupManager manager(dataRoot, 3);
+    const BackupManager::Result result = manager.backup();
+    AccessRefusal::clear();
+
+    using Reason = BackupLeftOut::Reason;
+    const QList<BackupLeftOut> expected = {
+        {"2024-03-05/link.md", Reason::symbolicLink}, {"2024-03-05/pipe.md", Reason::specialFile},
+        {"2024-03-05/secret.png", Reason::unreadable}, {"2024-03-06", Reason::symbolicLink},
+        {"2024-03-07/", Reason::unreadable},           {"_config/display-config.yaml", Reason::specialFile},
+    };
+    EXPECT_EQ(result.leftOut, expected);
+    EXPECT_EQ(fileEntries(result.archivePath),
+              (QStringList{"2024-03-05/001.md", "ZaveloBackupManifest.json", "_config/tags.yaml"}));
+    EXPECT_FALSE(unzipLines({"-Z1", result.archivePath}).contains("2024-03-07/"))
+        << "a folder that cannot be listed is not archived as an empty one";
+    EXPECT_TRUE(BackupFixtures::workFoldersBeside(dataRoot).isEmpty());
+
+    const std::optional<BackupManager::Attempt> attempt = manager.lastAttempt();
+    ASSERT_TRUE(attempt.has_value());
+    EXPECT_FALSE(attempt->failure.has_value());
+    EXPECT_EQ(attempt->leftOut, expected);
+    EXPECT_EQ(BackupLeftOut::describe(expected, 2),
+              "2024-03-05/link.md（符号链接）、2024-03-05/pipe.md（特殊文件） 等 6 项");
+    EXPECT_TRUE(log.lines(QtInfoMsg).contains("com.corvane.Zavelo.app: 备份未包含 <private> 项无法归档的内容：<private>"));
+}
+
+TEST_F(BackupManagerTest, AFailedBackupIsTheLatestAttemptUntilOneSucceeds)
 {
     write("2024-03-05/001.md", "memo");
-    ASSERT_TRUE(QFile::link(dataRoot + "/2024-03-05/001.md", dataRoot + "/2024-03-05/link.md"));
+    // Something that is no folder stands where the backups go.
+    write(".backups", "a file");
     BackupManager manager(dataRoot, 3);
+    EXPECT_FALSE(manager.lastAttempt().has_value());
+    QString message;
     try {
         manager.backup();
-        FAIL() << "backup must refuse a root holding a symbolic link";
     } catch (const BackupError &error) {
         EXPECT_EQ(error.kind(), BackupError::Kind::snapshotFailed);
-        EXPECT_EQ(error.message(), "备份副本创建失败：数据目录含符号链接，未生成可能无法恢复的归档");
+        message = error.message();
     }
-    EXPECT_TRUE(backupsFolderEntries().isEmpty());
+    EXPECT_TRUE(message.startsWith("备份副本创建失败：无法创建文件夹“.backups”")) << message.toStdString();
+    ASSERT_TRUE(manager.lastAttempt().has_value());
+    EXPECT_EQ(manager.lastAttempt()->failure, message);
     EXPECT_TRUE(BackupFixtures::workFoldersBeside(dataRoot).isEmpty());
+
+    QFile::remove(backupsDir());
+    manager.backup();
+    ASSERT_TRUE(manager.lastAttempt().has_value());
+    EXPECT_FALSE(manager.lastAttempt()->failure.has_value());
+    EXPECT_TRUE(manager.lastAttempt()->leftOut.isEmpty());
 }
 
 TEST_F(BackupManagerTest, KeepsItsNewestThreeArchivesAndLeavesHandPlacedOnesAlone)
@@ -315,9 +368,26 @@ TEST_F(BackupManagerTest, BacksUpOnlyWhenTheNewestArchiveIsOldEnoughOrDatedInThe
         }
         BackupManager manager(data, 3);
         const int before = manager.listBackups().size();
-        EXPECT_EQ(manager.backupIfNeeded(43200), c.backsUp) << c.what;
+        EXPECT_EQ(manager.backupIfNeeded(43200).has_value(), c.backsUp) << c.what;
         EXPECT_EQ(manager.listBackups().size(), before + (c.backsUp ? 1 : 0)) << c.what;
     }
+}
+
+// The start-up clean-up's safety backup serves the automatic one that follows it, even when
+// an older archive made by hand lists first in the folder.
+TEST_F(BackupManagerTest, ABackupThisManagerMadeRecentlyServesTheAutomaticOne)
+{
+    write("2024-03-05/001.md", "memo");
+    write(".backups/zavelo-manual-2020-01-01_080000.zip", "PK");
+    {
+        QFile byHand(backupsDir() + "/zavelo-manual-2020-01-01_080000.zip");
+        ASSERT_TRUE(byHand.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(byHand.setFileTime(QDateTime(QDate(2020, 1, 1), QTime(8, 0)), QFileDevice::FileModificationTime));
+    }
+    BackupManager manager(dataRoot, 3);
+    manager.backup();
+    EXPECT_FALSE(manager.backupIfNeeded(43200).has_value());
+    EXPECT_EQ(manager.listBackups().size(), 2);
 }
 
 TEST_F(BackupManagerTest, AFailingToolOrHookEndsTheBackupAndKeepsTheOlderArchives)
@@ -444,34 +514,41 @@ TEST_F(BackupManagerTest, CancellingWhileZipOrItsTestRunsStopsTheToolAndLeavesNo
         {"unzip -t", {"/usr/bin/zip", temp.filePath("test-hangs")}},
     };
     for (const auto &c : cases) {
-        QFile::remove(temp.filePath("pid"));
-        BackupManager manager(dataRoot, 3, {}, c.programs);
-        bool cancelled = false;
-        QThread *worker = QThread::create([&] {
-            try {
-                manager.backup();
-            } catch (const CancellationError &) {
-                cancelled = true;
-            } catch (...) {
-            }
-        });
-        worker->start();
-        // The quit arrives while the tool works.
-        const bool toolStarted = QTest::qWaitFor([&] { return temp.exists("pid"); }, 30000);
-        worker->requestInterruption();
-        worker->wait();
-        delete worker;
-        ASSERT_TRUE(toolStarted) << c.what;
+        for (const bool byManager : {false, true}) {
+            SCOPED_TRACE(byManager ? "stop()" : "the thread's interruption");
+            QFile::remove(temp.filePath("pid"));
+            BackupManager manager(dataRoot, 3, {}, c.programs);
+            bool cancelled = false;
+            QThread *worker = QThread::create([&] {
+                try {
+                    manager.backup();
+                } catch (const CancellationError &) {
+                    cancelled = true;
+                } catch (...) {
+                }
+            });
+            worker->start();
+            // The quit arrives while the tool works.
+            const bool toolStarted = QTest::qWaitFor([&] { return temp.exists("pid"); }, 30000);
+            if (byManager)
+                manager.stop();
+            else
+                worker->requestInterruption();
+            worker->wait();
+            delete worker;
+            ASSERT_TRUE(toolStarted) << c.what;
 
-        EXPECT_TRUE(cancelled) << c.what;
-        EXPECT_FALSE(temp.exists("finished")) << c.what << ": the tool is stopped, not waited for";
-        const pid_t tool = pid_t(temp.read("pid").trimmed().toInt());
-        EXPECT_NE(::kill(tool, 0), 0) << c.what << ": the tool is gone";
-        // The work files go in a detached process, so the quit does not wait for them.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return backupsFolderEntries().isEmpty(); }, 30000))
-            << c.what << ": no archive, no partial file";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return BackupFixtures::workFoldersBeside(dataRoot).isEmpty(); }, 30000))
-            << c.what;
+            EXPECT_TRUE(cancelled) << c.what;
+            EXPECT_FALSE(temp.exists("finished")) << c.what << ": the tool is stopped, not waited for";
+            const pid_t tool = pid_t(temp.read("pid").trimmed().toInt());
+            EXPECT_NE(::kill(tool, 0), 0) << c.what << ": the tool is gone";
+            // The work files go in a detached process, so the quit does not wait for them.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return backupsFolderEntries().isEmpty(); }, 30000))
+                << c.what << ": no archive, no partial file";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return BackupFixtures::workFoldersBeside(dataRoot).isEmpty(); }, 30000))
+                << c.what;
+            EXPECT_FALSE(manager.lastAttempt().has_value()) << c.what << ": a stop is no failure to report";
+        }
     }
 }
 
@@ -614,10 +691,7 @@ TEST_F(BackupManagerTest, ReadingAManifestTellsMissingFromMalformed)
     const QString withoutManifest = temp.filePath("plain.zip");
     ZipFixture().file("2024-03-05/001.md", "memo").writeTo(withoutManifest);
     temp.write("text.zip", QByteArray("not a zip at all"));
-    // Far larger than any manifest: the reader stops instead of taking it all in.
-    const QString oversized = temp.filePath("oversized.zip");
-    ZipFixture().manifest(QByteArray(3 << 20, ' ')).writeTo(oversized);
-    for (const QString &path : {withoutManifest, temp.filePath("text.zip"), temp.filePath("missing.zip"), oversized}) {
+    for (const QString &path : {withoutManifest, temp.filePath("text.zip"), temp.filePath("missing.zip")}) {
         try {
             manager.readManifest(path);
             ADD_FAILURE() << path.toStdString();
@@ -625,6 +699,17 @@ TEST_F(BackupManagerTest, ReadingAManifestTellsMissingFromMalformed)
             EXPECT_EQ(error.kind(), BackupError::Kind::manifestNotFound);
             EXPECT_EQ(error.message(), "ZIP 中未找到 ZaveloBackupManifest.json，可能不是 Zavelo 备份文件。");
         }
+    }
+
+    // Far larger than any manifest: the reader stops instead of taking it all in, and says so.
+    const QString oversized = temp.filePath("oversized.zip");
+    ZipFixture().manifest(QByteArray(3 << 20, ' ')).writeTo(oversized);
+    try {
+        manager.readManifest(oversized);
+        ADD_FAILURE() << "an oversized manifest was read";
+    } catch (const BackupError &error) {
+        EXPECT_EQ(error.kind(), BackupError::Kind::manifestTooLarge);
+        EXPECT_EQ(error.message(), "ZIP 中的 ZaveloBackupManifest.json 超过 1 MB，不是有效的 Zavelo 备份清单。");
     }
 
     const QString fractional = temp.filePath("fractional.zip");

@@ -1,6 +1,6 @@
 #include "Core/Extensions/DecodingError.h"
 #include "Core/Storage/Backup/BackupManifest.h"
-#include "ZipFixture.h"
+#include "BackupFixtures.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

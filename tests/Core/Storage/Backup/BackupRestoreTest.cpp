@@ -1,11 +1,17 @@
 #include "Core/Storage/Backup/BackupManager.h"
+#include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/DataWriteCoordinator.h"
-#include "ZipFixture.h"
+#include "BackupFixtures.h"
 #include "support/TempRoot.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -46,6 +52,13 @@ protected:
     }
 
     bool frozen() const { return DataWriteCoordinator::shared(dataRoot).isFrozen(); }
+
+    // A listing of the data root, of the folder beside it and of their staging and rescue
+    // folders: what a stopped or refused restore must leave as it was.
+    QStringList besideRoot() const
+    {
+        return QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
 
     // Runs a restore that must fail and returns its message.
     QString failingRestore(const QString &archive)
@@ -98,6 +111,10 @@ TEST_F(BackupRestoreTest, RefusedArchivesLeaveTheDataRootUntouched)
          "恢复失败：备份含无法读取的笔记：002.md"},
         {"no memo at all", ZipFixture().manifest(manifest).file("_config/tags.yaml", "tags: []\n").file("2024-04-01/a.png", "png"),
          "恢复失败：备份中没有可恢复的笔记，当前数据未替换"},
+        // Passes the integrity test and the listing's size: only the unpacking can tell.
+        {"an entry larger than it declares",
+         ZipFixture().manifest(manifest).file("2024-04-01/001.md", memo).deflated("2024-04-01/a.png", QByteArray(4 << 20, '\0'), 1000),
+         "恢复失败：解压失败：“2024-04-01/a.png”解压后比它记录的大小更大"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(failingRestore(archiveAt(c.archive)), c.message) << c.what;
@@ -213,4 +230,75 @@ TEST_F(BackupRestoreTest, AFailedRollbackFreezesWritesAndNamesTheRescueFolder)
     EXPECT_EQ(BackupFixtures::tree(rescue), original);
     EXPECT_TRUE(frozen());
     EXPECT_FALSE(BackupFixtures::workFoldersBeside(dataRoot).join(' ').contains(".zavelo-staging-"));
+}
+
+// With the data root a symbolic link to the real folder, the restored data lands where the
+// link points, the old backups move along, and the link stays a link.
+TEST_F(BackupRestoreTest, ALinkedDataRootIsRestoredWhereItLeadsAndStaysALink)
+{
+    const QString real = temp.filePath("disk/ZaveloData");
+    QDir().mkpath(temp.filePath("disk"));
+    ASSERT_TRUE(QDir().rename(dataRoot, real));
+    ASSERT_TRUE(QFile::link(real, dataRoot));
+    const QString archive = archiveAt(restorableArchive());
+
+    manager.restore(archive);
+
+    EXPECT_TRUE(QFileInfo(dataRoot).isSymLink());
+    EXPECT_EQ(QFileInfo(dataRoot).symLinkTarget(), real);
+    EXPECT_TRUE(temp.read("disk/ZaveloData/2024-04-01/001.md").contains("restored"));
+    EXPECT_TRUE(QFileInfo::exists(real + "/.backups/zavelo-manual-2024-01-01_000000.zip")) << "the old backups came along";
+    const QStringList rescues = QDir(temp.filePath("disk")).entryList({".zavelo-rescue-*"}, QDir::Dirs | QDir::Hidden);
+    ASSERT_EQ(rescues.size(), 1) << "the rescue folder lies beside the real folder";
+    EXPECT_TRUE(temp.read("disk/" + rescues.first() + "/2024-03-05/001.md").contains("the day before"));
+    EXPECT_TRUE(rescueFolders().isEmpty()) << "nothing was moved beside the link";
+    EXPECT_TRUE(frozen());
+}
+
+// A quit during a restore stops the tool it runs on the write queue's thread, whether it
+// reaches the restore's own thread or the manager, and leaves the data root as it was.
+TEST_F(BackupRestoreTest, AStoppedRestoreStopsItsToolAndLeavesTheRootAsItWas)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(temp.filePath("fifo")).constData(), 0600), 0);
+    // The integrity test waits up to 30 s on a pipe nobody writes to, in the tool's own
+    // process, and marks the end: a tool that is stopped never writes "finished".
+    BackupFixtures::writeScript(temp.filePath("test-hangs"),
+                                "[ \"$1\" = -t ] && exec /bin/bash -c 'echo $$ > \"$0/pid.tmp\" && mv \"$0/pid.tmp\" "
+                                "\"$0/pid\"; read -t 30 <> \"$0/fifo\"; : > \"$0/finished\"' "
+                                    + QFile::encodeName(temp.path()) + "\nexec /usr/bin/unzip \"$@\"\n");
+    const QString archive = archiveAt(restorableArchive());
+    const auto original = BackupFixtures::tree(dataRoot);
+
+    for (const bool byManager : {false, true}) {
+        SCOPED_TRACE(byManager ? "stop()" : "the thread's interruption");
+        QFile::remove(temp.filePath("pid"));
+        BackupManager restoring(dataRoot, 3, {}, {"/usr/bin/zip", temp.filePath("test-hangs")});
+        QString outcome;
+        QThread *worker = QThread::create([&] {
+            try {
+                restoring.restore(archive);
+                outcome = "restored";
+            } catch (const CancellationError &) {
+                outcome = "stopped";
+            } catch (const std::exception &error) {
+                outcome = QString::fromUtf8(error.what());
+            }
+        });
+        worker->start();
+        const bool toolStarted = QTest::qWaitFor([&] { return temp.exists("pid"); }, 30000);
+        if (byManager)
+            restoring.stop();
+        else
+            worker->requestInterruption();
+        worker->wait();
+        delete worker;
+        ASSERT_TRUE(toolStarted);
+
+        EXPECT_EQ(outcome, "stopped");
+        EXPECT_FALSE(temp.exists("finished")) << "the tool is stopped, not waited for";
+        EXPECT_NE(::kill(pid_t(temp.read("pid").trimmed().toInt()), 0), 0) << "the tool is gone";
+        EXPECT_EQ(BackupFixtures::tree(dataRoot), original);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return BackupFixtures::workFoldersBeside(dataRoot).isEmpty(); }, 30000));
+        EXPECT_FALSE(frozen());
+    }
 }

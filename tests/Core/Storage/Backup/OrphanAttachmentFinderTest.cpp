@@ -3,7 +3,7 @@
 #include "Core/Storage/Drafts/FocusMemoDraft.h"
 #include "Core/Storage/Drafts/QuickInputDraft.h"
 #include "Core/Storage/MemoStore.h"
-#include "ZipFixture.h"
+#include "BackupFixtures.h"
 #include "support/TempRoot.h"
 
 #include <QDir>

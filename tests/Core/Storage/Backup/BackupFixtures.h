@@ -1,33 +1,15 @@
 #pragma once
 
+#include "support/ZipFixture.h"
+
 #include <QByteArray>
-#include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <ostream>
 
-// Writes a ZIP archive by hand (stored entries, Unix modes), so tests can craft archives
-// that zip would never make: absolute or ".." names, backslashes, symbolic links.
-class ZipFixture {
-public:
-    ZipFixture &file(const QString &name, const QByteArray &content, quint32 mode = 0100644);
-    ZipFixture &folder(const QString &name);
-    ZipFixture &symbolicLink(const QString &name, const QString &target);
-    // "ZaveloBackupManifest.json" with the given JSON.
-    ZipFixture &manifest(const QByteArray &json);
-
-    void writeTo(const QString &path) const;
-
-private:
-    struct Entry {
-        QByteArray name;
-        QByteArray content;
-        quint32 mode;
-    };
-    QList<Entry> m_entries;
-};
-
+// What the backup tests share beside the archive writer.
 namespace BackupFixtures {
 // The manifest this application writes, with the given keys replaced (a null value
 // removes the key).

@@ -1,0 +1,166 @@
+#include "Core/Storage/Backup/ZipUnpacker.h"
+#include "BackupFixtures.h"
+#include "Core/Storage/Backup/CancellationError.h"
+#include "Core/Storage/FileError.h"
+#include "support/TempRoot.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+using Kind = ZipUnpacker::Refusal::Kind;
+
+// Every file below `folder` with its size on disk, to see how much a refused unpacking
+// wrote before it stopped.
+qint64 bytesBelow(const QString &folder)
+{
+    qint64 total = 0;
+    const auto tree = BackupFixtures::tree(folder);
+    for (auto it = tree.cbegin(); it != tree.cend(); ++it) {
+        if (it.value() != "<dir>")
+            total += it.value().size();
+    }
+    return total;
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat status {};
+    ::lstat(QFile::encodeName(path).constData(), &status);
+    return status.st_mode & 07777;
+}
+
+} // namespace
+
+TEST(ZipUnpackerTest, UnpacksWhatZipWroteWithModesTimesAndNames)
+{
+    TempRoot temp;
+    temp.write("source/2024-03-05/001.md", QByteArray("memo"));
+    temp.write("source/2024-03-05/语音 1.m4a", QByteArray(300000, 'a')); // deflated
+    temp.write("source/bin/Zavelo", QByteArray("#!/bin/sh\n"));
+    temp.write("source/_config/tags.yaml", QByteArray("tags: []\n"));
+    QDir().mkpath(temp.filePath("source/empty"));
+    QFile::setPermissions(temp.filePath("source/bin/Zavelo"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
+    QFile::setPermissions(temp.filePath("source/_config/tags.yaml"), QFile::ReadOwner | QFile::WriteOwner);
+    const QDateTime memoTime(QDate(2023, 7, 1), QTime(8, 15, 31));
+    {
+        QFile memo(temp.filePath("source/2024-03-05/001.md"));
+        ASSERT_TRUE(memo.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(memo.setFileTime(memoTime, QFileDevice::FileModificationTime));
+    }
+    // "-fz" writes the ZIP64 records a large journal's archive needs.
+    QProcess zip;
+    zip.setWorkingDirectory(temp.filePath("source"));
+    zip.start("/usr/bin/zip", {"-q", "-r", "-fz", temp.filePath("archive.zip"), "."});
+    ASSERT_TRUE(zip.waitForFinished(-1));
+    ASSERT_EQ(zip.exitCode(), 0);
+
+    const QString target = temp.filePath("target");
+    QDir().mkpath(target);
+    EXPECT_EQ(ZipUnpacker::unpack(temp.filePath("archive.zip"), target, 1 << 20), 4 + 300000 + 10 + 9);
+    EXPECT_EQ(BackupFixtures::tree(target), BackupFixtures::tree(temp.filePath("source")));
+    EXPECT_EQ(modeOf(target + "/bin/Zavelo"), mode_t(0750));
+    EXPECT_EQ(modeOf(target + "/_config/tags.yaml"), mode_t(0600));
+    EXPECT_EQ(QFileInfo(target + "/2024-03-05/001.md").lastModified(), memoTime);
+}
+
+TEST(ZipUnpackerTest, RefusesArchivesThatLieOrReachOutsideAndWritesNoMoreThanItMay)
+{
+    const QByteArray memo = BackupFixtures::memoText("memo");
+    const QByteArray zeros(4 << 20, '\0'); // a few kilobytes deflated
+    const struct {
+        const char *what;
+        ZipFixture archive;
+        qint64 limit;
+        Kind kind;
+        QString message;
+        // The most the refused unpacking may have written.
+        qint64 mostWritten;
+    } cases[] = {
+        {"an entry inflating past the size it declares",
+         ZipFixture().file("a.md", memo).deflated("big.bin", zeros, 1000), 1 << 30, Kind::sizeMismatch,
+         "“big.bin”解压后比它记录的大小更大", memo.size() + 1000},
+        {"an entry inflating short of its size", ZipFixture().deflated("a.md", memo, memo.size() + 1), 1 << 30,
+         Kind::sizeMismatch, "“a.md”解压后比它记录的大小更小", memo.size()},
+        {"more than the limit in all", ZipFixture().deflated("a.bin", zeros).deflated("b.bin", zeros), (4 << 20) + 100,
+         Kind::exceedsLimit, "解压后的内容超出可用空间", (4 << 20) + 100},
+        {"a parent-folder name", ZipFixture().file("a/../../x.md", memo), 1 << 30, Kind::unsafeEntry,
+         "“a/../../x.md”的路径不安全", 0},
+        {"an absolute name", ZipFixture().file("/tmp/x.md", memo), 1 << 30, Kind::unsafeEntry,
+         "“/tmp/x.md”的路径不安全", 0},
+        {"a symbolic link", ZipFixture().symbolicLink("a.md", "/etc/passwd"), 1 << 30, Kind::unsafeEntry,
+         "“a.md”是链接", 0},
+        {"a device", ZipFixture().file("a.md", {}, 020644), 1 << 30, Kind::unsafeEntry, "“a.md”不是普通文件或文件夹",
+         0},
+        {"the same name twice", ZipFixture().file("a.md", memo).file("a.md", "other"), 1 << 30, Kind::damaged,
+         "压缩包已损坏：“a.md”出现了两次", 0},
+    };
+    for (const auto &c : cases) {
+        TempRoot temp;
+        c.archive.writeTo(temp.filePath("archive.zip"));
+        const QString target = temp.filePath("target");
+        QDir().mkpath(target);
+        try {
+            ZipUnpacker::unpack(temp.filePath("archive.zip"), target, c.limit);
+            ADD_FAILURE() << c.what << ": unpacked";
+        } catch (const ZipUnpacker::Refusal &refusal) {
+            EXPECT_EQ(refusal.kind(), c.kind) << c.what;
+            EXPECT_EQ(refusal.message(), c.message) << c.what;
+        }
+        EXPECT_LE(bytesBelow(target), c.mostWritten) << c.what;
+        EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{"archive.zip", "target"}))
+            << c.what << ": nothing lands beside the folder";
+    }
+}
+
+TEST(ZipUnpackerTest, DamagedArchivesAndDataAreRefused)
+{
+    TempRoot temp;
+    const QByteArray memo = BackupFixtures::memoText("memo");
+    ZipFixture().file("a.md", memo).writeTo(temp.filePath("whole.zip"));
+    const QByteArray whole = temp.read("whole.zip");
+
+    QByteArray flipped = whole;
+    flipped[40] = char(flipped[40] ^ 0x55); // inside the stored data
+    const struct {
+        const char *what;
+        QByteArray bytes;
+    } cases[] = {
+        {"not a ZIP at all", "just some words"},
+        {"cut short", whole.left(whole.size() - 10)},
+        {"data that does not match", flipped},
+    };
+    for (const auto &c : cases) {
+        temp.write("archive.zip", c.bytes);
+        const QString target = temp.filePath(QStringLiteral("target-") + QLatin1String(c.what));
+        QDir().mkpath(target);
+        try {
+            ZipUnpacker::unpack(temp.filePath("archive.zip"), target, 1 << 20);
+            ADD_FAILURE() << c.what << ": unpacked";
+        } catch (const ZipUnpacker::Refusal &refusal) {
+            EXPECT_EQ(refusal.kind(), Kind::damaged) << c.what;
+            EXPECT_TRUE(refusal.message().startsWith("压缩包已损坏：")) << c.what;
+        }
+    }
+}
+
+TEST(ZipUnpackerTest, AStopRequestEndsTheUnpackingBetweenEntries)
+{
+    TempRoot temp;
+    ZipFixture archive;
+    for (int i = 0; i < 20; ++i)
+        archive.file(QStringLiteral("2024-03-05/%1.md").arg(i, 3, 10, QLatin1Char('0')), "memo");
+    archive.writeTo(temp.filePath("archive.zip"));
+    const QString target = temp.filePath("target");
+    QDir().mkpath(target);
+    const CancellationError::Scope stopAfterThree([&] { return QDir(target + "/2024-03-05").count() >= 2 + 3; });
+    EXPECT_THROW(ZipUnpacker::unpack(temp.filePath("archive.zip"), target, 1 << 20), CancellationError);
+    EXPECT_EQ(QDir(target + "/2024-03-05").entryList(QDir::Files).size(), 3);
+}

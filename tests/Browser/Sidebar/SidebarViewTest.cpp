@@ -219,9 +219,23 @@ TEST_F(SidebarViewTest, TheLauncherStartsAStyleThroughItsPopupAndCancelsOnce)
     click(view->launcherButton());
     ReviewLauncherPopup *popup = view->launcherButton()->popup();
     ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(popup->isWindow());
     EXPECT_EQ(popup->width(), ReviewLauncherPopup::popupWidth);
-    click(popup->modeSwitch());
-    EXPECT_EQ(popup->styleRows().size(), 3) << "annual mode offers the styles with an annual prompt";
+
+    // The open popup rebuilds its style rows at each switch: every row is shown, whole,
+    // inside the popup, and the popup is no taller than they need.
+    for (const qsizetype offered : {3, 5, 3}) {
+        click(popup->modeSwitch());
+        settleAll();
+        ASSERT_TRUE(popup->isVisible());
+        ASSERT_EQ(popup->styleRows().size(), offered) << "annual mode offers the styles with an annual prompt";
+        for (ReviewStyleRow *row : popup->styleRows()) {
+            EXPECT_TRUE(row->isVisible()) << offered;
+            EXPECT_GE(row->height(), row->sizeHint().height()) << offered;
+            EXPECT_TRUE(popup->rect().contains(row->geometry())) << offered;
+        }
+        EXPECT_LE(popup->height() - popup->styleRows().constLast()->geometry().bottom(), 12) << offered;
+    }
     click(popup->styleRows().at(1));
     EXPECT_EQ(reviews.calls, (QStringList{"annual 温情版 2025"}));
     EXPECT_FALSE(sidebar->launcher().isPopupShown());

@@ -358,11 +358,16 @@ void DayViewModel::applyTimeline(LoadedTimeline timeline)
 
 void DayViewModel::loadAllMemos()
 {
+    m_displayLimit = TimelinePaging::pageSize;
+    reloadAllMemos();
+}
+
+void DayViewModel::reloadAllMemos()
+{
     postStopAudioPlayback();
     clearSearchContext();
     setTimelineMode(TimelineMode::all);
     setCurrentFilterTag(std::nullopt);
-    m_displayLimit = TimelinePaging::pageSize;
     setIsLoadingTimeline(true);
     m_timelineLoader.start([store = m_timelineQueryStore] { return LoadedTimeline::of(store.visibleEntries()); },
                            [self = QPointer(this)](LoadedTimeline timeline) {
@@ -541,7 +546,8 @@ void DayViewModel::refreshCurrentTimeline(bool triggeredByExternalWrite)
         loadDay(m_selectedDate);
         return;
     case TimelineMode::all:
-        loadAllMemos();
+        // The pages the user has opened stay open.
+        reloadAllMemos();
         return;
     case TimelineMode::pinned:
         loadPinnedMemos();

@@ -197,7 +197,8 @@ public:
     // Shows the memos of `results` (read from disk) with their snippets.
     void loadSearchResults(const QList<SearchIndex::SearchResult> &results, const QString &query);
     // Runs the current timeline again; a search, tag or quick filter only when
-    // `triggeredByExternalWrite` (memos were written by others, or in bulk).
+    // `triggeredByExternalWrite` (memos were written by others, or in bulk). All memos are
+    // shown as far as the user had paged them.
     void refreshCurrentTimeline(bool triggeredByExternalWrite);
     // Recomputes hasOnThisDay in the background, for the present day.
     void refreshOnThisDayFlag();
@@ -365,6 +366,8 @@ private:
     // Frees a list that may hold a whole timeline off the main thread.
     void release(QList<MemoEntry> entries) const;
 
+    // loadAllMemos() without going back to the first page.
+    void reloadAllMemos();
     // The quick filters and the pinned timeline.
     void loadTimelineQuery(TimelineMode mode, MembershipPredicate membership, TimelineQuery query);
     void reloadSearch(const QString &query);

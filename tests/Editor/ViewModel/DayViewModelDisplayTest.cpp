@@ -62,6 +62,28 @@ TEST_F(DisplayTest, TheAllMemosTimelinePagesFiftyAtATimeWithThePinnedMemosFirst)
     EXPECT_FALSE(model->canLoadMoreDisplayMemos());
 }
 
+TEST_F(DisplayTest, ARefreshKeepsThePagesTheUserOpened)
+{
+    model->loadAllMemos();
+    settle();
+    model->loadMoreDisplayMemos();
+    for (const bool external : {false, true}) {
+        model->refreshCurrentTimeline(external);
+        settle();
+        EXPECT_EQ(bodies(model->displayMemos()), expectedPage(100)) << external;
+    }
+
+    // A click into the inactive window on the jump to the end: the activation refreshes the
+    // timeline before the click shows every memo, and its disk check refreshes it again
+    // after; all of them stay shown.
+    model->refreshCurrentTimeline(false);
+    model->loadAllDisplayMemos();
+    model->refreshCurrentTimeline(true);
+    settle();
+    EXPECT_EQ(bodies(model->displayMemos()), expectedPage(120));
+    EXPECT_FALSE(model->canLoadMoreDisplayMemos());
+}
+
 TEST_F(DisplayTest, OtherTimelinesShowEveryMemoWithoutPaging)
 {
     model->loadMemosWithTag(QStringLiteral("t"));

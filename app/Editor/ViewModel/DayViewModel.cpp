@@ -628,6 +628,29 @@ void DayViewModel::loadAllDisplayMemos()
     showDisplayMemosUpTo(m_allMemos.size());
 }
 
+bool DayViewModel::showDisplayMemosThrough(const QDate &date, int seqNumber)
+{
+    if (!canLoadMoreDisplayMemos())
+        return false;
+    const auto found = std::find_if(m_allMemos.cbegin(), m_allMemos.cend(), [&](const MemoEntry &entry) {
+        return entry.date == date && entry.memo->seqNumber == seqNumber;
+    });
+    if (found == m_allMemos.cend())
+        return false;
+    const qsizetype index = found - m_allMemos.cbegin();
+    const qsizetype pinnedRow = m_pinnedOrder.pinnedRowOf(index);
+    const qsizetype position =
+        pinnedRow >= 0 ? pinnedRow : m_pinnedOrder.pinnedCount() + m_pinnedOrder.unpinnedBefore(index);
+    if (position < m_displayMemos.size())
+        return false;
+    // Whole pages, as the load-more control would have shown them.
+    qsizetype limit = m_displayLimit;
+    while (limit <= position)
+        limit = TimelinePaging::nextLimit(limit);
+    showDisplayMemosUpTo(limit);
+    return true;
+}
+
 std::optional<QString> DayViewModel::searchSnippet(const QDate &date, int seqNumber) const
 {
     const auto found = m_searchSnippets.constFind(memoKey(date, seqNumber));

@@ -207,6 +207,10 @@ public:
     bool canLoadMoreDisplayMemos() const;
     void loadMoreDisplayMemos();
     void loadAllDisplayMemos();
+    // Pages on until that memo of the timeline is displayed (a memo just written lands
+    // below every pinned memo, which may fill many pages); false when it is already shown
+    // or not in the timeline.
+    bool showDisplayMemosThrough(const QDate &date, int seqNumber);
     // The snippet of that memo in the current search, if it is a result.
     std::optional<QString> searchSnippet(const QDate &date, int seqNumber) const;
 

@@ -84,6 +84,21 @@ TEST_F(DisplayTest, ARefreshKeepsThePagesTheUserOpened)
     EXPECT_FALSE(model->canLoadMoreDisplayMemos());
 }
 
+TEST_F(DisplayTest, PagingOnToAMemoShowsWholePagesDownToIt)
+{
+    model->loadAllMemos();
+    settle();
+    const auto dayOf = [](int position) { return QDate(2025, 1, 1).addDays(120 - position); };
+    EXPECT_FALSE(model->showDisplayMemosThrough(dayOf(40), 1)) << "already shown";
+    EXPECT_FALSE(model->showDisplayMemosThrough(dayOf(60), 2)) << "not in the timeline";
+    EXPECT_EQ(model->displayMemos().size(), 50);
+
+    // m60 stands 62nd, after the three pinned memos: the second page shows it.
+    EXPECT_TRUE(model->showDisplayMemosThrough(dayOf(60), 1));
+    EXPECT_EQ(bodies(model->displayMemos()), expectedPage(100));
+    EXPECT_TRUE(model->canLoadMoreDisplayMemos());
+}
+
 TEST_F(DisplayTest, OtherTimelinesShowEveryMemoWithoutPaging)
 {
     model->loadMemosWithTag(QStringLiteral("t"));

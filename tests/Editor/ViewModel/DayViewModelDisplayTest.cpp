@@ -73,11 +73,11 @@ TEST_F(DisplayTest, ARefreshKeepsThePagesTheUserOpened)
         EXPECT_EQ(bodies(model->displayMemos()), expectedPage(100)) << external;
     }
 
-    // A click into the inactive window on the jump to the end: the activation refreshes the
-    // timeline before the click shows every memo, and its disk check refreshes it again
-    // after; all of them stay shown.
-    model->refreshCurrentTimeline(false);
+    // A click into the inactive window on the jump to the end: the click shows every memo,
+    // then the window's activation refreshes the timeline and its disk check refreshes it
+    // again; all of them stay shown.
     model->loadAllDisplayMemos();
+    model->refreshCurrentTimeline(false);
     model->refreshCurrentTimeline(true);
     settle();
     EXPECT_EQ(bodies(model->displayMemos()), expectedPage(120));

@@ -6,7 +6,6 @@
 #include "Core/Extensions/TextKit.h"
 #include "Window/SearchFieldKit.h"
 
-
 ToolbarSearchController::Answer ToolbarSearchController::answer(const SearchIndex &index, const QString &query)
 {
     if (query.startsWith(QLatin1Char('#')) && !query.contains(QLatin1Char(' '))) {
@@ -56,7 +55,7 @@ void ToolbarSearchController::setSearchText(const QString &text)
 
 void ToolbarSearchController::submit()
 {
-    m_delayedSearch.cancel();
+    // The delayed search still pending runs as well when its time comes.
     performSearch();
 }
 

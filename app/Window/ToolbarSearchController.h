@@ -13,10 +13,10 @@
 #include <optional>
 
 // The search field of the window's toolbar. Typing searches 0.25 s after the last change;
-// Return searches at once (and drops the delayed search still pending, which would only
-// reload the same answer). "#" followed by the name of an existing tag opens that tag's
-// timeline and tells the sidebar to select it; anything else is a full-text search of at
-// most 50 memos. Emptying the field returns the feed to all memos.
+// Return searches at once, and a delayed search still pending runs as well. "#" followed
+// by the name of an existing tag opens that tag's timeline and tells the sidebar to select
+// it; anything else is a full-text search of at most 50 memos. Emptying the field returns
+// the feed to all memos.
 //
 // The tag lookup and the search read the search index off the main thread, so the first
 // search never loads the index on it. An answer that a newer search or a cleared field has

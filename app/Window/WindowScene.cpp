@@ -52,9 +52,11 @@ QWidget *makeTrash(ZaveloApp &app, QWidget *parent)
 DayFeedSeams::VersionSheetFactory versionSheet(SearchIndex &index)
 {
     return [&index](const VersionStore &versions, const Memo &memo, const QDate &day,
-                    std::function<void(const QDate &)> onRestore, QWidget *parent) -> QDialog * {
+                    std::function<void(const QDate &)> onRestore,
+                    std::function<void(const QString &)> onRestoreFailedAfterClose, QWidget *parent) -> QDialog * {
         auto *sheet = new VersionHistorySheet(versions, memo, day, std::move(onRestore), parent);
         sheet->model().setSearchIndex(&index);
+        sheet->model().setOnRestoreFailedUnseen(std::move(onRestoreFailedAfterClose));
         return sheet;
     };
 }

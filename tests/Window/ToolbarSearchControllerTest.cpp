@@ -63,16 +63,19 @@ TEST_F(ToolbarSearchFlowTest, TwoChangesWithinTheDelaySearchTheLaterTextOnce)
     EXPECT_EQ(searches.searched, QStringList{QStringLiteral("#东京")});
 }
 
-TEST_F(ToolbarSearchFlowTest, ReturnSearchesAtOnceAndDropsTheDelayedSearch)
+TEST_F(ToolbarSearchFlowTest, ReturnSearchesAtOnceAndTheDelayedSearchStillRuns)
 {
     controller.setSearchText(QStringLiteral("东京"));
     controller.submit();
     EXPECT_EQ(searches.searched, QStringList{QStringLiteral("东京")});
-    clock.advance(1s);
-    EXPECT_EQ(searches.searched.size(), 1);
     searches.answerLast(Answer{std::nullopt, {SearchIndex::SearchResult{}}});
     EXPECT_EQ(viewModel.calls, QStringList{QStringLiteral("loadSearchResults 东京 1")});
     EXPECT_TRUE(controller.isSearching());
+
+    clock.advance(ToolbarSearchController::debounce);
+    EXPECT_EQ(searches.searched, (QStringList{QStringLiteral("东京"), QStringLiteral("东京")}));
+    searches.answerLast(Answer{std::nullopt, {SearchIndex::SearchResult{}, SearchIndex::SearchResult{}}});
+    EXPECT_EQ(viewModel.calls.last(), QStringLiteral("loadSearchResults 东京 2"));
 }
 
 TEST_F(ToolbarSearchFlowTest, ATagAnswerOpensTheTagAndTellsTheSidebar)

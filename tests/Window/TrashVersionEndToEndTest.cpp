@@ -2,13 +2,17 @@
 #include "Browser/Trash/TrashListView.h"
 #include "Browser/Trash/TrashRowPainter.h"
 #include "Browser/VersionHistory/VersionHistorySheet.h"
+#include "Core/Concurrency/Background.h"
+#include "Core/Storage/DataWriteCoordinator.h"
 #include "DesignSystem/DSButton.h"
 #include "Window/ContentView.h"
 #include "Window/WindowEndToEndFixture.h"
+#include "support/QueueHold.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace {
 
@@ -104,6 +108,61 @@ TEST_F(TrashVersionEndToEndTest, RestoringTheFirstVersionAfterTwoEditsBringsItsT
 
     waitUntil([&] { return memoBytes(1) == firstVersion; }, "the file equals the first version");
     waitUntil([&] { return cardShowing(QStringLiteral("第一版")); }, "the card shows the restored text");
+}
+
+TEST_F(TrashVersionEndToEndTest, ARestoreReachesTheCardWhenTheSheetIsClosedWhileItRuns)
+{
+    StorageTestKit::put(root, today, StorageTestKit::memo(1, QStringLiteral("旧文")));
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    MemoCardView *card = nullptr;
+    const auto cardShowing = [&](const QString &body) {
+        card = onlyCard();
+        return card && card->inputs().memo.body == body;
+    };
+    waitUntil([&] { return cardShowing(QStringLiteral("旧文")); }, "the memo's card");
+    ASSERT_NE(card, nullptr);
+    const auto edit = [&](const QString &body) {
+        const Memo baseline = card->inputs().memo;
+        Memo edited = baseline;
+        edited.body = body;
+        QFuture<void> saved = app->viewModel().saveMemoAsync(edited, today, baseline);
+        waitUntil([&] { return saved.isFinished(); }, "the edit is saved");
+        EXPECT_NO_THROW(saved.waitForFinished()) << body.toStdString();
+    };
+    edit(QStringLiteral("新文"));
+    waitUntil([&] { return cardShowing(QStringLiteral("新文")); }, "the card shows the edit");
+    ASSERT_TRUE(chooseFromMoreMenu(card, QStringLiteral("版本历史")));
+    QPointer<VersionHistorySheet> sheet;
+    waitUntil(
+        [&] {
+            sheet = window().findChild<VersionHistorySheet *>();
+            return sheet && sheet->model().hasLoaded() && !sheet->model().isBusy();
+        },
+        "the version sheet lists the version");
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(sheet->model().versions().size(), 1);
+
+    {
+        // The restore waits behind another write while the user closes the sheet.
+        QueueHold writes([rootPath = app->dayStore().paths().rootPath()](std::function<void()> job) {
+            Background::sharedExecutor().post(
+                [rootPath, job] { DataWriteCoordinator::shared(rootPath).exclusive(job); });
+        });
+        QTest::mouseClick(sheet->restoreButton(), Qt::LeftButton);
+        ASSERT_NE(sheet->alert(), nullptr);
+        for (QAbstractButton *button : sheet->alert()->buttons())
+            if (button->text() == QStringLiteral("恢复"))
+                button->click();
+        ASSERT_TRUE(sheet->model().isBusy());
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        waitUntil([&] { return sheet.isNull(); }, "the sheet is gone");
+        EXPECT_TRUE(writes.release());
+    }
+
+    waitUntil([&] { return cardShowing(QStringLiteral("旧文")); }, "the card shows the restored text");
+    ASSERT_NE(card, nullptr);
+    edit(QStringLiteral("再改"));
+    EXPECT_EQ(app->viewModel().lastError(), std::nullopt);
 }
 
 } // namespace

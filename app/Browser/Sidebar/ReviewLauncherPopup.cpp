@@ -137,22 +137,32 @@ void ReviewLauncherPopup::rebuildRows()
     for (ReviewStyle style : m_model.offeredStyles()) {
         auto *row = new ReviewStyleRow(m_model, style, this);
         m_rowsLayout->addWidget(row);
+        // A child added to a shown popup would only be shown on a later turn, after the
+        // popup had been sized without it.
+        row->show();
         m_rows.append(row);
     }
+    m_rowsLayout->activate();
     adjustSize();
+    if (isWindow() && isVisible())
+        keepOnScreen(pos(), screen());
 }
 
 void ReviewLauncherPopup::showBeside(QWidget *anchor)
 {
     adjustSize();
-    QPoint at = anchor->mapToGlobal(QPoint(anchor->width() + 6, 0));
-    if (const QScreen *screen = anchor->screen()) {
+    keepOnScreen(anchor->mapToGlobal(QPoint(anchor->width() + 6, 0)), anchor->screen());
+    show();
+}
+
+void ReviewLauncherPopup::keepOnScreen(QPoint at, const QScreen *screen)
+{
+    if (screen) {
         const QRect available = screen->availableGeometry();
-        at.setY(std::min(at.y(), available.bottom() - height()));
+        at.setY(std::max(available.top(), std::min(at.y(), available.bottom() - height())));
         at.setX(std::min(at.x(), available.right() - width()));
     }
     move(at);
-    show();
 }
 
 void ReviewLauncherPopup::showEmbedded(const QPoint &at)

@@ -4,6 +4,7 @@
 #include <QList>
 
 class QLabel;
+class QScreen;
 class QVBoxLayout;
 class ReviewLauncherModel;
 class ReviewStyleRow;
@@ -32,6 +33,8 @@ protected:
 private:
     void refresh();
     void rebuildRows();
+    // Moves the popup to `at` (global), or as near as `screen` lets it stay whole.
+    void keepOnScreen(QPoint at, const QScreen *screen);
 
     ReviewLauncherModel &m_model;
     QWidget *m_modeSwitch;

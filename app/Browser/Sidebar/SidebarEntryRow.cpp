@@ -94,9 +94,7 @@ void SidebarEntryRow::paintEvent(QPaintEvent *)
                      Qt::AlignLeft | Qt::AlignVCenter, m_title);
 
     if (m_look == Look::entry && m_count >= 1) {
-        const qreal badgeWidth = std::max(SidebarRowKit::badgeWidth(m_fs),
-                                          QFontMetricsF(SidebarRowKit::badgeFont(m_fs))
-                                              .horizontalAdvance(SidebarRowKit::countText(m_count)));
+        const qreal badgeWidth = SidebarRowKit::badgeWidth(m_fs, m_count);
         painter.setFont(SidebarRowKit::badgeFont(m_fs));
         painter.setPen(m_selected ? DS::Colors::accent() : DS::Colors::secondaryText());
         painter.drawText(QRectF(width() - horizontal - badgeWidth, 0, badgeWidth, height()),

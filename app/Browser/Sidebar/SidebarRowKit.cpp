@@ -5,7 +5,10 @@
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 
+#include <QFontMetricsF>
+
 #include <algorithm>
+#include <cmath>
 
 namespace SidebarRowKit {
 
@@ -19,7 +22,7 @@ QFont badgeFont(qreal fs)
     return DS::Fonts::ui(std::max(fs - 2, qreal(9)), QFont::Medium);
 }
 
-qreal badgeWidth(qreal fs)
+qreal badgeFrameWidth(qreal fs)
 {
     return std::max(fs + 12, qreal(22));
 }
@@ -31,11 +34,30 @@ QString parentBadgeText(int own, int total)
     return countText(total);
 }
 
-qreal parentBadgeWidth(qreal fs, int own, int total)
+qreal parentBadgeFrameWidth(qreal fs, int own, int total)
 {
     if (own != 0 && own < total)
         return std::max(fs + 24, qreal(34));
-    return badgeWidth(fs);
+    return badgeFrameWidth(fs);
+}
+
+namespace {
+
+qreal textWidth(qreal fs, const QString &text)
+{
+    return std::ceil(QFontMetricsF(badgeFont(fs)).horizontalAdvance(text));
+}
+
+} // namespace
+
+qreal badgeWidth(qreal fs, int count)
+{
+    return std::max(badgeFrameWidth(fs), textWidth(fs, countText(count)));
+}
+
+qreal parentBadgeWidth(qreal fs, int own, int total)
+{
+    return std::max(parentBadgeFrameWidth(fs, own, total), textWidth(fs, parentBadgeText(own, total)));
 }
 
 QString rowName(const QString &tag)

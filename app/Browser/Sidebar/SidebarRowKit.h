@@ -16,9 +16,13 @@ inline constexpr qreal glyphColumnWidth = 18;
 QString countText(int count);
 QFont badgeFont(qreal fs);
 // The frame a badge's digits are right-aligned in.
-qreal badgeWidth(qreal fs);
+qreal badgeFrameWidth(qreal fs);
 // "own/total" while the node's own memos are some but not all of its subtree; else total.
 QString parentBadgeText(int own, int total);
+qreal parentBadgeFrameWidth(qreal fs, int own, int total);
+// The width a badge takes: its frame, or its whole text where that is wider (a badge is
+// never cut).
+qreal badgeWidth(qreal fs, int count);
 qreal parentBadgeWidth(qreal fs, int own, int total);
 // The part after the last "/" ("" for a tag ending in "/").
 QString rowName(const QString &tag);

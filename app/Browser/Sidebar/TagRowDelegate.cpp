@@ -121,7 +121,7 @@ void TagRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     const QString name = facts.isParent ? facts.name : SidebarRowKit::rowName(facts.tag);
     const bool badgeShown = facts.count >= 1;
     const qreal badgeWidth = facts.isParent ? SidebarRowKit::parentBadgeWidth(fs, facts.ownCount, facts.count)
-                                            : SidebarRowKit::badgeWidth(fs);
+                                            : SidebarRowKit::badgeWidth(fs, facts.count);
     const qreal nameLeft = glyphColumn.right() + spacing;
     qreal nameRight = row.right() - padding - (badgeShown ? badgeWidth + spacing : 0);
     const QFontMetricsF nameMetrics(nameFont);

@@ -1,25 +1,26 @@
 #include "Browser/Trash/TrashHoverButtons.h"
 
+#include "Browser/Trash/TrashRowButtonStyle.h"
 #include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSMotion.h"
-#include "DesignSystem/DSPlainButtonStyle.h"
 
 #include <QHBoxLayout>
 
 TrashHoverButtons::TrashHoverButtons(QWidget *parent)
-    : QWidget(parent), m_restore(new DSButton(std::make_unique<DSPlainButtonStyle>(&DS::Colors::accent), this)),
-      m_delete(new DSButton(std::make_unique<DSPlainButtonStyle>(&DS::Colors::error), this)),
+    : QWidget(parent), m_restore(new DSButton(std::make_unique<TrashRowButtonStyle>(&DS::Colors::accent), this)),
+      m_delete(new DSButton(std::make_unique<TrashRowButtonStyle>(&DS::Colors::error), this)),
       m_shown(new DSMotion(this))
 {
-    m_restore->setSymbol(QStringLiteral("arrow.uturn.backward"), 11);
+    m_restore->setSymbol(QStringLiteral("arrow.uturn.backward"), TrashRowButtonStyle::symbolSize);
     m_restore->setToolTip(QStringLiteral("恢复"));
-    m_delete->setSymbol(QStringLiteral("xmark.circle"), 11);
+    m_delete->setSymbol(QStringLiteral("xmark.circle"), TrashRowButtonStyle::symbolSize);
     m_delete->setToolTip(QStringLiteral("永久删除"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    // The symbols stand about 8 points apart; their targets nearly touch.
+    row->setSpacing(2);
     row->addWidget(m_restore);
     row->addWidget(m_delete);
     connect(m_restore, &DSButton::clicked, this, &TrashHoverButtons::restoreClicked);
@@ -35,6 +36,12 @@ TrashHoverButtons::TrashHoverButtons(QWidget *parent)
         if (m_leaving)
             hide();
     });
+}
+
+void TrashHoverButtons::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    Q_EMIT pointerLeft();
 }
 
 qreal TrashHoverButtons::shownLevel() const

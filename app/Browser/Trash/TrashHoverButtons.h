@@ -27,6 +27,11 @@ public:
 Q_SIGNALS:
     void restoreClicked();
     void deleteClicked();
+    // The pointer left them and their buttons.
+    void pointerLeft();
+
+protected:
+    void leaveEvent(QEvent *event) override;
 
 private:
     DSButton *m_restore;

@@ -7,6 +7,7 @@
 #include "DesignSystem/DSIcons.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QMenu>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -44,6 +45,7 @@ TrashListView::TrashListView(TrashBrowserModel &browser, QWidget *parent)
         if (row >= 0)
             m_browser.restoreEntry(DayStore::TrashEntry(*m_model->listedRow(row).entry));
     });
+    connect(m_hoverButtons, &TrashHoverButtons::pointerLeft, this, &TrashListView::pointerLeft);
     connect(m_hoverButtons, &TrashHoverButtons::deleteClicked, this, [this] {
         const int row = m_model->rowOfEntry(m_hoveredId);
         if (row >= 0)
@@ -165,9 +167,13 @@ void TrashListView::pointerMoved(int row, const QRect &rect, const QPoint &point
 
 void TrashListView::pointerLeft()
 {
-    // The overlay lies over the row: moving onto it is not leaving the row.
-    if (!m_hoverButtons->underMouse())
-        setHoveredId({});
+    // The buttons lie over the hovered card: moving onto them leaves the row's widget, and
+    // off them leaves the buttons, but only leaving the card ends the hover. Where the
+    // pointer is, not which widget is told first, decides.
+    QWidget *widget = m_hoveredId.isEmpty() ? nullptr : rowWidget(m_model->rowOfEntry(m_hoveredId));
+    if (widget && TrashRowPainter::cardRect(widget->rect()).contains(widget->mapFromGlobal(QCursor::pos())))
+        return;
+    setHoveredId({});
 }
 
 void TrashListView::pressed(int row, const QRect &rect, const QPoint &point)

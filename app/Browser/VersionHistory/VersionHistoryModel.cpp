@@ -7,6 +7,9 @@
 #include "Core/Storage/MemoStore.h"
 #include "Core/Storage/Search/SearchIndex.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+
 VersionHistoryModel::VersionHistoryModel(VersionStore store, Memo memo, QDate day, QObject *parent)
     : QObject(parent), m_store(std::move(store)), m_memo(std::move(memo)), m_day(day)
 {
@@ -75,8 +78,10 @@ void VersionHistoryModel::restore()
     if (!version || m_busy)
         return;
     setBusy(true);
+    // The answer is taken by the application, not by the model: the sheet may be closed
+    // before it comes.
     Background::runThen(
-        this,
+        QCoreApplication::instance(),
         [store = m_store, index = m_index, day = m_day, memo = m_memo, version = *version] {
             store.restore(day, memo.seqNumber, version, memo);
             if (index) {
@@ -84,18 +89,27 @@ void VersionHistoryModel::restore()
                     index->indexMemo(*restored, day);
             }
         },
-        [this](QFuture<void> done) {
-            setBusy(false);
+        [self = QPointer(this), day = m_day, onRestored = m_onRestored,
+         onFailedUnseen = m_onRestoreFailedUnseen](QFuture<void> done) {
+            if (self)
+                self->setBusy(false);
             try {
                 done.waitForFinished();
             } catch (...) {
-                Q_EMIT restoreFailed(ZaveloError::describe(std::current_exception()));
+                const QString reason = ZaveloError::describe(std::current_exception());
+                if (self)
+                    Q_EMIT self->restoreFailed(reason);
+                else if (onFailedUnseen)
+                    onFailedUnseen(reason);
                 return;
             }
             // The restored text may carry other tags than the one replaced: the sidebar's
             // tag lists are read again, as after any write outside the day view model.
             NotificationCenter::shared().post(NotificationNames::refreshSidebarTags);
-            Q_EMIT restored(m_day);
+            if (onRestored)
+                onRestored(day);
+            if (self)
+                Q_EMIT self->restored(day);
         });
 }
 

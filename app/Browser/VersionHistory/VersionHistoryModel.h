@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class SearchIndex;
@@ -16,14 +17,27 @@ class SearchIndex;
 // listing, restoring the chosen version over the memo (checked against the memo as the
 // sheet opened with it) and deleting every version. Each job runs on the worker pool; the
 // model is busy until its answer is back on the main thread.
+//
+// A restore's outcome reaches its receivers even when the model is gone by then (the sheet
+// was closed while the restore ran): the memo file has changed, and whoever shows it must
+// learn so.
 class VersionHistoryModel : public QObject {
     Q_OBJECT
 public:
+    using OnRestored = std::function<void(const QDate &restoredDay)>;
+    using OnRestoreFailed = std::function<void(const QString &reason)>;
+
     VersionHistoryModel(VersionStore store, Memo memo, QDate day, QObject *parent = nullptr);
 
     // The index that learns of a restored memo, so timelines read from it show the
     // restored text; none: nothing is told. Must outlive the model's jobs.
     void setSearchIndex(SearchIndex *index) { m_index = index; }
+    // Told of every successful restore with the memo's day, whether or not the model still
+    // exists. Guards what it touches itself.
+    void setOnRestored(OnRestored onRestored) { m_onRestored = std::move(onRestored); }
+    // Told why a restore failed when the model is gone by then; while it lives,
+    // restoreFailed() says so instead. Guards what it touches itself.
+    void setOnRestoreFailedUnseen(OnRestoreFailed onFailed) { m_onRestoreFailedUnseen = std::move(onFailed); }
 
     const Memo &memo() const { return m_memo; }
     const QDate &day() const { return m_day; }
@@ -67,6 +81,8 @@ private:
     const Memo m_memo;
     const QDate m_day;
     SearchIndex *m_index = nullptr;
+    OnRestored m_onRestored;
+    OnRestoreFailed m_onRestoreFailedUnseen;
     QList<VersionEntry> m_versions;
     int m_selected = -1;
     bool m_busy = false;

@@ -78,8 +78,9 @@ QWidget *versionRow(const VersionEntry &version, bool selected, QWidget *parent)
 
 VersionHistorySheet::VersionHistorySheet(const VersionStore &store, const Memo &memo, const QDate &day,
                                          OnRestore onRestore, QWidget *parent)
-    : QDialog(parent), m_model(store, memo, day), m_onRestore(std::move(onRestore))
+    : QDialog(parent), m_model(store, memo, day)
 {
+    m_model.setOnRestored(std::move(onRestore));
     setWindowTitle(QStringLiteral("版本历史"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -112,11 +113,7 @@ VersionHistorySheet::VersionHistorySheet(const VersionStore &store, const Memo &
         refreshPreview();
     });
     connect(&m_model, &VersionHistoryModel::busyChanged, this, &VersionHistorySheet::refreshBusy);
-    connect(&m_model, &VersionHistoryModel::restored, this, [this](const QDate &restoredDay) {
-        if (m_onRestore)
-            m_onRestore(restoredDay);
-        accept();
-    });
+    connect(&m_model, &VersionHistoryModel::restored, this, &QDialog::accept);
     connect(&m_model, &VersionHistoryModel::restoreFailed, this,
             [this](const QString &reason) { showAlert(QStringLiteral("版本恢复失败"), reason); });
     connect(&m_model, &VersionHistoryModel::clearFailed, this,

@@ -18,12 +18,12 @@ class QVBoxLayout;
 // The version history of one memo: the versions beside a preview of the chosen one in a
 // splitter, or, without versions, the memo's current text; "恢复此版本" and "清空历史"
 // after a confirmation. A spinner stands in while the versions are read; buttons are
-// disabled while a job of the model runs. A successful
-// restore calls `onRestore` with the memo's day and closes the sheet.
+// disabled while a job of the model runs. A successful restore calls `onRestore` with the
+// memo's day, also when the sheet was closed while it ran, and closes the sheet.
 class VersionHistorySheet : public QDialog {
     Q_OBJECT
 public:
-    using OnRestore = std::function<void(const QDate &restoredDay)>;
+    using OnRestore = VersionHistoryModel::OnRestored;
 
     // Without a valid day the sheet says it cannot find the history.
     VersionHistorySheet(const VersionStore &store, const Memo &memo, const QDate &day, OnRestore onRestore,
@@ -61,7 +61,6 @@ private:
     QMessageBox *showAlert(const QString &title, const QString &message);
 
     VersionHistoryModel m_model;
-    OnRestore m_onRestore;
     QStackedWidget *m_content = nullptr;
     QWidget *m_emptyState = nullptr;
     QWidget *m_versionsPage = nullptr;

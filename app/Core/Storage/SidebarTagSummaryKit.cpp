@@ -22,7 +22,8 @@ bool isUnderRoot(const QString &tag, const QString &root)
     return tag == root || tag.startsWith(root + QLatin1Char('/'));
 }
 
-// Counts per tag with the newest day seen for each, rows in first-counted order.
+// Counts per tag with the newest day seen for each, rows in first-counted order. Each memo
+// counts a tag once.
 class TagTally {
 public:
     void count(const QString &tag, const QString &day)
@@ -73,14 +74,19 @@ Summary notesSummary(const QList<SearchIndex::EntryTags> &entries)
         if (!belongs)
             continue;
         ++memos;
-        const QString day = DateKit::dayText(entry.date);
+        QStringList filedTags;
         for (const QString &tag : entry.tags) {
             if (isReservedMarker(tag) || tag == notesRoot)
                 continue;
             const QString filed = tag.startsWith(prefix) ? tag : prefix + tag;
             if (filed != prefix)
-                tally.count(filed, day);
+                filedTags.append(filed);
         }
+        // "读书" and "备忘录/读书" of one memo are one tag there, counted once.
+        filedTags.removeDuplicates();
+        const QString day = DateKit::dayText(entry.date);
+        for (const QString &tag : std::as_const(filedTags))
+            tally.count(tag, day);
     }
     return {tally.rowsByCount(), memos};
 }
@@ -99,6 +105,7 @@ Summary columnSummary(const QList<SearchIndex::EntryTags> &entries, const QStrin
             if (tag.startsWith(prefix) && tag != prefix)
                 columnTags.append(tag);
         }
+        columnTags.removeDuplicates();
         const QString day = DateKit::dayText(entry.date);
         for (const QString &tag : columnTags) {
             const QString parentOf = tag + QLatin1Char('/');

@@ -13,7 +13,7 @@ namespace SidebarTagSummaryKit {
 using TagRow = SearchIndex::TagStatistic;
 
 struct Summary {
-    // Rows by count, largest first; `latestDate` is the newest day "yyyy-MM-dd".
+    // Rows by count of memos, largest first; `latestDate` is the newest day "yyyy-MM-dd".
     QList<TagRow> tags;
     // The memos under the root.
     int count = 0;

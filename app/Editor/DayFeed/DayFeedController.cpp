@@ -402,6 +402,8 @@ void DayFeedController::scrollToKey(const QString &rowKey, FeedScrollTargets::Al
     const int row = m_rowIndex.rowOfKey(rowKey);
     if (row >= 0)
         Q_EMIT scrollToRowRequested(row, alignment, FeedScrollTargets::Motion::glide);
+    else if (!m_pendingScroll)
+        pageOnToKey(rowKey, alignment);
 }
 
 void DayFeedController::scrollToPendingKey()
@@ -412,4 +414,15 @@ void DayFeedController::scrollToPendingKey()
     const int row = m_rowIndex.rowOfKey(pending.rowKey);
     if (row >= 0)
         Q_EMIT scrollToRowRequested(row, pending.alignment, FeedScrollTargets::Motion::glide);
+    else
+        pageOnToKey(pending.rowKey, pending.alignment);
+}
+
+void DayFeedController::pageOnToKey(const QString &rowKey, FeedScrollTargets::Alignment alignment)
+{
+    // A memo of the timeline beyond the pages shown: once they show it, its row is scrolled
+    // to, however far down it lies.
+    const auto place = DayFeedRows::placeOfKey(rowKey);
+    if (place && model().showDisplayMemosThrough(place->first, place->second))
+        m_pendingScroll = PendingScroll{rowKey, alignment};
 }

@@ -166,6 +166,9 @@ private:
     void scrollToKey(const QString &rowKey, FeedScrollTargets::Alignment alignment);
     // A row asked for while its timeline was still loading, shown once the timeline is in.
     void scrollToPendingKey();
+    // Shows the pages down to that memo when the timeline holds it beyond them, and keeps
+    // the scroll to it for when its row is in.
+    void pageOnToKey(const QString &rowKey, FeedScrollTargets::Alignment alignment);
     MemoCardCallbacks callbacksFor(const MemoEntry &entry) const;
 
     Setup m_setup;

@@ -34,7 +34,7 @@ qint64 rowIdentity(const QDate &day, int seqNumber)
     return (day.toJulianDay() << 24) | (qint64(seqNumber) & 0xFFFFFF);
 }
 
-std::optional<qint64> identityOfKey(const QString &rowKey)
+std::optional<std::pair<QDate, int>> placeOfKey(const QString &rowKey)
 {
     const qsizetype separator = rowKey.indexOf(QLatin1Char('_'));
     if (separator <= 0)
@@ -52,7 +52,13 @@ std::optional<qint64> identityOfKey(const QString &rowKey)
     // Only a key built the feed's own way names a row.
     if (!day.isValid() || MemoRowKey::make(day, seqNumber) != rowKey)
         return std::nullopt;
-    return rowIdentity(day, seqNumber);
+    return std::make_pair(day, seqNumber);
+}
+
+std::optional<qint64> identityOfKey(const QString &rowKey)
+{
+    const auto place = placeOfKey(rowKey);
+    return place ? std::optional(rowIdentity(place->first, place->second)) : std::nullopt;
 }
 
 } // namespace DayFeedRows

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <utility>
 
 // What the feed derives for one row of the display list, each answered from the row and
 // its neighbour alone, so nothing walks the whole list.
@@ -23,6 +24,8 @@ QString headerTitle(const QDate &day, const QDate &today);
 
 // The identity of a memo's row, cheap to compare; the row key names the same place.
 qint64 rowIdentity(const QDate &day, int seqNumber);
+// The day and number a row key names; none for a text that is not a row key.
+std::optional<std::pair<QDate, int>> placeOfKey(const QString &rowKey);
 // The identity a row key names; none for a text that is not a row key.
 std::optional<qint64> identityOfKey(const QString &rowKey);
 

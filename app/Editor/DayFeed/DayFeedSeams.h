@@ -19,11 +19,14 @@ class VersionStore;
 // version sheet the cards offer no history, without a page writer there is no export.
 namespace DayFeedSeams {
 
-// The version history of one memo, as a window-modal dialog the feed opens; `onRestore`
-// takes the restored memo's day.
-using VersionSheetFactory = std::function<QDialog *(const VersionStore &versions, const Memo &memo, const QDate &day,
-                                                    std::function<void(const QDate &restoredDay)> onRestore,
-                                                    QWidget *parent)>;
+// The version history of one memo, as a window-modal dialog the feed opens. `onRestore`
+// takes the restored memo's day; `onRestoreFailedAfterClose` why a restore failed that
+// ended after the dialog was closed (while it is open it says so itself). Both are called
+// whether or not the dialog still exists.
+using VersionSheetFactory = std::function<QDialog *(
+    const VersionStore &versions, const Memo &memo, const QDate &day,
+    std::function<void(const QDate &restoredDay)> onRestore,
+    std::function<void(const QString &reason)> onRestoreFailedAfterClose, QWidget *parent)>;
 
 // Writes the HTML page of `memos`, in page order, to `out`; false on a write error. Runs on
 // a worker thread.

@@ -182,6 +182,10 @@ void DayFeedView::showVersionHistory(const Memo &memo, const QDate &day)
             if (controller)
                 controller->versionRestored(restoredDay);
         },
+        [controller](const QString &reason) {
+            if (controller)
+                controller->model().reportError(QStringLiteral("版本恢复失败：") + reason);
+        },
         this);
     if (!sheet)
         return;

@@ -358,11 +358,16 @@ void DayViewModel::applyTimeline(LoadedTimeline timeline)
 
 void DayViewModel::loadAllMemos()
 {
+    m_displayLimit = TimelinePaging::pageSize;
+    reloadAllMemos();
+}
+
+void DayViewModel::reloadAllMemos()
+{
     postStopAudioPlayback();
     clearSearchContext();
     setTimelineMode(TimelineMode::all);
     setCurrentFilterTag(std::nullopt);
-    m_displayLimit = TimelinePaging::pageSize;
     setIsLoadingTimeline(true);
     m_timelineLoader.start([store = m_timelineQueryStore] { return LoadedTimeline::of(store.visibleEntries()); },
                            [self = QPointer(this)](LoadedTimeline timeline) {
@@ -541,7 +546,8 @@ void DayViewModel::refreshCurrentTimeline(bool triggeredByExternalWrite)
         loadDay(m_selectedDate);
         return;
     case TimelineMode::all:
-        loadAllMemos();
+        // The pages the user has opened stay open.
+        reloadAllMemos();
         return;
     case TimelineMode::pinned:
         loadPinnedMemos();
@@ -620,6 +626,29 @@ void DayViewModel::loadAllDisplayMemos()
     if (!canLoadMoreDisplayMemos())
         return;
     showDisplayMemosUpTo(m_allMemos.size());
+}
+
+bool DayViewModel::showDisplayMemosThrough(const QDate &date, int seqNumber)
+{
+    if (!canLoadMoreDisplayMemos())
+        return false;
+    const auto found = std::find_if(m_allMemos.cbegin(), m_allMemos.cend(), [&](const MemoEntry &entry) {
+        return entry.date == date && entry.memo->seqNumber == seqNumber;
+    });
+    if (found == m_allMemos.cend())
+        return false;
+    const qsizetype index = found - m_allMemos.cbegin();
+    const qsizetype pinnedRow = m_pinnedOrder.pinnedRowOf(index);
+    const qsizetype position =
+        pinnedRow >= 0 ? pinnedRow : m_pinnedOrder.pinnedCount() + m_pinnedOrder.unpinnedBefore(index);
+    if (position < m_displayMemos.size())
+        return false;
+    // Whole pages, as the load-more control would have shown them.
+    qsizetype limit = m_displayLimit;
+    while (limit <= position)
+        limit = TimelinePaging::nextLimit(limit);
+    showDisplayMemosUpTo(limit);
+    return true;
 }
 
 std::optional<QString> DayViewModel::searchSnippet(const QDate &date, int seqNumber) const

@@ -197,7 +197,8 @@ public:
     // Shows the memos of `results` (read from disk) with their snippets.
     void loadSearchResults(const QList<SearchIndex::SearchResult> &results, const QString &query);
     // Runs the current timeline again; a search, tag or quick filter only when
-    // `triggeredByExternalWrite` (memos were written by others, or in bulk).
+    // `triggeredByExternalWrite` (memos were written by others, or in bulk). All memos are
+    // shown as far as the user had paged them.
     void refreshCurrentTimeline(bool triggeredByExternalWrite);
     // Recomputes hasOnThisDay in the background, for the present day.
     void refreshOnThisDayFlag();
@@ -206,6 +207,10 @@ public:
     bool canLoadMoreDisplayMemos() const;
     void loadMoreDisplayMemos();
     void loadAllDisplayMemos();
+    // Pages on until that memo of the timeline is displayed (a memo just written lands
+    // below every pinned memo, which may fill many pages); false when it is already shown
+    // or not in the timeline.
+    bool showDisplayMemosThrough(const QDate &date, int seqNumber);
     // The snippet of that memo in the current search, if it is a result.
     std::optional<QString> searchSnippet(const QDate &date, int seqNumber) const;
 
@@ -365,6 +370,8 @@ private:
     // Frees a list that may hold a whole timeline off the main thread.
     void release(QList<MemoEntry> entries) const;
 
+    // loadAllMemos() without going back to the first page.
+    void reloadAllMemos();
     // The quick filters and the pinned timeline.
     void loadTimelineQuery(TimelineMode mode, MembershipPredicate membership, TimelineQuery query);
     void reloadSearch(const QString &query);

@@ -16,7 +16,9 @@ TEST(SidebarRowKit, BadgesFollowTheTagFontSizeAndSplitOnlyAPartialOwnCount)
     };
     for (const Size &c : QList<Size>{{8, 9, 22, 34}, {12, 10, 24, 36}, {14, 12, 26, 38}}) {
         EXPECT_EQ(SidebarRowKit::badgeFont(c.fs), DS::Fonts::ui(c.font, QFont::Medium)) << c.fs;
-        EXPECT_EQ(SidebarRowKit::badgeWidth(c.fs), c.badge) << c.fs;
+        EXPECT_EQ(SidebarRowKit::badgeFrameWidth(c.fs), c.badge) << c.fs;
+        EXPECT_EQ(SidebarRowKit::badgeWidth(c.fs, 5), c.badge) << c.fs;
+        EXPECT_EQ(SidebarRowKit::parentBadgeFrameWidth(c.fs, 2, 5), c.parentBadge) << c.fs;
         EXPECT_EQ(SidebarRowKit::parentBadgeWidth(c.fs, 2, 5), c.parentBadge) << c.fs;
     }
     struct Parent {
@@ -26,7 +28,7 @@ TEST(SidebarRowKit, BadgesFollowTheTagFontSizeAndSplitOnlyAPartialOwnCount)
     };
     for (const Parent &c : QList<Parent>{{0, 5, "5"}, {2, 5, "2/5"}, {5, 5, "5"}, {7, 5, "5"}})
         EXPECT_EQ(SidebarRowKit::parentBadgeText(c.own, c.total), c.text) << c.own << "/" << c.total;
-    EXPECT_EQ(SidebarRowKit::parentBadgeWidth(14, 5, 5), SidebarRowKit::badgeWidth(14));
+    EXPECT_EQ(SidebarRowKit::parentBadgeFrameWidth(14, 5, 5), SidebarRowKit::badgeFrameWidth(14));
     EXPECT_EQ(SidebarRowKit::countText(12000), "12000");
 }
 

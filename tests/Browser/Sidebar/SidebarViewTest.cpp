@@ -6,10 +6,12 @@
 #include "Browser/Sidebar/ReviewStyleRow.h"
 #include "Browser/Sidebar/SidebarEntryRow.h"
 #include "Browser/Sidebar/SidebarGroupLabel.h"
+#include "Browser/Sidebar/SidebarRowKit.h"
 #include "Browser/Sidebar/SidebarTagTreeView.h"
 #include "Browser/Sidebar/TagRowDelegate.h"
 #include "Browser/Sidebar/TagRowFades.h"
 #include "Core/Extensions/UserDefaults.h"
+#include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSSpinner.h"
 #include "DesignSystem/DSTheme.h"
 #include "DesignSystem/DSUnfoldBox.h"
@@ -219,9 +221,23 @@ TEST_F(SidebarViewTest, TheLauncherStartsAStyleThroughItsPopupAndCancelsOnce)
     click(view->launcherButton());
     ReviewLauncherPopup *popup = view->launcherButton()->popup();
     ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(popup->isWindow());
     EXPECT_EQ(popup->width(), ReviewLauncherPopup::popupWidth);
-    click(popup->modeSwitch());
-    EXPECT_EQ(popup->styleRows().size(), 3) << "annual mode offers the styles with an annual prompt";
+
+    // The open popup rebuilds its style rows at each switch: every row is shown, whole,
+    // inside the popup, and the popup is no taller than they need.
+    for (const qsizetype offered : {3, 5, 3}) {
+        click(popup->modeSwitch());
+        settleAll();
+        ASSERT_TRUE(popup->isVisible());
+        ASSERT_EQ(popup->styleRows().size(), offered) << "annual mode offers the styles with an annual prompt";
+        for (ReviewStyleRow *row : popup->styleRows()) {
+            EXPECT_TRUE(row->isVisible()) << offered;
+            EXPECT_GE(row->height(), row->sizeHint().height()) << offered;
+            EXPECT_TRUE(popup->rect().contains(row->geometry())) << offered;
+        }
+        EXPECT_LE(popup->height() - popup->styleRows().constLast()->geometry().bottom(), 12) << offered;
+    }
     click(popup->styleRows().at(1));
     EXPECT_EQ(reviews.calls, (QStringList{"annual 温情版 2025"}));
     EXPECT_FALSE(sidebar->launcher().isPopupShown());
@@ -451,4 +467,53 @@ TEST_F(SidebarViewTest, TheLauncherSpinnerTurnsOnlyWhileAReviewRunsInAnOpenGroup
     click(view->launcherButton());
     EXPECT_TRUE(spinner->isHidden());
     EXPECT_FALSE(clock.isAnimating());
+}
+
+TEST_F(SidebarViewTest, CountBadgesWiderThanTheirFrameShowEveryDigit)
+{
+    served.allTags = {{"读书", 12351, "2025-03-14:000002"},
+                      {"工作", 18, "2025-03-10:000001"},
+                      {"工作/周报", 125082, "2025-03-13:000001"}};
+    sidebar->reloadTags();
+    sidebar->setExpanded(SidebarModel::Group::allTags, true);
+    settleAll();
+    SidebarTagTreeView *tree = view->tree(TagScope::all);
+    const TagTreeItemModel &rows = sidebar->treeModel(TagScope::all);
+    tree->expand(rows.indexOfTag("工作"));
+    sidebar->clickTag("读书");
+    hoverTree(tree, tree->labelRect("工作").center());
+    settleAll();
+    const QImage shown = tree->viewport()->grab().toImage();
+
+    // The badge's ink, right of the name, is as wide as its whole text.
+    const qreal fs = sidebar->tagFontSize();
+    const struct {
+        const char *tag;
+        int padding; // and the spacing after the glyph
+        QString badge;
+    } cases[] = {{"读书", 8, "12351"}, {"工作", 6, "18/125100"}};
+    for (const auto &c : cases) {
+        const QString tag = QString::fromUtf8(c.tag);
+        const QRect row = tree->visualRect(rows.indexOfTag(tag));
+        const int nameEnd = row.left() + c.padding + 18 + c.padding
+            + qCeil(QFontMetricsF(DS::Fonts::ui(fs, QFont::Medium)).horizontalAdvance(tag)) + 2;
+        const QRgb background = shown.pixel(nameEnd, row.center().y());
+        int left = -1;
+        int right = -1;
+        for (int x = nameEnd; x < row.right() - 2; ++x) {
+            for (int y = row.center().y() - 5; y <= row.center().y() + 5; ++y) {
+                const QRgb pixel = shown.pixel(x, y);
+                const int difference = std::abs(qRed(pixel) - qRed(background))
+                    + std::abs(qGreen(pixel) - qGreen(background)) + std::abs(qBlue(pixel) - qBlue(background));
+                if (difference > 90) {
+                    left = left < 0 ? x : left;
+                    right = x;
+                }
+            }
+        }
+        const qreal text = QFontMetricsF(SidebarRowKit::badgeFont(fs)).horizontalAdvance(c.badge);
+        ASSERT_GE(left, 0) << c.tag;
+        EXPECT_GE(right - left + 1, text - 3) << c.tag << ": " << c.badge.toStdString();
+        EXPECT_LE(right - left + 1, text + 1) << c.tag << ": the ink is the badge's alone";
+    }
 }

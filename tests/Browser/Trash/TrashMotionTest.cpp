@@ -3,6 +3,7 @@
 #include "DesignSystem/DSSpinner.h"
 #include "TrashViewFixture.h"
 #include "support/ManualAnimationClock.h"
+#include "support/PointerEvents.h"
 
 #include <QCursor>
 #include <QLabel>
@@ -82,6 +83,60 @@ TEST_F(TrashMotionTest, HoverButtonsFadeInWhereTheyStandAndOutWithoutTakingClick
     EXPECT_FALSE(view->busySpinner()->isTurning());
     EXPECT_FALSE(clock.isAnimating());
     EXPECT_EQ(ManualAnimationClock::timersUnder(view.get()), 0);
+}
+
+// The hover buttons lie over the hovered card: the pointer moving onto them leaves the row
+// widget (which hears it before the buttons hear it come) but not the card.
+TEST_F(TrashMotionTest, HoverButtonsStayUnderThePointerAndAnswerItAsTargetsOfTheirOwn)
+{
+    trash({{today, QStringLiteral("back")}, {today, QStringLiteral("gone")}});
+    shownView();
+    TrashListView *list = view->list();
+    TrashHoverButtons *buttons = list->hoverButtons();
+    const QString back = idOf(QStringLiteral("back"));
+    QWidget *row = nullptr;
+    for (int index = 0; index < list->listModel().rowCount() && !row; ++index) {
+        const TrashListModel::Row &shown = list->listModel().row(index);
+        if (shown.kind == TrashListModel::Row::Kind::entry && shown.entry->id() == back)
+            row = list->showRow(index);
+    }
+    ASSERT_NE(row, nullptr);
+    QTest::mouseMove(row, TrashRowPainter::cardRect(row->rect()).center());
+    ASSERT_EQ(list->hoveredId(), back);
+    clock.advance(200ms);
+
+    for (DSButton *button : {buttons->restoreButton(), buttons->deleteButton()}) {
+        const QString tip = button->toolTip();
+        QCursor::setPos(button->mapToGlobal(button->rect().center()));
+        PointerEvents::leave(row);
+        PointerEvents::enter(button, button->rect().center());
+        clock.advance(200ms);
+        EXPECT_EQ(list->hoveredId(), back) << tip.toStdString();
+        EXPECT_FALSE(buttons->isLeaving()) << tip.toStdString();
+        EXPECT_EQ(buttons->shownLevel(), 1.0) << tip.toStdString();
+        // A target of a comfortable size that lights up under the pointer.
+        EXPECT_GE(button->width(), 20) << tip.toStdString();
+        EXPECT_GE(button->height(), 20) << tip.toStdString();
+        EXPECT_GT(button->drawnBackground().alpha(), 0) << tip.toStdString();
+        PointerEvents::leave(button);
+        clock.advance(200ms);
+        EXPECT_EQ(button->drawnBackground().alpha(), 0) << tip.toStdString();
+        PointerEvents::enter(row, row->mapFromGlobal(QCursor::pos()));
+    }
+    EXPECT_EQ(buttons->restoreButton()->toolTip(), QStringLiteral("恢复"));
+    EXPECT_EQ(buttons->deleteButton()->toolTip(), QStringLiteral("永久删除"));
+
+    // Straight off the card from a button: the row hears nothing, the buttons do.
+    DSButton *restore = buttons->restoreButton();
+    QCursor::setPos(restore->mapToGlobal(restore->rect().center()));
+    PointerEvents::leave(row);
+    QCursor::setPos(5000, 5000);
+    PointerEvents::leave(restore);
+    PointerEvents::leave(buttons);
+    EXPECT_TRUE(list->hoveredId().isEmpty());
+    clock.advance(200ms);
+    EXPECT_TRUE(buttons->isHidden());
+    EXPECT_FALSE(clock.isAnimating());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "DesignSystem/DSSpinner.h"
 #include "support/ManualAnimationClock.h"
 #include "support/QtTestPrinters.h"
+#include "support/QueueHold.h"
 #include "support/StorageTestKit.h"
 #include "support/TempRoot.h"
 
@@ -171,6 +172,45 @@ TEST_F(VersionHistorySheetTest, RestoreReplacesTheMemoOrShowsWhyNot)
     EXPECT_EQ(restoredDays, QList<QDate>({day}));
     EXPECT_EQ(tagRefreshes, 1);
     EXPECT_FALSE(sheet->isVisible());
+}
+
+// Closed while its restore waits behind another write, the sheet is gone when the answer
+// comes: the answer reaches the sheet's receivers all the same.
+TEST_F(VersionHistorySheetTest, ARestoreEndingAfterTheSheetClosedStillReachesItsReceivers)
+{
+    for (const bool changedElsewhere : {false, true}) {
+        const Memo memo = saveInTurn({QStringLiteral("first"), QStringLiteral("second")});
+        auto sheet = open(memo, day);
+        QStringList unseenFailures;
+        sheet->model().setOnRestoreFailedUnseen([&](const QString &reason) { unseenFailures.append(reason); });
+        if (changedElsewhere) {
+            Memo elsewhere = memo;
+            elsewhere.body = QStringLiteral("edited elsewhere");
+            store.commitMemo(elsewhere, day, memo);
+        }
+        restoredDays.clear();
+        {
+            QueueHold writes([root = paths.rootPath()](std::function<void()> job) {
+                Background::sharedExecutor().post([root, job] { DataWriteCoordinator::shared(root).exclusive(job); });
+            });
+            sheet->restoreButton()->click();
+            answer(sheet->alert(), QStringLiteral("恢复"));
+            ASSERT_TRUE(sheet->model().isBusy());
+            sheet.reset();
+            EXPECT_TRUE(writes.release());
+        }
+        Background::waitForDone();
+        QCoreApplication::processEvents();
+        if (changedElsewhere) {
+            EXPECT_TRUE(restoredDays.isEmpty());
+            EXPECT_EQ(unseenFailures, QStringList{DataWriteCoordinator::WriteError::conflict().message()});
+            EXPECT_EQ(bodyOnDisk(memo.seqNumber), QStringLiteral("edited elsewhere"));
+        } else {
+            EXPECT_EQ(restoredDays, QList<QDate>({day}));
+            EXPECT_TRUE(unseenFailures.isEmpty());
+            EXPECT_EQ(bodyOnDisk(memo.seqNumber), QStringLiteral("first"));
+        }
+    }
 }
 
 // A clear that fails says so and shows what is still there.

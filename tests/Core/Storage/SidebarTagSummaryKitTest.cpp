@@ -45,7 +45,7 @@ const QDate feb2(2025, 2, 2);
 TEST(SidebarTagSummaryKit, NotesFileEveryTagOfTheirMemosUnderTheNotesRoot)
 {
     const QList<SearchIndex::EntryTags> entries = {
-        entry(jan9, {"_notes_import", "读书"}),
+        entry(jan9, {"_notes_import", "读书", "备忘录/读书"}), // one memo, one count
         entry(jan1, {"备忘录/读书", "_notes_import"}),
         entry(feb2, {"备忘录"}),
         entry(jan1, {"_notes_import"}),
@@ -69,7 +69,7 @@ TEST(SidebarTagSummaryKit, ColumnsCountOnlyTheDeepestTagOfEachMemo)
         };
         const QList<SearchIndex::EntryTags> entries = {
             {jan1, tags({"", "/月度总结", "/月度总结/2025-01"})},
-            {feb2, tags({"/月度总结", "/书单"})},
+            {feb2, tags({"/月度总结", "/书单", "/书单"})},
             {jan9, tags({"/月度总结/2025-01"}) << QStringLiteral("_notes_import") << QStringLiteral("生活")},
             {feb2, tags({""})},
             {feb2, tags({"外"})}, // a lookalike root

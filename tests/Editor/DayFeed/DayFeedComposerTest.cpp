@@ -100,6 +100,31 @@ TEST_F(DayFeedComposerTest, SendsFromTheComposerOnTopWhileTheFeedIsInert)
     EXPECT_EQ(feed.controller().scrollTargets().newlyInsertedKey(), key(today.addDays(-1), 1));
 }
 
+// More pinned memos than a page: the memo sent lands below them all, past the first page,
+// and the feed pages on to it and brings it on screen.
+TEST_F(DayFeedComposerTest, AMemoSentBelowAPageOfPinnedMemosIsBroughtOnScreen)
+{
+    QList<int> pinned;
+    for (int i = 0; i < 70; ++i)
+        pinned.append(i);
+    putMany(70, pinned);
+    DayFeedView &feed = shownFeed();
+    ASSERT_EQ(feed.controller().rowCount(), 50);
+
+    commit(QStringLiteral("新的一条"));
+    feed.composerModel().submitMemo();
+    settleFeed();
+    settleFeed();
+    const int row = feed.controller().rowIndex().rowOfKey(key(today, 4));
+    ASSERT_EQ(row, 70) << "below the pinned memos";
+    EXPECT_EQ(feed.controller().entry(row).memo->body, QStringLiteral("新的一条"));
+    MemoRowView *shown = feed.feed()->memoRow(row);
+    ASSERT_NE(shown, nullptr);
+    const QRect onScreen = feed.feed()->area()->viewport()->rect();
+    const QRect card(shown->mapTo(feed.feed()->area()->viewport(), QPoint(0, 0)), shown->size());
+    EXPECT_TRUE(onScreen.contains(card.topLeft())) << card.top() << " in " << onScreen.height();
+}
+
 TEST_F(DayFeedComposerTest, EditsACardsMemoInTheComposerInFocusWriting)
 {
     put(today, 1, QStringLiteral("要改的一条"));

@@ -62,6 +62,43 @@ TEST_F(DisplayTest, TheAllMemosTimelinePagesFiftyAtATimeWithThePinnedMemosFirst)
     EXPECT_FALSE(model->canLoadMoreDisplayMemos());
 }
 
+TEST_F(DisplayTest, ARefreshKeepsThePagesTheUserOpened)
+{
+    model->loadAllMemos();
+    settle();
+    model->loadMoreDisplayMemos();
+    for (const bool external : {false, true}) {
+        model->refreshCurrentTimeline(external);
+        settle();
+        EXPECT_EQ(bodies(model->displayMemos()), expectedPage(100)) << external;
+    }
+
+    // A click into the inactive window on the jump to the end: the click shows every memo,
+    // then the window's activation refreshes the timeline and its disk check refreshes it
+    // again; all of them stay shown.
+    model->loadAllDisplayMemos();
+    model->refreshCurrentTimeline(false);
+    model->refreshCurrentTimeline(true);
+    settle();
+    EXPECT_EQ(bodies(model->displayMemos()), expectedPage(120));
+    EXPECT_FALSE(model->canLoadMoreDisplayMemos());
+}
+
+TEST_F(DisplayTest, PagingOnToAMemoShowsWholePagesDownToIt)
+{
+    model->loadAllMemos();
+    settle();
+    const auto dayOf = [](int position) { return QDate(2025, 1, 1).addDays(120 - position); };
+    EXPECT_FALSE(model->showDisplayMemosThrough(dayOf(40), 1)) << "already shown";
+    EXPECT_FALSE(model->showDisplayMemosThrough(dayOf(60), 2)) << "not in the timeline";
+    EXPECT_EQ(model->displayMemos().size(), 50);
+
+    // m60 stands 62nd, after the three pinned memos: the second page shows it.
+    EXPECT_TRUE(model->showDisplayMemosThrough(dayOf(60), 1));
+    EXPECT_EQ(bodies(model->displayMemos()), expectedPage(100));
+    EXPECT_TRUE(model->canLoadMoreDisplayMemos());
+}
+
 TEST_F(DisplayTest, OtherTimelinesShowEveryMemoWithoutPaging)
 {
     model->loadMemosWithTag(QStringLiteral("t"));

@@ -10,6 +10,7 @@
 #include "Core/Storage/Search/StringInterner.h"
 
 #include <QHash>
+#include <QVarLengthArray>
 #include <algorithm>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -333,6 +334,8 @@ QList<SearchIndex::TagStatistic> SearchIndex::allTags() const
         if (entry.memo->tags.isEmpty())
             continue;
         const QString memoKey = tagDateKey(entry);
+        // A memo counts once for a tag it lists twice.
+        QVarLengthArray<qsizetype, 8> countedRows;
         for (const QString &stored : entry.memo->tags) {
             const QString tag = TextKit::trimSpacesAndTabs(stored);
             if (tag.isEmpty())
@@ -341,7 +344,10 @@ QList<SearchIndex::TagStatistic> SearchIndex::allTags() const
             if (row == rowOfTag.constEnd()) {
                 row = rowOfTag.insert(tag, rows.size());
                 rows.append(TagStatistic{tag, 0, QString()});
+            } else if (countedRows.contains(*row)) {
+                continue;
             }
+            countedRows.append(*row);
             TagStatistic &statistic = rows[*row];
             ++statistic.count;
             if (statistic.latestDate.isEmpty() || statistic.latestDate < memoKey)

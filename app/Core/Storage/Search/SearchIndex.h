@@ -43,6 +43,7 @@ public:
 
     struct TagStatistic {
         QString tag;
+        // The memos carrying the tag.
         int count = 0;
         // The newest memo carrying the tag: its day "yyyy-MM-dd", ":", its number "%06d".
         QString latestDate;
@@ -84,8 +85,8 @@ public:
     // Every memo matching all terms of `query` (SearchQuery), in the common order, at most
     // `limit` of them, each with the snippet of the first term.
     QList<SearchResult> search(const QString &query, qsizetype limit) const;
-    // One row per distinct tag (trimmed of spaces and tabs; each occurrence counts),
-    // newest first by latestDate; rows with the same latestDate in no defined order.
+    // One row per distinct tag (trimmed of spaces and tabs) with the number of memos that
+    // list it, newest first by latestDate; rows with the same latestDate in no defined order.
     QList<TagStatistic> allTags() const;
     QList<EntryTags> allEntryTags() const;
     // Every cached memo with its day, in the common order.

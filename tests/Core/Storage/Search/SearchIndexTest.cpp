@@ -214,7 +214,7 @@ TEST_F(SearchIndexTest, SearchResultsCarryTheMemoAndItsSnippet)
     EXPECT_TRUE(index.search(QStringLiteral("coffee"), 0).isEmpty());
 }
 
-TEST_F(SearchIndexTest, TagStatisticsCountTrimmedTagsAndKeepTheNewestMemo)
+TEST_F(SearchIndexTest, TagStatisticsCountTheMemosOfEachTrimmedTagAndKeepTheNewest)
 {
     writeOutside(day1, memo(2, QStringLiteral("09:00"), QStringLiteral("x"),
                             {QStringLiteral("work"), QStringLiteral(" work ")}));
@@ -231,7 +231,7 @@ TEST_F(SearchIndexTest, TagStatisticsCountTrimmedTagsAndKeepTheNewestMemo)
     });
     const QList<SearchIndex::TagStatistic> expected{
         {QStringLiteral("Work"), 1, QStringLiteral("2025-03-14:000012")},
-        {QStringLiteral("work"), 3, QStringLiteral("2025-03-14:000012")},
+        {QStringLiteral("work"), 2, QStringLiteral("2025-03-14:000012")}, // listed twice by one memo
         {QStringLiteral("life"), 1, QStringLiteral("2025-03-14:000002")},
         {QStringLiteral("work/2025"), 1, QStringLiteral("2025-03-14:000002")},
     };

@@ -1,9 +1,11 @@
+#include "ApplicationQuit.h"
+#include "Core/Extensions/TerminationSignalHandler.h"
 #include "Settings/BackupRestoreModel.h"
 #include "Settings/SettingsModel.h"
-#include "TerminationSignalHandler.h"
 #include "Window/MainWindow.h"
 #include "WindowEndToEndFixture.h"
 #include "support/MessageBoxAnswer.h"
+#include "support/ProcessStopGuard.h"
 
 #include <QAction>
 #include <QMessageBox>
@@ -70,7 +72,9 @@ TEST_F(QuitEndToEndTest, AfterASuccessfulRestoreEveryWayOfQuittingEndsTheApplica
     ASSERT_NE(menuQuit, nullptr);
     EXPECT_EQ(menuQuit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
 
+    const ProcessStopGuard quits;
     const TerminationSignalHandler termination;
+    QObject::connect(&termination, &TerminationSignalHandler::requested, &termination, &ApplicationQuit::request);
     const struct {
         const char *name;
         std::function<void()> quit;

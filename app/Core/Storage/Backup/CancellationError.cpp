@@ -1,8 +1,15 @@
 #include "Core/Storage/Backup/CancellationError.h"
 
+#include "Core/Concurrency/ProcessStop.h"
+
 #include <QThread>
 
 CancellationError::CancellationError() : ZaveloError(QStringLiteral("操作已取消")) {}
+
+bool CancellationError::isRequested()
+{
+    return ProcessStop::isRequested() || QThread::currentThread()->isInterruptionRequested();
+}
 
 void CancellationError::throwIfRequested()
 {
@@ -11,6 +18,6 @@ void CancellationError::throwIfRequested()
 
 void CancellationError::throwIfRequested(const QThread *thread)
 {
-    if (thread->isInterruptionRequested())
+    if (ProcessStop::isRequested() || thread->isInterruptionRequested())
         throw CancellationError();
 }

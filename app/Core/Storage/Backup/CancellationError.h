@@ -4,15 +4,18 @@
 
 class QThread;
 
-// A long backup step stopped because its task was asked to stop. A task asks by
-// QThread::requestInterruption() on the thread that runs it.
+// A long step stopped because it was asked to stop: its task asks by
+// QThread::requestInterruption() on the thread that runs it, and quitting asks every long
+// job at once (ProcessStop).
 class CancellationError : public ZaveloError {
 public:
     CancellationError();
 
-    // Throws when the calling thread has been asked to stop.
+    // Whether the calling thread, or the whole process, has been asked to stop.
+    static bool isRequested();
+    // Throws when the calling thread, or the whole process, has been asked to stop.
     static void throwIfRequested();
-    // Throws when `thread` has been asked to stop: for work done on another thread (the
-    // write queue's) on behalf of a task that runs on `thread`.
+    // Throws when `thread`, or the whole process, has been asked to stop: for work done on
+    // another thread (the write queue's) on behalf of a task that runs on `thread`.
     static void throwIfRequested(const QThread *thread);
 };

@@ -6,7 +6,6 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
 #include <csignal>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -53,12 +52,12 @@ constexpr int cancellationPollMilliseconds = 50;
 // How long a tool asked to stop may take to clean up before it is killed.
 constexpr int terminationGraceMilliseconds = 2000;
 
-// Stops the tool when the calling thread has been asked to stop, and throws
+// Stops the tool when the calling thread or the process has been asked to stop, and throws
 // CancellationError once it is gone. The tool is asked first (SIGTERM): zip then removes
 // its temporary archive, which a kill would leave behind.
 void stopIfInterruptionRequested(QProcess &process)
 {
-    if (!QThread::currentThread()->isInterruptionRequested())
+    if (!CancellationError::isRequested())
         return;
     process.terminate();
     if (!process.waitForFinished(terminationGraceMilliseconds)) {

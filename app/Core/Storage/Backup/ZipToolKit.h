@@ -33,7 +33,7 @@ struct CapturedRun {
 };
 
 // Both runs stop the tool and throw CancellationError when the calling thread is asked to
-// stop (QThread::requestInterruption()) while the tool works.
+// stop (QThread::requestInterruption()), or the process quits, while the tool works.
 
 // Runs the tool to its end with its output discarded and returns the exit status
 // (-1 after a crash). Throws StartError.

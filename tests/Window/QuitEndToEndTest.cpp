@@ -5,7 +5,6 @@
 #include "Window/MainWindow.h"
 #include "WindowEndToEndFixture.h"
 #include "support/MessageBoxAnswer.h"
-#include "support/ProcessStopGuard.h"
 
 #include <QAction>
 #include <QMessageBox>
@@ -72,7 +71,6 @@ TEST_F(QuitEndToEndTest, AfterASuccessfulRestoreEveryWayOfQuittingEndsTheApplica
     ASSERT_NE(menuQuit, nullptr);
     EXPECT_EQ(menuQuit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-    const ProcessStopGuard quits;
     const TerminationSignalHandler termination;
     QObject::connect(&termination, &TerminationSignalHandler::requested, &termination, &ApplicationQuit::request);
     const struct {

@@ -266,8 +266,10 @@ std::optional<QByteArray> ZipArchive::contents(const Entry &entry) const
     // Grows as the data delivers, never past the declared size: a header that claims
     // gigabytes costs nothing until the bytes are there.
     QByteArray bytes;
-    bytes.reserve(std::min<qint64>(entry.uncompressedSize, zipReadPiece));
     const bool whole = stream(entry, zipReadPiece, [&](QByteArrayView piece) {
+        if (bytes.capacity() - bytes.size() < piece.size())
+            bytes.reserve(std::min<qint64>(std::max<qint64>(bytes.capacity() * 2, bytes.size() + piece.size()),
+                                           entry.uncompressedSize));
         bytes.append(piece);
         return true;
     });

@@ -23,7 +23,7 @@ namespace {
 
 const QString InstallSequenceCancelledText = QStringLiteral("已取消更新，当前应用保持不变");
 const QString InstallSequenceInterruptedText = QStringLiteral("更新被中断，当前应用保持不变");
-const QString InstallSequenceNotStartedText = QStringLiteral("新版启动失败，已恢复并重新打开旧版本。失败副本保留在：");
+const QString InstallSequenceNewVersionFailedText = QStringLiteral("新版启动失败，已恢复并重新打开旧版本。失败副本保留在：");
 const QString InstallSequenceInterruptedAfterSwapText =
     QStringLiteral("更新被中断，已恢复并重新打开旧版本。新版副本保留在：");
 
@@ -216,7 +216,7 @@ void InstallSequence::openNewVersion()
     } catch (...) {
         qCCritical(Logger::app) << "opening the new version failed:" << ZaveloError::describe(std::current_exception());
         m_newInstance.reset();
-        restore(InstallSequenceNotStartedText);
+        restore(InstallSequenceNewVersionFailedText);
         return;
     }
     const std::optional<QString> bundle = m_newInstance->bundlePath();
@@ -263,7 +263,7 @@ void InstallSequence::rollBack()
         quitPoll();
         return;
     }
-    restore(InstallSequenceNotStartedText);
+    restore(InstallSequenceNewVersionFailedText);
 }
 
 void InstallSequence::quitPoll()
@@ -276,7 +276,7 @@ void InstallSequence::quitPoll()
         fail(QStringLiteral("新版尚未退出，暂不恢复旧版。请先退出 Zavelo，旧版本保留在：") + *m_backup);
         return;
     }
-    restore(InstallSequenceNotStartedText);
+    restore(InstallSequenceNewVersionFailedText);
 }
 
 void InstallSequence::restore(const QString &why)

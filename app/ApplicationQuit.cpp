@@ -1,5 +1,7 @@
 #include "ApplicationQuit.h"
 
+#include "Core/Concurrency/ProcessStop.h"
+
 #include <QCoreApplication>
 #include <atomic>
 
@@ -12,6 +14,7 @@ namespace ApplicationQuit {
 void request()
 {
     applicationQuitRequested = true;
+    ProcessStop::shared().request();
     // exit() rather than quit(): quit() first asks every window to close and gives up when
     // one refuses.
     QCoreApplication::exit(0);

@@ -1,6 +1,7 @@
 #include "GuardedImportActions.h"
 
 #include "Core/Concurrency/Background.h"
+#include "Core/Concurrency/ProcessStop.h"
 #include "Core/Extensions/NotificationCenter.h"
 #include "Core/Extensions/NotificationNames.h"
 #include "Core/Extensions/ZaveloError.h"
@@ -60,6 +61,9 @@ GuardedImportActions::GuardedImportActions(Services services, QObject *parent)
 {
     if (!m_services.executor)
         m_services.executor = &Background::sharedExecutor();
+    // The sync waits on the network and between pages: a quit ends those waits at once.
+    // The imports and the clean-up stop at their own next check between items.
+    connect(&ProcessStop::shared(), &ProcessStop::requested, this, [this] { m_cancellation.cancel(); });
 }
 
 GuardedImportActions::~GuardedImportActions()

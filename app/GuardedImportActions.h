@@ -28,7 +28,8 @@ class NotesScriptRunner;
 // Every future finishes on the main thread with the text to show (the sync: none when it
 // was cancelled). Progress texts reach the callback on the main thread through the same
 // queue as the result, so none arrives after it. Destroying the object cancels a running
-// sync.
+// sync; a quit (ProcessStop) stops whatever runs at its next check and leaves every memo
+// and file it wrote whole.
 class GuardedImportActions : public QObject {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 #include "AI/Reviews/AIServiceReviewChat.h"
 #include "AppConfigurationStore.h"
 #include "Core/Concurrency/Background.h"
+#include "Core/Concurrency/ProcessStop.h"
 #include "Core/Extensions/NotificationCenter.h"
 #include "Core/Extensions/NotificationNames.h"
 #include "Core/Extensions/UserDefaults.h"
@@ -72,6 +73,9 @@ ZaveloApp::ZaveloApp(const DiskPaths &paths, bool isTestRoot, SecretStore *userS
 {
     if (const qint64 build = BundleInfo::currentBuild(); build > 0)
         m_backupManager.setBuildNumber(QString::number(build));
+    // A quit stops the start-up run before its next job; the job running sees the stop at
+    // its own next check.
+    connect(&ProcessStop::shared(), &ProcessStop::requested, this, [this] { m_startup->cancel(); });
     SummaryRunner::Services reviews;
     reviews.dayStore = &m_dayStore;
     reviews.searchIndex = &m_searchIndex;

@@ -1,12 +1,14 @@
 #include "ApplicationQuit.h"
+#include "Core/Concurrency/ProcessStop.h"
 #include "Core/Extensions/Logger.h"
 #include "Core/Extensions/SystemLogHandler.h"
+#include "Core/Extensions/TerminationSignalHandler.h"
 #include "Core/Extensions/UserDefaults.h"
 #include "Core/Network/QtTranslations.h"
 #include "DataRootChoice.h"
 #include "DesignSystem/DSApplicationStyle.h"
 #include "Diagrams/MermaidDiagrams.h"
-#include "TerminationSignalHandler.h"
+#include "QuitDeadline.h"
 #include "Window/ComposerWritingAssistant.h"
 #include "Window/RecordingControllerSeam.h"
 #include "Window/SpeechSynthesizerSeam.h"
@@ -44,7 +46,14 @@ int main(int argc, char **argv)
     SystemLogHandler::install();
     // The diagram views' web engine reads its process settings before the application exists.
     MermaidDiagrams::prepareProcess();
+    // Outlives everything below that may wait for a thread when it goes, the application
+    // object included.
+    QuitDeadline quitDeadline;
     QApplication application(argc, argv);
+    // However the loop ends (a quit, the last window closed), every long job is asked to
+    // stop before anything is saved or torn down, and from then on the quit is bounded.
+    quitDeadline.armWhenStopping(&application);
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &application, [] { ProcessStop::shared().request(); });
     // Plain Qt widgets in the design's colours, and labels that never read outside text as HTML.
     DSApplicationStyle::install();
     // Qt's own texts (network failures among them) in the application's language.
@@ -53,6 +62,7 @@ int main(int argc, char **argv)
     // Matches the installed desktop entry, so the desktop groups the window under it.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.corvane.Zavelo"));
     const TerminationSignalHandler termination;
+    QObject::connect(&termination, &TerminationSignalHandler::requested, &application, &ApplicationQuit::request);
 
     const DataRootChoice root = DataRootChoice::fromProcess();
     std::unique_ptr<ZaveloApp> zavelo;

@@ -8,6 +8,7 @@
 #include "Import/UnavailableNotesScriptRunner.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/ManualScheduler.h"
+#include "support/ProcessStopGuard.h"
 #include "support/TempRoot.h"
 
 #include <QDir>
@@ -122,6 +123,26 @@ TEST_F(GuardedImportActionsTest, ActionsRunOneAtATimeInTheOrderAsked)
     resultOf(undo);
     EXPECT_EQ(resultOf(sync), QStringLiteral("✅ 同步完成：新增 1 条。"));
     EXPECT_EQ(order, (QStringList{QStringLiteral("progress"), QStringLiteral("sync result"), QStringLiteral("undo")}));
+    EXPECT_FALSE(actions.isBusy());
+}
+
+// A quit ends a sync that waits between pages at once, without waiting out the pause.
+TEST_F(GuardedImportActionsTest, AQuitEndsASyncWaitingBetweenPages)
+{
+    const ProcessStopGuard quits;
+    TempRoot root;
+    server.answer(
+        200,
+        R"({"success": true, "data": {"has_more": true, "next_cursor": "p2", "notes": [{"note_id": "a", "content": "x", "created_at": "2024-03-01 08:00:00"}]}})");
+    GuardedImportActions actions(services(root.path()));
+    QStringList progress;
+    // The first page's report comes just before the pause between pages begins.
+    QFuture<std::optional<QString>> sync = actions.syncDedao([&](const QString &line) { progress.append(line); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !progress.isEmpty(); }, 30000));
+
+    ProcessStop::shared().request();
+    EXPECT_EQ(resultOf(sync), std::nullopt) << "a cancelled sync reports nothing";
+    EXPECT_EQ(server.requests().size(), 1);
     EXPECT_FALSE(actions.isBusy());
 }
 

@@ -9,6 +9,7 @@
 #include "TestRootFolder.h"
 #include "support/FakeSecretStore.h"
 #include "support/PrivateUserDefaults.h"
+#include "support/ProcessStopGuard.h"
 #include "support/QtTestPrinters.h"
 #include "support/TempRoot.h"
 
@@ -245,6 +246,24 @@ TEST_F(ZaveloAppTest, QuittingDuringTheStartupMaintenanceWaitsForItsBackgroundWo
     app.reset();
     const qsizetype restored = DayStore(DiskPaths(temporary.path())).listMemos(QDate(2024, 5, 1)).size();
     EXPECT_LT(restored, 200) << "the cancellation stopped the maintenance";
+}
+
+// A quit stops the start-up run at once, before anything is torn down: its job sees the
+// stop at its next step.
+TEST_F(ZaveloAppTest, AQuitCancelsTheStartupRunAndStopsItsBackgroundWork)
+{
+    const ProcessStopGuard quits;
+    for (int i = 0; i < 200; ++i)
+        temporary.write(QStringLiteral("2024-05-01/rec-%1.m4a").arg(i, 3, 10, QLatin1Char('0')), QByteArray("m4a"));
+    UserDefaults::standard()->setValue(StartupMaintenance::didCleanColorSpansKey, true);
+    ZaveloApp app(DiskPaths(temporary.path()), false, &userSecrets);
+    app.startMaintenance(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return temporary.exists(QStringLiteral("2024-05-01/002.md")); }, 60000));
+
+    ProcessStop::shared().request();
+    EXPECT_EQ(app.startup().state(), StartupCoordinator::State::cancelled);
+    StartupCoordinator::waitForBackgroundWork();
+    EXPECT_LT(DayStore(DiskPaths(temporary.path())).listMemos(QDate(2024, 5, 1)).size(), 200);
 }
 
 // The quit of the real application leaves the index and the timelines to the process's

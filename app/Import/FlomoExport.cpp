@@ -15,35 +15,60 @@ FlomoExport::FlomoExport(QString path, QString page, std::shared_ptr<const ZipAr
 {
 }
 
-FlomoExport FlomoExport::open(const QString &path)
+FlomoExport FlomoExport::open(const QString &path, const MediaReadBudget::Limits &limits)
 {
     if (PathKit::pathExtension(path).toLower() != QLatin1String("zip"))
         return FlomoExport(path, FileKit::readUtf8(path), nullptr);
     auto archive = std::make_shared<const ZipArchive>(path);
     if (archive->size() < 5)
         throw FlomoImportError::zipTooSmall();
-    QString page = pageOfArchive(*archive);
+    QString page = pageOfArchive(*archive, limits.perFile);
     return FlomoExport(path, std::move(page), std::move(archive));
 }
 
-QString FlomoExport::pageOfArchive(const ZipArchive &archive)
+QString FlomoExport::pageOfArchive(const ZipArchive &archive, qint64 limit)
 {
-    // The page is read whole like any entry, under the same size limit as a media file.
-    const qint64 limit = MediaReadBudget::Limits{}.perFile;
+    const auto isPageName = [](const QString &name) {
+        const QString lower = name.toLower();
+        return lower.endsWith(QLatin1String(".html")) || lower.endsWith(QLatin1String(".htm"));
+    };
+    std::optional<FlomoImportError> firstProblem;
+    const auto problem = [&firstProblem](FlomoImportError error) {
+        if (!firstProblem)
+            firstProblem = std::move(error);
+    };
     for (const ZipArchive::Entry &entry : archive.entries()) {
-        const QString lower = entry.name.toLower();
-        if (entry.isFolder() || !(lower.endsWith(QLatin1String(".html")) || lower.endsWith(QLatin1String(".htm"))))
+        if (entry.isFolder())
             continue;
-        if (entry.uncompressedSize > limit)
+        if (!isPageName(entry.name)) {
+            if (!entry.undecodedName.isEmpty() && isPageName(QString::fromLatin1(entry.undecodedName)))
+                problem(FlomoImportError::pageNameNotUtf8());
             continue;
+        }
+        if (entry.uncompressedSize > limit) {
+            problem(FlomoImportError::pageTooLarge(limit));
+            continue;
+        }
         const std::optional<QByteArray> bytes = archive.contents(entry);
-        if (!bytes)
+        if (!bytes) {
+            if (entry.isEncrypted())
+                problem(FlomoImportError::pageEncrypted());
+            else if (!ZipArchive::isReadableMethod(entry.method))
+                problem(FlomoImportError::pageCompressionUnsupported());
+            else
+                problem(FlomoImportError::pageDamaged());
             continue;
+        }
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         QString page = decoder.decode(*bytes);
         if (!decoder.hasError())
             return page;
+        problem(FlomoImportError::pageNotUtf8());
     }
+    if (firstProblem)
+        throw *firstProblem;
+    if (archive.isDamaged())
+        throw FlomoImportError::zipDamaged();
     throw FlomoImportError::noPageInZip();
 }
 

@@ -13,9 +13,12 @@ class ZipArchive;
 // its media, or the page file itself with its media beside it.
 class FlomoExport {
 public:
-    // Reads the page. Throws FlomoImportError ("ZIP 文件过小", "ZIP 中没有找到 HTML 文件")
-    // or the file error of an unreadable file or a page that is not UTF-8.
-    static FlomoExport open(const QString &path);
+    // Reads the page; an archive's page is read whole only up to the per-file limit.
+    // Throws FlomoImportError ("ZIP 文件过小", "ZIP 中没有找到 HTML 文件", or what kept a
+    // page entry from being read: a damaged archive or entry, a name or text that is not
+    // UTF-8, encryption, another compression method, the size) or the file error of an
+    // unreadable file or a page that is not UTF-8.
+    static FlomoExport open(const QString &path, const MediaReadBudget::Limits &limits = {});
 
     const QString &path() const { return m_path; }
     const QString &page() const { return m_page; }
@@ -27,8 +30,9 @@ public:
 private:
     FlomoExport(QString path, QString page, std::shared_ptr<const ZipArchive> archive);
 
-    // The first entry, in archive order, that is an HTML page readable as UTF-8.
-    static QString pageOfArchive(const ZipArchive &archive);
+    // The first entry, in archive order, that is an HTML page readable as UTF-8; when there
+    // is none, the error of the first page entry that could not be read.
+    static QString pageOfArchive(const ZipArchive &archive, qint64 limit);
 
     QString m_path;
     QString m_page;

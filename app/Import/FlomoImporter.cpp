@@ -3,6 +3,8 @@
 #include "Core/Extensions/Logger.h"
 #include "Core/Extensions/TextKit.h"
 #include "Core/Storage/AttachmentStorage.h"
+#include "Core/Storage/Backup/CancellationError.h"
+#include "Core/Storage/FileTypeDetector.h"
 #include "Import/FlomoExport.h"
 #include "Import/FlomoImportError.h"
 #include "Import/FlomoMediaRef.h"
@@ -10,6 +12,7 @@
 #include "Import/FlomoPageParser.h"
 
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <algorithm>
 
 namespace {
@@ -23,9 +26,15 @@ QStringList flomoAllReferences(const QList<FlomoImportedMemo> &memos)
 }
 } // namespace
 
-FlomoImporter::FlomoImporter(DiskPaths paths, StorageClock clock, MediaReadBudget::Limits limits)
-    : m_paths(paths), m_clock(clock), m_limits(limits), m_dayStore(std::move(paths), std::move(clock))
+FlomoImporter::FlomoImporter(DiskPaths paths, StorageClock clock, MediaReadBudget::Limits limits, FreeSpace freeSpace)
+    : m_paths(paths), m_clock(clock), m_limits(limits), m_freeSpace(std::move(freeSpace)),
+      m_dayStore(std::move(paths), std::move(clock))
 {
+}
+
+qint64 FlomoImporter::freeSpaceOf(const QString &folder)
+{
+    return QStorageInfo(folder).bytesAvailable();
 }
 
 QString FlomoImporter::bodyKey(const QString &body)
@@ -58,7 +67,7 @@ QHash<QString, Memo> FlomoImporter::storedByBody(const QDate &day) const
 
 ImportPreviewSummary FlomoImporter::previewFromPath(const QString &path) const
 {
-    const FlomoExport source = FlomoExport::open(path);
+    const FlomoExport source = FlomoExport::open(path, m_limits);
     const QList<FlomoImportedMemo> memos = readMemos(source);
 
     ImportPreviewSummary summary;
@@ -68,6 +77,7 @@ ImportPreviewSummary FlomoImporter::previewFromPath(const QString &path) const
     QList<QDateTime> newDates;
     QSet<QDate> newDays;
     for (const FlomoImportedMemo &memo : memos) {
+        CancellationError::throwIfRequested();
         const QDate day = memo.date.date();
         if (!stored.contains(day))
             stored.insert(day, storedByBody(day));
@@ -90,18 +100,19 @@ ImportPreviewSummary FlomoImporter::previewFromPath(const QString &path) const
     MediaReadBudget budget(m_limits);
     const std::unique_ptr<FlomoMediaSource> media = source.media(references, budget);
     for (const QString &reference : references) {
+        CancellationError::throwIfRequested();
         const FlomoMediaRef::Kind kind = FlomoMediaRef::kind(reference);
         summary.imageCount += kind == FlomoMediaRef::Kind::image ? 1 : 0;
         summary.audioCount += kind == FlomoMediaRef::Kind::audio ? 1 : 0;
-        // Read one at a time and let go: only a file that comes out whole counts as there.
-        summary.missingAttachments += media->load(reference) ? 0 : 1;
+        // Read in pieces and let go: only a file that comes out whole counts as there.
+        summary.missingAttachments += media->isWhole(reference) ? 0 : 1;
     }
     return summary;
 }
 
 FlomoImporter::Result FlomoImporter::importFromPath(const QString &path) const
 {
-    const FlomoExport source = FlomoExport::open(path);
+    const FlomoExport source = FlomoExport::open(path, m_limits);
     const QList<FlomoImportedMemo> memos = readMemos(source);
     MediaReadBudget budget(m_limits);
     const std::unique_ptr<FlomoMediaSource> media = source.media(flomoAllReferences(memos), budget);
@@ -112,6 +123,8 @@ FlomoImporter::Result FlomoImporter::importFromPath(const QString &path) const
     QSet<QString> missing;
     QHash<QDate, QHash<QString, Memo>> stored;
     for (const FlomoImportedMemo &memo : memos) {
+        // Between two memos: each one is written whole with its media, or not at all.
+        CancellationError::throwIfRequested();
         const QDate day = memo.date.date();
         if (!stored.contains(day))
             stored.insert(day, storedByBody(day));
@@ -143,20 +156,61 @@ FlomoImporter::Result FlomoImporter::importFromPath(const QString &path) const
 QStringList FlomoImporter::saveMedia(const QStringList &references, FlomoMediaSource &media, const QDate &day,
                                      QSet<QString> &missing) const
 {
+    const QString folder = m_paths.attachmentDir(day);
     QStringList names;
-    for (const QString &reference : references) {
-        const std::optional<QByteArray> bytes = media.load(reference);
-        if (!bytes) {
-            missing.insert(reference);
-            continue;
+    try {
+        for (const QString &reference : references) {
+            const std::optional<qint64> size = media.size(reference);
+            std::optional<QString> name;
+            bool whole = false;
+            if (size) {
+                if (const std::optional<QByteArray> bytes = media.load(reference)) {
+                    whole = true;
+                    name = AttachmentStorage::save(*bytes, FlomoMediaRef::storedExtension(reference, *bytes), folder);
+                } else {
+                    // Too large for the budget, or damaged: copied in pieces it either comes
+                    // out whole or counts as missing.
+                    name = copyInPieces(reference, *size, media, folder, whole);
+                }
+            }
+            if (!whole) {
+                missing.insert(reference);
+                continue;
+            }
+            if (!name) {
+                qCCritical(Logger::importer).noquote()
+                    << Logger::withPrivate(u"FlomoImporter: 保存附件失败 %1", reference);
+                continue;
+            }
+            names.append(*name);
         }
-        const std::optional<QString> name = AttachmentStorage::save(
-            *bytes, FlomoMediaRef::storedExtension(reference, *bytes), m_paths.attachmentDir(day));
-        if (!name) {
-            qCCritical(Logger::importer).noquote() << Logger::withPrivate(u"FlomoImporter: 保存附件失败 %1", reference);
-            continue;
-        }
-        names.append(*name);
+    } catch (const CancellationError &) {
+        FlomoMemoWriter(m_dayStore).discard(day, names);
+        throw;
     }
     return names;
+}
+
+std::optional<QString> FlomoImporter::copyInPieces(const QString &reference, qint64 size, FlomoMediaSource &media,
+                                                   const QString &folder, bool &whole) const
+{
+    whole = true;
+    if (m_freeSpace(m_paths.rootPath()) - spareDiskBytes < size) {
+        qCCritical(Logger::importer).noquote()
+            << Logger::withPrivate(u"FlomoImporter: 磁盘空间不足，无法保存附件 %1", reference);
+        return std::nullopt;
+    }
+    const std::optional<QString> extension =
+        FlomoMediaRef::storedExtension(reference, media.head(reference, FileTypeDetector::signatureLength));
+    return AttachmentStorage::saveStreamed(
+        [&](const FileKit::Append &append) {
+            whole = media.stream(reference, [&](QByteArrayView piece) {
+                // A long copy is one item: a quit stops it, and the part written goes.
+                CancellationError::throwIfRequested();
+                append(piece);
+                return true;
+            });
+            return whole;
+        },
+        extension, folder);
 }

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <functional>
 
 class FlomoExport;
 class FlomoMediaSource;
@@ -19,6 +20,12 @@ class FlomoMediaSource;
 // A memo whose trimmed body is already stored on its day is skipped, except that a stored
 // twin without attachments gets the export's media. Every change is one job of the root's
 // write queue. Blocking: call it off the main thread.
+//
+// Media the read budget admits are read whole; larger ones (a video) are copied to their
+// place in pieces, when the disk keeps room for them. Both operations stop when the
+// process quits (CancellationError): the preview at once, the import between two memos or
+// inside a media file being copied, never leaving a memo without the media it was written
+// with or a file no memo lists.
 class FlomoImporter {
 public:
     struct Result {
@@ -33,13 +40,22 @@ public:
         bool operator==(const Result &) const = default;
     };
 
-    explicit FlomoImporter(DiskPaths paths, StorageClock clock = systemClock(), MediaReadBudget::Limits limits = {});
+    // The bytes free on the disk that holds a folder.
+    using FreeSpace = std::function<qint64(const QString &folder)>;
+    // What a media file copied in pieces must leave free on the disk: room for the memos
+    // and drafts written after it.
+    static constexpr qint64 spareDiskBytes = qint64(64) << 20;
 
-    // Writes nothing. Throws FlomoImportError or a file error.
+    explicit FlomoImporter(DiskPaths paths, StorageClock clock = systemClock(), MediaReadBudget::Limits limits = {},
+                           FreeSpace freeSpace = &FlomoImporter::freeSpaceOf);
+
+    // Writes nothing. Throws FlomoImportError, a file error or CancellationError.
     ImportPreviewSummary previewFromPath(const QString &path) const;
-    // Throws FlomoImportError, a file error or the write error that stopped it; what was
-    // written before stays.
+    // Throws FlomoImportError, a file error, the write error that stopped it or
+    // CancellationError; what was written before stays.
     Result importFromPath(const QString &path) const;
+
+    static qint64 freeSpaceOf(const QString &folder);
 
 private:
     // The trimmed body in NFC: bodies compare under canonical equivalence.
@@ -48,12 +64,17 @@ private:
     // The day's stored memos by body key; the higher number wins a shared key.
     QHash<QString, Memo> storedByBody(const QDate &day) const;
     // Saves each reference's file as an attachment of the day, in order; a reference
-    // without a file joins `missing`.
+    // without a file joins `missing`. A quit in the middle removes what it saved.
     QStringList saveMedia(const QStringList &references, FlomoMediaSource &media, const QDate &day,
                           QSet<QString> &missing) const;
+    // Copies a file too large to read whole, in pieces; `whole` tells whether the export
+    // held it whole. Nothing when it is not stored.
+    std::optional<QString> copyInPieces(const QString &reference, qint64 size, FlomoMediaSource &media,
+                                        const QString &folder, bool &whole) const;
 
     DiskPaths m_paths;
     StorageClock m_clock;
     MediaReadBudget::Limits m_limits;
+    FreeSpace m_freeSpace;
     mutable DayStore m_dayStore;
 };

@@ -24,9 +24,11 @@ public:
     // Throws any other failure of the write.
     std::optional<Memo> completeTwin(const Memo &listed, const QDate &day, const QStringList &attachments) const;
 
-private:
-    // Removes saved attachment files inside the root's write queue; a failure leaves them.
+    // Removes attachment files saved for a write that will not happen, inside the root's
+    // write queue; a failure leaves them.
     void discard(const QDate &day, const QStringList &attachments) const;
+
+private:
 
     DayStore &m_dayStore;
 };

@@ -11,15 +11,15 @@ bool MediaReadBudget::admit(qint64 size)
     if (size > m_limits.perFile) {
         if (!m_loggedFileLimit) {
             m_loggedFileLimit = true;
-            qCCritical(Logger::importer).noquote()
-                << QStringLiteral("导入的媒体文件超过 %1 字节，按缺失处理").arg(m_limits.perFile);
+            qCInfo(Logger::importer).noquote()
+                << QStringLiteral("导入的媒体文件超过 %1 字节，改为分段复制").arg(m_limits.perFile);
         }
         return false;
     }
     if (size > m_limits.perRun - m_spent) {
         m_exhausted = true;
-        qCCritical(Logger::importer).noquote()
-            << QStringLiteral("导入的媒体总量超过 %1 字节，其余媒体按缺失处理").arg(m_limits.perRun);
+        qCInfo(Logger::importer).noquote()
+            << QStringLiteral("导入的媒体总量超过 %1 字节，其余媒体改为分段复制").arg(m_limits.perRun);
         return false;
     }
     m_spent += size;

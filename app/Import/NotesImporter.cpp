@@ -2,6 +2,7 @@
 
 #include "Core/Extensions/DateFormatters.h"
 #include "Core/Extensions/TextKit.h"
+#include "Core/Storage/Backup/CancellationError.h"
 #include "Import/ImportTags.h"
 #include "Import/NotesImportError.h"
 #include "Import/NotesScriptRunner.h"
@@ -37,6 +38,7 @@ QSet<QString> NotesImporter::existingKeys() const
 {
     QSet<QString> keys;
     for (const QDate &day : m_dayStore.listAllDates()) {
+        CancellationError::throwIfRequested();
         try {
             for (const Memo &memo : m_dayStore.listMemos(day)) {
                 if (memo.tags.contains(ImportTags::notes))
@@ -116,6 +118,7 @@ NotesImporter::Result NotesImporter::importAll(const Progress &onProgress) const
     const QSet<QString> keys = existingKeys();
     Result result;
     for (qsizetype i = 0; i < notes.size(); ++i) {
+        CancellationError::throwIfRequested();
         const NotesNote &note = notes[i];
         const qsizetype position = i + 1;
         if (note.body.isEmpty()) {
@@ -151,6 +154,7 @@ int NotesImporter::deleteAllImportedNotes() const
 {
     int deleted = 0;
     for (const QDate &day : m_dayStore.listAllDates()) {
+        CancellationError::throwIfRequested();
         QList<Memo> memos;
         try {
             memos = m_dayStore.listMemos(day);
@@ -160,6 +164,7 @@ int NotesImporter::deleteAllImportedNotes() const
         for (const Memo &memo : std::as_const(memos)) {
             if (!memo.tags.contains(ImportTags::notes))
                 continue;
+            CancellationError::throwIfRequested();
             try {
                 m_dayStore.deleteMemo(day, memo);
                 ++deleted;

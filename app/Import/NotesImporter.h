@@ -17,7 +17,8 @@ class NotesScriptRunner;
 // memos, through a NotesScriptRunner. A note whose trimmed text equals that of a memo an
 // earlier Notes import wrote is skipped. Every memo of one run carries the run's batch
 // tag, which the undo of the latest import looks for. Blocking: call it off the main
-// thread.
+// thread. The import, the preview's scan and the deletion stop between two memos when the
+// process quits (CancellationError); what they wrote or deleted before stays.
 class NotesImporter {
 public:
     struct Result {

@@ -1,12 +1,12 @@
 #include "Import/PageFolderMediaSource.h"
 
 #include "Core/PatternKit.h"
-#include "Core/Storage/UniqueFd.h"
 #include "Import/FlomoMediaRef.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,19 +25,22 @@ bool pageFolderComponentIsPlain(const QString &component)
         && !component.contains(QChar(u'\0'));
 }
 
-std::optional<QByteArray> pageFolderReadAll(int fd, qint64 size)
+// Reads `size` bytes from the open file in pieces of at most `piece`, handing each to
+// `take`; false when the file ends early, fails or the taker stops.
+bool pageFolderRead(int fd, qint64 size, qint64 piece, const FlomoMediaSource::Take &take)
 {
-    QByteArray bytes(size, Qt::Uninitialized);
-    qint64 done = 0;
-    while (done < size) {
-        const ssize_t got = ::read(fd, bytes.data() + done, size_t(size - done));
+    QByteArray buffer(std::min(size, std::max<qint64>(piece, 1)), Qt::Uninitialized);
+    for (qint64 done = 0; done < size;) {
+        const ssize_t got = ::read(fd, buffer.data(), size_t(std::min<qint64>(size - done, buffer.size())));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            return std::nullopt;
+            return false;
         done += got;
+        if (!take(QByteArrayView(buffer.constData(), got)))
+            return false;
     }
-    return bytes;
+    return true;
 }
 } // namespace
 
@@ -46,7 +49,7 @@ PageFolderMediaSource::PageFolderMediaSource(QString folder, MediaReadBudget &bu
 {
 }
 
-std::optional<QByteArray> PageFolderMediaSource::load(const QString &reference)
+std::optional<PageFolderMediaSource::OpenFile> PageFolderMediaSource::open(const QString &reference) const
 {
     const QString path = FlomoMediaRef::normalized(reference);
     if (path.isEmpty() || pageFolderHasScheme(path))
@@ -66,12 +69,36 @@ std::optional<QByteArray> PageFolderMediaSource::load(const QString &reference)
     if (!directory->isValid())
         return std::nullopt;
     // Non-blocking, so that a named pipe planted in the export cannot hold the import.
-    const UniqueFd file(::openat(directory->get(), QFile::encodeName(components.last()).constData(),
-                                 O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    auto file = std::make_unique<UniqueFd>(::openat(directory->get(), QFile::encodeName(components.last()).constData(),
+                                                    O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     struct stat status {};
-    if (!file.isValid() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (!file->isValid() || ::fstat(file->get(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
-    if (!m_budget.admit(status.st_size))
+    return OpenFile{std::move(file), status.st_size};
+}
+
+std::optional<qint64> PageFolderMediaSource::size(const QString &reference)
+{
+    const std::optional<OpenFile> file = open(reference);
+    return file ? std::optional<qint64>(file->size) : std::nullopt;
+}
+
+std::optional<QByteArray> PageFolderMediaSource::load(const QString &reference)
+{
+    const std::optional<OpenFile> file = open(reference);
+    if (!file || !m_budget.admit(file->size))
         return std::nullopt;
-    return pageFolderReadAll(file.get(), status.st_size);
+    QByteArray bytes;
+    bytes.reserve(file->size);
+    const bool whole = pageFolderRead(file->fd->get(), file->size, m_budget.limits().piece, [&](QByteArrayView piece) {
+        bytes.append(piece);
+        return true;
+    });
+    return whole ? std::optional<QByteArray>(bytes) : std::nullopt;
+}
+
+bool PageFolderMediaSource::stream(const QString &reference, const Take &take)
+{
+    const std::optional<OpenFile> file = open(reference);
+    return file && pageFolderRead(file->fd->get(), file->size, m_budget.limits().piece, take);
 }

@@ -24,27 +24,24 @@ constexpr qint64 zipEndRecordSize = 22;
 constexpr quint16 zipSizesFollowFlag = 0x0008;
 constexpr quint16 zipStored = 0;
 constexpr quint16 zipDeflated = 8;
-// zlib counts in 32-bit units; larger spans are fed in pieces.
+// zlib counts in 32-bit units: no piece is larger.
 constexpr qint64 zipZlibChunk = 1 << 30;
 // Compressed data is read from the file in pieces of this size.
 constexpr qint64 zipReadPiece = 1 << 20;
+
+// What may follow the last entry of an archive that is whole: the central directory, its
+// end record, their ZIP64 forms or the digital signature.
+bool zipIsTrailingRecord(quint32 signature)
+{
+    return signature == zipCentralSignature || signature == zipEndSignature || signature == 0x06064B50
+        || signature == 0x07064B50 || signature == 0x05054B50;
+}
 
 QString zipEntryName(const QByteArray &bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString name = decoder.decode(bytes);
     return decoder.hasError() ? QString() : name;
-}
-
-quint32 zipChecksum(const uchar *bytes, qint64 length)
-{
-    uLong crc = crc32(0L, Z_NULL, 0);
-    for (qint64 done = 0; done < length;) {
-        const qint64 piece = std::min(length - done, zipZlibChunk);
-        crc = crc32(crc, bytes + done, uInt(piece));
-        done += piece;
-    }
-    return quint32(crc);
 }
 
 quint16 zipU16(const QByteArray &bytes, qint64 at)
@@ -129,10 +126,18 @@ void ZipArchive::walk()
 {
     std::optional<QHash<qint64, CentralRecord>> central;
     qint64 offset = 0;
-    for (int examined = 0; examined < maxHeaders && offset + zipLocalHeaderSize <= m_size; ++examined) {
-        const QByteArray header = read(offset, zipLocalHeaderSize);
-        if (zipU32(header, 0) != zipLocalSignature)
+    for (int examined = 0; examined < maxHeaders; ++examined) {
+        if (offset + zipLocalHeaderSize > m_size) {
+            // The end, or a last record shorter than a header (the end record is).
+            m_damaged = offset < m_size && !(offset + 4 <= m_size && zipIsTrailingRecord(u32(offset)));
             return;
+        }
+        const QByteArray header = read(offset, zipLocalHeaderSize);
+        if (zipU32(header, 0) != zipLocalSignature) {
+            m_damaged = !zipIsTrailingRecord(zipU32(header, 0));
+            return;
+        }
+        m_damaged = true; // until the entry proves whole
         const qint64 nameLength = zipU16(header, 26);
         const qint64 extraLength = zipU16(header, 28);
         if (offset + zipLocalHeaderSize + nameLength > m_size)
@@ -143,7 +148,10 @@ void ZipArchive::walk()
         entry.crc32 = zipU32(header, 14);
         entry.compressedSize = zipU32(header, 18);
         entry.uncompressedSize = zipU32(header, 22);
-        entry.name = zipEntryName(read(offset + zipLocalHeaderSize, nameLength));
+        const QByteArray storedName = read(offset + zipLocalHeaderSize, nameLength);
+        entry.name = zipEntryName(storedName);
+        if (entry.name.isEmpty())
+            entry.undecodedName = storedName;
         entry.dataStart = offset + zipLocalHeaderSize + nameLength + extraLength;
         if (entry.flags & zipSizesFollowFlag) {
             if (!central)
@@ -153,6 +161,7 @@ void ZipArchive::walk()
         }
         if (entry.dataStart + entry.compressedSize > m_size)
             return;
+        m_damaged = false;
         m_entries.append(entry);
         offset = entry.dataStart + entry.compressedSize;
         if (entry.flags & zipSizesFollowFlag) {
@@ -254,62 +263,77 @@ std::optional<qint64> ZipArchive::deflateStreamLength(qint64 start) const
 
 std::optional<QByteArray> ZipArchive::contents(const Entry &entry) const
 {
-    std::optional<QByteArray> bytes;
-    if (entry.method == zipStored && entry.compressedSize == entry.uncompressedSize)
-        bytes = read(entry.dataStart, entry.compressedSize);
-    else if (entry.method == zipDeflated)
-        bytes = inflate(entry);
-    if (!bytes || bytes->size() != entry.uncompressedSize
-        || zipChecksum(reinterpret_cast<const uchar *>(bytes->constData()), bytes->size()) != entry.crc32)
+    // Grows as the data delivers, never past the declared size: a header that claims
+    // gigabytes costs nothing until the bytes are there.
+    QByteArray bytes;
+    const bool whole = stream(entry, zipReadPiece, [&](QByteArrayView piece) {
+        if (bytes.capacity() - bytes.size() < piece.size())
+            bytes.reserve(std::min<qint64>(std::max<qint64>(bytes.capacity() * 2, bytes.size() + piece.size()),
+                                           entry.uncompressedSize));
+        bytes.append(piece);
+        return true;
+    });
+    if (!whole)
         return std::nullopt;
     return bytes;
 }
 
-std::optional<QByteArray> ZipArchive::inflate(const Entry &entry) const
+bool ZipArchive::stream(const Entry &entry, qint64 pieceSize, const Take &take) const
 {
-    if (entry.compressedSize == 0)
-        return std::nullopt;
+    pieceSize = std::clamp<qint64>(pieceSize, 1, zipZlibChunk);
+    uLong crc = crc32(0L, Z_NULL, 0);
+    qint64 produced = 0;
+    // Takes one piece of output; false once the content runs past its declared size or the
+    // taker has had enough.
+    const auto deliver = [&](const char *data, qint64 length) {
+        if (length == 0)
+            return true;
+        produced += length;
+        if (produced > entry.uncompressedSize)
+            return false;
+        crc = crc32(crc, reinterpret_cast<const Bytef *>(data), uInt(length));
+        return take(QByteArrayView(data, length));
+    };
+    const auto isWhole = [&] { return produced == entry.uncompressedSize && quint32(crc) == entry.crc32; };
+
+    if (entry.method == zipStored) {
+        if (entry.compressedSize != entry.uncompressedSize)
+            return false;
+        for (qint64 done = 0; done < entry.compressedSize;) {
+            const qint64 length = std::min(entry.compressedSize - done, pieceSize);
+            const QByteArray piece = read(entry.dataStart + done, length);
+            if (!deliver(piece.constData(), length))
+                return false;
+            done += length;
+        }
+        return isWhole();
+    }
+    if (entry.method != zipDeflated || entry.compressedSize == 0)
+        return false;
     ZipInflater inflater;
     if (!inflater.ready())
-        return std::nullopt;
-    z_stream &stream = inflater.stream();
-    // The buffer grows as output arrives, never past the declared size: a header that
-    // claims gigabytes costs nothing until the data delivers them.
-    QByteArray output(std::min<qint64>(entry.uncompressedSize, 1 << 20), Qt::Uninitialized);
+        return false;
+    z_stream &zlib = inflater.stream();
     QByteArray input;
-    qint64 produced = 0;
+    QByteArray output(pieceSize, Qt::Uninitialized);
     qint64 fed = 0;
     while (true) {
-        if (stream.avail_in == 0 && fed < entry.compressedSize) {
-            const qint64 piece = std::min(entry.compressedSize - fed, zipReadPiece);
-            input = read(entry.dataStart + fed, piece);
-            stream.next_in = reinterpret_cast<Bytef *>(input.data());
-            stream.avail_in = uInt(piece);
-            fed += piece;
+        if (zlib.avail_in == 0 && fed < entry.compressedSize) {
+            const qint64 length = std::min(entry.compressedSize - fed, pieceSize);
+            input = read(entry.dataStart + fed, length);
+            zlib.next_in = reinterpret_cast<Bytef *>(input.data());
+            zlib.avail_in = uInt(length);
+            fed += length;
         }
-        if (produced == output.size()) {
-            if (output.size() >= entry.uncompressedSize) {
-                // Full: only the stream's end may follow. One spare byte tells.
-                char spare = 0;
-                stream.next_out = reinterpret_cast<Bytef *>(&spare);
-                stream.avail_out = 1;
-                const int status = ::inflate(&stream, Z_NO_FLUSH);
-                if (status == Z_STREAM_END && stream.avail_out == 1)
-                    return output;
-                return std::nullopt;
-            }
-            output.resize(std::min<qint64>(entry.uncompressedSize, output.size() * 2));
-        }
-        const qint64 room = std::min(output.size() - produced, zipZlibChunk);
-        stream.next_out = reinterpret_cast<Bytef *>(output.data() + produced);
-        stream.avail_out = uInt(room);
-        const int status = ::inflate(&stream, Z_NO_FLUSH);
-        produced += room - stream.avail_out;
-        if (status == Z_STREAM_END) {
-            output.truncate(produced);
-            return output;
-        }
-        if (status != Z_OK)
-            return std::nullopt;
+        zlib.next_out = reinterpret_cast<Bytef *>(output.data());
+        zlib.avail_out = uInt(pieceSize);
+        const int status = ::inflate(&zlib, Z_NO_FLUSH);
+        // Z_BUF_ERROR here means the data ended before the stream did.
+        if (status != Z_OK && status != Z_STREAM_END)
+            return false;
+        if (!deliver(output.constData(), pieceSize - qint64(zlib.avail_out)))
+            return false;
+        if (status == Z_STREAM_END)
+            return isWhole();
     }
 }

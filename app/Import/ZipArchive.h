@@ -3,10 +3,12 @@
 #include "Core/Storage/UniqueFd.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <ctime>
+#include <functional>
 #include <optional>
 
 // A ZIP archive read through its open file, piece by piece (never mapped: another program
@@ -22,6 +24,7 @@ class ZipArchive {
 public:
     struct Entry {
         QString name; // empty when the stored name is not UTF-8
+        QByteArray undecodedName; // the stored name when it is not UTF-8, else empty
         quint16 method = 0;
         quint16 flags = 0;
         quint32 crc32 = 0;
@@ -30,7 +33,11 @@ public:
         qint64 dataStart = 0;
 
         bool isFolder() const { return name.endsWith(QLatin1Char('/')); }
+        bool isEncrypted() const { return flags & 0x0001; }
     };
+
+    // Stored and raw DEFLATE: the methods contents() reads.
+    static bool isReadableMethod(quint16 method) { return method == 0 || method == 8; }
 
     static constexpr int maxHeaders = 10000;
 
@@ -44,12 +51,25 @@ public:
     qint64 size() const { return m_size; }
     // The entries whose data lies within the archive, in archive order.
     const QList<Entry> &entries() const { return m_entries; }
+    // Whether the walk stopped at something that is no ZIP record (bytes in front of the
+    // first entry, a cut or garbled header, data running past the end) rather than at the
+    // central directory or the file's end: entries behind that point are unknown.
+    bool isDamaged() const { return m_damaged; }
 
     // The entry's bytes (stored, or inflated from raw DEFLATE) when they come out whole:
     // inflation reaches the stream's end, and length and CRC-32 match the entry's.
     // Nothing for any other method or damaged data. Throws FlomoImportError when the file
     // changed since it was opened, FileError when it cannot be read.
     std::optional<QByteArray> contents(const Entry &entry) const;
+
+    // Takes one piece of an entry's bytes; false when it wants no more.
+    using Take = std::function<bool(QByteArrayView piece)>;
+    // The entry's bytes handed to `take` in order, in pieces of at most `pieceSize` bytes,
+    // with no more than that read from the file at a time: memory stays bounded whatever
+    // the entry's size. True when they came out whole, as contents() judges it; false for
+    // damage (already handed-out pieces included), another method, or a taker that
+    // stopped. Throws as contents() does, and passes on what `take` throws.
+    bool stream(const Entry &entry, qint64 pieceSize, const Take &take) const;
 
 private:
     struct CentralRecord {
@@ -64,7 +84,6 @@ private:
     // finding the end of its deflate stream and reading the descriptor behind it.
     bool completeFromDescriptor(Entry &entry, const QHash<qint64, CentralRecord> &central, qint64 headerOffset) const;
     std::optional<qint64> deflateStreamLength(qint64 start) const;
-    std::optional<QByteArray> inflate(const Entry &entry) const;
 
     // `length` bytes from `offset`, all of them; throws when the file changed or ends early.
     QByteArray read(qint64 offset, qint64 length) const;
@@ -75,4 +94,5 @@ private:
     qint64 m_size = 0;
     timespec m_modified{};
     QList<Entry> m_entries;
+    bool m_damaged = false;
 };

@@ -19,13 +19,28 @@ ZipMediaSource::ZipMediaSource(std::shared_ptr<const ZipArchive> archive, const 
     }
 }
 
-std::optional<QByteArray> ZipMediaSource::load(const QString &reference)
+const ZipArchive::Entry *ZipMediaSource::entryOf(const QString &reference) const
 {
     const auto found = m_entryOf.constFind(reference);
-    if (found == m_entryOf.constEnd())
+    return found == m_entryOf.constEnd() ? nullptr : &m_archive->entries().at(*found);
+}
+
+std::optional<qint64> ZipMediaSource::size(const QString &reference)
+{
+    const ZipArchive::Entry *entry = entryOf(reference);
+    return entry ? std::optional<qint64>(entry->uncompressedSize) : std::nullopt;
+}
+
+std::optional<QByteArray> ZipMediaSource::load(const QString &reference)
+{
+    const ZipArchive::Entry *entry = entryOf(reference);
+    if (!entry || !m_budget.admit(entry->uncompressedSize))
         return std::nullopt;
-    const ZipArchive::Entry &entry = m_archive->entries().at(*found);
-    if (!m_budget.admit(entry.uncompressedSize))
-        return std::nullopt;
-    return m_archive->contents(entry);
+    return m_archive->contents(*entry);
+}
+
+bool ZipMediaSource::stream(const QString &reference, const Take &take)
+{
+    const ZipArchive::Entry *entry = entryOf(reference);
+    return entry && m_archive->stream(*entry, m_budget.limits().piece, take);
 }

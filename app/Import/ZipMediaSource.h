@@ -15,9 +15,13 @@ class ZipMediaSource : public FlomoMediaSource {
 public:
     ZipMediaSource(std::shared_ptr<const ZipArchive> archive, const QStringList &references, MediaReadBudget &budget);
 
+    std::optional<qint64> size(const QString &reference) override;
     std::optional<QByteArray> load(const QString &reference) override;
+    bool stream(const QString &reference, const Take &take) override;
 
 private:
+    const ZipArchive::Entry *entryOf(const QString &reference) const;
+
     std::shared_ptr<const ZipArchive> m_archive;
     QHash<QString, qsizetype> m_entryOf;
     MediaReadBudget &m_budget;

@@ -1,5 +1,6 @@
 #include "Settings/DataHealthChecker.h"
 
+#include "Core/Concurrency/ProcessStop.h"
 #include "Core/Concurrency/WorkerPool.h"
 #include "Core/Extensions/DateFormatters.h"
 #include "Core/Markdown/MemoFrontmatterParser.h"
@@ -76,6 +77,11 @@ bool DataHealthChecker::isImage(const QString &fileName)
 bool DataHealthChecker::decodesAsImage(const QString &path)
 {
     return dataHealthIsRegularFile(path) && !ImageFileReader::read(path, probeImageSide).isNull();
+}
+
+bool DataHealthChecker::stopped() const
+{
+    return (m_stop && m_stop->load()) || ProcessStop::isRequested();
 }
 
 DataHealthChecker::DayScan DataHealthChecker::scanDay(const QDate &day) const

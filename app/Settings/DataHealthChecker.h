@@ -26,7 +26,7 @@ public:
     DataHealthChecker(DiskPaths paths, const BackupManager &backups,
                       std::function<QDateTime()> now = &QDateTime::currentDateTime);
 
-    // Stops early, with a partial report, once `stop` reads true.
+    // Stops early, with a partial report, once `stop` reads true or the process quits.
     void setStopFlag(const std::atomic_bool *stop) { m_stop = stop; }
 
     DataHealthReport check() const;
@@ -40,7 +40,7 @@ public:
 private:
     struct DayScan;
     DayScan scanDay(const QDate &day) const;
-    bool stopped() const { return m_stop && m_stop->load(); }
+    bool stopped() const;
 
     DiskPaths m_paths;
     const BackupManager &m_backups;

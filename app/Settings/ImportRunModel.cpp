@@ -40,6 +40,7 @@ void ImportRunModel::previewFlomo(const QString &path)
     if (m_importing || path.isEmpty())
         return;
     m_importing = true;
+    m_flomoProgress = QStringLiteral("预览中...");
     Q_EMIT stateChanged();
     runPreview(Source::flomo, path, [preview = m_services.previewFlomo, path] { return preview(path); });
 }
@@ -92,6 +93,7 @@ void ImportRunModel::startPendingImport()
     m_preview.reset();
     if (pending.source == Source::flomo) {
         m_importing = true;
+        m_flomoProgress = QStringLiteral("导入中...");
         Q_EMIT stateChanged();
         m_services.importFlomo(pending.path).then(this, [this](QFuture<QString> done) {
             deliver(m_importing, std::move(done), QStringLiteral("❌ 导入失败："));

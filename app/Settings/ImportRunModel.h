@@ -35,6 +35,8 @@ public:
 
     // A flomo preview or import runs.
     bool isImporting() const { return m_importing; }
+    // What the flomo row says while isImporting(): "预览中..." or "导入中...".
+    const QString &flomoProgressText() const { return m_flomoProgress; }
     // A Notes preview or import runs.
     bool isImportingNotes() const { return m_importingNotes; }
     bool isClearingNotes() const { return m_clearingNotes; }
@@ -87,6 +89,7 @@ private:
 
     Services m_services;
     bool m_importing = false;
+    QString m_flomoProgress;
     bool m_importingNotes = false;
     bool m_clearingNotes = false;
     QString m_notesProgress;

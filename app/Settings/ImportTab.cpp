@@ -157,7 +157,6 @@ QWidget *ImportTab::flomoPanel()
     const ImportTabBusyRow busy = importTabBusyRow(m_chooseFile, panel);
     m_flomoSpinner = busy.spinner;
     m_flomoProgress = busy.text;
-    m_flomoProgress->setText(QStringLiteral("预览中..."));
     connect(m_chooseFile, &QPushButton::clicked, this, [this] {
         QPointer<ImportTab> self(this);
         m_pickFile(this, [self](const QString &path) {
@@ -239,6 +238,7 @@ void ImportTab::showState()
     m_chooseFile->setEnabled(m_runs.canChooseFlomoFile());
     m_flomoSpinner->setVisible(m_runs.isImporting());
     m_flomoProgress->setVisible(m_runs.isImporting());
+    m_flomoProgress->setText(m_runs.flomoProgressText());
 
     m_notesFolder->setEnabled(m_runs.canEditNotesFolder());
     m_importNotes->setEnabled(m_runs.canImportNotes());

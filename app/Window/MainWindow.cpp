@@ -98,8 +98,9 @@ MainWindow::MainWindow(DiskPaths root, Services services, QWidget *parent)
 }
 
 // The window's background work (searches, disk checks, the index warm-up after a failed
-// restore) reads the application's services; it ends before the window, and with it the
-// application object, goes away.
+// restore, an import) reads the application's services; it ends before the window, and
+// with it the application object, goes away. By now the quit has asked every long job to
+// stop at its next item, and its deadline ends the process should one never return.
 MainWindow::~MainWindow()
 {
     Background::waitForDone();

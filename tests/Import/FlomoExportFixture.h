@@ -68,6 +68,10 @@ struct ZipEntryLayout {
     std::optional<quint32> recordedCrc{};
     std::optional<quint32> recordedSize{};
     qsizetype cutData = 0; // bytes dropped from the end of the data
+    // The name's stored bytes when they are not the name in UTF-8 (a local code page).
+    QByteArray storedName{};
+    quint16 extraFlags = 0; // bit 0: encrypted
+    std::optional<quint16> recordedMethod{};
 };
 
 class ZipBuilder {
@@ -97,10 +101,10 @@ public:
             data.chop(layout.cutData);
             const quint32 crc = layout.recordedCrc.value_or(crcOf(layout.content));
             const quint32 size = layout.recordedSize.value_or(quint32(layout.content.size()));
-            const QByteArray name = layout.name.toUtf8();
+            const QByteArray name = layout.storedName.isEmpty() ? layout.name.toUtf8() : layout.storedName;
             const quint32 offset = quint32(out.size() - m_prefix.size());
-            const quint16 flags = layout.streamed ? 0x0008 : 0;
-            const quint16 method = layout.deflated ? 8 : 0;
+            const quint16 flags = (layout.streamed ? 0x0008 : 0) | layout.extraFlags;
+            const quint16 method = layout.recordedMethod.value_or(layout.deflated ? 8 : 0);
             u32(out, 0x04034B50);
             u16(out, 20);
             u16(out, flags);

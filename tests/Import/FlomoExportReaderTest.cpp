@@ -8,6 +8,7 @@
 #include "support/StorageTestKit.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -29,30 +30,61 @@ protected:
         const FlomoExport source = FlomoExport::open(exportPath);
         return source.media({reference}, budget)->load(reference);
     }
-
-    QString openError(const QByteArray &archive)
-    {
-        folder.write(QStringLiteral("e.zip"), archive);
-        const std::optional<FlomoImportError> error =
-            StorageTestKit::caught<FlomoImportError>([&] { FlomoExport::open(folder.filePath("e.zip")); });
-        return error ? error->message() : QString();
-    }
 };
 
-TEST_F(FlomoExportReaderTest, ArchivesWithoutAUsablePageAreRefused)
+// An archive without a readable page says what kept the page from being read.
+TEST_F(FlomoExportReaderTest, ArchivesWithoutAUsablePageSayWhy)
 {
-    const QByteArray withPage = ZipBuilder().entry({"index.html", readerPage.toUtf8()}).bytes();
-    EXPECT_EQ(openError(QByteArray("PK\x03\x04", 4)), QStringLiteral("ZIP 文件过小"));
-    EXPECT_EQ(openError(QByteArray("PK\x03\x04\x00", 5)), QStringLiteral("ZIP 中没有找到 HTML 文件"));
-    EXPECT_EQ(openError("junk" + withPage), QStringLiteral("ZIP 中没有找到 HTML 文件")) << "bytes in front";
-    EXPECT_EQ(openError(ZipBuilder().entry({"index.html", readerPage.toUtf8(), true, false, 0xDEADBEEF}).bytes()),
-              QStringLiteral("ZIP 中没有找到 HTML 文件"))
-        << "a page whose checksum fails";
-    EXPECT_EQ(openError(ZipBuilder().entry({"index.html", QByteArray("\xff\xfe bad", 6), false}).bytes()),
-              QStringLiteral("ZIP 中没有找到 HTML 文件"))
-        << "a page that is not UTF-8";
-    folder.write(QStringLiteral("ok.zip"), withPage);
-    EXPECT_EQ(FlomoExport::open(folder.filePath("ok.zip")).page(), readerPage);
+    const QByteArray page = readerPage.toUtf8();
+    const QByteArray withPage = ZipBuilder().entry({"index.html", page}).bytes();
+    ZipEntryLayout gbkName{"", page};
+    gbkName.storedName = QByteArray("\xb5\xbc\xb3\xf6.html"); // "导出" in GBK
+    // Encrypted data reads as garbage: here, a checksum that fails.
+    ZipEntryLayout encrypted{"index.html", page, true, false, 0xDEADBEEF};
+    encrypted.extraFlags = 0x0001;
+    ZipEntryLayout bzip2{"index.html", page, false};
+    bzip2.recordedMethod = 12;
+    const MediaReadBudget::Limits smallFiles{qint64(page.size() - 1)};
+    const struct {
+        const char *name;
+        QByteArray archive;
+        QString message;
+        MediaReadBudget::Limits limits{};
+    } cases[] = {
+        {"4 bytes", QByteArray("PK\x03\x04", 4), QStringLiteral("ZIP 文件过小")},
+        {"no page entry", ZipBuilder().entry({"a.png", FlomoExportFixture::pngBytes('a')}).bytes(),
+         QStringLiteral("ZIP 中没有找到 HTML 文件")},
+        {"a header cut short", QByteArray("PK\x03\x04\x00", 5), FlomoImportError::zipDamaged().message()},
+        {"bytes in front", "junk" + withPage, FlomoImportError::zipDamaged().message()},
+        {"a page whose checksum fails", ZipBuilder().entry({"index.html", page, true, false, 0xDEADBEEF}).bytes(),
+         QStringLiteral("ZIP 中的 HTML 文件已损坏，无法读取")},
+        {"a page that is not UTF-8", ZipBuilder().entry({"index.html", QByteArray("\xff\xfe bad", 6), false}).bytes(),
+         QStringLiteral("ZIP 中的 HTML 文件不是 UTF-8 编码，无法读取")},
+        {"a page named in GBK", ZipBuilder().entry(gbkName).bytes(),
+         QStringLiteral("ZIP 中的文件名不是 UTF-8 编码，无法读取其中的 HTML 文件")},
+        {"an encrypted page", ZipBuilder().entry(encrypted).bytes(), QStringLiteral("ZIP 中的 HTML 文件已加密，无法读取")},
+        {"a page in bzip2", ZipBuilder().entry(bzip2).bytes(),
+         QStringLiteral("ZIP 中的 HTML 文件使用了不支持的压缩方式，无法读取")},
+        {"a page over the read limit", withPage,
+         QStringLiteral("ZIP 中的 HTML 文件超过 %1 字节，无法导入").arg(page.size() - 1), smallFiles},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.write(QStringLiteral("e.zip"), c.archive);
+        const std::optional<FlomoImportError> error = StorageTestKit::caught<FlomoImportError>(
+            [&] { FlomoExport::open(folder.filePath("e.zip"), c.limits); });
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->message(), c.message);
+    }
+    EXPECT_EQ(FlomoImportError::pageTooLarge(qint64(256) << 20).message(),
+              QStringLiteral("ZIP 中的 HTML 文件超过 256 MB，无法导入"));
+
+    // A page that cannot be read gives way to a later one that can.
+    const QString path = ZipBuilder()
+                             .entry({"broken.html", page, true, false, 0xDEADBEEF})
+                             .entry({"index.html", page})
+                             .writeTo(folder, "second.zip");
+    EXPECT_EQ(FlomoExport::open(path).page(), readerPage);
 }
 
 TEST_F(FlomoExportReaderTest, ThePageIsTheFirstHtmlEntryInArchiveOrder)
@@ -116,6 +148,48 @@ TEST_F(FlomoExportReaderTest, DamagedEntriesAreMissing)
         const QString path =
             ZipBuilder().entry({"index.html", readerPage.toUtf8()}).entry(c.layout).writeTo(folder, "d.zip");
         EXPECT_EQ(loadFrom(path, "a.png"), std::nullopt);
+        MediaReadBudget budget(MediaReadBudget::Limits{1, qint64(4) << 30, 100});
+        EXPECT_FALSE(FlomoExport::open(path).media({"a.png"}, budget)->isWhole("a.png")) << "read in pieces";
+    }
+}
+
+// A file of any size is handed out in pieces no larger than the budget's piece: what one
+// file holds in memory stays bounded whatever its size.
+TEST_F(FlomoExportReaderTest, FilesStreamWholeInPiecesNoLargerThanThePieceSize)
+{
+    QByteArray video = FlomoExportFixture::pngBytes('v');
+    QRandomGenerator noise(7);
+    for (int i = 0; i < 5000; ++i)
+        video.append(char(noise.generate() & 0xFF)); // incompressible: deflate keeps its size
+    const MediaReadBudget::Limits limits{100, qint64(4) << 30, 256};
+    folder.write("export/index.html", readerPage.toUtf8());
+    folder.write("export/file/v.mp4", video);
+    const struct {
+        const char *name;
+        QString path;
+    } exports[] = {
+        {"stored", ZipBuilder().entry({"index.html", readerPage.toUtf8()}).entry({"file/v.mp4", video, false}).writeTo(folder, "s.zip")},
+        {"deflated", ZipBuilder().entry({"index.html", readerPage.toUtf8()}).entry({"file/v.mp4", video}).writeTo(folder, "d.zip")},
+        {"beside the page", folder.filePath("export/index.html")},
+    };
+    for (const auto &e : exports) {
+        SCOPED_TRACE(e.name);
+        MediaReadBudget budget(limits);
+        const FlomoExport source = FlomoExport::open(e.path);
+        const std::unique_ptr<FlomoMediaSource> media = source.media({"file/v.mp4"}, budget);
+        EXPECT_EQ(media->load("file/v.mp4"), std::nullopt) << "over the file limit";
+        EXPECT_EQ(media->size("file/v.mp4"), video.size());
+        QByteArray streamed;
+        qsizetype largestPiece = 0;
+        EXPECT_TRUE(media->stream("file/v.mp4", [&](QByteArrayView piece) {
+            largestPiece = std::max(largestPiece, piece.size());
+            streamed.append(piece);
+            return true;
+        }));
+        EXPECT_EQ(streamed, video);
+        EXPECT_LE(largestPiece, limits.piece);
+        EXPECT_EQ(media->head("file/v.mp4", 12), video.first(12));
+        EXPECT_FALSE(media->stream("file/gone.mp4", [](QByteArrayView) { return true; }));
     }
 }
 
@@ -198,7 +272,8 @@ TEST_F(FlomoExportReaderTest, AnArchiveCutOrRewrittenWhileReadGivesAnImportError
     }
 }
 
-TEST_F(FlomoExportReaderTest, ReadLimitsMakeLargeEntriesAndTheRestOfARunMissingAndLogOnce)
+// What the budget refuses is not read whole (the import copies it in pieces instead).
+TEST_F(FlomoExportReaderTest, ReadLimitsKeepLargeEntriesAndTheRestOfARunOutOfMemoryAndLogOnce)
 {
     const QByteArray small = FlomoExportFixture::pngBytes('s');
     const QByteArray large = FlomoExportFixture::pngBytes('l') + QByteArray(200, 'l');
@@ -223,7 +298,7 @@ TEST_F(FlomoExportReaderTest, ReadLimitsMakeLargeEntriesAndTheRestOfARunMissingA
     EXPECT_EQ(media->load("2.png"), small);
     EXPECT_EQ(media->load("3.png"), std::nullopt) << "the run's limit is spent";
     EXPECT_EQ(media->load("1.png"), std::nullopt) << "and stays spent";
-    EXPECT_EQ(log.lines(QtCriticalMsg).size(), 2) << log.lines().join('\n').toStdString();
+    EXPECT_EQ(log.lines(QtInfoMsg).size(), 2) << log.lines().join('\n').toStdString();
 }
 
 TEST_F(FlomoExportReaderTest, PageMediaAreReadOnlyFromInsideThePageFolder)

@@ -3,12 +3,17 @@
 #include "Import/FlomoMemoWriter.h"
 
 #include "FlomoExportFixture.h"
+#include "support/LogCapture.h"
+#include "support/ProcessStopGuard.h"
 #include "support/QtTestPrinters.h"
 #include "support/StorageTestKit.h"
 
 #include "Core/Storage/AttachmentStorage.h"
+#include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/FileKit.h"
+
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -50,7 +55,27 @@ protected:
     }
 
     QStringList filesOf(const QDate &day) const { return FileKit::entryNames(paths.dayDir(day)); }
+    // Hidden names too: a temporary file left by a cut write would show here.
+    QStringList everythingIn(const QDate &day) const
+    {
+        QStringList names = FileKit::entryNames(paths.dayDir(day), true);
+        names.sort();
+        return names;
+    }
+
+    // A video's bytes: incompressible, so a deflated entry is as large as the file.
+    static QByteArray videoBytes(qsizetype size)
+    {
+        QByteArray bytes("\0\0\0\x18" "ftypmp42", 12);
+        QRandomGenerator noise(11);
+        while (bytes.size() < size)
+            bytes.append(char(noise.generate() & 0xFF));
+        return bytes;
+    }
 };
+
+// Read limits small enough that a file of a few kilobytes is past them.
+const MediaReadBudget::Limits importTestSmallLimits{1000, qint64(4) << 30, 256};
 
 TEST_F(FlomoImporterTest, PreviewCountsNewDuplicateMediaAndTagsWithoutWriting)
 {
@@ -184,6 +209,119 @@ TEST_F(FlomoImporterTest, OnAFrozenRootTheImportStopsWithTheMaintenanceError)
     DataWriteCoordinator::shared(root.path()).freeze();
     EXPECT_TRUE(StorageTestKit::caught<DataWriteCoordinator::WriteError>([&] { importer.importFromPath(page); }));
     EXPECT_TRUE(root.files().isEmpty());
+}
+
+// A media file past the per-file read limit (a 300 MB video, here a few kilobytes past a
+// smaller limit) is copied to its place in pieces, whole, and counts as there.
+TEST_F(FlomoImporterTest, AMediaFileOverTheReadLimitIsCopiedWholeInPieces)
+{
+    const QByteArray video = videoBytes(6000);
+    const QByteArray unnamed = FlomoExportFixture::pngBytes('u') + videoBytes(3000);
+    const QString memos = FlomoExportFixture::page({memoHtml("2024-01-02 09:00", "<p>trip</p>",
+                                                             {"file/v.mp4", "file/a.png", "file/shot.undefined"})});
+    exports.write("export/index.html", memos.toUtf8());
+    exports.write("export/file/v.mp4", video);
+    exports.write("export/file/a.png", pngBytes('a'));
+    exports.write("export/file/shot.undefined", unnamed);
+    const struct {
+        const char *name;
+        QString path;
+    } cases[] = {
+        {"archive",
+         ZipBuilder()
+             .entry({"export/index.html", memos.toUtf8()})
+             .entry({"export/file/v.mp4", video})
+             .entry({"export/file/a.png", pngBytes('a')})
+             .entry({"export/file/shot.undefined", unnamed, false})
+             .writeTo(exports, "trip.zip")},
+        {"page with its folder", exports.filePath("export/index.html")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempRoot target;
+        const DiskPaths targetPaths(target.path());
+        const FlomoImporter limited(targetPaths, clock.clock(), importTestSmallLimits);
+        EXPECT_EQ(limited.previewFromPath(c.path).missingAttachments, 0);
+
+        EXPECT_EQ(limited.importFromPath(c.path), (FlomoImporter::Result{1, 1, 3, 0}));
+        const QList<Memo> day = DayStore(targetPaths).listMemos(importDay1);
+        ASSERT_EQ(day.size(), 1);
+        const QStringList names = day[0].attachments();
+        ASSERT_EQ(names.size(), 3);
+        const QString folder = targetPaths.attachmentDir(importDay1) + QLatin1Char('/');
+        EXPECT_TRUE(names[0].endsWith(QLatin1String(".mp4")));
+        EXPECT_EQ(FileKit::readFile(folder + names[0]), video);
+        EXPECT_EQ(FileKit::readFile(folder + names[1]), pngBytes('a'));
+        EXPECT_TRUE(names[2].endsWith(QLatin1String(".png"))) << "the type told from the first piece";
+        EXPECT_EQ(FileKit::readFile(folder + names[2]), unnamed);
+    }
+}
+
+TEST_F(FlomoImporterTest, AMediaFileTheDiskHasNoRoomForIsNotStoredAndTheMemoStillIs)
+{
+    const QByteArray video = videoBytes(6000);
+    exports.write("export/file/v.mp4", video);
+    exports.write("export/file/a.png", pngBytes('a'));
+    const QString page = writePage({memoHtml("2024-01-02 09:00", "<p>trip</p>", {"file/v.mp4", "file/a.png"})});
+    const FlomoImporter::FreeSpace almostFull = [&](const QString &) {
+        return FlomoImporter::spareDiskBytes + video.size() - 1;
+    };
+    const FlomoImporter limited(paths, clock.clock(), importTestSmallLimits, almostFull);
+    LogCapture log;
+
+    EXPECT_EQ(limited.importFromPath(page), (FlomoImporter::Result{1, 1, 1, 0})) << "not missing: not stored";
+    const QList<Memo> day = memosOf(importDay1);
+    ASSERT_EQ(day.size(), 1);
+    EXPECT_EQ(day[0].attachments().size(), 1);
+    EXPECT_TRUE(log.contains(QStringLiteral("磁盘空间不足"))) << log.lines().join('\n').toStdString();
+    EXPECT_EQ(everythingIn(importDay1).size(), 2) << "the memo and the picture, no part of the video";
+}
+
+// A quit stops the import between two memos, or inside a media file being copied: every
+// memo on disk is whole with its media, and no file is left that no memo lists.
+TEST_F(FlomoImporterTest, AQuitStopsTheImportBetweenMemosOrInsideACopyLeavingEveryMemoWhole)
+{
+    const ProcessStopGuard quits;
+    exports.write("export/file/a.png", pngBytes('a'));
+    exports.write("export/file/v.mp4", videoBytes(6000));
+    const QString page = writePage({
+        memoHtml("2024-01-02 09:00", "<p>one</p>", {"file/a.png"}),
+        memoHtml("2024-01-02 10:00", "<p>two</p>", {"file/a.png", "file/v.mp4"}),
+        memoHtml("2024-01-02 11:00", "<p>three</p>"),
+    });
+
+    // While the first memo is written.
+    const StorageClock quitDuringAWrite = [&] {
+        ProcessStop::shared().request();
+        return clock.now();
+    };
+    // As the second memo's video starts to be copied, after its picture was saved.
+    const FlomoImporter::FreeSpace quitBeforeACopy = [](const QString &) {
+        ProcessStop::shared().request();
+        return std::numeric_limits<qint64>::max();
+    };
+    const struct {
+        const char *name;
+        StorageClock clock;
+        FlomoImporter::FreeSpace freeSpace;
+    } cases[] = {
+        {"between memos", quitDuringAWrite, &FlomoImporter::freeSpaceOf},
+        {"inside a copy", clock.clock(), quitBeforeACopy},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProcessStop::shared().withdraw();
+        FileKit::removeRecursively(paths.dayDir(importDay1));
+        const FlomoImporter stopping(paths, c.clock, importTestSmallLimits, c.freeSpace);
+
+        EXPECT_THROW(stopping.importFromPath(page), CancellationError);
+        const QList<Memo> day = memosOf(importDay1);
+        ASSERT_EQ(day.size(), 1);
+        EXPECT_EQ(day[0].body, QStringLiteral("one"));
+        QStringList listed = QStringList{QStringLiteral("001.md")} + day[0].attachments();
+        listed.sort();
+        EXPECT_EQ(everythingIn(importDay1), listed) << "no unlisted file, no temporary file";
+    }
 }
 
 } // namespace

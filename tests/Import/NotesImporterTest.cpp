@@ -3,9 +3,11 @@
 #include "Import/UnavailableNotesScriptRunner.h"
 
 #include "FakeNotesScriptRunner.h"
+#include "support/ProcessStopGuard.h"
 #include "support/QtTestPrinters.h"
 #include "support/StorageTestKit.h"
 
+#include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 
 #include <gtest/gtest.h>
@@ -221,6 +223,31 @@ TEST_F(NotesImporterTest, TheLinuxRunnerReportsNotesUnavailable)
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->code(), 600);
     EXPECT_EQ(error->message(), QStringLiteral("本机没有 macOS 备忘录，无法从备忘录导入。"));
+}
+
+// A quit stops the import between two notes and the deletion between two memos; what they
+// wrote or deleted before stays, every memo whole.
+TEST_F(NotesImporterTest, AQuitStopsTheImportAndTheDeletionBetweenMemos)
+{
+    const ProcessStopGuard quits;
+    runner.answerNotes({{"", "one", "2024-01-02 08:00:00"},
+                        {"", "two", "2024-01-02 09:00:00"},
+                        {"", "three", "2024-01-03 09:00:00"}});
+    // Asked while the first memo is written.
+    const DayStore quitting(paths, [] {
+        ProcessStop::shared().request();
+        return notesNow;
+    });
+    EXPECT_THROW(NotesImporter(quitting, QStringLiteral("zavelo同步版"), runner, clock.clock()).importAll(),
+                 CancellationError);
+    ASSERT_EQ(allMemos().size(), 1);
+    EXPECT_EQ(allMemos().first().body, QStringLiteral("one"));
+
+    ProcessStop::shared().withdraw();
+    EXPECT_EQ(importer().importAll().notesImported, 2) << "the rest comes with the next import";
+    ProcessStop::shared().request();
+    EXPECT_THROW(importer().deleteAllImportedNotes(), CancellationError);
+    EXPECT_EQ(allMemos().size(), 3);
 }
 
 } // namespace

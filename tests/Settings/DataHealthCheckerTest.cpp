@@ -2,6 +2,7 @@
 #include "Settings/DataHealthChecker.h"
 #include "Settings/DataHealthReport.h"
 #include "support/HeicTestFile.h"
+#include "support/ProcessStopGuard.h"
 #include "support/StorageTestKit.h"
 
 #include <QBuffer>
@@ -193,6 +194,11 @@ TEST_F(DataHealthCheckerTest, ACheckToldToStopReadsNoFurtherDay)
     checker.setStopFlag(&stop);
     EXPECT_EQ(checker.check().memoCount, 0);
     EXPECT_EQ(check().memoCount, 2);
+
+    // A quit stops every check, whatever its own flag says.
+    const ProcessStopGuard quits;
+    ProcessStop::shared().request();
+    EXPECT_EQ(check().memoCount, 0);
 }
 
 TEST(DataHealthCheckerImageTest, ImagesAreKnownByTheirExtensionInAnyCase)

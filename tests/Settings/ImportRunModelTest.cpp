@@ -22,6 +22,7 @@ TEST_F(ImportRunModelTest, FlomoPreviewThenImportKeepsTheRowBusyAndReportsTheShe
 
     model->previewFlomo("/exports/flomo.zip");
     EXPECT_TRUE(model->isImporting());
+    EXPECT_EQ(model->flomoProgressText(), QStringLiteral("预览中..."));
     EXPECT_FALSE(model->canChooseFlomoFile());
     runPreviews();
     EXPECT_FALSE(model->isImporting());
@@ -31,8 +32,9 @@ TEST_F(ImportRunModelTest, FlomoPreviewThenImportKeepsTheRowBusyAndReportsTheShe
     ASSERT_TRUE(model->preview().has_value());
 
     model->startPendingImport();
-    // The import shows the same busy row as the preview.
+    // The import shows the busy row too, saying what it does.
     EXPECT_TRUE(model->isImporting());
+    EXPECT_EQ(model->flomoProgressText(), QStringLiteral("导入中..."));
     EXPECT_FALSE(model->preview().has_value());
     EXPECT_EQ(importedPaths, QStringList{"/exports/flomo.zip"});
     EXPECT_TRUE(model->allowsNotesUndo());

@@ -58,8 +58,9 @@ TEST_F(ImportTabTest, FlomoFileGoesThroughThePreviewAlertToTheResult)
     EXPECT_EQ(alerts[0].alert.actionRole, QMessageBox::AcceptRole);
 
     alerts[0].answer(true);
-    // The import shows the preview's text too; the flomo undo stays usable.
+    // The import says it imports; the flomo undo stays usable.
     EXPECT_TRUE(tab.flomoProgress()->isVisible());
+    EXPECT_EQ(tab.flomoProgress()->text(), "导入中...");
     EXPECT_FALSE(tab.chooseFileButton()->isEnabled());
     EXPECT_TRUE(tab.undoFlomoButton()->isEnabled());
     EXPECT_TRUE(tab.undoNotesButton()->isEnabled());

@@ -1,6 +1,7 @@
+#include "ApplicationQuit.h"
+#include "Core/Extensions/TerminationSignalHandler.h"
 #include "Settings/BackupRestoreModel.h"
 #include "Settings/SettingsModel.h"
-#include "TerminationSignalHandler.h"
 #include "Window/MainWindow.h"
 #include "WindowEndToEndFixture.h"
 #include "support/MessageBoxAnswer.h"
@@ -71,6 +72,7 @@ TEST_F(QuitEndToEndTest, AfterASuccessfulRestoreEveryWayOfQuittingEndsTheApplica
     EXPECT_EQ(menuQuit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     const TerminationSignalHandler termination;
+    QObject::connect(&termination, &TerminationSignalHandler::requested, &termination, &ApplicationQuit::request);
     const struct {
         const char *name;
         std::function<void()> quit;

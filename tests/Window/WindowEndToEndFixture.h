@@ -9,6 +9,7 @@
 #include "Window/WindowScene.h"
 #include "ZaveloApp.h"
 #include "support/PrivateUserDefaults.h"
+#include "support/ProcessStopGuard.h"
 #include "support/StorageTestKit.h"
 #include "support/TempRoot.h"
 
@@ -128,6 +129,8 @@ protected:
         return names;
     }
 
+    // A test that quits has asked every long job to stop; the next one starts unasked.
+    ProcessStopGuard quits;
     TempRoot root;
     const QDate today = QDate::currentDate();
     std::optional<ZaveloApp> app;

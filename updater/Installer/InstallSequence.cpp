@@ -22,6 +22,10 @@ using Phase = LocalUpdateStatus::Phase;
 namespace {
 
 const QString InstallSequenceCancelledText = QStringLiteral("已取消更新，当前应用保持不变");
+const QString InstallSequenceInterruptedText = QStringLiteral("更新被中断，当前应用保持不变");
+const QString InstallSequenceNewVersionFailedText = QStringLiteral("新版启动失败，已恢复并重新打开旧版本。失败副本保留在：");
+const QString InstallSequenceInterruptedAfterSwapText =
+    QStringLiteral("更新被中断，已恢复并重新打开旧版本。新版副本保留在：");
 
 } // namespace
 
@@ -131,6 +135,10 @@ void InstallSequence::startVerification()
 
 void InstallSequence::afterVerification()
 {
+    if (m_terminating) {
+        fail(InstallSequenceInterruptedText);
+        return;
+    }
     if (m_cancelled) {
         fail(InstallSequenceCancelledText);
         return;
@@ -147,6 +155,12 @@ void InstallSequence::afterVerification()
 
 void InstallSequence::waitRound()
 {
+    if (m_terminating) {
+        // Before the swap the installed version stays; reopened when it has quit already.
+        m_quitFlag = m_application->isTerminated();
+        fail(InstallSequenceInterruptedText);
+        return;
+    }
     if (m_application->isTerminated()) {
         afterQuit();
         return;
@@ -186,6 +200,10 @@ void InstallSequence::startSwap()
             fail(std::current_exception());
             return;
         }
+        if (m_terminating) {
+            restore(InstallSequenceInterruptedAfterSwapText);
+            return;
+        }
         setMessage(QStringLiteral("正在打开新版 Zavelo…"));
         openNewVersion();
     });
@@ -198,7 +216,7 @@ void InstallSequence::openNewVersion()
     } catch (...) {
         qCCritical(Logger::app) << "opening the new version failed:" << ZaveloError::describe(std::current_exception());
         m_newInstance.reset();
-        restore();
+        restore(InstallSequenceNewVersionFailedText);
         return;
     }
     const std::optional<QString> bundle = m_newInstance->bundlePath();
@@ -212,6 +230,11 @@ void InstallSequence::openNewVersion()
 
 void InstallSequence::launchPoll()
 {
+    // The new version runs: it stays, unconfirmed, rather than be stopped on the way out.
+    if (m_terminating) {
+        settleCheck();
+        return;
+    }
     if (!m_newInstance->isFinishedLaunching() && !m_newInstance->isTerminated() && m_environment.now() < m_deadline) {
         after(100ms, &InstallSequence::launchPoll);
         return;
@@ -240,7 +263,7 @@ void InstallSequence::rollBack()
         quitPoll();
         return;
     }
-    restore();
+    restore(InstallSequenceNewVersionFailedText);
 }
 
 void InstallSequence::quitPoll()
@@ -253,10 +276,10 @@ void InstallSequence::quitPoll()
         fail(QStringLiteral("新版尚未退出，暂不恢复旧版。请先退出 Zavelo，旧版本保留在：") + *m_backup);
         return;
     }
-    restore();
+    restore(InstallSequenceNewVersionFailedText);
 }
 
-void InstallSequence::restore()
+void InstallSequence::restore(const QString &why)
 {
     QString failedCopy;
     try {
@@ -274,7 +297,7 @@ void InstallSequence::restore()
         fail(std::current_exception());
         return;
     }
-    fail(QStringLiteral("新版启动失败，已恢复并重新打开旧版本。失败副本保留在：") + failedCopy);
+    fail(why + failedCopy);
 }
 
 void InstallSequence::succeed()
@@ -344,7 +367,7 @@ void InstallSequence::fail(const QString &message)
     m_progressRunning = false;
     removeStaging();
     m_lock.reset();
-    if (m_cancelled) {
+    if (m_cancelled || m_terminating) {
         Q_EMIT quitRequested();
         return;
     }
@@ -360,6 +383,21 @@ void InstallSequence::cancelUpdate()
     m_cancelled = true;
     m_buttonEnabled = false;
     Q_EMIT changed();
+}
+
+void InstallSequence::terminate()
+{
+    if (m_terminating)
+        return;
+    m_terminating = true;
+    m_buttonEnabled = false;
+    Q_EMIT changed();
+    // Nothing runs that could be left half done: no request taken, or the run is over.
+    if (!m_started || m_ended) {
+        Q_EMIT quitRequested();
+        return;
+    }
+    // Otherwise the running task's end or the next poll sees the flag and ends the run.
 }
 
 void InstallSequence::closeResult()

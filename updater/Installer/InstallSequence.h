@@ -34,6 +34,12 @@ public:
     void perform(const QString &requestPath);
     // The cancel button: noticed after verification and while waiting for the quit.
     void cancelUpdate();
+    // SIGTERM: the run ends as soon as it is safe, and the program with it. A task that runs
+    // is waited for (the swap is never cut); before the application has quit the installed
+    // version stays, after the swap the previous one is put back; either way the staging
+    // folder goes, the status file reads "failed" and the application is reopened when it
+    // had quit. A new version already opened is kept as installed.
+    void terminate();
     // The result window's close button.
     void closeResult();
 
@@ -43,6 +49,7 @@ public:
     bool isResult() const { return m_isResult; }
     bool isProgressRunning() const { return m_progressRunning; }
     bool isCancelled() const { return m_cancelled; }
+    bool isTerminating() const { return m_terminating; }
     // A verification or swap task runs: the process must not end now.
     bool isBusy() const { return m_busy; }
 
@@ -66,7 +73,9 @@ private:
     void settleCheck();
     void rollBack();
     void quitPoll();
-    void restore();
+    // Puts the previous version back in place of the new one and reopens it; `why` opens
+    // the failure text, which names where the new version was kept.
+    void restore(const QString &why);
     void succeed();
     void fail(std::exception_ptr error);
     void fail(const QString &message);
@@ -94,6 +103,7 @@ private:
     bool m_ended = false;
     bool m_busy = false;
     bool m_cancelled = false;
+    bool m_terminating = false;
     QString m_message = QStringLiteral("正在准备更新…");
     bool m_buttonEnabled = true;
     bool m_isResult = false;

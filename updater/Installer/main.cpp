@@ -1,4 +1,5 @@
 #include "Core/Extensions/Logger.h"
+#include "Core/Extensions/TerminationSignalHandler.h"
 #include "Core/Extensions/TimerKit.h"
 #include "Core/Extensions/UserDefaults.h"
 #include "DesignSystem/DSApplicationStyle.h"
@@ -39,6 +40,10 @@ int main(int argc, char *argv[])
     }
     LinuxInstallerPlatform platform(trustedKey);
     InstallSequence sequence({&platform, [] { return QDateTime::currentDateTimeUtc(); }, TimerKit::mainThreadScheduler()});
+    // A logout or shutdown ends the run in order instead of cutting it: no staging folder
+    // and no "installing" status are left behind.
+    const TerminationSignalHandler termination;
+    QObject::connect(&termination, &TerminationSignalHandler::requested, &sequence, &InstallSequence::terminate);
     InstallerWindow window(sequence);
     window.show();
     window.raise();

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Core/Storage/FileKit.h"
+
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // Stores bytes received from elsewhere (a chat message's image or voice, an imported
@@ -14,5 +17,13 @@ namespace AttachmentStorage {
 // Any failure, a frozen root or an unsafe name included, gives nothing; nothing is
 // logged and no error reaches the caller.
 std::optional<QString> save(const QByteArray &data, const std::optional<QString> &extName, const QString &folder);
+
+// Hands the content to FileKit's `append` piece by piece and tells whether all of it came.
+using Produce = std::function<bool(const FileKit::Append &append)>;
+// As save(), for content too large to hold in memory: `produce` streams it into the new
+// file, which takes its stored name only when the content came out whole. A
+// CancellationError from `produce` is passed on, with nothing left behind.
+std::optional<QString> saveStreamed(const Produce &produce, const std::optional<QString> &extName,
+                                    const QString &folder);
 
 } // namespace AttachmentStorage

@@ -6,6 +6,7 @@
 #include "Core/Extensions/PathKit.h"
 #include "Core/Extensions/TextKit.h"
 #include "Core/Storage/AttachmentManager.h"
+#include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
@@ -627,14 +628,20 @@ void DayStore::deleteVersions(const QDate &day, const Memo &memo) const
         .deleteAllVersions(day, memo.seqNumber, memo.memoId);
 }
 
+void DayStore::deleteTrashEntry(const TrashEntry &entry) const
+{
+    // Between two entries: a quit leaves every entry not yet reached whole.
+    CancellationError::throwIfRequested();
+    deleteVersions(entry.originalDate, entry.memo);
+    if (VersionStore::isSafeFilename(entry.trashSubdir))
+        FileKit::removeRecursively(childPath(m_paths.trashDir(), entry.trashSubdir));
+}
+
 void DayStore::deleteTrashEntries(const QList<TrashEntry> &entries)
 {
     writes().write([&] {
-        for (const TrashEntry &entry : entries) {
-            deleteVersions(entry.originalDate, entry.memo);
-            if (VersionStore::isSafeFilename(entry.trashSubdir))
-                FileKit::removeRecursively(childPath(m_paths.trashDir(), entry.trashSubdir));
-        }
+        for (const TrashEntry &entry : entries)
+            deleteTrashEntry(entry);
     });
 }
 
@@ -644,7 +651,7 @@ void DayStore::emptyTrash()
         if (!FileKit::exists(m_paths.trashDir()))
             return;
         for (const TrashEntry &entry : listTrash())
-            deleteVersions(entry.originalDate, entry.memo);
+            deleteTrashEntry(entry);
         FileKit::removeRecursively(m_paths.trashDir());
     });
 }

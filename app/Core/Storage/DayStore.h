@@ -143,9 +143,10 @@ public:
     void restoreMemo(const TrashEntry &entry);
     // restoreMemo() for each, in order, as one job; stops at the first failure.
     void restoreTrashEntries(const QList<TrashEntry> &entries);
-    // For each, in order, as one job: the memo's versions, then the entry folder.
+    // For each, in order, as one job: the memo's versions, then the entry folder. A quit
+    // stops it between two entries (CancellationError); the rest stay whole.
     void deleteTrashEntries(const QList<TrashEntry> &entries);
-    // The versions of every listed entry, then the whole ".trash" folder.
+    // deleteTrashEntries() of every listed entry, then the whole ".trash" folder.
     void emptyTrash();
 
     // Finishes the writes a process that died left half done, as one job of the write queue:
@@ -208,6 +209,7 @@ private:
     // a file that could not come back and differs from the day's file of that name.
     bool returnAttachments(const QDate &day, const QString &folder) const;
     void deleteVersions(const QDate &day, const Memo &memo) const;
+    void deleteTrashEntry(const TrashEntry &entry) const;
 
     DiskPaths m_paths;
     MemoStore m_memoStore;

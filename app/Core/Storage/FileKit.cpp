@@ -273,9 +273,16 @@ QString readUtf8(const QString &path)
 
 bool writeIfFree(const QString &path, const QByteArray &data)
 {
+    return writeIfFree(path, [&](const Append &append) { append(QByteArrayView(data)); });
+}
+
+bool writeIfFree(const QString &path, const std::function<void(const Append &append)> &fill)
+{
     if (exists(path))
         return false;
-    TemporaryFile temporary(path, [&](int fd) { writeAll(fd, data.constData(), data.size(), path); });
+    TemporaryFile temporary(path, [&](int fd) {
+        fill([&](QByteArrayView piece) { writeAll(fd, piece.constData(), piece.size(), path); });
+    });
     const int code = renameNoReplace(native(temporary.path()), native(path));
     if (code == EEXIST)
         return false;

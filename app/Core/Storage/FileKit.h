@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // Durable file steps of the storage layer. Every failure throws FileError.
 //
@@ -31,6 +33,11 @@ void writeAtomically(const QString &path, const QByteArray &data);
 // Creates `path` with `data` in one step, durably, unless `path` exists. Returns false
 // (and changes nothing) when the name is taken, also by a writer that took it meanwhile.
 bool writeIfFree(const QString &path, const QByteArray &data);
+// Adds one piece to the content of a file being written.
+using Append = std::function<void(QByteArrayView piece)>;
+// As writeIfFree(), for content too large to hold at once: `fill` appends it piece by
+// piece. What `fill` throws ends the write and leaves nothing behind.
+bool writeIfFree(const QString &path, const std::function<void(const Append &append)> &fill);
 
 // Moves `from` to `to` unless `to` exists. Returns false (and changes nothing) when
 // the target is taken.

@@ -8,6 +8,9 @@
 // whose name gives no usable extension.
 namespace FileTypeDetector {
 
+// How many leading bytes magicExtension() looks at: more tell nothing further.
+inline constexpr qsizetype signatureLength = 12;
+
 // "jpg", "png", "gif", "webp", "m4a" (any ftyp box: M4A, MP4, MOV, HEIC) or "ogg";
 // nothing for other signatures.
 std::optional<QString> magicExtension(const QByteArray &data);

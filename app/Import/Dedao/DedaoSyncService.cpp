@@ -9,6 +9,13 @@
 #include <QPromise>
 
 namespace {
+// Between two items of the scan or of a page's writes: the run's own cancellation, or a quit.
+void dedaoSyncCheckStop(const CancellationToken &cancellation)
+{
+    cancellation.throwIfCancelled();
+    CancellationError::throwIfRequested();
+}
+
 // What one page's writes did; the id set travels to the worker and back, never shared.
 struct DedaoSyncPageOutcome {
     QSet<QString> existingIds;
@@ -58,9 +65,14 @@ QFuture<DedaoSyncService::SyncResult> DedaoSyncService::sync(const DedaoConfig &
         return future;
     }
     Background::runThen(
-        m_executor, this, [dayStore = m_dayStore] { return collectExistingSourceIds(dayStore); },
+        m_executor, this,
+        [dayStore = m_dayStore, cancellation] { return collectExistingSourceIds(dayStore, cancellation); },
         [this, run](QFuture<QSet<QString>> scanned) {
-            run->existingIds = scanned.result();
+            try {
+                run->existingIds = scanned.result();
+            } catch (...) {
+                return run->fail(std::current_exception());
+            }
             if (run->cancellation.isCancelled())
                 return run->fail(std::make_exception_ptr(CancellationError()));
             fetchNext(run);
@@ -88,9 +100,12 @@ void DedaoSyncService::writePage(const std::shared_ptr<Run> &run, const DedaoLis
         run->result.total = data.total;
     const QList<DedaoNote> notes = data.notes.value_or(QList<DedaoNote>());
     run->fetched += static_cast<int>(notes.size());
-    auto work = [dayStore = m_dayStore, notes, ids = std::move(run->existingIds)]() mutable {
+    auto work = [dayStore = m_dayStore, notes, ids = std::move(run->existingIds),
+                 cancellation = run->cancellation]() mutable {
         DedaoSyncPageOutcome outcome;
         for (const DedaoNote &note : notes) {
+            // Each memo is written whole; the notes after a stop wait for the next sync.
+            dedaoSyncCheckStop(cancellation);
             if (note.noteId && ids.contains(*note.noteId)) {
                 ++outcome.skipped;
                 continue;
@@ -154,10 +169,12 @@ void DedaoSyncService::pageWritten(const std::shared_ptr<Run> &run, const DedaoL
     });
 }
 
-QSet<QString> DedaoSyncService::collectExistingSourceIds(const DayStore &dayStore)
+QSet<QString> DedaoSyncService::collectExistingSourceIds(const DayStore &dayStore,
+                                                         const CancellationToken &cancellation)
 {
     QSet<QString> ids;
     for (const QDate &day : dayStore.listAllDates()) {
+        dedaoSyncCheckStop(cancellation);
         try {
             for (const Memo &memo : dayStore.listMemos(day))
                 if (memo.source == source && memo.sourceId())

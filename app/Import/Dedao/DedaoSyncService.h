@@ -20,8 +20,9 @@
 // page and returns the counts. Only ever adds.
 //
 // A chain of futures driven from the main thread: the duplicate scan and each page's writes
-// run on the executor, the page pause on the scheduler. Cancelling the token ends the run
-// at its next wait with CancellationError; memos written before stay. A cursor the run has
+// run on the executor, the page pause on the scheduler. Cancelling the token, or a quit of
+// the process, ends the run at its next wait or between two days of the scan or two memos
+// of a page, with CancellationError; memos written before stay. A cursor the run has
 // already sent ends it with badResponse rather than paging forever.
 class DedaoSyncService : public QObject {
     Q_OBJECT
@@ -56,7 +57,9 @@ public:
                              const CancellationToken &cancellation = CancellationToken());
 
     // The note ids of every memo with source "dedao" (blocking; unreadable days are skipped).
-    static QSet<QString> collectExistingSourceIds(const DayStore &dayStore);
+    // Throws CancellationError between two days once cancelled or the process quits.
+    static QSet<QString> collectExistingSourceIds(const DayStore &dayStore,
+                                                  const CancellationToken &cancellation = CancellationToken());
 
 private:
     struct Run;

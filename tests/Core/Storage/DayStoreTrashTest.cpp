@@ -1,10 +1,12 @@
 #include "Core/Storage/DayStore.h"
 
 #include "Core/Extensions/DateFormatters.h"
+#include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/VersionStore.h"
 #include "support/LogCapture.h"
+#include "support/ProcessStopGuard.h"
 #include "support/StorageTestKit.h"
 
 #include <QDir>
@@ -384,6 +386,28 @@ TEST(DayStoreTrash, EmptyingRemovesTheWholeTrashFolderWithTheEntriesVersions)
     EXPECT_FALSE(root.exists(QStringLiteral(".trash")));
     EXPECT_EQ(versionCount(store, day1, trashed), 0);
     EXPECT_EQ(versionCount(store, day1, kept), 1);
+}
+
+// A quit stops emptying the trash or deleting entries for good before the next entry: what
+// is left stays listed whole.
+TEST(DayStoreTrash, AQuitStopsTheTrashCleanUpsBeforeTheNextEntry)
+{
+    const ProcessStopGuard quits;
+    TempRoot root;
+    DayStore store{DiskPaths(root.path())};
+    store.trashMemo(day1, memoWithVersion(store, root, day1, 1));
+    store.trashMemo(day2, memoWithVersion(store, root, day2, 1));
+    const QList<DayStore::TrashEntry> before = store.listTrash();
+    ASSERT_EQ(before.size(), 2);
+
+    ProcessStop::shared().request();
+    const std::function<void()> cleanUps[] = {[&] { store.emptyTrash(); }, [&] { store.deleteTrashEntries(before); }};
+    for (const auto &cleanUp : cleanUps) {
+        EXPECT_THROW(cleanUp(), CancellationError);
+        EXPECT_EQ(store.listTrash(), before);
+        for (const DayStore::TrashEntry &entry : before)
+            EXPECT_EQ(versionCount(store, entry.originalDate, entry.memo), 1) << "its versions stay with it";
+    }
 }
 
 // What a process that died in the middle of a trash move or a restore left, each found as

@@ -118,6 +118,29 @@ TEST_F(DedaoSyncServiceTest, ACancelDuringAPauseKeepsTheMemosAlreadyWritten)
     EXPECT_EQ(memosOnDisk(), 1);
 }
 
+// Cancelled (a quit cancels the sync's token) while a page is written: the memo being
+// written is finished, the rest of the page waits for the next sync.
+TEST_F(DedaoSyncServiceTest, ACancelWhileAPageIsWrittenStopsBetweenTwoMemos)
+{
+    server.script({{200,
+                    DedaoSyncServiceTestPage({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+                                             std::nullopt),
+                    {},
+                    false}});
+    CancellationToken token;
+    const DayStore cancelling(paths, [token] {
+        token.cancel();
+        return QDateTime(QDate(2025, 6, 1), QTime(12, 0));
+    });
+    DedaoSyncService stopping{cancelling, client, pauses.scheduler(), std::chrono::milliseconds(1200),
+                              Background::sharedExecutor()};
+    QFuture<DedaoSyncService::SyncResult> future =
+        stopping.sync(DedaoConfig{QStringLiteral("c"), QStringLiteral("k")}, {}, token);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 10000));
+    EXPECT_THROW(future.waitForFinished(), CancellationError);
+    EXPECT_EQ(memosOnDisk(), 1);
+}
+
 TEST_F(DedaoSyncServiceTest, ACursorSentBeforeEndsTheRunInsteadOfPagingForever)
 {
     server.script({{200, DedaoSyncServiceTestPage({QStringLiteral("a")}, QStringLiteral("same")), {}, false}});

@@ -333,3 +333,107 @@ TEST(InstallSequenceTest, ARequestOutsideAnUpdateFolderGetsNoReportsBesideIt)
     EXPECT_FALSE(QFileInfo::exists(scene.root.filePath(QStringLiteral("relaunch-error.txt"))));
     EXPECT_FALSE(QFileInfo::exists(scene.root.filePath(QStringLiteral("a/relaunch-error.txt"))));
 }
+
+// SIGTERM ends the run in order wherever it stands: the installer ends, its staging folder
+// is gone, the status file never stays at "installing", the installed folder holds a whole
+// version, and an application that had already quit is opened again.
+TEST(InstallSequenceTest, TerminationEndsTheRunInOrderAtEveryStage)
+{
+    const QString interrupted = QStringLiteral("更新被中断，当前应用保持不变");
+    const QString putBack = QStringLiteral("更新被中断，已恢复并重新打开旧版本。新版副本保留在：");
+    struct Held {
+        QPromise<QString> verification;
+        QPromise<QString> swap;
+        std::function<void()> finishSwap;
+    };
+    const struct {
+        const char *label;
+        // Brings the run to the moment of the signal; `held` keeps the tasks it holds.
+        std::function<void(InstallScene &, Held &)> before;
+        // What runs on after it: held tasks end, polls come round.
+        std::function<void(InstallScene &, Held &)> after;
+        QString message;
+        QString version;
+        bool reopened;
+    } cases[] = {
+        {"while verifying",
+         [](InstallScene &s, Held &held) {
+             held.verification.start();
+             s.platform.verifyResult = [&held] { return held.verification.future(); };
+             s.sequence->perform(s.requestPath);
+         },
+         [](InstallScene &s, Held &held) {
+             held.verification.addResult(s.staging);
+             held.verification.finish();
+         },
+         interrupted, QStringLiteral("4.3.0"), false},
+        {"waiting for the application to quit",
+         [](InstallScene &s, Held &) {
+             s.sequence->perform(s.requestPath);
+             s.clock.advance(150ms);
+         },
+         [](InstallScene &s, Held &) { s.clock.advance(100ms); }, interrupted, QStringLiteral("4.3.0"), false},
+        {"as the application quits",
+         [](InstallScene &s, Held &) {
+             s.sequence->perform(s.requestPath);
+             s.clock.advance(150ms);
+             s.app->terminated = true;
+         },
+         [](InstallScene &s, Held &) { s.clock.advance(100ms); }, interrupted, QStringLiteral("4.3.0"), true},
+        {"while swapping",
+         [](InstallScene &s, Held &held) {
+             held.swap.start();
+             s.platform.swapResult = [&held](const QString &staging, const QString &to, const LocalUpdateRequest &request) {
+                 held.finishSwap = [&held, staging, to, request] {
+                     held.swap.addResult(UpdateInstaller::replace(UpdateInstaller::stagedApp(staging), to, request.manifest,
+                                                                  &UpdateInstaller::moveItem,
+                                                                  [](const QString &, const UpdateManifest &) {}));
+                     held.swap.finish();
+                 };
+                 return held.swap.future();
+             };
+             s.sequence->perform(s.requestPath);
+             s.app->terminated = true;
+             s.clock.advance(100ms);
+             EXPECT_EQ(s.status().phase, Phase::installing);
+         },
+         [](InstallScene &, Held &held) { held.finishSwap(); }, putBack, QStringLiteral("4.3.0"), true},
+        {"once the new version was opened",
+         [](InstallScene &s, Held &) {
+             auto starting = s.newInstance();
+             starting->finishedLaunching = false;
+             s.platform.launches = {starting};
+             s.sequence->perform(s.requestPath);
+             s.app->terminated = true;
+             s.clock.advance(100ms);
+         },
+         [](InstallScene &s, Held &) { s.clock.advance(100ms); }, QStringLiteral("已更新到 4.3.1（12）"),
+         QStringLiteral("4.3.1"), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        InstallScene scene;
+        Held held;
+        if (scene.platform.launches.isEmpty())
+            scene.platform.launches = {scene.newInstance()};
+        c.before(scene, held);
+        scene.sequence->terminate();
+        EXPECT_FALSE(scene.sequence->buttonEnabled());
+        c.after(scene, held);
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(scene.quitRequests, 1) << "the installer ends without a result window";
+        EXPECT_FALSE(scene.sequence->isResult());
+        EXPECT_FALSE(QFileInfo::exists(scene.staging));
+        const LocalUpdateStatus status = scene.status();
+        EXPECT_NE(status.phase, Phase::installing);
+        EXPECT_TRUE(status.message.startsWith(c.message)) << status.message.toStdString();
+        EXPECT_EQ(scene.versionAtTarget(), c.version);
+        EXPECT_EQ(scene.platform.opened.size(), c.reopened ? 1 : 0);
+    }
+
+    // No run, or one already over: the installer just ends.
+    InstallScene idle;
+    idle.sequence->terminate();
+    EXPECT_EQ(idle.quitRequests, 1);
+}

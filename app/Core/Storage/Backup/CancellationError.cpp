@@ -1,5 +1,7 @@
 #include "Core/Storage/Backup/CancellationError.h"
 
+#include "Core/Concurrency/ProcessStop.h"
+
 #include <QThread>
 #include <vector>
 
@@ -11,7 +13,7 @@ CancellationError::CancellationError() : ZaveloError(QStringLiteral("操作已�
 
 bool CancellationError::isRequested()
 {
-    if (QThread::currentThread()->isInterruptionRequested())
+    if (ProcessStop::isRequested() || QThread::currentThread()->isInterruptionRequested())
         return true;
     for (const Scope *scope = innermostScope; scope; scope = scope->m_outer) {
         if (scope->m_request())

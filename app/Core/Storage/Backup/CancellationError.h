@@ -4,9 +4,10 @@
 
 #include <functional>
 
-// A long step stopped because its task was asked to stop. A task is asked by
-// QThread::requestInterruption() on the thread that runs it, or by a stop request that a
-// Scope puts in force on that thread (a manager asked to stop all of its work, say).
+// A long step stopped because it was asked to stop: its task asks by
+// QThread::requestInterruption() on the thread that runs it, a Scope puts a stop request in
+// force on that thread (a manager asked to stop all of its work, say), and quitting asks
+// every long job at once (ProcessStop).
 class CancellationError : public ZaveloError {
 public:
     // Answers whether a stop has been asked; callable from any thread.
@@ -14,9 +15,9 @@ public:
 
     CancellationError();
 
-    // Whether a stop has been asked of the work on the calling thread.
+    // Whether a stop has been asked of the work on the calling thread, or of the whole process.
     static bool isRequested();
-    // Throws when a stop has been asked of the work on the calling thread.
+    // Throws when a stop has been asked of the work on the calling thread, or of the whole process.
     static void throwIfRequested();
 
     // What asks the calling thread's work to stop, for work done on its behalf on another

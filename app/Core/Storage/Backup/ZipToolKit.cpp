@@ -54,7 +54,7 @@ constexpr int cancellationPollMilliseconds = 50;
 // How long a tool asked to stop may take to clean up before it is killed.
 constexpr int terminationGraceMilliseconds = 2000;
 
-// Stops the tool when the calling thread's work has been asked to stop, and throws
+// Stops the tool when the calling thread's work, or the process, has been asked to stop, and throws
 // CancellationError once it is gone. The tool is asked first (SIGTERM): zip then removes
 // its temporary archive, which a kill would leave behind.
 void stopIfInterruptionRequested(QProcess &process)

@@ -33,7 +33,7 @@ struct CapturedRun {
 };
 
 // Both runs stop the tool and throw CancellationError when the calling thread's work is
-// asked to stop (CancellationError::isRequested()) while the tool works.
+// asked to stop (CancellationError::isRequested(), which a quit answers too) while the tool works.
 
 // Runs the tool to its end with its output discarded and returns the exit status
 // (-1 after a crash). Throws StartError.

@@ -1,6 +1,5 @@
-#include "TerminationSignalHandler.h"
+#include "Core/Extensions/TerminationSignalHandler.h"
 
-#include "ApplicationQuit.h"
 #include "Core/Extensions/Logger.h"
 
 #include <QSocketNotifier>
@@ -38,7 +37,6 @@ TerminationSignalHandler::TerminationSignalHandler(QObject *parent) : QObject(pa
         }
         qCInfo(Logger::app).noquote() << QStringLiteral("收到终止信号，正在退出");
         Q_EMIT requested();
-        ApplicationQuit::request();
     });
 
     struct sigaction action {};

@@ -7,6 +7,7 @@ void RecordingControllerSeam::install(VoiceRecordingController::TranscriberFacto
 {
     ComposerSeams::registerRecordingController([transcribers](QObject *parent) -> RecordingController * {
         return new VoiceRecordingController(std::make_unique<MicrophoneRecorder>(), transcribers,
-                                            TimerKit::mainThreadScheduler(), parent);
+                                            TimerKit::mainThreadScheduler(),
+                                            VoiceRecordingController::systemSteadyClock(), parent);
     });
 }

@@ -234,15 +234,6 @@ void ComposerModel::setAIProcessing(bool processing)
     Q_EMIT changed();
 }
 
-void ComposerModel::setSubmitting(bool submitting)
-{
-    if (submitting == m_isSubmitting)
-        return;
-    m_isSubmitting = submitting;
-    Q_EMIT submittingChanged();
-    Q_EMIT changed();
-}
-
 void ComposerModel::setEditContext(const std::optional<ComposerEditContext> &context)
 {
     m_inputEditContext = context;
@@ -450,7 +441,7 @@ QFuture<QString> ComposerModel::startAI(WritingAssistant &assistant, ComposerAIA
 void ComposerModel::performAI(ComposerAIAction action)
 {
     // One action at a time, never during a send, and only on text unless it greets.
-    if (m_isAIProcessing || m_isSubmitting || !m_seams.writingAssistant)
+    if (m_isAIProcessing || isSubmitting() || !m_seams.writingAssistant)
         return;
     if (action != ComposerAIAction::greeting && TextKit::isBlank(m_inputText))
         return;
@@ -529,7 +520,7 @@ bool ComposerModel::isReadyToSend() const
 bool ComposerModel::canSubmit() const
 {
     const bool capturing = m_recording && (m_recording->isRecording() || m_recording->isTranscribing());
-    return isReadyToSend() && !m_isSubmitting && !m_isAIProcessing && !capturing;
+    return isReadyToSend() && !m_isAIProcessing && !capturing;
 }
 
 bool ComposerModel::hasActiveInputContent() const
@@ -542,86 +533,151 @@ bool ComposerModel::hasActiveInputContent() const
 void ComposerModel::submitMemo()
 {
     // An AI answer still to come would land in a composer already sent.
-    if (m_isSubmitting || m_isAIProcessing)
+    if (m_isAIProcessing)
         return;
-    setSubmitting(true);
-    submitMemoAndWait();
-}
-
-void ComposerModel::finishSubmit()
-{
-    setSubmitting(false);
-}
-
-void ComposerModel::submitMemoAndWait()
-{
     if (m_recording && (m_recording->isRecording() || m_recording->isTranscribing())) {
         setAiError(refusalWhileRecording);
-        finishSubmit();
         return;
     }
-    saveQuickInputDraft();
     const ComposerSubmission::Output output =
         ComposerSubmission::prepare({m_inputText, m_originalTextBeforeAI, m_attachmentsSnapshotBeforeAI,
                                      m_pendingAttachments, m_pendingAudioTranscripts, m_quietTagSuggestions});
-
+    PendingSend send;
     if (m_inputEditContext) {
         if (output.isBlank && !m_originalTextBeforeAI) {
             cancelInputMemoEditing();
-            finishSubmit();
             return;
         }
-        saveEditedMemo(
-            *m_inputEditContext,
-            ComposerSubmission::editedMemo(m_inputEditContext->memo, output, m_selectedMood, m_pendingOriginalNames));
-        return;
+        send.edited =
+            ComposerSubmission::editedMemo(m_inputEditContext->memo, output, m_selectedMood, m_pendingOriginalNames);
+    } else {
+        // Placeholders alone make no memo: it would be blank and shown nowhere.
+        if (output.isBlank)
+            return;
+        DayViewModel::CompleteMemo content;
+        content.body = output.body;
+        content.tags = output.tags;
+        content.mood = m_selectedMood;
+        content.attachments = output.attachments;
+        content.transcripts = output.transcripts;
+        content.originalNames = m_pendingOriginalNames;
+        // Today as it is when the user sends, however long the write waits.
+        content.date = m_clock().date();
+        for (auto it = m_pendingAttachmentDates.cbegin(); it != m_pendingAttachmentDates.cend(); ++it)
+            content.sourceDates.insert(it.key(), it.value().date());
+        content.fallbackDate = m_pendingAttachmentDateFallback.date();
+        send.creation = content;
     }
-    // Placeholders alone make no memo: it would be blank and shown nowhere.
-    if (output.isBlank) {
-        finishSubmit();
-        return;
+    send.taken = currentContent();
+
+    // The composer is free for the next memo at once: what comes next is typed into an empty
+    // one, and the draft holds only that.
+    beginBatch();
+    emptyComposer();
+    setFocusWritingMode(false);
+    Q_EMIT focusRequested();
+    afterOperation([this] { saveQuickInputDraft(); });
+    const bool wasIdle = m_sends.empty();
+    m_sends.push_back(std::move(send));
+    if (wasIdle) {
+        Q_EMIT submittingChanged();
+        Q_EMIT changed();
+        startNextSend();
     }
-    DayViewModel::CompleteMemo content;
-    content.body = output.body;
-    content.tags = output.tags;
-    content.mood = m_selectedMood;
-    content.attachments = output.attachments;
-    content.transcripts = output.transcripts;
-    content.originalNames = m_pendingOriginalNames;
-    content.date = m_clock().date();
-    for (auto it = m_pendingAttachmentDates.cbegin(); it != m_pendingAttachmentDates.cend(); ++it)
-        content.sourceDates.insert(it.key(), it.value().date());
-    content.fallbackDate = m_pendingAttachmentDateFallback.date();
-    createMemo(content);
+    endBatch();
 }
 
-void ComposerModel::createMemo(const DayViewModel::CompleteMemo &content)
+ComposerContent ComposerModel::currentContent() const
 {
-    whenFinished(m_viewModel.createCompleteMemo(content), this, [this, date = content.date](QFuture<Memo> finished) {
-        try {
-            const Memo memo = finished.result();
-            submitSucceeded(date, memo.seqNumber, true);
-        } catch (...) {
-            setAiError(QStringLiteral("保存失败，草稿已保留：") + ZaveloError::describe(std::current_exception()));
-            saveQuickInputDraft();
-        }
-        finishSubmit();
-    });
+    ComposerContent content;
+    content.text = m_inputText;
+    content.originalTextBeforeAI = m_originalTextBeforeAI;
+    content.attachmentsSnapshotBeforeAI = m_attachmentsSnapshotBeforeAI;
+    content.pendingAttachments = m_pendingAttachments;
+    content.pendingAudioTranscripts = m_pendingAudioTranscripts;
+    content.pendingOriginalNames = m_pendingOriginalNames;
+    content.selectedMood = m_selectedMood;
+    content.editContext = m_inputEditContext;
+    content.recordingPath = activeRecordingPath();
+    return content;
 }
 
-void ComposerModel::saveEditedMemo(const ComposerEditContext &context, const Memo &edited)
+void ComposerModel::assignContent(const ComposerContent &content)
 {
-    whenFinished(m_viewModel.saveMemoAsync(edited, context.date, context.baseline), this,
-                 [this, date = context.date, seqNumber = edited.seqNumber](QFuture<void> finished) {
+    assignText(content.text);
+    assignOriginal(content.originalTextBeforeAI, content.attachmentsSnapshotBeforeAI);
+    assignPendingAttachments(content.pendingAttachments);
+    assignTranscripts(content.pendingAudioTranscripts);
+    assignOriginalNames(content.pendingOriginalNames);
+    assignMood(content.selectedMood);
+    setEditContext(content.editContext);
+    setActiveRecordingPath(content.recordingPath);
+}
+
+void ComposerModel::startNextSend()
+{
+    const PendingSend &send = m_sends.front();
+    if (send.creation) {
+        whenFinished(m_viewModel.createCompleteMemo(*send.creation), this, [this](QFuture<Memo> finished) {
+            const PendingSend &current = m_sends.front();
+            try {
+                const Memo memo = finished.result();
+                sendSucceeded(current, current.creation->date, memo.seqNumber);
+            } catch (...) {
+                sendFailed(current,
+                           QStringLiteral("保存失败，草稿已保留：") + ZaveloError::describe(std::current_exception()));
+            }
+            sendFinished();
+        });
+        return;
+    }
+    const ComposerEditContext &context = *send.taken.editContext;
+    whenFinished(m_viewModel.saveMemoAsync(*send.edited, context.date, context.baseline), this,
+                 [this](QFuture<void> finished) {
+                     const PendingSend &current = m_sends.front();
                      try {
                          finished.waitForFinished();
-                         submitSucceeded(date, seqNumber, false);
+                         sendSucceeded(current, current.taken.editContext->date, current.edited->seqNumber);
                      } catch (...) {
-                         setAiError(ZaveloError::describe(std::current_exception()));
-                         saveQuickInputDraft();
+                         sendFailed(current, ZaveloError::describe(std::current_exception()));
                      }
-                     finishSubmit();
+                     sendFinished();
                  });
+}
+
+void ComposerModel::sendSucceeded(const PendingSend &send, const QDate &date, int seqNumber)
+{
+    beginBatch();
+    const QString key = MemoRowKey::make(date, seqNumber);
+    setNewlyInsertedMemoKey(key);
+    m_scheduler(newMemoKeyHold, [self = QPointer<ComposerModel>(this), key] {
+        if (self && self->m_newlyInsertedMemoKey == key)
+            self->setNewlyInsertedMemoKey(std::nullopt);
+    });
+    if (send.creation)
+        m_viewModel.loadAllMemos();
+    endBatch();
+}
+
+void ComposerModel::sendFailed(const PendingSend &send, const QString &message)
+{
+    // Back before whatever was typed since the send, which stays as it is.
+    beginBatch();
+    assignContent(ComposerContent::putBack(send.taken, currentContent()));
+    setAiError(message);
+    afterOperation([this] { saveQuickInputDraft(); });
+    endBatch();
+}
+
+void ComposerModel::sendFinished()
+{
+    m_sends.pop_front();
+    if (!m_sends.empty()) {
+        startNextSend();
+        return;
+    }
+    Q_EMIT submittingChanged();
+    Q_EMIT changed();
 }
 
 void ComposerModel::emptyComposer()
@@ -645,30 +701,12 @@ void ComposerModel::clearDraftFile()
     m_draftSaver.clear();
 }
 
-void ComposerModel::submitSucceeded(const QDate &date, int seqNumber, bool created)
-{
-    beginBatch();
-    emptyComposer();
-    clearDraftFile();
-    setFocusWritingMode(false);
-    Q_EMIT focusRequested();
-    const QString key = MemoRowKey::make(date, seqNumber);
-    setNewlyInsertedMemoKey(key);
-    m_scheduler(newMemoKeyHold, [self = QPointer<ComposerModel>(this), key] {
-        if (self && self->m_newlyInsertedMemoKey == key)
-            self->setNewlyInsertedMemoKey(std::nullopt);
-    });
-    if (created)
-        m_viewModel.loadAllMemos();
-    endBatch();
-}
-
 // ---- Editing an existing memo ---------------------------------------------------------
 
 bool ComposerModel::beginInputMemoEditing(const Memo &memo, const QDate &date)
 {
     // While an AI answer or a send is on its way the composer cannot take another memo.
-    if (m_isAIProcessing || m_isSubmitting)
+    if (m_isAIProcessing || isSubmitting())
         return false;
     if (m_inputEditContext && m_inputEditContext->isMemo(date, memo.seqNumber)) {
         setFocusWritingMode(true);

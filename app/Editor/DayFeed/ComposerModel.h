@@ -8,6 +8,7 @@
 #include "Core/Storage/Search/SearchIndex.h"
 #include "Core/Storage/StorageClock.h"
 #include "Editor/DayFeed/ComposerAIAction.h"
+#include "Editor/DayFeed/ComposerContent.h"
 #include "Editor/DayFeed/ComposerEditContext.h"
 #include "Editor/DayFeed/ComposerSeams.h"
 #include "Editor/DayFeed/QuickInputDraftSaver.h"
@@ -125,12 +126,16 @@ public:
     // ---- Send -------------------------------------------------------------------------
     // Cleaned text (placeholders removed) or attachments to send.
     bool isReadyToSend() const;
-    // Ready, and no send, recording, transcription or AI action running.
+    // Ready, and no recording, transcription or AI action running. A send still on its way
+    // does not stop the next one.
     bool canSubmit() const;
-    bool isSubmitting() const { return m_isSubmitting; }
+    // A send is on its way: taken out of the composer, its memo not yet written.
+    bool isSubmitting() const { return !m_sends.empty(); }
     // The editor takes typing: not while an AI action runs.
     bool isEditable() const { return !m_isAIProcessing; }
-    // The send button and Ctrl+Return; a second send while one runs is ignored.
+    // The send button and Ctrl+Return. The content goes out of the composer at once, so
+    // typing goes on in an empty composer; sends are written one after another in the order
+    // they were made, and one that fails puts its content back before what was typed since.
     void submitMemo();
     // Row key of the memo just written, for 0.9 s.
     const std::optional<QString> &newlyInsertedMemoKey() const { return m_newlyInsertedMemoKey; }
@@ -219,7 +224,6 @@ private:
     void setNextLineNumber(int number);
     void setIsInputExpanded(bool expanded);
     void setAIProcessing(bool processing);
-    void setSubmitting(bool submitting);
     void setEditContext(const std::optional<ComposerEditContext> &context);
     void setNewlyInsertedMemoKey(const std::optional<QString> &key);
 
@@ -234,11 +238,20 @@ private:
     void finishAI(quint64 generation, ComposerAIAction action, const std::optional<QString> &answer,
                   const QString &error, const QString &captured);
 
-    void submitMemoAndWait();
-    void createMemo(const DayViewModel::CompleteMemo &content);
-    void saveEditedMemo(const ComposerEditContext &context, const Memo &edited);
-    void finishSubmit();
-    void submitSucceeded(const QDate &date, int seqNumber, bool created);
+    // One send on its way: what it took out of the composer, and the memo to create or the
+    // edited memo to save.
+    struct PendingSend {
+        ComposerContent taken;
+        std::optional<DayViewModel::CompleteMemo> creation;
+        std::optional<Memo> edited;
+    };
+
+    ComposerContent currentContent() const;
+    void assignContent(const ComposerContent &content);
+    void startNextSend();
+    void sendSucceeded(const PendingSend &send, const QDate &date, int seqNumber);
+    void sendFailed(const PendingSend &send, const QString &message);
+    void sendFinished();
     void emptyComposer();
     void clearDraftFile();
     void recoverDraftRecording(const QString &path, const QDateTime &day);
@@ -276,7 +289,8 @@ private:
     std::optional<QString> m_aiError;
     std::optional<QString> m_aiStatusMessage;
 
-    bool m_isSubmitting = false;
+    // Oldest first; the first one is being written.
+    std::deque<PendingSend> m_sends;
     std::optional<QString> m_newlyInsertedMemoKey;
     std::optional<ComposerEditContext> m_inputEditContext;
     bool m_isRestoringDraft = false;

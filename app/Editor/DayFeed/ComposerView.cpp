@@ -31,6 +31,9 @@
 namespace {
 
 constexpr int frameInset = 16;
+constexpr int rowSpacing = 6;
+// The least the editor keeps when rows around it take its room.
+constexpr int editorFloor = 64;
 
 void setTextColor(QLabel *label, const QColor &color)
 {
@@ -57,7 +60,7 @@ ComposerView::ComposerView(ComposerModel &model, Setup setup, QWidget *parent)
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(frameInset, frameInset, frameInset, frameInset);
-    column->setSpacing(6);
+    column->setSpacing(rowSpacing);
 
     auto *editorColumn = new QWidget(this);
     buildEditorColumn(editorColumn);
@@ -119,6 +122,8 @@ ComposerView::ComposerView(ComposerModel &model, Setup setup, QWidget *parent)
     connect(&model, &ComposerModel::pendingOriginalNamesChanged, this, &ComposerView::refreshAttachments);
     connect(&model, &ComposerModel::focusRequested, m_editor, &QuickInputTextView::requestFocus);
     connect(&model, &ComposerModel::changed, this, [this] {
+        // The editor makes room before a row shows.
+        refreshHeight();
         refreshLines();
         m_toolbar->refresh();
         m_editor->setEditable(m_model.isEditable());
@@ -267,6 +272,7 @@ void ComposerView::refreshAttachments()
             m_model.viewModel().attachmentManager()));
     }
     m_attachments->setEntries(entries);
+    refreshHeight();
     m_attachments->setVisible(!names.isEmpty());
 }
 
@@ -276,17 +282,48 @@ void ComposerView::refreshHeight()
     if (height && m_heightEase->isRunning() && *height == m_heightEase->target())
         height = m_heightEase->value();
     if (height) {
-        m_editor->setFixedHeight(qRound(*height));
+        // The editor takes its height wherever the window has the room. Rows that come and go
+        // around it (a recording, attachments, the status and error lines, the banner) may
+        // take theirs from it: they never raise the composer's least height, so they never
+        // make the window grow.
+        const int chosen = qRound(*height);
+        m_editor->setMinimumHeight(std::min(chosen, std::max(editorFloor, chosen - optionalRowsHeight())));
+        m_editor->setMaximumHeight(chosen);
+        m_editor->setPreferredHeight(chosen);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     } else {
         m_editor->setMinimumHeight(0);
         m_editor->setMaximumHeight(QWIDGETSIZE_MAX);
+        m_editor->setPreferredHeight(std::nullopt);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     }
     m_divider->setVisible(height.has_value());
     m_divider->setGeometryInputs(height.value_or(0), m_containerHeight, m_bodyFontSize);
     placeDivider();
     updateGeometry();
+}
+
+int ComposerView::optionalRowsHeight() const
+{
+    // From the model, which each row follows: a row about to be shown already counts, as
+    // Qt lays the window out again the moment it shows.
+    RecordingController *recording = m_model.recordingController();
+    const std::pair<const QWidget *, bool> rows[] = {
+        {m_originalText, m_model.originalTextBeforeAI().has_value()},
+        {m_statusLine, m_model.aiStatusMessage().has_value()},
+        {m_errorLine, m_model.aiError().has_value()},
+        {m_banner, m_model.inputEditContext().has_value()},
+        {m_attachments, !m_model.pendingAttachments().isEmpty()},
+        {m_recordingBar, recording && (recording->isRecording() || recording->isTranscribing())},
+    };
+    int total = 0;
+    for (const auto &[row, shown] : rows) {
+        if (!row || !shown)
+            continue;
+        const bool inOuterColumn = row == m_attachments || row == m_recordingBar;
+        total += std::max(row->minimumSizeHint().height(), row->minimumHeight()) + (inOuterColumn ? rowSpacing : 0);
+    }
+    return total;
 }
 
 void ComposerView::syncTextFromEditor()

@@ -99,6 +99,8 @@ private:
     void refreshLines();
     void refreshAttachments();
     void refreshHeight();
+    // The height the rows around the editor that come and go take now.
+    int optionalRowsHeight() const;
     void syncTextFromEditor();
     void refocusEditorSoon();
     void placeDivider();

@@ -130,7 +130,9 @@ void DayFeedView::applyMode()
 {
     m_composerRegion->setVisible(!m_controller->isBrowseMode());
     m_lower->setVisible(!m_controller->isFocusWritingMode());
-    setEnabled(!m_controller->isSubmitting());
+    // A memo on its way leaves the composer free for the next one; only the rows wait.
+    m_lower->setEnabled(!m_controller->isSubmitting());
+    m_toolbar->setEnabled(!m_controller->isSubmitting());
 }
 
 void DayFeedView::applyContent()

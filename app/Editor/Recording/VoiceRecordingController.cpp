@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr std::chrono::milliseconds voiceRecordingTick{1000};
+constexpr std::chrono::milliseconds voiceRecordingSecond{1000};
 
 // The error a finished future carries: its exception, a cancellation for a future given up
 // without a result, or null on success.
@@ -34,17 +34,26 @@ std::exception_ptr voiceRecordingFailure(QFuture<T> &finished)
 
 } // namespace
 
+VoiceRecordingController::SteadyClock VoiceRecordingController::systemSteadyClock()
+{
+    return [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now().time_since_epoch());
+    };
+}
+
 VoiceRecordingController::VoiceRecordingController(std::unique_ptr<AudioRecorder> recorder,
                                                    TranscriberFactory transcribers, TimerKit::Scheduler scheduler,
-                                                   QObject *parent)
+                                                   SteadyClock clock, QObject *parent)
     : RecordingController(parent), m_recorder(std::move(recorder)), m_transcribers(std::move(transcribers)),
-      m_scheduler(std::move(scheduler))
+      m_scheduler(std::move(scheduler)), m_clock(std::move(clock))
 {
 }
 
 VoiceRecordingController::~VoiceRecordingController()
 {
-    stopRecordingTimer();
+    if (m_cancelTick)
+        std::exchange(m_cancelTick, nullptr)();
 }
 
 void VoiceRecordingController::setActiveDraftRecordingPath(const std::optional<QString> &path)
@@ -233,17 +242,38 @@ void VoiceRecordingController::cancelRecording()
 void VoiceRecordingController::startRecordingTimer()
 {
     stopRecordingTimer();
-    // A repeating timer: each tick counts one second and arms the next.
-    m_cancelTick = m_scheduler(voiceRecordingTick, [this] {
+    m_runningSince = m_clock();
+    m_secondsBeforeRun = m_recordingSeconds;
+    scheduleNextTick();
+}
+
+void VoiceRecordingController::scheduleNextTick()
+{
+    // Wakes at the next whole second of the stretch; a late wake-up shortens the next wait.
+    const std::chrono::milliseconds elapsed = m_clock() - *m_runningSince;
+    const std::chrono::milliseconds next = voiceRecordingSecond * (m_recordingSeconds - m_secondsBeforeRun + 1);
+    m_cancelTick = m_scheduler(std::max(next - elapsed, std::chrono::milliseconds(0)), [this] {
         m_cancelTick = nullptr;
-        ++m_recordingSeconds;
-        startRecordingTimer();
-        Q_EMIT stateChanged();
+        countElapsedSeconds();
+        scheduleNextTick();
     });
+}
+
+void VoiceRecordingController::countElapsedSeconds()
+{
+    const int seconds = m_secondsBeforeRun + int((m_clock() - *m_runningSince) / voiceRecordingSecond);
+    if (seconds == m_recordingSeconds)
+        return;
+    m_recordingSeconds = seconds;
+    Q_EMIT stateChanged();
 }
 
 void VoiceRecordingController::stopRecordingTimer()
 {
     if (m_cancelTick)
         std::exchange(m_cancelTick, nullptr)();
+    if (m_runningSince) {
+        countElapsedSeconds();
+        m_runningSince.reset();
+    }
 }

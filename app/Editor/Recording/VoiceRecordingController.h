@@ -3,15 +3,19 @@
 #include "Core/Extensions/TimerKit.h"
 #include "Editor/DayFeed/RecordingController.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class AudioRecorder;
 class VoiceTranscriber;
 
 // The recording controller of the composer and the focus editor: records into the folder
-// its owner names, counts whole seconds on a 1-second timer, and on stop has the owner import
+// its owner names, counts the whole seconds of each running stretch on a steady clock (a
+// timer only wakes it at each new second, so late timers never slow the count down), and on
+// stop has the owner import
 // the file, transcribes it with a new transcriber and hands the transcript back. Every
 // failure reaches the owner through onError and leaves the controller usable; a stopped
 // recording's file is never deleted, a cancelled one is.
@@ -20,9 +24,13 @@ class VoiceRecordingController : public RecordingController {
 public:
     // A new transcriber for each stopped recording; null (or no factory) when none can be made.
     using TranscriberFactory = std::function<std::unique_ptr<VoiceTranscriber>()>;
+    // Time since a fixed moment that never jumps; only differences of it are used.
+    using SteadyClock = std::function<std::chrono::milliseconds()>;
+    static SteadyClock systemSteadyClock();
 
     VoiceRecordingController(std::unique_ptr<AudioRecorder> recorder, TranscriberFactory transcribers,
-                             TimerKit::Scheduler scheduler, QObject *parent = nullptr);
+                             TimerKit::Scheduler scheduler, SteadyClock clock = systemSteadyClock(),
+                             QObject *parent = nullptr);
     ~VoiceRecordingController() override;
 
     bool isRecording() const override { return m_isRecording; }
@@ -42,6 +50,9 @@ public:
 
 private:
     void startRecordingTimer();
+    void scheduleNextTick();
+    // The seconds of the running stretch as the clock has them now.
+    void countElapsedSeconds();
     void stopRecordingTimer();
     void importStoppedRecording(const QString &path);
     void transcribe(const QString &path, const QString &storedName);
@@ -50,7 +61,12 @@ private:
     std::unique_ptr<AudioRecorder> m_recorder;
     TranscriberFactory m_transcribers;
     TimerKit::Scheduler m_scheduler;
+    SteadyClock m_clock;
     TimerKit::CancelAction m_cancelTick;
+    // The running stretch: when it began, and the seconds counted before it. A pause drops
+    // the fraction of a second it ends in.
+    std::optional<std::chrono::milliseconds> m_runningSince;
+    int m_secondsBeforeRun = 0;
     // Transcribers of runs still going; dropping one stops its work between pieces.
     std::vector<std::unique_ptr<VoiceTranscriber>> m_runningTranscribers;
 

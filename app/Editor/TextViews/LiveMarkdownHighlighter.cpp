@@ -1,10 +1,13 @@
 #include "Editor/TextViews/LiveMarkdownHighlighter.h"
 
+#include "Core/Concurrency/Background.h"
 #include "Editor/TextViews/LiveMarkdownFormats.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QScopedValueRollback>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 namespace {
 
@@ -66,8 +69,81 @@ void LiveMarkdownHighlighter::setTagColors(const QMap<QString, QString> &tagColo
 
 void LiveMarkdownHighlighter::restyleAll()
 {
-    const QScopedValueRollback restyling(m_restyling, true);
-    rehighlight();
+    m_held = true;
+    styleWholeText();
+}
+
+void LiveMarkdownHighlighter::hold()
+{
+    m_held = true;
+    ++m_generation;
+}
+
+LiveMarkdownHighlighter::WholeTextStyle LiveMarkdownHighlighter::styleOf(const QString &text,
+                                                                         LiveMarkdownStyler::Rules rules)
+{
+    WholeTextStyle style;
+    style.text = text;
+    style.reach = LiveMarkdownReach::of(text, rules);
+    style.runs = LiveMarkdownStyler::runs(QStringView(text), 0, style.reach, rules);
+    return style;
+}
+
+void LiveMarkdownHighlighter::styleWholeText()
+{
+    if (!document())
+        return;
+    const quint64 generation = ++m_generation;
+    QString text = document()->toPlainText();
+    if (text.size() <= backgroundStylingLength) {
+        applyWholeText(styleOf(text, m_rules));
+        return;
+    }
+    Background::runThen(
+        m_executor ? *m_executor : Background::sharedExecutor(), this,
+        [text = std::move(text), rules = m_rules] { return styleOf(text, rules); },
+        [this, generation](const WholeTextStyle &style) {
+            if (generation != m_generation || !document())
+                return;
+            // Typed into meanwhile: styled again, for the text as it is now.
+            if (document()->toPlainText() != style.text) {
+                styleWholeText();
+                return;
+            }
+            applyWholeText(style);
+        });
+}
+
+void LiveMarkdownHighlighter::applyWholeText(const WholeTextStyle &style)
+{
+    QTextDocument *doc = document();
+    Q_EMIT aboutToRestyleWholeText();
+    // With an empty page size the document lays nothing out: every block takes its formats
+    // first, and the page size put back lays the whole text out once, lazily.
+    const QSizeF pageSize = doc->pageSize();
+    doc->setPageSize(QSizeF(0, 0));
+    const LiveMarkdownFormats formats(m_bodyFontSize, m_tagColors);
+    qsizetype next = 0;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const qsizetype start = block.position();
+        const qsizetype end = start + block.length() - 1;
+        QList<QTextLayout::FormatRange> ranges;
+        while (next < style.runs.size() && style.runs.at(next).end() <= start)
+            ++next;
+        for (qsizetype i = next; i < style.runs.size() && style.runs.at(i).start < end; ++i) {
+            const LiveMarkdownStyleRun &run = style.runs.at(i);
+            const qsizetype from = std::max(run.start, start);
+            const qsizetype to = std::min(run.end(), end);
+            if (to > from)
+                ranges.append({int(from - start), int(to - from), formats.format(run.style)});
+        }
+        block.layout()->setFormats(ranges);
+    }
+    m_reach = style.reach;
+    m_reachChanges.clear();
+    m_held = false;
+    doc->setPageSize(pageSize);
+    Q_EMIT wholeTextRestyled();
 }
 
 QTextCharFormat LiveMarkdownHighlighter::baseFormat() const
@@ -77,7 +153,7 @@ QTextCharFormat LiveMarkdownHighlighter::baseFormat() const
 
 void LiveMarkdownHighlighter::takeEdit(int position, int removed, int added)
 {
-    if (!document())
+    if (!document() || m_held)
         return;
     LiveMarkdownReach reach = LiveMarkdownReach::of(document()->toPlainText(), m_rules);
     m_reachChanges += LiveMarkdownReach::changes(m_reach, reach, {position, removed, added});
@@ -86,6 +162,9 @@ void LiveMarkdownHighlighter::takeEdit(int position, int removed, int added)
 
 void LiveMarkdownHighlighter::highlightBlock(const QString &text)
 {
+    // A whole-text styling is on its way; until it lands the text stays plain.
+    if (m_held)
+        return;
     const qsizetype blockStart = currentBlock().position();
     const LiveMarkdownFormats formats(m_bodyFontSize, m_tagColors);
     for (const LiveMarkdownStyleRun &run : LiveMarkdownStyler::runs(asPlainText(text), blockStart, m_reach, m_rules))
@@ -94,7 +173,7 @@ void LiveMarkdownHighlighter::highlightBlock(const QString &text)
 
 void LiveMarkdownHighlighter::restyleReachChanges()
 {
-    if (m_restyling || !document() || m_reachChanges.isEmpty())
+    if (m_restyling || m_held || !document() || m_reachChanges.isEmpty())
         return;
     const QList<LiveMarkdownReach::Range> changes = std::exchange(m_reachChanges, {});
     const QScopedValueRollback restyling(m_restyling, true);

@@ -7,8 +7,10 @@
 #include "Editor/TextViews/EditorSelectionStore.h"
 #include "Editor/TextViews/PastedImageReader.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QMimeData>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -39,6 +41,11 @@ LiveMarkdownTextView::LiveMarkdownTextView(LiveMarkdownStyler::Rules rules, QWid
     });
     connect(this, &QTextEdit::cursorPositionChanged, this, &LiveMarkdownTextView::reportSelection);
     connect(this, &QTextEdit::selectionChanged, this, &LiveMarkdownTextView::reportSelection);
+    // A new size, theme or text is laid out anew: the reader stays where they were.
+    connect(m_highlighter, &LiveMarkdownHighlighter::aboutToRestyleWholeText, this,
+            &LiveMarkdownTextView::keepScrollPosition);
+    connect(m_highlighter, &LiveMarkdownHighlighter::wholeTextRestyled, this,
+            &LiveMarkdownTextView::restoreScrollPosition);
 }
 
 void LiveMarkdownTextView::setHostText(const QString &text)
@@ -46,10 +53,13 @@ void LiveMarkdownTextView::setHostText(const QString &text)
     if (text == markdownText())
         return;
     const QScopedValueRollback silent(m_silent, true);
-    // One insertion into an emptied document whose one block has the line spacing already:
-    // the blocks split from it take it along, so a long text is laid out and styled once
-    // instead of again for a second pass over every block. Outside the undo history, as a
-    // new text always was.
+    // Nothing is styled block by block while the text goes in: the highlighter styles the
+    // new text as a whole afterwards, in one pass, and the document lays it out once.
+    // Outside the undo history, as a new text always was.
+    // With an empty page size the document lays nothing out until the text is in and styled.
+    m_highlighter->hold();
+    const QSizeF pageSize = document()->pageSize();
+    document()->setPageSize(QSizeF(0, 0));
     const QTextCharFormat typing = currentCharFormat();
     const bool undoEnabled = document()->isUndoRedoEnabled();
     document()->setUndoRedoEnabled(false);
@@ -57,8 +67,30 @@ void LiveMarkdownTextView::setHostText(const QString &text)
     applyLineSpacing();
     QTextCursor(document()).insertText(text, typing);
     document()->setUndoRedoEnabled(undoEnabled);
+    m_highlighter->restyleAll();
+    document()->setPageSize(pageSize);
     moveCursor(QTextCursor::Start);
     m_reportedText = markdownText();
+}
+
+void LiveMarkdownTextView::setStylingExecutor(WorkExecutor *executor)
+{
+    m_highlighter->setStylingExecutor(executor);
+}
+
+void LiveMarkdownTextView::keepScrollPosition()
+{
+    m_keptScroll = {verticalScrollBar()->value(), cursorForPosition(QPoint(0, 0)).position()};
+}
+
+void LiveMarkdownTextView::restoreScrollPosition()
+{
+    const auto [value, firstVisible] = std::exchange(m_keptScroll, {0, 0});
+    if (value <= 0)
+        return;
+    // The text laid out anew up to where the reader was, and no further.
+    document()->documentLayout()->blockBoundingRect(document()->findBlock(firstVisible));
+    verticalScrollBar()->setValue(value);
 }
 
 void LiveMarkdownTextView::setBodyFontSize(qreal points)

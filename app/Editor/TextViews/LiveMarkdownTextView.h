@@ -4,7 +4,10 @@
 #include "Editor/TextViews/LiveMarkdownHighlighter.h"
 #include "Editor/TextViews/PastedImageAttachment.h"
 
+#include <utility>
+
 class EditorSelectionStore;
+class WorkExecutor;
 
 // A Markdown text view an editor types into: live styling, pasted images handed to the
 // host, the caret's bold state, and the text exchanged with the host without echo.
@@ -14,8 +17,13 @@ class LiveMarkdownTextView : public MarkdownCommandTextView {
 public:
     explicit LiveMarkdownTextView(LiveMarkdownStyler::Rules rules, QWidget *parent = nullptr);
 
-    // The host's text; replaces the view's only when it differs, without textEdited.
+    // The host's text; replaces the view's only when it differs, without textEdited. A
+    // long text shows at once and takes its styling when the worker has made it.
     void setHostText(const QString &text);
+    // Where long texts are styled; the shared pool unless set.
+    void setStylingExecutor(WorkExecutor *executor);
+    // A whole-text styling is still to land.
+    bool isStylingPending() const { return m_highlighter->isStylingPending(); }
     void setBodyFontSize(qreal points);
     qreal bodyFontSize() const { return m_highlighter->bodyFontSize(); }
     void setTagColors(const QMap<QString, QString> &tagColors);
@@ -45,6 +53,8 @@ protected:
 
 private:
     void applyLineSpacing();
+    void keepScrollPosition();
+    void restoreScrollPosition();
     void reportSelection();
     // The paste of rich (HTML, RTF) or plain text, for a clipboard that gave no image.
     void pasteText(const QMimeData &source);
@@ -52,6 +62,8 @@ private:
     LiveMarkdownHighlighter *m_highlighter;
     EditorSelectionStore *m_selectionStore = nullptr;
     QString m_reportedText;
+    // The scroll bar's value and the first position shown, kept over a restyle.
+    std::pair<int, int> m_keptScroll{0, 0};
     bool m_silent = false;
     bool m_dropping = false;
 };

@@ -52,6 +52,22 @@ void QuickInputTextView::requestFocus()
     });
 }
 
+void QuickInputTextView::setPreferredHeight(std::optional<int> height)
+{
+    if (height == m_preferredHeight)
+        return;
+    m_preferredHeight = height;
+    updateGeometry();
+}
+
+QSize QuickInputTextView::sizeHint() const
+{
+    QSize hint = LiveMarkdownTextView::sizeHint();
+    if (m_preferredHeight)
+        hint.setHeight(*m_preferredHeight);
+    return hint;
+}
+
 void QuickInputTextView::userChangedText()
 {
     const QString text = markdownText();

@@ -2,6 +2,8 @@
 
 #include "Editor/TextViews/LiveMarkdownTextView.h"
 
+#include <optional>
+
 // The composer's text box: plain Markdown styled as it is typed, attachment placeholders
 // removed the moment they appear, its selection shared through a selection store.
 class QuickInputTextView : public LiveMarkdownTextView {
@@ -14,12 +16,19 @@ public:
     void setEditable(bool editable);
     // Takes the keyboard focus once the current event is handled, when editable.
     void requestFocus();
+    // The height a layout gives the view when it has the room; none for the text box's own.
+    void setPreferredHeight(std::optional<int> height);
+    QSize sizeHint() const override;
 
 Q_SIGNALS:
     void focusChanged(bool focused);
 
 protected:
     void userChangedText() override;
+
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    std::optional<int> m_preferredHeight;
 };

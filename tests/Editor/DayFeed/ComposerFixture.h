@@ -146,10 +146,11 @@ protected:
         }
     }
 
-    // Lets the view model's jobs and the composer's continuations run.
+    // Lets the view model's jobs and the composer's continuations run, sends waiting behind
+    // one another included.
     void settleComposer()
     {
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 3 || (composer && composer->isSubmitting() && i < 30); ++i) {
             settle();
             QCoreApplication::processEvents();
         }

@@ -20,6 +20,20 @@ protected:
         composer->submitMemo();
         settleComposer();
     }
+
+    // The text of the draft on disk; empty when there is no draft file.
+    QString draftText() const
+    {
+        const auto draft = draftOnDisk();
+        return draft ? draft->text : QString();
+    }
+
+    // The debounced draft save has run: the draft on disk holds the composer's text.
+    void expectDraftHoldsTheComposer(const char *step)
+    {
+        timers.advance(ComposerModel::draftSaveDelay);
+        EXPECT_EQ(draftText(), composer->inputText()) << step;
+    }
 };
 
 TEST_F(ComposerSubmitTest, TwoQuickSendsMakeOneMemoOfTodayAndEmptyTheComposer)
@@ -52,6 +66,58 @@ TEST_F(ComposerSubmitTest, TwoQuickSendsMakeOneMemoOfTodayAndEmptyTheComposer)
     EXPECT_TRUE(composer->newlyInsertedMemoKey());
     timers.advance(1ms);
     EXPECT_FALSE(composer->newlyInsertedMemoKey());
+}
+
+// The writes wait (the root's queue is busy, e.g. with a backup): each send takes its text
+// out of the composer at once, the next one queues behind it, and typing goes on.
+TEST_F(ComposerSubmitTest, SendsWaitingForTheDiskKeepTheirOrderAndLeaveNewerTypingAlone)
+{
+    type(QStringLiteral("第一条"));
+    composer->submitMemo();
+    EXPECT_TRUE(composer->inputText().isEmpty());
+    EXPECT_TRUE(composer->isSubmitting());
+    EXPECT_EQ(draftText(), QString()) << "the draft is the emptied composer";
+    type(QStringLiteral("第二条 #晚间"));
+    expectDraftHoldsTheComposer("typed during the first send");
+    EXPECT_TRUE(composer->canSubmit()) << "a send on its way does not hold back the next";
+    composer->submitMemo();
+    type(QStringLiteral("还没写完"));
+    expectDraftHoldsTheComposer("typed during both sends");
+    EXPECT_FALSE(onDisk(today, 1));
+
+    settleComposer();
+    ASSERT_TRUE(onDisk(today, 1));
+    ASSERT_TRUE(onDisk(today, 2));
+    EXPECT_EQ(onDisk(today, 1)->body, QStringLiteral("第一条"));
+    EXPECT_EQ(onDisk(today, 2)->body, QStringLiteral("第二条 #晚间"));
+    EXPECT_EQ(onDisk(today, 2)->tags, QStringList{QStringLiteral("晚间")});
+    EXPECT_FALSE(onDisk(today, 3));
+    EXPECT_EQ(composer->inputText(), QStringLiteral("还没写完"));
+    EXPECT_EQ(draftText(), QStringLiteral("还没写完"));
+    EXPECT_FALSE(composer->isSubmitting());
+    EXPECT_EQ(composer->newlyInsertedMemoKey(), MemoRowKey::make(today, 2));
+}
+
+TEST_F(ComposerSubmitTest, AFailedSendPutsItsContentBackBeforeWhatWasTypedSince)
+{
+    // An attachment whose file is gone makes the write fail.
+    composer->adoptAttachment({QStringLiteral("gone.png"), QStringLiteral("原图.png")});
+    composer->setSelectedMood(2);
+    type(QStringLiteral("留住我"));
+    composer->submitMemo();
+    EXPECT_TRUE(composer->pendingAttachments().isEmpty());
+    type(QStringLiteral("新写的"));
+    composer->setSelectedMood(4);
+
+    settleComposer();
+    ASSERT_TRUE(composer->aiError());
+    EXPECT_TRUE(composer->aiError()->startsWith(QStringLiteral("保存失败，草稿已保留：")));
+    EXPECT_EQ(composer->inputText(), QStringLiteral("留住我\n\n新写的"));
+    EXPECT_EQ(composer->pendingAttachments(), QStringList{QStringLiteral("gone.png")});
+    EXPECT_EQ(composer->pendingOriginalNames().value(QStringLiteral("gone.png")), QStringLiteral("原图.png"));
+    EXPECT_EQ(composer->selectedMood(), 4) << "the newer choice stays";
+    EXPECT_EQ(draftText(), composer->inputText());
+    EXPECT_FALSE(onDisk(today, 1));
 }
 
 TEST_F(ComposerSubmitTest, PlaceholdersAloneMakeAttachmentRecordWithAnAttachmentAndNothingWithout)

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QSlider>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -370,6 +371,51 @@ TEST_F(ComposerToolbarViewTest, EditorHeightFollowsTheTextUntilTheDividerSetsIt)
     EXPECT_EQ(view->editor()->height(), 76);
     composer->setInputText(QStringLiteral("a much longer text\n\n\n\n"));
     EXPECT_EQ(view->editor()->height(), 76) << "the dragged height stays";
+}
+
+// A window laid out as the main one: the composer over a feed that keeps some room. Rows
+// appearing in a tall composer take their room from the editor, never from the window.
+TEST_F(ComposerToolbarViewTest, RowsAppearingInATallComposerNeverResizeTheWindow)
+{
+    ManualAnimationClock motion;
+    QWidget top;
+    auto *column = new QVBoxLayout(&top);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    ComposerView::Setup setup;
+    setup.executor = &pool;
+    setup.clock = clock.clock();
+    auto *composerView = new ComposerView(*composer, setup);
+    column->addWidget(composerView);
+    auto *feed = new QWidget;
+    feed->setMinimumHeight(80);
+    column->addWidget(feed, 1);
+    top.resize(720, 800);
+    composerView->setContainerHeight(800);
+    top.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
+    // The tallest height a drag gives: 0.8 of the container.
+    Q_EMIT composerView->divider()->heightCommitted(640);
+    motion.advance(std::chrono::milliseconds(180));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(top.size(), QSize(720, 800));
+    EXPECT_EQ(composerView->editor()->height(), 640);
+
+    recorder->setRecording(true);
+    composer->setAiError(QStringLiteral("录音出了点问题"));
+    motion.advance(std::chrono::milliseconds(300));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(composerView->recordingBar()->isVisible());
+    EXPECT_EQ(top.size(), QSize(720, 800));
+    EXPECT_LT(composerView->editor()->height(), 640);
+    EXPECT_GE(feed->height(), 80);
+
+    recorder->setRecording(false);
+    composer->setAiError(std::nullopt);
+    motion.advance(std::chrono::milliseconds(300));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(top.size(), QSize(720, 800));
+    EXPECT_EQ(composerView->editor()->height(), 640) << "the editor takes its room back";
 }
 
 } // namespace

@@ -66,7 +66,7 @@ protected:
     std::unique_ptr<DayFeedView> view;
 };
 
-TEST_F(DayFeedComposerTest, SendsFromTheComposerOnTopWhileTheFeedIsInert)
+TEST_F(DayFeedComposerTest, SendsFromTheComposerOnTopAndTakesTypingWhileTheRowsWait)
 {
     put(today.addDays(-1), 1, QStringLiteral("昨天的"));
     DayFeedView &feed = shownFeed();
@@ -83,17 +83,19 @@ TEST_F(DayFeedComposerTest, SendsFromTheComposerOnTopWhileTheFeedIsInert)
     commit(QStringLiteral("新的一天 #晨间"));
     EXPECT_EQ(feed.composerModel().inputText(), QStringLiteral("新的一天 #晨间"));
     feed.composerModel().submitMemo();
-    EXPECT_FALSE(feed.isEnabled());
     EXPECT_FALSE(feed.feed()->memoRow(0)->card()->isEnabled());
-    EXPECT_FALSE(composer->editor()->isEnabled());
+    // The sent text left the composer at once; the next words go into it meanwhile.
+    EXPECT_TRUE(composer->editor()->isEnabled());
+    EXPECT_TRUE(composer->editor()->markdownText().isEmpty());
+    commit(QStringLiteral("接着写"));
 
     settleFeed();
-    EXPECT_TRUE(feed.isEnabled());
     EXPECT_TRUE(feed.feed()->memoRow(0)->card()->isEnabled());
     ASSERT_EQ(feed.controller().rowCount(), 2);
     EXPECT_EQ(feed.controller().entry(0).memo->body, QStringLiteral("新的一天 #晨间"));
     EXPECT_EQ(feed.controller().scrollTargets().newlyInsertedKey(), key(today, 1));
-    EXPECT_TRUE(feed.composerModel().inputText().isEmpty());
+    EXPECT_EQ(feed.composerModel().inputText(), QStringLiteral("接着写"));
+    EXPECT_EQ(composer->editor()->markdownText(), QStringLiteral("接着写"));
     // The composer clears its own key; one the window set meanwhile stays.
     feed.controller().scrollTargets().setNewlyInsertedKey(key(today.addDays(-1), 1));
     timers.advance(ComposerModel::newMemoKeyHold);

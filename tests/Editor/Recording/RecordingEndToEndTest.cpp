@@ -63,7 +63,7 @@ protected:
                     setup.engine = std::make_unique<PocketSphinxEngine>(PocketSphinxEngine::findModel(modelFolder));
                     return std::make_unique<SegmentedTranscriber>(std::move(setup));
                 },
-                TimerKit::mainThreadScheduler(), parent);
+                TimerKit::mainThreadScheduler(), VoiceRecordingController::systemSteadyClock(), parent);
         };
         composer = std::make_unique<ComposerModel>(*model, std::move(seams), timers.scheduler(), clock.clock());
     }

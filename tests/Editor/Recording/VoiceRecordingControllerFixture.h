@@ -20,6 +20,7 @@ protected:
     QStringList events;
     std::optional<QString> importFailure;
     std::optional<QString> folderFailure;
+    std::chrono::milliseconds timerLateness{0};
 
     // Also called again by table tests for a fresh controller per case.
     void SetUp() override
@@ -32,8 +33,13 @@ protected:
         transcriptions.unavailable = false;
         auto fake = std::make_unique<FakeAudioRecorder>();
         recorder = fake.get();
+        // Timers wake `timerLateness` after they are due, as on a busy machine.
+        TimerKit::Scheduler scheduler = [this, inner = clock.scheduler()](std::chrono::milliseconds delay,
+                                                                          std::function<void()> action) {
+            return inner(delay + timerLateness, std::move(action));
+        };
         controller = std::make_unique<VoiceRecordingController>(std::move(fake), transcriptions.factory(),
-                                                                clock.scheduler());
+                                                                std::move(scheduler), [this] { return clock.now(); });
         controller->setOnRecordingsDir([this] {
             if (folderFailure)
                 throw ZaveloError(*folderFailure);

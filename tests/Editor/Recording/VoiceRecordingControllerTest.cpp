@@ -88,6 +88,26 @@ TEST_F(VoiceRecordingControllerTest, SecondsCountWholeTicksAndGoOnFromThePauseAf
     EXPECT_EQ(clock.pendingCount(), 0);
 }
 
+// Timers on a busy machine wake late; the clock still shows the time the file holds.
+TEST_F(VoiceRecordingControllerTest, LateTimersNeitherSlowNorStopTheCount)
+{
+    timerLateness = std::chrono::milliseconds(300);
+    startRunning();
+    clock.advance(std::chrono::milliseconds(172300));
+    EXPECT_EQ(controller->recordingSeconds(), 172);
+    clock.advance(std::chrono::milliseconds(500)); // 172.8 s, no tick since the last
+    controller->pauseRecording();
+    EXPECT_EQ(controller->recordingSeconds(), 172) << "the fraction before the pause is not counted";
+    controller->toggleRecordingPause();
+    clock.advance(std::chrono::milliseconds(1200)); // the tick of 1.0 s wakes at 1.3 s
+    EXPECT_EQ(controller->recordingSeconds(), 172);
+    clock.advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(controller->recordingSeconds(), 173);
+    clock.advance(std::chrono::milliseconds(800)); // 2.1 s into the stretch, its tick still asleep
+    finishTwice();
+    EXPECT_EQ(controller->recordingSeconds(), 174) << "the stop counts what the clock shows";
+}
+
 TEST_F(VoiceRecordingControllerTest, StopImportsTranscribesAndHandsTheTrimmedTextBack)
 {
     startRunning();

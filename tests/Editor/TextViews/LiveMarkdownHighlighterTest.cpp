@@ -1,8 +1,11 @@
 #include "Editor/TextViews/LiveMarkdownHighlighter.h"
 #include "DesignSystem/DSColors.h"
 #include "Editor/TextViews/LiveMarkdownFormats.h"
+#include "Editor/TextViews/QuickInputTextView.h"
+#include "support/HeldExecutor.h"
 
 #include <QCoreApplication>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -108,7 +111,9 @@ public:
 protected:
     void highlightBlock(const QString &text) override
     {
-        ++styled;
+        // A block passed over while a whole-text styling is on its way is not styled.
+        if (!isStylingPending())
+            ++styled;
         LiveMarkdownHighlighter::highlightBlock(text);
     }
 };
@@ -178,4 +183,97 @@ TEST(LiveMarkdownHighlighter, AnEditRestylesOnlyTheBlocksItChanges)
             expectDrawnAsTheWholeText(document, rules, edit.inserted);
         }
     }
+}
+
+namespace {
+
+// Lines of every kind of styling, `count` of them.
+QString formattedLines(int count)
+{
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines.append(
+            QStringLiteral("第%1行 #标签%1 *斜体* `代码` **粗体** <span style=\"color:#ff0000\">红</span>").arg(i));
+    return lines.join(u'\n');
+}
+
+} // namespace
+
+// A text put in as a whole is styled as a whole: no block is styled on its own, and every
+// block has its formats before the document lays it out.
+TEST(LiveMarkdownHighlighter, AReplacedTextIsStyledInOnePassBeforeItIsLaidOut)
+{
+    for (const auto rules : {LiveMarkdownStyler::Rules::QuickInput, LiveMarkdownStyler::Rules::FocusEditor}) {
+        QTextDocument document;
+        CountingHighlighter highlighter(&document, rules);
+        QCoreApplication::processEvents();
+        highlighter.styled = 0;
+        int restyles = 0;
+        QObject::connect(&highlighter, &LiveMarkdownHighlighter::aboutToRestyleWholeText, [&] {
+            ++restyles;
+            EXPECT_FALSE(document.lastBlock().layout()->lineCount() > 0) << "laid out before its styling";
+        });
+
+        // As a text view puts a new text in: held, and laid out only once styled.
+        highlighter.hold();
+        document.setPageSize(QSizeF(0, 0));
+        QTextCursor(&document).insertText(formattedLines(200));
+        highlighter.restyleAll();
+        document.setPageSize(QSizeF(400, -1));
+
+        EXPECT_EQ(highlighter.styled, 0);
+        EXPECT_EQ(restyles, 1);
+        EXPECT_FALSE(highlighter.isStylingPending());
+        expectDrawnAsTheWholeText(document, rules, "replaced");
+    }
+}
+
+// A text view's new text is styled before it is laid out: a short one at once, a long one on
+// a worker. The long one shows plain meanwhile, typing goes on, and its styling lands once,
+// for the text as it is by then.
+TEST(LiveMarkdownHighlighter, ALongTextIsStyledOnAWorkerAndTypingMeanwhileIsKeptAndStyled)
+{
+    HeldExecutor worker;
+    QuickInputTextView view;
+    view.setStylingExecutor(&worker);
+    view.resize(600, 400);
+    auto *highlighter = view.document()->findChild<LiveMarkdownHighlighter *>();
+    ASSERT_NE(highlighter, nullptr);
+    int restyles = 0;
+    QObject::connect(highlighter, &LiveMarkdownHighlighter::wholeTextRestyled, [&] { ++restyles; });
+    QObject::connect(highlighter, &LiveMarkdownHighlighter::aboutToRestyleWholeText, [&] {
+        EXPECT_EQ(view.document()->lastBlock().layout()->lineCount(), 0) << "laid out before its styling";
+    });
+
+    // A short text is styled at once, in one pass.
+    view.setHostText(formattedLines(40));
+    EXPECT_EQ(restyles, 1);
+    EXPECT_EQ(worker.count(), 0);
+    expectDrawnAsTheWholeText(*view.document(), LiveMarkdownStyler::Rules::QuickInput, "short");
+    restyles = 0;
+
+    const QString text = formattedLines(400);
+    ASSERT_GT(text.size(), LiveMarkdownHighlighter::backgroundStylingLength);
+
+    view.setHostText(text);
+    EXPECT_TRUE(view.isStylingPending());
+    EXPECT_EQ(worker.count(), 1);
+    EXPECT_TRUE(view.document()->firstBlock().layout()->formats().isEmpty()) << "plain until styled";
+
+    // Typed while the worker styles: kept, and styling made again for the text with it.
+    view.setFocus();
+    QTextCursor cursor(view.document()->findBlockByNumber(7));
+    view.setTextCursor(cursor);
+    QTest::keyClicks(&view, QStringLiteral("#new "));
+    worker.runPosted();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(restyles, 0) << "a styling of a text typed into since is dropped";
+    EXPECT_EQ(worker.count(), 1);
+    worker.runAll();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(restyles, 1);
+    EXPECT_FALSE(view.isStylingPending());
+    EXPECT_TRUE(view.markdownText().contains(QStringLiteral("#new 第7行")));
+    expectDrawnAsTheWholeText(*view.document(), LiveMarkdownStyler::Rules::QuickInput, "styled on the worker");
 }

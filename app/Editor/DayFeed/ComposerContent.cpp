@@ -1,0 +1,50 @@
+#include "Editor/DayFeed/ComposerContent.h"
+
+namespace {
+
+template <typename Map>
+Map joined(const Map &first, const Map &second)
+{
+    Map result = first;
+    for (auto it = second.cbegin(); it != second.cend(); ++it)
+        result.insert(it.key(), it.value());
+    return result;
+}
+
+template <typename T>
+std::optional<T> newerOr(const std::optional<T> &newer, const std::optional<T> &older)
+{
+    return newer ? newer : older;
+}
+
+} // namespace
+
+ComposerContent ComposerContent::putBack(const ComposerContent &failed, const ComposerContent &current)
+{
+    ComposerContent result;
+    if (failed.text.isEmpty())
+        result.text = current.text;
+    else if (current.text.isEmpty())
+        result.text = failed.text;
+    else
+        result.text = failed.text + QStringLiteral("\n\n") + current.text;
+    // The kept text and its snapshot belong together.
+    if (current.originalTextBeforeAI) {
+        result.originalTextBeforeAI = current.originalTextBeforeAI;
+        result.attachmentsSnapshotBeforeAI = current.attachmentsSnapshotBeforeAI;
+    } else {
+        result.originalTextBeforeAI = failed.originalTextBeforeAI;
+        result.attachmentsSnapshotBeforeAI = failed.attachmentsSnapshotBeforeAI;
+    }
+    result.pendingAttachments = failed.pendingAttachments;
+    for (const QString &name : current.pendingAttachments) {
+        if (!result.pendingAttachments.contains(name))
+            result.pendingAttachments.append(name);
+    }
+    result.pendingAudioTranscripts = joined(failed.pendingAudioTranscripts, current.pendingAudioTranscripts);
+    result.pendingOriginalNames = joined(failed.pendingOriginalNames, current.pendingOriginalNames);
+    result.selectedMood = newerOr(current.selectedMood, failed.selectedMood);
+    result.editContext = newerOr(current.editContext, failed.editContext);
+    result.recordingPath = newerOr(current.recordingPath, failed.recordingPath);
+    return result;
+}

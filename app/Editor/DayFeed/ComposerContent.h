@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Core/Models/MemoFrontmatter.h"
+#include "Core/Storage/Drafts/AttachmentsSnapshot.h"
+#include "Editor/DayFeed/ComposerEditContext.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// What a send takes out of the composer, and a failed one puts back: the text, the kept
+// pre-AI text, the pending attachments with their transcripts and file names, the mood, the
+// memo edited in place and a recording left in the drafts' folder.
+struct ComposerContent {
+    QString text;
+    std::optional<QString> originalTextBeforeAI;
+    std::optional<DraftStore::AttachmentsSnapshot> attachmentsSnapshotBeforeAI;
+    QStringList pendingAttachments;
+    TranscriptMap pendingAudioTranscripts;
+    TextMap pendingOriginalNames;
+    std::optional<qint64> selectedMood;
+    std::optional<ComposerEditContext> editContext;
+    std::optional<QString> recordingPath;
+
+    // `failed` put back into a composer holding `current`, typed after the send took it:
+    // the failed text first and the newer typing after it, attachments and their names
+    // joined, and where only one value fits (mood, kept text, edit, recording) the newer
+    // one when there is one.
+    static ComposerContent putBack(const ComposerContent &failed, const ComposerContent &current);
+};

@@ -101,7 +101,7 @@ void MermaidSnapshotRenderer::render(const QString &source, Done done)
 
 void MermaidSnapshotRenderer::after(std::chrono::milliseconds delay, std::function<void()> step)
 {
-    m_cancelPause = m_scheduler(delay, std::move(step));
+    m_cancelPause = m_scheduler(this, delay, std::move(step));
 }
 
 void MermaidSnapshotRenderer::checkReady(int attempt)

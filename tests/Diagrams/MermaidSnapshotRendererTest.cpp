@@ -2,7 +2,6 @@
 #include "Diagrams/MermaidSnapshotRenderer.h"
 #include "MermaidTestPages.h"
 
-#include <QTimer>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -11,15 +10,9 @@ namespace {
 // Pauses pass as soon as the event loop turns: the page's own work is what the test waits on.
 TimerKit::Scheduler mermaidSnapshotTestScheduler()
 {
-    return [](std::chrono::milliseconds, std::function<void()> action) -> TimerKit::CancelAction {
-        auto *timer = new QTimer;
-        timer->setSingleShot(true);
-        QObject::connect(timer, &QTimer::timeout, timer, [timer, action = std::move(action)] {
-            timer->deleteLater();
-            action();
-        });
-        timer->start(0);
-        return [timer] { timer->stop(); timer->deleteLater(); };
+    return [real = TimerKit::mainThreadScheduler()](QObject *context, std::chrono::milliseconds,
+                                                    std::function<void()> action) {
+        return real(context, std::chrono::milliseconds(0), std::move(action));
     };
 }
 

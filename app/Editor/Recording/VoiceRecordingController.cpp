@@ -234,7 +234,7 @@ void VoiceRecordingController::startRecordingTimer()
 {
     stopRecordingTimer();
     // A repeating timer: each tick counts one second and arms the next.
-    m_cancelTick = m_scheduler(voiceRecordingTick, [this] {
+    m_cancelTick = m_scheduler(this, voiceRecordingTick, [this] {
         m_cancelTick = nullptr;
         ++m_recordingSeconds;
         startRecordingTimer();

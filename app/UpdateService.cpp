@@ -226,7 +226,7 @@ void UpdateService::followRound()
         endInstall(QStringLiteral("安装助手已退出，当前应用保持不变"));
         return;
     }
-    m_nextRound = m_environment.scheduler(150ms, [this] { followRound(); });
+    m_nextRound = m_environment.scheduler(this, 150ms, [this] { followRound(); });
 }
 
 void UpdateService::endInstall(std::optional<QString> error)

@@ -9,6 +9,7 @@ set(ZAVELO_UNITY_ALONE
   tests/Core/LinkDetectorTest.cpp
   tests/Core/Markdown/MemoFrontmatterParserTest.cpp
   tests/Core/TagParserTest.cpp
+  tests/Core/Yaml/YamlDecoderTest.cpp
   tests/Core/Ui/AttachmentPickerTest.cpp
   app/Editor/MarkdownViews/CopyableCodeBlockView.cpp
   tests/Core/Storage/Backup/BackupManagerTest.cpp

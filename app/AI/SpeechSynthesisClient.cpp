@@ -46,7 +46,7 @@ QFuture<QByteArray> SpeechSynthesisClient::synthesizeInOrder(QStringList chunks,
     // Each chunk is sent once the previous one's audio has arrived; the MP3 streams are
     // simply concatenated.
     return synthesize(next)
-        .then(QtFuture::Launch::Sync,
+        .then(this,
               [this, chunks, joined](const QByteArray &audio) { return synthesizeInOrder(chunks, joined + audio); })
         .unwrap();
 }
@@ -54,7 +54,7 @@ QFuture<QByteArray> SpeechSynthesisClient::synthesizeInOrder(QStringList chunks,
 QFuture<QString> SpeechSynthesisClient::writeAudio(QFuture<QByteArray> audio)
 {
     return audio
-        .then(QtFuture::Launch::Sync,
+        .then(this,
               [this, folder = m_setup.audioFolder](const QByteArray &bytes) {
                   // Written off this thread; the path comes back to it, so whoever waits
                   // on the client is answered on the client's own thread.

@@ -39,14 +39,16 @@ void ScrollActivityTracker::markScrolling()
         return;
     m_isScrolling = true;
     cancelPendingReset();
-    m_cancelReset = m_scheduler(idleInterval, [tracker = QPointer<ScrollActivityTracker>(this)] {
-        if (tracker) {
-            tracker->m_cancelReset = nullptr;
-            tracker->m_isScrolling = false;
-        }
-        // Announced even when the tracker is gone: listeners only re-check their hover.
-        NotificationCenter::shared().post(didStopNotification);
-    });
+    // The stop is announced even when the tracker is gone by then (listeners only re-check
+    // their hover), so the timer belongs to the notification centre.
+    m_cancelReset =
+        m_scheduler(&NotificationCenter::shared(), idleInterval, [tracker = QPointer<ScrollActivityTracker>(this)] {
+            if (tracker) {
+                tracker->m_cancelReset = nullptr;
+                tracker->m_isScrolling = false;
+            }
+            NotificationCenter::shared().post(didStopNotification);
+        });
 }
 
 void ScrollActivityTracker::hold()

@@ -22,6 +22,7 @@ public:
     // A bundled symbol (DS::Icons) drawn `size` points large in the label's colour.
     void setSymbol(const QString &name, qreal size = 13);
     QString symbol() const { return m_symbol; }
+    qreal symbolSize() const { return m_symbolSize; }
     // The colour of the symbol and text when the style leaves the label's colour alone.
     void setLabelColor(const QColor &color);
     // How opaque the whole button paints, for buttons that fade in or out as a group.

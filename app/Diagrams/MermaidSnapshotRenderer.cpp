@@ -21,36 +21,73 @@ const auto mermaidSnapshotResultScript = QStringLiteral("window.__zaveloSnapshot
 
 // Draws `#diagram svg`, placed as it sits inside `.wrap`, onto a width x height canvas at the
 // given scale and leaves a PNG data URL (or "" on failure) in window.__zaveloSnapshot.
-QString mermaidSnapshotDrawScript(int width, double height, int scale)
+// Without an SVG, a page that could not render its diagram shows the error text in a `pre`
+// instead: that text is drawn, line by line, where and as the page shows it.
+QString mermaidSnapshotDrawScript(int width, double height, double scale)
 {
     return QStringLiteral(R"((() => {
   window.__zaveloSnapshot = null;
-  const svg = document.querySelector('#diagram svg');
-  if (!svg) { window.__zaveloSnapshot = ''; return; }
   const wrap = document.querySelector('.wrap');
-  const box = svg.getBoundingClientRect();
   const origin = wrap ? wrap.getBoundingClientRect() : { left: 0, top: 0 };
+  const canvas = document.createElement('canvas');
+  canvas.width = Math.round(%1 * %3); canvas.height = Math.ceil(%2 * %3);
+  const context = canvas.getContext('2d');
+  context.scale(%3, %3);
+  const finish = () => {
+    try { window.__zaveloSnapshot = canvas.toDataURL('image/png'); }
+    catch (error) { window.__zaveloSnapshot = ''; }
+  };
+  const svg = document.querySelector('#diagram svg');
+  if (!svg) {
+    const text = document.querySelector('#diagram pre');
+    if (!text) { window.__zaveloSnapshot = ''; return; }
+    const style = getComputedStyle(text);
+    context.font = [style.fontStyle, style.fontWeight, style.fontSize, style.fontFamily].join(' ');
+    context.fillStyle = style.color;
+    context.textBaseline = 'middle';
+    // The lines as the page laid them out, wrapped where it wrapped them.
+    const lines = [];
+    const range = document.createRange();
+    const walker = document.createTreeWalker(text, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      let offset = 0;
+      for (const character of node.data) {
+        range.setStart(node, offset);
+        range.setEnd(node, offset + character.length);
+        offset += character.length;
+        const place = range.getClientRects()[0];
+        if (!place || character === '\n')
+          continue;
+        let line = lines.find((candidate) => Math.abs(candidate.top - place.top) < 1);
+        if (!line) {
+          line = { top: place.top, height: place.height, left: place.left, text: '' };
+          lines.push(line);
+        }
+        line.text += character;
+      }
+    }
+    lines.forEach((line) => context.fillText(line.text, line.left - origin.left,
+                                             line.top - origin.top + line.height / 2));
+    finish();
+    return;
+  }
+  const box = svg.getBoundingClientRect();
   const copy = svg.cloneNode(true);
   copy.setAttribute('xmlns', 'http://www.w3.org/2000/svg');
   copy.setAttribute('width', box.width);
   copy.setAttribute('height', box.height);
   const image = new Image();
   image.onload = () => {
-    const canvas = document.createElement('canvas');
-    canvas.width = %1 * %3; canvas.height = Math.ceil(%2 * %3);
-    const context = canvas.getContext('2d');
-    context.scale(%3, %3);
     context.drawImage(image, box.left - origin.left, box.top - origin.top, box.width, box.height);
-    try { window.__zaveloSnapshot = canvas.toDataURL('image/png'); }
-    catch (error) { window.__zaveloSnapshot = ''; }
+    finish();
   };
   image.onerror = () => { window.__zaveloSnapshot = ''; };
   image.src = 'data:image/svg+xml;charset=utf-8,'
       + encodeURIComponent(new XMLSerializer().serializeToString(copy));
 })())")
         .arg(width)
-        .arg(height)
-        .arg(scale);
+        .arg(height, 0, 'g', 17)
+        .arg(scale, 0, 'g', 17);
 }
 
 // Without a view the page has no width of its own; give it the snapshot's.
@@ -101,7 +138,7 @@ void MermaidSnapshotRenderer::render(const QString &source, Done done)
 
 void MermaidSnapshotRenderer::after(std::chrono::milliseconds delay, std::function<void()> step)
 {
-    m_cancelPause = m_scheduler(delay, std::move(step));
+    m_cancelPause = m_scheduler(this, delay, std::move(step));
 }
 
 void MermaidSnapshotRenderer::checkReady(int attempt)
@@ -133,19 +170,20 @@ void MermaidSnapshotRenderer::measure()
             return;
         bool isNumber = false;
         const double measured = value.toDouble(&isNumber);
-        const double height = std::max(isNumber && !value.isNull() ? measured : double(fallbackHeight),
-                                       double(minimumHeight));
-        if (height > maximumHeight) {
-            self->finish(QImage());
-            return;
-        }
+        const double height =
+            std::max(isNumber && !value.isNull() ? measured : double(fallbackHeight), double(minimumHeight));
         self->after(self->m_timing.settlePause, [self, height] { if (self) self->draw(height); });
     });
 }
 
+double MermaidSnapshotRenderer::scaleFor(double height)
+{
+    return std::min<double>(scale, maximumPixelHeight / height);
+}
+
 void MermaidSnapshotRenderer::draw(double height)
 {
-    m_page->runJavaScript(mermaidSnapshotDrawScript(width, height, scale));
+    m_page->runJavaScript(mermaidSnapshotDrawScript(width, height, scaleFor(height)));
     awaitDrawing(0, height);
 }
 
@@ -162,7 +200,7 @@ void MermaidSnapshotRenderer::awaitDrawing(int attempt, double height)
             if (comma > 0)
                 image.loadFromData(QByteArray::fromBase64(dataUrl.mid(comma + 1).toLatin1()), "PNG");
             if (!image.isNull())
-                image.setDevicePixelRatio(scale);
+                image.setDevicePixelRatio(scaleFor(height));
             self->finish(image);
             return;
         }

@@ -12,7 +12,9 @@ class QWebEnginePage;
 
 // Renders one diagram into an image on a fresh page that is never shown: waits until the
 // diagram has appeared, measures `.wrap`, and lets the page itself draw its SVG into a canvas
-// at twice the point size. A widget grab is no use here: tall pages came back partly white.
+// at twice the point size (a diagram too tall for that at fewer pixels per point, keeping its
+// size in points). A diagram the page could not render gives a picture of the error text the
+// page shows in its place. A widget grab is no use here: tall pages came back partly white.
 class MermaidSnapshotRenderer : public QObject
 {
     Q_OBJECT
@@ -27,9 +29,12 @@ public:
     static constexpr int width = 600;
     static constexpr int fallbackHeight = 250;
     static constexpr int minimumHeight = 50;
-    // 16,384 pixels at scale 2, within what a canvas can hold; a taller diagram gets no image.
-    static constexpr int maximumHeight = 8192;
+    // Pixels per point of an ordinary diagram.
     static constexpr int scale = 2;
+    // The most pixels an image is tall: within what a canvas can hold.
+    static constexpr int maximumPixelHeight = 16384;
+    // Pixels per point for a diagram `height` points tall.
+    static double scaleFor(double height);
 
     using Done = std::function<void(const QImage &image)>;
 

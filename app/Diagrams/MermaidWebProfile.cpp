@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
+#include <unistd.h>
 
 namespace MermaidWebProfile {
 namespace {
@@ -26,10 +27,19 @@ QWebEngineScript mermaidDocumentScript(const QString &name, const QString &sourc
 
 void prepareProcess()
 {
+    prepareEngineEnvironment(::geteuid() == 0);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+void prepareEngineEnvironment(bool runsAsRoot)
+{
+    // Only as root, where a sandboxed renderer cannot start at all: a user's own process
+    // keeps its sandbox. The pages load nothing but the bundled files (the request filter).
+    if (runsAsRoot && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (!flags.contains("--renderer-process-limit"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --renderer-process-limit=1").trimmed());
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 QWebEngineProfile *shared()

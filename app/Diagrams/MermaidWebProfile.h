@@ -9,8 +9,12 @@ class QWebEngineScript;
 // one renderer process, with the request filter and the message shim in place.
 namespace MermaidWebProfile {
 
-// Before QApplication: one renderer process for all pages, shared GL contexts.
+// Before QApplication: the engine's environment below, and shared GL contexts.
 void prepareProcess();
+// The engine's settings it reads from the environment when it starts: one renderer process
+// for all pages and, for a process running as root, no renderer sandbox (the engine refuses
+// to start a sandboxed renderer as root and ends the whole process instead).
+void prepareEngineEnvironment(bool runsAsRoot);
 
 QWebEngineProfile *shared();
 

@@ -214,10 +214,11 @@ void DataSafetyTab::confirmRestore(const QString &message)
     QPushButton *confirm = box->addButton(QStringLiteral("确认导入"), QMessageBox::DestructiveRole);
     box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    connect(box, &QMessageBox::buttonClicked, m_services.backups, [this, confirm](QAbstractButton *pressed) {
-        if (pressed == confirm)
-            m_services.backups->performRestore();
-    });
+    connect(box, &QMessageBox::buttonClicked, m_services.backups,
+            [backups = m_services.backups, confirm](QAbstractButton *pressed) {
+                if (pressed == confirm)
+                    backups->performRestore();
+            });
     box->open();
 }
 

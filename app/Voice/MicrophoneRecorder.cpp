@@ -93,7 +93,7 @@ public:
                                         [settle](QMediaRecorder::Error, const QString &text) {
                                             settle(text.isEmpty() ? QStringLiteral("无法开始录音") : text);
                                         });
-        m_cancelTimeout = scheduler(timeout, [settle] { settle(QStringLiteral("无法开始录音")); });
+        m_cancelTimeout = scheduler(this, timeout, [settle] { settle(QStringLiteral("无法开始录音")); });
         m_recorder.record();
         return promise->future();
     }
@@ -126,7 +126,7 @@ public:
                                   if (state == QMediaRecorder::StoppedState)
                                       settle(false);
                               });
-        *cancelTimeout = scheduler(timeout, [settle] { settle(true); });
+        *cancelTimeout = scheduler(this, timeout, [settle] { settle(true); });
         m_recorder.stop();
         return promise->future();
     }

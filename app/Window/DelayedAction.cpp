@@ -15,7 +15,7 @@ DelayedAction::~DelayedAction()
 void DelayedAction::restart(std::function<void()> action)
 {
     cancel();
-    m_cancel = m_scheduler(m_delay, [this, action = std::move(action)] {
+    m_cancel = m_scheduler(&m_timerContext, m_delay, [this, action = std::move(action)] {
         m_cancel = nullptr;
         action();
     });

@@ -2,6 +2,7 @@
 
 #include "Core/Extensions/TimerKit.h"
 
+#include <QObject>
 #include <chrono>
 #include <functional>
 
@@ -25,4 +26,6 @@ private:
     std::chrono::milliseconds m_delay;
     TimerKit::Scheduler m_scheduler;
     TimerKit::CancelAction m_cancel;
+    // Owns the pending action's timer: it goes with this object.
+    QObject m_timerContext;
 };

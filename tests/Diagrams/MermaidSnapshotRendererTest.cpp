@@ -2,7 +2,6 @@
 #include "Diagrams/MermaidSnapshotRenderer.h"
 #include "MermaidTestPages.h"
 
-#include <QTimer>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -11,15 +10,9 @@ namespace {
 // Pauses pass as soon as the event loop turns: the page's own work is what the test waits on.
 TimerKit::Scheduler mermaidSnapshotTestScheduler()
 {
-    return [](std::chrono::milliseconds, std::function<void()> action) -> TimerKit::CancelAction {
-        auto *timer = new QTimer;
-        timer->setSingleShot(true);
-        QObject::connect(timer, &QTimer::timeout, timer, [timer, action = std::move(action)] {
-            timer->deleteLater();
-            action();
-        });
-        timer->start(0);
-        return [timer] { timer->stop(); timer->deleteLater(); };
+    return [real = TimerKit::mainThreadScheduler()](QObject *context, std::chrono::milliseconds,
+                                                    std::function<void()> action) {
+        return real(context, std::chrono::milliseconds(0), std::move(action));
     };
 }
 
@@ -45,21 +38,46 @@ TEST(MermaidSnapshotRendererTest, ImageHeightFollowsTheWrapWithinItsBounds)
         {QStringLiteral("<div class='wrap' style='height:30px'><div id='diagram'>%1</div></div>").arg(svg), 50},
         {QStringLiteral("<div class='wrap' style='height:480px'><div id='diagram'>%1</div></div>").arg(svg), 480},
         {QStringLiteral("<div id='diagram'>%1</div>").arg(svg), 250},
-        // Beyond the cap there is no image, and the export shows the code.
-        {QStringLiteral("<div class='wrap' style='height:9000px'><div id='diagram'>%1</div></div>").arg(svg), 0},
+        // Too tall for two pixels a point: fewer pixels, the same size in points.
+        {QStringLiteral("<div class='wrap' style='height:9000px'><div id='diagram'>%1</div></div>").arg(svg), 9000},
     };
     for (const auto &c : cases) {
         const std::optional<QImage> image = mermaidSnapshotTestRender(renderer, c.body);
         ASSERT_TRUE(image.has_value()) << c.points;
-        if (c.points == 0) {
-            EXPECT_TRUE(image->isNull());
-            continue;
-        }
         ASSERT_FALSE(image->isNull()) << c.points;
-        EXPECT_EQ(image->devicePixelRatio(), 2);
-        EXPECT_EQ(image->size(), QSize(1200, c.points * 2)) << c.points;
+        EXPECT_LE(image->height(), MermaidSnapshotRenderer::maximumPixelHeight) << c.points;
+        EXPECT_NEAR(image->deviceIndependentSize().width(), 600, 1) << c.points;
+        EXPECT_NEAR(image->deviceIndependentSize().height(), c.points, 1) << c.points;
+        if (c.points <= 8192)
+            EXPECT_EQ(image->devicePixelRatio(), 2) << c.points;
         EXPECT_EQ(image->pixelColor(20, 20), QColor(Qt::red)) << c.points;
     }
+}
+
+// A diagram the page cannot render shows its error text in the page, and so in the image,
+// rather than leaving the export with the diagram's source.
+TEST(MermaidSnapshotRendererTest, ADiagramThePageCannotRenderGivesAPictureOfItsErrorText)
+{
+    MermaidTestPages pages;
+    MermaidSnapshotRenderer renderer(mermaidSnapshotTestScheduler(), {});
+    const std::optional<QImage> image = mermaidSnapshotTestRender(
+        renderer,
+        QStringLiteral("<div class='wrap' style='padding:12px'><div id='diagram'>"
+                       "<pre style='margin:0;font:20px monospace;color:#000'>Parse error on line 2:\n"
+                       "graph TD; A--&gt;</pre></div></div>"));
+    ASSERT_TRUE(image.has_value());
+    ASSERT_FALSE(image->isNull());
+    EXPECT_NEAR(image->deviceIndependentSize().height(), 2 * 12 + 2 * 20 * 1.2, 12);
+    // Dark text on the first line's place, nothing beyond the two lines.
+    const auto darkPixelsIn = [&image](int fromY, int toY) {
+        int count = 0;
+        for (int y = fromY; y < toY; ++y)
+            for (int x = 0; x < image->width(); ++x)
+                count += image->pixelColor(x, y).alpha() > 128 && image->pixelColor(x, y).lightness() < 80;
+        return count;
+    };
+    EXPECT_GT(darkPixelsIn(2 * 12, 2 * 34), 100);
+    EXPECT_GT(darkPixelsIn(2 * 36, 2 * 58), 50);
 }
 
 TEST(MermaidSnapshotRendererTest, MissingPageGivesNoImage)

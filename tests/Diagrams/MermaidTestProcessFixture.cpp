@@ -1,15 +1,9 @@
 #include "Diagrams/MermaidDiagrams.h"
 
-#include <cstdlib>
-#include <unistd.h>
-
 namespace {
 
 // Runs before the test main makes its QApplication, as the application's main does.
 const bool mermaidTestProcessPrepared = [] {
-    // Chromium refuses to run as root with its sandbox on; CI runs as root.
-    if (geteuid() == 0)
-        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     MermaidDiagrams::prepareProcess();
     return true;
 }();

@@ -48,7 +48,7 @@ void InstallSequence::setMessage(const QString &message)
 
 void InstallSequence::after(std::chrono::milliseconds delay, void (InstallSequence::*step)())
 {
-    m_pending.push_back(m_environment.scheduler(delay, [this, step] { (this->*step)(); }));
+    m_pending.push_back(m_environment.scheduler(this, delay, [this, step] { (this->*step)(); }));
 }
 
 void InstallSequence::status(Phase phase, const QString &message)

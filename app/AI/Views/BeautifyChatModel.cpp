@@ -116,7 +116,7 @@ void BeautifyChatModel::copyResult()
         return;
     m_environment.copyText(m_beautified);
     setCopied(true);
-    m_environment.scheduler(copiedDuration, [self = QPointer<BeautifyChatModel>(this)] {
+    m_environment.scheduler(this, copiedDuration, [self = QPointer<BeautifyChatModel>(this)] {
         if (self)
             self->setCopied(false);
     });

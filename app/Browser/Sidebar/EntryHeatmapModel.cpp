@@ -57,7 +57,7 @@ void EntryHeatmapModel::scheduleNextDay()
     const QDateTime now = m_clock.now();
     const QDateTime midnight = now.date().addDays(1).startOfDay(now.timeZone());
     const auto delay = std::chrono::milliseconds(std::max<qint64>(1, now.msecsTo(midnight)));
-    m_cancelNextDay = m_clock.scheduler(delay, [this] {
+    m_cancelNextDay = m_clock.scheduler(this, delay, [this] {
         m_cancelNextDay = nullptr;
         recalculate();
         scheduleNextDay();

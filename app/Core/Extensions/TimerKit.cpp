@@ -1,16 +1,25 @@
 #include "Core/Extensions/TimerKit.h"
 
+#include "Core/Extensions/Logger.h"
+
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 namespace TimerKit {
 
 namespace {
-// The timer is created, and so lives, on the thread that schedules the action.
+// The timer is a child of the context, so destroying the context destroys the timer and
+// the action with it. Both live on the thread that schedules the action.
 Scheduler singleShotTimerScheduler(Qt::TimerType type)
 {
-    return [type](std::chrono::milliseconds delay, std::function<void()> action) -> CancelAction {
-        auto *timer = new QTimer();
+    return [type](QObject *context, std::chrono::milliseconds delay, std::function<void()> action) -> CancelAction {
+        Q_ASSERT(context && context->thread() == QThread::currentThread());
+        if (!context || context->thread() != QThread::currentThread()) {
+            qCCritical(Logger::app) << "delayed action dropped: its context is missing or lives on another thread";
+            return [] {};
+        }
+        auto *timer = new QTimer(context);
         timer->setSingleShot(true);
         timer->setTimerType(type);
         QObject::connect(timer, &QTimer::timeout, timer, [timer, action = std::move(action)] {

@@ -262,7 +262,7 @@ void FeishuBridge::scheduleReconnect()
     ++m_reconnectAttempt;
     qCInfo(Logger::feishu).noquote()
         << QStringLiteral("%1秒后重连（第%2次，上限%3次）").arg(delay).arg(m_reconnectAttempt).arg(maxReconnectAttempts);
-    m_cancelReconnect = m_environment.scheduler(std::chrono::seconds(delay), [this] {
+    m_cancelReconnect = m_environment.scheduler(this, std::chrono::seconds(delay), [this] {
         m_cancelReconnect = nullptr;
         if (m_config.isActive())
             connectToPlatform();
@@ -272,7 +272,7 @@ void FeishuBridge::scheduleReconnect()
 void FeishuBridge::schedulePing()
 {
     const auto interval = std::chrono::milliseconds(qint64(m_pingIntervalSeconds * 1000));
-    m_cancelPing = m_environment.scheduler(interval, [this] {
+    m_cancelPing = m_environment.scheduler(this, interval, [this] {
         m_cancelPing = nullptr;
         if (!m_socket)
             return;

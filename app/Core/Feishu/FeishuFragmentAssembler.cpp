@@ -21,7 +21,7 @@ std::optional<QByteArray> FeishuFragmentAssembler::add(const QString &messageId,
             return std::nullopt;
         }
         Set set{messageId, QList<std::optional<QByteArray>>(sum), {}};
-        set.cancelExpiry = m_scheduler(expiry, [this, messageId] {
+        set.cancelExpiry = m_scheduler(timerContext(), expiry, [this, messageId] {
             const auto index = std::find_if(m_sets.cbegin(), m_sets.cend(),
                                             [&](const Set &candidate) { return candidate.messageId == messageId; });
             if (index == m_sets.cend())
@@ -72,4 +72,11 @@ void FeishuFragmentAssembler::trimToLimits()
         qCWarning(Logger::feishu) << "分片缓存超限，丢弃最早的一组";
         dropAt(0);
     }
+}
+
+QObject *FeishuFragmentAssembler::timerContext()
+{
+    if (!m_timerContext)
+        m_timerContext = std::make_unique<QObject>();
+    return m_timerContext.get();
 }

@@ -4,7 +4,9 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QObject>
 #include <QString>
+#include <memory>
 #include <optional>
 
 // Joins an event that the platform sent in several frames. The slot count of a set is
@@ -38,7 +40,11 @@ private:
     qint64 heldBytes() const;
     void dropAt(qsizetype index);
     void trimToLimits();
+    QObject *timerContext();
 
     TimerKit::Scheduler m_scheduler;
     QList<Set> m_sets; // oldest first
+    // Owns the expiry timers, so they go with the assembler; made on first use, on the thread
+    // that runs them (the bridge holding it is built on another one and moved there).
+    std::unique_ptr<QObject> m_timerContext;
 };

@@ -52,7 +52,7 @@ public:
             if (guard)
                 guard->stop(Ending::cancelled);
         });
-        m_cancelTotalTimer = m_session.m_scheduler(m_session.m_timeouts.total, [guard] {
+        m_cancelTotalTimer = m_session.m_scheduler(this, m_session.m_timeouts.total, [guard] {
             if (guard)
                 guard->stop(Ending::timedOut);
         });

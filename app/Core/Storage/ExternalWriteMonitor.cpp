@@ -24,7 +24,7 @@ void ExternalWriteMonitor::start()
     cancel(m_cancelRetry);
     m_stream = m_openStream([this](const InotifyEventStream::Batch &batch) { handleBatch(batch); });
     if (!m_stream) {
-        m_cancelRetry = m_schedule(m_timing.retryInterval, [this] {
+        m_cancelRetry = m_schedule(timerContext(), m_timing.retryInterval, [this] {
             m_cancelRetry = nullptr;
             start();
         });
@@ -54,10 +54,17 @@ void ExternalWriteMonitor::handleBatch(const InotifyEventStream::Batch &batch)
     // A pending call covers this batch too.
     if (m_cancelCall || !isRelevant(batch, m_rootPath))
         return;
-    m_cancelCall = m_schedule(m_timing.fireDelay, [this] {
+    m_cancelCall = m_schedule(timerContext(), m_timing.fireDelay, [this] {
         m_cancelCall = nullptr;
         m_onExternalWrite();
     });
+}
+
+QObject *ExternalWriteMonitor::timerContext()
+{
+    if (!m_timerContext)
+        m_timerContext = std::make_unique<QObject>();
+    return m_timerContext.get();
 }
 
 void ExternalWriteMonitor::cancel(TimerKit::CancelAction &pending)

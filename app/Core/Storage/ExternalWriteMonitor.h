@@ -43,6 +43,7 @@ public:
 private:
     void handleBatch(const InotifyEventStream::Batch &batch);
     static void cancel(TimerKit::CancelAction &pending);
+    QObject *timerContext();
 
     const QString m_rootPath;
     const DataDirWatcher::Timing m_timing;
@@ -52,4 +53,7 @@ private:
     std::unique_ptr<QObject> m_stream;
     TimerKit::CancelAction m_cancelCall;
     TimerKit::CancelAction m_cancelRetry;
+    // Owns the pending timers, so they go with the monitor; made on first use, on the thread
+    // that runs them (the monitor is built on another one and moved with its owner).
+    std::unique_ptr<QObject> m_timerContext;
 };

@@ -16,7 +16,7 @@ void CopiedToast::show()
     if (m_cancelHide)
         m_cancelHide();
     setVisible(true);
-    m_cancelHide = m_scheduler(shownFor, [this] {
+    m_cancelHide = m_scheduler(this, shownFor, [this] {
         m_cancelHide = nullptr;
         setVisible(false);
     });

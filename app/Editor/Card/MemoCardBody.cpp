@@ -3,6 +3,7 @@
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
+#include "DesignSystem/DSMotion.h"
 #include "Editor/Card/MemoCardLabelButton.h"
 #include "Editor/Card/MemoCardModel.h"
 #include "Editor/Card/MemoLinkChip.h"
@@ -116,7 +117,7 @@ void MemoCardBody::makeExpandButton()
     MemoCardLabelButton::Look look;
     look.font = DS::Fonts::ui(12, QFont::Medium);
     look.textColor = [] { return DS::Colors::accent(); };
-    look.capsule = [](bool hovered) { return withOpacity(DS::Colors::accent(), hovered ? 0.14 : 0.08); };
+    look.capsule = [](qreal hover) { return withOpacity(DS::Colors::accent(), DSMotion::mix(0.08, 0.14, hover)); };
     look.padding = QMargins(8, 4, 8, 4);
     m_expand = new MemoCardLabelButton(look, m_content);
     connect(m_expand, &QAbstractButton::clicked, m_model, &MemoCardModel::toggleBodyExpanded);

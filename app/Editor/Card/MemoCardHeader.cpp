@@ -177,7 +177,7 @@ void MemoCardHeader::refreshPinBadge()
     switch (badge) {
     case MemoCardModel::PinBadge::lockedOnTop: m_pin->setPixmap(lockedBadge(ratio)); break;
     case MemoCardModel::PinBadge::pinned:
-        m_pin->setPixmap(DS::Icons::tinted(QStringLiteral("pin.fill"), QSize(12, 12), DS::Colors::accent(), ratio));
+        m_pin->setPixmap(DS::Icons::tinted(QStringLiteral("pin.fill"), QSize(10, 10), DS::Colors::accent(), ratio));
         break;
     case MemoCardModel::PinBadge::none: m_pin->clear(); break;
     }

@@ -1,13 +1,16 @@
 #include "Editor/Card/MemoCardLabelButton.h"
 
+#include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSIcons.h"
+#include "DesignSystem/DSMotion.h"
 
 #include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
 
-MemoCardLabelButton::MemoCardLabelButton(Look look, QWidget *parent) : QAbstractButton(parent), m_look(std::move(look))
+MemoCardLabelButton::MemoCardLabelButton(Look look, QWidget *parent)
+    : QAbstractButton(parent), m_look(std::move(look)), m_hover(new DSMotion(this))
 {
     setFont(m_look.font);
     setCursor(Qt::PointingHandCursor);
@@ -35,6 +38,16 @@ QSize MemoCardLabelButton::sizeHint() const
     return QSize(int(std::ceil(width)), int(std::ceil(height))).grownBy(m_look.padding);
 }
 
+qreal MemoCardLabelButton::hoverProgress() const
+{
+    return m_hover->value();
+}
+
+QColor MemoCardLabelButton::capsuleColor() const
+{
+    return m_look.capsule ? m_look.capsule(m_hover->value()) : QColor();
+}
+
 void MemoCardLabelButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -42,7 +55,7 @@ void MemoCardLabelButton::paintEvent(QPaintEvent *)
     const QRectF bounds = rect();
     if (m_look.capsule) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(m_look.capsule(m_hovered));
+        painter.setBrush(capsuleColor());
         painter.drawRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
     }
     const QColor textColor = m_look.textColor();
@@ -68,13 +81,13 @@ void MemoCardLabelButton::paintEvent(QPaintEvent *)
 void MemoCardLabelButton::enterEvent(QEnterEvent *event)
 {
     m_hovered = true;
-    update();
+    m_hover->animateTo(1.0, DS::Anims::hover());
     QAbstractButton::enterEvent(event);
 }
 
 void MemoCardLabelButton::leaveEvent(QEvent *event)
 {
     m_hovered = false;
-    update();
+    m_hover->animateTo(0.0, DS::Anims::hover());
     QAbstractButton::leaveEvent(event);
 }

@@ -5,10 +5,12 @@
 #include <QFont>
 #include <functional>
 
+class DSMotion;
+
 // A borderless text button of the card body: an optional symbol before and after the text,
-// on an optional capsule whose colour may depend on the pointer being over it (the expand
-// control and the original-text toggle). Colours are asked for at every redraw, so they
-// follow the theme.
+// on an optional capsule whose colour may follow the pointer over it, easing along the hover
+// animation (the expand control and the original-text toggle). Colours are asked for at
+// every redraw, so they follow the theme.
 class MemoCardLabelButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -19,7 +21,8 @@ public:
         QFont font;
         std::function<QColor()> textColor;
         std::function<QColor()> symbolColor;         // none: the text colour
-        std::function<QColor(bool hovered)> capsule; // none: no background
+        // From 0 (pointer away) to 1 (pointer over it); none: no background.
+        std::function<QColor(qreal hover)> capsule;
         qreal spacing = 4;
         QMargins padding;
     };
@@ -28,6 +31,10 @@ public:
 
     void setTrailingSymbol(const QString &name);
     bool isHovered() const { return m_hovered; }
+    // How far the hover has eased in, 0 to 1.
+    qreal hoverProgress() const;
+    // The capsule's colour as drawn now; invalid without a capsule.
+    QColor capsuleColor() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -40,4 +47,5 @@ protected:
 private:
     Look m_look;
     bool m_hovered = false;
+    DSMotion *m_hover;
 };

@@ -8,8 +8,6 @@
 #include "Editor/Card/MemoCardText.h"
 #include "Editor/Markdown/SearchSnippetKit.h"
 
-#include <QPointer>
-
 namespace {
 
 const QString hiddenTag = QStringLiteral("_hidden");
@@ -394,12 +392,10 @@ void MemoCardModel::toggleSeriesNumber()
     m_seriesNumberFading = true;
     notify();
     // Each click flips once, also when clicks overlap.
-    m_scheduler(seriesNumberSwitchDelay, [self = QPointer<MemoCardModel>(this)] {
-        if (!self)
-            return;
-        self->m_showsSeriesNumber = !self->m_showsSeriesNumber;
-        self->m_seriesNumberFading = false;
-        self->notify();
+    m_scheduler(this, seriesNumberSwitchDelay, [this] {
+        m_showsSeriesNumber = !m_showsSeriesNumber;
+        m_seriesNumberFading = false;
+        notify();
     });
 }
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr qreal symbolSize = 13;
+constexpr qreal symbolSize = 11;
 
 } // namespace
 

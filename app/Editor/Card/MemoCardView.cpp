@@ -375,7 +375,9 @@ MemoCardAudioSection *MemoCardView::ensureAudioSection()
 {
     if (!m_audio) {
         m_audio = new MemoCardAudioSection(&m_model, m_scheduler, this);
-        m_layout->insertWidget(m_layout->indexOf(m_body) + 1, m_audio);
+        // Right under the header (and the notice of a hidden memo, which never shows with it):
+        // above the search rows and the body.
+        m_layout->insertWidget(m_layout->indexOf(m_hiddenNotice) + 1, m_audio);
         connect(m_audio, &MemoCardAudioSection::copied, this, &MemoCardView::showCopied);
         watchDoubleClicks(m_audio);
     }

@@ -25,7 +25,8 @@ class QShortcut;
 class QVBoxLayout;
 
 // One memo of the day feed as a card: the header, then either the hidden-content notice or
-// the search banner, the in-memo search bar, the body and the tag row, over a rounded
+// the audio rows with the read-aloud progress, the search banner, the in-memo search bar,
+// the body, the attachment grid and the tag row, over a rounded
 // background whose shadow deepens while the pointer rests on the card (the lift eases in and
 // out; the card's own widgets stay where they are). A thin view over
 // MemoCardModel; building it reads no file and starts no timer, and everything that only

@@ -346,7 +346,7 @@ void ComposerModel::scheduleInputCharCount(const QString &text)
 {
     if (m_cancelCharCount)
         m_cancelCharCount();
-    m_cancelCharCount = m_scheduler(charCountDelay, [this, text] {
+    m_cancelCharCount = m_scheduler(this, charCountDelay, [this, text] {
         m_cancelCharCount = {};
         setCharCount(TextStats::meaningfulCount(text));
     });
@@ -356,7 +356,7 @@ void ComposerModel::scheduleQuietTagSuggestions(const QString &text)
 {
     if (m_cancelTagSuggestion)
         m_cancelTagSuggestion();
-    m_cancelTagSuggestion = m_scheduler(tagSuggestionDelay, [this, text] {
+    m_cancelTagSuggestion = m_scheduler(this, tagSuggestionDelay, [this, text] {
         m_cancelTagSuggestion = {};
         updateQuietTagSuggestions(text);
     });
@@ -650,7 +650,7 @@ void ComposerModel::sendSucceeded(const PendingSend &send, const QDate &date, in
     beginBatch();
     const QString key = MemoRowKey::make(date, seqNumber);
     setNewlyInsertedMemoKey(key);
-    m_scheduler(newMemoKeyHold, [self = QPointer<ComposerModel>(this), key] {
+    m_scheduler(this, newMemoKeyHold, [self = QPointer<ComposerModel>(this), key] {
         if (self && self->m_newlyInsertedMemoKey == key)
             self->setNewlyInsertedMemoKey(std::nullopt);
     });
@@ -937,7 +937,7 @@ void ComposerModel::recordingStateChanged()
     const bool transcribing = m_recording->isTranscribing();
     if (recording != m_wasRecording || transcribing != m_wasTranscribing) {
         // The editor takes the keyboard back once the recording bar has changed.
-        m_scheduler(refocusDelay, [self = QPointer<ComposerModel>(this)] {
+        m_scheduler(this, refocusDelay, [self = QPointer<ComposerModel>(this)] {
             if (self)
                 Q_EMIT self->focusRequested();
         });

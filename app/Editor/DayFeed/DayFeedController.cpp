@@ -44,7 +44,7 @@ void DayFeedController::scheduleContentChanged()
         return;
     m_contentChangePending = true;
     QPointer<DayFeedController> self(this);
-    m_setup.scheduler(std::chrono::milliseconds(0), [self] {
+    m_setup.scheduler(this, std::chrono::milliseconds(0), [self] {
         if (!self)
             return;
         self->m_contentChangePending = false;
@@ -248,7 +248,7 @@ void DayFeedController::jumpToBottom()
 {
     model().loadAllDisplayMemos();
     QPointer<DayFeedController> self(this);
-    m_setup.scheduler(jumpToBottomDelay, [self] {
+    m_setup.scheduler(this, jumpToBottomDelay, [self] {
         // The last row as displayed: pinned memos shown first may end the timeline.
         if (self && self->rowCount() > 0)
             Q_EMIT self->scrollToRowRequested(self->rowCount() - 1, FeedScrollTargets::Alignment::bottom,
@@ -269,7 +269,7 @@ void DayFeedController::loadMore()
 {
     // Not inside the layout pass that found the control in view.
     QPointer<DayFeedController> self(this);
-    m_setup.scheduler(std::chrono::milliseconds(0), [self] {
+    m_setup.scheduler(this, std::chrono::milliseconds(0), [self] {
         if (self)
             self->model().loadMoreDisplayMemos();
     });

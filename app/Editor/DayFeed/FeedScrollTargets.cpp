@@ -16,7 +16,7 @@ void FeedScrollTargets::setNewlyInsertedKey(const std::optional<QString> &key)
     if (!key)
         return;
     QPointer<FeedScrollTargets> self(this);
-    m_scheduler(std::chrono::milliseconds(0), [self, key = *key] {
+    m_scheduler(this, std::chrono::milliseconds(0), [self, key = *key] {
         if (!self)
             return;
         Q_EMIT self->scrollRequested(key, Alignment::top);
@@ -32,7 +32,7 @@ void FeedScrollTargets::setExternalTargetKey(const std::optional<QString> &key)
     if (!key)
         return;
     QPointer<FeedScrollTargets> self(this);
-    m_scheduler(externalChangeDelay, [self, key = *key] {
+    m_scheduler(this, externalChangeDelay, [self, key = *key] {
         if (self)
             self->showExternalTarget(key);
     });
@@ -43,7 +43,7 @@ void FeedScrollTargets::feedShown()
     if (!m_externalTargetKey)
         return;
     QPointer<FeedScrollTargets> self(this);
-    m_scheduler(externalShownDelay, [self, key = *m_externalTargetKey] {
+    m_scheduler(this, externalShownDelay, [self, key = *m_externalTargetKey] {
         if (self)
             self->showExternalTarget(key);
     });
@@ -54,7 +54,7 @@ void FeedScrollTargets::showExternalTarget(const QString &key)
     Q_EMIT scrollRequested(key, Alignment::center);
     setNewlyInsertedKey(key);
     QPointer<FeedScrollTargets> self(this);
-    m_scheduler(externalKeyLifetime, [self, key] {
+    m_scheduler(this, externalKeyLifetime, [self, key] {
         if (self && self->m_newlyInsertedKey == key)
             self->setNewlyInsertedKey(std::nullopt);
     });

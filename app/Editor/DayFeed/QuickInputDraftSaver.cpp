@@ -13,7 +13,7 @@ QuickInputDraftSaver::~QuickInputDraftSaver()
 void QuickInputDraftSaver::schedule()
 {
     cancel();
-    m_cancelPending = m_scheduler(delay, [this] {
+    m_cancelPending = m_scheduler(&m_timerContext, delay, [this] {
         m_cancelPending = {};
         m_store.saveQuickInputDraftInBackground(m_snapshot());
     });

@@ -3,6 +3,7 @@
 #include "Core/Extensions/TimerKit.h"
 #include "Core/Storage/Drafts/QuickInputDraft.h"
 
+#include <QObject>
 #include <chrono>
 #include <functional>
 
@@ -39,4 +40,6 @@ private:
     Snapshot m_snapshot;
     TimerKit::Scheduler m_scheduler;
     TimerKit::CancelAction m_cancelPending;
+    // Owns the waiting save's timer: it goes with this object.
+    QObject m_timerContext;
 };

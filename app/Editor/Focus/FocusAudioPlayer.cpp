@@ -112,7 +112,7 @@ void FocusAudioPlayer::syncProgress()
 void FocusAudioPlayer::startTimer()
 {
     stopTimer();
-    m_cancelTick = m_scheduler(tick, [this] {
+    m_cancelTick = m_scheduler(this, tick, [this] {
         m_cancelTick = nullptr;
         onTick();
     });

@@ -22,7 +22,7 @@ void FocusDraftKeeper::schedule()
     if (m_suppressed)
         return;
     cancel();
-    m_cancelPending = m_scheduler(delay, [this] {
+    m_cancelPending = m_scheduler(&m_timerContext, delay, [this] {
         m_cancelPending = nullptr;
         saveNow();
     });

@@ -4,6 +4,7 @@
 #include "Core/Storage/Drafts/FocusMemoDraft.h"
 
 #include <QDate>
+#include <QObject>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -50,4 +51,6 @@ private:
     Snapshot m_snapshot;
     TimerKit::CancelAction m_cancelPending;
     bool m_suppressed = false;
+    // Owns the waiting write's timer: it goes with this object.
+    QObject m_timerContext;
 };

@@ -278,7 +278,7 @@ void FocusMemoEditorModel::scheduleTextMetricsRefresh(const QString &text)
     if (d->cancelTextMetrics)
         d->cancelTextMetrics();
     // The text as typed now, not as it is when the wait ends.
-    d->cancelTextMetrics = d->environment.scheduler(textMetricsDelay, [this, text] {
+    d->cancelTextMetrics = d->environment.scheduler(this, textMetricsDelay, [this, text] {
         d->cancelTextMetrics = nullptr;
         measureText(text);
     });

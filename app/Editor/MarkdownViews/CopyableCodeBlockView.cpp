@@ -83,7 +83,7 @@ void CopyableCodeBlockView::copyCode()
     QGuiApplication::clipboard()->setText(m_code, QClipboard::Clipboard);
     setCopied(true);
     QPointer<CopyableCodeBlockView> self(this);
-    m_pendingResets.append(m_scheduler(feedbackDuration, [self] {
+    m_pendingResets.append(m_scheduler(this, feedbackDuration, [self] {
         if (self)
             self->setCopied(false);
     }));

@@ -1,12 +1,14 @@
 #include "Editor/Media/AsyncThumbnail.h"
 
 #include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSIcons.h"
 #include "DesignSystem/DSSpinner.h"
 #include "Editor/Media/ImageCache.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <algorithm>
 
 namespace {
 const qreal cornerRadius = 8;
@@ -22,12 +24,14 @@ AsyncThumbnail::AsyncThumbnail(QWidget *parent, ImageCache *cache) : QWidget(par
 
 void AsyncThumbnail::followImage()
 {
-    // The placeholder turns its spinner for as long as there is no image, also after a load
-    // that found none.
-    if (m_image.isNull() && !m_spinner) {
+    // The spinner turns only while an image may still come: a file found missing would
+    // otherwise keep it turning, and the window repainting, for as long as it is in view.
+    const bool waiting = m_image.isNull() && !m_missing;
+    if (waiting && !m_spinner) {
         m_spinner = new DSSpinner(12, this, &DS::Colors::secondaryText);
         m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
-    } else if (!m_image.isNull() && m_spinner) {
+        m_spinner->show();
+    } else if (!waiting && m_spinner) {
         delete m_spinner;
         m_spinner = nullptr;
     }
@@ -50,6 +54,11 @@ void AsyncThumbnail::setFilePath(const QString &path)
     if (path == m_path)
         return;
     m_path = path;
+    if (!m_loading && m_missing) {
+        m_missing = false;
+        followImage();
+        update();
+    }
     if (isVisible())
         load();
 }
@@ -94,6 +103,7 @@ void AsyncThumbnail::load()
             if (!self)
                 return;
             self->m_image = thumbnail;
+            self->m_missing = thumbnail.isNull();
             self->m_loading = false;
             self->followImage();
             self->update();
@@ -118,6 +128,15 @@ void AsyncThumbnail::paintEvent(QPaintEvent *)
 
     if (m_image.isNull()) {
         painter.fillPath(shape, DS::Colors::controlBackground());
+        if (m_missing) {
+            // In place of the picture: its symbol, in the cell's outline.
+            const int side = qRound(std::clamp(std::min(area.width(), area.height()) * 0.28, 12.0, 28.0));
+            const QRectF symbol(area.center() - QPointF(side / 2.0, side / 2.0), QSizeF(side, side));
+            painter.drawPixmap(symbol.topLeft(),
+                               DS::Icons::tinted(QStringLiteral("photo"), QSize(side, side), DS::Colors::tertiaryText(),
+                                                 devicePixelRatioF()));
+            paintOutline(painter, shape);
+        }
         return;
     }
 
@@ -129,9 +148,14 @@ void AsyncThumbnail::paintEvent(QPaintEvent *)
                         filled.height());
     painter.drawImage(target, m_image);
     painter.restore();
-    if (!m_fullSize) {
-        painter.setPen(QPen(DS::Colors::withOpacity(DS::Colors::border(), 0.6), 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(shape);
-    }
+    paintOutline(painter, shape);
+}
+
+void AsyncThumbnail::paintOutline(QPainter &painter, const QPainterPath &shape) const
+{
+    if (m_fullSize)
+        return;
+    painter.setPen(QPen(DS::Colors::withOpacity(DS::Colors::border(), 0.6), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(shape);
 }

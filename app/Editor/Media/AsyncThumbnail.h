@@ -6,10 +6,14 @@
 
 class DSSpinner;
 class ImageCache;
+class QPainter;
+class QPainterPath;
 
-// The thumbnail of an image file from the shared thumbnail cache, with a placeholder and
-// a small turning spinner until (and unless) the image is there. It keeps the last image while a
-// new file loads, and starts no second load while one runs.
+// The thumbnail of an image file from the shared thumbnail cache, with a placeholder and a
+// small turning spinner while it loads. A file that cannot be read (missing, or no image)
+// leaves the placeholder with a picture symbol and nothing turning; showing the thumbnail
+// again tries the file again. It keeps the last image while a new file loads, and starts no
+// second load while one runs.
 class AsyncThumbnail : public QWidget {
     Q_OBJECT
 public:
@@ -25,7 +29,9 @@ public:
 
     const QImage &image() const { return m_image; }
     bool isLoading() const { return m_loading; }
-    // The placeholder's spinner; null once an image is there.
+    // The last load found no image.
+    bool isMissing() const { return m_missing; }
+    // The placeholder's spinner; null once an image is there or the file was found missing.
     DSSpinner *spinner() const { return m_spinner; }
     // Starts the load unless one is running.
     void load();
@@ -40,6 +46,7 @@ protected:
 private:
     ImageCache &cache() const;
     void followImage();
+    void paintOutline(QPainter &painter, const QPainterPath &shape) const;
 
     ImageCache *m_cache;
     QString m_path;
@@ -47,5 +54,6 @@ private:
     bool m_fullSize = false;
     QImage m_image;
     bool m_loading = false;
+    bool m_missing = false;
     DSSpinner *m_spinner = nullptr;
 };

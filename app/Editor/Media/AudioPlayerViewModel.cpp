@@ -2,7 +2,6 @@
 
 #include "Editor/Media/AudioPlaybackEngine.h"
 
-#include <QPointer>
 #include <algorithm>
 #include <cmath>
 
@@ -123,11 +122,9 @@ void AudioPlayerViewModel::syncProgress()
 void AudioPlayerViewModel::startTimer()
 {
     stopTimer();
-    m_cancelTick = m_scheduler(pollInterval, [self = QPointer<AudioPlayerViewModel>(this)] {
-        if (self) {
-            self->m_cancelTick = nullptr;
-            self->tick();
-        }
+    m_cancelTick = m_scheduler(this, pollInterval, [this] {
+        m_cancelTick = nullptr;
+        tick();
     });
 }
 

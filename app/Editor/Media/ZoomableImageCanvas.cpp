@@ -342,7 +342,7 @@ void ZoomableImageCanvas::mouseReleaseEvent(QMouseEvent *event)
     }
     if (m_pendingClick)
         m_pendingClick();
-    m_pendingClick = m_scheduler(std::chrono::milliseconds(QApplication::doubleClickInterval()), [this] {
+    m_pendingClick = m_scheduler(this, std::chrono::milliseconds(QApplication::doubleClickInterval()), [this] {
         m_pendingClick = nullptr;
         m_model->singleClicked();
     });

@@ -239,7 +239,7 @@ void ZoomableImageModel::copyCurrentImage()
             m_cancelFeedback();
         m_copiedFeedback = true;
         notify();
-        m_cancelFeedback = m_scheduler(1200ms, [this] {
+        m_cancelFeedback = m_scheduler(this, 1200ms, [this] {
             m_cancelFeedback = nullptr;
             m_copiedFeedback = false;
             notify();

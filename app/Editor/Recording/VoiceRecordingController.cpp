@@ -252,7 +252,7 @@ void VoiceRecordingController::scheduleNextTick()
     // Wakes at the next whole second of the stretch; a late wake-up shortens the next wait.
     const std::chrono::milliseconds elapsed = m_clock() - *m_runningSince;
     const std::chrono::milliseconds next = voiceRecordingSecond * (m_recordingSeconds - m_secondsBeforeRun + 1);
-    m_cancelTick = m_scheduler(std::max(next - elapsed, std::chrono::milliseconds(0)), [this] {
+    m_cancelTick = m_scheduler(this, std::max(next - elapsed, std::chrono::milliseconds(0)), [this] {
         m_cancelTick = nullptr;
         countElapsedSeconds();
         scheduleNextTick();

@@ -19,7 +19,7 @@ void MemoShareCardModel::render()
     m_isRendering = true;
     Q_EMIT changed();
     // Neither step is cancelled when the card closes; each finds the model gone instead.
-    m_scheduler(renderDelay, [self = QPointer(this)] {
+    m_scheduler(this, renderDelay, [self = QPointer(this)] {
         if (!self)
             return;
         // Diagrams are drawn from snapshots rendered beforehand; the poster waits for them.
@@ -45,7 +45,7 @@ void MemoShareCardModel::copy()
     m_copied = true;
     Q_EMIT changed();
     // Every copy ends its own "copied"; a later copy does not extend an earlier one.
-    m_scheduler(copiedDuration, [self = QPointer(this)] {
+    m_scheduler(this, copiedDuration, [self = QPointer(this)] {
         if (!self)
             return;
         self->m_copied = false;

@@ -68,7 +68,7 @@ struct DedaoNoteListFetch : std::enable_shared_from_this<DedaoNoteListFetch> {
             return fail(std::make_exception_ptr(DedaoSyncError::api(QStringLiteral("未知错误"))));
         const QString message = page->error->message.value_or(QStringLiteral("未知错误"));
         if (page->error->retryable.value_or(false) && attempts < DedaoNoteListClient::maxAttempts) {
-            DedaoPause::wait(scheduler, DedaoNoteListClient::retryDelay, cancellation)
+            DedaoPause::wait(&session, scheduler, DedaoNoteListClient::retryDelay, cancellation)
                 .then(QtFuture::Launch::Sync, [self = shared_from_this()](QFuture<void> paused) {
                     try {
                         paused.waitForFinished();

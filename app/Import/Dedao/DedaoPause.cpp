@@ -10,10 +10,19 @@ struct DedaoPauseState {
     QPromise<void> promise;
     TimerKit::CancelAction cancelTimer;
     bool settled = false;
+
+    void cancel()
+    {
+        if (settled)
+            return;
+        settled = true;
+        promise.setException(std::make_exception_ptr(CancellationError()));
+        promise.finish();
+    }
 };
 } // namespace
 
-QFuture<void> DedaoPause::wait(const TimerKit::Scheduler &scheduler, std::chrono::milliseconds delay,
+QFuture<void> DedaoPause::wait(QObject *context, const TimerKit::Scheduler &scheduler, std::chrono::milliseconds delay,
                                const CancellationToken &cancellation)
 {
     auto state = std::make_shared<DedaoPauseState>();
@@ -24,7 +33,10 @@ QFuture<void> DedaoPause::wait(const TimerKit::Scheduler &scheduler, std::chrono
         state->promise.finish();
         return future;
     }
-    state->cancelTimer = scheduler(delay, [state] {
+    // Goes with the last copy of the timer's action: when the context is destroyed first,
+    // the pause fails instead of never finishing.
+    const std::shared_ptr<void> unrun(nullptr, [state](void *) { state->cancel(); });
+    state->cancelTimer = scheduler(context, delay, [state, unrun] {
         if (state->settled)
             return;
         state->settled = true;
@@ -33,11 +45,9 @@ QFuture<void> DedaoPause::wait(const TimerKit::Scheduler &scheduler, std::chrono
     cancellation.onCancel([state] {
         if (state->settled)
             return;
-        state->settled = true;
         if (state->cancelTimer)
             state->cancelTimer();
-        state->promise.setException(std::make_exception_ptr(CancellationError()));
-        state->promise.finish();
+        state->cancel();
     });
     return future;
 }

@@ -159,7 +159,7 @@ void DedaoSyncService::pageWritten(const std::shared_ptr<Run> &run, const DedaoL
         return run->fail(std::make_exception_ptr(DedaoSyncError::badResponse()));
     run->sentCursors.insert(*data.nextCursor);
     run->cursor = data.nextCursor;
-    DedaoPause::wait(m_scheduler, m_pageDelay, run->cancellation).then(this, [this, run](QFuture<void> paused) {
+    DedaoPause::wait(this, m_scheduler, m_pageDelay, run->cancellation).then(this, [this, run](QFuture<void> paused) {
         try {
             paused.waitForFinished();
         } catch (...) {

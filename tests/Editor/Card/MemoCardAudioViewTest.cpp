@@ -109,7 +109,6 @@ TEST_F(MemoCardAudioViewTest, TheRowsShareTheCardsOnePlayer)
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0]->nameLabel()->text(), u("周会录音 · 48.0 kB"));
     EXPECT_EQ(rows[1]->nameLabel()->text(), u("老张访谈 · 1.2 MB"));
-    EXPECT_EQ(card->layout()->indexOf(card->audioSection()), card->layout()->indexOf(card->body()) + 1);
 
     QTest::mouseClick(rows[0]->playButton(), Qt::LeftButton);
     engine.finishLoading();

@@ -123,6 +123,25 @@ TEST_F(MemoCardMotionTest, ToolbarItemsComeInFromTheTrailingEdgeEachAfterItsDela
     EXPECT_FALSE(clock.isAnimating());
 }
 
+TEST_F(MemoCardMotionTest, TheExpandCapsuleDeepensItsTintAlongTheHoverAnimation)
+{
+    MemoCardView *card = shownCard(longMemoBody());
+    MemoCardLabelButton *expand = card->body()->expandButton();
+    ASSERT_NE(expand, nullptr);
+    ASSERT_TRUE(expand->isVisible());
+    const auto tint = [expand] { return expand->capsuleColor().alphaF(); };
+    EXPECT_NEAR(tint(), 0.08, 0.004);
+    PointerEvents::enter(expand);
+    clock.advance(100ms);
+    EXPECT_NEAR(tint(), 0.08 + 0.06 * DS::Anims::hover().curve.valueForProgress(0.5), 0.004);
+    clock.advance(100ms);
+    EXPECT_NEAR(tint(), 0.14, 0.004);
+    PointerEvents::leave(expand);
+    clock.advance(200ms);
+    EXPECT_NEAR(tint(), 0.08, 0.004);
+    EXPECT_FALSE(clock.isAnimating());
+}
+
 TEST_F(MemoCardMotionTest, SearchBarDropsInFromTheTopWithAFade)
 {
     MemoCardView *card = shownCard(QStringLiteral("咖啡和茶"));

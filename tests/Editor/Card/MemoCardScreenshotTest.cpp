@@ -4,6 +4,7 @@
 #include "Editor/Card/MemoCardSearchBar.h"
 #include "Editor/Card/MemoCardToolbar.h"
 #include "Editor/Card/MemoCardView.h"
+#include "support/ManualAnimationClock.h"
 #include "support/ManualScheduler.h"
 
 #include <QDialog>
@@ -61,6 +62,9 @@ protected:
         window.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
         prepare(*card);
+        // Every motion the preparation started (the hover toolbar coming in) at its end.
+        animations.advance(std::chrono::seconds(1));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         shot.fit(withMenu ? 300 : 0);
         QApplication::processEvents();
         QImage image = window.grab().toImage();
@@ -78,6 +82,7 @@ protected:
     }
 
     ManualScheduler clock;
+    ManualAnimationClock animations;
 };
 
 void hover(MemoCardView &card)

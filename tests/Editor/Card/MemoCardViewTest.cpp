@@ -2,10 +2,13 @@
 #include "Core/ScrollActivityTracker.h"
 #include "DesignSystem/DS.h"
 #include "DesignSystem/DSButton.h"
+#include "Editor/Card/MemoCardAttachmentGrid.h"
+#include "Editor/Card/MemoCardAudioSection.h"
 #include "Editor/Card/MemoCardBody.h"
 #include "Editor/Card/MemoCardHeader.h"
 #include "Editor/Card/MemoCardLabelButton.h"
 #include "Editor/Card/MemoCardSearchBanner.h"
+#include "Editor/Card/MemoCardSearchBar.h"
 #include "Editor/Card/MemoCardTagRow.h"
 #include "Editor/Card/MemoCardToolbar.h"
 #include "Editor/Card/MemoLinkChip.h"
@@ -277,6 +280,55 @@ TEST_F(MemoCardViewTest, HiddenMemoShowsOnlyTheHeaderAndTheNotice)
     const int expected = card->header()->sizeHint().height() + 12 + card->hiddenNotice()->sizeHint().height() + 32;
     EXPECT_GE(card->heightForWidth(500), expected);
     EXPECT_GE(card->layout()->totalHeightForWidth(500), expected);
+}
+
+// Under the header: the audio rows, the read-aloud progress, the search banner, the in-memo
+// search bar, then the body, the attachment grid and the tag row.
+TEST_F(MemoCardViewTest, TheSectionsStackInTheirOrder)
+{
+    MemoCardInputs inputs = inputsFor(1, QStringLiteral("周会记录 #工作"));
+    inputs.memo.tags = {QStringLiteral("工作")};
+    inputs.memo.setAttachments({QStringLiteral("report.pdf"), QStringLiteral("voice.m4a")});
+    inputs.searchQuery = QStringLiteral("周会");
+    inputs.searchSnippet = QStringLiteral(">>>周会<<<记录");
+    MemoCardView *card = addCard(inputs);
+    card->model().toggleMemoSearch();
+    card->model().setTTSSynthesizing(true);
+    showWindow();
+
+    ASSERT_NE(card->audioSection(), nullptr);
+    ASSERT_EQ(card->audioSection()->rows().size(), 1);
+    ASSERT_NE(card->audioSection()->synthesisRow(), nullptr);
+    const QList<QWidget *> order = {card->header(),
+                                    card->audioSection()->rows().first(),
+                                    card->audioSection()->synthesisRow(),
+                                    card->searchBanner(),
+                                    card->searchBar(),
+                                    card->body(),
+                                    card->attachmentGrid(),
+                                    card->tagRow()};
+    int previousTop = -1;
+    for (int index = 0; index < order.size(); ++index) {
+        QWidget *section = order.at(index);
+        ASSERT_NE(section, nullptr) << index;
+        ASSERT_TRUE(section->isVisible()) << index;
+        const int top = section->mapTo(card, QPoint(0, 0)).y();
+        EXPECT_GT(top, previousTop) << index;
+        previousTop = top;
+    }
+}
+
+TEST_F(MemoCardViewTest, ToolbarSymbolsAreElevenPointsAndThePinTenPoints)
+{
+    MemoCardInputs inputs = inputsFor(1, QStringLiteral("正文"));
+    inputs.memo.pinned = true;
+    MemoCardView *card = addCard(inputs);
+    showWindow();
+    sendEnter(card);
+    ASSERT_NE(card->header()->toolbar(), nullptr);
+    for (DSButton *button : card->header()->toolbar()->buttons())
+        EXPECT_EQ(button->symbolSize(), 11) << button->toolTip().toStdString();
+    EXPECT_EQ(card->header()->pinBadge()->pixmap().deviceIndependentSize(), QSizeF(10, 10));
 }
 
 TEST_F(MemoCardViewTest, DoubleClickOpensTheEditorButControlsKeepTheirs)

@@ -4,9 +4,11 @@
 #include "Editor/Media/AsyncThumbnail.h"
 #include "Editor/Media/AttachmentCardView.h"
 #include "Editor/Media/AudioTranscriptText.h"
+#include "Editor/Media/ImageCache.h"
 #include "Editor/Media/ZoomableImageCanvas.h"
 #include "Editor/Media/ZoomableImageModel.h"
 #include "Editor/Media/ZoomableImageView.h"
+#include "Editor/ViewModel/ManualExecutor.h"
 #include "support/ManualAnimationClock.h"
 #include "support/ManualScheduler.h"
 #include "support/PointerEvents.h"
@@ -49,18 +51,39 @@ TEST_F(MediaMotionTest, FileCardOutlineEasesInOverAQuarterOfASecondLess)
     EXPECT_FALSE(clock.isAnimating());
 }
 
-TEST_F(MediaMotionTest, ThumbnailPlaceholderTurnsUntilThePictureArrives)
+// The spinner turns while the file is read; a file that turns out missing stops it (a
+// thumbnail in view would otherwise repaint for ever) and shows the missing-image state.
+TEST_F(MediaMotionTest, AThumbnailTurnsWhileItLoadsAndStopsWhenItsFileIsMissing)
 {
+    ManualExecutor queue;
+    ImageCache cache([](const QString &, int) { return QImage(); }, queue, [](std::function<void()> job) { job(); });
     QWidget window;
-    auto *thumbnail = new AsyncThumbnail(&window);
+    auto *thumbnail = new AsyncThumbnail(&window, &cache);
+    thumbnail->setFilePath(QStringLiteral("/photos/gone.jpg"));
     window.resize(200, 200);
     window.show();
     DSSpinner *spinner = thumbnail->spinner();
     ASSERT_NE(spinner, nullptr);
-    EXPECT_TRUE(spinner->isTurning()) << "no picture yet, and none may come: it keeps turning";
+    EXPECT_TRUE(spinner->isTurning());
     EXPECT_EQ(spinner->geometry().center(), thumbnail->rect().center());
-    window.hide();
+
+    queue.runAll();
+    EXPECT_TRUE(thumbnail->isMissing());
+    EXPECT_EQ(thumbnail->spinner(), nullptr);
     EXPECT_FALSE(clock.isAnimating());
+    const QImage shown = thumbnail->grab().toImage();
+    const QColor fill = shown.pixelColor(4, shown.height() / 2);
+    int marked = 0;
+    for (int y = shown.height() / 3; y < 2 * shown.height() / 3; ++y)
+        for (int x = shown.width() / 3; x < 2 * shown.width() / 3; ++x)
+            marked += shown.pixelColor(x, y) != fill;
+    EXPECT_GT(marked, 20) << "a picture symbol in the middle of the placeholder";
+
+    // Shown again, the file is tried again, without turning meanwhile.
+    window.hide();
+    window.show();
+    EXPECT_EQ(queue.pending(), 1);
+    EXPECT_EQ(thumbnail->spinner(), nullptr);
 }
 
 TEST_F(MediaMotionTest, TranscriptUnfoldsAlongTheUnfoldingAnimation)

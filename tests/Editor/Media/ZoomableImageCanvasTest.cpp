@@ -83,4 +83,21 @@ TEST_F(ZoomableImageCanvasTest, WheelArrowsButtonsAndEscapeReachTheModel)
     EXPECT_FALSE(viewer->isVisible());
 }
 
+// Ctrl+C or a click and at once Esc: the viewer is gone while the copy's check mark and the
+// click's wait for a double click are still pending; neither may reach it afterwards.
+TEST_F(ZoomableImageCanvasTest, ClosingRightAfterACopyOrAClickLeavesNothingToFire)
+{
+    viewer->model().setCopier([](const QImage &) {});
+    QTest::keyClick(canvas(), Qt::Key_C, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(viewer->model().copiedFeedback());
+    QTest::mouseClick(canvas(), Qt::LeftButton, {}, QPoint(600, 310));
+    ASSERT_EQ(clock.pendingCount(), 2);
+
+    QTest::keyClick(canvas(), Qt::Key_Escape);
+    viewer.reset();
+    clock.advance(2000ms);
+    EXPECT_EQ(clock.pendingCount(), 0);
+}
+
 } // namespace

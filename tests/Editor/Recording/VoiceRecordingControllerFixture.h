@@ -34,9 +34,10 @@ protected:
         auto fake = std::make_unique<FakeAudioRecorder>();
         recorder = fake.get();
         // Timers wake `timerLateness` after they are due, as on a busy machine.
-        TimerKit::Scheduler scheduler = [this, inner = clock.scheduler()](std::chrono::milliseconds delay,
+        TimerKit::Scheduler scheduler = [this, inner = clock.scheduler()](QObject *context,
+                                                                          std::chrono::milliseconds delay,
                                                                           std::function<void()> action) {
-            return inner(delay + timerLateness, std::move(action));
+            return inner(context, delay + timerLateness, std::move(action));
         };
         controller = std::make_unique<VoiceRecordingController>(std::move(fake), transcriptions.factory(),
                                                                 std::move(scheduler), [this] { return clock.now(); });
@@ -59,9 +60,10 @@ protected:
             });
         controller->setOnError([this](const QString &message) { events << QStringLiteral("error ") + message; });
         controller->setOnDraftSaved([this] {
-            events << QStringLiteral("saved ") +
-                          (controller->activeDraftRecordingPath() ? QFileInfo(*controller->activeDraftRecordingPath()).fileName()
-                                                                  : QStringLiteral("-"));
+            events << QStringLiteral("saved ")
+                    + (controller->activeDraftRecordingPath()
+                           ? QFileInfo(*controller->activeDraftRecordingPath()).fileName()
+                           : QStringLiteral("-"));
         });
     }
 

@@ -9,6 +9,7 @@
 #include "Core/Storage/AttachmentStorage.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/FileKit.h"
+#include "Core/Storage/ReadLimits.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -46,7 +47,7 @@ protected:
 
     QByteArray attachmentBytes(const QDate &day, const QString &name) const
     {
-        return FileKit::readFile(paths.attachmentDir(day) + QLatin1Char('/') + name);
+        return FileKit::readFile(paths.attachmentDir(day) + QLatin1Char('/') + name, ReadLimits::memoText);
     }
 
     QStringList filesOf(const QDate &day) const { return FileKit::entryNames(paths.dayDir(day)); }

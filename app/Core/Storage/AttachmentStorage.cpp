@@ -1,7 +1,7 @@
 #include "Core/Storage/AttachmentStorage.h"
 
 #include "Core/Storage/DataWriteCoordinator.h"
-#include "Core/Storage/FileKit.h"
+#include "Core/Storage/RootFiles.h"
 #include "Core/Storage/VersionStore.h"
 
 #include <QDir>
@@ -15,13 +15,14 @@ std::optional<QString> save(const QByteArray &data, const std::optional<QString>
     try {
         const QString parent = QFileInfo(QDir::cleanPath(folder)).absolutePath();
         return DataWriteCoordinator::shared(parent).write([&]() -> std::optional<QString> {
-            FileKit::makePath(folder);
+            const RootFiles files(parent);
+            files.makePath(folder);
             QString name = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
             if (extName)
                 name += QLatin1Char('.') + *extName;
             if (!VersionStore::isSafeFilename(name))
                 return std::nullopt;
-            FileKit::writeAtomically(folder + QLatin1Char('/') + name, data);
+            files.writeAtomically(folder + QLatin1Char('/') + name, data);
             return name;
         });
     } catch (const std::exception &) {

@@ -4,6 +4,7 @@
 #include "Core/Models/Memo.h"
 #include "Core/Storage/DiskPaths.h"
 #include "Core/Storage/MemoStore.h"
+#include "Core/Storage/RootFiles.h"
 #include "Core/Storage/StorageClock.h"
 
 #include <QDate>
@@ -211,5 +212,7 @@ private:
 
     DiskPaths m_paths;
     MemoStore m_memoStore;
+    // Every file step of the store: none follows a link out of the root.
+    RootFiles m_files;
     StorageClock m_clock;
 };

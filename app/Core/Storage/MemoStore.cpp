@@ -4,7 +4,8 @@
 #include "Core/Markdown/MemoFrontmatterParser.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/FileError.h"
-#include "Core/Storage/FileKit.h"
+#include "Core/Storage/ReadLimits.h"
+#include "Core/Storage/RootFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -50,7 +51,7 @@ std::optional<Memo> MemoStore::read(const QDate &day, int seqNumber) const
 {
     QString text;
     try {
-        text = FileKit::readUtf8(m_paths.memoPath(day, seqNumber));
+        text = RootFiles(m_paths.rootPath()).readUtf8(m_paths.memoPath(day, seqNumber), ReadLimits::memoText);
     } catch (const FileError &error) {
         if (error.kind() == FileError::Kind::noSuchFile)
             return std::nullopt;
@@ -72,9 +73,10 @@ void MemoStore::write(const Memo &memo, const QDate &day) const
 {
     DataWriteCoordinator::shared(m_paths.rootPath()).write([&] {
         refuseLinks(m_paths, day, memo.seqNumber);
+        const RootFiles files(m_paths.rootPath());
         const QString path = m_paths.memoPath(day, memo.seqNumber);
-        FileKit::makePath(QFileInfo(path).absolutePath());
-        FileKit::writeAtomically(path, markdownDocument(memo).toUtf8());
+        files.makePath(QFileInfo(path).absolutePath());
+        files.writeAtomically(path, markdownDocument(memo).toUtf8());
     });
 }
 
@@ -82,16 +84,17 @@ bool MemoStore::writeIfFree(const Memo &memo, const QDate &day) const
 {
     return DataWriteCoordinator::shared(m_paths.rootPath()).write([&] {
         refuseLinks(m_paths, day); // a link under the memo's own name takes the number
+        const RootFiles files(m_paths.rootPath());
         const QString path = m_paths.memoPath(day, memo.seqNumber);
-        FileKit::makePath(QFileInfo(path).absolutePath());
-        return FileKit::writeIfFree(path, markdownDocument(memo).toUtf8());
+        files.makePath(QFileInfo(path).absolutePath());
+        return files.writeIfFree(path, markdownDocument(memo).toUtf8());
     });
 }
 
 void MemoStore::remove(const QDate &day, int seqNumber) const
 {
     DataWriteCoordinator::shared(m_paths.rootPath()).write([&] {
-        FileKit::removeFile(m_paths.memoPath(day, seqNumber));
+        RootFiles(m_paths.rootPath()).removeFile(m_paths.memoPath(day, seqNumber));
     });
 }
 

@@ -5,6 +5,7 @@
 #include "Core/Markdown/MemoFrontmatterParser.h"
 #include "Core/Storage/Backup/BackupError.h"
 #include "Core/Storage/FileKit.h"
+#include "Core/Storage/ReadLimits.h"
 
 #include <QDir>
 
@@ -37,7 +38,7 @@ void StagedDataValidator::validate() const
         for (const QString &name : FileKit::entryNames(day.path(), true)) {
             if (PathKit::pathExtension(name) != QLatin1String("md"))
                 continue;
-            if (!isReadableMemo(FileKit::readUtf8(day.filePath(name))))
+            if (!isReadableMemo(FileKit::readUtf8(day.filePath(name), ReadLimits::memoText)))
                 throw BackupError::restoreFailed(QStringLiteral("备份含无法读取的笔记：") + name);
             ++memoCount;
         }

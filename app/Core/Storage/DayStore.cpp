@@ -17,6 +17,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 
 namespace {
@@ -140,6 +141,12 @@ DayStore::SequenceExhausted::SequenceExhausted()
 {
 }
 
+DayStore::UnreadableDay::UnreadableDay(const QDate &day)
+    : ZaveloError(QStringLiteral("无法读取日期目录 %1，写进去的笔记将无法显示，已停止保存。请检查这个文件夹的读取权限。")
+                      .arg(DateKit::dayText(day)))
+{
+}
+
 DayStore::DayStore(DiskPaths paths, StorageClock clock)
     : m_paths(std::move(paths)), m_memoStore(m_paths), m_files(m_paths.rootPath()), m_clock(std::move(clock))
 {
@@ -185,6 +192,22 @@ QList<QDate> DayStore::listAllDates() const
     return dates;
 }
 
+QList<QDate> DayStore::listUnreadableDays() const
+{
+    QList<QDate> days;
+    for (const QDate &day : listDayFolders()) {
+        const QString folder = m_paths.dayDir(day);
+        if (!FileKit::isDirectory(folder))
+            continue; // a file named like a day is no day
+        try {
+            m_files.folderEntries(folder);
+        } catch (const std::exception &) {
+            days.append(day);
+        }
+    }
+    return days;
+}
+
 QList<int> DayStore::memoNumbersInFolder(const QDate &day) const
 {
     QList<int> numbers;
@@ -227,14 +250,23 @@ QList<Memo> DayStore::listMemos(const QDate &day) const
     return memos;
 }
 
+QList<int> DayStore::memoNumbersOfTargetDay(const QDate &day) const
+{
+    try {
+        return memoNumbersInFolder(day);
+    } catch (const FileError &error) {
+        // A missing folder is made with the first memo; where a file stands in its place,
+        // making it fails with that file's own error.
+        if (error.kind() == FileError::Kind::noSuchFile || error.systemCode() == ENOTDIR)
+            return {};
+        // A memo written into a folder that cannot be listed would show nowhere.
+        throw UnreadableDay(day);
+    }
+}
+
 int DayStore::nextSeqNumber(const QDate &day) const
 {
-    QList<int> numbers;
-    try {
-        numbers = memoNumbersInFolder(day);
-    } catch (const std::exception &) {
-        return 1;
-    }
+    const QList<int> numbers = memoNumbersOfTargetDay(day);
     const int largest = numbers.isEmpty() ? 0 : *std::max_element(numbers.begin(), numbers.end());
     if (largest == std::numeric_limits<int>::max())
         throw SequenceExhausted();
@@ -592,6 +624,7 @@ void DayStore::restoreMemo(const TrashEntry &entry)
         if (FileKit::exists(attachments))
             m_files.requireInside(attachments, FileError::Kind::moveFailed);
         if (FileKit::exists(storedMemo)) {
+            memoNumbersOfTargetDay(day); // the memo must come back where it shows
             m_files.makePath(m_paths.dayDir(day));
             // The entry's own file goes back byte for byte (a memo that did not parse keeps
             // its text): under its old number when free, else under the day's next one. The

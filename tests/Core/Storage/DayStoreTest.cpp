@@ -7,6 +7,7 @@
 #include "Core/Storage/SyncCalls.h"
 #include "support/LogCapture.h"
 #include "support/StorageTestKit.h"
+#include "support/UnlistableFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -163,16 +164,6 @@ TEST(DayStore, ANewMemoWhoseDayFolderCannotBeFlushedIsSavedOnce)
     EXPECT_EQ(store.memoStore().read(day1, 2), created);
     EXPECT_EQ(root.files(),
               (QStringList{dayRelative(day1, QStringLiteral("001.md")), dayRelative(day1, QStringLiteral("002.md"))}));
-
-    // The same with a folder that really may be written but not read (root reads it anyway).
-    if (::geteuid() != 0) {
-        const QString folder = root.filePath(dayRelative(day1, QString()));
-        QFile::setPermissions(
-            folder, QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther);
-        EXPECT_NO_THROW(store.createMemo(day1, {.body = QStringLiteral("mode 0311")}));
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        EXPECT_EQ(store.listMemos(day1).size(), 3);
-    }
 }
 
 TEST(DayStore, NewAndMovedMemosPassOverANumberAnotherWriterTakesMeanwhile)
@@ -518,6 +509,47 @@ TEST(DayStore, AFrozenRootRefusesEveryChange)
     EXPECT_EQ(store.cleanLegacyColorSpans(), 0);
     EXPECT_EQ(snapshot(root), before);
     EXPECT_EQ(store.listMemos(day1).size(), 1);
+}
+
+// A day folder that may be written but not listed (mode 0311) hides its memos from every
+// view: it is named as such, and no memo is written where it would not show.
+TEST(DayStore, ADayFolderThatCannotBeListedIsNamedAndTakesNoNewMemo)
+{
+    TempRoot root;
+    DayStore store{DiskPaths(root.path())};
+    const Memo moving = memo(1, QStringLiteral("to move"));
+    put(root, day1, moving);
+    put(root, day2, memo(1, QStringLiteral("hidden while unreadable")));
+    const Memo trashedMemo = memo(2, QStringLiteral("trashed"));
+    put(root, day2, trashedMemo);
+    const QString entry = store.trashMemo(day2, trashedMemo);
+    const DayStore::TrashEntry trashed = store.listTrash().first();
+    ASSERT_EQ(trashed.trashSubdir, entry);
+    root.write(QStringLiteral("2024-01-02"), QByteArray("a file named like a day"));
+    const auto before = snapshot(root);
+
+    const QString refusal = QStringLiteral(
+        "无法读取日期目录 2024-03-06，写进去的笔记将无法显示，已停止保存。请检查这个文件夹的读取权限。");
+    const struct {
+        const char *what;
+        std::function<void()> write;
+    } writes[] = {
+        {"new memo", [&] { store.createMemo(day2, {.body = QStringLiteral("new")}); }},
+        {"moved memo", [&] { store.moveMemo(moving, day1, day2); }},
+        {"restored memo", [&] { store.restoreMemo(trashed); }},
+    };
+    {
+        const UnlistableFolder unlistable(root, dayRelative(day2, QString()));
+        EXPECT_EQ(store.listUnreadableDays(), QList<QDate>{day2});
+        EXPECT_EQ(store.listAllDates(), QList<QDate>{day1});
+        for (const auto &w : writes) {
+            const std::optional<DayStore::UnreadableDay> error = caught<DayStore::UnreadableDay>(w.write);
+            ASSERT_TRUE(error) << w.what;
+            EXPECT_EQ(error->message(), refusal) << w.what;
+        }
+    }
+    EXPECT_EQ(snapshot(root), before);
+    EXPECT_TRUE(store.listUnreadableDays().isEmpty());
 }
 
 // A pipe named like a memo would block its reader until some writer came, and a device

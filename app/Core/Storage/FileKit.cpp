@@ -109,6 +109,15 @@ qsizetype readSome(int fd, char *buffer, qsizetype capacity, const QString &path
     return filled;
 }
 
+// Throws unless `info` describes a regular file.
+void requireRegular(const struct stat &info, const QString &path)
+{
+    if (S_ISDIR(info.st_mode))
+        FileError::throwFromErrno(Kind::readFailed, path, EISDIR);
+    if (!S_ISREG(info.st_mode))
+        throw FileError::notRegularFile(path);
+}
+
 EntryKind kindOfMode(mode_t mode)
 {
     if (S_ISREG(mode))
@@ -300,17 +309,20 @@ void makePath(const QString &dir)
 
 UniqueFd openRegularFile(const QString &path)
 {
-    // Without O_NONBLOCK, opening a named pipe waits for a writer that may never come.
-    UniqueFd fd(::open(native(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const QByteArray name = native(path);
+    struct stat info {};
+    // Asked before opening: opening a device can act on its own (a watchdog, a tape).
+    if (::stat(name.constData(), &info) != 0)
+        FileError::throwFromErrno(Kind::readFailed, path);
+    requireRegular(info, path);
+    // Without O_NONBLOCK, opening a named pipe put there meanwhile would wait for a writer
+    // that may never come; what was opened is checked again.
+    UniqueFd fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.isValid())
         FileError::throwFromErrno(Kind::readFailed, path);
-    struct stat info {};
     if (::fstat(fd.get(), &info) != 0)
         FileError::throwFromErrno(Kind::readFailed, path);
-    if (S_ISDIR(info.st_mode))
-        FileError::throwFromErrno(Kind::readFailed, path, EISDIR);
-    if (!S_ISREG(info.st_mode))
-        throw FileError::notRegularFile(path);
+    requireRegular(info, path);
     return fd;
 }
 

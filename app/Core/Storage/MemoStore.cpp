@@ -43,7 +43,7 @@ bool isSymbolicLink(const QString &path)
 } // namespace
 
 MemoStore::MemoStore(DiskPaths paths)
-    : m_paths(std::move(paths))
+    : m_paths(std::move(paths)), m_files(m_paths.rootPath())
 {
 }
 
@@ -51,7 +51,7 @@ std::optional<Memo> MemoStore::read(const QDate &day, int seqNumber) const
 {
     QString text;
     try {
-        text = RootFiles(m_paths.rootPath()).readUtf8(m_paths.memoPath(day, seqNumber), ReadLimits::memoText);
+        text = m_files.readUtf8(m_paths.memoPath(day, seqNumber), ReadLimits::memoText);
     } catch (const FileError &error) {
         if (error.kind() == FileError::Kind::noSuchFile)
             return std::nullopt;
@@ -73,10 +73,9 @@ void MemoStore::write(const Memo &memo, const QDate &day) const
 {
     DataWriteCoordinator::shared(m_paths.rootPath()).write([&] {
         refuseLinks(m_paths, day, memo.seqNumber);
-        const RootFiles files(m_paths.rootPath());
         const QString path = m_paths.memoPath(day, memo.seqNumber);
-        files.makePath(QFileInfo(path).absolutePath());
-        files.writeAtomically(path, markdownDocument(memo).toUtf8());
+        m_files.makePath(QFileInfo(path).absolutePath());
+        m_files.writeAtomically(path, markdownDocument(memo).toUtf8());
     });
 }
 
@@ -84,17 +83,16 @@ bool MemoStore::writeIfFree(const Memo &memo, const QDate &day) const
 {
     return DataWriteCoordinator::shared(m_paths.rootPath()).write([&] {
         refuseLinks(m_paths, day); // a link under the memo's own name takes the number
-        const RootFiles files(m_paths.rootPath());
         const QString path = m_paths.memoPath(day, memo.seqNumber);
-        files.makePath(QFileInfo(path).absolutePath());
-        return files.writeIfFree(path, markdownDocument(memo).toUtf8());
+        m_files.makePath(QFileInfo(path).absolutePath());
+        return m_files.writeIfFree(path, markdownDocument(memo).toUtf8());
     });
 }
 
 void MemoStore::remove(const QDate &day, int seqNumber) const
 {
     DataWriteCoordinator::shared(m_paths.rootPath()).write([&] {
-        RootFiles(m_paths.rootPath()).removeFile(m_paths.memoPath(day, seqNumber));
+        m_files.removeFile(m_paths.memoPath(day, seqNumber));
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "Core/Models/Memo.h"
 #include "Core/Storage/DiskPaths.h"
+#include "Core/Storage/RootFiles.h"
 
 #include <QDate>
 #include <optional>
@@ -42,4 +43,5 @@ public:
 
 private:
     DiskPaths m_paths;
+    RootFiles m_files;
 };

@@ -157,9 +157,9 @@ void RootFiles::requireFolderInside(const QString &path, Kind step) const
 
 void RootFiles::requireOpenedInside(int fd, const QString &path) const
 {
-    if (!isBelowRoot(cleanAbsolute(path)))
-        refuse(Kind::readFailed, path);
-    // The kernel's name of what was opened: every link on the way already followed.
+    // The kernel's name of what was opened: every link on the way already followed, so the
+    // place is the file's own however it was named. One call per read: the index reads every
+    // memo file this way.
     char target[PATH_MAX];
     const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
     const ssize_t length = ::readlink(link.constData(), target, sizeof target - 1);

@@ -2,6 +2,7 @@
 
 #include "Core/Extensions/PathKit.h"
 #include "Core/Storage/FileKit.h"
+#include "Core/Storage/ReadLimits.h"
 #include "Import/FlomoImportError.h"
 #include "Import/PageFolderMediaSource.h"
 #include "Import/ZipArchive.h"
@@ -18,7 +19,7 @@ FlomoExport::FlomoExport(QString path, QString page, std::shared_ptr<const ZipAr
 FlomoExport FlomoExport::open(const QString &path, const MediaReadBudget::Limits &limits)
 {
     if (PathKit::pathExtension(path).toLower() != QLatin1String("zip"))
-        return FlomoExport(path, FileKit::readUtf8(path), nullptr);
+        return FlomoExport(path, FileKit::readUtf8(path, ReadLimits::memoText), nullptr);
     auto archive = std::make_shared<const ZipArchive>(path);
     if (archive->size() < 5)
         throw FlomoImportError::zipTooSmall();

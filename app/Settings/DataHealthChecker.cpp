@@ -3,23 +3,24 @@
 #include "Core/Concurrency/ProcessStop.h"
 #include "Core/Concurrency/WorkerPool.h"
 #include "Core/Extensions/DateFormatters.h"
+#include "Core/Extensions/PathKit.h"
 #include "Core/Markdown/MemoFrontmatterParser.h"
 #include "Core/Storage/Backup/BackupManager.h"
 #include "Core/Storage/DayStore.h"
-#include "Core/Storage/UniqueFd.h"
+#include "Core/Storage/FileKit.h"
+#include "Core/Storage/ReadLimits.h"
+#include "Core/Storage/RootFiles.h"
 #include "Core/Storage/VersionStore.h"
 #include "Editor/Media/ImageFileReader.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -29,27 +30,16 @@ bool dataHealthIsRegularFile(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-// The whole file as UTF-8 text; nothing for anything but a readable regular file.
-std::optional<QString> dataHealthReadMemoText(const QString &path)
+bool holdsMemoFile(const QList<FileKit::FolderEntry> &entries)
 {
-    // O_NONBLOCK keeps a named pipe from stalling the check; it is refused just below.
-    UniqueFd file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
-    struct stat status {};
-    if (!file.isValid() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
-        return std::nullopt;
-    QFile reader;
-    if (!reader.open(file.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-        return std::nullopt;
-    const QByteArray bytes = reader.readAll();
-    if (reader.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return QString::fromUtf8(bytes);
+    return std::any_of(entries.begin(), entries.end(), [](const FileKit::FolderEntry &entry) {
+        return PathKit::pathExtension(entry.name) == QLatin1String("md");
+    });
 }
 
 } // namespace
 
 struct DataHealthChecker::DayScan {
-    bool listed = true;
     int memoCount = 0;
     QStringList issues;
     QStringList present;
@@ -88,30 +78,37 @@ DataHealthChecker::DayScan DataHealthChecker::scanDay(const QDate &day) const
 {
     DayScan scan;
     const QString key = dayKey(day);
-    const QDir folder(m_paths.dayDir(day));
-    if (!folder.exists() || !QFileInfo(folder.path()).isReadable()) {
-        scan.listed = false;
+    const QString folder = m_paths.dayDir(day);
+    if (!FileKit::isDirectory(folder))
+        return scan; // a file named like a day is no day
+    const RootFiles files(m_paths.rootPath());
+    QList<FileKit::FolderEntry> entries;
+    try {
+        entries = files.folderEntries(folder);
+    } catch (const std::exception &) {
+        // Its memos show nowhere else: this is where the user learns of them.
         scan.issues.append(QStringLiteral("无法读取日期目录：") + key);
         return scan;
     }
-    const QStringList names = folder.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
-    for (const QString &name : names) {
+    if (!holdsMemoFile(entries))
+        return scan; // only attachments: not a day of memos
+    for (const FileKit::FolderEntry &entry : entries) {
         if (stopped())
             break;
+        const QString &name = entry.name;
+        const QString path = folder + QLatin1Char('/') + name;
         const QString entryKey = key + QLatin1Char('/') + name;
-        if (name.endsWith(QLatin1String(".md"))) {
+        if (PathKit::pathExtension(name) == QLatin1String("md")) {
             const std::optional<int> number = DiskPaths::memoNumber(name);
             if (!number) {
                 scan.issues.append(QStringLiteral("异常 memo 文件名：") + name);
                 continue;
             }
-            const std::optional<QString> text = dataHealthReadMemoText(folder.filePath(name));
             std::optional<MemoFrontmatterParser::ParsedMemo> parsed;
-            if (text) {
-                try {
-                    parsed = MemoFrontmatterParser::parse(*text);
-                } catch (const std::exception &) {
-                }
+            try {
+                // A pipe or a device named like a memo is refused unread, never waited on.
+                parsed = MemoFrontmatterParser::parse(files.readUtf8(path, ReadLimits::memoText));
+            } catch (const std::exception &) {
             }
             if (!parsed) {
                 scan.issues.append(QStringLiteral("无法解析 memo：") + entryKey);
@@ -121,7 +118,7 @@ DataHealthChecker::DayScan DataHealthChecker::scanDay(const QDate &day) const
             for (const QString &attachment : parsed->frontmatter.attachments) {
                 scan.referenced.append(key + QLatin1Char('/') + attachment);
                 // A name that is no plain file name is never looked up outside the day folder.
-                if (!VersionStore::isSafeFilename(attachment) || !QFileInfo::exists(folder.filePath(attachment)))
+                if (!VersionStore::isSafeFilename(attachment) || !QFileInfo::exists(folder + QLatin1Char('/') + attachment))
                     scan.issues.append(QStringLiteral("缺失附件：%1/%2 引用 %3")
                                            .arg(key, QStringLiteral("%1").arg(*number, 3, 10, QLatin1Char('0')),
                                                 attachment));
@@ -130,7 +127,7 @@ DataHealthChecker::DayScan DataHealthChecker::scanDay(const QDate &day) const
             continue;
         } else {
             scan.present.append(entryKey);
-            if (isImage(name) && !decodesAsImage(folder.filePath(name)))
+            if (isImage(name) && !decodesAsImage(path))
                 scan.issues.append(QStringLiteral("图片无法解码：") + entryKey);
         }
     }
@@ -141,7 +138,9 @@ DataHealthReport DataHealthChecker::check() const
 {
     DataHealthReport report;
     const DayStore store(m_paths);
-    const QList<QDate> days = store.listAllDates();
+    // Every folder named as a day: each scan finds whether it holds memos, and whether it
+    // can be read at all.
+    const QList<QDate> days = store.listDayFolders();
     std::vector<DayScan> scans(size_t(days.size()));
     WorkerPool::shared().forEach(days.size(), [&](qsizetype index) {
         if (!stopped())

@@ -1,6 +1,7 @@
 #include "Voice/AudioContainer.h"
 
-#include <QFile>
+#include "Core/Storage/FileError.h"
+#include "Core/Storage/FileKit.h"
 
 namespace AudioContainer {
 
@@ -35,10 +36,12 @@ std::optional<QString> demuxerOf(const QByteArray &leading)
 
 std::optional<QString> demuxerOfFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    try {
+        // A regular file only: a pipe named like a recording would block the read.
+        return demuxerOf(FileKit::readLeadingBytes(path, leadingBytes));
+    } catch (const FileError &) {
         return std::nullopt;
-    return demuxerOf(file.read(leadingBytes));
+    }
 }
 
 } // namespace AudioContainer

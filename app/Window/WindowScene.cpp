@@ -30,6 +30,7 @@
 #include "Import/Dedao/Views/DedaoLibraryView.h"
 #include "Import/FlomoImporter.h"
 #include "Import/NotesImporter.h"
+#include "UnreadableDaysNotice.h"
 #include "ZaveloApp.h"
 
 #include <QCoreApplication>
@@ -208,7 +209,8 @@ WindowScene::WindowScene(ZaveloApp &app, EntryCommands::Clock now, QObject *pare
                                              m_app.viewModel().loadAllMemos();
                                          }},
                  displayConfigOf(app), std::move(now)),
-      m_settingsSaves(new SettingsSaveScheduler([&app] { app.saveAllConfigs(); }, TimerKit::mainThreadScheduler(), this))
+      m_settingsSaves(new SettingsSaveScheduler([&app] { app.saveAllConfigs(); }, TimerKit::mainThreadScheduler(), this)),
+      m_unreadableDays(new UnreadableDaysNotice(app.dayStore(), this))
 {
     const auto refreshDateIndex = [this] { return m_dateIndex.refresh(); };
 
@@ -220,7 +222,10 @@ WindowScene::WindowScene(ZaveloApp &app, EntryCommands::Clock now, QObject *pare
     services.refreshDateIndex = refreshDateIndex;
     services.stopFeishuBridge = [&app] { app.feishuBridge().stop(); };
     services.startMaintenance = [this](bool firstTimelineLoaded) { m_app.startMaintenance(firstTimelineLoaded); };
-    services.contentShown = [this] { handSettingsToViewModel(); };
+    services.contentShown = [this] {
+        handSettingsToViewModel();
+        m_unreadableDays->checkOnce();
+    };
     // Cards offer rewriting and read-aloud as soon as the settings allow them, not only
     // from the next time their rows are built.
     connect(&app, &ZaveloApp::configurationChanged, this, &WindowScene::handSettingsToViewModel);
@@ -268,6 +273,8 @@ WindowScene::WindowScene(ZaveloApp &app, EntryCommands::Clock now, QObject *pare
     connect(&app, &ZaveloApp::orphanRecordingsRestored, &m_window->scene(),
             &WindowSceneController::showRecoveryToast);
     connect(&app, &ZaveloApp::backupNotice, &m_window->scene(), &WindowSceneController::showRecoveryToast);
+    connect(m_unreadableDays, &UnreadableDaysNotice::noticeReady, &m_window->scene(),
+            &WindowSceneController::showRecoveryToast);
     connect(&m_window->maintenance(), &DataMaintenanceController::activeChanged, &app,
             &ZaveloApp::setDataMaintenance);
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 class SettingsSaveScheduler;
+class UnreadableDaysNotice;
 class ZaveloApp;
 
 // The application's only scene: the main window built over the application object's data
@@ -42,6 +43,8 @@ private:
     EntryCommands m_commands;
     // The settings' debounced save outlives each opening of the sheet.
     SettingsSaveScheduler *m_settingsSaves;
+    // Names the day folders that cannot be read once the content first shows.
+    UnreadableDaysNotice *m_unreadableDays;
     std::unique_ptr<MainWindow> m_window;
     // After the window: it may still be preparing the window's buffer when the scene goes.
     WindowFirstShow m_firstShow;

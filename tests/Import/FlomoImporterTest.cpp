@@ -12,6 +12,7 @@
 #include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/FileKit.h"
+#include "Core/Storage/ReadLimits.h"
 
 #include <QRandomGenerator>
 
@@ -51,7 +52,7 @@ protected:
 
     QByteArray attachmentBytes(const QDate &day, const QString &name) const
     {
-        return FileKit::readFile(paths.attachmentDir(day) + QLatin1Char('/') + name);
+        return FileKit::readFile(paths.attachmentDir(day) + QLatin1Char('/') + name, ReadLimits::memoText);
     }
 
     QStringList filesOf(const QDate &day) const { return FileKit::entryNames(paths.dayDir(day)); }
@@ -250,10 +251,10 @@ TEST_F(FlomoImporterTest, AMediaFileOverTheReadLimitIsCopiedWholeInPieces)
         ASSERT_EQ(names.size(), 3);
         const QString folder = targetPaths.attachmentDir(importDay1) + QLatin1Char('/');
         EXPECT_TRUE(names[0].endsWith(QLatin1String(".mp4")));
-        EXPECT_EQ(FileKit::readFile(folder + names[0]), video);
-        EXPECT_EQ(FileKit::readFile(folder + names[1]), pngBytes('a'));
+        EXPECT_EQ(FileKit::readFile(folder + names[0], ReadLimits::media), video);
+        EXPECT_EQ(FileKit::readFile(folder + names[1], ReadLimits::media), pngBytes('a'));
         EXPECT_TRUE(names[2].endsWith(QLatin1String(".png"))) << "the type told from the first piece";
-        EXPECT_EQ(FileKit::readFile(folder + names[2]), unnamed);
+        EXPECT_EQ(FileKit::readFile(folder + names[2], ReadLimits::media), unnamed);
     }
 }
 

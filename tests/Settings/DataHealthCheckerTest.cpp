@@ -4,6 +4,7 @@
 #include "support/HeicTestFile.h"
 #include "support/ProcessStopGuard.h"
 #include "support/StorageTestKit.h"
+#include "support/UnlistableFolder.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -164,6 +165,23 @@ TEST_F(DataHealthCheckerTest, MemoFilesThatAreNoRegularFilesNeverBlockTheCheck)
     issues.sort();
     EXPECT_EQ(issues, (QStringList{QStringLiteral("无法解析 memo：2024-03-05/002.md"),
                                    QStringLiteral("无法解析 memo：2024-03-05/003.md")}));
+}
+
+// A day folder that cannot be listed hides its memos from every view; the check is where
+// the user learns of it. A file named like a day is no day.
+TEST_F(DataHealthCheckerTest, ADayFolderThatCannotBeListedIsReported)
+{
+    putBackup(60);
+    putMemo(day1, 1);
+    putMemo(StorageTestKit::day2, 1);
+    root.write(QStringLiteral("2024-01-02"), QByteArray("a file named like a day"));
+    DataHealthReport report;
+    {
+        const UnlistableFolder unlistable(root, dayRelative(StorageTestKit::day2, QString()));
+        report = check();
+    }
+    EXPECT_EQ(report.memoCount, 1);
+    EXPECT_EQ(report.issues, QStringList{QStringLiteral("无法读取日期目录：2024-03-06")});
 }
 
 TEST_F(DataHealthCheckerTest, ABackupIsStaleOnlyPastExactlyThreeDays)

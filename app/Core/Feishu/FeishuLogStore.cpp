@@ -5,13 +5,14 @@
 #include "Core/Extensions/NotificationNames.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/FileError.h"
-#include "Core/Storage/FileKit.h"
+#include "Core/Storage/ReadLimits.h"
 #include "Core/Storage/UniqueFd.h"
 
 #include <QFile>
 #include <QHash>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -48,7 +49,7 @@ FeishuLogStore &FeishuLogStore::shared(const DiskPaths &paths)
 }
 
 FeishuLogStore::FeishuLogStore(const DiskPaths &paths)
-    : m_metaDir(paths.metaDir()), m_filePath(paths.metaDir() + QLatin1Char('/') + fileName)
+    : m_files(paths.rootPath()), m_metaDir(paths.metaDir()), m_filePath(paths.metaDir() + QLatin1Char('/') + fileName)
 {
 }
 
@@ -56,7 +57,7 @@ void FeishuLogStore::append(const FeishuLogEntry &entry)
 {
     const std::lock_guard guard(m_lock);
     try {
-        FileKit::makePath(m_metaDir);
+        m_files.makePath(m_metaDir);
     } catch (const FileError &error) {
         FeishuLogStoreReportFailure(error.message());
         return;
@@ -77,7 +78,14 @@ void FeishuLogStore::append(const FeishuLogEntry &entry)
 bool FeishuLogStore::appendLine(const QByteArray &line)
 {
     const QByteArray path = QFile::encodeName(m_filePath);
-    UniqueFd file(::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+    // Appended only to a regular file of the root's own meta folder: a link there could lead
+    // anywhere, and a named pipe would block the open until some reader came.
+    UniqueFd file(::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+    struct stat status {};
+    if (file.isValid() && (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))) {
+        FeishuLogStoreReportFailure(FileError::notRegularFile(m_filePath).message());
+        return false;
+    }
     if (!file.isValid()) {
         FeishuLogStoreReportFailure(FileError::fromErrno(FileError::Kind::writeFailed, m_filePath, errno).message());
         return false;
@@ -102,7 +110,7 @@ void FeishuLogStore::rewrite(const QList<FeishuLogEntry> &entries)
     for (const FeishuLogEntry &entry : entries)
         content += entry.toJsonLine() + '\n';
     try {
-        FileKit::writeAtomically(m_filePath, content);
+        m_files.writeAtomically(m_filePath, content);
     } catch (const FileError &error) {
         // The cache keeps the newest entries; the next rewrite tries again.
         qCCritical(Logger::feishu).noquote() << Logger::withPrivate(u"日志整理失败：%1", error.message());
@@ -121,7 +129,7 @@ QList<FeishuLogEntry> FeishuLogStore::readLog() const
 {
     QList<FeishuLogEntry> entries;
     try {
-        const QByteArray content = FileKit::readFile(m_filePath);
+        const QByteArray content = m_files.readFile(m_filePath, ReadLimits::record);
         for (const QByteArray &line : content.split('\n')) {
             if (line.isEmpty())
                 continue;
@@ -141,7 +149,7 @@ void FeishuLogStore::clear()
     const std::lock_guard guard(m_lock);
     m_cache = QList<FeishuLogEntry>();
     try {
-        FileKit::removeFile(m_filePath);
+        m_files.removeFile(m_filePath);
     } catch (const FileError &) {
         // Nothing to delete, or it cannot be: the list is empty either way.
     }

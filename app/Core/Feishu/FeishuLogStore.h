@@ -2,6 +2,7 @@
 
 #include "Core/Feishu/FeishuLogEntry.h"
 #include "Core/Storage/DiskPaths.h"
+#include "Core/Storage/RootFiles.h"
 
 #include <QList>
 #include <QString>
@@ -49,6 +50,7 @@ private:
     void rewrite(const QList<FeishuLogEntry> &entries);
 
     std::mutex m_lock;
+    const RootFiles m_files;
     const QString m_metaDir;
     const QString m_filePath;
     std::optional<QList<FeishuLogEntry>> m_cache;

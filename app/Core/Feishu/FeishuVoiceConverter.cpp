@@ -2,6 +2,7 @@
 
 #include "Core/Extensions/Logger.h"
 #include "Core/Storage/FileKit.h"
+#include "Core/Storage/ReadLimits.h"
 #include "Voice/AudioAssetTool.h"
 
 #include <QUuid>
@@ -23,7 +24,7 @@ std::optional<QByteArray> FeishuVoiceConverter::convertToM4A(const QByteArray &v
         const QString target = work + QStringLiteral("/feishu_audio_") + name + QStringLiteral(".m4a");
         FileKit::writeAtomically(source, voice);
         AudioAssetTool::convertToM4A(source, target, m_limit);
-        converted = FileKit::readFile(target);
+        converted = FileKit::readFile(target, ReadLimits::media);
     } catch (const std::exception &) {
         qCCritical(Logger::feishu).noquote()
             << QStringLiteral("语音转码失败：%1").arg(ZaveloError::describe(std::current_exception()));

@@ -9,6 +9,7 @@
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
 #include "Core/Storage/MemoStore.h"
+#include "Core/Storage/RootFiles.h"
 #include "Core/Storage/VersionStore.h"
 
 #include <QDir>
@@ -52,14 +53,15 @@ AttachmentManager::ImportResult AttachmentManager::importFile(const QString &sou
         if (!FileKit::exists(sourcePath))
             throw ImportError::fileNotFound();
         MemoStore::refuseLinks(m_paths, day);
-        FileKit::makePath(m_paths.attachmentDir(day));
+        const RootFiles files(m_paths.rootPath());
+        files.makePath(m_paths.attachmentDir(day));
 
         const QString extension = PathKit::pathExtension(sourcePath);
         QString storedName = QUuid::createUuid().toString(QUuid::Id128).left(8).toUpper();
         if (!extension.isEmpty())
             storedName += QLatin1Char('.') + extension.toLower();
         try {
-            FileKit::copyNoReplace(sourcePath, filePath(storedName, day));
+            files.copyNoReplace(sourcePath, filePath(storedName, day));
         } catch (const FileError &error) {
             throw ImportError::copyFailed(error.message());
         }
@@ -75,12 +77,15 @@ void AttachmentManager::deleteFile(const QString &filename, const QDate &day) co
         const QString source = filePath(filename, day);
         if (!FileKit::exists(source))
             return;
+        const RootFiles files(m_paths.rootPath());
+        // Checked before the trash folder is made: nothing changes for a refused file.
+        files.requireInside(m_paths.attachmentDir(day), FileError::Kind::moveFailed);
         const QString folder = m_paths.trashDir() + QStringLiteral("/_attachments/")
             + DateFormatters::fileNameTimestamp().string(m_clock());
-        FileKit::makePath(folder);
+        files.makePath(folder);
         // Two removals of one stored name within a second keep both files.
-        if (!FileKit::moveIfFree(source, folder + QLatin1Char('/') + filename))
-            FileKit::moveNoReplace(source, folder + QLatin1Char('/') + TextKit::newUuidText() + QLatin1Char('_') + filename);
+        if (!files.moveIfFree(source, folder + QLatin1Char('/') + filename))
+            files.moveNoReplace(source, folder + QLatin1Char('/') + TextKit::newUuidText() + QLatin1Char('_') + filename);
     });
 }
 
@@ -122,6 +127,7 @@ void AttachmentManager::preparePendingAttachments(const QStringList &filenames, 
                                                   const QDate &fallbackDay, const QDate &destinationDay) const
 {
     DataWriteCoordinator::shared(m_paths.rootPath()).write([&] {
+        const RootFiles files(m_paths.rootPath());
         for (const QString &name : filenames) {
             if (!VersionStore::isSafeFilename(name))
                 throw ImportError::fileNotFound();
@@ -132,13 +138,13 @@ void AttachmentManager::preparePendingAttachments(const QStringList &filenames, 
             if (QDir::cleanPath(source) == QDir::cleanPath(destination))
                 continue;
             MemoStore::refuseLinks(m_paths, destinationDay);
-            FileKit::makePath(m_paths.attachmentDir(destinationDay));
+            files.makePath(m_paths.attachmentDir(destinationDay));
             if (FileKit::exists(destination)) {
-                if (FileKit::sameContent(source, destination))
+                if (files.sameContent(source, destination))
                     continue;
                 throw ImportError::copyFailed(differentFileInTargetDayMessage());
             }
-            FileKit::copyNoReplace(source, destination);
+            files.copyNoReplace(source, destination);
         }
     });
 }

@@ -2,6 +2,7 @@
 
 #include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/DataWriteCoordinator.h"
+#include "Core/Storage/RootFiles.h"
 #include "Core/Storage/VersionStore.h"
 
 #include <QDir>
@@ -13,20 +14,21 @@ namespace {
 // Ends a streamed write whose content did not come out whole.
 struct AttachmentStorageIncomplete {};
 
-// Runs `write` with the new file's path on the queue of the folder's parent; nothing when
-// the stored name would be unsafe.
+// Runs `write` with the folder's file steps and the new file's path on the queue of the
+// folder's parent; nothing when the stored name would be unsafe.
 std::optional<QString> attachmentStorageWrite(const std::optional<QString> &extName, const QString &folder,
-                                              const std::function<void(const QString &path)> &write)
+                                              const std::function<void(const RootFiles &files, const QString &path)> &write)
 {
     const QString parent = QFileInfo(QDir::cleanPath(folder)).absolutePath();
     return DataWriteCoordinator::shared(parent).write([&]() -> std::optional<QString> {
-        FileKit::makePath(folder);
+        const RootFiles files(parent);
+        files.makePath(folder);
         QString name = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
         if (extName)
             name += QLatin1Char('.') + *extName;
         if (!VersionStore::isSafeFilename(name))
             return std::nullopt;
-        write(folder + QLatin1Char('/') + name);
+        write(files, folder + QLatin1Char('/') + name);
         return name;
     });
 }
@@ -39,7 +41,7 @@ std::optional<QString> save(const QByteArray &data, const std::optional<QString>
 {
     try {
         return attachmentStorageWrite(extName, folder,
-                                      [&](const QString &path) { FileKit::writeAtomically(path, data); });
+                                      [&](const RootFiles &files, const QString &path) { files.writeAtomically(path, data); });
     } catch (const std::exception &) {
         return std::nullopt;
     }
@@ -49,9 +51,9 @@ std::optional<QString> saveStreamed(const Produce &produce, const std::optional<
                                     const QString &folder)
 {
     try {
-        return attachmentStorageWrite(extName, folder, [&](const QString &path) {
+        return attachmentStorageWrite(extName, folder, [&](const RootFiles &files, const QString &path) {
             // A fresh UUID name is free; should it be taken all the same, nothing is replaced.
-            const bool written = FileKit::writeIfFree(path, [&](const FileKit::Append &append) {
+            const bool written = files.writeIfFree(path, [&](const FileKit::Append &append) {
                 if (!produce(append))
                     throw AttachmentStorageIncomplete();
             });

@@ -5,6 +5,8 @@
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
+#include "Core/Storage/ReadLimits.h"
+#include "Core/Storage/RootFiles.h"
 #include "Core/Yaml/YamlReader.h"
 #include "Core/Yaml/YamlWriter.h"
 
@@ -25,7 +27,7 @@ void ConfigStore::loadDocument(const QString &filename, const std::function<void
     const QString path = filePath(filename);
     if (!FileKit::exists(path))
         return;
-    const QString text = FileKit::readUtf8(path);
+    const QString text = RootFiles(m_paths.rootPath()).readUtf8(path, ReadLimits::record);
     try {
         // An empty or comment-only file reads as a null node, which no record decodes from.
         decode(YamlReader::read(text));
@@ -38,9 +40,10 @@ void ConfigStore::loadDocument(const QString &filename, const std::function<void
 void ConfigStore::saveDocument(const std::function<YamlNode()> &encode, const QString &filename) const
 {
     DataWriteCoordinator::shared(m_paths.rootPath()).write([&] {
-        FileKit::makePath(m_paths.configDir());
+        const RootFiles files(m_paths.rootPath());
+        files.makePath(m_paths.configDir());
         const QString text = YamlWriter::write(encode());
-        FileKit::writeAtomically(filePath(filename), text.toUtf8());
+        files.writeAtomically(filePath(filename), text.toUtf8());
     });
 }
 
@@ -50,7 +53,7 @@ void ConfigStore::preserveCorruptFile(const QString &path) const
     if (FileKit::exists(copy))
         return; // this second already has its copy
     try {
-        FileKit::copyNoReplace(path, copy);
+        RootFiles(m_paths.rootPath()).copyNoReplace(path, copy);
         QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
     } catch (const FileError &error) {
         if (error.kind() == FileError::Kind::fileExists)

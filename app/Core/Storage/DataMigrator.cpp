@@ -7,6 +7,8 @@
 #include "Core/Models/Memo.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/FileKit.h"
+#include "Core/Storage/ReadLimits.h"
+#include "Core/Storage/RootFiles.h"
 #include "Core/Storage/MemoStore.h"
 
 #include <QDir>
@@ -63,17 +65,18 @@ Memo legacyMemo(int seqNumber, const QString &time, const QStringList &tags, std
     return memo;
 }
 
-// Copies a file, or a folder with everything in it; whatever cannot be copied is left out.
-void copyEntry(const QString &from, const QString &to)
+// Copies a file, or a folder with everything in it, into the new root's `to`; whatever
+// cannot be copied is left out.
+void copyEntry(const RootFiles &newRoot, const QString &from, const QString &to)
 {
     try {
         const QFileInfo info(from);
         if (info.isDir() && !info.isSymLink()) {
-            FileKit::makePath(to);
+            newRoot.makePath(to);
             for (const QString &name : FileKit::entryNames(from, true))
-                copyEntry(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name);
+                copyEntry(newRoot, from + QLatin1Char('/') + name, to + QLatin1Char('/') + name);
         } else {
-            FileKit::copyNoReplace(from, to);
+            newRoot.copyNoReplace(from, to);
         }
     } catch (const std::exception &) {
     }
@@ -193,8 +196,9 @@ int DataMigrator::migrateDay(const QDate &date) const
         return 0;
 
     // Nothing is written before the old file has been read and understood.
-    const OldDay day = parseOldFormat(FileKit::readUtf8(oldEntryPath(date)));
-    FileKit::makePath(dayDir);
+    const OldDay day =
+        parseOldFormat(RootFiles(m_oldPaths.rootPath()).readUtf8(oldEntryPath(date), ReadLimits::memoText));
+    RootFiles(m_newPaths.rootPath()).makePath(dayDir);
 
     const MemoStore memoStore(m_newPaths);
     const QString time = Memo::timeString(m_clock());
@@ -253,6 +257,6 @@ void DataMigrator::copyMedia(const QDate &date, const QString &dayDir) const
     for (const QString &name : names) {
         const QString target = dayDir + QLatin1Char('/') + name;
         if (!FileKit::exists(target))
-            copyEntry(mediaDir + QLatin1Char('/') + name, target);
+            copyEntry(RootFiles(m_newPaths.rootPath()), mediaDir + QLatin1Char('/') + name, target);
     }
 }

@@ -10,6 +10,7 @@
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
+#include "Core/Storage/ReadLimits.h"
 #include "Core/Storage/VersionStore.h"
 
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 
 namespace {
@@ -80,24 +82,25 @@ std::optional<MemoOrigin> trashNameOrigin(const QString &name)
     return MemoOrigin{*day, number};
 }
 
-std::optional<MemoOrigin> readTrashMeta(const QString &folder)
+std::optional<MemoOrigin> readTrashMeta(const RootFiles &files, const QString &folder)
 {
-    return parseTrashMeta(FileKit::readUtf8(childPath(folder, trashMetaFileName)));
+    return parseTrashMeta(files.readUtf8(childPath(folder, trashMetaFileName), ReadLimits::record));
 }
 
 // The entry in the trash folder `name`, or nothing when it is not one: no folder, no
 // readable "meta.txt" of the exact form "yyyy-MM-dd,<decimal>", or no readable "memo.md".
 // A memo file that does not parse still gives an entry, with the blank memo of its number.
-std::optional<DayStore::TrashEntry> readTrashEntry(const QString &trashDir, const QString &name)
+std::optional<DayStore::TrashEntry> readTrashEntry(const RootFiles &files, const QString &trashDir,
+                                                   const QString &name)
 {
     const QString folder = childPath(trashDir, name);
     if (!FileKit::isDirectory(folder))
         return std::nullopt;
     try {
-        const std::optional<MemoOrigin> origin = readTrashMeta(folder);
+        const std::optional<MemoOrigin> origin = readTrashMeta(files, folder);
         if (!origin)
             return std::nullopt;
-        const QString content = FileKit::readUtf8(childPath(folder, trashMemoFileName));
+        const QString content = files.readUtf8(childPath(folder, trashMemoFileName), ReadLimits::memoText);
         // In UTC: the trash is ordered by this moment, and turning local times into moments
         // costs more than ordering a long trash does.
         const QDateTime trashedAt = QFileInfo(childPath(folder, trashMetaFileName)).lastModified().toUTC();
@@ -109,12 +112,12 @@ std::optional<DayStore::TrashEntry> readTrashEntry(const QString &trashDir, cons
 
 // Whether the folder holds nothing but folders, temporary files left by a write and, when
 // given, the file `except` at its top.
-bool holdsNoFile(const QString &folder, const QString &except = {})
+bool holdsNoFile(const RootFiles &files, const QString &folder, const QString &except = {})
 {
-    for (const QString &name : FileKit::entryNames(folder, true)) {
+    for (const QString &name : files.entryNames(folder, true)) {
         const QString path = childPath(folder, name);
         if (FileKit::isDirectory(path) && !QFileInfo(path).isSymLink()) {
-            if (!holdsNoFile(path))
+            if (!holdsNoFile(files, path))
                 return false;
         } else if (!FileKit::isTemporaryName(name) && name != except) {
             return false;
@@ -123,10 +126,10 @@ bool holdsNoFile(const QString &folder, const QString &except = {})
     return true;
 }
 
-bool surelySameContent(const QString &a, const QString &b)
+bool surelySameContent(const RootFiles &files, const QString &a, const QString &b)
 {
     try {
-        return FileKit::sameContent(a, b);
+        return files.sameContent(a, b);
     } catch (const std::exception &) {
         return false;
     }
@@ -139,8 +142,14 @@ DayStore::SequenceExhausted::SequenceExhausted()
 {
 }
 
+DayStore::UnreadableDay::UnreadableDay(const QDate &day)
+    : ZaveloError(QStringLiteral("无法读取日期目录 %1，写进去的笔记将无法显示，已停止保存。请检查这个文件夹的读取权限。")
+                      .arg(DateKit::dayText(day)))
+{
+}
+
 DayStore::DayStore(DiskPaths paths, StorageClock clock)
-    : m_paths(std::move(paths)), m_memoStore(m_paths), m_clock(std::move(clock))
+    : m_paths(std::move(paths)), m_memoStore(m_paths), m_files(m_paths.rootPath()), m_clock(std::move(clock))
 {
 }
 
@@ -153,7 +162,7 @@ QList<QDate> DayStore::listDayFolders() const
 {
     QStringList names;
     try {
-        names = FileKit::entryNames(m_paths.rootPath());
+        names = m_files.entryNames(m_paths.rootPath());
     } catch (const std::exception &) {
         return {};
     }
@@ -171,7 +180,7 @@ QList<QDate> DayStore::listAllDates() const
     QList<QDate> dates;
     for (const QDate &day : listDayFolders()) {
         try {
-            const QStringList contents = FileKit::entryNames(m_paths.dayDir(day));
+            const QStringList contents = m_files.entryNames(m_paths.dayDir(day));
             const bool holdsMemo = std::any_of(contents.begin(), contents.end(), [](const QString &entry) {
                 return PathKit::pathExtension(entry) == QLatin1String("md");
             });
@@ -184,11 +193,27 @@ QList<QDate> DayStore::listAllDates() const
     return dates;
 }
 
+QList<QDate> DayStore::listUnreadableDays() const
+{
+    QList<QDate> days;
+    for (const QDate &day : listDayFolders()) {
+        const QString folder = m_paths.dayDir(day);
+        if (!FileKit::isDirectory(folder))
+            continue; // a file named like a day is no day
+        try {
+            m_files.folderEntries(folder);
+        } catch (const std::exception &) {
+            days.append(day);
+        }
+    }
+    return days;
+}
+
 QList<int> DayStore::memoNumbersInFolder(const QDate &day) const
 {
     QList<int> numbers;
     QSet<int> seen;
-    for (const QString &name : FileKit::entryNames(m_paths.dayDir(day))) {
+    for (const QString &name : m_files.entryNames(m_paths.dayDir(day))) {
         const std::optional<int> number = DiskPaths::memoNumber(name);
         if (number && !seen.contains(*number)) {
             seen.insert(*number);
@@ -226,14 +251,23 @@ QList<Memo> DayStore::listMemos(const QDate &day) const
     return memos;
 }
 
+QList<int> DayStore::memoNumbersOfTargetDay(const QDate &day) const
+{
+    try {
+        return memoNumbersInFolder(day);
+    } catch (const FileError &error) {
+        // A missing folder is made with the first memo; where a file stands in its place,
+        // making it fails with that file's own error.
+        if (error.kind() == FileError::Kind::noSuchFile || error.systemCode() == ENOTDIR)
+            return {};
+        // A memo written into a folder that cannot be listed would show nowhere.
+        throw UnreadableDay(day);
+    }
+}
+
 int DayStore::nextSeqNumber(const QDate &day) const
 {
-    QList<int> numbers;
-    try {
-        numbers = memoNumbersInFolder(day);
-    } catch (const std::exception &) {
-        return 1;
-    }
+    const QList<int> numbers = memoNumbersOfTargetDay(day);
     const int largest = numbers.isEmpty() ? 0 : *std::max_element(numbers.begin(), numbers.end());
     if (largest == std::numeric_limits<int>::max())
         throw SequenceExhausted();
@@ -339,7 +373,7 @@ void DayStore::deleteMemo(const QDate &day, const Memo &memo)
             if (!VersionStore::isSafeFilename(name) || stillListed->contains(name))
                 continue;
             try {
-                FileKit::removeFile(folder + QLatin1Char('/') + name);
+                m_files.removeFile(folder + QLatin1Char('/') + name);
             } catch (const std::exception &) {
                 // One file that cannot be removed does not stop the others.
             }
@@ -361,15 +395,15 @@ Memo DayStore::moveMemo(const Memo &memo, const QDate &from, const QDate &to)
         // death between the new file and the old one's removal leaves the memo in two days.
         const QString journal =
             childPath(m_paths.metaDir(), moveJournalPrefix + TextKit::newUuidText() + moveJournalSuffix);
-        FileKit::makePath(m_paths.metaDir());
-        FileKit::writeAtomically(journal,
+        m_files.makePath(m_paths.metaDir());
+        m_files.writeAtomically(journal,
                                  (DateKit::dayText(from) + QLatin1Char(',') + QString::number(memo.seqNumber)
                                   + QLatin1Char(',') + DateKit::dayText(to) + QLatin1Char(',')
                                   + memo.memoId.value_or(QString()))
                                      .toUtf8());
-        const auto removeJournal = qScopeGuard([&journal] {
+        const auto removeJournal = qScopeGuard([this, &journal] {
             try {
-                FileKit::removeFile(journal);
+                m_files.removeFile(journal);
             } catch (const std::exception &) {
                 // A note of a finished move finds both files as they are meant to be.
             }
@@ -490,9 +524,9 @@ void DayStore::takeAttachments(const QDate &day, const QStringList &names, const
             if (!FileKit::isRegularFile(source))
                 continue;
             if (stillListed && !stillListed->contains(name))
-                FileKit::moveNoReplace(source, target);
+                m_files.moveNoReplace(source, target);
             else
-                FileKit::copyNoReplace(source, target);
+                m_files.copyNoReplace(source, target);
         } catch (const std::exception &) {
             // That file stays in the day; the memo's other files still go.
         }
@@ -514,13 +548,13 @@ QString DayStore::trashMemo(const QDate &day, const Memo &memo)
         const QString pending = childPath(m_paths.trashDir(), trashPendingPrefix + subdir);
         const QString memoFile = m_paths.memoPath(day, memo.seqNumber);
         try {
-            FileKit::makePath(pending);
-            FileKit::writeAtomically(childPath(pending, trashMetaFileName), trashMetaText(day, memo.seqNumber));
+            m_files.makePath(pending);
+            m_files.writeAtomically(childPath(pending, trashMetaFileName), trashMetaText(day, memo.seqNumber));
             if (FileKit::exists(memoFile))
-                FileKit::moveNoReplace(memoFile, childPath(pending, trashMemoFileName));
+                m_files.moveNoReplace(memoFile, childPath(pending, trashMemoFileName));
         } catch (...) {
             try {
-                FileKit::removeRecursively(pending); // the memo is still in its day
+                m_files.removeRecursively(pending); // the memo is still in its day
             } catch (const std::exception &) {
             }
             throw;
@@ -528,10 +562,10 @@ QString DayStore::trashMemo(const QDate &day, const Memo &memo)
 
         if (!memo.attachments().isEmpty()) {
             const QString attachments = childPath(pending, trashAttachmentsFolderName);
-            FileKit::makePath(attachments);
+            m_files.makePath(attachments);
             takeAttachments(day, memo.attachments(), attachments);
         }
-        FileKit::moveNoReplace(pending, childPath(m_paths.trashDir(), subdir));
+        m_files.moveNoReplace(pending, childPath(m_paths.trashDir(), subdir));
         return subdir;
     });
 }
@@ -541,13 +575,13 @@ QList<DayStore::TrashEntry> DayStore::listTrash() const
     const QString trashDir = m_paths.trashDir();
     QStringList names;
     try {
-        names = FileKit::entryNames(trashDir);
+        names = m_files.entryNames(trashDir);
     } catch (const std::exception &) {
         return {};
     }
     QList<TrashEntry> entries;
     for (const QString &name : names) {
-        if (std::optional<TrashEntry> entry = readTrashEntry(trashDir, name))
+        if (std::optional<TrashEntry> entry = readTrashEntry(m_files, trashDir, name))
             entries.append(std::move(*entry));
     }
     std::stable_sort(entries.begin(), entries.end(),
@@ -558,19 +592,19 @@ QList<DayStore::TrashEntry> DayStore::listTrash() const
 bool DayStore::returnAttachments(const QDate &day, const QString &folder) const
 {
     const QString dayDir = m_paths.attachmentDir(day);
-    FileKit::makePath(dayDir);
+    m_files.makePath(dayDir);
     bool keepsDifferentFile = false;
-    for (const QString &name : FileKit::entryNames(folder)) {
+    for (const QString &name : m_files.entryNames(folder)) {
         const QString source = childPath(folder, name);
         const QString target = childPath(dayDir, name);
-        if (FileKit::moveIfFree(source, target))
+        if (m_files.moveIfFree(source, target))
             continue;
         qCCritical(Logger::storage).noquote()
             << QStringLiteral("⚠️ DayStore.restoreMemo: 附件 %1 在目标位置已存在，跳过恢复")
                    .arg(Logger::privateValue(name));
         // The day's file stays. The entry's file may go with the entry only when it is the
         // same (a copy taken because another memo of the day shares the file).
-        if (!surelySameContent(source, target))
+        if (!surelySameContent(m_files, source, target))
             keepsDifferentFile = true;
     }
     return keepsDifferentFile;
@@ -585,25 +619,30 @@ void DayStore::restoreMemo(const TrashEntry &entry)
         const QDate &day = entry.originalDate;
 
         const QString storedMemo = childPath(folder, trashMemoFileName);
+        const QString attachments = childPath(folder, trashAttachmentsFolderName);
+        // Refused before anything moves: files that only a link puts in the entry are not
+        // the entry's to bring into the day.
+        if (FileKit::exists(attachments))
+            m_files.requireInside(attachments, FileError::Kind::moveFailed);
         if (FileKit::exists(storedMemo)) {
-            FileKit::makePath(m_paths.dayDir(day));
+            memoNumbersOfTargetDay(day); // the memo must come back where it shows
+            m_files.makePath(m_paths.dayDir(day));
             // The entry's own file goes back byte for byte (a memo that did not parse keeps
             // its text): under its old number when free, else under the day's next one. The
             // number is not part of the file, so the memo keeps its identity and times.
             const int seq = entry.memo.seqNumber;
-            if (seq < 1 || !FileKit::moveIfFree(storedMemo, m_paths.memoPath(day, seq)))
-                FileKit::moveNoReplace(storedMemo, m_paths.memoPath(day, nextSeqNumber(day)));
+            if (seq < 1 || !m_files.moveIfFree(storedMemo, m_paths.memoPath(day, seq)))
+                m_files.moveNoReplace(storedMemo, m_paths.memoPath(day, nextSeqNumber(day)));
         }
 
         // A process that dies from here on leaves the folder without its memo file, so no
         // longer listed; the next start brings back the attachments it still holds
         // (finishInterruptedWrites).
-        const QString attachments = childPath(folder, trashAttachmentsFolderName);
         const bool keepsFolder = FileKit::isDirectory(attachments) && returnAttachments(day, attachments);
         if (keepsFolder)
             return; // unlisted now, but the file that could not come back is not lost
         try {
-            FileKit::removeRecursively(folder);
+            m_files.removeRecursively(folder);
         } catch (const std::exception &) {
             // Without its memo file the folder is no longer listed.
         }
@@ -634,7 +673,7 @@ void DayStore::deleteTrashEntry(const TrashEntry &entry) const
     CancellationError::throwIfRequested();
     deleteVersions(entry.originalDate, entry.memo);
     if (VersionStore::isSafeFilename(entry.trashSubdir))
-        FileKit::removeRecursively(childPath(m_paths.trashDir(), entry.trashSubdir));
+        m_files.removeRecursively(childPath(m_paths.trashDir(), entry.trashSubdir));
 }
 
 void DayStore::deleteTrashEntries(const QList<TrashEntry> &entries)
@@ -652,7 +691,7 @@ void DayStore::emptyTrash()
             return;
         for (const TrashEntry &entry : listTrash())
             deleteTrashEntry(entry);
-        FileKit::removeRecursively(m_paths.trashDir());
+        m_files.removeRecursively(m_paths.trashDir());
     });
 }
 
@@ -677,7 +716,7 @@ void DayStore::finishTrashEntries(Recovery &recovery) const
 {
     QStringList names;
     try {
-        names = FileKit::entryNames(m_paths.trashDir(), true);
+        names = m_files.entryNames(m_paths.trashDir(), true);
     } catch (const std::exception &) {
         return; // no trash
     }
@@ -703,28 +742,28 @@ void DayStore::finishTrashEntry(const QString &name, Recovery &recovery) const
     if (name.startsWith(trashPendingPrefix)) {
         if (!holdsMemo) {
             // Stopped before the memo file left its day: the entry holds nothing of it.
-            FileKit::removeRecursively(folder);
+            m_files.removeRecursively(folder);
             return;
         }
         // Stopped after the memo file left its day: the entry is finished and put in place.
         const QString subdir = name.mid(trashPendingPrefix.size());
         std::optional<MemoOrigin> origin;
         try {
-            origin = readTrashMeta(folder);
+            origin = readTrashMeta(m_files, folder);
         } catch (const std::exception &) {
         }
         if (!origin) {
             origin = trashNameOrigin(subdir);
             if (!origin)
                 throw FileError(FileError::Kind::readFailed, QStringLiteral("无法读取条目的原日期与编号"));
-            FileKit::writeAtomically(childPath(folder, trashMetaFileName),
+            m_files.writeAtomically(childPath(folder, trashMetaFileName),
                                      trashMetaText(origin->day, origin->seqNumber));
         }
         takeRemainingAttachments(folder, origin->day);
         // Its own name, unless something took it meanwhile.
         const QString placed =
             FileKit::exists(childPath(m_paths.trashDir(), subdir)) ? uniqueTrashSubdir(subdir) : subdir;
-        FileKit::moveNoReplace(folder, childPath(m_paths.trashDir(), placed));
+        m_files.moveNoReplace(folder, childPath(m_paths.trashDir(), placed));
         ++recovery.trashEntries;
         qCInfo(Logger::storage).noquote()
             << QStringLiteral("完成了一次中断的移入回收站：%1").arg(Logger::privateValue(subdir));
@@ -739,7 +778,7 @@ void DayStore::finishTrashEntry(const QString &name, Recovery &recovery) const
         if (!origin)
             throw FileError(FileError::Kind::readFailed, QStringLiteral("无法读取条目的原日期与编号"));
         takeRemainingAttachments(folder, origin->day);
-        FileKit::writeAtomically(childPath(folder, trashMetaFileName), trashMetaText(origin->day, origin->seqNumber));
+        m_files.writeAtomically(childPath(folder, trashMetaFileName), trashMetaText(origin->day, origin->seqNumber));
         ++recovery.trashEntries;
         qCInfo(Logger::storage).noquote()
             << QStringLiteral("回收站条目缺少 meta.txt，已按名称补上：%1").arg(Logger::privateValue(name));
@@ -749,27 +788,27 @@ void DayStore::finishTrashEntry(const QString &name, Recovery &recovery) const
         // A restore put the memo file back; what it did not bring back of the attachments
         // goes back now. A file whose name the day has taken with other content stays, and
         // with it the entry, as after any restore.
-        const std::optional<MemoOrigin> origin = readTrashMeta(folder);
+        const std::optional<MemoOrigin> origin = readTrashMeta(m_files, folder);
         const QString attachments = childPath(folder, trashAttachmentsFolderName);
         if (!origin)
             return;
         if (FileKit::isDirectory(attachments) && hasReturnableAttachment(origin->day, attachments))
             returnAttachments(origin->day, attachments);
-        if (holdsNoFile(folder, trashMetaFileName)) {
-            FileKit::removeRecursively(folder);
+        if (holdsNoFile(m_files, folder, trashMetaFileName)) {
+            m_files.removeRecursively(folder);
             ++recovery.trashEntries;
         }
         return;
     }
     // Made by an earlier build before anything was moved into it.
-    if (holdsNoFile(folder))
-        FileKit::removeRecursively(folder);
+    if (holdsNoFile(m_files, folder))
+        m_files.removeRecursively(folder);
 }
 
 bool DayStore::hasReturnableAttachment(const QDate &day, const QString &folder) const
 {
     const QString dayDir = m_paths.attachmentDir(day);
-    const QStringList names = FileKit::entryNames(folder);
+    const QStringList names = m_files.entryNames(folder);
     return std::any_of(names.begin(), names.end(),
                        [&](const QString &name) { return !FileKit::exists(childPath(dayDir, name)); });
 }
@@ -778,14 +817,14 @@ void DayStore::takeRemainingAttachments(const QString &folder, const QDate &day)
 {
     Memo memo;
     try {
-        memo = MemoStore::parseMemoFile(FileKit::readUtf8(childPath(folder, trashMemoFileName)), 0);
+        memo = MemoStore::parseMemoFile(m_files.readUtf8(childPath(folder, trashMemoFileName), ReadLimits::memoText), 0);
     } catch (const std::exception &) {
         return; // its list is unknown: every file stays in the day
     }
     if (memo.attachments().isEmpty())
         return;
     const QString attachments = childPath(folder, trashAttachmentsFolderName);
-    FileKit::makePath(attachments);
+    m_files.makePath(attachments);
     takeAttachments(day, memo.attachments(), attachments);
 }
 
@@ -793,7 +832,7 @@ void DayStore::finishMoves(Recovery &recovery) const
 {
     QStringList names;
     try {
-        names = FileKit::entryNames(m_paths.metaDir());
+        names = m_files.entryNames(m_paths.metaDir());
     } catch (const std::exception &) {
         return; // no note of any move
     }
@@ -806,7 +845,7 @@ void DayStore::finishMoves(Recovery &recovery) const
 void DayStore::finishMove(const QString &journal, Recovery &recovery) const
 {
     try {
-        const QStringList fields = FileKit::readUtf8(journal).split(QLatin1Char(','));
+        const QStringList fields = m_files.readUtf8(journal, ReadLimits::record).split(QLatin1Char(','));
         const std::optional<QDate> from = fields.size() == 4 ? DateKit::parseDay(fields.at(0)) : std::nullopt;
         const std::optional<qint64> seq = fields.size() == 4 ? TextKit::decimalInteger(fields.at(1)) : std::nullopt;
         const std::optional<QDate> to = fields.size() == 4 ? DateKit::parseDay(fields.at(2)) : std::nullopt;
@@ -820,7 +859,7 @@ void DayStore::finishMove(const QString &journal, Recovery &recovery) const
                    .arg(Logger::privateValue(QString::fromUtf8(error.what())));
     }
     try {
-        FileKit::removeFile(journal);
+        m_files.removeFile(journal);
     } catch (const std::exception &) {
     }
 }
@@ -886,7 +925,7 @@ void DayStore::takeBackAttachmentCopies(const Memo &memo, const QDate &from, con
         if (!VersionStore::isSafeFilename(name) || listedThere->contains(name))
             continue;
         const QString copy = childPath(m_paths.attachmentDir(to), name);
-        if (FileKit::isRegularFile(copy) && surelySameContent(copy, childPath(m_paths.attachmentDir(from), name))) {
+        if (FileKit::isRegularFile(copy) && surelySameContent(m_files, copy, childPath(m_paths.attachmentDir(from), name))) {
             try {
                 attachments.deleteFile(name, to);
             } catch (const std::exception &) {

@@ -4,6 +4,7 @@
 #include "Core/Models/Memo.h"
 #include "Core/Storage/DiskPaths.h"
 #include "Core/Storage/MemoStore.h"
+#include "Core/Storage/RootFiles.h"
 #include "Core/Storage/StorageClock.h"
 
 #include <QDate>
@@ -86,6 +87,13 @@ public:
         SequenceExhausted();
     };
 
+    // A day folder that exists but cannot be listed (no permission to read it, or a link
+    // out of the root): a memo written there would show nowhere.
+    class UnreadableDay : public ZaveloError {
+    public:
+        explicit UnreadableDay(const QDate &day);
+    };
+
     explicit DayStore(DiskPaths paths, StorageClock clock = systemClock());
 
     const DiskPaths &paths() const { return m_paths; }
@@ -96,12 +104,17 @@ public:
     // Every entry of the root named as a day, ascending, without looking inside: for
     // callers that list each folder anyway. Never throws.
     QList<QDate> listDayFolders() const;
+    // The day folders that exist but cannot be listed, ascending: listAllDates() leaves
+    // them out, so their memos show nowhere until the folder can be read again. Never
+    // throws.
+    QList<QDate> listUnreadableDays() const;
     // The day's memos, highest number first. A file that cannot be read or parsed is
     // logged and left out (never rewritten). Throws when the day folder is unreadable.
     QList<Memo> listMemos(const QDate &day) const;
     // One more than the largest memo number in the day folder (files of outside writers
-    // included); 1 for a missing or unreadable folder. Throws SequenceExhausted when the
-    // largest number is already the largest a memo can have.
+    // included); 1 for a missing folder. Throws UnreadableDay when the folder exists but
+    // cannot be listed, SequenceExhausted when the largest number is already the largest
+    // a memo can have.
     int nextSeqNumber(const QDate &day) const;
 
     // Writes a new memo under the day's next number (the one after, should another process
@@ -173,6 +186,9 @@ private:
     // Memo numbers of the ".md" entries of a day folder, each once, in the folder's order
     // (5.md and 005.md both name 5). Throws when the folder cannot be listed.
     QList<int> memoNumbersInFolder(const QDate &day) const;
+    // memoNumbersInFolder() of a day a memo is about to be written into: none for a missing
+    // folder; throws UnreadableDay when the folder exists but cannot be listed.
+    QList<int> memoNumbersOfTargetDay(const QDate &day) const;
     // Reads every memo of the day; an unreadable file is logged and left out.
     DayListing readDay(const QDate &day) const;
 
@@ -213,5 +229,7 @@ private:
 
     DiskPaths m_paths;
     MemoStore m_memoStore;
+    // Every file step of the store: none follows a link out of the root.
+    RootFiles m_files;
     StorageClock m_clock;
 };

@@ -47,6 +47,9 @@ QString actionText(FileError::Kind kind)
     case FileError::Kind::removeFailed: return QStringLiteral("无法删除文件");
     case FileError::Kind::moveFailed: return QStringLiteral("无法移动文件");
     case FileError::Kind::createFolderFailed: return QStringLiteral("无法创建文件夹");
+    case FileError::Kind::notRegularFile:
+    case FileError::Kind::tooLarge:
+    case FileError::Kind::outsideRoot: return QStringLiteral("无法处理文件");
     }
     return QStringLiteral("文件操作失败");
 }
@@ -62,6 +65,32 @@ FileError FileError::fromErrno(Kind kind, const QString &path, int systemCode)
     const QString message = QStringLiteral("%1“%2”：%3")
                                 .arg(actionText(kind), PathKit::lastPathComponent(path), reasonText(systemCode));
     return FileError(kind, message, systemCode);
+}
+
+FileError FileError::notRegularFile(const QString &path)
+{
+    return FileError(Kind::notRegularFile,
+                     QStringLiteral("%1“%2”：它不是普通文件（管道、设备或套接字）")
+                         .arg(actionText(Kind::readFailed), PathKit::lastPathComponent(path)),
+                     EINVAL);
+}
+
+FileError FileError::tooLarge(const QString &path, qint64 limit)
+{
+    return FileError(Kind::tooLarge,
+                     QStringLiteral("%1“%2”：文件大于 %3")
+                         .arg(actionText(Kind::readFailed), PathKit::lastPathComponent(path),
+                              limit >= 1024 * 1024 ? QStringLiteral("%1 MB").arg(limit / (1024 * 1024))
+                                                   : QStringLiteral("%1 KB").arg(limit / 1024)),
+                     EFBIG);
+}
+
+FileError FileError::outsideRoot(Kind step, const QString &path)
+{
+    return FileError(Kind::outsideRoot,
+                     QStringLiteral("%1“%2”：它经符号链接通向数据目录之外")
+                         .arg(actionText(step), PathKit::lastPathComponent(path)),
+                     ELOOP);
 }
 
 void FileError::throwFromErrno(Kind kind, const QString &path, int systemCode)

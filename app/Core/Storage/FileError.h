@@ -11,12 +11,32 @@
 // the errno of the failed call, 0 when there was none.
 class FileError : public ZaveloError {
 public:
-    enum class Kind { noSuchFile, fileExists, readFailed, writeFailed, removeFailed, moveFailed, createFolderFailed };
+    enum class Kind {
+        noSuchFile,
+        fileExists,
+        readFailed,
+        writeFailed,
+        removeFailed,
+        moveFailed,
+        createFolderFailed,
+        // A pipe, socket or device stands at the name: reading it could wait forever or
+        // never end, so nothing is read.
+        notRegularFile,
+        // Larger than a file of its kind may be.
+        tooLarge,
+        // The path leads out of the data root through a symbolic link: nothing is done.
+        outsideRoot,
+    };
 
     FileError(Kind kind, QString message, int systemCode = 0);
 
     // "无法读取文件“name”：reason" and the like, naming the file by its last component.
     static FileError fromErrno(Kind kind, const QString &path, int systemCode);
+    static FileError notRegularFile(const QString &path);
+    static FileError tooLarge(const QString &path, qint64 limit);
+    // `step` is the kind of the step refused (readFailed, writeFailed, moveFailed, ...):
+    // the text names it.
+    static FileError outsideRoot(Kind step, const QString &path);
     // Throws fromErrno(kind, path, systemCode); by default for the call that just failed.
     [[noreturn]] static void throwFromErrno(Kind kind, const QString &path, int systemCode = errno);
 

@@ -91,6 +91,62 @@ void readAll(int fd, const QString &path, Take &&take)
     }
 }
 
+// Reads up to `capacity` bytes (fewer only at the end of the file); 0 at the end.
+qsizetype readSome(int fd, char *buffer, qsizetype capacity, const QString &path)
+{
+    qsizetype filled = 0;
+    while (filled < capacity) {
+        const ssize_t count = ::read(fd, buffer + filled, size_t(capacity - filled));
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            FileError::throwFromErrno(Kind::readFailed, path);
+        }
+        if (count == 0)
+            break;
+        filled += count;
+    }
+    return filled;
+}
+
+// Throws unless `info` describes a regular file.
+void requireRegular(const struct stat &info, const QString &path)
+{
+    if (S_ISDIR(info.st_mode))
+        FileError::throwFromErrno(Kind::readFailed, path, EISDIR);
+    if (!S_ISREG(info.st_mode))
+        throw FileError::notRegularFile(path);
+}
+
+EntryKind kindOfMode(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return EntryKind::file;
+    if (S_ISDIR(mode))
+        return EntryKind::folder;
+    if (S_ISLNK(mode))
+        return EntryKind::link;
+    return EntryKind::special;
+}
+
+// The kind readdir gives, asked of the file system when it gives none. An entry gone
+// meanwhile counts as a file: whoever uses the name finds it missing.
+EntryKind entryKind(int folderFd, const dirent *entry)
+{
+    switch (entry->d_type) {
+    case DT_REG: return EntryKind::file;
+    case DT_DIR: return EntryKind::folder;
+    case DT_LNK: return EntryKind::link;
+    case DT_UNKNOWN: {
+        struct stat info {};
+        if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            return EntryKind::file;
+        return kindOfMode(info.st_mode);
+    }
+    default: return EntryKind::special;
+    }
+}
+
 // A temporary file beside its target (hidden, never ending in ".md"), filled and flushed to
 // the disk when made. Until commit() it is removed with the object; the claim on its name
 // keeps the start-up removal of leftovers away from it all that time.
@@ -251,24 +307,69 @@ void makePath(const QString &dir)
     syncFolder(parent);
 }
 
-QByteArray readFile(const QString &path)
+UniqueFd openRegularFile(const QString &path)
 {
-    UniqueFd fd(::open(native(path).constData(), O_RDONLY | O_CLOEXEC));
+    const QByteArray name = native(path);
+    struct stat info {};
+    // Asked before opening: opening a device can act on its own (a watchdog, a tape).
+    if (::stat(name.constData(), &info) != 0)
+        FileError::throwFromErrno(Kind::readFailed, path);
+    requireRegular(info, path);
+    // Without O_NONBLOCK, opening a named pipe put there meanwhile would wait for a writer
+    // that may never come; what was opened is checked again.
+    UniqueFd fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.isValid())
         FileError::throwFromErrno(Kind::readFailed, path);
+    if (::fstat(fd.get(), &info) != 0)
+        FileError::throwFromErrno(Kind::readFailed, path);
+    requireRegular(info, path);
+    return fd;
+}
+
+QByteArray readOpenFile(int fd, const QString &path, qint64 limit)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        FileError::throwFromErrno(Kind::readFailed, path);
+    if (info.st_size > limit)
+        throw FileError::tooLarge(path, limit);
     QByteArray content;
-    readAll(fd.get(), path, [&](const char *data, qint64 size) { content.append(data, size); });
+    content.reserve(qsizetype(info.st_size));
+    // A file that grows while it is read is still cut off at the limit.
+    readAll(fd, path, [&](const char *data, qint64 size) {
+        if (content.size() + size > limit)
+            throw FileError::tooLarge(path, limit);
+        content.append(data, size);
+    });
     return content;
 }
 
-QString readUtf8(const QString &path)
+QByteArray readFile(const QString &path, qint64 limit)
 {
-    const QByteArray bytes = readFile(path);
+    const UniqueFd fd = openRegularFile(path);
+    return readOpenFile(fd.get(), path, limit);
+}
+
+QByteArray readLeadingBytes(const QString &path, qint64 count)
+{
+    const UniqueFd fd = openRegularFile(path);
+    QByteArray head(qsizetype(count), Qt::Uninitialized);
+    head.truncate(readSome(fd.get(), head.data(), head.size(), path));
+    return head;
+}
+
+QString decodeUtf8(const QByteArray &bytes, const QString &path)
+{
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         FileError::throwFromErrno(Kind::readFailed, path, EILSEQ);
     return text;
+}
+
+QString readUtf8(const QString &path, qint64 limit)
+{
+    return decodeUtf8(readFile(path, limit), path);
 }
 
 bool writeIfFree(const QString &path, const QByteArray &data)
@@ -323,9 +424,7 @@ void moveNoReplace(const QString &from, const QString &to)
 
 void copyNoReplace(const QString &from, const QString &to)
 {
-    UniqueFd source(::open(native(from).constData(), O_RDONLY | O_CLOEXEC));
-    if (!source.isValid())
-        FileError::throwFromErrno(Kind::readFailed, from);
+    const UniqueFd source = openRegularFile(from);
     if (exists(to))
         FileError::throwFromErrno(Kind::writeFailed, to, EEXIST);
     TemporaryFile temporary(to, [&](int fd) { copyContent(source.get(), fd, from, to); });
@@ -384,46 +483,58 @@ bool isTemporaryName(const QString &fileName)
 
 bool sameContent(const QString &a, const QString &b)
 {
-    QFile fileA(a);
-    QFile fileB(b);
-    if (!fileA.open(QIODevice::ReadOnly))
+    const UniqueFd fileA = openRegularFile(a);
+    const UniqueFd fileB = openRegularFile(b);
+    struct stat infoA {};
+    struct stat infoB {};
+    if (::fstat(fileA.get(), &infoA) != 0)
         FileError::throwFromErrno(Kind::readFailed, a);
-    if (!fileB.open(QIODevice::ReadOnly))
+    if (::fstat(fileB.get(), &infoB) != 0)
         FileError::throwFromErrno(Kind::readFailed, b);
-    if (fileA.size() != fileB.size())
+    if (infoA.st_size != infoB.st_size)
         return false;
-    constexpr qint64 chunk = 256 * 1024;
-    while (!fileA.atEnd()) {
-        if (fileA.read(chunk) != fileB.read(chunk))
+    constexpr qsizetype chunk = 256 * 1024;
+    QByteArray bufferA(chunk, Qt::Uninitialized);
+    QByteArray bufferB(chunk, Qt::Uninitialized);
+    for (;;) {
+        const qsizetype countA = readSome(fileA.get(), bufferA.data(), chunk, a);
+        const qsizetype countB = readSome(fileB.get(), bufferB.data(), chunk, b);
+        if (countA != countB || std::memcmp(bufferA.constData(), bufferB.constData(), size_t(countA)) != 0)
             return false;
+        if (countA == 0)
+            return true;
     }
-    return fileB.atEnd();
 }
 
-QStringList entryNames(const QString &dir, bool includeHidden)
+QList<FolderEntry> folderEntries(const QString &dir, bool includeHidden)
 {
     DIR *handle = ::opendir(native(dir).constData());
     if (!handle)
         FileError::throwFromErrno(Kind::readFailed, dir);
-    QStringList names;
-    int code = 0;
+    const auto closeHandle = qScopeGuard([handle] { ::closedir(handle); });
+    QList<FolderEntry> entries;
     for (;;) {
         errno = 0;
         const dirent *entry = ::readdir(handle);
         if (!entry) {
-            code = errno;
-            break;
+            if (errno != 0)
+                FileError::throwFromErrno(Kind::readFailed, dir);
+            return entries;
         }
         const QString name = QFile::decodeName(entry->d_name);
         if (name == QLatin1String(".") || name == QLatin1String(".."))
             continue;
         if (!includeHidden && name.startsWith(QLatin1Char('.')))
             continue;
-        names.append(name);
+        entries.append(FolderEntry{name, entryKind(::dirfd(handle), entry)});
     }
-    ::closedir(handle);
-    if (code != 0)
-        FileError::throwFromErrno(Kind::readFailed, dir, code);
+}
+
+QStringList entryNames(const QString &dir, bool includeHidden)
+{
+    QStringList names;
+    for (const FolderEntry &entry : folderEntries(dir, includeHidden))
+        names.append(entry.name);
     return names;
 }
 

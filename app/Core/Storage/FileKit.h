@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Core/Storage/UniqueFd.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -15,6 +18,11 @@
 // it is logged, not thrown (a folder that may be written but not read cannot be flushed).
 // Moves and copies that must not overwrite use a no-replace rename: a plain rename
 // would silently replace a file that appeared in the meantime.
+//
+// Only regular files are read: a file is opened without waiting (a named pipe would block
+// the opening thread until some writer came), and what was opened must be a regular file
+// (a pipe or a device could block the read or never end). Every read is bounded by the
+// size its kind of file may have (ReadLimits.h).
 namespace FileKit {
 
 bool exists(const QString &path);
@@ -24,9 +32,21 @@ bool isRegularFile(const QString &path);
 // Creates the folder with every missing parent; an existing folder is fine.
 void makePath(const QString &dir);
 
-QByteArray readFile(const QString &path);
+// The regular file at `path`, open for reading. A missing file throws noSuchFile, a
+// folder readFailed, a pipe, socket or device notRegularFile; links are followed.
+UniqueFd openRegularFile(const QString &path);
+// What remains of the open regular file, at most `limit` bytes (more throws tooLarge);
+// `path` names the file in errors.
+QByteArray readOpenFile(int fd, const QString &path, qint64 limit);
+// The whole regular file at `path`, at most `limit` bytes.
+QByteArray readFile(const QString &path, qint64 limit);
+// The first `count` bytes of the regular file at `path` (fewer when it is shorter): what a
+// type is told by.
+QByteArray readLeadingBytes(const QString &path, qint64 count);
 // The file as UTF-8 text; invalid UTF-8 throws (readFailed).
-QString readUtf8(const QString &path);
+QString readUtf8(const QString &path, qint64 limit);
+// The bytes as UTF-8 text; invalid UTF-8 throws readFailed naming `path`.
+QString decodeUtf8(const QByteArray &bytes, const QString &path);
 
 // Replaces (or creates) `path` with `data` in one step, durably.
 void writeAtomically(const QString &path, const QByteArray &data);
@@ -44,8 +64,8 @@ bool writeIfFree(const QString &path, const std::function<void(const Append &app
 bool moveIfFree(const QString &from, const QString &to);
 // As moveIfFree, but a taken target throws FileError(fileExists).
 void moveNoReplace(const QString &from, const QString &to);
-// Copies the file `from` to `to`, durably; a taken target throws FileError(fileExists)
-// and leaves it untouched.
+// Copies the regular file `from` to `to`, durably; a taken target throws
+// FileError(fileExists) and leaves it untouched.
 void copyNoReplace(const QString &from, const QString &to);
 
 // Copies what remains of the open file `from` into the open file `to`, both the caller's
@@ -65,11 +85,26 @@ bool discardTree(const QString &path);
 // by a process that died is scratch; one this process holds is claimed (ScratchClaim).
 bool isTemporaryName(const QString &fileName);
 
-// Byte-for-byte equality of two files (both must be readable).
+// Byte-for-byte equality of two files (both must be readable regular files).
 bool sameContent(const QString &a, const QString &b);
 
-// Names inside a folder, in the order the file system gives them; names starting with
+// What an entry of a folder is, its name not followed when it is a link.
+enum class EntryKind {
+    file,
+    folder,
+    link,
+    // A pipe, socket or device.
+    special,
+};
+struct FolderEntry {
+    QString name;
+    EntryKind kind;
+};
+
+// The entries of a folder, in the order the file system gives them; names starting with
 // "." are left out unless includeHidden. A missing or unreadable folder throws.
+QList<FolderEntry> folderEntries(const QString &dir, bool includeHidden = false);
+// The names of folderEntries().
 QStringList entryNames(const QString &dir, bool includeHidden = false);
 
 } // namespace FileKit

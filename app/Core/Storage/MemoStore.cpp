@@ -4,7 +4,8 @@
 #include "Core/Markdown/MemoFrontmatterParser.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/FileError.h"
-#include "Core/Storage/FileKit.h"
+#include "Core/Storage/ReadLimits.h"
+#include "Core/Storage/RootFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -42,7 +43,7 @@ bool isSymbolicLink(const QString &path)
 } // namespace
 
 MemoStore::MemoStore(DiskPaths paths)
-    : m_paths(std::move(paths))
+    : m_paths(std::move(paths)), m_files(m_paths.rootPath())
 {
 }
 
@@ -50,7 +51,7 @@ std::optional<Memo> MemoStore::read(const QDate &day, int seqNumber) const
 {
     QString text;
     try {
-        text = FileKit::readUtf8(m_paths.memoPath(day, seqNumber));
+        text = m_files.readUtf8(m_paths.memoPath(day, seqNumber), ReadLimits::memoText);
     } catch (const FileError &error) {
         if (error.kind() == FileError::Kind::noSuchFile)
             return std::nullopt;
@@ -73,8 +74,8 @@ void MemoStore::write(const Memo &memo, const QDate &day) const
     DataWriteCoordinator::shared(m_paths.rootPath()).write([&] {
         refuseLinks(m_paths, day, memo.seqNumber);
         const QString path = m_paths.memoPath(day, memo.seqNumber);
-        FileKit::makePath(QFileInfo(path).absolutePath());
-        FileKit::writeAtomically(path, markdownDocument(memo).toUtf8());
+        m_files.makePath(QFileInfo(path).absolutePath());
+        m_files.writeAtomically(path, markdownDocument(memo).toUtf8());
     });
 }
 
@@ -83,15 +84,15 @@ bool MemoStore::writeIfFree(const Memo &memo, const QDate &day) const
     return DataWriteCoordinator::shared(m_paths.rootPath()).write([&] {
         refuseLinks(m_paths, day); // a link under the memo's own name takes the number
         const QString path = m_paths.memoPath(day, memo.seqNumber);
-        FileKit::makePath(QFileInfo(path).absolutePath());
-        return FileKit::writeIfFree(path, markdownDocument(memo).toUtf8());
+        m_files.makePath(QFileInfo(path).absolutePath());
+        return m_files.writeIfFree(path, markdownDocument(memo).toUtf8());
     });
 }
 
 void MemoStore::remove(const QDate &day, int seqNumber) const
 {
     DataWriteCoordinator::shared(m_paths.rootPath()).write([&] {
-        FileKit::removeFile(m_paths.memoPath(day, seqNumber));
+        m_files.removeFile(m_paths.memoPath(day, seqNumber));
     });
 }
 

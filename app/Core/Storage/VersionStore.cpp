@@ -7,6 +7,8 @@
 #include "Core/Storage/DayStore.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
+#include "Core/Storage/ReadLimits.h"
+#include "Core/Storage/RootFiles.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -49,10 +51,10 @@ QString secondsText(const QDateTime &moment)
     return text;
 }
 
-QStringList entryNamesOrNone(const QString &dir)
+QStringList entryNamesOrNone(const RootFiles &files, const QString &dir)
 {
     try {
-        return FileKit::entryNames(dir, true);
+        return files.entryNames(dir, true);
     } catch (const std::exception &) {
         return {};
     }
@@ -115,8 +117,9 @@ void VersionStore::saveIfNeeded(const QDate &day, int seqNumber, const Memo &new
         if (newMemo.memoId != stored->memoId)
             throw WriteError::identityChanged();
 
+        const RootFiles files(m_paths.rootPath());
         const QString folder = identityDirectory(*stored->memoId);
-        FileKit::makePath(folder);
+        files.makePath(folder);
 
         // Attachments the new state drops are kept beside the versions, once, so that a
         // restore can bring them back.
@@ -128,22 +131,22 @@ void VersionStore::saveIfNeeded(const QDate &day, int seqNumber, const Memo &new
             const QString target = copies + QLatin1Char('/') + name;
             if (!FileKit::isRegularFile(source) || FileKit::exists(target))
                 continue;
-            FileKit::makePath(copies);
-            FileKit::copyNoReplace(source, target);
+            files.makePath(copies);
+            files.copyNoReplace(source, target);
         }
 
         const QString fileName = secondsText(m_clock()) + QLatin1Char('_') + TextKit::newUuidText() + QStringLiteral(".md");
-        FileKit::writeAtomically(folder + QLatin1Char('/') + fileName, MemoStore::markdownDocument(*stored).toUtf8());
+        files.writeAtomically(folder + QLatin1Char('/') + fileName, MemoStore::markdownDocument(*stored).toUtf8());
 
         // Pruned by the moment in the name read as a number: as text, "…00.1_" would sort
         // above "…00.15_" and versions saved within one second would fall in the wrong
         // order. Files whose name carries no moment are not versions and stay.
-        QList<Candidate> versions = versionFiles(folder, FileKit::entryNames(folder, true));
+        QList<Candidate> versions = versionFiles(folder, files.entryNames(folder, true));
         std::sort(versions.begin(), versions.end(), [](const Candidate &a, const Candidate &b) {
             return a.seconds != b.seconds ? a.seconds > b.seconds : a.path > b.path;
         });
         for (qsizetype i = m_maxVersions; i < versions.size(); ++i)
-            FileKit::removeFile(versions.at(i).path);
+            files.removeFile(versions.at(i).path);
     });
 }
 
@@ -155,9 +158,10 @@ QList<VersionEntry> VersionStore::listVersions(const QDate &day, int seqNumber,
         if (!identity)
             return {};
 
-        const auto versionsIn = [](const QString &dir) { return versionFiles(dir, entryNamesOrNone(dir)); };
+        const RootFiles files(m_paths.rootPath());
+        const auto versionsIn = [&files](const QString &dir) { return versionFiles(dir, entryNamesOrNone(files, dir)); };
         QList<Candidate> candidates = versionsIn(identityDirectory(*identity));
-        for (const QString &name : entryNamesOrNone(m_paths.versionsDir())) {
+        for (const QString &name : entryNamesOrNone(files, m_paths.versionsDir())) {
             if (name != byIdFolderName)
                 candidates += versionsIn(m_paths.versionsDir() + QLatin1Char('/') + name);
         }
@@ -167,7 +171,7 @@ QList<VersionEntry> VersionStore::listVersions(const QDate &day, int seqNumber,
         QList<VersionEntry> entries;
         for (const Candidate &candidate : candidates) {
             try {
-                const QString text = FileKit::readUtf8(candidate.path);
+                const QString text = files.readUtf8(candidate.path, ReadLimits::memoText);
                 const MemoFrontmatterParser::ParsedMemo parsed = MemoFrontmatterParser::parse(text);
                 if (parsed.frontmatter.memoId != identity)
                     continue;
@@ -217,10 +221,11 @@ void VersionStore::restore(const QDate &day, int seqNumber, const VersionEntry &
         if (!safeParts || !(inIdentityFolder || inOlderFolder))
             throw WriteError::identityChanged();
 
+        const RootFiles files(m_paths.rootPath());
         QString text;
         MemoFrontmatterParser::ParsedMemo parsed;
         try {
-            text = FileKit::readUtf8(m_paths.versionsDir() + QLatin1Char('/') + relative);
+            text = files.readUtf8(m_paths.versionsDir() + QLatin1Char('/') + relative, ReadLimits::memoText);
             parsed = MemoFrontmatterParser::parse(text);
         } catch (const std::exception &) {
             throw WriteError::identityChanged();
@@ -245,8 +250,8 @@ void VersionStore::restore(const QDate &day, int seqNumber, const VersionEntry &
             if (!FileKit::isRegularFile(source))
                 throw FileError(FileError::Kind::noSuchFile,
                                 QStringLiteral("此历史版本的附件已缺失，未替换当前笔记：") + name, ENOENT);
-            FileKit::makePath(m_paths.attachmentDir(day));
-            FileKit::copyNoReplace(source, target);
+            files.makePath(m_paths.attachmentDir(day));
+            files.copyNoReplace(source, target);
         }
 
         dayStore.commitMemo(restored, day, expected);
@@ -259,8 +264,9 @@ void VersionStore::deleteAllVersions(const QDate &day, int seqNumber, const std:
         const std::optional<QString> identity = resolvedIdentity(day, seqNumber, memoId);
         if (!identity)
             return;
+        const RootFiles files(m_paths.rootPath());
         for (const VersionEntry &entry : listVersions(day, seqNumber, identity))
-            FileKit::removeFile(m_paths.versionsDir() + QLatin1Char('/') + entry.filename);
-        FileKit::removeRecursively(identityDirectory(*identity));
+            files.removeFile(m_paths.versionsDir() + QLatin1Char('/') + entry.filename);
+        files.removeRecursively(identityDirectory(*identity));
     });
 }

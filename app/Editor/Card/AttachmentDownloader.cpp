@@ -129,9 +129,8 @@ void AttachmentDownloader::download(const MemoCardInputs &inputs, const QString 
 void AttachmentDownloader::copyReplacing(const QString &from, const QString &to)
 {
     using Kind = FileError::Kind;
-    OpenFile source(::open(native(from).constData(), O_RDONLY | O_CLOEXEC));
-    if (source.get() < 0)
-        FileError::throwFromErrno(Kind::readFailed, from);
+    // A regular file only: a pipe put in its place would block the copy for good.
+    const UniqueFd source = FileKit::openRegularFile(from);
     const QFileInfo target(to);
     // Hidden, beside the target, so the rename stays within one file system.
     QByteArray pattern = native(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));

@@ -10,6 +10,8 @@
 #include "Core/LinkDetector.h"
 #include "Core/MemoTextUtilities.h"
 #include "Core/Storage/AttachmentManager.h"
+#include "Core/Storage/FileKit.h"
+#include "Core/Storage/ReadLimits.h"
 #include "Core/Storage/VersionStore.h"
 #include "Core/TagUtilities.h"
 #include "Core/TextStats.h"
@@ -733,10 +735,8 @@ void FocusMemoEditorModel::downloadAttachment(const QString &name, const QString
     Background::runThen(
         this,
         [source = *source, destination] {
-            QFile in(source);
-            if (!in.open(QIODevice::ReadOnly))
-                throw ZaveloError(in.errorString());
-            const QByteArray bytes = in.readAll();
+            // A regular file only, and bounded: it is held whole in memory on its way.
+            const QByteArray bytes = FileKit::readFile(source, ReadLimits::media);
             QSaveFile out(destination);
             if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
                 throw ZaveloError(out.errorString());

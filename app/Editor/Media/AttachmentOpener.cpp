@@ -1,9 +1,11 @@
 #include "Editor/Media/AttachmentOpener.h"
 
+#include "Core/Storage/FileError.h"
+#include "Core/Storage/FileKit.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDesktopServices>
-#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -52,11 +54,14 @@ bool AttachmentOpener::isExecutable(const QString &path)
         return true;
     if (info.isFile() && info.isExecutable())
         return true;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray head;
+    try {
+        // A regular file only: this runs on the main thread, and a pipe would block it.
+        head = FileKit::readLeadingBytes(path, 4);
+    } catch (const FileError &) {
         return false;
+    }
     // AppImages are ELF files too, whatever their name.
-    const QByteArray head = file.read(4);
     return head.startsWith("\x7f"
                            "ELF")
         || head.startsWith("#!");

@@ -1,6 +1,10 @@
 #include "Editor/Media/ImageFileReader.h"
 
+#include "Core/Storage/FileKit.h"
+#include "Core/Storage/ReadLimits.h"
+
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <libheif/heif.h>
 
@@ -8,6 +12,30 @@
 #include <memory>
 
 namespace {
+
+// The file for Qt's readers, open; nothing unless it is a regular file: a pipe named like a
+// photo would block the decoding thread until some writer came.
+std::unique_ptr<QFile> openImageFile(const QString &path)
+{
+    try {
+        UniqueFd fd = FileKit::openRegularFile(path);
+        auto file = std::make_unique<QFile>(path);
+        if (!file->open(fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+            return nullptr;
+        fd.release(); // the file closes it now
+        return file;
+    } catch (const std::exception &) {
+        return nullptr;
+    }
+}
+
+// A reader over the open file; the file's name still hints at its format (the content
+// decides when it does not fit), as for a reader given the path.
+void prepareReader(QImageReader &reader, const QString &path)
+{
+    reader.setFormat(QFileInfo(path).suffix().toLower().toLatin1());
+    reader.setAutoTransform(true);
+}
 
 QSize boundedSize(QSize source, int maxSide)
 {
@@ -29,8 +57,11 @@ QSize coveringSize(QSize source, QSize cover)
 
 QImage readWithQt(const QString &path, int maxSide)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
+    const std::unique_ptr<QFile> file = openImageFile(path);
+    if (!file)
+        return {};
+    QImageReader reader(file.get());
+    prepareReader(reader, path);
     const QSize source = reader.size();
     if (maxSide > 0 && source.isValid()) {
         // The reader scales before turning upright, so the bound of a turned image is the same.
@@ -56,10 +87,17 @@ struct HeifImageDeleter {
 
 QImage readHeif(const QString &path, int maxSide)
 {
+    // Read here, not by libheif from the path: only a regular file, and never past a bound.
+    QByteArray bytes;
+    try {
+        bytes = FileKit::readFile(path, ReadLimits::media);
+    } catch (const std::exception &) {
+        return {};
+    }
     std::unique_ptr<heif_context, HeifContextDeleter> context(heif_context_alloc());
     if (!context)
         return {};
-    heif_error error = heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(), nullptr);
+    heif_error error = heif_context_read_from_memory_without_copy(context.get(), bytes.constData(), size_t(bytes.size()), nullptr);
     if (error.code != heif_error_Ok)
         return {};
     heif_image_handle *rawHandle = nullptr;
@@ -101,8 +139,11 @@ bool isHeif(const QString &path)
 QImage readCovering(const QString &path, QSize size)
 {
     if (!isHeif(path)) {
-        QImageReader reader(path);
-        reader.setAutoTransform(true);
+        const std::unique_ptr<QFile> file = openImageFile(path);
+        if (!file)
+            return {};
+        QImageReader reader(file.get());
+        prepareReader(reader, path);
         const QSize source = reader.size();
         if (source.isValid() && !size.isEmpty()) {
             // The reader scales before turning upright: a quarter turn covers the size turned.

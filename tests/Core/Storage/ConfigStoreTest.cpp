@@ -8,8 +8,12 @@
 #include "support/StorageTestKit.h"
 #include "support/TempRoot.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using StorageTestKit::ManualClock;
 
@@ -140,6 +144,21 @@ TEST_F(ConfigStoreTest, TextThatIsNotUtf8FailsWithoutACopy)
     EXPECT_THROW(store.load<DisplayConfig>(displayFile), FileError);
     EXPECT_EQ(root.files(), QStringList{configRelative(displayFile)});
     EXPECT_TRUE(log.lines(QtCriticalMsg).isEmpty());
+}
+
+// A pipe in place of "tags.yaml" once kept the window from appearing: loading it waited for
+// a writer. It is refused unread, no copy is made of it, and the next save replaces it.
+TEST_F(ConfigStoreTest, APipeInPlaceOfAFileIsRefusedUnreadAndReplacedByTheNextSave)
+{
+    QDir().mkpath(root.filePath(QStringLiteral("_config")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root.filePath(configRelative(displayFile))).constData(), 0600), 0);
+    const auto error = StorageTestKit::caught<FileError>([&] { store.load<DisplayConfig>(displayFile); });
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind(), FileError::Kind::notRegularFile);
+    EXPECT_TRUE(QDir(root.filePath(QStringLiteral("_config"))).entryList({QStringLiteral("*corrupt*")}).isEmpty());
+
+    store.save(DisplayConfig::defaultConfig(), displayFile);
+    EXPECT_EQ(store.load<DisplayConfig>(displayFile), DisplayConfig::defaultConfig());
 }
 
 TEST_F(ConfigStoreTest, SavesAreRefusedWhileWritesAreFrozenAndTouchNothing)

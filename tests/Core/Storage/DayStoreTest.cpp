@@ -2,15 +2,18 @@
 
 #include "Core/Storage/AttachmentManager.h"
 #include "Core/Storage/DataWriteCoordinator.h"
+#include "Core/Storage/FileError.h"
 #include "Core/Storage/VersionStore.h"
 #include "Core/Storage/SyncCalls.h"
 #include "support/LogCapture.h"
 #include "support/StorageTestKit.h"
+#include "support/UnlistableFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -161,16 +164,6 @@ TEST(DayStore, ANewMemoWhoseDayFolderCannotBeFlushedIsSavedOnce)
     EXPECT_EQ(store.memoStore().read(day1, 2), created);
     EXPECT_EQ(root.files(),
               (QStringList{dayRelative(day1, QStringLiteral("001.md")), dayRelative(day1, QStringLiteral("002.md"))}));
-
-    // The same with a folder that really may be written but not read (root reads it anyway).
-    if (::geteuid() != 0) {
-        const QString folder = root.filePath(dayRelative(day1, QString()));
-        QFile::setPermissions(
-            folder, QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther);
-        EXPECT_NO_THROW(store.createMemo(day1, {.body = QStringLiteral("mode 0311")}));
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        EXPECT_EQ(store.listMemos(day1).size(), 3);
-    }
 }
 
 TEST(DayStore, NewAndMovedMemosPassOverANumberAnotherWriterTakesMeanwhile)
@@ -516,6 +509,112 @@ TEST(DayStore, AFrozenRootRefusesEveryChange)
     EXPECT_EQ(store.cleanLegacyColorSpans(), 0);
     EXPECT_EQ(snapshot(root), before);
     EXPECT_EQ(store.listMemos(day1).size(), 1);
+}
+
+// A day folder that may be written but not listed (mode 0311) hides its memos from every
+// view: it is named as such, and no memo is written where it would not show.
+TEST(DayStore, ADayFolderThatCannotBeListedIsNamedAndTakesNoNewMemo)
+{
+    TempRoot root;
+    DayStore store{DiskPaths(root.path())};
+    const Memo moving = memo(1, QStringLiteral("to move"));
+    put(root, day1, moving);
+    put(root, day2, memo(1, QStringLiteral("hidden while unreadable")));
+    const Memo trashedMemo = memo(2, QStringLiteral("trashed"));
+    put(root, day2, trashedMemo);
+    const QString entry = store.trashMemo(day2, trashedMemo);
+    const DayStore::TrashEntry trashed = store.listTrash().first();
+    ASSERT_EQ(trashed.trashSubdir, entry);
+    root.write(QStringLiteral("2024-01-02"), QByteArray("a file named like a day"));
+    const auto before = snapshot(root);
+
+    const QString refusal = QStringLiteral(
+        "无法读取日期目录 2024-03-06，写进去的笔记将无法显示，已停止保存。请检查这个文件夹的读取权限。");
+    const struct {
+        const char *what;
+        std::function<void()> write;
+    } writes[] = {
+        {"new memo", [&] { store.createMemo(day2, {.body = QStringLiteral("new")}); }},
+        {"moved memo", [&] { store.moveMemo(moving, day1, day2); }},
+        {"restored memo", [&] { store.restoreMemo(trashed); }},
+    };
+    {
+        const UnlistableFolder unlistable(root, dayRelative(day2, QString()));
+        EXPECT_EQ(store.listUnreadableDays(), QList<QDate>{day2});
+        EXPECT_EQ(store.listAllDates(), QList<QDate>{day1});
+        for (const auto &w : writes) {
+            const std::optional<DayStore::UnreadableDay> error = caught<DayStore::UnreadableDay>(w.write);
+            ASSERT_TRUE(error) << w.what;
+            EXPECT_EQ(error->message(), refusal) << w.what;
+        }
+    }
+    EXPECT_EQ(snapshot(root), before);
+    EXPECT_TRUE(store.listUnreadableDays().isEmpty());
+}
+
+// A pipe named like a memo would block its reader until some writer came, and a device
+// could give bytes without end: both are left out of the day and logged, the day's other
+// memos listed.
+TEST(DayStore, PipesAndDevicesNamedLikeMemosAreSkippedAndLogged)
+{
+    TempRoot root;
+    DayStore store{DiskPaths(root.path())};
+    put(root, day1, memo(1, QStringLiteral("readable")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root.filePath(dayRelative(day1, QStringLiteral("005.md")))).constData(), 0600),
+              0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), root.filePath(dayRelative(day1, QStringLiteral("006.md")))));
+    const LogCapture log;
+    EXPECT_EQ(numbers(store.listMemos(day1)), QList<int>{1});
+    EXPECT_TRUE(log.contains(QStringLiteral("跳过不是普通文件或文件夹的")));
+    EXPECT_TRUE(log.contains(QStringLiteral("跳过无法解析的 memo 文件")));
+    EXPECT_EQ(store.createMemo(day1, {.body = QStringLiteral("next")}).seqNumber, 7);
+}
+
+// A day folder or a trash entry's attachments folder may be a link out of the root; no
+// memo operation reads, moves or removes what lies behind it.
+TEST(DayStore, NothingOutsideTheRootChangesThroughALinkedDayOrTrashEntry)
+{
+    const Memo linkedMemo = memo(1, QStringLiteral("outside"), {QStringLiteral("A1B2C3D4.png")});
+    const QString readRefusal = QStringLiteral("无法读取文件“001.md”：它经符号链接通向数据目录之外");
+    const struct {
+        const char *what;
+        std::function<void(DayStore &, const DiskPaths &)> step;
+        QString message;
+    } cases[] = {
+        {"move out of a linked day", [&](DayStore &store, const DiskPaths &) { store.moveMemo(linkedMemo, day2, day1); },
+         readRefusal},
+        {"trash from a linked day", [&](DayStore &store, const DiskPaths &) { store.trashMemo(day2, linkedMemo); },
+         readRefusal},
+        {"delete in a linked day", [&](DayStore &store, const DiskPaths &) { store.deleteMemo(day2, linkedMemo); },
+         readRefusal},
+        {"remove an attachment of a linked day",
+         [&](DayStore &, const DiskPaths &paths) { AttachmentManager(paths).deleteFile(QStringLiteral("A1B2C3D4.png"), day2); },
+         QStringLiteral("无法移动文件“2024-03-06”：它经符号链接通向数据目录之外")},
+        {"restore an entry whose attachments are linked",
+         [&](DayStore &store, const DiskPaths &) { store.restoreMemo(store.listTrash().first()); },
+         QStringLiteral("无法移动文件“attachments”：它经符号链接通向数据目录之外")},
+    };
+    for (const auto &c : cases) {
+        TempRoot outside;
+        outside.write(QStringLiteral("001.md"), MemoStore::markdownDocument(linkedMemo));
+        outside.write(QStringLiteral("A1B2C3D4.png"), QByteArray("picture"));
+        TempRoot root;
+        const DiskPaths paths(root.path());
+        DayStore store{paths};
+        put(root, day1, memo(1, QStringLiteral("inside")));
+        ASSERT_TRUE(QFile::link(outside.path(), root.filePath(QStringLiteral("2024-03-06"))));
+        root.write(QStringLiteral(".trash/2024-03-05_002/memo.md"), MemoStore::markdownDocument(linkedMemo));
+        root.write(QStringLiteral(".trash/2024-03-05_002/meta.txt"), QByteArray("2024-03-05,2"));
+        ASSERT_TRUE(QFile::link(outside.path(), root.filePath(QStringLiteral(".trash/2024-03-05_002/attachments"))));
+        const auto outsideBefore = snapshot(outside);
+        const auto rootBefore = snapshot(root);
+
+        const std::optional<FileError> error = caught<FileError>([&] { c.step(store, paths); });
+        ASSERT_TRUE(error) << c.what;
+        EXPECT_EQ(error->message(), c.message) << c.what;
+        EXPECT_EQ(snapshot(outside), outsideBefore) << c.what;
+        EXPECT_EQ(snapshot(root), rootBefore) << c.what;
+    }
 }
 
 } // namespace

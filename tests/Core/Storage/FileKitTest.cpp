@@ -1,12 +1,18 @@
 #include "Core/Storage/FileKit.h"
 
 #include "Core/Storage/FileError.h"
+#include "Core/Storage/ReadLimits.h"
 #include "Core/Storage/SyncCalls.h"
 #include "support/LogCapture.h"
 #include "support/TempRoot.h"
 
+#include <QDir>
+#include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -113,13 +119,56 @@ TEST(FileKit, ReadsTellMissingFilesAndBrokenTextApart)
     TempRoot temp;
     temp.write(QStringLiteral("good.md"), QStringLiteral("你好"));
     temp.write(QStringLiteral("bad.md"), QByteArray("\xff\xfe broken"));
-    EXPECT_EQ(FileKit::readUtf8(temp.filePath(QStringLiteral("good.md"))), QStringLiteral("你好"));
-    EXPECT_EQ(kindOf([&] { FileKit::readUtf8(temp.filePath(QStringLiteral("bad.md"))); }), FileError::Kind::readFailed);
-    EXPECT_EQ(kindOf([&] { FileKit::readFile(temp.filePath(QStringLiteral("none.md"))); }), FileError::Kind::noSuchFile);
+    EXPECT_EQ(FileKit::readUtf8(temp.filePath(QStringLiteral("good.md")), ReadLimits::memoText), QStringLiteral("你好"));
+    EXPECT_EQ(kindOf([&] { FileKit::readUtf8(temp.filePath(QStringLiteral("bad.md")), ReadLimits::memoText); }),
+              FileError::Kind::readFailed);
+    EXPECT_EQ(kindOf([&] { FileKit::readFile(temp.filePath(QStringLiteral("none.md")), ReadLimits::memoText); }),
+              FileError::Kind::noSuchFile);
     try {
-        FileKit::readFile(temp.filePath(QStringLiteral("none.md")));
+        FileKit::readFile(temp.filePath(QStringLiteral("none.md")), ReadLimits::memoText);
     } catch (const FileError &error) {
         EXPECT_EQ(error.message(), QStringLiteral("无法读取文件“none.md”：文件不存在"));
+    }
+}
+
+// A pipe with no writer would block the open (and a read) for good; a device may never
+// end (/dev/zero) or give nothing that is the file's (/dev/null). Every way in that reads
+// a file refuses them, and a regular file past its bound is not read either.
+TEST(FileKit, OnlyRegularFilesAreReadAndNoneBeyondItsBound)
+{
+    TempRoot temp;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(temp.filePath(QStringLiteral("pipe.md"))).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), temp.filePath(QStringLiteral("device.md"))));
+    temp.write(QStringLiteral("big.md"), QByteArray(2048, 'x'));
+    temp.write(QStringLiteral("small.md"), QByteArray("small"));
+    QDir().mkpath(temp.filePath(QStringLiteral("folder.md")));
+    const auto at = [&](const char *name) { return temp.filePath(QString::fromLatin1(name)); };
+
+    const struct {
+        const char *what;
+        std::function<void()> step;
+        FileError::Kind kind;
+    } cases[] = {
+        {"read a pipe", [&] { FileKit::readFile(at("pipe.md"), ReadLimits::memoText); }, FileError::Kind::notRegularFile},
+        {"read a device", [&] { FileKit::readUtf8(at("device.md"), ReadLimits::memoText); }, FileError::Kind::notRegularFile},
+        {"read a folder", [&] { FileKit::readFile(at("folder.md"), ReadLimits::memoText); }, FileError::Kind::readFailed},
+        {"read past the bound", [&] { FileKit::readFile(at("big.md"), 1024); }, FileError::Kind::tooLarge},
+        {"copy a pipe", [&] { FileKit::copyNoReplace(at("pipe.md"), at("copy.md")); }, FileError::Kind::notRegularFile},
+        {"compare with a pipe", [&] { FileKit::sameContent(at("small.md"), at("pipe.md")); },
+         FileError::Kind::notRegularFile},
+        {"read the head of a pipe", [&] { FileKit::readLeadingBytes(at("pipe.md"), 4); }, FileError::Kind::notRegularFile},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(kindOf(c.step), c.kind) << c.what;
+
+    EXPECT_FALSE(temp.exists(QStringLiteral("copy.md")));
+    EXPECT_EQ(FileKit::readFile(at("big.md"), 2048).size(), 2048);
+    EXPECT_EQ(FileKit::readLeadingBytes(at("small.md"), 4), QByteArray("smal"));
+    EXPECT_EQ(FileKit::readLeadingBytes(at("small.md"), 64), QByteArray("small"));
+    try {
+        FileKit::readFile(at("pipe.md"), ReadLimits::memoText);
+    } catch (const FileError &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("无法读取文件“pipe.md”：它不是普通文件（管道、设备或套接字）"));
     }
 }
 
@@ -172,6 +221,17 @@ TEST(FileKit, ListingsAndRemovals)
     EXPECT_EQ(names, QStringList({QStringLiteral("sub"), QStringLiteral("visible.md")}));
     EXPECT_EQ(FileKit::entryNames(temp.filePath(QStringLiteral("d")), true).size(), 3);
     EXPECT_EQ(kindOf([&] { FileKit::entryNames(temp.filePath(QStringLiteral("nothing"))); }), FileError::Kind::noSuchFile);
+
+    // Kinds as the entries are, links not followed.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(temp.filePath(QStringLiteral("d/pipe"))).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(temp.filePath(QStringLiteral("d/sub")), temp.filePath(QStringLiteral("d/link"))));
+    QMap<QString, FileKit::EntryKind> kinds;
+    for (const FileKit::FolderEntry &entry : FileKit::folderEntries(temp.filePath(QStringLiteral("d"))))
+        kinds.insert(entry.name, entry.kind);
+    EXPECT_EQ(kinds, (QMap<QString, FileKit::EntryKind>{{QStringLiteral("link"), FileKit::EntryKind::link},
+                                                         {QStringLiteral("pipe"), FileKit::EntryKind::special},
+                                                         {QStringLiteral("sub"), FileKit::EntryKind::folder},
+                                                         {QStringLiteral("visible.md"), FileKit::EntryKind::file}}));
 
     EXPECT_TRUE(FileKit::removeFile(temp.filePath(QStringLiteral("d/visible.md"))));
     EXPECT_FALSE(FileKit::removeFile(temp.filePath(QStringLiteral("d/visible.md"))));

@@ -85,27 +85,34 @@ TEST(MemoStore, RemovingIsQuietForMissingFilesAndAFrozenRootRefusesChangesButNot
     EXPECT_EQ(store.read(day1, 1)->body, QStringLiteral("keep"));
 }
 
-// A link is read through, as any file; a write never goes through one: it would replace a
-// linked memo file by a plain file (the file it points to keeping the old text) or put a
-// memo of a linked day folder outside the data root.
-TEST(MemoStore, WritesThroughASymbolicLinkAreRefusedAndReadsFollowIt)
+// A link that stays inside the root is read through, as any file; one that leads out of it
+// is not. A write never goes through a link: it would replace a linked memo file by a plain
+// file (the file it points to keeping the old text) or put a memo of a linked day folder
+// outside the data root.
+TEST(MemoStore, WritesThroughASymbolicLinkAreRefusedAndReadsStayInsideTheRoot)
 {
     TempRoot outside;
-    outside.write(QStringLiteral("elsewhere.md"), MemoStore::markdownDocument(memo(9, QStringLiteral("outside"))));
+    const Memo elsewhere = memo(9, QStringLiteral("outside"));
+    outside.write(QStringLiteral("elsewhere.md"), MemoStore::markdownDocument(elsewhere));
     QDir().mkpath(outside.filePath(QStringLiteral("folder")));
     TempRoot root;
     const DiskPaths paths(root.path());
     const MemoStore store(paths);
+    put(root, day2.addDays(1), memo(1, QStringLiteral("inside")));
     QDir().mkpath(root.filePath(QStringLiteral("2024-03-05")));
     ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("elsewhere.md")),
                             root.filePath(QStringLiteral("2024-03-05/007.md"))));
+    ASSERT_TRUE(QFile::link(root.filePath(dayRelative(day2.addDays(1), QStringLiteral("001.md"))),
+                            root.filePath(QStringLiteral("2024-03-05/008.md"))));
     ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("folder")), root.filePath(QStringLiteral("2024-03-06"))));
 
-    const std::optional<Memo> linked = store.read(day1, 7);
-    ASSERT_TRUE(linked);
-    EXPECT_EQ(linked->body, QStringLiteral("outside"));
+    EXPECT_EQ(store.read(day1, 8)->body, QStringLiteral("inside"));
+    const std::optional<FileError> refused = caught<FileError>([&] { store.read(day1, 7); });
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->message(), QStringLiteral("无法读取文件“007.md”：它经符号链接通向数据目录之外"));
 
-    Memo edited = *linked;
+    Memo edited = elsewhere;
+    edited.seqNumber = 7;
     edited.body = QStringLiteral("edited");
     const struct {
         const char *what;
@@ -123,7 +130,7 @@ TEST(MemoStore, WritesThroughASymbolicLinkAreRefusedAndReadsFollowIt)
         EXPECT_EQ(error->message(), QStringLiteral("笔记文件是符号链接，未保存")) << c.what;
     }
     EXPECT_TRUE(QFileInfo(root.filePath(QStringLiteral("2024-03-05/007.md"))).isSymLink());
-    EXPECT_EQ(store.read(day1, 7)->body, QStringLiteral("outside"));
+    EXPECT_EQ(outside.read(QStringLiteral("elsewhere.md")), MemoStore::markdownDocument(elsewhere).toUtf8());
     EXPECT_TRUE(QDir(outside.filePath(QStringLiteral("folder"))).isEmpty()) << "nothing written outside the root";
 }
 

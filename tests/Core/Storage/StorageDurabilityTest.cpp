@@ -6,6 +6,7 @@
 #include "Core/Storage/DataRootLock.h"
 #include "Core/Storage/DayStore.h"
 #include "Core/Storage/FileKit.h"
+#include "Core/Storage/ReadLimits.h"
 #include "Core/Storage/StartupRecovery.h"
 #include "support/TempRoot.h"
 
@@ -55,7 +56,7 @@ void expectIntactRoot(const TempRoot &root, const QHash<QString, Committed> &com
         }
         ASSERT_TRUE(name.endsWith(QStringLiteral(".md"))) << "round " << round << ": " << file.toStdString();
         try {
-            const auto parsed = MemoFrontmatterParser::parse(FileKit::readUtf8(root.filePath(file)));
+            const auto parsed = MemoFrontmatterParser::parse(FileKit::readUtf8(root.filePath(file), ReadLimits::memoText));
             EXPECT_TRUE(CrashWriterBody::revision(parsed.body).has_value())
                 << "round " << round << ": torn body in " << file.toStdString();
         } catch (const std::exception &error) {

@@ -1,6 +1,7 @@
 #include "Core/Extensions/NotificationCenter.h"
 #include "Core/Extensions/NotificationNames.h"
 #include "Core/Storage/FileKit.h"
+#include "Core/Storage/ReadLimits.h"
 #include "DayFeedFixture.h"
 #include "Editor/DayFeed/DayFeedRows.h"
 #include "support/ScriptedSaveFileChooser.h"
@@ -272,7 +273,7 @@ TEST_F(DayFeedExportTest, WritesNewestDayFirstUnderTheChosenNameAndLeavesBatchSe
 
     EXPECT_EQ(bodies(*pages.written),
               (QStringList{QStringLiteral("26 May late"), QStringLiteral("26 May early"), QStringLiteral("25 May")}));
-    EXPECT_EQ(FileKit::readFile(path), QByteArray("<html>page</html>"));
+    EXPECT_EQ(FileKit::readFile(path, ReadLimits::memoText), QByteArray("<html>page</html>"));
     EXPECT_EQ(model->lastSuccess(), QStringLiteral("已导出 3 条到 a.html"));
     EXPECT_FALSE(feed->batch().isSelecting());
 }

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Records the platform calls instead of starting anything.
@@ -68,6 +70,15 @@ TEST_F(AttachmentOpenerTest, ProgramsAreRevealedWithANoticeAndNeverOpened)
         EXPECT_TRUE(opened.isEmpty());
         EXPECT_EQ(shown, QStringList{path});
     }
+}
+
+// Telling a program by its first bytes runs on the main thread: a pipe named like an
+// attachment must not block it.
+TEST_F(AttachmentOpenerTest, APipeIsNoProgramAndNeverBlocksTheLook)
+{
+    const QString path = root.filePath(QStringLiteral("photo.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    EXPECT_FALSE(AttachmentOpener::isExecutable(path));
 }
 
 TEST_F(AttachmentOpenerTest, DocumentsOpenAndRevealFallsBackToTheFolder)

@@ -3,9 +3,12 @@
 #include "support/HeicTestFile.h"
 #include "support/TempRoot.h"
 
+#include <QFile>
 #include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -39,6 +42,19 @@ TEST(ImageFileReader, ReadsOtherFormatsBoundedAndGivesNothingForOtherFiles)
     EXPECT_TRUE(ImageFileReader::read(root.filePath(QStringLiteral("broken.heic")), 150).isNull());
     EXPECT_TRUE(ImageFileReader::read(root.filePath(QStringLiteral("notes.txt"))).isNull());
     EXPECT_TRUE(ImageFileReader::read(root.filePath(QStringLiteral("missing.png"))).isNull());
+}
+
+// A pipe named like a photo would block the decoding thread until some writer came; it
+// decodes to nothing at once, whichever reader its name picks.
+TEST(ImageFileReader, APipeNamedLikeAPhotoGivesNothingAndNeverBlocks)
+{
+    TempRoot root;
+    for (const QString &name : {QStringLiteral("photo.png"), QStringLiteral("IMG_0002.HEIC")}) {
+        const QString path = root.filePath(name);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        EXPECT_TRUE(ImageFileReader::read(path, 150).isNull()) << name.toStdString();
+        EXPECT_TRUE(ImageFileReader::readCovering(path, QSize(80, 80)).isNull()) << name.toStdString();
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "Import/FlomoImporter.h"
 
 #include "Core/Storage/FileKit.h"
+#include "Core/Storage/ReadLimits.h"
 
 // Flomo imports of today and yesterday and one Notes import batch, all memos shown.
 class ImportUndoTest : public DayViewModelTest {
@@ -137,13 +138,13 @@ TEST_F(DayViewModelTest, AnImportedArchiveGoesToTheTrashWithItsFilesAndComesBack
     ASSERT_EQ(model->trashEntries().size(), 1);
     const DayStore::TrashEntry entry = model->trashEntries().first();
     const QString kept = paths.trashDir() + QLatin1Char('/') + entry.trashSubdir + QStringLiteral("/attachments/");
-    EXPECT_EQ(FileKit::readFile(kept + imported.attachments()[0]), pngBytes('a'));
-    EXPECT_EQ(FileKit::readFile(kept + imported.attachments()[1]), QByteArray("voice bytes"));
+    EXPECT_EQ(FileKit::readFile(kept + imported.attachments()[0], ReadLimits::memoText), pngBytes('a'));
+    EXPECT_EQ(FileKit::readFile(kept + imported.attachments()[1], ReadLimits::memoText), QByteArray("voice bytes"));
     EXPECT_FALSE(FileKit::exists(paths.attachmentDir(today) + QLatin1Char('/') + imported.attachments()[0]));
 
     model->restoreFromTrash(entry);
     settle();
     EXPECT_EQ(onDisk(today, 1), imported);
-    EXPECT_EQ(FileKit::readFile(paths.attachmentDir(today) + QLatin1Char('/') + imported.attachments()[0]),
+    EXPECT_EQ(FileKit::readFile(paths.attachmentDir(today) + QLatin1Char('/') + imported.attachments()[0], ReadLimits::memoText),
               pngBytes('a'));
 }

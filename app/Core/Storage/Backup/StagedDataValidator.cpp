@@ -6,6 +6,7 @@
 #include "Core/Storage/Backup/BackupError.h"
 #include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/FileKit.h"
+#include "Core/Storage/ReadLimits.h"
 
 #include <QDir>
 
@@ -39,7 +40,7 @@ void StagedDataValidator::validate() const
             if (PathKit::pathExtension(name) != QLatin1String("md"))
                 continue;
             CancellationError::throwIfRequested();
-            if (!isReadableMemo(FileKit::readUtf8(day.filePath(name))))
+            if (!isReadableMemo(FileKit::readUtf8(day.filePath(name), ReadLimits::memoText)))
                 throw BackupError::restoreFailed(QStringLiteral("备份含无法读取的笔记：") + name);
             ++memoCount;
         }

@@ -9,6 +9,8 @@
 #include "Core/Storage/Drafts/PendingDraftWrites.h"
 #include "Core/Storage/Drafts/QuickInputDraft.h"
 #include "Core/Storage/FileKit.h"
+#include "Core/Storage/ReadLimits.h"
+#include "Core/Storage/RootFiles.h"
 #include "Core/Storage/MemoStore.h"
 
 #include <QDir>
@@ -66,7 +68,7 @@ template <typename Draft>
 std::optional<Draft> DraftStore::read(const QString &path) const
 {
     try {
-        return decode<Draft>(FileKit::readFile(path));
+        return decode<Draft>(RootFiles(m_paths.rootPath()).readFile(path, ReadLimits::memoText));
     } catch (const std::exception &) {
         return std::nullopt; // missing or unreadable: no draft, and the file stays
     }
@@ -130,8 +132,9 @@ void DraftStore::writeFile(const QByteArray &content, const QString &path) const
 {
     try {
         DataWriteCoordinator::shared(m_paths.rootPath()).writeBeside([&] {
-            FileKit::makePath(draftsDir());
-            FileKit::writeAtomically(path, content);
+            const RootFiles files(m_paths.rootPath());
+            files.makePath(draftsDir());
+            files.writeAtomically(path, content);
         });
     } catch (...) {
         logSaveFailure(ZaveloError::describe(std::current_exception()));
@@ -141,7 +144,8 @@ void DraftStore::writeFile(const QByteArray &content, const QString &path) const
 void DraftStore::removeFile(const QString &path) const
 {
     try {
-        DataWriteCoordinator::shared(m_paths.rootPath()).writeBeside([&] { FileKit::removeFile(path); });
+        DataWriteCoordinator::shared(m_paths.rootPath()).writeBeside(
+            [&] { RootFiles(m_paths.rootPath()).removeFile(path); });
     } catch (const std::exception &) {
         // Nothing to remove, writes frozen or a failed removal: the draft simply stays.
     }
@@ -292,7 +296,7 @@ void DraftStore::clearFocusDraftNow(const QDate &date, int seqNumber, const std:
         DataWriteCoordinator::shared(m_paths.rootPath()).writeBeside([&] {
             // A memo file is replaced whole, never rewritten in place: its identity reads
             // the same beside the queue.
-            FileKit::removeFile(focusDraftPath(date, seqNumber, memoId));
+            RootFiles(m_paths.rootPath()).removeFile(focusDraftPath(date, seqNumber, memoId));
         });
     } catch (const std::exception &) {
         // Nothing to remove, writes frozen or a failed removal: the draft simply stays.
@@ -306,7 +310,7 @@ QString DraftStore::ensureRecordingsDir() const
     QString created;
     DraftWriteQueue::shared().run(m_paths.rootPath(), [this, &created] {
         DataWriteCoordinator::shared(m_paths.rootPath()).writeBeside([&] {
-            FileKit::makePath(recordingsDir());
+            RootFiles(m_paths.rootPath()).makePath(recordingsDir());
             created = recordingsDir();
         });
     });
@@ -359,7 +363,7 @@ std::optional<QSet<QString>> DraftStore::pendingAttachmentReferences() const
         return references;
     QStringList names;
     try {
-        names = FileKit::entryNames(folder, true);
+        names = RootFiles(m_paths.rootPath()).entryNames(folder, true);
     } catch (const std::exception &) {
         return std::nullopt;
     }

@@ -3,15 +3,18 @@
 #include "Core/Concurrency/Background.h"
 #include "Core/Concurrency/WorkerPool.h"
 #include "Core/Extensions/DateKit.h"
+#include "Core/Extensions/Logger.h"
 #include "Core/Extensions/ProcessExitRelease.h"
 #include "Core/Extensions/TextKit.h"
 #include "Core/Storage/DayStore.h"
+#include "Core/Storage/FileError.h"
 #include "Core/Storage/Search/SearchQuery.h"
 #include "Core/Storage/Search/StringInterner.h"
 
 #include <QHash>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <cerrno>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -131,8 +134,18 @@ SearchIndex::Load SearchIndex::loadAllEntries() const
             QList<Memo> memos;
             try {
                 memos = dayStore.listMemos(date);
+            } catch (const FileError &error) {
+                if (error.systemCode() == ENOTDIR)
+                    return; // a file named like a day is no day
+                // Its memos are missing from every view until a later load can read it; the
+                // notice at start and the health check name the day to the user.
+                qCCritical(Logger::storage).noquote()
+                    << QStringLiteral("⚠️ SearchIndex: 无法读取日期目录 %1，其中的笔记没有载入：%2")
+                           .arg(Logger::privateValue(DateKit::dayText(date)),
+                                Logger::privateValue(error.message()));
+                return;
             } catch (const std::exception &) {
-                return; // an unreadable day contributes nothing until a later load
+                return; // contributes nothing until a later load
             }
             day.entries.reserve(memos.size());
             for (Memo &memo : memos) {

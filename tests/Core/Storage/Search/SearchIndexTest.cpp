@@ -1,10 +1,14 @@
 #include "Core/Storage/MemoStore.h"
 #include "Core/Storage/Search/SearchIndex.h"
 #include "MemoFilesFixture.h"
+#include "support/LogCapture.h"
+#include "support/UnlistableFolder.h"
 
 #include <QFile>
 #include <functional>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 const QDate day1(2025, 3, 13);
@@ -252,4 +256,19 @@ TEST_F(SearchIndexTest, WarmUpLoadsOnceInTheBackground)
     writeOutside(day1, memo(2, QStringLiteral("09:00"), QStringLiteral("x")));
     EXPECT_EQ(index.allMemoEntries().size(), 1);
     EXPECT_TRUE(index.warmUp().isFinished());
+}
+
+// The index is where a day's memos are missed first: a day that cannot be read is named in
+// the log, and a pipe named like a memo never holds up the load.
+TEST_F(SearchIndexTest, AnUnreadableDayIsLoggedAndAPipeNeverHoldsUpTheLoad)
+{
+    writeOutside(day1, memo(1, QStringLiteral("09:00"), QStringLiteral("readable")));
+    writeOutside(day2, memo(1, QStringLiteral("09:00"), QStringLiteral("in a folder that cannot be listed")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root.filePath(QStringLiteral("2025-03-13/005.md"))).constData(), 0600), 0);
+    const LogCapture log;
+    {
+        const UnlistableFolder unlistable(root, QStringLiteral("2025-03-14"));
+        EXPECT_EQ(order(index), (QList<std::pair<QDate, int>>{{day1, 1}}));
+    }
+    EXPECT_EQ(log.lines().filter(QStringLiteral("无法读取日期目录")).size(), 1);
 }

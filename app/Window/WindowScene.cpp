@@ -105,14 +105,18 @@ QWidget *makeMonthOverview(ZaveloApp &app, MainWindowController &controller, QWi
 }
 
 // The notes library over the application's day store and search index; a refused move to
-// the trash shows in the window's error alert.
+// the trash shows in the window's error alert. Its body size follows the settings, as the
+// feed's does.
 QWidget *makeDedaoLibrary(ZaveloApp &app, QWidget *parent)
 {
     DayViewModel *viewModel = &app.viewModel();
     auto *model = new DedaoLibraryModel(app.dayStore(), app.searchIndex(),
                                         [viewModel](const QString &text) { viewModel->reportError(text); },
                                         Background::sharedExecutor());
-    return new DedaoLibraryView(model, app.configuration().displayConfig.bodyFontSize, parent);
+    auto *view = new DedaoLibraryView(model, app.configuration().displayConfig.bodyFontSize, parent);
+    QObject::connect(&app, &ZaveloApp::configurationChanged, view,
+                     [view, &app] { view->setBodyFontSize(app.configuration().displayConfig.bodyFontSize); });
+    return view;
 }
 
 // The sidebar column over the application's view model, stores and the window's days with

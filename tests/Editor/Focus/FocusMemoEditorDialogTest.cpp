@@ -6,6 +6,7 @@
 #include "Editor/Focus/FocusInspector.h"
 #include "Editor/Focus/FocusAttachmentGrid.h"
 #include "Editor/MarkdownViews/CheatsheetExampleButton.h"
+#include "Editor/MarkdownViews/MarkdownTextView.h"
 #include "Editor/MarkdownViews/PlainLabel.h"
 #include "Editor/Sharing/MemoShareCard.h"
 #include "Editor/TextViews/PastedImageReader.h"
@@ -158,6 +159,23 @@ TEST_F(FocusDialogTest, PreviewDisablesTheEditingControlsButNotSharingOrLeaving)
     EXPECT_FALSE(shown().isPreviewMode());
     EXPECT_EQ(toolbar->previewButton()->text(), u("预览"));
     EXPECT_TRUE(toolbar->boldButton()->isEnabled());
+}
+
+// The preview shows the body as the card does: the tags, listed in the inspector, leave the
+// text without leaving a paragraph of their own behind.
+TEST_F(FocusDialogTest, PreviewLeavesOutInlineTagsWithoutBreakingTheParagraph)
+{
+    show(put(today, 1, u("读完了《百年孤独》第三章 #读书 #生活")));
+    ASSERT_TRUE(shown().isPreviewMode());
+    MarkdownTextView *preview = dialog->pane()->previewView();
+    EXPECT_EQ(preview->text(), u("读完了《百年孤独》第三章"));
+    EXPECT_EQ(preview->bodyLayout().boxes().size(), 1);
+
+    dialog->toolbar()->previewButton()->click();
+    typeInEditor(QStringLiteral("x"));
+    dialog->toolbar()->previewButton()->click();
+    EXPECT_EQ(preview->text(), u("x读完了《百年孤独》第三章"));
+    EXPECT_EQ(preview->bodyLayout().boxes().size(), 1);
 }
 
 TEST_F(FocusDialogTest, ShareSendsTheSelectionElseTheWholeText)

@@ -9,6 +9,7 @@
 #include "Browser/MonthOverview/MonthOverviewView.h"
 #include "Browser/Trash/TrashBrowserView.h"
 #include "Browser/VersionHistory/VersionHistorySheet.h"
+#include "Commands/QuitShortcutFilter.h"
 #include "Core/Concurrency/Background.h"
 #include "Core/Concurrency/SerialQueue.h"
 #include "Core/Feishu/FeishuLogStore.h"
@@ -68,13 +69,15 @@ RewriteChatPresenterFactory rewriteChat()
 }
 
 // The focus editor a card opens: its draft in the data root's drafts, the recorder the
-// application registered (none yet: no recording card).
+// application registered (none yet: no recording card), and the application's quit for its
+// Ctrl+Q.
 FocusEditorPresenterFactory focusEditor(ZaveloApp &app, const RewriteChatPresenterFactory &rewrite)
 {
     return FocusMemoEditorDialog::presenter(
         [&app] {
             FocusEditorEnvironment environment(app.viewModel().draftStore());
             environment.recordingController = ComposerSeams::registered().recordingController;
+            environment.quitApplication = &ApplicationQuit::request;
             return environment;
         },
         rewrite);
@@ -260,6 +263,8 @@ WindowScene::WindowScene(ZaveloApp &app, EntryCommands::Clock now, QObject *pare
     if (QCoreApplication *application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, m_settingsSaves, &SettingsSaveScheduler::flushPending);
     m_window->installMenuCommands(m_commands.newItemReplacement(), EntryCommands::goMenuTitle, m_commands.goMenu());
+    // The menu's Ctrl+Q also from the sheets, which block the window's own shortcuts.
+    new QuitShortcutFilter(&ApplicationQuit::request, m_window.get());
 
     // The settings button's badge follows the offered update.
     UpdateService &updates = app.updateService();

@@ -3,9 +3,9 @@
 #include "Core/Extensions/Logger.h"
 #include "Core/Extensions/SystemLogHandler.h"
 #include "Core/Extensions/TerminationSignalHandler.h"
-#include "Core/Extensions/UserDefaults.h"
 #include "Core/Network/QtTranslations.h"
 #include "DataRootChoice.h"
+#include "DesignSystem/DSAlert.h"
 #include "DesignSystem/DSApplicationStyle.h"
 #include "Diagrams/MermaidDiagrams.h"
 #include "QuitDeadline.h"
@@ -18,7 +18,6 @@
 #include "ZaveloApp.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <memory>
 
 namespace {
@@ -28,7 +27,8 @@ namespace {
 void alertAlreadyRunning(const DataRootLock::Held &held, const DataRootChoice &root,
                          const TerminationSignalHandler &termination)
 {
-    QMessageBox alert(QMessageBox::Warning, UserDefaults::application, held.message(), QMessageBox::Ok);
+    DSAlert alert(held.message(), QStringLiteral("这个数据文件夹已由另一个 Zavelo 打开，请切换到那个窗口。"));
+    alert.addChoice(QStringLiteral("好"), QMessageBox::AcceptRole);
     if (root.kind == DataRootChoice::Kind::uiFixture) {
         alert.show();
         QApplication::processEvents();

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what Zavelo needs, builds it and starts it on the data root ~/ZaveloData.
-# Without a display it runs under a virtual X server (xvfb-run). Without a session bus it
-# runs on a bus of its own, so the bus and the keyring daemon that the keychain starts on it
-# end with the application.
+# Without a display it runs under a virtual X server (xvfb-run) and says so, with how to stop
+# it. Without a session bus it runs on a bus of its own, so the bus and the keyring daemon
+# that the keychain starts on it end with the application.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,6 +16,13 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   command=(xvfb-run -a "${command[@]}")
+  # Nothing shows on screen then: say so, and how to stop it.
+  cat >&2 <<'NOTE'
+No display found (DISPLAY and WAYLAND_DISPLAY are not set): Zavelo runs on a hidden
+virtual X server (xvfb-run), so its window does not appear on any screen.
+To stop it, run in another terminal:  pkill -TERM -x Zavelo   (it saves and quits)
+or press Ctrl+C here. To see the window, start this script from a desktop session.
+NOTE
 fi
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
   command=(dbus-run-session -- "${command[@]}")

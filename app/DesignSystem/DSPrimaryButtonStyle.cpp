@@ -10,7 +10,7 @@ DS::ButtonAppearance DSPrimaryButtonStyle::appearance(const DS::ButtonState &sta
     look.foreground = QColor(Qt::white);
     look.padding = QMarginsF(14, 6, 14, 6);
     look.cornerRadius = 8;
-    look.background = DS::Colors::withOpacity(DS::Colors::accent(), state.enabled ? 1.0 : 0.5);
+    look.background = DS::Colors::withOpacity(m_fill(), state.enabled ? 1.0 : 0.5);
     look.opacity = state.pressed ? 0.85 : 1.0;
     return look;
 }

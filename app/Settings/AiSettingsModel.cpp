@@ -4,6 +4,7 @@
 #include "AI/AIService.h"
 #include "Core/Extensions/ZaveloError.h"
 #include "Settings/SettingsModel.h"
+#include "Voice/OpenAITranscriptionEngine.h"
 
 AiSettingsModel::AiSettingsModel(SettingsModel &settings, ConnectionTest test, QObject *parent)
     : QObject(parent), m_settings(settings), m_test(std::move(test))
@@ -45,11 +46,13 @@ void AiSettingsModel::setApiKey(const QString &key)
     edit([&key](AIConfig &c) { c.apiKey = key; });
     if (canTest() != couldTest)
         Q_EMIT testChanged();
+    Q_EMIT uploadConsentChanged();
 }
 
 void AiSettingsModel::setBaseUrlText(const QString &text)
 {
     edit([&text](AIConfig &c) { c.baseURL = text.isEmpty() ? std::nullopt : std::optional<QString>(text); });
+    Q_EMIT uploadConsentChanged();
 }
 
 QString AiSettingsModel::baseUrlText() const
@@ -68,6 +71,7 @@ void AiSettingsModel::selectProvider(AIConfig::Provider provider)
     m_result.reset();
     Q_EMIT providerChanged();
     Q_EMIT testChanged();
+    Q_EMIT uploadConsentChanged();
 }
 
 bool AiSettingsModel::canTest() const
@@ -96,4 +100,29 @@ void AiSettingsModel::testConnection()
 QFuture<QString> AiSettingsModel::serviceTest(const AIConfig &config)
 {
     return AIService(config).testConnection();
+}
+
+std::optional<AiSettingsModel::UploadConsent> AiSettingsModel::uploadConsent() const
+{
+    const AIConfig settings = config();
+    const QString host = OpenAITranscriptionEngine::uploadHost(settings);
+    if (host.isEmpty())
+        return std::nullopt;
+    UploadConsent consent{host};
+    if (const std::optional<bool> kept = TranscriptionConsent::remembered(host, settings.apiKey))
+        consent.answer = *kept ? TranscriptionConsent::Answer::allowed : TranscriptionConsent::Answer::refused;
+    return consent;
+}
+
+void AiSettingsModel::setUploadConsent(TranscriptionConsent::Answer answer)
+{
+    const std::optional<UploadConsent> consent = uploadConsent();
+    if (!consent || consent->answer == answer)
+        return;
+    const QString key = config().apiKey;
+    if (answer == TranscriptionConsent::Answer::unanswered)
+        TranscriptionConsent::forget(consent->host, key);
+    else
+        TranscriptionConsent::remember(consent->host, key, answer == TranscriptionConsent::Answer::allowed);
+    Q_EMIT uploadConsentChanged();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AI/Records/AIConfig.h"
+#include "Voice/TranscriptionConsent.h"
 
 #include <QFuture>
 #include <QObject>
@@ -10,7 +11,8 @@
 class SettingsModel;
 
 // The AI tab's state over the application's chat configuration: the feature switches, the
-// provider with its defaults, the fields, and the connection test with its one result line.
+// provider with its defaults, the fields, the connection test with its one result line, and
+// the kept answer to uploading recordings for transcription.
 // Edits go straight into the configuration (the sheet's debounced save writes them). A
 // test's outcome comes back through this object, so one ending after the sheet closed is
 // dropped; the request itself runs on. Main thread only.
@@ -45,11 +47,24 @@ public:
 
     static QFuture<QString> serviceTest(const AIConfig &config);
 
+    // The user's answer to sending recordings to the service these settings name, for
+    // transcription (asked before the first upload): `unanswered` until asked.
+    struct UploadConsent {
+        QString host;
+        TranscriptionConsent::Answer answer = TranscriptionConsent::Answer::unanswered;
+    };
+    // None while these settings send no recording anywhere.
+    std::optional<UploadConsent> uploadConsent() const;
+    // Keeps an answer; `unanswered` forgets it, so the next transcription asks again.
+    void setUploadConsent(TranscriptionConsent::Answer answer);
+
 Q_SIGNALS:
     // The result line or the running state changed.
     void testChanged();
     // The provider changed (the fields show its defaults).
     void providerChanged();
+    // The upload answer changed, or the service or key it is kept for.
+    void uploadConsentChanged();
 
 private:
     void edit(const std::function<void(AIConfig &)> &change);

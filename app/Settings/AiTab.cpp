@@ -11,6 +11,7 @@
 #include "Settings/VoiceTestModel.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -131,7 +132,29 @@ QWidget *AiTab::modelPanel()
 
     m_test = SettingsBlocks::testRow(QStringLiteral("测试连接"), panel);
     connect(m_test.button, &QPushButton::clicked, this, [this] { m_model.testConnection(); });
+    addUploadRow(panel);
     return panel;
+}
+
+void AiTab::addUploadRow(SettingsBlocks::Panel *panel)
+{
+    using Answer = TranscriptionConsent::Answer;
+    m_uploadRow = new QWidget(panel);
+    auto *column = new QVBoxLayout(m_uploadRow);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    m_upload = new QComboBox(m_uploadRow);
+    m_upload->setFont(DS::Fonts::ui(13));
+    m_upload->addItem(QStringLiteral("转文字时询问"), int(Answer::unanswered));
+    m_upload->addItem(QStringLiteral("允许"), int(Answer::allowed));
+    m_upload->addItem(QStringLiteral("不允许"), int(Answer::refused));
+    column->addWidget(SettingsBlocks::formRow(QStringLiteral("录音上传"), m_upload, m_uploadRow));
+    m_uploadNote = SettingsBlocks::supportingText(QString(), m_uploadRow);
+    column->addWidget(m_uploadNote);
+    panel->content()->addWidget(m_uploadRow);
+    connect(m_upload, &QComboBox::activated, this,
+            [this](int index) { m_model.setUploadConsent(Answer(m_upload->itemData(index).toInt())); });
+    connect(&m_model, &AiSettingsModel::uploadConsentChanged, this, &AiTab::showUploadConsent);
 }
 
 void AiTab::fillProviderMenu()
@@ -161,6 +184,17 @@ void AiTab::refresh()
     if (m_baseUrl->text() != m_model.baseUrlText())
         m_baseUrl->setText(m_model.baseUrlText());
     showTest();
+    showUploadConsent();
+}
+
+void AiTab::showUploadConsent()
+{
+    const std::optional<AiSettingsModel::UploadConsent> consent = m_model.uploadConsent();
+    m_uploadRow->setVisible(consent.has_value());
+    if (!consent)
+        return;
+    m_upload->setCurrentIndex(m_upload->findData(int(consent->answer)));
+    m_uploadNote->setText(QStringLiteral("没有本地语音模型时，转文字会把录音上传到 %1。").arg(consent->host));
 }
 
 void AiTab::showTest()

@@ -7,6 +7,7 @@
 class AiSettingsModel;
 class DSSpinner;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -14,7 +15,7 @@ class QPushButton;
 class QToolButton;
 
 // The AI tab: the feature switches, then the provider, model, key and endpoint with the
-// connection test. A thin view over AiSettingsModel; `extraPanel` (the speech panel) is
+// connection test and the answer to uploading recordings for transcription. A thin view over AiSettingsModel; `extraPanel` (the speech panel) is
 // added below when given.
 class AiTab : public QScrollArea {
     Q_OBJECT
@@ -33,6 +34,11 @@ public:
     QPushButton *testButton() const { return m_test.button; }
     DSSpinner *testProgress() const { return m_test.progress; }
     SettingsBlocks::Label *resultLine() const { return m_test.result; }
+    // "录音上传": the kept answer to uploading recordings for transcription, shown while the
+    // settings name a service recordings would go to.
+    QWidget *uploadRow() const { return m_uploadRow; }
+    QComboBox *uploadPicker() const { return m_upload; }
+    QLabel *uploadNote() const { return m_uploadNote; }
 
     // Shows the stored configuration again.
     void refresh();
@@ -41,7 +47,9 @@ private:
     QWidget *featuresPanel();
     QWidget *modelPanel();
     void showTest();
+    void showUploadConsent();
     void fillProviderMenu();
+    void addUploadRow(SettingsBlocks::Panel *panel);
 
     AiSettingsModel &m_model;
     QCheckBox *m_writing = nullptr;
@@ -52,4 +60,7 @@ private:
     QLineEdit *m_key = nullptr;
     QLineEdit *m_baseUrl = nullptr;
     SettingsBlocks::TestRow m_test;
+    QWidget *m_uploadRow = nullptr;
+    QComboBox *m_upload = nullptr;
+    QLabel *m_uploadNote = nullptr;
 };

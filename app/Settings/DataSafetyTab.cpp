@@ -1,6 +1,7 @@
 #include "Settings/DataSafetyTab.h"
 
 #include "Core/Extensions/DateFormatters.h"
+#include "DesignSystem/DSAlert.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
@@ -17,8 +18,6 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -199,8 +198,8 @@ void DataSafetyTab::showEvent(QShowEvent *event)
 
 void DataSafetyTab::showAlert(const QString &title, const QString &message)
 {
-    auto *box = new QMessageBox(QMessageBox::NoIcon, title, message, QMessageBox::NoButton, window());
-    box->addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    auto *box = new DSAlert(title, message, window());
+    box->addChoice(QStringLiteral("确定"), QMessageBox::AcceptRole);
     box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
@@ -208,10 +207,11 @@ void DataSafetyTab::showAlert(const QString &title, const QString &message)
 
 void DataSafetyTab::confirmRestore(const QString &message)
 {
-    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("确认导入备份"), message, QMessageBox::NoButton,
-                                window());
-    box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    QPushButton *confirm = box->addButton(QStringLiteral("确认导入"), QMessageBox::DestructiveRole);
+    auto *box = new DSAlert(QStringLiteral("确认导入备份"), message, window());
+    QAbstractButton *cancel = box->addChoice(QStringLiteral("取消"), QMessageBox::RejectRole);
+    QAbstractButton *confirm = box->addChoice(QStringLiteral("确认导入"), QMessageBox::DestructiveRole);
+    box->setDefaultChoice(cancel);
+    box->setEscapeButton(cancel);
     box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::buttonClicked, m_services.backups,
@@ -224,9 +224,8 @@ void DataSafetyTab::confirmRestore(const QString &message)
 
 void DataSafetyTab::showRestored(const QString &message)
 {
-    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("导入完成"), message, QMessageBox::NoButton,
-                                window());
-    QPushButton *quit = box->addButton(QStringLiteral("退出 Zavelo"), QMessageBox::AcceptRole);
+    auto *box = new DSAlert(QStringLiteral("导入完成"), message, window());
+    QAbstractButton *quit = box->addChoice(QStringLiteral("退出 Zavelo"), QMessageBox::AcceptRole);
     box->setWindowModality(Qt::WindowModal);
     connect(quit, &QAbstractButton::clicked, this, [this] {
         if (m_services.quit)

@@ -1,5 +1,6 @@
 #include "Settings/ImportTab.h"
 
+#include "DesignSystem/DSAlert.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSSpinner.h"
@@ -115,13 +116,16 @@ SettingsSheet::PageFactory ImportTab::sheetPage(Services services)
 
 void ImportTab::presentMessageBox(QWidget *tab, const Alert &alert, std::function<void(bool)> answer)
 {
-    auto *box = new QMessageBox(QMessageBox::NoIcon, alert.title, alert.text, QMessageBox::NoButton, tab->window());
+    auto *box = new DSAlert(alert.title, alert.text, tab->window());
     QAbstractButton *action = nullptr;
     if (alert.actionTitle.isEmpty()) {
-        box->addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+        box->addChoice(QStringLiteral("确定"), QMessageBox::AcceptRole);
     } else {
-        box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-        action = box->addButton(alert.actionTitle, alert.actionRole);
+        QAbstractButton *cancel = box->addChoice(QStringLiteral("取消"), QMessageBox::RejectRole);
+        action = box->addChoice(alert.actionTitle, alert.actionRole);
+        box->setEscapeButton(cancel);
+        // Return starts an import but never undoes one.
+        box->setDefaultChoice(alert.actionRole == QMessageBox::DestructiveRole ? cancel : action);
     }
     box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);

@@ -33,6 +33,11 @@ QByteArray openAITranscriptionField(const QByteArray &boundary, const QByteArray
     return "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
 }
 
+QString openAITranscriptionEndpoint(const AIConfig &config)
+{
+    return config.effectiveBaseURL() + QStringLiteral("/v1/audio/transcriptions");
+}
+
 // How long the worker waits before it looks again whether it should stop.
 constexpr int openAITranscriptionPollMilliseconds = 100;
 
@@ -55,9 +60,15 @@ OpenAITranscriptionEngine::~OpenAITranscriptionEngine()
     m_home.release()->deleteLater();
 }
 
+QString OpenAITranscriptionEngine::uploadHost(const AIConfig &config)
+{
+    const QUrl endpoint(openAITranscriptionEndpoint(config), QUrl::StrictMode);
+    return canServe(config) && endpoint.isValid() ? endpoint.host() : QString();
+}
+
 QString OpenAITranscriptionEngine::endpoint() const
 {
-    return m_config.effectiveBaseURL() + QStringLiteral("/v1/audio/transcriptions");
+    return openAITranscriptionEndpoint(m_config);
 }
 
 QString OpenAITranscriptionEngine::host() const
@@ -67,7 +78,7 @@ QString OpenAITranscriptionEngine::host() const
 
 bool OpenAITranscriptionEngine::isAvailable() const
 {
-    return canServe(m_config) && QUrl(endpoint(), QUrl::StrictMode).isValid() && !host().isEmpty();
+    return !uploadHost(m_config).isEmpty();
 }
 
 QFuture<bool> OpenAITranscriptionEngine::requestAuthorization()

@@ -20,6 +20,9 @@ public:
 
     // Providers "openai" and "custom" with an API key.
     static bool canServe(const AIConfig &config);
+    // The service recordings go to under `config`: its host, the one the user's answer is
+    // kept for; empty when the settings name no usable service.
+    static QString uploadHost(const AIConfig &config);
 
     // Make it on a thread with an event loop (the transcribing caller's): the upload runs
     // there while recognize() waits on the worker.

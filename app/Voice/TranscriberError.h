@@ -17,9 +17,11 @@ public:
     {
         return TranscriberError(Kind::audioExportFailed, QStringLiteral("音频切片失败: ") + reason);
     }
+    // Recordings may not go to the online service: the answer is kept, and changed, under
+    // Settings → "AI 服务".
     static TranscriberError notAuthorized()
     {
-        return TranscriberError(Kind::notAuthorized, QStringLiteral("未授权语音识别，请在系统设置中允许"));
+        return TranscriberError(Kind::notAuthorized, QStringLiteral("未授权语音识别，请在「设置 → AI 服务」中允许"));
     }
     // The reason given when no recognition engine is set up.
     static QString unavailableReason() { return QStringLiteral("语音识别服务不可用"); }

@@ -30,6 +30,11 @@ void TranscriptionConsent::remember(const QString &host, const QString &apiKey, 
     UserDefaults::standard()->setValue(transcriptionConsentKey(host, apiKey), allowed);
 }
 
+void TranscriptionConsent::forget(const QString &host, const QString &apiKey)
+{
+    UserDefaults::standard()->remove(transcriptionConsentKey(host, apiKey));
+}
+
 QString TranscriptionConsent::question(const QString &host)
 {
     return QStringLiteral("转文字需要把录音发送到你设置的 AI 服务（") + host + QStringLiteral("），是否允许？");

@@ -1,5 +1,6 @@
 #include "Window/SpeechTranscriberSeam.h"
 
+#include "DesignSystem/DSAlert.h"
 #include "Editor/Card/SpeechSeams.h"
 #include "Voice/SegmentedTranscriber.h"
 #include "Voice/SpeechEngineChoice.h"
@@ -7,9 +8,7 @@
 #include "ZaveloApp.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QPromise>
-#include <QPushButton>
 
 namespace {
 
@@ -72,16 +71,15 @@ QFuture<TranscriptionConsent::Answer> SpeechTranscriberSeam::askConsent(const QS
     // Questions are shown on the main thread, whichever thread transcribes.
     QMetaObject::invokeMethod(qApp, [promise, host] {
         QWidget *window = QApplication::activeWindow();
-        auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("转文字"), TranscriptionConsent::question(host),
-                                    QMessageBox::NoButton, window);
+        auto *box = new DSAlert(QStringLiteral("转文字"), TranscriptionConsent::question(host), window);
         box->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
         box->setAttribute(Qt::WA_DeleteOnClose);
-        QPushButton *allow = box->addButton(QStringLiteral("允许"), QMessageBox::AcceptRole);
-        QPushButton *refuse = box->addButton(QStringLiteral("不允许"), QMessageBox::RejectRole);
-        box->setDefaultButton(refuse);
-        box->setEscapeButton(refuse);
-        // Only a pressed button is an answer; a box closed otherwise counts as none (the
-        // box then names its escape button as clicked, but without buttonClicked).
+        QAbstractButton *allow = box->addChoice(QStringLiteral("允许"), QMessageBox::AcceptRole);
+        QAbstractButton *refuse = box->addChoice(QStringLiteral("不允许"), QMessageBox::RejectRole);
+        box->setDefaultChoice(refuse);
+        // Only a pressed button is an answer: Escape and closing mean "not now", and the
+        // next transcription asks again.
+        box->setDismissibleWithoutAnswer(true);
         auto answer = std::make_shared<Answer>(Answer::unanswered);
         QObject::connect(box, &QMessageBox::buttonClicked, box, [answer, allow](QAbstractButton *pressed) {
             *answer = pressed == allow ? Answer::allowed : Answer::refused;

@@ -33,7 +33,7 @@ public:
     static void install(SettingsSource settings);
 
     // Asks on the main thread whether recordings may go to `host`: "允许" allows, "不允许"
-    // (or Escape) refuses, a box closed otherwise is no answer.
+    // refuses; Escape or closing the question is no answer.
     static QFuture<TranscriptionConsent::Answer> askConsent(const QString &host);
 
 private:

@@ -1,9 +1,7 @@
 #include "Window/WindowAlerts.h"
 
+#include "DesignSystem/DSAlert.h"
 #include "Window/WindowViewModel.h"
-
-#include <QMessageBox>
-#include <QPushButton>
 
 WindowAlerts::WindowAlerts(WindowViewModel *viewModel, QWidget *window)
     : QObject(window), m_viewModel(viewModel), m_window(window)
@@ -48,16 +46,13 @@ QMessageBox *WindowAlerts::present(QPointer<QMessageBox> &slot, const QString &t
                                    std::function<void()> onClosed)
 {
     if (slot) {
-        slot->setText(text);
+        slot->setInformativeText(text);
         return slot;
     }
-    auto *box = new QMessageBox(m_window);
+    auto *box = new DSAlert(title, text, m_window);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
-    box->setWindowTitle(title);
-    box->setText(text);
-    box->setIcon(title == errorTitle ? QMessageBox::Warning : QMessageBox::Information);
-    box->addButton(closeTitle, QMessageBox::AcceptRole);
+    box->addChoice(closeTitle, QMessageBox::AcceptRole);
     connect(box, &QMessageBox::finished, this, std::move(onClosed));
     slot = box;
     box->open();

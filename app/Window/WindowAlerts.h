@@ -8,8 +8,8 @@
 class QWidget;
 class WindowViewModel;
 
-// The view model's failure and notice texts as window-modal alerts: "出错了" and "提示",
-// each with the one button "知道了". Closing an alert by any means clears its text, so it
+// The view model's failure and notice texts as window-modal alerts titled "出错了" and "提示",
+// each with the text below the title and the one button "知道了". Closing an alert by any means clears its text, so it
 // does not come back.
 class WindowAlerts : public QObject {
     Q_OBJECT

@@ -9,6 +9,7 @@
 #include "Browser/MonthOverview/MonthOverviewView.h"
 #include "Browser/Trash/TrashBrowserView.h"
 #include "Browser/VersionHistory/VersionHistorySheet.h"
+#include "Commands/QuitShortcutFilter.h"
 #include "Core/Concurrency/Background.h"
 #include "Core/Concurrency/SerialQueue.h"
 #include "Core/Feishu/FeishuLogStore.h"
@@ -71,13 +72,15 @@ RewriteChatPresenterFactory rewriteChat()
 }
 
 // The focus editor a card opens: its draft in the data root's drafts, the recorder the
-// application registered (none yet: no recording card).
+// application registered (none yet: no recording card), and the application's quit for its
+// Ctrl+Q.
 FocusEditorPresenterFactory focusEditor(ZaveloApp &app, const RewriteChatPresenterFactory &rewrite)
 {
     return FocusMemoEditorDialog::presenter(
         [&app] {
             FocusEditorEnvironment environment(app.viewModel().draftStore());
             environment.recordingController = ComposerSeams::registered().recordingController;
+            environment.quitApplication = &ApplicationQuit::request;
             return environment;
         },
         rewrite);
@@ -108,14 +111,18 @@ QWidget *makeMonthOverview(ZaveloApp &app, MainWindowController &controller, QWi
 }
 
 // The notes library over the application's day store and search index; a refused move to
-// the trash shows in the window's error alert.
+// the trash shows in the window's error alert. Its body size follows the settings, as the
+// feed's does.
 QWidget *makeDedaoLibrary(ZaveloApp &app, QWidget *parent)
 {
     DayViewModel *viewModel = &app.viewModel();
     auto *model = new DedaoLibraryModel(app.dayStore(), app.searchIndex(),
                                         [viewModel](const QString &text) { viewModel->reportError(text); },
                                         Background::sharedExecutor());
-    return new DedaoLibraryView(model, app.configuration().displayConfig.bodyFontSize, parent);
+    auto *view = new DedaoLibraryView(model, app.configuration().displayConfig.bodyFontSize, parent);
+    QObject::connect(&app, &ZaveloApp::configurationChanged, view,
+                     [view, &app] { view->setBodyFontSize(app.configuration().displayConfig.bodyFontSize); });
+    return view;
 }
 
 // The sidebar column over the application's view model, stores and the window's days with
@@ -263,6 +270,8 @@ WindowScene::WindowScene(ZaveloApp &app, EntryCommands::Clock now, QObject *pare
     if (QCoreApplication *application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, m_settingsSaves, &SettingsSaveScheduler::flushPending);
     m_window->installMenuCommands(m_commands.newItemReplacement(), EntryCommands::goMenuTitle, m_commands.goMenu());
+    // The menu's Ctrl+Q also from the sheets, which block the window's own shortcuts.
+    new QuitShortcutFilter(&ApplicationQuit::request, m_window.get());
 
     // The settings button's badge follows the offered update.
     UpdateService &updates = app.updateService();

@@ -4,11 +4,13 @@
 #include "Settings/AiSettingsFixture.h"
 #include "Settings/AiTab.h"
 #include "Settings/SettingsBlocks.h"
+#include "Voice/TranscriptionConsent.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/QtTestPrinters.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -170,6 +172,50 @@ TEST_F(AiSettingsModelTest, TabFollowsTheModel)
     EXPECT_EQ(tab.providerButton()->text(), "通义千问");
     EXPECT_EQ(tab.modelField()->text(), "qwen-plus");
     EXPECT_TRUE(tab.resultLine()->isHidden());
+}
+
+// The answer the upload question keeps is shown for the service and key the settings name
+// now, and changed there: "不允许" is no longer for good.
+TEST_F(AiSettingsModelTest, UploadAnswerIsShownAndChangedForTheServiceTheSettingsName)
+{
+    using Answer = TranscriptionConsent::Answer;
+    for (const char *key : {"sk-1", "sk-2"})
+        TranscriptionConsent::forget("speech.example.com", key);
+    AiSettingsModel model(*settings, heldTest());
+    AiTab tab(model);
+    EXPECT_FALSE(model.uploadConsent()) << "DeepSeek takes no recording";
+    EXPECT_TRUE(tab.uploadRow()->isHidden());
+
+    model.selectProvider(Provider::custom);
+    model.setBaseUrlText("https://speech.example.com");
+    EXPECT_FALSE(model.uploadConsent()) << "no key, no upload";
+    model.setApiKey("sk-1");
+    ASSERT_TRUE(model.uploadConsent());
+    EXPECT_EQ(model.uploadConsent()->host, "speech.example.com");
+    EXPECT_EQ(model.uploadConsent()->answer, Answer::unanswered);
+    EXPECT_FALSE(tab.uploadRow()->isHidden());
+    EXPECT_EQ(tab.uploadPicker()->currentText(), "转文字时询问");
+    EXPECT_TRUE(tab.uploadNote()->text().contains("speech.example.com"));
+
+    // The question's "不允许", as a transcription keeps it, then changed here.
+    TranscriptionConsent::remember("speech.example.com", "sk-1", false);
+    model.setApiKey("sk-1"); // the tab reads again
+    EXPECT_EQ(tab.uploadPicker()->currentText(), "不允许");
+    const struct {
+        QString choice;
+        std::optional<bool> kept;
+    } steps[] = {{"允许", true}, {"转文字时询问", std::nullopt}, {"不允许", false}};
+    for (const auto &step : steps) {
+        const int index = tab.uploadPicker()->findText(step.choice);
+        tab.uploadPicker()->setCurrentIndex(index);
+        Q_EMIT tab.uploadPicker()->activated(index);
+        EXPECT_EQ(TranscriptionConsent::remembered("speech.example.com", "sk-1"), step.kept) << step.choice.toStdString();
+    }
+
+    // Another key is another answer.
+    model.setApiKey("sk-2");
+    EXPECT_EQ(model.uploadConsent()->answer, Answer::unanswered);
+    EXPECT_EQ(tab.uploadPicker()->currentText(), "转文字时询问");
 }
 
 } // namespace

@@ -186,8 +186,9 @@ TEST_F(ImportTabTest, DefaultPickerAndAlertsAreWindowModal)
     settle(count, 0);
     auto *box = sheet->findChild<QMessageBox *>();
     ASSERT_TRUE(box);
-    EXPECT_EQ(box->windowTitle(), "确认撤销");
-    EXPECT_EQ(box->text(), "将删除 0 条从 flomo 导入的笔记，可在回收站中恢复。");
+    // The title is the alert's bold first line, the text below it.
+    EXPECT_EQ(box->text(), "确认撤销");
+    EXPECT_EQ(box->informativeText(), "将删除 0 条从 flomo 导入的笔记，可在回收站中恢复。");
     EXPECT_EQ(box->windowModality(), Qt::WindowModal);
     QList<QAbstractButton *> buttons = box->buttons();
     ASSERT_EQ(buttons.size(), 2);
@@ -204,10 +205,10 @@ TEST_F(ImportTabTest, DefaultPickerAndAlertsAreWindowModal)
     settle(undo, ImportUndoManager::Outcome{0, 0});
     QMessageBox *result = nullptr;
     for (QMessageBox *shown : sheet->findChildren<QMessageBox *>())
-        if (shown->windowTitle() == "导入结果")
+        if (shown->text() == "导入结果")
             result = shown;
     ASSERT_TRUE(result);
-    EXPECT_EQ(result->text(), "已将 0 条 flomo 导入笔记移入回收站");
+    EXPECT_EQ(result->informativeText(), "已将 0 条 flomo 导入笔记移入回收站");
     ASSERT_EQ(result->buttons().size(), 1);
     EXPECT_EQ(result->buttons().first()->text(), "确定");
 }

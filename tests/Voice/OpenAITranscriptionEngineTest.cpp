@@ -71,7 +71,7 @@ protected:
 constexpr auto allowed = TranscriptionConsent::Answer::allowed;
 constexpr auto refused = TranscriptionConsent::Answer::refused;
 constexpr auto unanswered = TranscriptionConsent::Answer::unanswered;
-const QString notAuthorized = QStringLiteral("未授权语音识别，请在系统设置中允许");
+const QString notAuthorized = QStringLiteral("未授权语音识别，请在「设置 → AI 服务」中允许");
 
 TEST_F(OpenAITranscriptionEngineTest, PostsTheFormWithTheKeyAndMapsTheSegments)
 {

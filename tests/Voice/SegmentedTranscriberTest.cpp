@@ -191,7 +191,7 @@ TEST_F(SegmentedTranscriberTest, RefusedOrMissingEngineFailsBeforeReadingTheFile
         QString message;
     };
     const QList<Case> cases = {
-        {false, true, QStringLiteral("未授权语音识别，请在系统设置中允许")},
+        {false, true, QStringLiteral("未授权语音识别，请在「设置 → AI 服务」中允许")},
         {true, false, QStringLiteral("语音识别失败: 语音识别服务不可用")},
     };
     for (const Case &c : cases) {

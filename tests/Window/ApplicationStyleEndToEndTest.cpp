@@ -63,7 +63,7 @@ TEST_F(ApplicationStyleEndToEndTest, LabelsThatShowOutsideTextShowItAsWritten)
         {"the window's error alert", [this](const QString &text) { app->viewModel().reportError(text); },
          [this]() -> QLabel * {
              auto *alert = window().findChild<QMessageBox *>();
-             return alert ? alert->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")) : nullptr;
+             return alert ? alert->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")) : nullptr;
          }},
     };
     for (const auto &row : labels) {

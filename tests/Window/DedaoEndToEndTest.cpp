@@ -1,6 +1,7 @@
 #include "Core/Storage/DayStore.h"
 #include "DesignSystem/DSButton.h"
 #include "GuardedImportActions.h"
+#include "Editor/MarkdownViews/MarkdownTextView.h"
 #include "Import/Dedao/Views/DedaoLibraryView.h"
 #include "Import/FlomoExportFixture.h"
 #include "Window/ContentView.h"
@@ -71,6 +72,13 @@ TEST_F(DedaoEndToEndTest, SyncedNotesAreListedInTheLibraryAndOneIsDeletedThrough
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return !library->model().isLoading() && library->model().items().size() == 2; }, 20000));
     EXPECT_EQ(library->summaryLabel()->text(), QStringLiteral("共 2 条 · 2024-03-01 ~ 2024-03-02"));
+
+    // The shown body follows a change of the font size, as the feed does.
+    ASSERT_TRUE(library->showsDetail());
+    AppConfiguration larger = app.configuration();
+    larger.displayConfig.bodyFontSize = 19;
+    app.setConfiguration(larger);
+    EXPECT_EQ(library->detailBody()->options().baseFontSize, 19);
 
     QTest::mouseClick(library->deleteButton(), Qt::LeftButton);
     ASSERT_TRUE(library->deleteConfirmation());

@@ -83,13 +83,14 @@ TEST_F(ImportTabEndToEndTest, AFlomoZipIsPreviewedImportedWithABackupAndUndoneIn
 
     QMessageBox *preview = box(QStringLiteral("导入预演"));
     ASSERT_NE(preview, nullptr);
-    EXPECT_TRUE(preview->text().startsWith(QStringLiteral("来源："))) << preview->text().toStdString();
+    EXPECT_TRUE(preview->informativeText().startsWith(QStringLiteral("来源：")))
+        << preview->informativeText().toStdString();
     EXPECT_EQ(backupArchives(), 0);
     press(preview, QStringLiteral("开始导入"));
 
     QMessageBox *result = box(QStringLiteral("导入结果"));
     ASSERT_NE(result, nullptr);
-    EXPECT_EQ(result->text(), QStringLiteral("✅ 导入成功！共导入 2 条笔记，涉及 1 天。"));
+    EXPECT_EQ(result->informativeText(), QStringLiteral("✅ 导入成功！共导入 2 条笔记，涉及 1 天。"));
     press(result, QStringLiteral("确定"));
     const QDate day(2024, 3, 1);
     EXPECT_TRUE(root.exists(StorageTestKit::dayRelative(day, DiskPaths::memoFileName(1))));
@@ -99,12 +100,13 @@ TEST_F(ImportTabEndToEndTest, AFlomoZipIsPreviewedImportedWithABackupAndUndoneIn
     tab->undoFlomoButton()->click();
     QMessageBox *confirm = box(QStringLiteral("确认撤销"));
     ASSERT_NE(confirm, nullptr);
-    EXPECT_TRUE(confirm->text().startsWith(QStringLiteral("将删除 2 条"))) << confirm->text().toStdString();
+    EXPECT_TRUE(confirm->informativeText().startsWith(QStringLiteral("将删除 2 条")))
+        << confirm->informativeText().toStdString();
     press(confirm, QStringLiteral("撤销"));
     waitUntil(
         [&] {
             for (QMessageBox *shown : sheet->findChildren<QMessageBox *>())
-                if (shown->isVisible() && shown->text() == QStringLiteral("已将 2 条 flomo 导入笔记移入回收站"))
+                if (shown->isVisible() && shown->informativeText() == QStringLiteral("已将 2 条 flomo 导入笔记移入回收站"))
                     return true;
             return false;
         },
@@ -138,7 +140,7 @@ TEST_F(ImportTabEndToEndTest, UndoOnAFrozenRootNamesTheMemosThatStayed)
         [&] {
             for (QMessageBox *shown : sheet->findChildren<QMessageBox *>())
                 if (shown->isVisible()
-                    && shown->text() == QStringLiteral("已将 0 条 flomo 导入笔记移入回收站，2 条未能移入回收站"))
+                    && shown->informativeText() == QStringLiteral("已将 0 条 flomo 导入笔记移入回收站，2 条未能移入回收站"))
                     return true;
             return false;
         },

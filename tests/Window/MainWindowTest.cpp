@@ -208,8 +208,8 @@ TEST_F(MainWindowTest, ClosingTheErrorAlertClearsTheError)
     Q_EMIT viewModel.lastErrorChanged();
     auto *alert = window->findChild<QMessageBox *>();
     ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->windowTitle(), QStringLiteral("出错了"));
-    EXPECT_EQ(alert->text(), QStringLiteral("保存失败：磁盘已满"));
+    EXPECT_EQ(alert->text(), QStringLiteral("出错了"));
+    EXPECT_EQ(alert->informativeText(), QStringLiteral("保存失败：磁盘已满"));
     ASSERT_EQ(alert->buttons().size(), 1);
     EXPECT_EQ(alert->buttons().first()->text(), QStringLiteral("知道了"));
     alert->buttons().first()->click();

@@ -57,7 +57,7 @@ TEST_F(SpeechTranscriberSeamTest, TheUsersAnswerDecidesTheUpload)
         int requests;
     };
     const QList<Case> cases = {
-        {QStringLiteral("不允许"), QStringLiteral("未授权语音识别，请在系统设置中允许"), 0},
+        {QStringLiteral("不允许"), QStringLiteral("未授权语音识别，请在「设置 → AI 服务」中允许"), 0},
         {QStringLiteral("允许"), QStringLiteral("你好"), 1},
     };
     for (const Case &c : cases) {
@@ -68,11 +68,11 @@ TEST_F(SpeechTranscriberSeamTest, TheUsersAnswerDecidesTheUpload)
 
         QMessageBox *question = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] { return (question = openQuestion()) != nullptr; }, 10000));
-        EXPECT_EQ(question->text(), TranscriptionConsent::question(QStringLiteral("127.0.0.1")));
-        QPushButton *button = nullptr;
+        EXPECT_EQ(question->informativeText(), TranscriptionConsent::question(QStringLiteral("127.0.0.1")));
+        QAbstractButton *button = nullptr;
         for (QAbstractButton *candidate : question->buttons()) {
             if (candidate->text() == c.button)
-                button = qobject_cast<QPushButton *>(candidate);
+                button = candidate;
         }
         ASSERT_TRUE(button);
         button->click();
@@ -93,26 +93,37 @@ TEST_F(SpeechTranscriberSeamTest, TheUsersAnswerDecidesTheUpload)
     }
 }
 
-// Closing the question is no answer: nothing is sent, and the next transcription asks again.
-TEST_F(SpeechTranscriberSeamTest, AQuestionClosedWithoutAnAnswerAsksAgain)
+// Escape and closing the question mean "not now": nothing is sent, and the next
+// transcription asks again, until a button answers.
+TEST_F(SpeechTranscriberSeamTest, AQuestionDismissedWithoutAnAnswerAsksAgain)
 {
     const QString audio = root.filePath("voice.wav");
     ASSERT_TRUE(SpokenAudio::runTool("sox", {"-n", "-r", "16000", "-c", "1", audio, "synth", "1", "sine", "300"}));
-    for (const bool answer : {false, true}) {
+    const struct {
+        const char *name;
+        std::function<void(QMessageBox *)> dismiss;
+        qsizetype requests;
+    } steps[] = {
+        {"closed", [](QMessageBox *question) { question->close(); }, 0},
+        {"Escape", [](QMessageBox *question) { QTest::keyClick(question, Qt::Key_Escape); }, 0},
+        {"allowed",
+         [](QMessageBox *question) {
+             for (QAbstractButton *button : question->buttons())
+                 if (button->text() == QStringLiteral("允许"))
+                     button->click();
+         },
+         1},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
         const std::shared_ptr<SpeechTranscriber> transcriber = SpeechSeams::registered().transcriber();
         ASSERT_TRUE(transcriber);
         auto future = transcriber->transcribeWithTimeline(audio);
         QMessageBox *question = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (question = openQuestion()) != nullptr; }, 10000)) << answer;
-        if (answer) {
-            for (QAbstractButton *button : question->buttons())
-                if (button->text() == QStringLiteral("允许"))
-                    button->click();
-        } else {
-            question->close();
-        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (question = openQuestion()) != nullptr; }, 10000));
+        step.dismiss(question);
         ASSERT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 10000));
-        EXPECT_EQ(server.requests().size(), answer ? 1 : 0);
+        EXPECT_EQ(server.requests().size(), step.requests);
     }
 }
 

@@ -83,13 +83,13 @@ TEST_F(TagDeletionEndToEndTest, DeletingATagWithItsMemosMovesThemToTheTrash)
     remove->trigger();
     menu->close();
 
-    QPushButton *withMemos = nullptr;
+    QAbstractButton *withMemos = nullptr;
     waitUntil(
         [&] {
             for (QMessageBox *box : scene.window().findChildren<QMessageBox *>()) {
                 for (QAbstractButton *button : box->buttons()) {
                     if (button->text() == QStringLiteral("删除标签和 3 条笔记") && box->isVisible())
-                        withMemos = qobject_cast<QPushButton *>(button);
+                        withMemos = button;
                 }
             }
             return withMemos != nullptr;

@@ -240,8 +240,8 @@ TEST_F(WindowSceneTest, WindowAndDayViewModelWorkTogetherOnARealDataRoot)
     model.setLastError(QStringLiteral("保存失败：磁盘已满"));
     auto *alert = scene.window().findChild<QMessageBox *>();
     ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->windowTitle(), QStringLiteral("出错了"));
-    EXPECT_EQ(alert->text(), QStringLiteral("保存失败：磁盘已满"));
+    EXPECT_EQ(alert->text(), QStringLiteral("出错了"));
+    EXPECT_EQ(alert->informativeText(), QStringLiteral("保存失败：磁盘已满"));
     alert->buttons().first()->click();
     EXPECT_EQ(model.lastError(), std::nullopt);
 }

@@ -6,13 +6,13 @@
 #include "Browser/MonthOverview/MonthThreadList.h"
 #include "Browser/MonthOverview/OverviewWidgetKit.h"
 #include "DesignSystem/DS.h"
+#include "DesignSystem/DSAlert.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSPlainButtonStyle.h"
 #include "DesignSystem/DSSpinner.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QShowEvent>
 
 namespace {
@@ -342,11 +342,9 @@ void MonthOverviewView::showExportError()
     const auto failure = m_model.exportError();
     if (!failure || m_exportAlert)
         return;
-    m_exportAlert =
-        new QMessageBox(QMessageBox::Warning, QStringLiteral("导出失败"), *failure, QMessageBox::NoButton, this);
+    m_exportAlert = new DSAlert(QStringLiteral("导出失败"), *failure, this);
     m_exportAlert->setObjectName(QStringLiteral("exportFailure"));
-    m_exportAlert->setTextFormat(Qt::PlainText);
-    m_exportAlert->addButton(QStringLiteral("好"), QMessageBox::AcceptRole);
+    m_exportAlert->addChoice(QStringLiteral("好"), QMessageBox::AcceptRole);
     m_exportAlert->setAttribute(Qt::WA_DeleteOnClose);
     // However the alert is closed, the failure is done with.
     connect(m_exportAlert, &QDialog::finished, &m_model, &MonthOverviewModel::clearExportError);

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class QMessageBox;
+class DSAlert;
 
 // The month at a glance in the window's detail column: month navigator with export, the
 // totals card, the density chart, the tag threads (unfolding to their memos), the memos
@@ -52,5 +52,5 @@ private:
     MonthOverviewModel m_model;
     MonthOverviewRows m_rows;
     VirtualRowArea *m_area;
-    QPointer<QMessageBox> m_exportAlert;
+    QPointer<DSAlert> m_exportAlert;
 };

@@ -3,10 +3,10 @@
 #include "Browser/Sidebar/TagChoiceSheet.h"
 #include "Browser/Sidebar/TagManagementController.h"
 #include "Browser/Sidebar/TagPathSheet.h"
+#include "DesignSystem/DSAlert.h"
 #include "DesignSystem/DSFonts.h"
 
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 
 namespace {
@@ -107,14 +107,12 @@ void TagManagementPresenter::syncDeleteConfirmation()
         return;
     }
     discard(m_deleteConfirmation);
-    auto *box = new QMessageBox(QMessageBox::Warning, asked->title(), asked->message(), QMessageBox::NoButton,
-                                m_host.window());
-    box->setTextFormat(Qt::PlainText);
+    auto *box = new DSAlert(asked->title(), asked->message(), m_host.window());
     box->setWindowModality(Qt::WindowModal);
-    QPushButton *tagOnly = box->addButton(asked->deleteTagOnlyText(), QMessageBox::DestructiveRole);
-    QPushButton *withMemos = box->addButton(asked->deleteWithMemosText(), QMessageBox::DestructiveRole);
-    QPushButton *cancel = box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    box->setDefaultButton(cancel);
+    QAbstractButton *tagOnly = box->addChoice(asked->deleteTagOnlyText(), QMessageBox::DestructiveRole);
+    QAbstractButton *withMemos = box->addChoice(asked->deleteWithMemosText(), QMessageBox::DestructiveRole);
+    QAbstractButton *cancel = box->addChoice(QStringLiteral("取消"), QMessageBox::RejectRole);
+    box->setDefaultChoice(cancel);
     box->setEscapeButton(cancel);
     m_deleteConfirmation = box;
     const QString tag = asked->tag;

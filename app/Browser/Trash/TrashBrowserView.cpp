@@ -2,6 +2,7 @@
 
 #include "Browser/Trash/TrashDateRangeSheet.h"
 #include "Browser/Trash/TrashListView.h"
+#include "DesignSystem/DSAlert.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
@@ -269,13 +270,12 @@ void TrashBrowserView::refreshSearch()
 QMessageBox *TrashBrowserView::confirm(const QString &title, const QString &message, const QString &confirmText,
                                        std::function<void()> onConfirm, std::function<void()> onCancel)
 {
-    auto *box = new QMessageBox(QMessageBox::Warning, title, message, QMessageBox::NoButton, this);
-    box->setTextFormat(Qt::PlainText);
+    auto *box = new DSAlert(title, message, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
-    QPushButton *destructive = box->addButton(confirmText, QMessageBox::DestructiveRole);
-    QPushButton *cancel = box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    box->setDefaultButton(cancel);
+    QAbstractButton *destructive = box->addChoice(confirmText, QMessageBox::DestructiveRole);
+    QAbstractButton *cancel = box->addChoice(QStringLiteral("取消"), QMessageBox::RejectRole);
+    box->setDefaultChoice(cancel);
     box->setEscapeButton(cancel);
     connect(box, &QMessageBox::finished, this, [box, destructive, onConfirm, onCancel] {
         if (box->clickedButton() == destructive)

@@ -1,5 +1,6 @@
 #include "Browser/VersionHistory/VersionHistorySheet.h"
 
+#include "DesignSystem/DSAlert.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
@@ -12,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
@@ -382,11 +382,10 @@ QStringList VersionHistorySheet::previewChips() const
 
 QMessageBox *VersionHistorySheet::showAlert(const QString &title, const QString &message)
 {
-    auto *box = new QMessageBox(QMessageBox::Warning, title, message, QMessageBox::NoButton, this);
-    box->setTextFormat(Qt::PlainText);
+    auto *box = new DSAlert(title, message, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
-    box->addButton(QStringLiteral("知道了"), QMessageBox::RejectRole);
+    box->addChoice(QStringLiteral("知道了"), QMessageBox::AcceptRole);
     m_alert = box;
     box->open();
     return box;
@@ -394,15 +393,12 @@ QMessageBox *VersionHistorySheet::showAlert(const QString &title, const QString 
 
 void VersionHistorySheet::askRestore()
 {
-    auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("恢复此版本？"),
-                                QStringLiteral("当前内容将被替换为所选版本。恢复前的版本会自动保存。"),
-                                QMessageBox::NoButton, this);
-    box->setTextFormat(Qt::PlainText);
+    auto *box = new DSAlert(QStringLiteral("恢复此版本？"),
+                            QStringLiteral("当前内容将被替换为所选版本。恢复前的版本会自动保存。"), this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
-    QPushButton *restore = box->addButton(QStringLiteral("恢复"), QMessageBox::AcceptRole);
-    QPushButton *cancel = box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    box->setEscapeButton(cancel);
+    QAbstractButton *restore = box->addChoice(QStringLiteral("恢复"), QMessageBox::AcceptRole);
+    box->setEscapeButton(box->addChoice(QStringLiteral("取消"), QMessageBox::RejectRole));
     connect(box, &QMessageBox::finished, this, [this, box, restore] {
         if (box->clickedButton() == restore)
             m_model.restore();
@@ -413,14 +409,12 @@ void VersionHistorySheet::askRestore()
 
 void VersionHistorySheet::askClear()
 {
-    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("清空所有版本历史？"), m_model.clearQuestion(),
-                                QMessageBox::NoButton, this);
-    box->setTextFormat(Qt::PlainText);
+    auto *box = new DSAlert(QStringLiteral("清空所有版本历史？"), m_model.clearQuestion(), this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
-    QPushButton *clear = box->addButton(QStringLiteral("清空"), QMessageBox::DestructiveRole);
-    QPushButton *cancel = box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    box->setDefaultButton(cancel);
+    QAbstractButton *clear = box->addChoice(QStringLiteral("清空"), QMessageBox::DestructiveRole);
+    QAbstractButton *cancel = box->addChoice(QStringLiteral("取消"), QMessageBox::RejectRole);
+    box->setDefaultChoice(cancel);
     box->setEscapeButton(cancel);
     connect(box, &QMessageBox::finished, this, [this, box, clear] {
         if (box->clickedButton() == clear)

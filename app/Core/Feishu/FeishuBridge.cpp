@@ -254,7 +254,7 @@ void FeishuBridge::scheduleReconnect()
     if (m_cancelReconnect)
         std::exchange(m_cancelReconnect, nullptr)();
     if (m_reconnectAttempt >= maxReconnectAttempts) {
-        qCWarning(Logger::feishu) << "连续" << maxReconnectAttempts << "次重连失败，停止重连";
+        qCCritical(Logger::feishu) << "连续" << maxReconnectAttempts << "次重连失败，停止重连";
         updateStatus(FeishuConnectionStatus::error(QStringLiteral("连接失败，已停止重试。请重启 Zavelo。")));
         return;
     }
@@ -296,7 +296,7 @@ void FeishuBridge::handleIncomingData(const QByteArray &data)
 {
     const std::optional<FeishuFrame> frame = FeishuFrame::decode(data);
     if (!frame) {
-        qCWarning(Logger::feishu) << "Frame 解码失败，丢弃";
+        qCCritical(Logger::feishu) << "Frame 解码失败，丢弃";
         return;
     }
     if (frame->method == 0 || frame->headerValue(QStringLiteral("type")) != QStringLiteral("event"))

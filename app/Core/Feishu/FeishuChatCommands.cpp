@@ -21,8 +21,11 @@ FeishuChatCommands::FeishuChatCommands(Services services) : m_services(std::move
 
 QString FeishuChatCommands::refusal(const QString &openId)
 {
-    return QStringLiteral("未设置允许的发送者，为保护隐私不回复笔记内容。你的 open_id 是 ") + openId
-        + QStringLiteral("，填入设置里的允许发送者后即可查询。");
+    const QString withheld = QStringLiteral("未设置允许的发送者，为保护隐私不回复笔记内容。");
+    // A sender the event names no open_id for gets no empty clause.
+    if (openId.isEmpty())
+        return withheld + QStringLiteral("在设置里填入允许的发送者后即可查询。");
+    return withheld + QStringLiteral("你的 open_id 是 ") + openId + QStringLiteral("，填入设置里的允许发送者后即可查询。");
 }
 
 bool FeishuChatCommands::handle(const QString &text, const QString &messageId, const Reader &reader)

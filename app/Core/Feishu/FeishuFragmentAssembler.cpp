@@ -17,7 +17,7 @@ std::optional<QByteArray> FeishuFragmentAssembler::add(const QString &messageId,
     auto found = std::find_if(m_sets.begin(), m_sets.end(), [&](const Set &set) { return set.messageId == messageId; });
     if (found == m_sets.end()) {
         if (sum > maxSlots || seq < 0 || seq >= sum) {
-            qCWarning(Logger::feishu) << "分片超出范围，丢弃 sum=" << sum << "seq=" << seq;
+            qCCritical(Logger::feishu) << "分片超出范围，丢弃 sum=" << sum << "seq=" << seq;
             return std::nullopt;
         }
         Set set{messageId, QList<std::optional<QByteArray>>(sum), {}};
@@ -26,13 +26,13 @@ std::optional<QByteArray> FeishuFragmentAssembler::add(const QString &messageId,
                                             [&](const Set &candidate) { return candidate.messageId == messageId; });
             if (index == m_sets.cend())
                 return;
-            qCWarning(Logger::feishu) << "分片超时未齐，丢弃";
+            qCCritical(Logger::feishu) << "分片超时未齐，丢弃";
             m_sets.removeAt(index - m_sets.cbegin());
         });
         m_sets.append(std::move(set));
         found = m_sets.end() - 1;
     } else if (seq < 0 || seq >= found->slots.size()) {
-        qCWarning(Logger::feishu) << "分片超出范围，丢弃 sum=" << sum << "seq=" << seq;
+        qCCritical(Logger::feishu) << "分片超出范围，丢弃 sum=" << sum << "seq=" << seq;
         return std::nullopt;
     }
     found->slots[seq] = payload;
@@ -45,7 +45,8 @@ std::optional<QByteArray> FeishuFragmentAssembler::add(const QString &messageId,
     QByteArray joined;
     for (const auto &slot : std::as_const(found->slots))
         joined += *slot;
-    qCInfo(Logger::feishu) << "分片合包完成 sum=" << found->slots.size();
+    qCInfo(Logger::feishu).noquote() << Logger::withPrivate(u"分片合包完成 msg_id=%1", messageId)
+                                     << QStringLiteral("sum=%1").arg(found->slots.size());
     dropAt(found - m_sets.begin());
     return joined;
 }
@@ -69,7 +70,7 @@ void FeishuFragmentAssembler::dropAt(qsizetype index)
 void FeishuFragmentAssembler::trimToLimits()
 {
     while (!m_sets.isEmpty() && (m_sets.size() > maxSets || heldBytes() > maxBytes)) {
-        qCWarning(Logger::feishu) << "分片缓存超限，丢弃最早的一组";
+        qCCritical(Logger::feishu) << "分片缓存超限，丢弃最早的一组";
         dropAt(0);
     }
 }

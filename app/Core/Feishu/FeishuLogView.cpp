@@ -1,6 +1,7 @@
 #include "Core/Feishu/FeishuLogView.h"
 
 #include "Core/Feishu/FeishuLogRow.h"
+#include "DesignSystem/DSAlert.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
@@ -8,9 +9,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QStackedWidget>
@@ -103,14 +102,12 @@ void FeishuLogView::refresh()
 
 void FeishuLogView::askClear()
 {
-    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("清空"), QStringLiteral("清空全部日志？"),
-                                QMessageBox::NoButton, this);
-    box->setTextFormat(Qt::PlainText);
+    auto *box = new DSAlert(QStringLiteral("清空全部日志？"), QString(), this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
-    QPushButton *destructive = box->addButton(QStringLiteral("清空"), QMessageBox::DestructiveRole);
-    QPushButton *cancel = box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    box->setDefaultButton(cancel);
+    QAbstractButton *destructive = box->addChoice(QStringLiteral("清空"), QMessageBox::DestructiveRole);
+    QAbstractButton *cancel = box->addChoice(QStringLiteral("取消"), QMessageBox::RejectRole);
+    box->setDefaultChoice(cancel);
     box->setEscapeButton(cancel);
     connect(box, &QMessageBox::finished, this, [this, box, destructive] {
         if (box->clickedButton() == destructive)

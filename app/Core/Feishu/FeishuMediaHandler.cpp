@@ -47,7 +47,7 @@ QFuture<bool> FeishuMediaHandler::storeImage(const QByteArray &bytes, const QStr
 {
     const std::optional<QString> name = m_services.writer->saveAttachment(bytes, QStringLiteral("jpg"), day);
     if (!name) {
-        qCWarning(Logger::feishu) << "图片落地失败";
+        qCCritical(Logger::feishu) << "图片落地失败";
         return QtFuture::makeReadyFuture(false);
     }
     return QtFuture::makeReadyFuture(writeMemo(imageBody, *name, messageId, day, true));
@@ -59,12 +59,12 @@ QFuture<bool> FeishuMediaHandler::storeVoice(const QByteArray &bytes, const QStr
     return Background::run([convert, bytes] { return convert ? convert(bytes) : std::nullopt; })
         .then(this, [this, messageId, day](const std::optional<QByteArray> &m4a) {
             if (!m4a) {
-                qCWarning(Logger::feishu) << "语音转码失败，不记录";
+                qCCritical(Logger::feishu) << "语音转码失败，不记录";
                 return QtFuture::makeReadyFuture(false);
             }
             const std::optional<QString> name = m_services.writer->saveAttachment(*m4a, QStringLiteral("m4a"), day);
             if (!name) {
-                qCWarning(Logger::feishu) << "语音落地失败";
+                qCCritical(Logger::feishu) << "语音落地失败";
                 return QtFuture::makeReadyFuture(false);
             }
             std::shared_ptr<VoiceTranscriber> transcriber(

@@ -13,7 +13,7 @@ QFuture<void> FeishuResponderSettle(QFuture<void> sent, QObject *context, QStrin
         try {
             done.waitForFinished();
         } catch (...) {
-            qCWarning(Logger::feishu).noquote() << prefix + ZaveloError::describe(std::current_exception());
+            qCCritical(Logger::feishu).noquote() << prefix + ZaveloError::describe(std::current_exception());
         }
     });
 }

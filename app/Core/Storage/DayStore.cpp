@@ -846,11 +846,13 @@ void DayStore::finishMove(const QString &journal, Recovery &recovery) const
 {
     try {
         const QStringList fields = m_files.readUtf8(journal, ReadLimits::record).split(QLatin1Char(','));
-        const std::optional<QDate> from = fields.size() == 4 ? DateKit::parseDay(fields.at(0)) : std::nullopt;
-        const std::optional<qint64> seq = fields.size() == 4 ? TextKit::decimalInteger(fields.at(1)) : std::nullopt;
-        const std::optional<QDate> to = fields.size() == 4 ? DateKit::parseDay(fields.at(2)) : std::nullopt;
-        if (from && seq && to && *seq > 0 && *seq <= std::numeric_limits<int>::max()) {
-            if (finishMove(*from, int(*seq), *to, fields.at(3)))
+        if (fields.size() == 4) {
+            const std::optional<QDate> from = DateKit::parseDay(fields.at(0));
+            // No number reads as 0, which no memo has.
+            const qint64 seq = TextKit::decimalInteger(fields.at(1)).value_or(0);
+            const std::optional<QDate> to = DateKit::parseDay(fields.at(2));
+            if (from && to && seq > 0 && seq <= std::numeric_limits<int>::max()
+                && finishMove(*from, int(seq), *to, fields.at(3)))
                 ++recovery.moves;
         }
     } catch (const std::exception &error) {

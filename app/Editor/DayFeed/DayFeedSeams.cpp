@@ -1,19 +1,19 @@
 #include "Editor/DayFeed/DayFeedSeams.h"
 
-#include <QMessageBox>
-#include <QPushButton>
+#include "DesignSystem/DSAlert.h"
 
 namespace DayFeedSeams {
 
 Confirm messageBoxConfirm()
 {
     return [](QWidget *parent, const QString &question, std::function<void()> onConfirm) {
-        auto *box = new QMessageBox(QMessageBox::Warning, QString(), question, QMessageBox::NoButton, parent);
-        box->setTextFormat(Qt::PlainText);
+        auto *box = new DSAlert(question, QString(), parent);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowModality(Qt::WindowModal);
-        QPushButton *remove = box->addButton(QStringLiteral("删除"), QMessageBox::DestructiveRole);
-        box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+        QAbstractButton *remove = box->addChoice(QStringLiteral("删除"), QMessageBox::DestructiveRole);
+        QAbstractButton *cancel = box->addChoice(QStringLiteral("取消"), QMessageBox::RejectRole);
+        box->setDefaultChoice(cancel);
+        box->setEscapeButton(cancel);
         QObject::connect(box, &QMessageBox::buttonClicked, box, [box, remove, onConfirm](QAbstractButton *button) {
             if (button == remove && onConfirm)
                 onConfirm();

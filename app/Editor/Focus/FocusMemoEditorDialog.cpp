@@ -1,5 +1,6 @@
 #include "Editor/Focus/FocusMemoEditorDialog.h"
 
+#include "DesignSystem/DSAlert.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
 #include "Editor/Card/MemoCardSheet.h"
@@ -14,8 +15,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QSplitter>
@@ -91,7 +90,8 @@ FocusMemoEditorDialog::FocusMemoEditorDialog(const FocusEditorRequest &request, 
         m_toolbar->setEnabled(!saving);
         m_content->setEnabled(!saving);
     });
-    connect(m_model, &FocusMemoEditorModel::discardConfirmationRequested, this, &FocusMemoEditorDialog::askToDiscard);
+    connect(m_model, &FocusMemoEditorModel::discardConfirmationRequested, this, [this] { askToDiscard(false); });
+    connect(m_model, &FocusMemoEditorModel::quitConfirmationRequested, this, [this] { askToDiscard(true); });
     connect(m_model, &FocusMemoEditorModel::previewImageChanged, this, &FocusMemoEditorDialog::showImageViewer);
     connect(m_model, &FocusMemoEditorModel::finished, this, [this] {
         m_left = true;
@@ -107,6 +107,11 @@ FocusMemoEditorDialog::FocusMemoEditorDialog(const FocusEditorRequest &request, 
         save->setContext(Qt::WindowShortcut);
         connect(save, &QShortcut::activated, m_model, &FocusMemoEditorModel::save);
     }
+    // The window's quit: this window-modal editor blocks the main window's menu shortcut, and
+    // it asks about unsaved changes before the application goes.
+    auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    quit->setContext(Qt::WindowShortcut);
+    connect(quit, &QShortcut::activated, m_model, &FocusMemoEditorModel::quitApplication);
 }
 
 FocusMemoEditorDialog::~FocusMemoEditorDialog()
@@ -210,19 +215,21 @@ void FocusMemoEditorDialog::share()
     m_shareCard->showAnchored(anchor);
 }
 
-void FocusMemoEditorDialog::askToDiscard()
+void FocusMemoEditorDialog::askToDiscard(bool thenQuit)
 {
     if (m_discardQuestion)
         return;
-    m_discardQuestion = new QMessageBox(QMessageBox::Warning, windowTitle(), QStringLiteral("有未保存的修改，确定放弃？"),
-                                        QMessageBox::NoButton, this);
-    m_discardQuestion->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton *discard = m_discardQuestion->addButton(QStringLiteral("放弃修改"), QMessageBox::DestructiveRole);
-    QPushButton *keep = m_discardQuestion->addButton(QStringLiteral("继续编辑"), QMessageBox::RejectRole);
-    m_discardQuestion->setDefaultButton(keep);
-    m_discardQuestion->setEscapeButton(keep);
-    connect(discard, &QAbstractButton::clicked, m_model, &FocusMemoEditorModel::discardAndClose);
-    m_discardQuestion->open();
+    auto *question = new DSAlert(QStringLiteral("有未保存的修改，确定放弃？"), QString(), this);
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    question->setWindowModality(Qt::WindowModal);
+    QAbstractButton *discard = question->addChoice(QStringLiteral("放弃修改"), QMessageBox::DestructiveRole);
+    QAbstractButton *keep = question->addChoice(QStringLiteral("继续编辑"), QMessageBox::RejectRole);
+    question->setDefaultChoice(keep);
+    question->setEscapeButton(keep);
+    connect(discard, &QAbstractButton::clicked, m_model,
+            thenQuit ? &FocusMemoEditorModel::discardAndQuit : &FocusMemoEditorModel::discardAndClose);
+    m_discardQuestion = question;
+    question->open();
 }
 
 void FocusMemoEditorDialog::showImageViewer()

@@ -21,8 +21,8 @@ class ZoomableImageView;
 
 // The focus editor's window: a window-modal dialog with the toolbar over a splitter of the
 // editor or preview pane and the inspector, all thin over one FocusMemoEditorModel.
-// Escape asks to cancel and Ctrl+Return saves; while a save runs the content is disabled and
-// the dialog does not close. Any close other than a save or a discard (the window's close
+// Escape asks to cancel, Ctrl+Return saves and Ctrl+Q quits (asking first, as Escape does);
+// while a save runs the content is disabled and the dialog does not close. Any close other than a save or a discard (the window's close
 // button, the card closing it, quitting) writes the focus draft before it goes.
 class FocusMemoEditorDialog : public QDialog {
     Q_OBJECT
@@ -67,7 +67,8 @@ private:
     void bindPane();
     void undoOrRedo(bool undo);
     void share();
-    void askToDiscard();
+    // "有未保存的修改，确定放弃？"; "放弃修改" closes the editor, and quits when `thenQuit`.
+    void askToDiscard(bool thenQuit);
     void showImageViewer();
     void openRewrite();
     void leaveEditor();

@@ -448,6 +448,27 @@ void FocusMemoEditorModel::discardAndClose()
     close();
 }
 
+void FocusMemoEditorModel::quitApplication()
+{
+    if (!d->environment.quitApplication)
+        return;
+    // A running save is the user's own answer; the draft is written on the way out.
+    if (hasUnsavedChanges() && !d->saving) {
+        Q_EMIT quitConfirmationRequested();
+        return;
+    }
+    d->environment.quitApplication();
+}
+
+void FocusMemoEditorModel::discardAndQuit()
+{
+    // Closing may end this model (the card deletes its editor): keep what quits.
+    const std::function<void()> quit = d->environment.quitApplication;
+    discardAndClose();
+    if (quit)
+        quit();
+}
+
 void FocusMemoEditorModel::continueInInput()
 {
     addTag();

@@ -98,6 +98,11 @@ public:
     void cancelEdit();
     // "放弃修改": no draft, onCancel.
     void discardAndClose();
+    // Ctrl+Q: quits the application at once when nothing is unsaved (or a save is on its
+    // way); otherwise asks first (quitConfirmationRequested).
+    void quitApplication();
+    // "放弃修改" in the question Ctrl+Q raised: discards as above, then quits.
+    void discardAndQuit();
     // "回到输入框": hands the memo to the composer; the card closes the editor when the
     // composer takes it, otherwise the draft is written now.
     void continueInInput();
@@ -203,6 +208,8 @@ Q_SIGNALS:
     void playbackChanged();
     // "有未保存的修改，确定放弃？": the dialog asks and answers with discardAndClose().
     void discardConfirmationRequested();
+    // The same question before quitting: the dialog answers with discardAndQuit().
+    void quitConfirmationRequested();
     // onCancel has been called (after a save, a discard); the dialog may close itself.
     void finished();
 

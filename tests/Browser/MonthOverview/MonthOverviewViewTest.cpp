@@ -177,8 +177,8 @@ TEST(MonthOverviewView, AFailedExportShowsAnAlertThatGoesWithOk)
     screen.executor.runAll();
     QMessageBox *alert = nullptr;
     QTRY_VERIFY((alert = screen.view->findChild<QMessageBox *>("exportFailure")));
-    EXPECT_EQ(alert->windowTitle(), "导出失败");
-    EXPECT_TRUE(alert->text().startsWith("写入失败：")) << alert->text().toStdString();
+    EXPECT_EQ(alert->text(), "导出失败");
+    EXPECT_TRUE(alert->informativeText().startsWith("写入失败：")) << alert->informativeText().toStdString();
     ASSERT_EQ(alert->buttons().size(), 1);
     EXPECT_EQ(alert->buttons().first()->text(), "好");
     alert->buttons().first()->click();

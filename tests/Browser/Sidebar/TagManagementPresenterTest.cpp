@@ -57,8 +57,8 @@ TEST_F(TagManagementPresenterTest, TheConfirmationAppearsOnlyOnceTheCountHasArri
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isVisible());
     EXPECT_EQ(box->windowModality(), Qt::WindowModal);
-    EXPECT_EQ(box->text(), s("「项目」下有 3 条笔记。"));
-    EXPECT_EQ(box->windowTitle(), s("删除标签「项目」"));
+    EXPECT_EQ(box->text(), s("删除标签「项目」"));
+    EXPECT_EQ(box->informativeText(), s("「项目」下有 3 条笔记。"));
     EXPECT_EQ(buttonTexts(box), l({"仅删除标签", "删除标签和 3 条笔记", "取消"}));
 
     QTest::mouseClick(button(box, s("删除标签和 3 条笔记")), Qt::LeftButton);

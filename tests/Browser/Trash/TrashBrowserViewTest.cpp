@@ -22,8 +22,9 @@ TEST_F(TrashViewTest, BadgeAndEmptyQuestionCountTheWholeTrash)
 
     view->emptyButton()->click();
     ASSERT_NE(view->confirmation(), nullptr);
-    EXPECT_EQ(view->confirmation()->windowTitle(), QStringLiteral("确认清空回收站？"));
-    EXPECT_EQ(view->confirmation()->text(), QStringLiteral("将永久删除回收站中的所有 3 条笔记，此操作不可撤销。"));
+    EXPECT_EQ(view->confirmation()->text(), QStringLiteral("确认清空回收站？"));
+    EXPECT_EQ(view->confirmation()->informativeText(),
+              QStringLiteral("将永久删除回收站中的所有 3 条笔记，此操作不可撤销。"));
     answerMessageBox(view->confirmation(), QStringLiteral("取消"));
     settle();
     EXPECT_EQ(model->trashEntries().size(), 3);
@@ -67,8 +68,9 @@ TEST_F(TrashViewTest, DeletingTheSelectionAsksWithNotesAndAttachments)
     ASSERT_TRUE(view->deleteSelectedButton()->isVisible());
 
     view->deleteSelectedButton()->click();
-    EXPECT_EQ(view->confirmation()->windowTitle(), QStringLiteral("确认批量删除？"));
-    EXPECT_EQ(view->confirmation()->text(), QStringLiteral("将永久删除 2 条笔记（含 3 个附件），此操作不可撤销。"));
+    EXPECT_EQ(view->confirmation()->text(), QStringLiteral("确认批量删除？"));
+    EXPECT_EQ(view->confirmation()->informativeText(),
+              QStringLiteral("将永久删除 2 条笔记（含 3 个附件），此操作不可撤销。"));
     answerMessageBox(view->confirmation(), QStringLiteral("删除"));
     settle();
     EXPECT_EQ(bodiesOf(model->trashEntries()), QStringList({QStringLiteral("kept")}));
@@ -135,7 +137,7 @@ TEST_F(TrashViewTest, DateRangeSheetCountsAndHandsItsEntriesToTheConfirmation)
     sheet->deleteButton()->click();
     QCoreApplication::processEvents();
     EXPECT_TRUE(!sheet || !sheet->isVisible());
-    EXPECT_EQ(view->confirmation()->text(), QStringLiteral("将永久删除 2 条笔记，此操作不可撤销。"));
+    EXPECT_EQ(view->confirmation()->informativeText(), QStringLiteral("将永久删除 2 条笔记，此操作不可撤销。"));
     answerMessageBox(view->confirmation(), QStringLiteral("删除"));
     settle();
     EXPECT_EQ(bodiesOf(model->trashEntries()), QStringList({QStringLiteral("c")}));

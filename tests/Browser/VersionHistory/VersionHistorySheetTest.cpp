@@ -155,8 +155,8 @@ TEST_F(VersionHistorySheetTest, RestoreReplacesTheMemoOrShowsWhyNot)
         answer(sheet->alert(), QStringLiteral("恢复"));
         finish(*sheet);
         ASSERT_NE(sheet->alert(), nullptr);
-        EXPECT_EQ(sheet->alert()->windowTitle(), QStringLiteral("版本恢复失败"));
-        EXPECT_EQ(sheet->alert()->text(), DataWriteCoordinator::WriteError::conflict().message());
+        EXPECT_EQ(sheet->alert()->text(), QStringLiteral("版本恢复失败"));
+        EXPECT_EQ(sheet->alert()->informativeText(), DataWriteCoordinator::WriteError::conflict().message());
         EXPECT_EQ(bodyOnDisk(memo.seqNumber), QStringLiteral("edited elsewhere"));
         EXPECT_TRUE(sheet->isVisible());
         EXPECT_TRUE(restoredDays.isEmpty());
@@ -221,12 +221,13 @@ TEST_F(VersionHistorySheetTest, FailedClearIsReportedAndTheListReloaded)
     DataWriteCoordinator::shared(paths.rootPath()).freeze();
 
     sheet->clearButton()->click();
-    EXPECT_EQ(sheet->alert()->text(), QStringLiteral("将永久删除此笔记的 1 个版本快照，此操作不可撤销。"));
+    EXPECT_EQ(sheet->alert()->text(), QStringLiteral("清空所有版本历史？"));
+    EXPECT_EQ(sheet->alert()->informativeText(), QStringLiteral("将永久删除此笔记的 1 个版本快照，此操作不可撤销。"));
     answer(sheet->alert(), QStringLiteral("清空"));
     finish(*sheet);
     ASSERT_NE(sheet->alert(), nullptr);
-    EXPECT_EQ(sheet->alert()->windowTitle(), QStringLiteral("清空版本历史失败"));
-    EXPECT_EQ(sheet->alert()->text(), DataWriteCoordinator::WriteError::maintenance().message());
+    EXPECT_EQ(sheet->alert()->text(), QStringLiteral("清空版本历史失败"));
+    EXPECT_EQ(sheet->alert()->informativeText(), DataWriteCoordinator::WriteError::maintenance().message());
     EXPECT_EQ(sheet->model().versions().size(), 1);
     EXPECT_EQ(sheet->countLabel()->text(), QStringLiteral("1 个版本"));
 }

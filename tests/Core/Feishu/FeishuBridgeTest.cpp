@@ -68,6 +68,7 @@ TEST_F(FeishuBridgeTest, EndpointFailuresBackOffThenGiveUp)
     ASSERT_TRUE(waitUntil([&] { return platform.requestsTo("/callback/ws/endpoint").size() == 7; }));
     ASSERT_TRUE(waitUntil([&] { return bridge->status().text == "连接失败，已停止重试。请重启 Zavelo。"; }));
     EXPECT_EQ(timers.pendingCount(), 0);
+    EXPECT_TRUE(log.lines(QtCriticalMsg).contains("com.corvane.Zavelo.feishu: 连续 6 次重连失败，停止重连"));
 }
 
 // A server that refuses the upgrade must not reset the counter: the bridge gives up.
@@ -124,6 +125,7 @@ TEST_F(FeishuBridgeTest, UpdateConfigRestartsOnAChangeAndOnlyThen)
 
 TEST_F(FeishuBridgeTest, EventFramesInFragmentsAreJoinedOnceCardsAndControlFramesDropped)
 {
+    LogCapture log;
     connectBridge();
     const QByteArray whole = FeishuBridgeTestGroupEvent;
     const QList<QByteArray> parts{whole.left(20), whole.mid(20, 30), whole.mid(50)};
@@ -134,6 +136,8 @@ TEST_F(FeishuBridgeTest, EventFramesInFragmentsAreJoinedOnceCardsAndControlFrame
     }
     ASSERT_TRUE(waitUntil([&] { return platform.acks().size() == 1; }));
     EXPECT_EQ(platform.acks().first().seqID, 41u); // the frame that completed the set
+    EXPECT_TRUE(log.lines(QtInfoMsg).contains("com.corvane.Zavelo.feishu: 分片合包完成 msg_id=<private> sum=3"))
+        << log.lines().join('\n').toStdString();
 
     FeishuFrame card = FakeFeishuPlatform::event(7, whole);
     card.headers = {{"type", "card"}};
@@ -146,6 +150,11 @@ TEST_F(FeishuBridgeTest, EventFramesInFragmentsAreJoinedOnceCardsAndControlFrame
     platform.client()->sendTextMessage(QString::fromUtf8(FakeFeishuPlatform::event(9, "{}", {{"sum", "x"}}).encode()));
     ASSERT_TRUE(waitUntil([&] { return platform.acks().size() == 2; }));
     EXPECT_EQ(platform.acks().last().seqID, 9u);
+
+    // Bytes that are no frame are dropped, and that is an error.
+    platform.client()->sendBinaryMessage(QByteArray::fromHex("57"));
+    ASSERT_TRUE(waitUntil([&] { return log.contains("Frame 解码失败"); }));
+    EXPECT_TRUE(log.lines(QtCriticalMsg).contains("com.corvane.Zavelo.feishu: Frame 解码失败，丢弃"));
 }
 
 TEST_F(FeishuBridgeTest, TokenIsRefetchedWithinFiveMinutesOfExpiryAndForgottenWithTheCredentials)

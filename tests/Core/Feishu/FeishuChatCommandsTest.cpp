@@ -42,6 +42,14 @@ protected:
     }
 };
 
+TEST(FeishuChatCommandsRefusalTest, NamesTheSendersOpenIdOnlyWhenThereIsOne)
+{
+    EXPECT_EQ(FeishuChatCommands::refusal("ou_me"),
+              "未设置允许的发送者，为保护隐私不回复笔记内容。你的 open_id 是 ou_me，填入设置里的允许发送者后即可查询。");
+    EXPECT_EQ(FeishuChatCommands::refusal(QString()),
+              "未设置允许的发送者，为保护隐私不回复笔记内容。在设置里填入允许的发送者后即可查询。");
+}
+
 TEST_F(FeishuChatCommandsTest, RandomMemoryLooksOnlyThirtyDaysBack)
 {
     const QDate today = now.date();

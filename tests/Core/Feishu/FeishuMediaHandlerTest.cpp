@@ -124,6 +124,42 @@ TEST_F(FeishuMediaHandlerTest, VoiceBodiesFollowTheTranscript)
     }
 }
 
+// Media that cannot be converted or stored is dropped, and each such loss is an error.
+TEST_F(FeishuMediaHandlerTest, MediaLostOnTheWayIsLoggedAsAnError)
+{
+    struct Case {
+        const char *name;
+        FeishuMessageIntake::MediaKind kind;
+        bool converts;
+        QString logged;
+    };
+    const QList<Case> cases{
+        {"image not stored", FeishuMessageIntake::MediaKind::image, true, QStringLiteral("图片落地失败")},
+        {"voice not converted", FeishuMessageIntake::MediaKind::audio, false, QStringLiteral("语音转码失败，不记录")},
+        {"voice not stored", FeishuMessageIntake::MediaKind::audio, true, QStringLiteral("语音落地失败")},
+    };
+    platform.answer("/open-apis/im/v1/messages/om_m/resources/", 200, png());
+    makeBridge();
+    // A file where the day's folder belongs: nothing can be stored on that day.
+    const QDate day(2024, 5, 9);
+    root.write(day.toString("yyyy-MM-dd"), QByteArray("not a folder"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        const auto convert = [c](const QByteArray &) {
+            return c.converts ? std::optional<QByteArray>(QByteArray("m4a bytes")) : std::nullopt;
+        };
+        FeishuMediaHandler handler({DiskPaths(root.path()), &bridge->api(), &bridge->writer(),
+                                    [this] { return bridge->ensureToken(); }, {}, convert, {}},
+                                   nullptr);
+        QFuture<bool> done = handler.handle(c.kind, "key_1", "om_m", day);
+        ASSERT_TRUE(waitUntil([&] { return done.isFinished(); }));
+        EXPECT_FALSE(done.result());
+        EXPECT_TRUE(log.lines(QtCriticalMsg).contains("com.corvane.Zavelo.feishu: " + c.logged))
+            << log.lines().join('\n').toStdString();
+    }
+}
+
 TEST_F(FeishuMediaHandlerTest, AnOggOpusMessageBecomesAnM4aMemo)
 {
     TempRoot scratch;

@@ -125,6 +125,7 @@ TEST_F(FeishuMessageIntakeTest, AFailedReplyStaysInTheLogAndIsLogged)
     connectBridge();
     deliver({FeishuIntakeMessage::text("/状态")}, 1, 0);
     ASSERT_TRUE(waitUntil([&] { return log.contains("回复失败："); }));
+    EXPECT_FALSE(log.lines(QtCriticalMsg).filter("回复失败：").isEmpty());
     EXPECT_EQ(logTexts(), QStringList{"Zavelo 已连接 ✓"});
     EXPECT_TRUE(platform.requestsTo("/reply").isEmpty());
 }

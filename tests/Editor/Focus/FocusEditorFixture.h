@@ -23,6 +23,7 @@ protected:
     // Every save the editor asked for: the memo, then the baseline.
     QList<std::pair<Memo, Memo>> saves;
     int closes = 0;
+    int quits = 0;
     std::optional<bool> composerTakes; // nothing: no composer to continue in
     QList<Memo> handedToComposer;
     std::unique_ptr<FocusMemoEditorModel> editor;
@@ -54,12 +55,14 @@ protected:
         return request;
     }
 
-    // The fixture's timers, draft store, fake audio and (unless switched off) fake recorder.
+    // The fixture's timers, draft store, fake audio, counted quits and (unless switched off) fake
+    // recorder.
     FocusEditorEnvironment environment()
     {
         FocusEditorEnvironment result(model->draftStore());
         result.scheduler = timers.scheduler();
         result.playbackEngine = &audio;
+        result.quitApplication = [this] { ++quits; };
         if (withRecorder) {
             result.recordingController = [this](QObject *parent) {
                 recorder = new FakeRecordingController(parent);

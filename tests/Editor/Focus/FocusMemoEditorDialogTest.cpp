@@ -6,6 +6,7 @@
 #include "Editor/Focus/FocusInspector.h"
 #include "Editor/Focus/FocusAttachmentGrid.h"
 #include "Editor/MarkdownViews/CheatsheetExampleButton.h"
+#include "Editor/MarkdownViews/MarkdownTextView.h"
 #include "Editor/MarkdownViews/PlainLabel.h"
 #include "Editor/Sharing/MemoShareCard.h"
 #include "Editor/TextViews/PastedImageReader.h"
@@ -26,11 +27,11 @@ QString u(const char *text)
     return QString::fromUtf8(text);
 }
 
-QPushButton *buttonOf(QMessageBox *box, const QString &text)
+QAbstractButton *buttonOf(QMessageBox *box, const QString &text)
 {
     for (QAbstractButton *button : box->buttons())
         if (button->text() == text)
-            return qobject_cast<QPushButton *>(button);
+            return button;
     return nullptr;
 }
 
@@ -64,6 +65,42 @@ TEST_F(FocusDialogTest, EscapeLeavesAtOnceWithoutEditsAndAsksFirstWithThem)
     buttonOf(dialog->discardQuestion(), u("放弃修改"))->click();
     EXPECT_EQ(closes, 1);
     EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(draftFiles().isEmpty());
+}
+
+// The editor blocks the main window's menu while it is open; Ctrl+Q still quits, after the
+// same question Escape asks when something is unsaved.
+TEST_F(FocusDialogTest, CtrlQQuitsAtOnceWithoutEditsAndAsksFirstWithThem)
+{
+    const Memo untouched = put(today, 1, u("正文"));
+    show(untouched);
+    QTest::keyClick(dialog.get(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(dialog->discardQuestion(), nullptr);
+
+    const Memo edited = put(today, 2, u("正文"));
+    show(edited);
+    quits = 0;
+    closes = 0;
+    typeInEditor(QStringLiteral("x"));
+    QTest::keyClick(dialog.get(), Qt::Key_Q, Qt::ControlModifier);
+    QMessageBox *question = dialog->discardQuestion();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->text(), u("有未保存的修改，确定放弃？"));
+    EXPECT_EQ(quits, 0);
+    buttonOf(question, u("继续编辑"))->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(quits, 0);
+    EXPECT_EQ(closes, 0);
+    EXPECT_TRUE(dialog->isVisible());
+
+    // The editor takes the keys back from the question.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    QTest::keyClick(dialog.get(), Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_NE(dialog->discardQuestion(), nullptr);
+    buttonOf(dialog->discardQuestion(), u("放弃修改"))->click();
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(closes, 1);
     EXPECT_TRUE(draftFiles().isEmpty());
 }
 
@@ -158,6 +195,23 @@ TEST_F(FocusDialogTest, PreviewDisablesTheEditingControlsButNotSharingOrLeaving)
     EXPECT_FALSE(shown().isPreviewMode());
     EXPECT_EQ(toolbar->previewButton()->text(), u("预览"));
     EXPECT_TRUE(toolbar->boldButton()->isEnabled());
+}
+
+// The preview shows the body as the card does: the tags, listed in the inspector, leave the
+// text without leaving a paragraph of their own behind.
+TEST_F(FocusDialogTest, PreviewLeavesOutInlineTagsWithoutBreakingTheParagraph)
+{
+    show(put(today, 1, u("读完了《百年孤独》第三章 #读书 #生活")));
+    ASSERT_TRUE(shown().isPreviewMode());
+    MarkdownTextView *preview = dialog->pane()->previewView();
+    EXPECT_EQ(preview->text(), u("读完了《百年孤独》第三章"));
+    EXPECT_EQ(preview->bodyLayout().boxes().size(), 1);
+
+    dialog->toolbar()->previewButton()->click();
+    typeInEditor(QStringLiteral("x"));
+    dialog->toolbar()->previewButton()->click();
+    EXPECT_EQ(preview->text(), u("x读完了《百年孤独》第三章"));
+    EXPECT_EQ(preview->bodyLayout().boxes().size(), 1);
 }
 
 TEST_F(FocusDialogTest, ShareSendsTheSelectionElseTheWholeText)

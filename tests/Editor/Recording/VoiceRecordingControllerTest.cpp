@@ -141,7 +141,7 @@ TEST_F(VoiceRecordingControllerTest, TranscriptionOutcomesReachTheOwner)
          {"ready stored_voice_1.m4a [一\n三] segments 1", "error 录音已保存，已完成 2/3 段转写"}},
         {"refused permission",
          [](FakeTranscriptions &t) { t.fail(TranscriberError::notAuthorized()); },
-         {"error 录音已保存，转文字失败：未授权语音识别，请在系统设置中允许"}},
+         {"error 录音已保存，转文字失败：未授权语音识别，请在「设置 → AI 服务」中允许"}},
         {"no engine",
          [](FakeTranscriptions &t) { t.fail(TranscriberError::recognitionFailed(TranscriberError::unavailableReason())); },
          {"error 录音已保存，转文字失败：语音识别失败: 语音识别服务不可用"}},

@@ -1,3 +1,4 @@
+#include "Editor/MarkdownViews/MarkdownTextView.h"
 #include "Editor/Sharing/ExportView.h"
 
 #include <gtest/gtest.h>
@@ -51,5 +52,22 @@ TEST(ExportViewTest, BodyFillsTheWidthLessThePaddingOfItsLayout)
         EXPECT_EQ(view.bodyFrame().left(), c.body.left());
         EXPECT_EQ(view.bodyFrame().width(), c.body.width());
         EXPECT_GT(view.bodyFrame().height(), 0);
+    }
+}
+
+// The body shows without its inline tags, as the card does: a line ending in tags stays one
+// paragraph, whose height is the one of the same line without them.
+TEST(ExportViewTest, TheBodyLeavesOutItsInlineTagsWithoutBreakingItsParagraph)
+{
+    for (const MemoImageStyle style : {MemoImageStyle::card, MemoImageStyle::poster}) {
+        MemoImageContent tagged = content(style);
+        tagged.bodyText = QStringLiteral("读完了《百年孤独》第三章 #读书 #生活");
+        MemoImageContent plain = tagged;
+        plain.bodyText = QStringLiteral("读完了《百年孤独》第三章");
+        const ExportView view(tagged, 0);
+        auto *body = view.findChild<MarkdownTextView *>();
+        ASSERT_TRUE(body);
+        EXPECT_EQ(body->text(), plain.bodyText);
+        EXPECT_EQ(view.heightForWidth(ExportView::layoutWidth), ExportView(plain, 0).heightForWidth(ExportView::layoutWidth));
     }
 }

@@ -16,6 +16,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -84,6 +85,24 @@ TEST_F(DedaoLibraryViewTest, TheFirstFrameLoadsThenAnEmptyRootShowsTheEmptyState
         view->update();
         save(view.get(), QStringLiteral("dedao-library-empty-") + theme.rawValue() + QStringLiteral(".png"));
     }
+}
+
+TEST_F(DedaoLibraryViewTest, HeaderSymbolsHaveTheirSizes)
+{
+    showView();
+    const struct {
+        const char *name;
+        int size;
+    } symbols[] = {{"dedaoTitleSymbol", 15}, {"dedaoSearchSymbol", 11}};
+    for (const auto &symbol : symbols) {
+        auto *label = view->findChild<QLabel *>(QLatin1String(symbol.name));
+        ASSERT_TRUE(label) << symbol.name;
+        EXPECT_EQ(label->size(), QSize(symbol.size, symbol.size)) << symbol.name;
+    }
+    auto *clear = view->findChild<QToolButton *>(QStringLiteral("dedaoClearSearch"));
+    ASSERT_TRUE(clear);
+    EXPECT_EQ(clear->iconSize(), QSize(11, 11));
+    EXPECT_EQ(view->reloadButton()->iconSize(), QSize(12, 12));
 }
 
 TEST_F(DedaoLibraryViewTest, ChipsWiderThanTheListAreReachedByTheBarAndShiftWheel)
@@ -182,10 +201,10 @@ TEST_F(DedaoLibraryViewTest, DeletingThroughTheConfirmationMovesTheMemoToTheTras
         save(view->deleteConfirmation(),
              QStringLiteral("dedao-library-confirm-") + theme.rawValue() + QStringLiteral(".png"));
     }
-    QPushButton *trash = nullptr;
+    QAbstractButton *trash = nullptr;
     for (QAbstractButton *button : view->deleteConfirmation()->buttons())
         if (button->text() == QStringLiteral("移入回收站"))
-            trash = qobject_cast<QPushButton *>(button);
+            trash = button;
     ASSERT_TRUE(trash);
     trash->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->model().items().size() == 1; }, 10000));

@@ -104,8 +104,10 @@ TEST_F(DedaoSyncSectionTest, ASyncShowsBackupAtOnceThenProgressThenItsOutcome)
         EXPECT_FALSE(card->isSyncing());
         EXPECT_TRUE(card->progressLabel()->isHidden());
         ASSERT_TRUE(card->resultBox());
-        EXPECT_EQ(card->resultBox()->windowTitle(), QStringLiteral("同步结果"));
-        EXPECT_EQ(card->resultBox()->text(), QStringLiteral("❌ 同步失败：接口返回 HTTP 500"));
+        // The title is the box's bold first line: many window managers show no window title.
+        EXPECT_EQ(card->resultBox()->text(), QStringLiteral("同步结果"));
+        EXPECT_EQ(card->resultBox()->informativeText(), QStringLiteral("❌ 同步失败：接口返回 HTTP 500"));
+        EXPECT_EQ(card->resultBox()->icon(), QMessageBox::NoIcon);
         save(QStringLiteral("dedao-sync-card-outcome") + suffix);
         card->resultBox()->buttons().first()->click();
         QCoreApplication::processEvents();

@@ -1,14 +1,14 @@
 #include "Core/Storage/Search/MemoEntry.h"
 
-MemoEntry::MemoEntry(QDate date, Memo memo)
-    : date(date)
-    , memo(std::move(memo))
+MemoEntry::MemoEntry(QDate day, Memo record)
+    : date(day)
+    , memo(std::move(record))
 {
 }
 
-MemoEntry::MemoEntry(QDate date, SharedMemo memo)
-    : date(date)
-    , memo(std::move(memo))
+MemoEntry::MemoEntry(QDate day, SharedMemo record)
+    : date(day)
+    , memo(std::move(record))
 {
 }
 

@@ -1,5 +1,6 @@
 #include "Import/Dedao/Views/DedaoLibraryView.h"
 
+#include "DesignSystem/DSAlert.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
@@ -18,9 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMessageBox>
 #include <QPainter>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -88,8 +87,9 @@ QWidget *DedaoLibraryView::buildHeader()
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(8);
-    row->addWidget(DS::Widgets::symbolLabel(QStringLiteral("brain.head.profile"), 17, accent(), header), 0,
-                   Qt::AlignVCenter);
+    QLabel *symbol = DS::Widgets::symbolLabel(QStringLiteral("brain.head.profile"), 15, accent(), header);
+    symbol->setObjectName(QStringLiteral("dedaoTitleSymbol"));
+    row->addWidget(symbol, 0, Qt::AlignVCenter);
     row->addWidget(DS::Widgets::plainLabel(QStringLiteral("得到大脑"), DS::Fonts::serif(16, QFont::DemiBold),
                                            primaryText(), header),
                    0, Qt::AlignVCenter);
@@ -105,7 +105,9 @@ QWidget *DedaoLibraryView::buildHeader()
     auto *searchRow = new QHBoxLayout(searchBox);
     searchRow->setContentsMargins(8, 4, 6, 4);
     searchRow->setSpacing(6);
-    searchRow->addWidget(DS::Widgets::symbolLabel(QStringLiteral("magnifyingglass"), 12, tertiaryText(), searchBox));
+    QLabel *magnifier = DS::Widgets::symbolLabel(QStringLiteral("magnifyingglass"), 11, tertiaryText(), searchBox);
+    magnifier->setObjectName(QStringLiteral("dedaoSearchSymbol"));
+    searchRow->addWidget(magnifier);
     m_search = new QLineEdit(searchBox);
     m_search->setFrame(false);
     m_search->setPlaceholderText(QStringLiteral("搜索标题或正文"));
@@ -113,12 +115,13 @@ QWidget *DedaoLibraryView::buildHeader()
     m_search->setFixedWidth(200);
     m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     searchRow->addWidget(m_search);
-    m_clearSearch = DedaoLibraryViewSymbolButton(QStringLiteral("xmark.circle.fill"), 12, tertiaryText(), searchBox);
+    m_clearSearch = DedaoLibraryViewSymbolButton(QStringLiteral("xmark.circle.fill"), 11, tertiaryText(), searchBox);
+    m_clearSearch->setObjectName(QStringLiteral("dedaoClearSearch"));
     m_clearSearch->setVisible(false);
     searchRow->addWidget(m_clearSearch);
     row->addWidget(searchBox, 0, Qt::AlignVCenter);
 
-    m_reload = DedaoLibraryViewSymbolButton(QStringLiteral("arrow.clockwise"), 14, secondaryText(), header);
+    m_reload = DedaoLibraryViewSymbolButton(QStringLiteral("arrow.clockwise"), 12, secondaryText(), header);
     m_reload->setToolTip(QStringLiteral("重新加载（同步过新笔记后点这里）"));
     row->addWidget(m_reload, 0, Qt::AlignVCenter);
 
@@ -275,6 +278,14 @@ QWidget *DedaoLibraryView::buildDetail()
     return m_detailStack;
 }
 
+void DedaoLibraryView::setBodyFontSize(double points)
+{
+    if (qFuzzyCompare(points, m_bodyFontSize))
+        return;
+    m_bodyFontSize = points;
+    refreshDetail();
+}
+
 bool DedaoLibraryView::showsEmptyState() const
 {
     return m_content->currentWidget() == m_empty;
@@ -400,17 +411,14 @@ void DedaoLibraryView::askDelete()
     const std::optional<DedaoLibraryModel::Item> item = m_model->selectedItem();
     if (!item || m_confirmation)
         return;
-    // The question is the box's visible title; the window title alone is not shown everywhere.
-    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("删除这条笔记？"),
-                                QStringLiteral("删除这条笔记？"), QMessageBox::NoButton, this);
-    box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(
-        QStringLiteral("「%1」会移入回收站，可随时恢复。").arg(DedaoLibraryModel::previewTitle(item->memo)));
+    auto *box = new DSAlert(QStringLiteral("删除这条笔记？"),
+                            QStringLiteral("「%1」会移入回收站，可随时恢复。").arg(DedaoLibraryModel::previewTitle(item->memo)),
+                            this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
-    QPushButton *destructive = box->addButton(QStringLiteral("移入回收站"), QMessageBox::DestructiveRole);
-    QPushButton *cancel = box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    box->setDefaultButton(cancel);
+    QAbstractButton *destructive = box->addChoice(QStringLiteral("移入回收站"), QMessageBox::DestructiveRole);
+    QAbstractButton *cancel = box->addChoice(QStringLiteral("取消"), QMessageBox::RejectRole);
+    box->setDefaultChoice(cancel);
     box->setEscapeButton(cancel);
     connect(box, &QMessageBox::finished, this, [this, box, destructive, target = *item] {
         if (box->clickedButton() == destructive)

@@ -3,6 +3,7 @@
 #include "Import/Dedao/DedaoLibraryModel.h"
 
 #include <QList>
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -13,7 +14,6 @@ class MarkdownTextView;
 class QLabel;
 class QLineEdit;
 class QListView;
-#include <QMessageBox>
 class SidewaysScrollArea;
 class QStackedWidget;
 class QToolButton;
@@ -32,6 +32,8 @@ public:
     DedaoLibraryView(DedaoLibraryModel *model, double bodyFontSize, QWidget *parent = nullptr);
 
     DedaoLibraryModel &model() { return *m_model; }
+    // The base size the shown body is rendered at (the feed's body size).
+    void setBodyFontSize(double points);
     QLabel *summaryLabel() const { return m_summary; }
     QLineEdit *searchField() const { return m_search; }
     QToolButton *reloadButton() const { return m_reload; }

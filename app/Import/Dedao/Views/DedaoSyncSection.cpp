@@ -1,5 +1,6 @@
 #include "Import/Dedao/Views/DedaoSyncSection.h"
 
+#include "DesignSystem/DSAlert.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSSpinner.h"
@@ -8,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -156,12 +156,10 @@ void DedaoSyncSection::startSync()
 void DedaoSyncSection::showResult(const QString &text)
 {
     m_resultText = text;
-    auto *box =
-        new QMessageBox(QMessageBox::Information, QStringLiteral("同步结果"), text, QMessageBox::NoButton, this);
-    box->setTextFormat(Qt::PlainText);
+    auto *box = new DSAlert(QStringLiteral("同步结果"), text, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
-    box->addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    box->addChoice(QStringLiteral("确定"), QMessageBox::AcceptRole);
     m_resultBox = box;
     box->open();
 }

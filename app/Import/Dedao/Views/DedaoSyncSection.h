@@ -4,6 +4,7 @@
 
 #include <QFrame>
 #include <QFuture>
+#include <QMessageBox>
 #include <QPointer>
 #include <functional>
 #include <optional>
@@ -11,7 +12,6 @@
 class DSSpinner;
 class QLabel;
 class QLineEdit;
-#include <QMessageBox>
 class QPushButton;
 
 // The settings card of the Dedao sync: the two credentials, the start button, the progress

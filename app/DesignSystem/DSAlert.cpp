@@ -1,0 +1,174 @@
+#include "DesignSystem/DSAlert.h"
+
+#include "DesignSystem/DSButton.h"
+#include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFonts.h"
+#include "DesignSystem/DSPrimaryButtonStyle.h"
+
+#include <QGridLayout>
+#include <QHideEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+namespace {
+
+constexpr int alertButtonHeight = 30;
+constexpr int alertButtonMinimumWidth = 72;
+constexpr int alertMinimumTextWidth = 280;
+
+void alertLabelLook(QLabel *label, const QFont &font, const QColor &color)
+{
+    if (!label)
+        return;
+    // Titles and messages carry outside text (memo titles, file names, replies): never HTML.
+    label->setTextFormat(Qt::PlainText);
+    // A short question still gets an alert of a readable width; longer texts widen it.
+    label->setMinimumWidth(alertMinimumTextWidth);
+    label->setFont(font);
+    QPalette colors = label->palette();
+    colors.setColor(QPalette::WindowText, color);
+    label->setPalette(colors);
+}
+
+} // namespace
+
+DSAlert::DSAlert(const QString &title, const QString &message, QWidget *parent)
+    : QMessageBox(QMessageBox::NoIcon, title, title, QMessageBox::NoButton, parent)
+{
+    setTextFormat(Qt::PlainText);
+    if (!message.isEmpty())
+        setInformativeText(message);
+}
+
+QAbstractButton *DSAlert::addChoice(const QString &text, ButtonRole role)
+{
+    if (role == RejectRole || role == NoRole) {
+        QPushButton *button = addButton(text, role);
+        button->setFont(DS::Fonts::ui(13));
+        button->setFixedHeight(alertButtonHeight);
+        button->setMinimumWidth(std::max(alertButtonMinimumWidth, button->sizeHint().width()));
+        return button;
+    }
+    auto *button = new DSButton(
+        std::make_unique<DSPrimaryButtonStyle>(role == DestructiveRole ? &DS::Colors::error : &DS::Colors::accent));
+    button->setText(text);
+    // Return and Escape answer an alert; a focus frame would have nowhere to show.
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFixedHeight(alertButtonHeight);
+    button->setMinimumWidth(alertButtonMinimumWidth);
+    addButton(button, role);
+    return button;
+}
+
+void DSAlert::setDefaultChoice(QAbstractButton *button)
+{
+    if (auto *push = qobject_cast<QPushButton *>(button)) {
+        setDefaultButton(push);
+        m_defaultChoice = nullptr;
+        return;
+    }
+    m_defaultChoice = button;
+}
+
+void DSAlert::setDismissibleWithoutAnswer(bool dismissible)
+{
+    m_dismissible = dismissible;
+}
+
+QAbstractButton *DSAlert::returnChoice() const
+{
+    if (m_defaultChoice)
+        return m_defaultChoice;
+    if (defaultButton())
+        return nullptr;
+    const QList<QAbstractButton *> all = buttons();
+    return all.size() == 1 ? all.first() : nullptr;
+}
+
+void DSAlert::applyLook()
+{
+    alertLabelLook(findChild<QLabel *>(QStringLiteral("qt_msgbox_label")), DS::Fonts::ui(titleSize, QFont::DemiBold),
+                   DS::Colors::primaryText());
+    alertLabelLook(findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")), DS::Fonts::ui(messageSize),
+                   DS::Colors::secondaryText());
+}
+
+void DSAlert::showEvent(QShowEvent *event)
+{
+    applyLook();
+    if (auto *grid = qobject_cast<QGridLayout *>(layout())) {
+        // The box keeps a 15-point column where its icon would stand: the texts begin as far
+        // from the left edge as the buttons end from the right one.
+        grid->setContentsMargins(7, 20, 22, 18);
+        grid->setHorizontalSpacing(0);
+        grid->setVerticalSpacing(10);
+    }
+    // A button that is not a push button may be the one Return presses: no push button may
+    // take Return for itself then.
+    if (returnChoice()) {
+        for (QAbstractButton *button : buttons()) {
+            if (auto *push = qobject_cast<QPushButton *>(button)) {
+                push->setAutoDefault(false);
+                push->setDefault(false);
+            }
+        }
+    }
+    QMessageBox::showEvent(event);
+}
+
+void DSAlert::hideEvent(QHideEvent *event)
+{
+    QMessageBox::hideEvent(event);
+    // The window the alert was over gets the keys back (its shortcuts work only while it is
+    // active); not every window manager gives them back by itself.
+    QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (owner && owner->isVisible() && !event->spontaneous())
+        owner->activateWindow();
+}
+
+void DSAlert::paintEvent(QPaintEvent *)
+{
+    // Painted rather than set as a palette, so a change of theme shows at once; the outline
+    // sets it off from the window below where no window manager draws a frame.
+    QPainter painter(this);
+    painter.fillRect(rect(), DS::Colors::elevatedBackground());
+    painter.setPen(DS::Colors::border());
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void DSAlert::keyPressEvent(QKeyEvent *event)
+{
+    if (m_dismissible && event->matches(QKeySequence::Cancel)) {
+        reject();
+        return;
+    }
+    const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        if (QAbstractButton *choice = returnChoice()) {
+            choice->click();
+            return;
+        }
+    }
+    QMessageBox::keyPressEvent(event);
+}
+
+void DSAlert::closeEvent(QCloseEvent *event)
+{
+    // Qt's box refuses a close it cannot count as its escape button's press.
+    if (m_dismissible) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    QMessageBox::closeEvent(event);
+}
+
+void DSAlert::changeEvent(QEvent *event)
+{
+    QMessageBox::changeEvent(event);
+    // A change of theme re-applies the application's palette.
+    if (event->type() == QEvent::PaletteChange)
+        applyLook();
+}

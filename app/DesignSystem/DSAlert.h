@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPointer>
+
+// Every alert and confirmation of the application in the design's look: no icon, the title
+// as the bold first line (window managers often show no window title), the message below it,
+// and the buttons in the design's styles: an accepting action in the primary style, a
+// destructive one filled with the error colour, cancelling as a plain push button. Colours
+// follow the theme in force, also while the alert is open.
+//
+// It is a QMessageBox underneath, so roles, the escape button, clickedButton(),
+// buttonClicked and finished work as they do for Qt's boxes.
+class DSAlert : public QMessageBox {
+    Q_OBJECT
+public:
+    // `message` may be empty: the title alone then says it all.
+    DSAlert(const QString &title, const QString &message, QWidget *parent = nullptr);
+
+    // A button answering with `role`, in the style that role is drawn in.
+    QAbstractButton *addChoice(const QString &text, ButtonRole role);
+    // What Return presses when it is not a push button (a push button is made the default
+    // with setDefaultButton()). Without either, Return presses the only button there is.
+    void setDefaultChoice(QAbstractButton *button);
+    // Escape and the window's close button close the alert without pressing any button, for
+    // a question whose "not now" is no answer; clickedButton() then stays empty.
+    void setDismissibleWithoutAnswer(bool dismissible);
+
+    static constexpr qreal titleSize = 14;
+    static constexpr qreal messageSize = 13;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void applyLook();
+    QAbstractButton *returnChoice() const;
+
+    QPointer<QAbstractButton> m_defaultChoice;
+    bool m_dismissible = false;
+};

@@ -1,6 +1,7 @@
 #include "AppConfigurationStore.h"
 
 #include "Core/Extensions/Logger.h"
+#include "Core/Extensions/ZaveloError.h"
 #include "Core/Storage/KeychainStore.h"
 #include "Core/Yaml/YamlNode.h"
 #include "SecretQueue.h"

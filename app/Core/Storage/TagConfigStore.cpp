@@ -1,6 +1,7 @@
 #include "Core/Storage/TagConfigStore.h"
 
 #include "Core/Extensions/TextKit.h"
+#include "Core/Extensions/ZaveloError.h"
 
 namespace {
 

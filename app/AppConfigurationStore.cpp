@@ -1,82 +1,45 @@
 #include "AppConfigurationStore.h"
 
 #include "Core/Extensions/Logger.h"
-#include "Core/Storage/ConfigStore.h"
+#include "Core/Extensions/ZaveloError.h"
 #include "Core/Storage/KeychainStore.h"
+#include "Core/Yaml/YamlNode.h"
+#include "SecretQueue.h"
 #include "SecretStore.h"
 
 namespace {
 using Account = KeychainStore::Account;
+template <typename Record>
+using Fields = QList<AppConfigurationStore::SecretField<Record>>;
 
-const QList<AppConfigurationStore::SecretField<AIConfig>> &aiSecrets()
-{
-    static const QList<AppConfigurationStore::SecretField<AIConfig>> fields{{Account::aiAPIKey, &AIConfig::apiKey}};
-    return fields;
-}
+const QString apiKeyKey = QStringLiteral("apiKey");
 
 // The key first, then the app id, in reading and in writing.
-const QList<AppConfigurationStore::SecretField<TTSConfig>> &ttsSecrets()
+const Fields<TTSConfig> ttsSecrets{{Account::ttsAPIKey, apiKeyKey, &TTSConfig::apiKey},
+                                   {Account::ttsAppID, QStringLiteral("appid"), &TTSConfig::appid}};
+
+// The records write their secret fields blank; a file that must keep a secret until the store
+// has confirmed it gets it back into its key, every other key as the record writes it.
+struct KeptSecretsDocument {
+    YamlNode document;
+    YamlNode toYaml() const { return document; }
+};
+
+YamlNode withKeptSecrets(const YamlNode &mapping, const QHash<QString, QString> &keptByKey)
 {
-    static const QList<AppConfigurationStore::SecretField<TTSConfig>> fields{{Account::ttsAPIKey, &TTSConfig::apiKey},
-                                                                             {Account::ttsAppID, &TTSConfig::appid}};
-    return fields;
+    YamlNode kept = YamlNode::mapping();
+    for (const auto &[key, value] : mapping.entries()) {
+        const bool isKept = key.isScalar() && keptByKey.contains(key.scalarValue());
+        kept.insert(key, isKept ? YamlNode::text(keptByKey.value(key.scalarValue())) : value);
+    }
+    return kept;
 }
 
-const QList<AppConfigurationStore::SecretField<FeishuConfig>> &feishuSecrets()
-{
-    static const QList<AppConfigurationStore::SecretField<FeishuConfig>> fields{
-        {Account::feishuAppSecret, &FeishuConfig::appSecret}};
-    return fields;
-}
-
-const QList<AppConfigurationStore::SecretField<DedaoConfig>> &dedaoSecrets()
-{
-    static const QList<AppConfigurationStore::SecretField<DedaoConfig>> fields{{Account::dedaoAPIKey, &DedaoConfig::apiKey}};
-    return fields;
-}
-} // namespace
-
-AppConfigurationStore::AppConfigurationStore(const ConfigStore &files, SecretStore &secrets)
-    : m_files(files), m_secrets(secrets)
-{
-}
-
-AppConfiguration AppConfigurationStore::loadAtStart() const
-{
-    AppConfiguration configuration;
-    configuration.aiConfig = loadOrDefault(aiFile, AIConfig::defaultConfig());
-    configuration.ttsConfig = loadOrDefault(ttsFile, TTSConfig::defaultConfig());
-    configuration.displayConfig = loadOrDefault(displayFile, DisplayConfig::defaultConfig());
-    settleSecrets(configuration.aiConfig, aiFile, aiSecrets());
-    settleSecrets(configuration.ttsConfig, ttsFile, ttsSecrets());
-
-    // A secret still in these two files moves into the store too, but one already stored wins.
-    configuration.feishuConfig = loadOrDefault(feishuFile, FeishuConfig::defaultConfig());
-    settleStoredFirst(configuration.feishuConfig, feishuFile, feishuSecrets());
-    configuration.dedaoConfig = loadOrDefault(dedaoFile, DedaoConfig::defaultConfig());
-    settleStoredFirst(configuration.dedaoConfig, dedaoFile, dedaoSecrets());
-    return configuration;
-}
-
-void AppConfigurationStore::saveAll(const AppConfiguration &configuration) const
-{
-    writeSecret(configuration.aiConfig.apiKey, Account::aiAPIKey);
-    writeSecret(configuration.ttsConfig.apiKey, Account::ttsAPIKey);
-    writeSecret(configuration.ttsConfig.appid, Account::ttsAppID);
-    saveBlank(configuration.aiConfig, aiFile, aiSecrets());
-    saveBlank(configuration.ttsConfig, ttsFile, ttsSecrets());
-    saveBlank(configuration.displayConfig, displayFile, QList<SecretField<DisplayConfig>>{});
-    writeSecret(configuration.feishuConfig.appSecret, Account::feishuAppSecret);
-    saveBlank(configuration.feishuConfig, feishuFile, feishuSecrets());
-    writeSecret(configuration.dedaoConfig.apiKey, Account::dedaoAPIKey);
-    saveBlank(configuration.dedaoConfig, dedaoFile, dedaoSecrets());
-}
-
-template<typename Record>
-Record AppConfigurationStore::loadOrDefault(const QString &filename, const Record &fallback) const
+template <typename Record>
+Record loadOrDefault(const ConfigStore &files, const QString &filename, const Record &fallback)
 {
     try {
-        if (std::optional<Record> record = m_files.load<Record>(filename))
+        if (std::optional<Record> record = files.load<Record>(filename))
             return *record;
     } catch (...) {
         // An unreadable file has been set aside by the store; the default stands in.
@@ -84,88 +47,268 @@ Record AppConfigurationStore::loadOrDefault(const QString &filename, const Recor
     return fallback;
 }
 
-template<typename Record>
-void AppConfigurationStore::settleSecrets(Record &record, const QString &filename,
-                                          const QList<SecretField<Record>> &fields) const
+void logMoveFailure(const QString &account, const QString &filename, const QString &failure)
 {
-    bool moved = false;
-    bool allConfirmed = true;
-    for (const SecretField<Record> &field : fields) {
-        const QString &value = record.*field.member;
-        if (value.isEmpty())
-            continue;
-        moved = true;
-        if (!storeConfirmed(value, field.account)) {
-            allConfirmed = false;
-            qCCritical(Logger::storage).noquote()
-                << QStringLiteral("密钥 %1 未能存入钥匙串，%2 保留原值：%3")
-                       .arg(field.account, filename, Logger::privateValue(m_secrets.lastFailure()));
-        }
-    }
-    // Blank only once the store holds every secret of the file, or a secret could be lost.
-    if (moved && allConfirmed)
-        saveBlank(record, filename, fields);
-    // The running record keeps what it moved; an empty field takes the store's value.
-    for (const SecretField<Record> &field : fields)
-        if ((record.*field.member).isEmpty())
-            record.*field.member = readSecret(field.account);
+    qCCritical(Logger::storage).noquote() << QStringLiteral("密钥 %1 未能存入钥匙串，%2 保留原值：%3")
+                                                 .arg(account, filename, Logger::privateValue(failure));
+}
+} // namespace
+
+AppConfigurationStore::AppConfigurationStore(ConfigStore files, SecretQueue &secrets, QObject *parent)
+    : QObject(parent), m_files(std::move(files)), m_secrets(secrets),
+      m_ai{aiFile, {{Account::aiAPIKey, apiKeyKey, &AIConfig::apiKey}}, AIConfig::defaultConfig()},
+      m_tts{ttsFile, ttsSecrets, TTSConfig::defaultConfig()},
+      m_feishu{feishuFile,
+               {{Account::feishuAppSecret, QStringLiteral("appSecret"), &FeishuConfig::appSecret}},
+               FeishuConfig::defaultConfig()},
+      m_dedao{dedaoFile, {{Account::dedaoAPIKey, apiKeyKey, &DedaoConfig::apiKey}}, DedaoConfig::defaultConfig()}
+{
 }
 
-template<typename Record>
-void AppConfigurationStore::settleStoredFirst(Record &record, const QString &filename,
-                                              const QList<SecretField<Record>> &fields) const
+QString AppConfigurationStore::saveFailureText(const QString &reason)
 {
-    bool found = false;
-    bool allSafe = true;
-    for (const SecretField<Record> &field : fields) {
-        QString &value = record.*field.member;
-        const QString stored = readSecret(field.account);
-        if (value.isEmpty()) {
-            value = stored;
-            continue;
-        }
-        found = true;
-        if (!stored.isEmpty()) {
-            // The store already keeps this secret: the file's copy is dropped.
-            value = stored;
-        } else if (!storeConfirmed(value, field.account)) {
-            allSafe = false;
-            qCCritical(Logger::storage).noquote()
-                << QStringLiteral("密钥 %1 未能存入钥匙串，%2 保留原值：%3")
-                       .arg(field.account, filename, Logger::privateValue(m_secrets.lastFailure()));
-        }
-    }
-    if (found && allSafe)
-        saveBlank(record, filename, fields);
+    return QStringLiteral("保存设置失败：") + reason;
 }
 
-template<typename Record>
-void AppConfigurationStore::saveBlank(Record record, const QString &filename,
-                                      const QList<SecretField<Record>> &fields) const
+AppConfiguration AppConfigurationStore::loadAtStart()
 {
-    for (const SecretField<Record> &field : fields)
-        (record.*field.member).clear();
+    AppConfiguration configuration;
+    configuration.aiConfig = m_ai.last = loadOrDefault(m_files, aiFile, AIConfig::defaultConfig());
+    configuration.ttsConfig = m_tts.last = loadOrDefault(m_files, ttsFile, TTSConfig::defaultConfig());
+    configuration.displayConfig = loadOrDefault(m_files, displayFile, DisplayConfig::defaultConfig());
+    configuration.feishuConfig = m_feishu.last = loadOrDefault(m_files, feishuFile, FeishuConfig::defaultConfig());
+    configuration.dedaoConfig = m_dedao.last = loadOrDefault(m_files, dedaoFile, DedaoConfig::defaultConfig());
+    settleAtStart(m_ai, FileSecrets::movedFirst);
+    settleAtStart(m_tts, FileSecrets::movedFirst);
+    // A secret still in these two files moves into the store too, but one already stored wins.
+    settleAtStart(m_feishu, FileSecrets::storedFirst);
+    settleAtStart(m_dedao, FileSecrets::storedFirst);
+    return configuration;
+}
+
+template <typename Record>
+void AppConfigurationStore::settleAtStart(RecordFile<Record> &file, FileSecrets order)
+{
+    QList<std::pair<QString, QString>> inFile;
+    for (const SecretField<Record> &field : file.fields) {
+        const QString &value = file.last.*field.member;
+        AccountState &account = m_accounts[field.account];
+        account.startValue = value;
+        account.keptInFile = value;
+        // A secret the file holds is the running value while it moves; a blank one is read.
+        account.awaitingRead = value.isEmpty() || order == FileSecrets::storedFirst;
+        if (!value.isEmpty())
+            account.known = value;
+        inFile.append({field.account, value});
+    }
+    QFuture<QList<StartAnswer>> answered = m_secrets.run([inFile, order](SecretStore &store) {
+        QList<StartAnswer> answers;
+        for (const auto &[account, value] : inFile) {
+            StartAnswer answer{account, std::nullopt, false, false, std::nullopt};
+            if (value.isEmpty() || order == FileSecrets::storedFirst) {
+                answer.read = readFromStore(store, account);
+                const bool storeHoldsOne = answer.read && !answer.read->isEmpty();
+                // Nothing to move, a stored secret that wins, or a store that could not say.
+                if (value.isEmpty() || storeHoldsOne || !answer.read) {
+                    answer.holdsValue = storeHoldsOne;
+                    answers.append(answer);
+                    continue;
+                }
+                answer.read.reset(); // nothing stored: the file's secret moves, and stays in hand
+            }
+            answer.moved = true;
+            answer.holdsValue = store.setString(value, account) && store.string(account) == value;
+            if (!answer.holdsValue)
+                answer.moveFailure = store.lastFailure();
+            answers.append(answer);
+        }
+        return answers;
+    });
+    answered.then(this, [this, &file](QFuture<QList<StartAnswer>> answers) { takeStartAnswers(file, answers); });
+}
+
+std::optional<QString> AppConfigurationStore::readFromStore(SecretStore &store, const QString &account)
+{
+    std::optional<QString> value = store.string(account);
+    if (!value && !store.lastFailure().isEmpty())
+        return std::nullopt;
+    return value.value_or(QString());
+}
+
+template <typename Record>
+void AppConfigurationStore::takeStartAnswers(RecordFile<Record> &file, QFuture<QList<StartAnswer>> answered)
+{
+    QList<StartAnswer> answers;
     try {
-        m_files.save(record, filename);
+        answers = answered.result();
     } catch (...) {
-        qCCritical(Logger::storage).noquote() << QStringLiteral("保存配置文件 %1 失败：%2")
-                                                     .arg(filename, Logger::privateValue(ZaveloError::describe(std::current_exception())));
+        // No answer: the values in hand stand, and nothing leaves the file.
+    }
+    bool arrived = false;
+    bool fileMayShrink = false;
+    for (const StartAnswer &answer : answers) {
+        AccountState &account = m_accounts[answer.account];
+        if (answer.read) {
+            // Out of date once a value was written since.
+            if (account.awaitingRead) {
+                account.arrived = answer.read;
+                account.known = answer.read;
+                arrived = true;
+            }
+            account.awaitingRead = false;
+        } else if (answer.moved) {
+            account.awaitingRead = false;
+        }
+        if (answer.holdsValue && !account.keptInFile.isEmpty()) {
+            account.keptInFile.clear();
+            fileMayShrink = true;
+        }
+        if (answer.moveFailure) {
+            logMoveFailure(answer.account, file.filename, *answer.moveFailure);
+            if (account.known == account.startValue)
+                account.known.reset(); // the next save tries again
+        }
+    }
+    if (fileMayShrink)
+        writeFile(file);
+    if (arrived)
+        Q_EMIT secretsArrived();
+}
+
+AppConfiguration AppConfigurationStore::withArrivedSecrets(AppConfiguration configuration)
+{
+    takeArrived(m_ai, configuration.aiConfig);
+    takeArrived(m_tts, configuration.ttsConfig);
+    takeArrived(m_feishu, configuration.feishuConfig);
+    takeArrived(m_dedao, configuration.dedaoConfig);
+    return configuration;
+}
+
+template <typename Record>
+void AppConfigurationStore::takeArrived(const RecordFile<Record> &file, Record &record)
+{
+    for (const SecretField<Record> &field : file.fields) {
+        AccountState &account = m_accounts[field.account];
+        if (!account.arrived)
+            continue;
+        if (record.*field.member == account.startValue)
+            record.*field.member = *account.arrived;
+        account.arrived.reset();
     }
 }
 
-bool AppConfigurationStore::storeConfirmed(const QString &value, const QString &account) const
+void AppConfigurationStore::saveAll(const AppConfiguration &configuration)
 {
-    return m_secrets.setString(value, account) && m_secrets.string(account) == value;
+    writeSecret(Account::aiAPIKey, configuration.aiConfig.apiKey);
+    writeSecret(Account::ttsAPIKey, configuration.ttsConfig.apiKey);
+    writeSecret(Account::ttsAppID, configuration.ttsConfig.appid);
+    save(m_ai, configuration.aiConfig);
+    save(m_tts, configuration.ttsConfig);
+    watchFileWrite(displayFile, m_files.save(configuration.displayConfig, displayFile));
+    writeSecret(Account::feishuAppSecret, configuration.feishuConfig.appSecret);
+    save(m_feishu, configuration.feishuConfig);
+    writeSecret(Account::dedaoAPIKey, configuration.dedaoConfig.apiKey);
+    save(m_dedao, configuration.dedaoConfig);
 }
 
-void AppConfigurationStore::writeSecret(const QString &value, const QString &account) const
+template <typename Record>
+void AppConfigurationStore::save(RecordFile<Record> &file, const Record &record)
 {
-    if (!m_secrets.setString(value, account))
-        qCCritical(Logger::storage).noquote() << QStringLiteral("钥匙串项 %1 写入失败：%2")
-                                                     .arg(account, Logger::privateValue(m_secrets.lastFailure()));
+    file.last = record;
+    writeFile(file);
 }
 
-QString AppConfigurationStore::readSecret(const QString &account) const
+template <typename Record>
+void AppConfigurationStore::writeFile(const RecordFile<Record> &file)
 {
-    return m_secrets.string(account).value_or(QString());
+    QHash<QString, QString> keptByKey;
+    for (const SecretField<Record> &field : file.fields) {
+        const QString &kept = m_accounts.value(field.account).keptInFile;
+        if (!kept.isEmpty())
+            keptByKey.insert(field.key, kept);
+    }
+    if (keptByKey.isEmpty())
+        watchFileWrite(file.filename, m_files.save(file.last, file.filename));
+    else
+        watchFileWrite(file.filename,
+                       m_files.save(KeptSecretsDocument{withKeptSecrets(file.last.toYaml(), keptByKey)}, file.filename));
+}
+
+void AppConfigurationStore::writeSecret(const QString &account, const QString &value)
+{
+    AccountState &state = m_accounts[account];
+    // Not read yet, and not changed: an empty field here is no choice of the user's.
+    if (state.awaitingRead && value == state.startValue)
+        return;
+    if (state.known == value)
+        return;
+    state.known = value;
+    state.awaitingRead = false; // what the read would give is now out of date
+    state.arrived.reset();
+    const bool confirm = !state.keptInFile.isEmpty() && !value.isEmpty();
+    QFuture<WriteAnswer> answered = m_secrets.run([account, value, confirm](SecretStore &store) {
+        WriteAnswer answer;
+        answer.confirmed = store.setString(value, account) && (!confirm || store.string(account) == value);
+        if (!answer.confirmed)
+            answer.failure = store.lastFailure();
+        return answer;
+    });
+    answered.then(this, [this, account, value](QFuture<WriteAnswer> answer) { takeWriteAnswer(account, value, answer); });
+}
+
+void AppConfigurationStore::takeWriteAnswer(const QString &account, const QString &value, QFuture<WriteAnswer> answered)
+{
+    WriteAnswer answer;
+    try {
+        answer = answered.result();
+    } catch (...) {
+        answer.failure = ZaveloError::describe(std::current_exception());
+    }
+    AccountState &state = m_accounts[account];
+    if (!answer.confirmed) {
+        qCCritical(Logger::storage).noquote()
+            << QStringLiteral("钥匙串项 %1 写入失败：%2").arg(account, Logger::privateValue(answer.failure));
+        if (state.known == value)
+            state.known.reset(); // the next save tries again
+        return;
+    }
+    if (!state.keptInFile.isEmpty()) {
+        state.keptInFile.clear();
+        rewriteFileOf(account);
+    }
+}
+
+void AppConfigurationStore::rewriteFileOf(const QString &account)
+{
+    forEachFile([&](const auto &file) {
+        for (const auto &field : file.fields)
+            if (field.account == account) {
+                writeFile(file);
+                return;
+            }
+    });
+}
+
+template <typename Visit>
+void AppConfigurationStore::forEachFile(Visit visit)
+{
+    visit(m_ai);
+    visit(m_tts);
+    visit(m_feishu);
+    visit(m_dedao);
+}
+
+void AppConfigurationStore::watchFileWrite(const QString &filename, QFuture<void> written)
+{
+    written.then(this, [this, filename](QFuture<void> done) {
+        try {
+            done.waitForFinished();
+        } catch (...) {
+            const QString reason = ZaveloError::describe(std::current_exception());
+            qCCritical(Logger::storage).noquote()
+                << QStringLiteral("保存配置文件 %1 失败：%2").arg(filename, Logger::privateValue(reason));
+            if (!ConfigStore::failedForMaintenance(std::current_exception()))
+                Q_EMIT saveFailed(saveFailureText(reason));
+        }
+    });
 }

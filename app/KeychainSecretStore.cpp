@@ -1,8 +1,6 @@
 #include "KeychainSecretStore.h"
 
-#include "Core/Storage/KeychainStore.h"
-
-KeychainSecretStore::KeychainSecretStore(KeychainStore &keychain) : m_keychain(keychain) {}
+KeychainSecretStore::KeychainSecretStore(QString service) : m_keychain(std::move(service)) {}
 
 std::optional<QString> KeychainSecretStore::string(const QString &account)
 {
@@ -18,4 +16,9 @@ QString KeychainSecretStore::lastFailure() const
 {
     const auto &error = m_keychain.lastError();
     return error ? error->message() : QString();
+}
+
+void KeychainSecretStore::abandonCalls()
+{
+    m_keychain.abandonCalls();
 }

@@ -1,18 +1,19 @@
 #pragma once
 
+#include "Core/Storage/KeychainStore.h"
 #include "SecretStore.h"
 
-class KeychainStore;
-
-// The user's secrets in the Secret Service (KeychainStore), for the normal data root.
+// The user's secrets in the Secret Service (a KeychainStore of the application's service),
+// for the normal data root.
 class KeychainSecretStore : public SecretStore {
 public:
-    explicit KeychainSecretStore(KeychainStore &keychain);
+    explicit KeychainSecretStore(QString service = KeychainStore::defaultService);
 
     std::optional<QString> string(const QString &account) override;
     bool setString(const QString &value, const QString &account) override;
     QString lastFailure() const override;
+    void abandonCalls() override;
 
 private:
-    KeychainStore &m_keychain;
+    KeychainStore m_keychain;
 };

@@ -6,6 +6,10 @@
 // Where the secrets of the configuration records are kept, one text per account. The
 // application uses the Secret Service on the user's data root and a store of its own in
 // memory on a test root, so a test run never reads or changes the user's real secrets.
+//
+// A call may block for as long as the store takes to answer (the Secret Service waits for an
+// unlock prompt, or never answers): the application calls a store only through its
+// SecretQueue, on a thread of its own, one call at a time.
 class SecretStore {
 public:
     virtual ~SecretStore() = default;
@@ -16,4 +20,7 @@ public:
     virtual bool setString(const QString &value, const QString &account) = 0;
     // Why the latest call failed, for the log; empty after a success.
     virtual QString lastFailure() const = 0;
+    // The call under way gives up as soon as it can and every later call fails at once: the
+    // application is quitting. Any thread. A store whose calls never block ignores it.
+    virtual void abandonCalls() {}
 };

@@ -7,8 +7,8 @@
 #include "Core/Extensions/NotificationCenter.h"
 #include "Core/Extensions/NotificationNames.h"
 #include "Core/Extensions/UserDefaults.h"
+#include "Core/Storage/ConfigWriteQueue.h"
 #include "Core/Storage/DataDirWatcher.h"
-#include "Core/Storage/KeychainStore.h"
 #include "Core/Storage/StartupCoordinator.h"
 #include "Core/Storage/TagConfigStore.h"
 #include "GuardedImportActions.h"
@@ -17,6 +17,7 @@
 #include "Import/UnavailableNotesScriptRunner.h"
 #include "InMemorySecretStore.h"
 #include "KeychainSecretStore.h"
+#include "SecretQueue.h"
 #include "StartupJobs.h"
 #include "TestRootFolder.h"
 #include "Voice/SegmentedTranscriber.h"
@@ -27,8 +28,16 @@
 #include <QDir>
 #include <QMutex>
 #include <QSettings>
+#include <chrono>
 
 namespace {
+using namespace std::chrono_literals;
+
+// How long a quit lets the secret store take the secrets queued last (a key typed just
+// before quitting), and how long a call it then abandons gets to give up.
+constexpr auto secretsGraceAtQuit = 1500ms;
+constexpr auto abandonedSecretsWait = 500ms;
+
 // A test root is claimed before any store is built, so nothing is ever written into a
 // folder someone else prepared under its predictable name; and from then on the process's
 // user defaults live inside it, never in the user's own settings.
@@ -50,7 +59,7 @@ std::unique_ptr<SecretStore> ownSecretStore(bool isTestRoot, SecretStore *userSe
     if (isTestRoot)
         return std::make_unique<InMemorySecretStore>();
     if (!userSecrets)
-        return std::make_unique<KeychainSecretStore>(KeychainStore::shared());
+        return std::make_unique<KeychainSecretStore>();
     return nullptr;
 }
 } // namespace
@@ -63,10 +72,12 @@ ZaveloApp::ZaveloApp(const DiskPaths &paths, bool isTestRoot, SecretStore *userS
       m_rootLock(m_paths.rootPath()),
       m_ownSecrets(ownSecretStore(isTestRoot, userSecrets)),
       m_secrets(m_ownSecrets ? m_ownSecrets.get() : userSecrets),
+      m_secretQueue(std::make_unique<SecretQueue>(*m_secrets)),
       m_startup(new StartupCoordinator(StartupCoordinator::steadyClock(), this)),
       m_dayStore(m_paths),
       m_searchIndex(m_paths),
       m_configStore(m_paths),
+      m_configurationStore(new AppConfigurationStore(m_configStore, *m_secretQueue, this)),
       m_backupManager(m_paths.rootPath(), maxBackups),
       m_startupMaintenance(m_paths, m_dayStore, m_backupManager, m_rootLock.isHeld()),
       m_viewModelEnvironment(std::move(viewModelEnvironment))
@@ -84,11 +95,13 @@ ZaveloApp::ZaveloApp(const DiskPaths &paths, bool isTestRoot, SecretStore *userS
     reviews.chat = AIServiceReviewChat::factory();
     m_summaryRunner = std::make_unique<SummaryRunner>(std::move(reviews));
     ReviewActions::setShared(m_summaryRunner.get());
+    connect(m_configurationStore, &AppConfigurationStore::saveFailed, this, &ZaveloApp::reportSaveFailure);
     if (m_isUnitTesting) {
         makeFeishuBridge(feishuApiRoot);
         return;
     }
-    m_configuration = AppConfigurationStore(m_configStore, *m_secrets).loadAtStart();
+    connect(m_configurationStore, &AppConfigurationStore::secretsArrived, this, &ZaveloApp::takeArrivedSecrets);
+    m_configuration = m_configurationStore->loadAtStart();
     makeFeishuBridge(feishuApiRoot);
     // Built here, started by the start-up job "连接与更新检查".
     m_dataDirWatcher = std::make_unique<DataDirWatcher>(m_paths);
@@ -166,6 +179,13 @@ QString ZaveloApp::versionOf(const std::optional<QJsonObject> &bundleInfo)
 // is abandoned only after them.
 ZaveloApp::~ZaveloApp()
 {
+    // The settings saved last reach the disk. The secret store gets a moment for the secrets
+    // queued, never more: a call that hangs on a keyring is left to the process's exit.
+    if (!m_secretQueue->finishForQuit(secretsGraceAtQuit, abandonedSecretsWait)) {
+        (void)m_secretQueue.release();
+        (void)m_ownSecrets.release();
+    }
+    ConfigWriteQueue::shared().drain();
     // Stopped and joined before the services its memos reach go away.
     m_feishuBridge.reset();
     m_importActions.reset();
@@ -182,8 +202,10 @@ ZaveloApp::~ZaveloApp()
 
 TagConfigStore &ZaveloApp::tagConfigStore()
 {
-    if (!m_tagConfigStore)
+    if (!m_tagConfigStore) {
         m_tagConfigStore = std::make_unique<TagConfigStore>(m_configStore);
+        connect(m_tagConfigStore.get(), &TagConfigStore::saveFailed, this, &ZaveloApp::reportSaveFailure);
+    }
     return *m_tagConfigStore;
 }
 
@@ -249,15 +271,39 @@ void ZaveloApp::setConfiguration(const AppConfiguration &configuration)
 
 void ZaveloApp::saveAllConfigs()
 {
-    AppConfigurationStore(m_configStore, *m_secrets).saveAll(m_configuration);
+    m_configurationStore->saveAll(m_configuration);
+    // Saved settings reach the bridge at once, as they always have.
+    m_bridgeFollowsConfiguration = true;
+    handConfigurationToServices();
+    Q_EMIT configurationSaved();
+}
+
+void ZaveloApp::takeArrivedSecrets()
+{
+    const AppConfiguration arrived = m_configurationStore->withArrivedSecrets(m_configuration);
+    if (arrived == m_configuration)
+        return;
+    m_configuration = arrived;
+    handConfigurationToServices();
+    Q_EMIT configurationChanged();
+}
+
+void ZaveloApp::handConfigurationToServices()
+{
     {
         QMutexLocker lock(&m_feishuSpeech->mutex);
         m_feishuSpeech->aiConfig = m_configuration.aiConfig;
     }
-    m_feishuBridge->updateConfig(m_configuration.feishuConfig);
+    if (m_bridgeFollowsConfiguration)
+        m_feishuBridge->updateConfig(m_configuration.feishuConfig);
     if (m_viewModel)
         m_viewModel->setTtsConfig(m_configuration.ttsConfig);
-    Q_EMIT configurationSaved();
+}
+
+void ZaveloApp::reportSaveFailure(const QString &message)
+{
+    if (m_viewModel)
+        m_viewModel->reportError(message);
 }
 
 void ZaveloApp::startMaintenance(bool contentReady)
@@ -270,7 +316,12 @@ void ZaveloApp::startMaintenance(bool contentReady)
     services.searchIndex = &m_searchIndex;
     services.backupManager = &m_backupManager;
     services.dataDirWatcher = m_dataDirWatcher.get();
-    services.startFeishuBridge = [this] { return m_feishuBridge->start(); };
+    services.startFeishuBridge = [this] {
+        // With the secret that arrived since the bridge was built.
+        m_feishuBridge->updateConfig(m_configuration.feishuConfig);
+        m_bridgeFollowsConfiguration = true;
+        return m_feishuBridge->start();
+    };
     services.refreshAvailableUpdate = [this] { updateService().refreshAvailableUpdate(); };
     // The hooks are looked up when the jobs run: the window may set them after this call.
     services.refreshDateIndex = [this] {

@@ -23,8 +23,10 @@
 #include <memory>
 #include <optional>
 
+class AppConfigurationStore;
 class DataDirWatcher;
 class GuardedImportActions;
+class SecretQueue;
 class StartupCoordinator;
 class TagConfigStore;
 
@@ -56,7 +58,10 @@ public:
     using ViewModelEnvironment = std::function<DayViewModel::Environment()>;
 
     // `userSecrets` keeps the secrets of the user's data root and must outlive the object;
-    // nothing means the Secret Service. A test root never touches it. Throws
+    // nothing means the Secret Service. A test root never touches it. The secrets of the
+    // user's root are read and moved out of the files in the background: configuration()
+    // holds what the files hold at first, and the secrets as they arrive
+    // (configurationChanged). Throws
     // TestRootFolder::Refused when a test root's folder is not a private folder of this user,
     // and DataRootLock::Held, before anything is built or written, when another instance
     // runs on the root.
@@ -104,10 +109,11 @@ public:
     // saveAllConfigs() writes it back.
     const AppConfiguration &configuration() const { return m_configuration; }
     void setConfiguration(const AppConfiguration &configuration);
-    // Writes every record to its file and every secret to the secret store, hands the
-    // speech settings to the day view model when it exists, then announces
-    // configurationSaved so that the other services running on the records (the Feishu
-    // bridge) take them over. Never fails; failures are logged.
+    // Queues every record into its file and every changed secret into the secret store and
+    // returns at once, hands the speech settings to the day view model when it exists, then
+    // announces configurationSaved so that the other services running on the records (the
+    // Feishu bridge) take them over. Never fails; failures are logged, and a file that could
+    // not be written is reported through the day view model's error.
     void saveAllConfigs();
 
     // What the start-up jobs ask of the window beyond the day view model; stays empty until
@@ -140,11 +146,20 @@ Q_SIGNALS:
     void backupNotice(const QString &text);
 
 private:
+    // The secrets the store gave at start go into the running configuration.
+    void takeArrivedSecrets();
+    // The records the services run on, to them: the bridge's speech settings, the bridge
+    // once started, the day view model's speech settings.
+    void handConfigurationToServices();
+    void reportSaveFailure(const QString &message);
+
     const DiskPaths m_paths;
     const bool m_isUnitTesting;
     const DataRootLock m_rootLock;
     std::unique_ptr<SecretStore> m_ownSecrets;
     SecretStore *m_secrets;
+    // After m_ownSecrets: the store outlives the calls queued here.
+    std::unique_ptr<SecretQueue> m_secretQueue;
     StartupCoordinator *m_startup;
     DayStore m_dayStore;
     SearchIndex m_searchIndex;
@@ -154,6 +169,7 @@ private:
     std::unique_ptr<FeishuBridgeThread> m_feishuBridge;
     void makeFeishuBridge(const QUrl &apiRoot);
     ConfigStore m_configStore;
+    AppConfigurationStore *m_configurationStore;
     BackupManager m_backupManager;
     StartupMaintenance m_startupMaintenance;
     std::unique_ptr<DataDirWatcher> m_dataDirWatcher;
@@ -169,4 +185,7 @@ private:
     ContentHooks m_contentHooks;
     bool m_dataMaintenance = false;
     bool m_leavesDataToProcessExit = false;
+    // The bridge takes every change of its record once the start-up job has started it or
+    // settings were saved; before, a secret that arrives waits for that start.
+    bool m_bridgeFollowsConfiguration = false;
 };

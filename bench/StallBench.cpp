@@ -9,6 +9,10 @@
 #include "Browser/Trash/TrashBrowserView.h"
 #include "Browser/Trash/TrashListView.h"
 #include "Core/Concurrency/Background.h"
+#include "Core/Storage/ConfigStore.h"
+#include "Core/Storage/ConfigWriteQueue.h"
+#include "Core/Storage/Drafts/QuickInputDraft.h"
+#include "Core/Storage/TagConfigStore.h"
 #include "DesignSystem/DSButton.h"
 #include "Editor/Card/MemoCardBody.h"
 #include "Editor/Card/MemoCardLabelButton.h"
@@ -25,6 +29,7 @@
 #include "Editor/TextViews/FocusTextView.h"
 #include "Editor/TextViews/QuickInputTextView.h"
 #include "Window/MainWindow.h"
+#include "AppConfigurationStore.h"
 #include "Window/WindowScene.h"
 #include "ZaveloApp.h"
 
@@ -39,6 +44,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -193,6 +199,41 @@ void commitText(QWidget *editor, const QString &text)
     QCoreApplication::sendEvent(editor, &event);
 }
 
+// `name` measured while a backup of the whole root holds the write queue for its snapshot:
+// `action` changes configuration, and the step ends once none of `files` (in the root's
+// configuration folder) has a write queued any more.
+QJsonObject duringABackup(BenchWindow &bench, const QString &name, const std::function<void()> &action,
+                          const QStringList &files)
+{
+    QFuture<void> backup = Background::run([&app = bench.app()] { app.backupManager().backup(); });
+    runFor(200);
+    const ConfigStore &config = bench.app().configStore();
+    bool acted = false;
+    const QJsonObject step = measure(
+        name,
+        [&] {
+            action();
+            acted = true;
+        },
+        [&] {
+            return acted && std::none_of(files.cbegin(), files.cend(), [&](const QString &file) {
+                       return ConfigWriteQueue::shared().pending(config.filePath(file)).has_value();
+                   });
+        });
+    waitOrThrow([&] { return backup.isFinished(); }, "the backup");
+    return step;
+}
+
+// Formatted lines (emphasis, code, a tag, a link) of at least `characters` characters.
+QString formattedLines(qint64 characters)
+{
+    QString text;
+    for (int line = 1; text.size() < characters; ++line)
+        text += QStringLiteral("第 %1 行：**重点** 与 *斜体*、`code` 和 #标签/子标签 [链接](https://example.com/%1)\n")
+                    .arg(line);
+    return text;
+}
+
 QString tagNearest(const SearchIndex &index, int count)
 {
     QString best;
@@ -276,6 +317,51 @@ void journalSteps(const QString &root, QJsonArray &steps, QJsonObject &result)
         [&] { QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier); },
         [&] { return feed->composerModel().inputText().isEmpty() && bench.model().allMemos().size() > before; }));
     waitOrThrow([&] { return backup.isFinished(); }, "the backup");
+
+    // A tag's colour, set from the sidebar as its colour sheet answers, and then the settings,
+    // saved as the settings sheet saves them, each while a backup holds the write queue.
+    ZaveloApp &app = bench.app();
+    TagConfigStore &tags = app.tagConfigStore();
+    const std::optional<QString> colourBefore = tags.color(tag);
+    steps.append(duringABackup(
+        bench, QStringLiteral("set a tag colour during a backup"),
+        [&] { tags.setColor(colourBefore == QStringLiteral("FF9500") ? QStringLiteral("34C759") : QStringLiteral("FF9500"), tag); },
+        {TagConfigStore::filename}));
+    const AppConfiguration settingsBefore = app.configuration();
+    steps.append(duringABackup(
+        bench, QStringLiteral("save the settings during a backup"),
+        [&] {
+            AppConfiguration edited = settingsBefore;
+            edited.aiConfig.model = settingsBefore.aiConfig.model == QStringLiteral("deepseek-reasoner")
+                ? QStringLiteral("deepseek-chat")
+                : QStringLiteral("deepseek-reasoner");
+            app.setConfiguration(edited);
+            app.saveAllConfigs();
+        },
+        {AppConfigurationStore::aiFile, AppConfigurationStore::ttsFile, AppConfigurationStore::displayFile,
+         AppConfigurationStore::feishuFile, AppConfigurationStore::dedaoFile}));
+    // The corpus's own settings back, for the next run.
+    if (colourBefore)
+        tags.setColor(*colourBefore, tag);
+    else
+        tags.removeColor(tag);
+    app.setConfiguration(settingsBefore);
+    app.saveAllConfigs();
+    ConfigWriteQueue::shared().drain();
+
+    // A draft of 200,000 characters of formatted lines, restored into the empty composer.
+    ComposerModel &composer = feed->composerModel();
+    DraftStore::QuickInputDraft draft;
+    draft.text = formattedLines(StallCorpora::longMemoCharacters);
+    draft.selectedDate = bench.model().selectedDate().startOfDay();
+    draft.updatedAt = QDateTime::currentDateTime();
+    const DraftStore &drafts = bench.model().draftStore();
+    drafts.saveQuickInputDraft(draft);
+    steps.append(measure(
+        QStringLiteral("fill the composer with 200,000 characters"), [&] { composer.restoreQuickInputDraftIfNeeded(); },
+        [&] { return editor->document()->characterCount() > draft.text.size(); }));
+    composer.setInputText(QString());
+    drafts.clearQuickInputDraft();
 }
 
 void trashSteps(const QString &root, QJsonArray &steps)

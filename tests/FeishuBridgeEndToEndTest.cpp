@@ -71,7 +71,8 @@ TEST_F(FeishuBridgeEndToEndTest, TheStartUpJobStartsASavedEnabledBridge)
     }
     ZaveloApp app(DiskPaths(root.path()), false, &userSecrets, &DayViewModel::Environment::standard, nullptr,
                   QUrl(platform.apiRoot()));
-    EXPECT_TRUE(app.configuration().feishuConfig.isActive());
+    // The secret comes from the store in the background.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.configuration().feishuConfig.isActive(); }, 10000));
     app.startMaintenance(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return platform.connectionCount() == 2; }, 10000));
 }

@@ -1,6 +1,7 @@
 #include "ZaveloApp.h"
 #include "AppConfigurationStore.h"
 #include "Core/Extensions/UserDefaults.h"
+#include "Core/Storage/ConfigWriteQueue.h"
 #include "Core/Storage/DataRootLock.h"
 #include "Core/Storage/KeychainStore.h"
 #include "Core/Storage/StartupCoordinator.h"
@@ -15,6 +16,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -60,6 +62,7 @@ TEST_F(ZaveloAppTest, TestRootNeverTouchesTheUsersSecretsFilesOrSettings)
     edited.aiConfig.apiKey.clear();
     app.setConfiguration(edited);
     app.saveAllConfigs();
+    ConfigWriteQueue::shared().drain();
     EXPECT_EQ(userSecrets.calls, QStringList());
     EXPECT_FALSE(temporary.read(QStringLiteral("Zavelo-UIFixture-smoke/_config/ai-config.yaml")).contains("sk-"));
 
@@ -86,14 +89,42 @@ TEST_F(ZaveloAppTest, NormalRootLoadsItsConfigurationAndBuildsTheWatcher)
     userSecrets.values.insert(QStringLiteral("Zavelo.feishuAppSecret"), QStringLiteral("fs"));
 
     ZaveloApp app(DiskPaths(temporary.path()), false, &userSecrets);
+    QSignalSpy changed(&app, &ZaveloApp::configurationChanged);
 
     EXPECT_FALSE(app.isUnitTesting());
     EXPECT_NE(app.dataDirWatcher(), nullptr);
     EXPECT_EQ(app.configuration().aiConfig.apiKey, QStringLiteral("sk-from-file"));
     EXPECT_EQ(app.configuration().displayConfig.bodyFontSize, 17);
-    EXPECT_EQ(app.configuration().feishuConfig.appSecret, QStringLiteral("fs"));
+    // The secrets come from the store in the background, and their arrival is announced.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.configuration().feishuConfig.appSecret == QStringLiteral("fs"); }, 10000));
+    EXPECT_EQ(changed.count(), 1);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !temporary.read(QStringLiteral("_config/ai-config.yaml")).contains("sk-from-file"); }, 10000));
     EXPECT_EQ(userSecrets.values.value(QStringLiteral("Zavelo.aiAPIKey")), QStringLiteral("sk-from-file"));
-    EXPECT_FALSE(temporary.read(QStringLiteral("_config/ai-config.yaml")).contains("sk-from-file"));
+    EXPECT_EQ(app.configuration().aiConfig.apiKey, QStringLiteral("sk-from-file"));
+}
+
+// A Secret Service that never answers, as while its unlock prompt waits: the application is
+// built at once with the key its file holds, keeps it in the file, and its quit abandons the
+// calls still waiting rather than waiting for them.
+TEST_F(ZaveloAppTest, ASilentSecretStoreHoldsUpNeitherTheStartNorTheQuit)
+{
+    temporary.write(QStringLiteral("_config/ai-config.yaml"), aiFileWithKey);
+    userSecrets.hold();
+    {
+        ZaveloApp app(DiskPaths(temporary.path()), false, &userSecrets);
+        EXPECT_EQ(app.configuration().aiConfig.apiKey, QStringLiteral("sk-from-file"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return userSecrets.isHoldingACall(); }, 10000));
+
+        AppConfiguration edited = app.configuration();
+        edited.aiConfig.model = QStringLiteral("deepseek-reasoner");
+        app.setConfiguration(edited);
+        app.saveAllConfigs();
+    }
+    const QByteArray file = temporary.read(QStringLiteral("_config/ai-config.yaml"));
+    EXPECT_TRUE(file.contains("sk-from-file")) << "the key leaves its file only once the store has it";
+    EXPECT_TRUE(file.contains("deepseek-reasoner")) << "the settings saved last reached the disk";
+    EXPECT_TRUE(userSecrets.values.isEmpty());
 }
 
 TEST_F(ZaveloAppTest, DayViewModelIsBuiltOnceOnFirstUseOverTheApplicationsStoresAndTakesSavedSpeechSettings)
@@ -301,7 +332,7 @@ TEST_F(ZaveloAppTest, NormalRootMovesAFileSecretIntoTheSecretService)
 {
     if (qEnvironmentVariable("ZAVELO_TEST_SECRET_SERVICE") != QLatin1String("1"))
         GTEST_SKIP() << "needs the private Secret Service of scripts/with-secret-service.sh";
-    KeychainStore &keychain = KeychainStore::shared();
+    KeychainStore keychain(KeychainStore::defaultService);
     const QString account = KeychainStore::Account::aiAPIKey;
     ASSERT_TRUE(keychain.setString(QString(), account));
     temporary.write(QStringLiteral("_config/ai-config.yaml"), aiFileWithKey);
@@ -309,12 +340,15 @@ TEST_F(ZaveloAppTest, NormalRootMovesAFileSecretIntoTheSecretService)
     {
         const ZaveloApp first(DiskPaths(temporary.path()), false);
         EXPECT_EQ(first.configuration().aiConfig.apiKey, QStringLiteral("sk-from-file"));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !temporary.read(QStringLiteral("_config/ai-config.yaml")).contains("sk-from-file"); }, 30000));
     }
     EXPECT_EQ(keychain.string(account), QStringLiteral("sk-from-file"));
-    EXPECT_FALSE(temporary.read(QStringLiteral("_config/ai-config.yaml")).contains("sk-from-file"));
 
     const ZaveloApp second(DiskPaths(temporary.path()), false);
-    EXPECT_EQ(second.configuration().aiConfig.apiKey, QStringLiteral("sk-from-file")) << "read back from the store";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return second.configuration().aiConfig.apiKey == QStringLiteral("sk-from-file"); },
+                                30000))
+        << "read back from the store";
     EXPECT_TRUE(keychain.setString(QString(), account));
 }
 

@@ -1,3 +1,4 @@
+#include "support/SilentSecretService.h"
 #include "support/TempRoot.h"
 
 #include <QCoreApplication>
@@ -196,6 +197,51 @@ TEST(ZaveloProcessTest, SigtermEndsASecondStartWaitingOnItsAlert)
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(lockHolder(home.filePath(QStringLiteral("ZaveloData"))), QCoreApplication::applicationPid())
         << "the second start found the root held";
+}
+
+// The child half of SilentSecretService: the owner of the Secret Service's name that never
+// answers.
+TEST(SilentSecretServiceOwner, OwnsTheNameAndStops)
+{
+    if (!SilentSecretService::isOwnerChild())
+        GTEST_SKIP() << "the silent owner of SilentSecretService";
+    SilentSecretService::ownNameAndStop();
+}
+
+// A Secret Service that never answers (its unlock prompt waits, its daemon hangs) and a key
+// to move out of the AI file: the window shows all the same, SIGTERM ends the application,
+// and the file still holds the key the Secret Service never took.
+TEST(ZaveloProcessTest, ASilentSecretServiceHoldsUpNeitherTheWindowNorTheQuit)
+{
+    const SilentSecretService secrets(QStringLiteral("SilentSecretServiceOwner.OwnsTheNameAndStops"));
+    ASSERT_TRUE(secrets.isReady());
+    const TempRoot temporary;
+    const TempRoot home;
+    QProcessEnvironment environment = uiTestEnvironment(temporary.path(), home.path(), QString());
+    environment.remove(QStringLiteral("ZAVELO_UI_TESTING"));
+    environment.remove(QStringLiteral("ZAVELO_UI_FIXTURE"));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), secrets.address());
+    const QString shownFile = temporary.filePath(QStringLiteral("window-shown"));
+    environment.insert(QStringLiteral("ZAVELO_UPDATE_READY_FILE"), shownFile);
+    const QString aiFile = QStringLiteral("ZaveloData/_config/ai-config.yaml");
+    home.write(aiFile, QByteArray("provider: deepseek\nmodel: deepseek-chat\napiKey: sk-from-file\n"
+                                  "features:\n  writingAssistant: true\n  beautify: true\n"));
+
+    QProcess zavelo;
+    startZavelo(zavelo, environment);
+    ASSERT_TRUE(zavelo.waitForStarted(10000));
+    const bool shown = QTest::qWaitFor([&] { return QFileInfo::exists(shownFile); }, 60000);
+    zavelo.terminate();
+    const bool ended = zavelo.waitForFinished(30000);
+    if (!ended) {
+        zavelo.kill();
+        zavelo.waitForFinished(10000);
+    }
+    EXPECT_TRUE(shown) << "the window waited for the Secret Service";
+    EXPECT_TRUE(ended) << "SIGTERM waited for the Secret Service";
+    EXPECT_EQ(zavelo.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(zavelo.exitCode(), 0);
+    EXPECT_TRUE(home.read(aiFile).contains("sk-from-file")) << "the key left its file before the Secret Service took it";
 }
 
 } // namespace

@@ -4,33 +4,72 @@
 
 #include <QHash>
 #include <QStringList>
+#include <condition_variable>
+#include <mutex>
 
 // A secret store for tests: values in memory, every call recorded ("get account",
-// "set account"), and switches for the ways a real store fails.
+// "set account"), and switches for the ways a real store fails. The application calls it
+// on its secret queue's thread: read `values` and `calls` once the calls have run.
 class FakeSecretStore : public SecretStore {
 public:
     enum class Failure {
         none,
         refusesWrites,    // setString reports failure and stores nothing
         readsBackNothing, // setString reports success, yet the value cannot be read back
+        failsEverything,  // every call fails, as without a Secret Service
     };
 
     QHash<QString, QString> values;
     QStringList calls;
     Failure failure = Failure::none;
 
+    // Holds every call until open(), as a keyring whose unlock prompt waits for the user or
+    // whose daemon never answers; abandonCalls() ends the wait and fails the held calls and
+    // every later one.
+    void hold()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_held = true;
+    }
+    void open()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_held = false;
+        }
+        m_changed.notify_all();
+    }
+    void abandonCalls() override
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_abandoned = true;
+        }
+        m_changed.notify_all();
+    }
+    // Whether a call waits in hold().
+    bool isHoldingACall() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_waiting > 0;
+    }
+
     std::optional<QString> string(const QString &account) override
     {
+        if (!waitUntilOpen())
+            return std::nullopt;
         calls.append(QStringLiteral("get ") + account);
-        if (failure == Failure::readsBackNothing || !values.contains(account))
+        if (failure == Failure::readsBackNothing || failure == Failure::failsEverything || !values.contains(account))
             return std::nullopt;
         return values.value(account);
     }
 
     bool setString(const QString &value, const QString &account) override
     {
+        if (!waitUntilOpen())
+            return false;
         calls.append(QStringLiteral("set ") + account);
-        if (failure == Failure::refusesWrites)
+        if (failure == Failure::refusesWrites || failure == Failure::failsEverything)
             return false;
         if (value.isEmpty())
             values.remove(account);
@@ -41,6 +80,24 @@ public:
 
     QString lastFailure() const override
     {
-        return failure == Failure::none ? QString() : QStringLiteral("无法连接系统钥匙串");
+        const std::lock_guard lock(m_mutex);
+        return failure == Failure::none && !m_abandoned ? QString() : QStringLiteral("无法连接系统钥匙串");
     }
+
+private:
+    // False once the calls are abandoned.
+    bool waitUntilOpen()
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_waiting;
+        m_changed.wait(lock, [this] { return !m_held || m_abandoned; });
+        --m_waiting;
+        return !m_abandoned;
+    }
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_held = false;
+    bool m_abandoned = false;
+    int m_waiting = 0;
 };

@@ -213,12 +213,8 @@ void TagManagementController::renameTag(const QString &from, const QString &to)
     Operation operation;
     operation.call = [from, to](TagManagementStore &store) { store.renameTag(from, to); };
     operation.applyChanges = [this, from, to] {
-        TagConfigStore &config = *m_services.tagConfig;
         // The colour goes with the tag; its emoji and its sub-tags' colours stay.
-        if (const std::optional<QString> color = config.color(from)) {
-            config.setColor(*color, to);
-            config.removeColor(from);
-        }
+        m_services.tagConfig->moveColor(from, to);
         m_host.setPinnedTags(TagManagementRules::pinsAfterRename(m_host.pinnedTags(), from, to));
     };
     operation.selectionAfter = [from, to](const std::optional<QString> &selected) {

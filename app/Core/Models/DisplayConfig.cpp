@@ -3,12 +3,23 @@
 #include "Core/Yaml/YamlDecoder.h"
 #include "Core/Yaml/YamlNode.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 const QString tagFontSizeKey = QStringLiteral("tagFontSize");
 const QString bodyFontSizeKey = QStringLiteral("bodyFontSize");
 const QString seriesNumberAscendingKey = QStringLiteral("seriesNumberAscending");
 const QString defaultShowsSeriesNumberKey = QStringLiteral("defaultShowsSeriesNumber");
 const QString linkDisplayModeKey = QStringLiteral("linkDisplayMode");
+
+// A file edited by hand may hold any number; the views draw only sizes in the settings' range.
+double boundedSize(double stored, double minimum, double maximum, double fallback)
+{
+    if (std::isnan(stored))
+        return fallback;
+    return std::clamp(stored, minimum, maximum);
+}
 } // namespace
 
 YamlNode DisplayConfig::toYaml() const
@@ -26,8 +37,10 @@ DisplayConfig DisplayConfig::fromYaml(const YamlNode &document)
 {
     const YamlDecoder decoder(document);
     DisplayConfig config;
-    config.tagFontSize = decoder.real(tagFontSizeKey);
-    config.bodyFontSize = decoder.real(bodyFontSizeKey);
+    config.tagFontSize =
+        boundedSize(decoder.real(tagFontSizeKey), minimumTagFontSize, maximumTagFontSize, config.tagFontSize);
+    config.bodyFontSize =
+        boundedSize(decoder.real(bodyFontSizeKey), minimumBodyFontSize, maximumBodyFontSize, config.bodyFontSize);
     config.seriesNumberAscending = decoder.optionalBoolean(seriesNumberAscendingKey).value_or(false);
     config.defaultShowsSeriesNumber = decoder.optionalBoolean(defaultShowsSeriesNumberKey).value_or(false);
     if (const std::optional<QString> stored = decoder.optionalText(linkDisplayModeKey)) {

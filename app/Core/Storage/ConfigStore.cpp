@@ -2,6 +2,7 @@
 
 #include "Core/Extensions/Logger.h"
 #include "Core/Extensions/PathKit.h"
+#include "Core/Storage/ConfigWriteQueue.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
@@ -25,6 +26,11 @@ QString ConfigStore::filePath(const QString &filename) const
 void ConfigStore::loadDocument(const QString &filename, const std::function<void(const YamlNode &)> &decode) const
 {
     const QString path = filePath(filename);
+    if (const std::optional<QByteArray> queued = ConfigWriteQueue::shared().pending(path)) {
+        // Written by this very store: it decodes, and there is no damaged file to keep.
+        decode(YamlReader::read(QString::fromUtf8(*queued)));
+        return;
+    }
     if (!FileKit::exists(path))
         return;
     const QString text = RootFiles(m_paths.rootPath()).readUtf8(path, ReadLimits::record);
@@ -37,14 +43,26 @@ void ConfigStore::loadDocument(const QString &filename, const std::function<void
     }
 }
 
-void ConfigStore::saveDocument(const std::function<YamlNode()> &encode, const QString &filename) const
+QFuture<void> ConfigStore::saveDocument(const std::function<YamlNode()> &encode, const QString &filename) const
 {
-    DataWriteCoordinator::shared(m_paths.rootPath()).write([&] {
-        const RootFiles files(m_paths.rootPath());
-        files.makePath(m_paths.configDir());
-        const QString text = YamlWriter::write(encode());
-        files.writeAtomically(filePath(filename), text.toUtf8());
-    });
+    QByteArray content;
+    try {
+        content = YamlWriter::write(encode()).toUtf8();
+    } catch (...) {
+        return QtFuture::makeExceptionalFuture(std::current_exception());
+    }
+    return ConfigWriteQueue::shared().write(m_paths.rootPath(), filePath(filename), std::move(content));
+}
+
+bool ConfigStore::failedForMaintenance(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const DataWriteCoordinator::WriteError &writeError) {
+        return writeError.kind() == DataWriteCoordinator::WriteError::Kind::maintenance;
+    } catch (...) {
+        return false;
+    }
 }
 
 void ConfigStore::preserveCorruptFile(const QString &path) const

@@ -88,6 +88,8 @@ bool isServiceGone(const GError *error)
 
 [[noreturn]] void throwFor(const ErrorPtr &error)
 {
+    if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED))
+        throw KeychainError(KeychainError::Kind::abandoned);
     const QString detail = error ? QString::fromUtf8(error->message) : QString();
     if (error && error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED)
         throw KeychainError(KeychainError::Kind::locked, detail);
@@ -96,22 +98,28 @@ bool isServiceGone(const GError *error)
     throw KeychainError(KeychainError::Kind::failed, detail);
 }
 
-ServicePtr connectService()
+ServicePtr connectService(GCancellable *cancellable)
 {
+    if (g_cancellable_is_cancelled(cancellable))
+        throw KeychainError(KeychainError::Kind::abandoned);
     GError *raw = nullptr;
-    ServicePtr service(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &raw));
+    ServicePtr service(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, cancellable, &raw));
     ErrorPtr error(raw);
-    if (!service)
+    if (!service) {
+        if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED))
+            throw KeychainError(KeychainError::Kind::abandoned);
         throw KeychainError(KeychainError::Kind::serviceUnavailable,
                             error ? QString::fromUtf8(error->message) : QString());
+    }
     return service;
 }
 
-ItemListPtr searchItems(SecretService *service, const ItemQuery &query, SecretSearchFlags flags)
+ItemListPtr searchItems(SecretService *service, const ItemQuery &query, SecretSearchFlags flags,
+                        GCancellable *cancellable)
 {
     GError *raw = nullptr;
     ItemListPtr items(secret_service_search_sync(service, itemSchema(), query.attributes(),
-                                                 SecretSearchFlags(flags | SECRET_SEARCH_UNLOCK), nullptr, &raw));
+                                                 SecretSearchFlags(flags | SECRET_SEARCH_UNLOCK), cancellable, &raw));
     ErrorPtr error(raw);
     if (error)
         throwFor(error);
@@ -160,6 +168,9 @@ QString messageFor(KeychainError::Kind kind, const QString &detail)
     case KeychainError::Kind::undecodable:
         message = QStringLiteral("钥匙串中保存的密钥不是有效的文本");
         break;
+    case KeychainError::Kind::abandoned:
+        message = QStringLiteral("应用正在退出，钥匙串操作已取消");
+        break;
     case KeychainError::Kind::failed:
         message = QStringLiteral("系统钥匙串拒绝了操作");
         break;
@@ -176,20 +187,24 @@ KeychainStore::KeychainError::KeychainError(Kind kind, const QString &detail)
 {
 }
 
-KeychainStore &KeychainStore::shared()
+KeychainStore::KeychainStore(QString service) : m_service(std::move(service)), m_cancellable(g_cancellable_new()) {}
+
+KeychainStore::~KeychainStore()
 {
-    static KeychainStore *store = new KeychainStore(defaultService);
-    return *store;
+    g_object_unref(m_cancellable);
 }
 
-KeychainStore::KeychainStore(QString service) : m_service(std::move(service)) {}
+void KeychainStore::abandonCalls()
+{
+    g_cancellable_cancel(m_cancellable);
+}
 
 std::optional<QString> KeychainStore::string(const QString &account)
 {
     return recorded<std::optional<QString>>(m_lastError, std::nullopt, [&]() -> std::optional<QString> {
-        const ServicePtr service = connectService();
+        const ServicePtr service = connectService(m_cancellable);
         const ItemQuery query(m_service, account);
-        const ItemListPtr items = searchItems(service.get(), query, SECRET_SEARCH_LOAD_SECRETS);
+        const ItemListPtr items = searchItems(service.get(), query, SECRET_SEARCH_LOAD_SECRETS, m_cancellable);
         if (!items)
             return std::nullopt;
         auto *item = static_cast<SecretItem *>(items->data);
@@ -211,24 +226,24 @@ bool KeychainStore::setString(const QString &value, const QString &account)
     if (value.isEmpty())
         return deleteItem(account);
     return recorded(m_lastError, false, [&] {
-        const ServicePtr service = connectService();
+        const ServicePtr service = connectService(m_cancellable);
         const ItemQuery query(m_service, account);
         const QByteArray bytes = value.toUtf8();
         const ValuePtr secret(secret_value_new(bytes.constData(), bytes.size(), "text/plain"));
         GError *raw = nullptr;
 
-        const ItemListPtr items = searchItems(service.get(), query, SECRET_SEARCH_ALL);
+        const ItemListPtr items = searchItems(service.get(), query, SECRET_SEARCH_ALL, m_cancellable);
         for (GList *node = items.get(); node; node = node->next) {
             auto *item = static_cast<SecretItem *>(node->data);
             requireUnlocked(item);
-            if (!secret_item_set_secret_sync(item, secret.get(), nullptr, &raw))
+            if (!secret_item_set_secret_sync(item, secret.get(), m_cancellable, &raw))
                 throwFor(ErrorPtr(raw));
         }
         if (items)
             return true;
 
         if (!secret_service_store_sync(service.get(), itemSchema(), query.attributes(), SECRET_COLLECTION_DEFAULT,
-                                       query.label(), secret.get(), nullptr, &raw))
+                                       query.label(), secret.get(), m_cancellable, &raw))
             throwFor(ErrorPtr(raw));
         return true;
     });
@@ -237,11 +252,11 @@ bool KeychainStore::setString(const QString &value, const QString &account)
 bool KeychainStore::deleteItem(const QString &account)
 {
     return recorded(m_lastError, false, [&] {
-        const ServicePtr service = connectService();
+        const ServicePtr service = connectService(m_cancellable);
         const ItemQuery query(m_service, account);
         GError *raw = nullptr;
         // FALSE without an error means nothing matched, which counts as removed.
-        if (!secret_service_clear_sync(service.get(), itemSchema(), query.attributes(), nullptr, &raw) && raw)
+        if (!secret_service_clear_sync(service.get(), itemSchema(), query.attributes(), m_cancellable, &raw) && raw)
             throwFor(ErrorPtr(raw));
         return true;
     });

@@ -5,11 +5,14 @@
 #include <QString>
 #include <optional>
 
+typedef struct _GCancellable GCancellable;
+
 // The secrets of the configuration records (API keys, an app id, an app secret), kept out
 // of every file: one Secret Service item per secret, found by the attributes "service"
 // and "account". There is no fallback store: when no Secret Service answers, the calls
-// fail and lastError() says why. Confined to the main thread; every call blocks for the
-// duration of its D-Bus round trips; nothing is cached.
+// fail and lastError() says why. Every call blocks for the duration of its D-Bus round trips
+// (for as long as an unlock prompt waits for the user), so the application makes them on a
+// thread of its own, never on the main thread; one thread at a time. Nothing is cached.
 class KeychainStore {
 public:
     // The accounts the application keeps, one field of a configuration record each.
@@ -29,6 +32,7 @@ public:
             serviceUnavailable, // no Secret Service answers on the session bus
             locked,             // the keyring stayed locked (unlock refused or impossible)
             undecodable,        // the stored bytes are not UTF-8 text
+            abandoned,          // the store was left (abandonCalls()) before the call ended
             failed,             // any other refusal of the service
         };
         KeychainError(Kind kind, const QString &detail = {});
@@ -38,10 +42,10 @@ public:
         Kind m_kind;
     };
 
-    // The application's store, service "com.corvane.Zavelo", alive for the whole process.
-    static KeychainStore &shared();
-
     explicit KeychainStore(QString service);
+    ~KeychainStore();
+    KeychainStore(const KeychainStore &) = delete;
+    KeychainStore &operator=(const KeychainStore &) = delete;
 
     const QString &service() const { return m_service; }
 
@@ -58,7 +62,14 @@ public:
     // Why the latest call failed, or nothing when it succeeded.
     const std::optional<KeychainError> &lastError() const { return m_lastError; }
 
+    // The call under way gives up at once (a prompt it waits on is dismissed), and every later
+    // call fails at once: the application is quitting and waits for no Secret Service. Any
+    // thread; for good.
+    void abandonCalls();
+
 private:
     QString m_service;
     std::optional<KeychainError> m_lastError;
+    // Cancelled by abandonCalls(); every call passes it on to the Secret Service.
+    GCancellable *m_cancellable;
 };

@@ -1,6 +1,7 @@
 #include "Core/Storage/TagConfigStore.h"
 
 #include "Core/Extensions/TextKit.h"
+#include "Core/Extensions/ZaveloError.h"
 
 namespace {
 
@@ -65,6 +66,17 @@ void TagConfigStore::removeEmoji(const QString &tag)
     changeAndSave([&](TagConfig &config) { config.emojis.remove(TextKit::nfc(tag)); });
 }
 
+void TagConfigStore::moveColor(const QString &from, const QString &to)
+{
+    const std::optional<QString> color = this->color(from);
+    if (!color)
+        return;
+    changeAndSave([&](TagConfig &config) {
+        config.colors.insert(TextKit::nfc(to), *color);
+        config.colors.remove(TextKit::nfc(from));
+    });
+}
+
 std::optional<QString> TagConfigStore::color(const QString &tag) const
 {
     return valueForTag(m_config.colors, tag);
@@ -75,11 +87,21 @@ std::optional<QString> TagConfigStore::emoji(const QString &tag) const
     return valueForTag(m_config.emojis, tag);
 }
 
-void TagConfigStore::save() const
+QString TagConfigStore::saveFailureText(const QString &reason)
 {
-    try {
-        m_configStore.save(m_config, filename);
-    } catch (const std::exception &) {
-        // The change stays in memory for this run; the file keeps its previous content.
-    }
+    return QStringLiteral("保存标签设置失败：") + reason;
+}
+
+// The change stays in memory for this run whatever happens to the file; a frozen root is
+// the restore's doing, which the window already shows.
+void TagConfigStore::save()
+{
+    m_configStore.save(m_config, filename).then(this, [this](QFuture<void> written) {
+        try {
+            written.waitForFinished();
+        } catch (...) {
+            if (!ConfigStore::failedForMaintenance(std::current_exception()))
+                Q_EMIT saveFailed(saveFailureText(ZaveloError::describe(std::current_exception())));
+        }
+    });
 }

@@ -1,5 +1,6 @@
 #include "Editor/Card/MemoCardReadAloud.h"
 
+#include "Core/Concurrency/Background.h"
 #include "Core/Extensions/ZaveloError.h"
 #include "Core/MemoTextUtilities.h"
 #include "Core/Storage/AttachmentManager.h"
@@ -60,32 +61,39 @@ void MemoCardReadAloud::start()
             fail(error);
             return;
         }
+        // The import joins the data root's write queue, which a backup may hold for long. It
+        // works on a copy of the manager, which may go with the card meanwhile.
         const QString temporaryPath = synthesized.result();
-        AttachmentManager::ImportResult imported;
-        try {
-            imported = attachments->importFile(temporaryPath, day);
-        } catch (...) {
-            fail(ZaveloError::describe(std::current_exception())); // the temporary file stays
-            return;
-        }
-        QFile::remove(temporaryPath);
-
-        const QString storedName = imported.filename;
-        Memo updated = baseline;
-        if (!updated.attachments().contains(storedName))
-            updated.editAttachments().append(storedName);
-        updated.editAttachmentDescriptions()[storedName] = description(config.effectiveVoice());
-        callbacks.onSave(updated, baseline).then(this, [=, this](QFuture<void> saved) {
-            const QString saveError = FutureFailure::describe(saved);
-            if (!saveError.isEmpty()) {
-                // Nothing lists the imported file now; it goes where removed attachments go.
-                attachments->trashUnlistedFiles({storedName}, day);
-                fail(saveError);
+        Background::runThen(this, [manager = *attachments, temporaryPath, day] {
+            AttachmentManager::ImportResult imported = manager.importFile(temporaryPath, day);
+            QFile::remove(temporaryPath); // the temporary file stays when the import failed
+            return imported;
+        }, [=, this](QFuture<AttachmentManager::ImportResult> importedFuture) {
+            AttachmentManager::ImportResult imported;
+            try {
+                imported = importedFuture.result();
+            } catch (...) {
+                fail(ZaveloError::describe(std::current_exception()));
                 return;
             }
-            finish(generation);
-            if (generation == m_generation)
-                m_player.play(attachments->filePath(storedName, day), storedName);
+
+            const QString storedName = imported.filename;
+            Memo updated = baseline;
+            if (!updated.attachments().contains(storedName))
+                updated.editAttachments().append(storedName);
+            updated.editAttachmentDescriptions()[storedName] = description(config.effectiveVoice());
+            callbacks.onSave(updated, baseline).then(this, [=, this](QFuture<void> saved) {
+                const QString saveError = FutureFailure::describe(saved);
+                if (!saveError.isEmpty()) {
+                    // Nothing lists the imported file now; it goes where removed attachments go.
+                    attachments->trashUnlistedFiles({storedName}, day);
+                    fail(saveError);
+                    return;
+                }
+                finish(generation);
+                if (generation == m_generation)
+                    m_player.play(attachments->filePath(storedName, day), storedName);
+            });
         });
     });
 }

@@ -44,6 +44,33 @@ TEST(DisplayConfig, FillsOptionalKeysAndAcceptsAnyNumber)
               (DisplayConfig{12, 14, false, false, LinkDisplayMode::card}));
 }
 
+// A hand-edited file must not break the window: sizes are read within the range the settings
+// offer, and a size that is no number at all falls back to its default.
+TEST(DisplayConfig, ReadsFontSizesWithinTheRangeTheViewsDraw)
+{
+    const struct {
+        const char *stored;
+        double tag;
+        double body;
+    } cases[] = {
+        {"13.5", 13.5, 13.5},
+        {"1e9", 20, 24},
+        {".inf", 20, 24},
+        {"-.inf", 10, 12},
+        {"0", 10, 12},
+        {"-3", 10, 12},
+        {"9", 10, 12},
+        {"30", 20, 24},
+        {".nan", 12, 14},
+    };
+    for (const auto &c : cases) {
+        const QByteArray yaml = QByteArray("tagFontSize: ") + c.stored + "\nbodyFontSize: " + c.stored + "\n";
+        const DisplayConfig config = read(yaml.constData());
+        EXPECT_EQ(config.tagFontSize, c.tag) << c.stored;
+        EXPECT_EQ(config.bodyFontSize, c.body) << c.stored;
+    }
+}
+
 TEST(DisplayConfig, RefusesAFileWithoutFontSizesOrWithAnUnknownMode)
 {
     EXPECT_EQ(errorOf("tagFontSize: 12\n"), QString::fromUtf8("缺少键“bodyFontSize”"));

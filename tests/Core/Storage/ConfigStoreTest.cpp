@@ -1,10 +1,12 @@
 #include "Core/Storage/ConfigStore.h"
 
+#include "Core/Concurrency/Background.h"
 #include "Core/Models/DisplayConfig.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Yaml/YamlDecoder.h"
 #include "support/LogCapture.h"
+#include "support/QueueHold.h"
 #include "support/StorageTestKit.h"
 #include "support/TempRoot.h"
 
@@ -59,7 +61,7 @@ TEST_F(ConfigStoreTest, LoadingWithoutAConfigFolderGivesNothingAndCreatesNothing
 
 TEST_F(ConfigStoreTest, SavingCreatesTheFolderAndWritesTheDefaultDisplayFileExactly)
 {
-    store.save(DisplayConfig::defaultConfig(), displayFile);
+    store.save(DisplayConfig::defaultConfig(), displayFile).waitForFinished();
 
     EXPECT_EQ(root.read(configRelative(displayFile)), QByteArrayLiteral("tagFontSize: 1.2e+1\n"
                                                                         "bodyFontSize: 1.4e+1\n"
@@ -74,7 +76,7 @@ TEST_F(ConfigStoreTest, SavingCreatesTheFolderAndWritesTheDefaultDisplayFileExac
 TEST_F(ConfigStoreTest, KeepsTheRecordsKeyOrderAndWritesUnicodeAsItself)
 {
     const SampleRecord record{QStringLiteral("读书 📚"), QStringLiteral("#FF0000")};
-    store.save(record, QStringLiteral("sample.yaml"));
+    store.save(record, QStringLiteral("sample.yaml")).waitForFinished();
 
     const QString text = QString::fromUtf8(root.read(configRelative(QStringLiteral("sample.yaml"))));
     EXPECT_TRUE(text.startsWith(QStringLiteral("zeta: 读书 📚\nalpha:"))) << text.toStdString();
@@ -133,8 +135,9 @@ TEST_F(ConfigStoreTest, ANewSecondMakesANewCopyAndTheNextSaveReplacesTheDamagedF
 
     DisplayConfig config;
     config.bodyFontSize = 16;
-    store.save(config, displayFile);
+    store.save(config, displayFile).waitForFinished();
     EXPECT_EQ(store.load<DisplayConfig>(displayFile), config);
+    EXPECT_EQ(root.files().filter(QStringLiteral(".corrupt-")).size(), 2) << "the copies stay";
 }
 
 TEST_F(ConfigStoreTest, TextThatIsNotUtf8FailsWithoutACopy)
@@ -163,24 +166,63 @@ TEST_F(ConfigStoreTest, APipeInPlaceOfAFileIsRefusedUnreadAndReplacedByTheNextSa
 
 TEST_F(ConfigStoreTest, SavesAreRefusedWhileWritesAreFrozenAndTouchNothing)
 {
-    store.save(DisplayConfig::defaultConfig(), displayFile);
+    store.save(DisplayConfig::defaultConfig(), displayFile).waitForFinished();
     const QByteArray before = root.read(configRelative(displayFile));
     DataWriteCoordinator::shared(root.path()).freeze();
 
     DisplayConfig changed;
     changed.tagFontSize = 20;
     const auto error = StorageTestKit::caught<DataWriteCoordinator::WriteError>(
-        [&] { store.save(changed, displayFile); });
+        [&] { store.save(changed, displayFile).waitForFinished(); });
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->kind(), DataWriteCoordinator::WriteError::Kind::maintenance);
     EXPECT_EQ(root.read(configRelative(displayFile)), before);
     EXPECT_EQ(store.load<DisplayConfig>(displayFile), DisplayConfig::defaultConfig());
 }
 
-TEST_F(ConfigStoreTest, ASaveFromInsideAWriteOfTheSameRootRunsInline)
+TEST_F(ConfigStoreTest, ASaveFromInsideAWriteOfTheSameRootCompletesWithoutBlocking)
 {
-    DataWriteCoordinator::shared(root.path()).write([&] { store.save(DisplayConfig(), displayFile); });
+    DataWriteCoordinator::shared(root.path()).write([&] { store.save(DisplayConfig(), displayFile).waitForFinished(); });
     EXPECT_EQ(store.load<DisplayConfig>(displayFile), DisplayConfig());
+}
+
+// A save never waits for the root's write queue, which a backup's snapshot or a trash
+// being emptied may hold for seconds: it returns at once, and a load sees the queued record
+// before it reaches the disk.
+TEST_F(ConfigStoreTest, SavesNeitherWaitForTheRootsWriteQueueNorHideFromLoads)
+{
+    const auto holdRootQueue = [this](std::function<void()> job) {
+        Background::run([this, job] { DataWriteCoordinator::shared(root.path()).write(job); });
+    };
+    {
+        QueueHold rootQueue(holdRootQueue);
+        DisplayConfig larger;
+        larger.bodyFontSize = 18;
+        store.save(larger, displayFile).waitForFinished();
+        EXPECT_TRUE(rootQueue.release()) << "the save waited for the root's write queue";
+        EXPECT_EQ(store.load<DisplayConfig>(displayFile), larger);
+    }
+
+    // The file written last: held back here by a job that keeps side writes out.
+    const QByteArray before = root.read(configRelative(displayFile));
+    QueueHold sideWrites(
+        [this](std::function<void()> job) {
+            Background::run([this, job] { DataWriteCoordinator::shared(root.path()).holdingSideWrites(job); });
+        });
+    DisplayConfig first;
+    first.tagFontSize = 11;
+    DisplayConfig second;
+    second.tagFontSize = 19;
+    QFuture<void> firstSave = store.save(first, displayFile);
+    QFuture<void> secondSave = store.save(second, displayFile);
+    EXPECT_EQ(store.load<DisplayConfig>(displayFile), second) << "a load sees the newest queued record";
+    EXPECT_EQ(root.read(configRelative(displayFile)), before) << "nothing has reached the disk yet";
+
+    EXPECT_TRUE(sideWrites.release());
+    secondSave.waitForFinished();
+    EXPECT_TRUE(firstSave.isFinished()) << "saves reach the disk in the order they were made";
+    EXPECT_EQ(store.load<DisplayConfig>(displayFile), second);
+    EXPECT_EQ(ConfigStore(DiskPaths(root.path())).load<DisplayConfig>(displayFile), second);
 }
 
 } // namespace

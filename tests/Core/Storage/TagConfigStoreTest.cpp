@@ -1,10 +1,14 @@
 #include "Core/Storage/TagConfigStore.h"
 
+#include "Core/Concurrency/Background.h"
+#include "Core/Storage/ConfigWriteQueue.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Yaml/YamlReader.h"
 #include "Core/Yaml/YamlWriter.h"
+#include "support/QueueHold.h"
 #include "support/TempRoot.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -36,7 +40,13 @@ protected:
     {
         return std::make_unique<TagConfigStore>(ConfigStore(DiskPaths(root.path())));
     }
-    TagConfig fileContent() const { return TagConfig::fromYaml(YamlReader::read(QString::fromUtf8(root.read(tagsFile)))); }
+    // What the file holds once the writes queued so far have run.
+    QByteArray written() const
+    {
+        ConfigWriteQueue::shared().drain();
+        return root.read(tagsFile);
+    }
+    TagConfig fileContent() const { return TagConfig::fromYaml(YamlReader::read(QString::fromUtf8(written()))); }
 
     TempRoot root;
 };
@@ -108,7 +118,7 @@ TEST_F(TagConfigStoreTest, RemovingAnAbsentColourStillRewritesTheFile)
     root.write(tagsFile, QStringLiteral("{colors: {}, emojis: {}, sortMode: name}"));
     auto store = makeStore();
     store->removeColor(QStringLiteral("没有颜色"));
-    EXPECT_EQ(QString::fromUtf8(root.read(tagsFile)), QStringLiteral("colors: {}\nemojis: {}\nsortMode: name\n"));
+    EXPECT_EQ(QString::fromUtf8(written()), QStringLiteral("colors: {}\nemojis: {}\nsortMode: name\n"));
 }
 
 TEST_F(TagConfigStoreTest, AssigningTheConfigIsAnnouncedButNotWritten)
@@ -124,19 +134,60 @@ TEST_F(TagConfigStoreTest, AssigningTheConfigIsAnnouncedButNotWritten)
 
     EXPECT_EQ(store->sortMode(), TagConfig::SortMode::name);
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(root.read(tagsFile), before);
+    EXPECT_EQ(written(), before);
 }
 
 TEST_F(TagConfigStoreTest, WhileWritesAreFrozenSettersChangeOnlyTheMemory)
 {
     auto store = makeStore();
     store->setColor(QStringLiteral("#000000"), QStringLiteral("旧"));
-    const QByteArray before = root.read(tagsFile);
+    const QByteArray before = written();
     DataWriteCoordinator::shared(root.path()).freeze();
+    QSignalSpy failed(store.get(), &TagConfigStore::saveFailed);
 
     store->setColor(QStringLiteral("#FFFFFF"), QStringLiteral("新"));
     EXPECT_EQ(store->color(QStringLiteral("新")), std::optional<QString>(QStringLiteral("#FFFFFF")));
-    EXPECT_EQ(root.read(tagsFile), before);
+    EXPECT_EQ(written(), before);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(failed.count(), 0) << "the restore that froze the root is no failure to report";
+}
+
+// Setting a colour during a backup or while the trash is emptied must not stall the window:
+// the setter returns with the root's write queue held, and the file follows.
+TEST_F(TagConfigStoreTest, SettersReturnWithoutWaitingForTheRootsWriteQueue)
+{
+    auto store = makeStore();
+    store->setColor(QStringLiteral("#112233"), QStringLiteral("旧名"));
+    {
+        QueueHold rootQueue([this](std::function<void()> job) {
+            Background::run([this, job] { DataWriteCoordinator::shared(root.path()).write(job); });
+        });
+        store->setEmoji(QStringLiteral("📚"), QStringLiteral("读书"));
+        store->moveColor(QStringLiteral("旧名"), QStringLiteral("新名"));
+        EXPECT_TRUE(rootQueue.release()) << "a setter waited for the root's write queue";
+    }
+    TagConfig expected;
+    expected.colors = {{QStringLiteral("新名"), QStringLiteral("#112233")}};
+    expected.emojis = {{QStringLiteral("读书"), QStringLiteral("📚")}};
+    EXPECT_EQ(store->config(), expected);
+    EXPECT_EQ(fileContent(), expected);
+    EXPECT_EQ(makeStore()->config(), expected) << "a store built later reads the file written";
+
+    store->moveColor(QStringLiteral("没有颜色"), QStringLiteral("别处"));
+    EXPECT_EQ(store->config(), expected) << "no colour to move: nothing changes";
+}
+
+TEST_F(TagConfigStoreTest, AFailedWriteKeepsTheChangeAndSaysWhy)
+{
+    root.write(QStringLiteral("_config"), QByteArrayLiteral("a file where the folder belongs"));
+    auto store = makeStore();
+    QSignalSpy failed(store.get(), &TagConfigStore::saveFailed);
+
+    store->setColor(QStringLiteral("#445566"), QStringLiteral("工作"));
+    EXPECT_EQ(store->color(QStringLiteral("工作")), std::optional<QString>(QStringLiteral("#445566")));
+    ASSERT_TRUE(failed.wait(10000));
+    EXPECT_TRUE(failed.first().first().toString().startsWith(QStringLiteral("保存标签设置失败：")))
+        << failed.first().first().toString().toStdString();
 }
 
 TEST_F(TagConfigStoreTest, CanonicallyEqualSpellingsOfATagShareOneEntry)

@@ -1,6 +1,7 @@
 #include "Core/Concurrency/Background.h"
 #include "Core/MemoTextUtilities.h"
 #include "Core/Storage/AttachmentManager.h"
+#include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/DiskPaths.h"
 #include "Editor/Card/MemoCardAudioActions.h"
 #include "Editor/Card/MemoCardModel.h"
@@ -9,6 +10,7 @@
 #include "FakeSpeechServices.h"
 #include "support/FakeAudioPlaybackEngine.h"
 #include "support/ManualScheduler.h"
+#include "support/QueueHold.h"
 #include "support/RecordingClipboardWriter.h"
 #include "support/StorageTestKit.h"
 #include "support/TempRoot.h"
@@ -316,6 +318,34 @@ TEST_F(MemoCardAudioTest, ReadAloudStoresTheSpeechLabelledWithTheVoiceAndPlaysIt
     engine.finishLoading();
     EXPECT_EQ(player.activeFilename(), stored);
     EXPECT_TRUE(player.isPlaying());
+}
+
+// A backup or a trash being emptied holds the data root's write queue: the speech's import
+// waits for it off the main thread, and the card keeps showing the synthesis meanwhile.
+TEST_F(MemoCardAudioTest, TheSpeechIsImportedWithoutHoldingTheWindowBehindTheWriteQueue)
+{
+    FakeSpeechServices speech;
+    TTSConfig config;
+    config.apiKey = QStringLiteral("key");
+    inputs.ttsConfig = config;
+    model.setInputs(inputs);
+    readAloud.start();
+    TempRoot temporary;
+    temporary.write(QStringLiteral("tts.mp3"), QByteArray("mp3 bytes"));
+    {
+        QueueHold rootQueue([this](std::function<void()> job) {
+            Background::run([this, job] { DataWriteCoordinator::shared(root.path()).write(job); });
+        });
+        FakeSpeechServices::succeed(speech.syntheses[0], temporary.filePath(QStringLiteral("tts.mp3")));
+        QCoreApplication::sendPostedEvents(); // the synthesis's answer arrives
+        EXPECT_TRUE(saves.isEmpty());
+        EXPECT_TRUE(model.isTTSSynthesizing());
+        EXPECT_TRUE(rootQueue.release()) << "the main thread waited for the write queue";
+    }
+    settle();
+    ASSERT_EQ(saves.size(), 1);
+    EXPECT_FALSE(model.isTTSSynthesizing());
+    EXPECT_FALSE(temporary.exists(QStringLiteral("tts.mp3")));
 }
 
 TEST_F(MemoCardAudioTest, AFailedReadAloudReportsAndAFailedSaveTrashesTheImportedFile)

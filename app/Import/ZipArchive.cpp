@@ -60,15 +60,11 @@ void ZipArchive::walk()
             return;
         Entry entry;
         entry.flags = header->flags;
-        entry.method = header->method;
-        entry.crc32 = header->crc;
-        entry.compressedSize = header->compressedSize;
-        entry.uncompressedSize = header->size;
+        entry.data = {header->dataStart(), header->compressedSize, header->size, header->crc, header->method};
         const QByteArray storedName = m_zip.read(header->nameStart(), header->nameLength);
         entry.name = zipEntryName(storedName);
         if (entry.name.isEmpty())
             entry.undecodedName = storedName;
-        entry.dataStart = header->dataStart();
         const bool sizesFollow = (entry.flags & ZipReader::sizesFollowFlag) != 0;
         if (sizesFollow) {
             if (!central)
@@ -76,11 +72,11 @@ void ZipArchive::walk()
             if (!completeFromDescriptor(entry, *central, offset))
                 return;
         }
-        if (entry.dataStart + entry.compressedSize > size)
+        if (entry.data.start + entry.data.compressedSize > size)
             return;
         m_damaged = false;
         m_entries.append(entry);
-        offset = entry.dataStart + entry.compressedSize;
+        offset = entry.data.start + entry.data.compressedSize;
         if (sizesFollow) {
             // Step over the descriptor; one that runs past the end is where the file ends.
             const std::optional<ZipReader::Descriptor> descriptor = m_zip.descriptor(offset);
@@ -107,25 +103,25 @@ bool ZipArchive::completeFromDescriptor(Entry &entry, const QHash<qint64, ZipRea
                                         qint64 headerOffset) const
 {
     if (const auto found = central.constFind(headerOffset); found != central.constEnd()) {
-        entry.crc32 = found->crc;
-        entry.compressedSize = found->compressedSize;
-        entry.uncompressedSize = found->size;
+        entry.data.crc = found->crc;
+        entry.data.compressedSize = found->compressedSize;
+        entry.data.size = found->size;
         return true;
     }
     // A stored entry gives no sign where its data ends.
-    if (entry.method != ZipReader::deflateMethod)
+    if (entry.data.method != ZipReader::deflateMethod)
         return false;
     // Past the size any entry may have, the search is not worth its time.
     const std::optional<qint64> length =
-        ZipInflater::deflatedLength(m_zip, entry.dataStart, MediaReadBudget::Limits{}.perFile);
+        ZipInflater::deflatedLength(m_zip, entry.data.start, MediaReadBudget::Limits{}.perFile);
     if (!length)
         return false;
-    const std::optional<ZipReader::Descriptor> descriptor = m_zip.descriptor(entry.dataStart + *length);
+    const std::optional<ZipReader::Descriptor> descriptor = m_zip.descriptor(entry.data.start + *length);
     if (!descriptor || quint32(descriptor->compressedSize) != quint32(*length))
         return false;
-    entry.crc32 = descriptor->crc;
-    entry.compressedSize = *length;
-    entry.uncompressedSize = descriptor->size;
+    entry.data.crc = descriptor->crc;
+    entry.data.compressedSize = *length;
+    entry.data.size = descriptor->size;
     return true;
 }
 
@@ -137,7 +133,7 @@ std::optional<QByteArray> ZipArchive::contents(const Entry &entry) const
     const bool whole = stream(entry, zipReadPiece, [&](QByteArrayView piece) {
         if (bytes.capacity() - bytes.size() < piece.size())
             bytes.reserve(std::min<qint64>(std::max<qint64>(bytes.capacity() * 2, bytes.size() + piece.size()),
-                                           entry.uncompressedSize));
+                                           entry.data.size));
         bytes.append(piece);
         return true;
     });
@@ -148,7 +144,5 @@ std::optional<QByteArray> ZipArchive::contents(const Entry &entry) const
 
 bool ZipArchive::stream(const Entry &entry, qint64 pieceSize, const Take &take) const
 {
-    const ZipInflater::Range range{entry.dataStart, entry.compressedSize, entry.uncompressedSize, entry.crc32,
-                                   entry.method};
-    return ZipInflater::read(m_zip, range, pieceSize, take) == ZipInflater::Outcome::whole;
+    return ZipInflater::read(m_zip, entry.data, pieceSize, take) == ZipInflater::Outcome::whole;
 }

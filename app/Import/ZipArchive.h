@@ -22,12 +22,9 @@ public:
     struct Entry {
         QString name; // empty when the stored name is not UTF-8
         QByteArray undecodedName; // the stored name when it is not UTF-8, else empty
-        quint16 method = 0;
         quint16 flags = 0;
-        quint32 crc32 = 0;
-        qint64 compressedSize = 0;
-        qint64 uncompressedSize = 0;
-        qint64 dataStart = 0;
+        // Where its data lies, its method, and what it must come out as.
+        ZipInflater::Range data;
 
         bool isFolder() const { return name.endsWith(QLatin1Char('/')); }
         bool isEncrypted() const { return (flags & ZipReader::encryptedFlag) != 0; }

@@ -46,7 +46,7 @@ QString FlomoExport::pageOfArchive(const ZipArchive &archive, qint64 limit)
                 problem(FlomoImportError::pageNameNotUtf8());
             continue;
         }
-        if (entry.uncompressedSize > limit) {
+        if (entry.data.size > limit) {
             problem(FlomoImportError::pageTooLarge(limit));
             continue;
         }
@@ -54,7 +54,7 @@ QString FlomoExport::pageOfArchive(const ZipArchive &archive, qint64 limit)
         if (!bytes) {
             if (entry.isEncrypted())
                 problem(FlomoImportError::pageEncrypted());
-            else if (!ZipArchive::isReadableMethod(entry.method))
+            else if (!ZipArchive::isReadableMethod(entry.data.method))
                 problem(FlomoImportError::pageCompressionUnsupported());
             else
                 problem(FlomoImportError::pageDamaged());

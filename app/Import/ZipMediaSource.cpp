@@ -28,13 +28,13 @@ const ZipArchive::Entry *ZipMediaSource::entryOf(const QString &reference) const
 std::optional<qint64> ZipMediaSource::size(const QString &reference)
 {
     const ZipArchive::Entry *entry = entryOf(reference);
-    return entry ? std::optional<qint64>(entry->uncompressedSize) : std::nullopt;
+    return entry ? std::optional<qint64>(entry->data.size) : std::nullopt;
 }
 
 std::optional<QByteArray> ZipMediaSource::load(const QString &reference)
 {
     const ZipArchive::Entry *entry = entryOf(reference);
-    if (!entry || !m_budget.admit(entry->uncompressedSize))
+    if (!entry || !m_budget.admit(entry->data.size))
         return std::nullopt;
     return m_archive->contents(*entry);
 }

@@ -1,3 +1,4 @@
+#include "Core/Storage/FileError.h"
 #include "Import/FlomoExport.h"
 #include "Import/FlomoImportError.h"
 #include "Import/ZipArchive.h"
@@ -85,6 +86,20 @@ TEST_F(FlomoExportReaderTest, ArchivesWithoutAUsablePageSayWhy)
                              .entry({"index.html", page})
                              .writeTo(folder, "second.zip");
     EXPECT_EQ(FlomoExport::open(path).page(), readerPage);
+}
+
+// A named pipe chosen as an export is refused at once: opening it for reading would wait for
+// a writer that may never come.
+TEST_F(FlomoExportReaderTest, APipeChosenAsAnExportIsRefusedWithoutWaiting)
+{
+    for (const QString &name : {QStringLiteral("export.zip"), QStringLiteral("index.html")}) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_EQ(::mkfifo(QFile::encodeName(folder.filePath(name)).constData(), 0600), 0);
+        const std::optional<FileError> error =
+            StorageTestKit::caught<FileError>([&] { FlomoExport::open(folder.filePath(name)); });
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->kind(), FileError::Kind::notRegularFile);
+    }
 }
 
 TEST_F(FlomoExportReaderTest, ThePageIsTheFirstHtmlEntryInArchiveOrder)

@@ -1,0 +1,266 @@
+#include "Core/Storage/ZipReader.h"
+
+#include "Core/Storage/FileError.h"
+#include "Core/Storage/FileKit.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using FormatError = ZipReader::FormatError;
+
+constexpr quint32 zipLocalSignature = 0x04034B50;
+constexpr quint32 zipCentralSignature = 0x02014B50;
+constexpr quint32 zipEndSignature = 0x06054B50;
+constexpr quint32 zipDescriptorSignature = 0x08074B50;
+constexpr quint32 zip64EndSignature = 0x06064B50;
+constexpr quint32 zip64LocatorSignature = 0x07064B50;
+constexpr quint32 zipDigitalSignature = 0x05054B50;
+constexpr qint64 zipEndRecordSize = 22;
+constexpr qint64 zip64LocatorSize = 20;
+constexpr qint64 zip64EndRecordSize = 56;
+constexpr qint64 zipMaxCommentSize = 0xFFFF;
+constexpr qint64 zipCentralHeaderSize = 46;
+constexpr quint16 zip64ExtraId = 0x0001;
+constexpr quint16 zipTimestampExtraId = 0x5455;
+// The directory is held in memory; no journal's or export's comes near this.
+constexpr qint64 zipMaxDirectoryBytes = qint64(512) << 20;
+
+FormatError zipDamaged(const QString &what)
+{
+    return {FormatError::Kind::damaged, QStringLiteral("压缩包已损坏：") + what};
+}
+
+FormatError zipSplit()
+{
+    return {FormatError::Kind::unsupported, QStringLiteral("不支持分卷压缩包")};
+}
+
+// Little-endian numbers of a record read from the archive; reading past its end means the
+// archive is cut short or lies about its layout.
+class ZipRecordBytes {
+public:
+    explicit ZipRecordBytes(QByteArray bytes) : m_bytes(std::move(bytes)) {}
+
+    qint64 size() const { return m_bytes.size(); }
+    quint64 number(qint64 at, int width) const
+    {
+        if (at < 0 || at + width > m_bytes.size())
+            throw zipDamaged(QStringLiteral("记录不完整"));
+        quint64 value = 0;
+        for (int i = width - 1; i >= 0; --i)
+            value = (value << 8) | uchar(m_bytes[at + i]);
+        return value;
+    }
+    quint16 u16(qint64 at) const { return quint16(number(at, 2)); }
+    quint32 u32(qint64 at) const { return quint32(number(at, 4)); }
+    quint64 u64(qint64 at) const { return number(at, 8); }
+    QByteArray bytes(qint64 at, qint64 length) const
+    {
+        if (at < 0 || length < 0 || at + length > m_bytes.size())
+            throw zipDamaged(QStringLiteral("记录不完整"));
+        return m_bytes.mid(at, length);
+    }
+
+private:
+    QByteArray m_bytes;
+};
+
+struct ZipDirectoryPlace {
+    qint64 offset = 0;
+    qint64 size = 0;
+    quint64 entries = 0;
+};
+
+ZipDirectoryPlace zipFindDirectory(const ZipReader &zip)
+{
+    const qint64 tailStart = std::max<qint64>(0, zip.size() - zipEndRecordSize - zipMaxCommentSize);
+    const ZipRecordBytes tail(zip.read(tailStart, zip.size() - tailStart));
+    qint64 end = -1;
+    for (qint64 at = tail.size() - zipEndRecordSize; at >= 0; --at) {
+        if (tail.u32(at) == zipEndSignature && at + zipEndRecordSize + tail.u16(at + 20) <= tail.size()) {
+            end = at;
+            break;
+        }
+    }
+    if (end < 0)
+        throw zipDamaged(QStringLiteral("找不到压缩包目录"));
+    if (tail.u16(end + 4) != 0 || tail.u16(end + 6) != 0)
+        throw zipSplit();
+    ZipDirectoryPlace place{tail.u32(end + 16), tail.u32(end + 12), tail.u16(end + 10)};
+
+    const qint64 locator = end - zip64LocatorSize;
+    if (locator >= 0 && tail.u32(locator) == zip64LocatorSignature) {
+        const quint64 recordOffset = tail.u64(locator + 8);
+        if (recordOffset > quint64(zip.size()))
+            throw zipDamaged(QStringLiteral("找不到压缩包目录"));
+        const ZipRecordBytes record(zip.read(qint64(recordOffset), zip64EndRecordSize));
+        if (record.u32(0) != zip64EndSignature)
+            throw zipDamaged(QStringLiteral("找不到压缩包目录"));
+        if (record.u32(16) != 0 || record.u32(20) != 0)
+            throw zipSplit();
+        place = {qint64(std::min<quint64>(record.u64(48), quint64(zip.size()) + 1)),
+                 qint64(std::min<quint64>(record.u64(40), quint64(zip.size()) + 1)), record.u64(32)};
+    }
+    if (place.offset + place.size > zip.size() || place.size > zipMaxDirectoryBytes)
+        throw zipDamaged(QStringLiteral("压缩包目录超出文件末尾"));
+    return place;
+}
+
+QDateTime zipDosDateTime(quint16 date, quint16 time)
+{
+    const QDate day(1980 + (date >> 9), (date >> 5) & 0x0F, date & 0x1F);
+    const QTime clock(time >> 11, (time >> 5) & 0x3F, (time & 0x1F) * 2);
+    return QDateTime(day, clock); // local time, as zip writes it
+}
+
+// Sizes and offset the ZIP64 field carries for the 32-bit fields that are full, and the
+// modification time of the extended timestamp field.
+void zipReadExtraFields(const ZipRecordBytes &extra, ZipReader::CentralRecord &record, bool sizeIsFull,
+                        bool compressedIsFull, bool offsetIsFull)
+{
+    for (qint64 at = 0; at + 4 <= extra.size();) {
+        const quint16 id = extra.u16(at);
+        const quint16 length = extra.u16(at + 2);
+        const qint64 data = at + 4;
+        if (id == zip64ExtraId) {
+            qint64 field = data;
+            const auto next = [&] {
+                if (field + 8 > data + length)
+                    throw zipDamaged(QStringLiteral("ZIP64 记录不完整"));
+                const quint64 value = extra.u64(field);
+                field += 8;
+                if (value > quint64(std::numeric_limits<qint64>::max()))
+                    throw zipDamaged(QStringLiteral("ZIP64 记录超出范围"));
+                return qint64(value);
+            };
+            if (sizeIsFull)
+                record.size = next();
+            if (compressedIsFull)
+                record.compressedSize = next();
+            if (offsetIsFull)
+                record.localOffset = next();
+        } else if (id == zipTimestampExtraId && length >= 5 && (extra.number(data, 1) & 0x01) != 0) {
+            record.modified = QDateTime::fromSecsSinceEpoch(qint32(extra.u32(data + 1)), Qt::UTC);
+        }
+        at = data + length;
+    }
+}
+
+} // namespace
+
+ZipReader::FormatError::FormatError(Kind kind, QString message) : ZaveloError(std::move(message)), m_kind(kind) {}
+
+ZipReader::ZipReader(const QString &path, ReadCheck check)
+    : m_path(path), m_check(std::move(check)), m_file(FileKit::openRegularFile(path))
+{
+    struct stat status {};
+    if (::fstat(m_file.get(), &status) != 0)
+        FileError::throwFromErrno(FileError::Kind::readFailed, path);
+    m_size = status.st_size;
+    m_modified = status.st_mtim;
+}
+
+QByteArray ZipReader::read(qint64 offset, qint64 length) const
+{
+    if (m_check)
+        m_check();
+    if (offset < 0 || length < 0 || offset > m_size || length > m_size - offset)
+        throw zipDamaged(QStringLiteral("记录超出文件末尾"));
+    QByteArray bytes(length, Qt::Uninitialized);
+    for (qint64 done = 0; done < length;) {
+        const ssize_t count = ::pread(m_file.get(), bytes.data() + done, size_t(length - done), off_t(offset + done));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            FileError::throwFromErrno(FileError::Kind::readFailed, m_path);
+        if (count == 0) {
+            // Shorter than when it was opened: cut while being read.
+            if (m_check)
+                m_check();
+            throw zipDamaged(QStringLiteral("文件在读取时变短"));
+        }
+        done += count;
+    }
+    return bytes;
+}
+
+quint32 ZipReader::u32At(qint64 offset) const
+{
+    return ZipRecordBytes(read(offset, 4)).u32(0);
+}
+
+QList<ZipReader::CentralRecord> ZipReader::centralDirectory() const
+{
+    const ZipDirectoryPlace place = zipFindDirectory(*this);
+    const ZipRecordBytes bytes(read(place.offset, place.size));
+    QList<CentralRecord> records;
+    qint64 at = 0;
+    for (quint64 index = 0; index < place.entries; ++index) {
+        if (bytes.u32(at) != zipCentralSignature)
+            throw zipDamaged(QStringLiteral("目录记录不完整"));
+        CentralRecord record;
+        record.madeBy = bytes.u16(at + 4);
+        record.flags = bytes.u16(at + 8);
+        record.method = bytes.u16(at + 10);
+        const quint16 dosTime = bytes.u16(at + 12);
+        const quint16 dosDate = bytes.u16(at + 14);
+        record.crc = bytes.u32(at + 16);
+        const quint32 compressed = bytes.u32(at + 20);
+        const quint32 size = bytes.u32(at + 24);
+        const quint16 nameLength = bytes.u16(at + 28);
+        const quint16 extraLength = bytes.u16(at + 30);
+        const quint16 commentLength = bytes.u16(at + 32);
+        record.externalAttributes = bytes.u32(at + 38);
+        const quint32 offset = bytes.u32(at + 42);
+        record.name = bytes.bytes(at + zipCentralHeaderSize, nameLength);
+        record.compressedSize = compressed;
+        record.size = size;
+        record.localOffset = offset;
+        zipReadExtraFields(ZipRecordBytes(bytes.bytes(at + zipCentralHeaderSize + nameLength, extraLength)), record,
+                           size == 0xFFFFFFFF, compressed == 0xFFFFFFFF, offset == 0xFFFFFFFF);
+        if (!record.modified.isValid())
+            record.modified = zipDosDateTime(dosDate, dosTime);
+        at += zipCentralHeaderSize + nameLength + extraLength + commentLength;
+        records.append(std::move(record));
+    }
+    return records;
+}
+
+std::optional<ZipReader::LocalHeader> ZipReader::localHeader(qint64 offset) const
+{
+    const ZipRecordBytes bytes(read(offset, localHeaderSize));
+    if (bytes.u32(0) != zipLocalSignature)
+        return std::nullopt;
+    LocalHeader header;
+    header.offset = offset;
+    header.flags = bytes.u16(6);
+    header.method = bytes.u16(8);
+    header.crc = bytes.u32(14);
+    header.compressedSize = bytes.u32(18);
+    header.size = bytes.u32(22);
+    header.nameLength = bytes.u16(26);
+    header.extraLength = bytes.u16(28);
+    return header;
+}
+
+std::optional<ZipReader::Descriptor> ZipReader::descriptor(qint64 offset) const
+{
+    qint64 at = offset;
+    if (at + 4 <= m_size && u32At(at) == zipDescriptorSignature)
+        at += 4;
+    if (at + 12 > m_size)
+        return std::nullopt;
+    const ZipRecordBytes bytes(read(at, 12));
+    return Descriptor{bytes.u32(0), bytes.u32(4), bytes.u32(8), at + 12};
+}
+
+bool ZipReader::isTrailingSignature(quint32 signature)
+{
+    return signature == zipCentralSignature || signature == zipEndSignature || signature == zip64EndSignature
+        || signature == zip64LocatorSignature || signature == zipDigitalSignature;
+}

@@ -1,5 +1,6 @@
 #include "AppConfigurationStore.h"
 
+#include "Core/Concurrency/Background.h"
 #include "Core/Extensions/Logger.h"
 #include "Core/Extensions/ZaveloError.h"
 #include "Core/Storage/KeychainStore.h"
@@ -101,30 +102,32 @@ void AppConfigurationStore::settleAtStart(RecordFile<Record> &file, FileSecrets 
             account.known = value;
         inFile.append({field.account, value});
     }
-    QFuture<QList<StartAnswer>> answered = m_secrets.run([inFile, order](SecretStore &store) {
-        QList<StartAnswer> answers;
-        for (const auto &[account, value] : inFile) {
-            StartAnswer answer{account, std::nullopt, false, false, std::nullopt};
-            if (value.isEmpty() || order == FileSecrets::storedFirst) {
-                answer.read = readFromStore(store, account);
-                const bool storeHoldsOne = answer.read && !answer.read->isEmpty();
-                // Nothing to move, a stored secret that wins, or a store that could not say.
-                if (value.isEmpty() || storeHoldsOne || !answer.read) {
-                    answer.holdsValue = storeHoldsOne;
-                    answers.append(answer);
-                    continue;
+    m_secrets.runThen(
+        this,
+        [inFile, order](SecretStore &store) {
+            QList<StartAnswer> answers;
+            for (const auto &[account, value] : inFile) {
+                StartAnswer answer{account, std::nullopt, false, false, std::nullopt};
+                if (value.isEmpty() || order == FileSecrets::storedFirst) {
+                    answer.read = readFromStore(store, account);
+                    const bool storeHoldsOne = answer.read && !answer.read->isEmpty();
+                    // Nothing to move, a stored secret that wins, or a store that could not say.
+                    if (value.isEmpty() || storeHoldsOne || !answer.read) {
+                        answer.holdsValue = storeHoldsOne;
+                        answers.append(answer);
+                        continue;
+                    }
+                    answer.read.reset(); // nothing stored: the file's secret moves, and stays in hand
                 }
-                answer.read.reset(); // nothing stored: the file's secret moves, and stays in hand
+                answer.moved = true;
+                answer.holdsValue = store.setString(value, account) && store.string(account) == value;
+                if (!answer.holdsValue)
+                    answer.moveFailure = store.lastFailure();
+                answers.append(answer);
             }
-            answer.moved = true;
-            answer.holdsValue = store.setString(value, account) && store.string(account) == value;
-            if (!answer.holdsValue)
-                answer.moveFailure = store.lastFailure();
-            answers.append(answer);
-        }
-        return answers;
-    });
-    answered.then(this, [this, &file](QFuture<QList<StartAnswer>> answers) { takeStartAnswers(file, answers); });
+            return answers;
+        },
+        [this, &file](QFuture<QList<StartAnswer>> answers) { takeStartAnswers(file, answers); });
 }
 
 std::optional<QString> AppConfigurationStore::readFromStore(SecretStore &store, const QString &account)
@@ -246,14 +249,16 @@ void AppConfigurationStore::writeSecret(const QString &account, const QString &v
     state.awaitingRead = false; // what the read would give is now out of date
     state.arrived.reset();
     const bool confirm = !state.keptInFile.isEmpty() && !value.isEmpty();
-    QFuture<WriteAnswer> answered = m_secrets.run([account, value, confirm](SecretStore &store) {
-        WriteAnswer answer;
-        answer.confirmed = store.setString(value, account) && (!confirm || store.string(account) == value);
-        if (!answer.confirmed)
-            answer.failure = store.lastFailure();
-        return answer;
-    });
-    answered.then(this, [this, account, value](QFuture<WriteAnswer> answer) { takeWriteAnswer(account, value, answer); });
+    m_secrets.runThen(
+        this,
+        [account, value, confirm](SecretStore &store) {
+            WriteAnswer answer;
+            answer.confirmed = store.setString(value, account) && (!confirm || store.string(account) == value);
+            if (!answer.confirmed)
+                answer.failure = store.lastFailure();
+            return answer;
+        },
+        [this, account, value](QFuture<WriteAnswer> answer) { takeWriteAnswer(account, value, answer); });
 }
 
 void AppConfigurationStore::takeWriteAnswer(const QString &account, const QString &value, QFuture<WriteAnswer> answered)
@@ -300,7 +305,9 @@ void AppConfigurationStore::forEachFile(Visit visit)
 
 void AppConfigurationStore::watchFileWrite(const QString &filename, QFuture<void> written)
 {
-    written.then(this, [this, filename](QFuture<void> done) {
+    // Through the event queue even when the write has already ended, so the failures of one
+    // save are reported in the order its files were written.
+    Background::thenLater(written, this, [this, filename](QFuture<void> done) {
         try {
             done.waitForFinished();
         } catch (...) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Concurrency/Background.h"
 #include "Core/Concurrency/SerialQueue.h"
 #include "SecretStore.h"
 
@@ -27,6 +28,17 @@ public:
     auto run(Work work) -> QFuture<std::invoke_result_t<Work &, SecretStore &>>
     {
         return m_queue.submit([&store = m_store, work = std::move(work)]() mutable { return work(store); });
+    }
+
+    // run(work).then(context, continuation), but with the continuation attached before the
+    // call is queued, so it always arrives through `context`'s event queue: a call that
+    // answers at once never comes back inside the caller.
+    template <typename Work, typename Continuation>
+    void runThen(QObject *context, Work work, Continuation continuation)
+    {
+        Background::runThen(
+            m_queue, context, [&store = m_store, work = std::move(work)]() mutable { return work(store); },
+            std::move(continuation));
     }
 
     // For quitting: lets the calls queued so far run for up to `grace`, then has the store

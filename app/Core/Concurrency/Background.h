@@ -60,4 +60,17 @@ auto runThen(QObject *context, Work work, Continuation continuation)
     return runThen(sharedExecutor(), context, std::move(work), std::move(continuation));
 }
 
+// future.then(context, continuation) for a future started elsewhere, which may already have
+// finished: the continuation still arrives through `context`'s event queue, never inside
+// the caller, and is dropped when `context` is gone.
+template <typename Result, typename Continuation>
+void thenLater(QFuture<Result> future, QObject *context, Continuation continuation)
+{
+    future.then(context, [context, continuation = std::move(continuation)](QFuture<Result> done) mutable {
+        QMetaObject::invokeMethod(
+            context, [continuation = std::move(continuation), done]() mutable { continuation(done); },
+            Qt::QueuedConnection);
+    });
+}
+
 } // namespace Background

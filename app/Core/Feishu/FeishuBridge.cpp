@@ -118,7 +118,8 @@ void FeishuBridge::start()
         updateStatus(FeishuConnectionStatus::error(QStringLiteral("未配置 App ID / Secret")));
         return;
     }
-    if (m_socket)
+    // Already connected, or a connection (or a reconnect) is on its way.
+    if (m_socket || m_status.kind == FeishuConnectionStatus::Kind::connecting)
         return;
     connectToPlatform();
 }

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QTest>
 #include <QThread>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -71,6 +72,28 @@ TEST(Background, RunThenDeliversThroughTheEventQueueEvenWhenTheWorkEndsAtOnce)
     QCoreApplication::processEvents();
     EXPECT_TRUE(delivered);
     EXPECT_TRUE(done.isFinished());
+}
+
+// A future that has already finished when the continuation is attached: then() alone would
+// run it inside the caller.
+TEST(Background, ThenLaterDeliversAFinishedFutureThroughTheEventQueueAndDropsItWithItsContext)
+{
+    FinishedBeforeReturning quick;
+    const QFuture<int> finished = Background::run(quick, [] { return 7; });
+    ASSERT_TRUE(finished.isFinished());
+    QObject context;
+    int delivered = 0;
+    Background::thenLater(finished, &context, [&](QFuture<int> done) { delivered = done.result(); });
+    EXPECT_EQ(delivered, 0) << "never inside the caller";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delivered, 7);
+
+    bool deliveredToGone = false;
+    auto gone = std::make_unique<QObject>();
+    Background::thenLater(finished, gone.get(), [&](QFuture<int>) { deliveredToGone = true; });
+    gone.reset();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(deliveredToGone);
 }
 
 TEST(Background, MainThreadPostRunsTheJobOnTheMainThreadAfterQueuedEvents)

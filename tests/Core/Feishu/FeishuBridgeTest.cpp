@@ -26,8 +26,10 @@ TEST_F(FeishuBridgeTest, StartHonoursTheSwitchAndTheCredentials)
 TEST_F(FeishuBridgeTest, ConnectsPingsOnTheEndpointsIntervalAndAcknowledgesEvents)
 {
     platform.setEndpoint(platform.webSocketUrl(), 10);
-    connectBridge();
-    bridge->start(); // a second start opens no second socket
+    makeBridge(activeConfig()).start();
+    bridge->start(); // while still connecting: no second connection
+    ASSERT_TRUE(waitUntil([&] { return bridge->status() == FeishuConnectionStatus::connected(); }));
+    bridge->start(); // nor once connected
     EXPECT_EQ(bridge->pingIntervalSeconds(), 10);
 
     timers.advance(std::chrono::seconds(9));
@@ -40,6 +42,7 @@ TEST_F(FeishuBridgeTest, ConnectsPingsOnTheEndpointsIntervalAndAcknowledgesEvent
     ASSERT_TRUE(waitUntil([&] { return platform.acks().size() == 1; }));
     EXPECT_EQ(platform.acks().first(), FeishuFrame::acknowledgement(FakeFeishuPlatform::event(5, {})));
     EXPECT_EQ(platform.connectionCount(), 1);
+    EXPECT_EQ(platform.requestsTo("/callback/ws/endpoint").size(), 1);
 }
 
 TEST_F(FeishuBridgeTest, PingIntervalOutsideOneToAnHourKeepsTheCurrentOne)

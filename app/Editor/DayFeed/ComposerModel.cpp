@@ -571,7 +571,7 @@ void ComposerModel::submitMemo()
     send.taken = currentContent();
 
     // The composer is free for the next memo at once: what comes next is typed into an empty
-    // one, and the draft holds only that.
+    // one. The draft keeps the send in front of it until the memo is written.
     beginBatch();
     emptyComposer();
     setFocusWritingMode(false);
@@ -614,17 +614,27 @@ void ComposerModel::assignContent(const ComposerContent &content)
     setActiveRecordingPath(content.recordingPath);
 }
 
+ComposerContent ComposerModel::contentIfEverySendFailed() const
+{
+    // Each send still on its way put back in turn, the oldest first, as each would be on
+    // failing: what a kill right now must not lose.
+    ComposerContent content = currentContent();
+    for (const PendingSend &send : m_sends)
+        content = ComposerContent::putBack(send.taken, content);
+    return content;
+}
+
 void ComposerModel::startNextSend()
 {
     const PendingSend &send = m_sends.front();
     if (send.creation) {
         whenFinished(m_viewModel.createCompleteMemo(*send.creation), this, [this](QFuture<Memo> finished) {
-            const PendingSend &current = m_sends.front();
+            const PendingSend landed = takeFirstSend();
             try {
                 const Memo memo = finished.result();
-                sendSucceeded(current, current.creation->date, memo.seqNumber);
+                sendSucceeded(landed, landed.creation->date, memo.seqNumber);
             } catch (...) {
-                sendFailed(current,
+                sendFailed(landed,
                            QStringLiteral("保存失败，草稿已保留：") + ZaveloError::describe(std::current_exception()));
             }
             sendFinished();
@@ -634,15 +644,24 @@ void ComposerModel::startNextSend()
     const ComposerEditContext &context = *send.taken.editContext;
     whenFinished(m_viewModel.saveMemoAsync(*send.edited, context.date, context.baseline), this,
                  [this](QFuture<void> finished) {
-                     const PendingSend &current = m_sends.front();
+                     const PendingSend landed = takeFirstSend();
                      try {
                          finished.waitForFinished();
-                         sendSucceeded(current, current.taken.editContext->date, current.edited->seqNumber);
+                         sendSucceeded(landed, landed.taken.editContext->date, landed.edited->seqNumber);
                      } catch (...) {
-                         sendFailed(current, ZaveloError::describe(std::current_exception()));
+                         sendFailed(landed, ZaveloError::describe(std::current_exception()));
                      }
                      sendFinished();
                  });
+}
+
+ComposerModel::PendingSend ComposerModel::takeFirstSend()
+{
+    // Out of the queue before its outcome is handled, so the draft saved then no longer
+    // holds it: written, it is in its memo; failed, it is back in the composer.
+    PendingSend send = std::move(m_sends.front());
+    m_sends.pop_front();
+    return send;
 }
 
 void ComposerModel::sendSucceeded(const PendingSend &send, const QDate &date, int seqNumber)
@@ -656,6 +675,8 @@ void ComposerModel::sendSucceeded(const PendingSend &send, const QDate &date, in
     });
     if (send.creation)
         m_viewModel.loadAllMemos();
+    // The draft without the memo just written; with nothing else in it, the file goes.
+    afterOperation([this] { saveQuickInputDraft(); });
     endBatch();
 }
 
@@ -671,7 +692,6 @@ void ComposerModel::sendFailed(const PendingSend &send, const QString &message)
 
 void ComposerModel::sendFinished()
 {
-    m_sends.pop_front();
     if (!m_sends.empty()) {
         startNextSend();
         return;
@@ -760,20 +780,22 @@ void ComposerModel::cancelInputMemoEditing()
 
 DraftStore::QuickInputDraft ComposerModel::currentDraft() const
 {
+    const ComposerContent content = contentIfEverySendFailed();
     DraftStore::QuickInputDraft draft;
-    draft.text = m_inputText;
-    draft.originalTextBeforeAI = m_originalTextBeforeAI;
-    draft.attachmentsSnapshotBeforeAI = m_attachmentsSnapshotBeforeAI;
+    draft.text = content.text;
+    draft.originalTextBeforeAI = content.originalTextBeforeAI;
+    draft.attachmentsSnapshotBeforeAI = content.attachmentsSnapshotBeforeAI;
+    // Never emptied by a send, so it still holds the days of a waiting send's attachments.
     draft.pendingAttachmentDates = m_pendingAttachmentDates;
-    draft.pendingAttachments = m_pendingAttachments;
-    draft.pendingAudioTranscripts = m_pendingAudioTranscripts;
-    draft.pendingOriginalNames = m_pendingOriginalNames;
-    draft.selectedMood = m_selectedMood;
+    draft.pendingAttachments = content.pendingAttachments;
+    draft.pendingAudioTranscripts = content.pendingAudioTranscripts;
+    draft.pendingOriginalNames = content.pendingOriginalNames;
+    draft.selectedMood = content.selectedMood;
     draft.selectedDate = m_viewModel.selectedDate().startOfDay();
-    draft.activeRecordingPath = activeRecordingPath();
-    if (m_inputEditContext) {
-        draft.editingMemo = m_inputEditContext->memo;
-        draft.editingMemoDate = m_inputEditContext->date.startOfDay();
+    draft.activeRecordingPath = content.recordingPath;
+    if (content.editContext) {
+        draft.editingMemo = content.editContext->memo;
+        draft.editingMemoDate = content.editContext->date.startOfDay();
     }
     draft.updatedAt = m_clock();
     return draft;

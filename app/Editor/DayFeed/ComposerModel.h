@@ -160,7 +160,8 @@ public:
     // Applies the draft on disk when the composer is empty.
     void restoreQuickInputDraftIfNeeded();
     bool isRestoringDraft() const { return m_isRestoringDraft; }
-    // The draft record of the current state, "now" as its time.
+    // The draft record of the current state, "now" as its time. A send still on its way is
+    // in it, put back as a failed one would be, until its memo is written.
     DraftStore::QuickInputDraft currentDraft() const;
 
     // ---- Recording --------------------------------------------------------------------
@@ -247,8 +248,12 @@ private:
     };
 
     ComposerContent currentContent() const;
+    // The composer's content with every send still on its way put back, as failing would:
+    // what the draft holds, so a kill loses no send that is not yet written.
+    ComposerContent contentIfEverySendFailed() const;
     void assignContent(const ComposerContent &content);
     void startNextSend();
+    PendingSend takeFirstSend();
     void sendSucceeded(const PendingSend &send, const QDate &date, int seqNumber);
     void sendFailed(const PendingSend &send, const QString &message);
     void sendFinished();

@@ -43,8 +43,8 @@ QList<WriterEvent> writerEvents(const QByteArray &output)
 }
 
 // The words of one killed run that must have survived it: those of every send older than
-// the draft's delay (the memo is written by then), and every word typed before a quiet
-// stretch of that delay (the debounced draft holds it by then).
+// the draft's delay (its memo, or the draft while it waits, holds them by then), and every
+// word typed before a quiet stretch of that delay (the debounced draft holds it by then).
 QStringList wordsThatMustSurvive(const QList<WriterEvent> &events, int round, long long killedAt)
 {
     const long long interval = ComposerModel::draftSaveDelay.count() + slackMs;
@@ -81,7 +81,9 @@ QSet<QString> wordsOnDisk(const QString &root)
 }
 
 // A composer that sends and goes on typing, killed at a random moment, again and again on
-// one data root, each run starting from the draft the last one left.
+// one data root, each run starting from the draft the last one left. Every other run holds
+// the root's write queue all along, as a backup's snapshot can for many seconds: its sends
+// are killed while they wait.
 TEST(ComposerSendDurability, AKillLosesNoSendAndNoTypingOlderThanTheDraftDelay)
 {
     const QString writer = QStringLiteral(ZAVELO_BINARY_DIR "/tests/ComposerSendWriter");
@@ -90,11 +92,16 @@ TEST(ComposerSendDurability, AKillLosesNoSendAndNoTypingOlderThanTheDraftDelay)
     QRandomGenerator random(20250314);
     QSet<QString> mustSurvive;
     int sends = 0;
+    int sendsKilledWaiting = 0;
     // A fixed number of kills, so the test checks the same amount on a slow machine.
     constexpr int rounds = 6;
     for (int round = 0; round < rounds; ++round) {
+        const bool held = round % 2 == 1;
+        QStringList arguments{root.path(), QString::number(round)};
+        if (held)
+            arguments.append(QStringLiteral("held"));
         QProcess process;
-        process.start(writer, {root.path(), QString::number(round)});
+        process.start(writer, arguments);
         ASSERT_TRUE(process.waitForStarted());
         QByteArray output;
         while (!output.contains("ready\n")) {
@@ -114,6 +121,11 @@ TEST(ComposerSendDurability, AKillLosesNoSendAndNoTypingOlderThanTheDraftDelay)
 
         const QList<WriterEvent> events = writerEvents(output);
         sends += int(std::count_if(events.cbegin(), events.cend(), [](const WriterEvent &e) { return e.sent; }));
+        if (held) {
+            sendsKilledWaiting += int(std::count_if(events.cbegin(), events.cend(), [&](const WriterEvent &e) {
+                return e.sent && e.at + ComposerModel::draftSaveDelay.count() + slackMs <= killedAt;
+            }));
+        }
         for (const QString &word : wordsThatMustSurvive(events, round, killedAt))
             mustSurvive.insert(word);
         const QSet<QString> found = wordsOnDisk(root.path());
@@ -122,6 +134,7 @@ TEST(ComposerSendDurability, AKillLosesNoSendAndNoTypingOlderThanTheDraftDelay)
     }
     EXPECT_GE(mustSurvive.size(), 10);
     EXPECT_GE(sends, 5);
+    EXPECT_GE(sendsKilledWaiting, 1) << "no kill found a send waiting for the held queue";
 }
 
 } // namespace

@@ -27,13 +27,6 @@ protected:
         const auto draft = draftOnDisk();
         return draft ? draft->text : QString();
     }
-
-    // The debounced draft save has run: the draft on disk holds the composer's text.
-    void expectDraftHoldsTheComposer(const char *step)
-    {
-        timers.advance(ComposerModel::draftSaveDelay);
-        EXPECT_EQ(draftText(), composer->inputText()) << step;
-    }
 };
 
 TEST_F(ComposerSubmitTest, TwoQuickSendsMakeOneMemoOfTodayAndEmptyTheComposer)
@@ -69,21 +62,30 @@ TEST_F(ComposerSubmitTest, TwoQuickSendsMakeOneMemoOfTodayAndEmptyTheComposer)
 }
 
 // The writes wait (the root's queue is busy, e.g. with a backup): each send takes its text
-// out of the composer at once, the next one queues behind it, and typing goes on.
+// out of the composer at once, the next one queues behind it, and typing goes on. Until its
+// memo is written a send stays in the draft, in front of the typing, so a kill loses nothing.
 TEST_F(ComposerSubmitTest, SendsWaitingForTheDiskKeepTheirOrderAndLeaveNewerTypingAlone)
 {
     type(QStringLiteral("第一条"));
     composer->submitMemo();
     EXPECT_TRUE(composer->inputText().isEmpty());
     EXPECT_TRUE(composer->isSubmitting());
-    EXPECT_EQ(draftText(), QString()) << "the draft is the emptied composer";
+    EXPECT_EQ(draftText(), QStringLiteral("第一条")) << "the send waiting is in the draft";
     type(QStringLiteral("第二条 #晚间"));
-    expectDraftHoldsTheComposer("typed during the first send");
+    timers.advance(ComposerModel::draftSaveDelay);
+    EXPECT_EQ(draftText(), QStringLiteral("第一条\n\n第二条 #晚间")) << "typed during the first send";
     EXPECT_TRUE(composer->canSubmit()) << "a send on its way does not hold back the next";
     composer->submitMemo();
     type(QStringLiteral("还没写完"));
-    expectDraftHoldsTheComposer("typed during both sends");
     EXPECT_FALSE(onDisk(today, 1));
+
+    // The first memo is written: the draft is saved again without it.
+    background->runAll();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(onDisk(today, 1));
+    EXPECT_FALSE(onDisk(today, 2));
+    EXPECT_EQ(draftText(), QStringLiteral("第二条 #晚间\n\n还没写完"));
 
     settleComposer();
     ASSERT_TRUE(onDisk(today, 1));
@@ -96,6 +98,56 @@ TEST_F(ComposerSubmitTest, SendsWaitingForTheDiskKeepTheirOrderAndLeaveNewerTypi
     EXPECT_EQ(draftText(), QStringLiteral("还没写完"));
     EXPECT_FALSE(composer->isSubmitting());
     EXPECT_EQ(composer->newlyInsertedMemoKey(), MemoRowKey::make(today, 2));
+}
+
+// What a restart after a kill shows is what the composer would show had every send on its
+// way failed: their texts, attachments and names, and the newer choice of mood.
+TEST_F(ComposerSubmitTest, TheDraftHoldsEverySendOnItsWayAsItsFailureWouldPutItBack)
+{
+    // Attachments whose files are gone make both writes fail.
+    composer->adoptAttachment({QStringLiteral("gone-1.png"), QStringLiteral("一.png")});
+    composer->setSelectedMood(2);
+    type(QStringLiteral("第一条"));
+    composer->submitMemo();
+    composer->adoptAttachment({QStringLiteral("gone-2.png"), QStringLiteral("二.png")});
+    type(QStringLiteral("第二条"));
+    composer->submitMemo();
+    type(QStringLiteral("还在写"));
+    composer->setSelectedMood(5);
+    timers.advance(ComposerModel::draftSaveDelay);
+    const auto draft = draftOnDisk();
+    ASSERT_TRUE(draft);
+
+    settleComposer();
+    ASSERT_FALSE(composer->isSubmitting());
+    EXPECT_FALSE(onDisk(today, 1));
+    for (const char *text : {"第一条", "第二条", "还在写"})
+        EXPECT_TRUE(composer->inputText().contains(QString::fromUtf8(text))) << text;
+    EXPECT_EQ(draft->text, composer->inputText());
+    EXPECT_EQ(draft->pendingAttachments, composer->pendingAttachments());
+    EXPECT_EQ(draft->pendingOriginalNames, composer->pendingOriginalNames());
+    EXPECT_EQ(draft->selectedMood, 5);
+    EXPECT_EQ(draftText(), composer->inputText());
+}
+
+// An edit saved from the composer stays in the draft as an edit until its save lands.
+TEST_F(ComposerSubmitTest, AnEditWaitingForItsSaveStaysInTheDraftAsAnEdit)
+{
+    const Memo memo = put(today, 1, QStringLiteral("原文"));
+    ASSERT_TRUE(composer->beginInputMemoEditing(memo, today));
+    composer->setInputText(QStringLiteral("改过"));
+    composer->submitMemo();
+    EXPECT_FALSE(composer->inputEditContext());
+    const auto draft = draftOnDisk();
+    ASSERT_TRUE(draft);
+    EXPECT_EQ(draft->text, QStringLiteral("改过"));
+    ASSERT_TRUE(draft->editingMemo);
+    EXPECT_EQ(draft->editingMemo->seqNumber, 1);
+    EXPECT_EQ(draft->editingMemoDate, today.startOfDay());
+
+    settleComposer();
+    EXPECT_EQ(onDisk(today, 1)->body, QStringLiteral("改过"));
+    EXPECT_FALSE(draftFileExists());
 }
 
 TEST_F(ComposerSubmitTest, AFailedSendPutsItsContentBackBeforeWhatWasTypedSince)

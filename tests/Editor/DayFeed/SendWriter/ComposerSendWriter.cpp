@@ -1,23 +1,29 @@
 // Types into the composer and sends, until it is killed:
 //
-//   ComposerSendWriter <root> <round>
+//   ComposerSendWriter <root> <round> [held]
 //
 // restores the draft the last run left in the data root, then types words "r<round>w<n>"
 // one character every few milliseconds, now and then pausing or sending. It prints
 // "ready", then "typed <n> <ms>" after each word and "sent <n> <ms>" after each send (the
 // word <n> being the last one sent), <ms> on the steady clock the killing process reads too.
 // Everything runs as in the application: the drafts' queue, the worker pool, the root's
-// write queue and real timers.
+// write queue and real timers. With "held", a job holds the root's write queue from the
+// start until the process is killed, as a backup's snapshot holds it: every send waits.
 
+#include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/DayStore.h"
 #include "Editor/DayFeed/ComposerModel.h"
 #include "Editor/ViewModel/DayViewModel.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <string_view>
+#include <thread>
 
 namespace {
 
@@ -69,16 +75,34 @@ private:
     int m_word = 0;
 };
 
+// Holds the root's write queue with a job that never ends; returns once the job runs.
+void holdWriteQueue(const QString &root)
+{
+    auto started = std::make_shared<QSemaphore>();
+    std::thread([root, started] {
+        DataWriteCoordinator::shared(root).exclusive([&started] {
+            started->release();
+            QSemaphore never;
+            never.acquire();
+        });
+    }).detach();
+    started->acquire();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: ComposerSendWriter <root> <round>\n");
+    const bool held = argc == 4 && std::string_view(argv[3]) == "held";
+    if (argc != 3 && !held) {
+        std::fprintf(stderr, "usage: ComposerSendWriter <root> <round> [held]\n");
         return 2;
     }
-    DayViewModel model(DayStore(DiskPaths(QString::fromLocal8Bit(argv[1]))), nullptr);
+    const QString root = QString::fromLocal8Bit(argv[1]);
+    DayViewModel model(DayStore(DiskPaths(root)), nullptr);
+    if (held)
+        holdWriteQueue(root);
     ComposerModel composer(model, ComposerSeams{});
     composer.viewShown();
     std::printf("ready\n");

@@ -105,7 +105,8 @@ TEST_F(ComposerEndToEndTest, ControlReturnMakesTodaysFirstMemoAndEmptiesTheCompo
     EXPECT_EQ(feed->controller().entry(0).memo->seqNumber, 1);
     EXPECT_TRUE(session.editor()->markdownText().isEmpty());
     EXPECT_TRUE(feed->composerModel().inputText().isEmpty());
-    EXPECT_FALSE(draftExists(session));
+    // The draft keeps a send until its memo is written, then goes.
+    waitUntil([&] { return !draftExists(session); }, "the draft removed");
     waitUntil([&] { return session.editor()->hasFocus(); }, "the editor keeps the focus");
 }
 

@@ -4,6 +4,7 @@
 #include "Core/Concurrency/WorkExecutor.h"
 
 #include <QFuture>
+#include <QPointer>
 #include <QPromise>
 #include <memory>
 #include <type_traits>
@@ -62,15 +63,20 @@ auto runThen(QObject *context, Work work, Continuation continuation)
 
 // future.then(context, continuation) for a future started elsewhere, which may already have
 // finished: the continuation still arrives through `context`'s event queue, never inside
-// the caller, and is dropped when `context` is gone.
+// the caller, and is dropped when `context` is gone. One hop, posted as the future ends, so
+// futures that end in turn are delivered in turn, whether or not they had ended when
+// attached.
 template <typename Result, typename Continuation>
 void thenLater(QFuture<Result> future, QObject *context, Continuation continuation)
 {
-    future.then(context, [context, continuation = std::move(continuation)](QFuture<Result> done) mutable {
-        QMetaObject::invokeMethod(
-            context, [continuation = std::move(continuation), done]() mutable { continuation(done); },
-            Qt::QueuedConnection);
-    });
+    future.then(QtFuture::Launch::Sync,
+                [context = QPointer<QObject>(context), continuation = std::move(continuation)](QFuture<Result> done) mutable {
+                    if (!context)
+                        return;
+                    QMetaObject::invokeMethod(
+                        context, [continuation = std::move(continuation), done]() mutable { continuation(done); },
+                        Qt::QueuedConnection);
+                });
 }
 
 } // namespace Background

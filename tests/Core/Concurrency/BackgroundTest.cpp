@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QList>
 #include <QObject>
+#include <QPromise>
 #include <QTest>
 #include <QThread>
 #include <memory>
@@ -94,6 +95,26 @@ TEST(Background, ThenLaterDeliversAFinishedFutureThroughTheEventQueueAndDropsItW
     gone.reset();
     QCoreApplication::processEvents();
     EXPECT_FALSE(deliveredToGone);
+}
+
+// One future ends on a worker while it is watched, the next has ended before it is watched:
+// each is delivered in the order they ended, as the write results of one save must be.
+TEST(Background, ThenLaterDeliversFuturesInTheOrderTheyEnded)
+{
+    QObject context;
+    QList<int> delivered;
+    QPromise<int> first;
+    first.start();
+    Background::thenLater(first.future(), &context, [&](QFuture<int> done) { delivered.append(done.result()); });
+    std::thread([&first] {
+        first.addResult(1);
+        first.finish();
+    }).join();
+    FinishedBeforeReturning quick;
+    Background::thenLater(Background::run(quick, [] { return 2; }), &context,
+                          [&](QFuture<int> done) { delivered.append(done.result()); });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delivered, (QList<int>{1, 2}));
 }
 
 TEST(Background, MainThreadPostRunsTheJobOnTheMainThreadAfterQueuedEvents)

@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <limits>
 
 namespace {
 
@@ -82,11 +83,7 @@ void LiveMarkdownHighlighter::hold()
 LiveMarkdownHighlighter::WholeTextStyle LiveMarkdownHighlighter::styleOf(const QString &text,
                                                                          LiveMarkdownStyler::Rules rules)
 {
-    WholeTextStyle style;
-    style.text = text;
-    style.reach = LiveMarkdownReach::of(text, rules);
-    style.runs = LiveMarkdownStyler::runs(QStringView(text), 0, style.reach, rules);
-    return style;
+    return {text, LiveMarkdownReach::of(text, rules)};
 }
 
 void LiveMarkdownHighlighter::styleWholeText()
@@ -110,7 +107,8 @@ void LiveMarkdownHighlighter::styleWholeText()
                 styleWholeText();
                 return;
             }
-            applyWholeText(style);
+            Q_EMIT aboutToRestyleWholeText();
+            applyStretches(std::make_shared<const WholeTextStyle>(style), 0, generation);
         });
 }
 
@@ -118,31 +116,65 @@ void LiveMarkdownHighlighter::applyWholeText(const WholeTextStyle &style)
 {
     QTextDocument *doc = document();
     Q_EMIT aboutToRestyleWholeText();
+    Q_EMIT aboutToRelayOut();
     // With an empty page size the document lays nothing out: every block takes its formats
     // first, and the page size put back lays the whole text out once, lazily.
     const QSizeF pageSize = doc->pageSize();
     doc->setPageSize(QSizeF(0, 0));
-    const LiveMarkdownFormats formats(m_bodyFontSize, m_tagColors);
-    qsizetype next = 0;
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-        const qsizetype start = block.position();
-        const qsizetype end = start + block.length() - 1;
-        QList<QTextLayout::FormatRange> ranges;
-        while (next < style.runs.size() && style.runs.at(next).end() <= start)
-            ++next;
-        for (qsizetype i = next; i < style.runs.size() && style.runs.at(i).start < end; ++i) {
-            const LiveMarkdownStyleRun &run = style.runs.at(i);
-            const qsizetype from = std::max(run.start, start);
-            const qsizetype to = std::min(run.end(), end);
-            if (to > from)
-                ranges.append({int(from - start), int(to - from), formats.format(run.style)});
-        }
-        block.layout()->setFormats(ranges);
+    styleBlocks(doc->begin(), std::numeric_limits<int>::max(), style.reach);
+    doc->setPageSize(pageSize);
+    Q_EMIT relaidOut();
+    finishWholeText(style);
+}
+
+void LiveMarkdownHighlighter::applyStretches(const std::shared_ptr<const WholeTextStyle> &style, int blockNumber,
+                                             quint64 generation)
+{
+    if (generation != m_generation || !document())
+        return;
+    QTextDocument *doc = document();
+    if (doc->toPlainText() != style->text) {
+        styleWholeText();
+        return;
     }
+    const QTextBlock block = doc->findBlockByNumber(blockNumber);
+    if (!block.isValid()) {
+        finishWholeText(*style);
+        return;
+    }
+    Q_EMIT aboutToRelayOut();
+    const QTextBlock next = styleBlocks(block, block.position() + int(stretchLength), style->reach);
+    Q_EMIT relaidOut();
+    const int nextNumber = next.isValid() ? next.blockNumber() : doc->blockCount();
+    QMetaObject::invokeMethod(
+        this, [this, style, nextNumber, generation] { applyStretches(style, nextNumber, generation); },
+        Qt::QueuedConnection);
+}
+
+QTextBlock LiveMarkdownHighlighter::styleBlocks(const QTextBlock &first, int endPosition, const LiveMarkdownReach &reach)
+{
+    const LiveMarkdownFormats formats(m_bodyFontSize, m_tagColors);
+    QTextBlock block = first;
+    int end = first.position();
+    for (; block.isValid() && block.position() < endPosition; block = block.next()) {
+        const qsizetype start = block.position();
+        QList<QTextLayout::FormatRange> ranges;
+        for (const LiveMarkdownStyleRun &run : LiveMarkdownStyler::runs(asPlainText(block.text()), start, reach, m_rules))
+            ranges.append({int(run.start - start), int(run.length), formats.format(run.style)});
+        block.layout()->setFormats(ranges);
+        end = block.position() + block.length();
+    }
+    // The blocks laid out again together, once (block by block, each would move every
+    // block below it).
+    document()->markContentsDirty(first.position(), end - first.position());
+    return block;
+}
+
+void LiveMarkdownHighlighter::finishWholeText(const WholeTextStyle &style)
+{
     m_reach = style.reach;
     m_reachChanges.clear();
     m_held = false;
-    doc->setPageSize(pageSize);
     Q_EMIT wholeTextRestyled();
 }
 
@@ -162,7 +194,8 @@ void LiveMarkdownHighlighter::takeEdit(int position, int removed, int added)
 
 void LiveMarkdownHighlighter::highlightBlock(const QString &text)
 {
-    // A whole-text styling is on its way; until it lands the text stays plain.
+    // A whole-text styling is on its way; until it reaches this block, what is typed into it
+    // stays plain.
     if (m_held)
         return;
     const qsizetype blockStart = currentBlock().position();

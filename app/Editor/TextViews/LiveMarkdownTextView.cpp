@@ -42,10 +42,8 @@ LiveMarkdownTextView::LiveMarkdownTextView(LiveMarkdownStyler::Rules rules, QWid
     connect(this, &QTextEdit::cursorPositionChanged, this, &LiveMarkdownTextView::reportSelection);
     connect(this, &QTextEdit::selectionChanged, this, &LiveMarkdownTextView::reportSelection);
     // A new size, theme or text is laid out anew: the reader stays where they were.
-    connect(m_highlighter, &LiveMarkdownHighlighter::aboutToRestyleWholeText, this,
-            &LiveMarkdownTextView::keepScrollPosition);
-    connect(m_highlighter, &LiveMarkdownHighlighter::wholeTextRestyled, this,
-            &LiveMarkdownTextView::restoreScrollPosition);
+    connect(m_highlighter, &LiveMarkdownHighlighter::aboutToRelayOut, this, &LiveMarkdownTextView::keepScrollPosition);
+    connect(m_highlighter, &LiveMarkdownHighlighter::relaidOut, this, &LiveMarkdownTextView::restoreScrollPosition);
 }
 
 void LiveMarkdownTextView::setHostText(const QString &text)
@@ -80,17 +78,20 @@ void LiveMarkdownTextView::setStylingExecutor(WorkExecutor *executor)
 
 void LiveMarkdownTextView::keepScrollPosition()
 {
-    m_keptScroll = {verticalScrollBar()->value(), cursorForPosition(QPoint(0, 0)).position()};
+    const int firstVisible = cursorForPosition(QPoint(0, 0)).position();
+    m_keptScroll = {verticalScrollBar()->value(), firstVisible,
+                    document()->documentLayout()->blockBoundingRect(document()->findBlock(firstVisible)).top()};
 }
 
 void LiveMarkdownTextView::restoreScrollPosition()
 {
-    const auto [value, firstVisible] = std::exchange(m_keptScroll, {0, 0});
-    if (value <= 0)
+    const KeptScroll kept = std::exchange(m_keptScroll, {});
+    if (kept.value <= 0)
         return;
-    // The text laid out anew up to where the reader was, and no further.
-    document()->documentLayout()->blockBoundingRect(document()->findBlock(firstVisible));
-    verticalScrollBar()->setValue(value);
+    // The text laid out anew up to where the reader was, and no further; what moved above
+    // them moves the view along.
+    const qreal top = document()->documentLayout()->blockBoundingRect(document()->findBlock(kept.firstVisible)).top();
+    verticalScrollBar()->setValue(kept.value + qRound(top - kept.firstVisibleBlockTop));
 }
 
 void LiveMarkdownTextView::setBodyFontSize(qreal points)

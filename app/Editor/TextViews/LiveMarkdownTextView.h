@@ -62,8 +62,13 @@ private:
     LiveMarkdownHighlighter *m_highlighter;
     EditorSelectionStore *m_selectionStore = nullptr;
     QString m_reportedText;
-    // The scroll bar's value and the first position shown, kept over a restyle.
-    std::pair<int, int> m_keptScroll{0, 0};
+    // Where the reader was, kept over a restyle that lays text out anew.
+    struct KeptScroll {
+        int value = 0;
+        int firstVisible = 0;
+        qreal firstVisibleBlockTop = 0;
+    };
+    KeptScroll m_keptScroll;
     bool m_silent = false;
     bool m_dropping = false;
 };

@@ -4,7 +4,9 @@
 #include "Editor/TextViews/QuickInputTextView.h"
 #include "support/HeldExecutor.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -240,14 +242,19 @@ TEST(LiveMarkdownHighlighter, ALongTextIsStyledOnAWorkerAndTypingMeanwhileIsKept
     auto *highlighter = view.document()->findChild<LiveMarkdownHighlighter *>();
     ASSERT_NE(highlighter, nullptr);
     int restyles = 0;
+    int relayouts = 0;
     QObject::connect(highlighter, &LiveMarkdownHighlighter::wholeTextRestyled, [&] { ++restyles; });
-    QObject::connect(highlighter, &LiveMarkdownHighlighter::aboutToRestyleWholeText, [&] {
-        EXPECT_EQ(view.document()->lastBlock().layout()->lineCount(), 0) << "laid out before its styling";
-    });
+    QObject::connect(highlighter, &LiveMarkdownHighlighter::relaidOut, [&] { ++relayouts; });
+    const QMetaObject::Connection shortOne =
+        QObject::connect(highlighter, &LiveMarkdownHighlighter::aboutToRestyleWholeText, [&] {
+            EXPECT_EQ(view.document()->lastBlock().layout()->lineCount(), 0) << "laid out before its styling";
+        });
 
     // A short text is styled at once, in one pass.
     view.setHostText(formattedLines(40));
+    QObject::disconnect(shortOne);
     EXPECT_EQ(restyles, 1);
+    EXPECT_EQ(relayouts, 1);
     EXPECT_EQ(worker.count(), 0);
     expectDrawnAsTheWholeText(*view.document(), LiveMarkdownStyler::Rules::QuickInput, "short");
     restyles = 0;
@@ -270,10 +277,36 @@ TEST(LiveMarkdownHighlighter, ALongTextIsStyledOnAWorkerAndTypingMeanwhileIsKept
     EXPECT_EQ(restyles, 0) << "a styling of a text typed into since is dropped";
     EXPECT_EQ(worker.count(), 1);
     worker.runAll();
-    QCoreApplication::processEvents();
-
+    relayouts = 0;
+    // Put on the blocks a stretch at a time, each laid out again on its own.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isStylingPending(); }, 10000));
     EXPECT_EQ(restyles, 1);
-    EXPECT_FALSE(view.isStylingPending());
+    EXPECT_GE(relayouts, text.size() / LiveMarkdownHighlighter::stretchLength);
     EXPECT_TRUE(view.markdownText().contains(QStringLiteral("#new 第7行")));
     expectDrawnAsTheWholeText(*view.document(), LiveMarkdownStyler::Rules::QuickInput, "styled on the worker");
+}
+
+// A long text restyled while the reader is halfway down: each stretch laid out again above
+// them moves the view along, so they still read the same line afterwards.
+TEST(LiveMarkdownHighlighter, ALongTextRestyledInStretchesKeepsTheLineTheReaderIsOn)
+{
+    HeldExecutor worker;
+    QuickInputTextView view;
+    view.setStylingExecutor(&worker);
+    view.resize(600, 400);
+    view.show();
+    view.setHostText(formattedLines(600));
+    worker.runAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isStylingPending(); }, 10000));
+
+    const QTextBlock reading = view.document()->findBlockByNumber(450);
+    view.verticalScrollBar()->setValue(
+        int(view.document()->documentLayout()->blockBoundingRect(reading).top()));
+    const int firstVisible = view.cursorForPosition(QPoint(0, 0)).block().blockNumber();
+    ASSERT_GE(firstVisible, 449);
+
+    view.setBodyFontSize(22); // every line taller: the stretches above the reader grow
+    worker.runAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isStylingPending(); }, 10000));
+    EXPECT_EQ(view.cursorForPosition(QPoint(0, 0)).block().blockNumber(), firstVisible);
 }

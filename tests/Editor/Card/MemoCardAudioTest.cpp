@@ -66,6 +66,15 @@ protected:
         }
     }
 
+    // A speech key set, so that reading aloud asks the synthesis.
+    void useSpeechKey()
+    {
+        TTSConfig config;
+        config.apiKey = QStringLiteral("key");
+        inputs.ttsConfig = config;
+        model.setInputs(inputs);
+    }
+
     void setMemo(const Memo &memo)
     {
         inputs.memo = memo;
@@ -325,10 +334,7 @@ TEST_F(MemoCardAudioTest, ReadAloudStoresTheSpeechLabelledWithTheVoiceAndPlaysIt
 TEST_F(MemoCardAudioTest, TheSpeechIsImportedWithoutHoldingTheWindowBehindTheWriteQueue)
 {
     FakeSpeechServices speech;
-    TTSConfig config;
-    config.apiKey = QStringLiteral("key");
-    inputs.ttsConfig = config;
-    model.setInputs(inputs);
+    useSpeechKey();
     readAloud.start();
     TempRoot temporary;
     temporary.write(QStringLiteral("tts.mp3"), QByteArray("mp3 bytes"));
@@ -351,10 +357,7 @@ TEST_F(MemoCardAudioTest, TheSpeechIsImportedWithoutHoldingTheWindowBehindTheWri
 TEST_F(MemoCardAudioTest, AFailedReadAloudReportsAndAFailedSaveTrashesTheImportedFile)
 {
     FakeSpeechServices speech;
-    TTSConfig config;
-    config.apiKey = QStringLiteral("key");
-    inputs.ttsConfig = config;
-    model.setInputs(inputs);
+    useSpeechKey();
 
     readAloud.start();
     FakeSpeechServices::fail(speech.syntheses[0], u("网络错误"));

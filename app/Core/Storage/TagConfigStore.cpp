@@ -1,5 +1,6 @@
 #include "Core/Storage/TagConfigStore.h"
 
+#include "Core/Concurrency/Background.h"
 #include "Core/Extensions/TextKit.h"
 #include "Core/Extensions/ZaveloError.h"
 
@@ -93,10 +94,11 @@ QString TagConfigStore::saveFailureText(const QString &reason)
 }
 
 // The change stays in memory for this run whatever happens to the file; a frozen root is
-// the restore's doing, which the window already shows.
+// the restore's doing, which the window already shows. The outcome arrives through the event
+// queue even when the write has already ended, never inside the setter that saved.
 void TagConfigStore::save()
 {
-    m_configStore.save(m_config, filename).then(this, [this](QFuture<void> written) {
+    Background::thenLater(m_configStore.save(m_config, filename), this, [this](QFuture<void> written) {
         try {
             written.waitForFinished();
         } catch (...) {

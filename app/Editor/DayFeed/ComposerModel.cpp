@@ -40,17 +40,6 @@ int lineBreakCount(const QString &text)
     return count;
 }
 
-// Calls `handler` with the finished future through the context's event queue, never
-// inside the caller, also when the future has already finished.
-template <typename T, typename Handler>
-void whenFinished(QFuture<T> future, QObject *context, Handler handler)
-{
-    future.then(context, [context, handler = std::move(handler)](QFuture<T> finished) mutable {
-        QMetaObject::invokeMethod(
-            context, [finished, handler = std::move(handler)]() mutable { handler(finished); }, Qt::QueuedConnection);
-    });
-}
-
 } // namespace
 
 ComposerModel::ComposerModel(DayViewModel &viewModel, ComposerSeams seams, TimerKit::Scheduler scheduler,
@@ -455,7 +444,7 @@ void ComposerModel::performAI(ComposerAIAction action)
         setAIProcessing(false);
         return;
     }
-    whenFinished(startAI(*assistant, action, captured), this,
+    Background::thenLater(startAI(*assistant, action, captured), this,
                  [this, assistant, generation, action, captured](QFuture<QString> finished) {
                      try {
                          finishAI(generation, action, finished.result(), {}, captured);
@@ -628,7 +617,7 @@ void ComposerModel::startNextSend()
 {
     const PendingSend &send = m_sends.front();
     if (send.creation) {
-        whenFinished(m_viewModel.createCompleteMemo(*send.creation), this, [this](QFuture<Memo> finished) {
+        Background::thenLater(m_viewModel.createCompleteMemo(*send.creation), this, [this](QFuture<Memo> finished) {
             const PendingSend landed = takeFirstSend();
             try {
                 const Memo memo = finished.result();
@@ -642,7 +631,7 @@ void ComposerModel::startNextSend()
         return;
     }
     const ComposerEditContext &context = *send.taken.editContext;
-    whenFinished(m_viewModel.saveMemoAsync(*send.edited, context.date, context.baseline), this,
+    Background::thenLater(m_viewModel.saveMemoAsync(*send.edited, context.date, context.baseline), this,
                  [this](QFuture<void> finished) {
                      const PendingSend landed = takeFirstSend();
                      try {

@@ -202,21 +202,18 @@ void AppConfigurationStore::takeArrived(const RecordFile<Record> &file, Record &
 
 void AppConfigurationStore::saveAll(const AppConfiguration &configuration)
 {
-    writeSecret(Account::aiAPIKey, configuration.aiConfig.apiKey);
-    writeSecret(Account::ttsAPIKey, configuration.ttsConfig.apiKey);
-    writeSecret(Account::ttsAppID, configuration.ttsConfig.appid);
     save(m_ai, configuration.aiConfig);
     save(m_tts, configuration.ttsConfig);
     watchFileWrite(displayFile, m_files.save(configuration.displayConfig, displayFile));
-    writeSecret(Account::feishuAppSecret, configuration.feishuConfig.appSecret);
     save(m_feishu, configuration.feishuConfig);
-    writeSecret(Account::dedaoAPIKey, configuration.dedaoConfig.apiKey);
     save(m_dedao, configuration.dedaoConfig);
 }
 
 template <typename Record>
 void AppConfigurationStore::save(RecordFile<Record> &file, const Record &record)
 {
+    for (const SecretField<Record> &field : file.fields)
+        writeSecret(file, field.account, record.*field.member);
     file.last = record;
     writeFile(file);
 }
@@ -237,7 +234,8 @@ void AppConfigurationStore::writeFile(const RecordFile<Record> &file)
                        m_files.save(KeptSecretsDocument{withKeptSecrets(file.last.toYaml(), keptByKey)}, file.filename));
 }
 
-void AppConfigurationStore::writeSecret(const QString &account, const QString &value)
+template <typename Record>
+void AppConfigurationStore::writeSecret(const RecordFile<Record> &file, const QString &account, const QString &value)
 {
     AccountState &state = m_accounts[account];
     // Not read yet, and not changed: an empty field here is no choice of the user's.
@@ -258,10 +256,12 @@ void AppConfigurationStore::writeSecret(const QString &account, const QString &v
                 answer.failure = store.lastFailure();
             return answer;
         },
-        [this, account, value](QFuture<WriteAnswer> answer) { takeWriteAnswer(account, value, answer); });
+        [this, &file, account, value](QFuture<WriteAnswer> answer) { takeWriteAnswer(file, account, value, answer); });
 }
 
-void AppConfigurationStore::takeWriteAnswer(const QString &account, const QString &value, QFuture<WriteAnswer> answered)
+template <typename Record>
+void AppConfigurationStore::takeWriteAnswer(const RecordFile<Record> &file, const QString &account, const QString &value,
+                                            QFuture<WriteAnswer> answered)
 {
     WriteAnswer answer;
     try {
@@ -279,28 +279,8 @@ void AppConfigurationStore::takeWriteAnswer(const QString &account, const QStrin
     }
     if (!state.keptInFile.isEmpty()) {
         state.keptInFile.clear();
-        rewriteFileOf(account);
+        writeFile(file);
     }
-}
-
-void AppConfigurationStore::rewriteFileOf(const QString &account)
-{
-    forEachFile([&](const auto &file) {
-        for (const auto &field : file.fields)
-            if (field.account == account) {
-                writeFile(file);
-                return;
-            }
-    });
-}
-
-template <typename Visit>
-void AppConfigurationStore::forEachFile(Visit visit)
-{
-    visit(m_ai);
-    visit(m_tts);
-    visit(m_feishu);
-    visit(m_dedao);
 }
 
 void AppConfigurationStore::watchFileWrite(const QString &filename, QFuture<void> written)

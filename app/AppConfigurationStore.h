@@ -123,15 +123,14 @@ private:
     void writeFile(const RecordFile<Record> &file);
     template <typename Record>
     void takeArrived(const RecordFile<Record> &file, Record &record);
-    template <typename Visit>
-    void forEachFile(Visit visit);
-
-    void writeSecret(const QString &account, const QString &value);
-    void takeWriteAnswer(const QString &account, const QString &value, QFuture<WriteAnswer> answered);
+    // Hands a changed secret of `file`'s record to the store.
+    template <typename Record>
+    void writeSecret(const RecordFile<Record> &file, const QString &account, const QString &value);
+    // Once the store confirmed a secret that the file held, the file is rewritten without it.
+    template <typename Record>
+    void takeWriteAnswer(const RecordFile<Record> &file, const QString &account, const QString &value,
+                         QFuture<WriteAnswer> answered);
     void watchFileWrite(const QString &filename, QFuture<void> written);
-    // The record's file rewritten with what it may still keep, after the store confirmed
-    // a secret that the file held.
-    void rewriteFileOf(const QString &account);
 
     // The account's value, the empty text when it has none; nothing when the store failed.
     static std::optional<QString> readFromStore(SecretStore &store, const QString &account);

@@ -71,8 +71,7 @@ ZaveloApp::ZaveloApp(const DiskPaths &paths, bool isTestRoot, SecretStore *userS
       m_isUnitTesting(isTestRoot),
       m_rootLock(m_paths.rootPath()),
       m_ownSecrets(ownSecretStore(isTestRoot, userSecrets)),
-      m_secrets(m_ownSecrets ? m_ownSecrets.get() : userSecrets),
-      m_secretQueue(std::make_unique<SecretQueue>(*m_secrets)),
+      m_secretQueue(std::make_unique<SecretQueue>(m_ownSecrets ? *m_ownSecrets : *userSecrets)),
       m_startup(new StartupCoordinator(StartupCoordinator::steadyClock(), this)),
       m_dayStore(m_paths),
       m_searchIndex(m_paths),
@@ -95,7 +94,7 @@ ZaveloApp::ZaveloApp(const DiskPaths &paths, bool isTestRoot, SecretStore *userS
     reviews.chat = AIServiceReviewChat::factory();
     m_summaryRunner = std::make_unique<SummaryRunner>(std::move(reviews));
     ReviewActions::setShared(m_summaryRunner.get());
-    connect(m_configurationStore, &AppConfigurationStore::saveFailed, this, &ZaveloApp::reportSaveFailure);
+    connect(m_configurationStore, &AppConfigurationStore::saveFailed, this, &ZaveloApp::reportError);
     if (m_isUnitTesting) {
         makeFeishuBridge(feishuApiRoot);
         return;
@@ -204,7 +203,7 @@ TagConfigStore &ZaveloApp::tagConfigStore()
 {
     if (!m_tagConfigStore) {
         m_tagConfigStore = std::make_unique<TagConfigStore>(m_configStore);
-        connect(m_tagConfigStore.get(), &TagConfigStore::saveFailed, this, &ZaveloApp::reportSaveFailure);
+        connect(m_tagConfigStore.get(), &TagConfigStore::saveFailed, this, &ZaveloApp::reportError);
     }
     return *m_tagConfigStore;
 }
@@ -300,7 +299,7 @@ void ZaveloApp::handConfigurationToServices()
         m_viewModel->setTtsConfig(m_configuration.ttsConfig);
 }
 
-void ZaveloApp::reportSaveFailure(const QString &message)
+void ZaveloApp::reportError(const QString &message)
 {
     if (m_viewModel)
         m_viewModel->reportError(message);
@@ -332,10 +331,7 @@ void ZaveloApp::startMaintenance(bool contentReady)
             m_viewModel->refreshCurrentTimeline(true);
     };
     services.showRestoreToast = [this](const QString &toast) { Q_EMIT orphanRecordingsRestored(toast); };
-    services.showBackupFailure = [this](const QString &text) {
-        if (m_viewModel)
-            m_viewModel->reportError(text);
-    };
+    services.showBackupFailure = [this](const QString &text) { reportError(text); };
     services.showBackupNotice = [this](const QString &text) { Q_EMIT backupNotice(text); };
     m_startup->start(contentReady, StartupJobs::make(services));
 }

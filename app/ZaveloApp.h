@@ -151,13 +151,13 @@ private:
     // The records the services run on, to them: the bridge's speech settings, the bridge
     // once started, the day view model's speech settings.
     void handConfigurationToServices();
-    void reportSaveFailure(const QString &message);
+    // A failure the user must see, shown in the window once it has one.
+    void reportError(const QString &message);
 
     const DiskPaths m_paths;
     const bool m_isUnitTesting;
     const DataRootLock m_rootLock;
     std::unique_ptr<SecretStore> m_ownSecrets;
-    SecretStore *m_secrets;
     // After m_ownSecrets: the store outlives the calls queued here.
     std::unique_ptr<SecretQueue> m_secretQueue;
     StartupCoordinator *m_startup;

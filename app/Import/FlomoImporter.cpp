@@ -160,18 +160,15 @@ QStringList FlomoImporter::saveMedia(const QStringList &references, FlomoMediaSo
     QStringList names;
     try {
         for (const QString &reference : references) {
-            const std::optional<qint64> size = media.size(reference);
             std::optional<QString> name;
             bool whole = false;
-            if (size) {
-                if (const std::optional<QByteArray> bytes = media.load(reference)) {
-                    whole = true;
-                    name = AttachmentStorage::save(*bytes, FlomoMediaRef::storedExtension(reference, *bytes), folder);
-                } else {
-                    // Too large for the budget, or damaged: copied in pieces it either comes
-                    // out whole or counts as missing.
-                    name = copyInPieces(reference, *size, media, folder, whole);
-                }
+            if (const std::optional<QByteArray> bytes = media.load(reference)) {
+                whole = true;
+                name = AttachmentStorage::save(*bytes, FlomoMediaRef::storedExtension(reference, *bytes), folder);
+            } else if (const std::optional<qint64> size = media.size(reference)) {
+                // Too large for the budget, or damaged: copied in pieces it either comes out
+                // whole or counts as missing.
+                name = copyInPieces(reference, *size, media, folder, whole);
             }
             if (!whole) {
                 missing.insert(reference);

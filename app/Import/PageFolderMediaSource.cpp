@@ -60,19 +60,18 @@ std::optional<PageFolderMediaSource::OpenFile> PageFolderMediaSource::open(const
             return std::nullopt;
     }
 
-    auto directory =
-        std::make_unique<UniqueFd>(::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    for (qsizetype i = 0; directory->isValid() && i + 1 < components.size(); ++i) {
-        directory = std::make_unique<UniqueFd>(::openat(directory->get(), QFile::encodeName(components[i]).constData(),
-                                                        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd directory(::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (qsizetype i = 0; directory.isValid() && i + 1 < components.size(); ++i) {
+        directory = UniqueFd(::openat(directory.get(), QFile::encodeName(components[i]).constData(),
+                                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     }
-    if (!directory->isValid())
+    if (!directory.isValid())
         return std::nullopt;
     // Non-blocking, so that a named pipe planted in the export cannot hold the import.
-    auto file = std::make_unique<UniqueFd>(::openat(directory->get(), QFile::encodeName(components.last()).constData(),
-                                                    O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    UniqueFd file(::openat(directory.get(), QFile::encodeName(components.last()).constData(),
+                           O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     struct stat status {};
-    if (!file->isValid() || ::fstat(file->get(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (!file.isValid() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
     return OpenFile{std::move(file), status.st_size};
 }
@@ -90,7 +89,7 @@ std::optional<QByteArray> PageFolderMediaSource::load(const QString &reference)
         return std::nullopt;
     QByteArray bytes;
     bytes.reserve(file->size);
-    const bool whole = pageFolderRead(file->fd->get(), file->size, m_budget.limits().piece, [&](QByteArrayView piece) {
+    const bool whole = pageFolderRead(file->fd.get(), file->size, m_budget.limits().piece, [&](QByteArrayView piece) {
         bytes.append(piece);
         return true;
     });
@@ -100,5 +99,5 @@ std::optional<QByteArray> PageFolderMediaSource::load(const QString &reference)
 bool PageFolderMediaSource::stream(const QString &reference, const Take &take)
 {
     const std::optional<OpenFile> file = open(reference);
-    return file && pageFolderRead(file->fd->get(), file->size, m_budget.limits().piece, take);
+    return file && pageFolderRead(file->fd.get(), file->size, m_budget.limits().piece, take);
 }

@@ -21,7 +21,7 @@ public:
 
 private:
     struct OpenFile {
-        std::unique_ptr<UniqueFd> fd;
+        UniqueFd fd;
         qint64 size = 0;
     };
     // The reference's regular file, opened for reading.

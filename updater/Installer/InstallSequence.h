@@ -49,7 +49,6 @@ public:
     bool isResult() const { return m_isResult; }
     bool isProgressRunning() const { return m_progressRunning; }
     bool isCancelled() const { return m_cancelled; }
-    bool isTerminating() const { return m_terminating; }
     // A verification or swap task runs: the process must not end now.
     bool isBusy() const { return m_busy; }
 

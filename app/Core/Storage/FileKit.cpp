@@ -59,38 +59,6 @@ void syncFolder(const QString &dir)
                .arg(Logger::privateValue(dir), QString::fromLocal8Bit(std::strerror(code)));
 }
 
-void writeAll(int fd, const char *data, qint64 size, const QString &path)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size_t(size));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            FileError::throwFromErrno(Kind::writeFailed, path);
-        }
-        data += written;
-        size -= written;
-    }
-}
-
-// Reads the open file `fd` to its end, handing each chunk to `take(data, size)`.
-template <typename Take>
-void readAll(int fd, const QString &path, Take &&take)
-{
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            FileError::throwFromErrno(Kind::readFailed, path);
-        }
-        if (count == 0)
-            return;
-        take(buffer, qint64(count));
-    }
-}
-
 // Reads up to `capacity` bytes (fewer only at the end of the file); 0 at the end.
 qsizetype readSome(int fd, char *buffer, qsizetype capacity, const QString &path)
 {
@@ -107,6 +75,15 @@ qsizetype readSome(int fd, char *buffer, qsizetype capacity, const QString &path
         filled += count;
     }
     return filled;
+}
+
+// Reads the open file `fd` to its end, handing each chunk to `take(data, size)`.
+template <typename Take>
+void readAll(int fd, const QString &path, Take &&take)
+{
+    char buffer[64 * 1024];
+    for (qsizetype count; (count = readSome(fd, buffer, sizeof buffer, path)) > 0;)
+        take(buffer, qint64(count));
 }
 
 // Throws unless `info` describes a regular file.
@@ -274,6 +251,20 @@ void removeFolderContents(int parentFd, const QByteArray &name, const QString &p
 }
 
 } // namespace
+
+void writeAll(int fd, const char *data, qint64 size, const QString &path)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size_t(size));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            FileError::throwFromErrno(Kind::writeFailed, path);
+        }
+        data += written;
+        size -= written;
+    }
+}
 
 bool exists(const QString &path)
 {

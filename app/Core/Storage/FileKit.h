@@ -71,6 +71,8 @@ void copyNoReplace(const QString &from, const QString &to);
 // Copies what remains of the open file `from` into the open file `to`, both the caller's
 // to close; a failed read names `fromPath`, a failed write `toPath`.
 void copyContent(int from, int to, const QString &fromPath, const QString &toPath);
+// Writes all of `data` to the open file `fd`; a failure names `path`.
+void writeAll(int fd, const char *data, qint64 size, const QString &path);
 
 // Removes a file; returns false when there was none.
 bool removeFile(const QString &path);

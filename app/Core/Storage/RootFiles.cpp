@@ -20,6 +20,12 @@ namespace {
 
 using Kind = FileError::Kind;
 
+// `path` is `folder` itself or lies inside it; both clean, `folder` not "/".
+bool isAtOrBelow(const QString &path, const QString &folder)
+{
+    return path == folder || (path.startsWith(folder) && path.at(folder.size()) == QLatin1Char('/'));
+}
+
 QString cleanAbsolute(const QString &path)
 {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
@@ -93,7 +99,7 @@ bool RootFiles::isBelowRoot(const QString &cleanPath) const
 {
     if (m_root == QLatin1String("/"))
         return cleanPath.startsWith(QLatin1Char('/'));
-    return cleanPath == m_root || (cleanPath.startsWith(m_root) && cleanPath.at(m_root.size()) == QLatin1Char('/'));
+    return isAtOrBelow(cleanPath, m_root);
 }
 
 bool RootFiles::liesInResolvedRoot(const QString &resolvedPath) const
@@ -103,8 +109,7 @@ bool RootFiles::liesInResolvedRoot(const QString &resolvedPath) const
         return false;
     if (*root == QLatin1String("/"))
         return true;
-    return resolvedPath == *root
-        || (resolvedPath.startsWith(*root) && resolvedPath.at(root->size()) == QLatin1Char('/'));
+    return isAtOrBelow(resolvedPath, *root);
 }
 
 void RootFiles::refuse(Kind step, const QString &path) const

@@ -99,7 +99,6 @@ public:
     // gone, the data root as it was (a restore already moving folders finishes its moves).
     // For quitting; any thread.
     void stop();
-    bool isStopped() const { return m_stopped.load(); }
 
     // Removes what backups of processes that died left, and prunes the archives to
     // `maxBackups` (a process that died between the new archive and the pruning left one

@@ -3,6 +3,7 @@
 #include "Core/Storage/Backup/ArchiveEntryKit.h"
 #include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/FileError.h"
+#include "Core/Storage/FileKit.h"
 #include "Core/Storage/UniqueFd.h"
 #include "Core/Storage/ZipInflater.h"
 #include "Core/Storage/ZipReader.h"
@@ -74,8 +75,6 @@ QList<Entry> readEntries(const ZipReader &zip)
         entry.permissions = permissions != 0 ? permissions : mode_t(entry.isFolder ? 0755 : 0644);
         if (record.isEncrypted() || !ZipInflater::canRead(record.method))
             throw unsupportedEntry(entry.name);
-        if (record.size < 0 || record.compressedSize < 0)
-            throw damaged(QStringLiteral("“%1”的大小无效").arg(entry.name));
         entry.record = std::move(record);
         const QByteArray key = entry.relativePath();
         if (names.contains(key))
@@ -99,14 +98,7 @@ public:
         CancellationError::throwIfRequested();
         if (piece.size() > m_maxBytes - m_total)
             throw ZipUnpacker::Refusal(Kind::exceedsLimit, QStringLiteral("解压后的内容超出可用空间"));
-        for (qint64 done = 0; done < piece.size();) {
-            const ssize_t count = ::write(m_fd, piece.constData() + done, size_t(piece.size() - done));
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count < 0)
-                FileError::throwFromErrno(FileError::Kind::writeFailed, m_path);
-            done += count;
-        }
+        FileKit::writeAll(m_fd, piece.constData(), piece.size(), m_path);
         m_total += piece.size();
     }
 

@@ -38,11 +38,6 @@ QSize MemoCardLabelButton::sizeHint() const
     return QSize(int(std::ceil(width)), int(std::ceil(height))).grownBy(m_look.padding);
 }
 
-qreal MemoCardLabelButton::hoverProgress() const
-{
-    return m_hover->value();
-}
-
 QColor MemoCardLabelButton::capsuleColor() const
 {
     return m_look.capsule ? m_look.capsule(m_hover->value()) : QColor();
@@ -80,14 +75,12 @@ void MemoCardLabelButton::paintEvent(QPaintEvent *)
 
 void MemoCardLabelButton::enterEvent(QEnterEvent *event)
 {
-    m_hovered = true;
     m_hover->animateTo(1.0, DS::Anims::hover());
     QAbstractButton::enterEvent(event);
 }
 
 void MemoCardLabelButton::leaveEvent(QEvent *event)
 {
-    m_hovered = false;
     m_hover->animateTo(0.0, DS::Anims::hover());
     QAbstractButton::leaveEvent(event);
 }

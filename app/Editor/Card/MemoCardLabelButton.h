@@ -30,9 +30,6 @@ public:
     explicit MemoCardLabelButton(Look look, QWidget *parent = nullptr);
 
     void setTrailingSymbol(const QString &name);
-    bool isHovered() const { return m_hovered; }
-    // How far the hover has eased in, 0 to 1.
-    qreal hoverProgress() const;
     // The capsule's colour as drawn now; invalid without a capsule.
     QColor capsuleColor() const;
 
@@ -46,6 +43,5 @@ protected:
 
 private:
     Look m_look;
-    bool m_hovered = false;
     DSMotion *m_hover;
 };

@@ -2,15 +2,6 @@
 
 namespace {
 
-template <typename Map>
-Map joined(const Map &first, const Map &second)
-{
-    Map result = first;
-    for (auto it = second.cbegin(); it != second.cend(); ++it)
-        result.insert(it.key(), it.value());
-    return result;
-}
-
 template <typename T>
 std::optional<T> newerOr(const std::optional<T> &newer, const std::optional<T> &older)
 {
@@ -41,8 +32,11 @@ ComposerContent ComposerContent::putBack(const ComposerContent &failed, const Co
         if (!result.pendingAttachments.contains(name))
             result.pendingAttachments.append(name);
     }
-    result.pendingAudioTranscripts = joined(failed.pendingAudioTranscripts, current.pendingAudioTranscripts);
-    result.pendingOriginalNames = joined(failed.pendingOriginalNames, current.pendingOriginalNames);
+    // Joined, the newer value winning for a name in both.
+    result.pendingAudioTranscripts = failed.pendingAudioTranscripts;
+    result.pendingAudioTranscripts.insert(current.pendingAudioTranscripts);
+    result.pendingOriginalNames = failed.pendingOriginalNames;
+    result.pendingOriginalNames.insert(current.pendingOriginalNames);
     result.selectedMood = newerOr(current.selectedMood, failed.selectedMood);
     result.editContext = newerOr(current.editContext, failed.editContext);
     result.recordingPath = newerOr(current.recordingPath, failed.recordingPath);

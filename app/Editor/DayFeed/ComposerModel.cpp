@@ -528,10 +528,9 @@ void ComposerModel::submitMemo()
         setAiError(refusalWhileRecording);
         return;
     }
-    const ComposerSubmission::Output output =
-        ComposerSubmission::prepare({m_inputText, m_originalTextBeforeAI, m_attachmentsSnapshotBeforeAI,
-                                     m_pendingAttachments, m_pendingAudioTranscripts, m_quietTagSuggestions});
     PendingSend send;
+    send.taken = currentContent();
+    const ComposerSubmission::Output output = ComposerSubmission::prepare(send.taken, m_quietTagSuggestions);
     if (m_inputEditContext) {
         if (output.isBlank && !m_originalTextBeforeAI) {
             cancelInputMemoEditing();
@@ -557,7 +556,6 @@ void ComposerModel::submitMemo()
         content.fallbackDate = m_pendingAttachmentDateFallback.date();
         send.creation = content;
     }
-    send.taken = currentContent();
 
     // The composer is free for the next memo at once: what comes next is typed into an empty
     // one. The draft keeps the send in front of it until the memo is written.
@@ -658,9 +656,9 @@ void ComposerModel::sendSucceeded(const PendingSend &send, const QDate &date, in
     beginBatch();
     const QString key = MemoRowKey::make(date, seqNumber);
     setNewlyInsertedMemoKey(key);
-    m_scheduler(this, newMemoKeyHold, [self = QPointer<ComposerModel>(this), key] {
-        if (self && self->m_newlyInsertedMemoKey == key)
-            self->setNewlyInsertedMemoKey(std::nullopt);
+    m_scheduler(this, newMemoKeyHold, [this, key] {
+        if (m_newlyInsertedMemoKey == key)
+            setNewlyInsertedMemoKey(std::nullopt);
     });
     if (send.creation)
         m_viewModel.loadAllMemos();
@@ -948,9 +946,8 @@ void ComposerModel::recordingStateChanged()
     const bool transcribing = m_recording->isTranscribing();
     if (recording != m_wasRecording || transcribing != m_wasTranscribing) {
         // The editor takes the keyboard back once the recording bar has changed.
-        m_scheduler(this, refocusDelay, [self = QPointer<ComposerModel>(this)] {
-            if (self)
-                Q_EMIT self->focusRequested();
+        m_scheduler(this, refocusDelay, [this] {
+            Q_EMIT focusRequested();
         });
     }
     m_wasRecording = recording;

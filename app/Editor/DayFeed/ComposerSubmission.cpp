@@ -13,29 +13,29 @@ QString cleanedText(const QString &text)
     return MemoTextSanitizer::removingAttachmentPlaceholders(text, true);
 }
 
-Output prepare(const Input &input)
+Output prepare(const ComposerContent &content, const QStringList &quietTagSuggestions)
 {
     Output output;
     // An AI rewrite after the attachments were taken out of the composer: the snapshot
     // still holds them.
     const bool fromSnapshot =
-        input.pendingAttachments.isEmpty() && input.attachmentsSnapshotBeforeAI && input.originalTextBeforeAI;
+        content.pendingAttachments.isEmpty() && content.attachmentsSnapshotBeforeAI && content.originalTextBeforeAI;
     const QStringList &chosen =
-        fromSnapshot ? input.attachmentsSnapshotBeforeAI->attachments : input.pendingAttachments;
-    output.transcripts = fromSnapshot ? input.attachmentsSnapshotBeforeAI->transcripts : input.pendingAudioTranscripts;
+        fromSnapshot ? content.attachmentsSnapshotBeforeAI->attachments : content.pendingAttachments;
+    output.transcripts = fromSnapshot ? content.attachmentsSnapshotBeforeAI->transcripts : content.pendingAudioTranscripts;
     output.attachments = PendingMemoAttachments::merged(chosen, output.transcripts);
 
-    QString text = cleanedText(input.text);
+    QString text = cleanedText(content.text);
     output.isBlank = text.isEmpty() && output.attachments.isEmpty();
     if (text.isEmpty() && !output.attachments.isEmpty())
         text = QStringLiteral("附件记录");
-    if (input.originalTextBeforeAI)
-        text = MemoTextUtilities::appendOriginal(*input.originalTextBeforeAI, text);
+    if (content.originalTextBeforeAI)
+        text = MemoTextUtilities::appendOriginal(*content.originalTextBeforeAI, text);
     output.body = text;
 
     output.tags = TagParser::tags(text);
-    if (output.tags.isEmpty() && !input.quietTagSuggestions.isEmpty())
-        output.tags = {input.quietTagSuggestions.first()};
+    if (output.tags.isEmpty() && !quietTagSuggestions.isEmpty())
+        output.tags = {quietTagSuggestions.first()};
     return output;
 }
 

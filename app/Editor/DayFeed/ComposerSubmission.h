@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Core/Models/Memo.h"
-#include "Core/Storage/Drafts/AttachmentsSnapshot.h"
+#include "Editor/DayFeed/ComposerContent.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,16 +9,6 @@
 
 // What a send makes of the composer: the memo's body, tags, attachments and transcripts.
 namespace ComposerSubmission {
-
-// The composer's content as a send reads it.
-struct Input {
-    QString text;
-    std::optional<QString> originalTextBeforeAI;
-    std::optional<DraftStore::AttachmentsSnapshot> attachmentsSnapshotBeforeAI;
-    QStringList pendingAttachments;
-    TranscriptMap pendingAudioTranscripts;
-    QStringList quietTagSuggestions;
-};
 
 struct Output {
     // The text without attachment placeholders, trimmed ("附件记录" for attachments alone),
@@ -33,7 +23,8 @@ struct Output {
     bool isBlank = false;
 };
 
-Output prepare(const Input &input);
+// The memo a send makes of `content`; the first quiet suggestion tags a text without tags.
+Output prepare(const ComposerContent &content, const QStringList &quietTagSuggestions);
 
 // The composer text without attachment placeholders and U+FFFC, trimmed.
 QString cleanedText(const QString &text);

@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -72,21 +71,12 @@ CopyableCodeBlockView::CopyableCodeBlockView(const QString &code, const std::opt
     applyTheme();
 }
 
-CopyableCodeBlockView::~CopyableCodeBlockView()
-{
-    for (const TimerKit::CancelAction &cancel : m_pendingResets)
-        cancel();
-}
-
 void CopyableCodeBlockView::copyCode()
 {
     QGuiApplication::clipboard()->setText(m_code, QClipboard::Clipboard);
     setCopied(true);
-    QPointer<CopyableCodeBlockView> self(this);
-    m_pendingResets.append(m_scheduler(this, feedbackDuration, [self] {
-        if (self)
-            self->setCopied(false);
-    }));
+    // The reset goes with this view when it is gone first.
+    m_scheduler(this, feedbackDuration, [this] { setCopied(false); });
 }
 
 void CopyableCodeBlockView::setCopied(bool copied)

@@ -21,7 +21,6 @@ public:
 
     CopyableCodeBlockView(const QString &code, const std::optional<QString> &language, double baseFontSize,
                           TimerKit::Scheduler scheduler, QWidget *parent = nullptr);
-    ~CopyableCodeBlockView() override;
 
     // Puts exactly the code on the clipboard and shows the feedback.
     void copyCode();
@@ -40,7 +39,6 @@ private:
 
     QString m_code;
     TimerKit::Scheduler m_scheduler;
-    QList<TimerKit::CancelAction> m_pendingResets;
     bool m_copied = false;
     QLabel *m_languageLabel = nullptr;
     QLabel *m_codeLabel = nullptr;

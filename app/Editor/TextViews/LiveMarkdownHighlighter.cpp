@@ -92,6 +92,7 @@ void LiveMarkdownHighlighter::styleWholeText()
         return;
     const quint64 generation = ++m_generation;
     QString text = document()->toPlainText();
+    m_editedWhileHeld = false;
     if (text.size() <= backgroundStylingLength) {
         applyWholeText(styleOf(text, m_rules));
         return;
@@ -103,7 +104,7 @@ void LiveMarkdownHighlighter::styleWholeText()
             if (generation != m_generation || !document())
                 return;
             // Typed into meanwhile: styled again, for the text as it is now.
-            if (document()->toPlainText() != style.text) {
+            if (textChangedSince(style)) {
                 styleWholeText();
                 return;
             }
@@ -133,7 +134,7 @@ void LiveMarkdownHighlighter::applyStretches(const std::shared_ptr<const WholeTe
     if (generation != m_generation || !document())
         return;
     QTextDocument *doc = document();
-    if (doc->toPlainText() != style->text) {
+    if (textChangedSince(*style)) {
         styleWholeText();
         return;
     }
@@ -183,8 +184,22 @@ QTextCharFormat LiveMarkdownHighlighter::baseFormat() const
     return LiveMarkdownFormats(m_bodyFontSize, m_tagColors).baseFormat();
 }
 
+bool LiveMarkdownHighlighter::textChangedSince(const WholeTextStyle &style)
+{
+    // Only an edit since the text last matched can have changed it: the whole text is
+    // compared then, not at every stretch.
+    if (!m_editedWhileHeld)
+        return false;
+    if (document()->toPlainText() != style.text)
+        return true;
+    m_editedWhileHeld = false;
+    return false;
+}
+
 void LiveMarkdownHighlighter::takeEdit(int position, int removed, int added)
 {
+    if (m_held)
+        m_editedWhileHeld = true;
     if (!document() || m_held)
         return;
     LiveMarkdownReach reach = LiveMarkdownReach::of(document()->toPlainText(), m_rules);

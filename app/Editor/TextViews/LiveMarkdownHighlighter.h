@@ -76,6 +76,8 @@ private:
     // the event loop, as long as the text is still the one `style` was made for.
     void applyStretches(const std::shared_ptr<const WholeTextStyle> &style, int blockNumber, quint64 generation);
     void finishWholeText(const WholeTextStyle &style);
+    // The document's text is no longer the one `style` was made for.
+    bool textChangedSince(const WholeTextStyle &style);
     // Puts the styling against `reach` on the blocks from `first` up to `endPosition` and has
     // them laid out again; returns the block after the last one styled.
     QTextBlock styleBlocks(const QTextBlock &first, int endPosition, const LiveMarkdownReach &reach);
@@ -92,6 +94,8 @@ private:
     QList<LiveMarkdownReach::Range> m_reachChanges;
     bool m_restyling = false;
     bool m_held = false;
+    // The document changed while held, since its text was last known to match.
+    bool m_editedWhileHeld = false;
     // Counts whole-text stylings; a worker's answer for an earlier one is dropped.
     quint64 m_generation = 0;
 };

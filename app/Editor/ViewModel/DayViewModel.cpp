@@ -632,12 +632,10 @@ bool DayViewModel::showDisplayMemosThrough(const QDate &date, int seqNumber)
 {
     if (!canLoadMoreDisplayMemos())
         return false;
-    const auto found = std::find_if(m_allMemos.cbegin(), m_allMemos.cend(), [&](const MemoEntry &entry) {
-        return entry.date == date && entry.memo->seqNumber == seqNumber;
-    });
-    if (found == m_allMemos.cend())
+    const MemoEntry *found = timelineEntry(date, seqNumber);
+    if (!found)
         return false;
-    const qsizetype index = found - m_allMemos.cbegin();
+    const qsizetype index = found - m_allMemos.constData();
     const qsizetype pinnedRow = m_pinnedOrder.pinnedRowOf(index);
     const qsizetype position =
         pinnedRow >= 0 ? pinnedRow : m_pinnedOrder.pinnedCount() + m_pinnedOrder.unpinnedBefore(index);

@@ -29,9 +29,9 @@
 #include "Editor/TextViews/FocusTextView.h"
 #include "Editor/TextViews/QuickInputTextView.h"
 #include "Window/MainWindow.h"
-#include "AppConfigurationStore.h"
+#include "Shell/AppConfigurationStore.h"
 #include "Window/WindowScene.h"
-#include "ZaveloApp.h"
+#include "Shell/ZaveloApp.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -50,7 +50,7 @@ set(ZAVELO_UNITY_ALONE
   tests/Window/SpotlightSearchViewTest.cpp
   tests/Window/ToolbarSearchControllerTest.cpp
   tests/Window/WindowSceneControllerTest.cpp
-  tests/ZaveloAppTest.cpp
+  tests/Shell/ZaveloAppTest.cpp
   tests/Editor/Card/MemoCardTagEditorTest.cpp
   app/Browser/Sidebar/TagPathSheet.cpp
   app/Editor/Focus/FocusRecordingCard.cpp

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppConfiguration.h"
+#include "Shell/AppConfiguration.h"
 #include "Settings/SettingsTab.h"
 
 #include <QObject>

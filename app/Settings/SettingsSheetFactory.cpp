@@ -8,7 +8,7 @@
 #include "Settings/HealthCheckModel.h"
 #include "Settings/SettingsModel.h"
 #include "Settings/SettingsSaveScheduler.h"
-#include "ZaveloApp.h"
+#include "Shell/ZaveloApp.h"
 #include "updater/BundleInfo.h"
 
 #include <QDesktopServices>

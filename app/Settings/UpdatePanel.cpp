@@ -7,7 +7,7 @@
 #include "DesignSystem/DSSpinner.h"
 #include "DesignSystem/DSWidgets.h"
 #include "Settings/SettingsBlocks.h"
-#include "UpdateService.h"
+#include "Shell/UpdateService.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

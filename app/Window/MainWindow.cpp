@@ -1,6 +1,6 @@
 #include "Window/MainWindow.h"
 
-#include "ApplicationQuit.h"
+#include "Shell/ApplicationQuit.h"
 #include "Core/Concurrency/Background.h"
 #include "Core/Storage/Search/SearchIndex.h"
 #include "DesignSystem/DS.h"

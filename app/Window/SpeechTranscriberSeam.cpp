@@ -5,7 +5,7 @@
 #include "Voice/SegmentedTranscriber.h"
 #include "Voice/SpeechEngineChoice.h"
 #include "Voice/TranscriptionConsent.h"
-#include "ZaveloApp.h"
+#include "Shell/ZaveloApp.h"
 
 #include <QApplication>
 #include <QPromise>

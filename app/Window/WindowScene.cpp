@@ -1,7 +1,7 @@
 #include "Window/WindowScene.h"
 
 #include "AI/Views/BeautifyChatView.h"
-#include "ApplicationQuit.h"
+#include "Shell/ApplicationQuit.h"
 #include "Browser/Sidebar/EntryCalendarView.h"
 #include "Browser/Sidebar/EntryHeatmapView.h"
 #include "Browser/Sidebar/SidebarView.h"
@@ -21,7 +21,7 @@
 #include "Editor/DayFeed/DayFeedView.h"
 #include "Editor/Focus/FocusMemoEditorDialog.h"
 #include "Export/HTMLExporter.h"
-#include "GuardedImportActions.h"
+#include "Shell/GuardedImportActions.h"
 #include "Settings/AiTab.h"
 #include "Settings/FeishuTab.h"
 #include "Settings/ImportTab.h"
@@ -31,8 +31,8 @@
 #include "Import/Dedao/Views/DedaoLibraryView.h"
 #include "Import/FlomoImporter.h"
 #include "Import/NotesImporter.h"
-#include "UnreadableDaysNotice.h"
-#include "ZaveloApp.h"
+#include "Shell/UnreadableDaysNotice.h"
+#include "Shell/ZaveloApp.h"
 
 #include <QCoreApplication>
 

@@ -8,7 +8,7 @@
 #include "Settings/SettingsModel.h"
 #include "Settings/SettingsSaveScheduler.h"
 #include "Settings/SettingsSheet.h"
-#include "UpdateService.h"
+#include "Shell/UpdateService.h"
 #include "support/ManualScheduler.h"
 #include "support/PrivateUserDefaults.h"
 #include "support/TempRoot.h"

@@ -1,6 +1,6 @@
 #include "DesignSystem/DSButton.h"
 #include "Settings/UpdatePanel.h"
-#include "UpdateService.h"
+#include "Shell/UpdateService.h"
 #include "support/HeldExecutor.h"
 #include "support/ManualScheduler.h"
 #include "support/QtTestPrinters.h"

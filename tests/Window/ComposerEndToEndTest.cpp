@@ -8,7 +8,7 @@
 #include "Window/ContentView.h"
 #include "Window/ToolbarSearchField.h"
 #include "Window/WindowScene.h"
-#include "ZaveloApp.h"
+#include "Shell/ZaveloApp.h"
 #include "support/PrivateUserDefaults.h"
 #include "support/StorageTestKit.h"
 #include "support/TempRoot.h"

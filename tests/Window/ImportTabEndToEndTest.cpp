@@ -1,6 +1,6 @@
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/DayStore.h"
-#include "GuardedImportActions.h"
+#include "Shell/GuardedImportActions.h"
 #include "Import/FlomoExportFixture.h"
 #include "Settings/ImportTab.h"
 #include "Settings/SettingsModel.h"

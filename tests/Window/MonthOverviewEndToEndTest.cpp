@@ -4,7 +4,7 @@
 #include "Editor/DayFeed/DayFeedView.h"
 #include "Window/ContentView.h"
 #include "Window/WindowScene.h"
-#include "ZaveloApp.h"
+#include "Shell/ZaveloApp.h"
 #include "support/PrivateUserDefaults.h"
 #include "support/StorageTestKit.h"
 #include "support/TempRoot.h"

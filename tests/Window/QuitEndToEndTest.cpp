@@ -1,4 +1,4 @@
-#include "ApplicationQuit.h"
+#include "Shell/ApplicationQuit.h"
 #include "Core/Extensions/TerminationSignalHandler.h"
 #include "Settings/BackupRestoreModel.h"
 #include "Settings/SettingsModel.h"

@@ -5,7 +5,7 @@
 #include "Settings/VersionBadge.h"
 #include "Window/ContentView.h"
 #include "Window/WindowScene.h"
-#include "ZaveloApp.h"
+#include "Shell/ZaveloApp.h"
 #include "support/PrivateUserDefaults.h"
 #include "support/StorageTestKit.h"
 #include "support/TempRoot.h"

@@ -4,7 +4,7 @@
 #include "Core/Storage/DiskPaths.h"
 #include "Window/ContentView.h"
 #include "Window/WindowScene.h"
-#include "ZaveloApp.h"
+#include "Shell/ZaveloApp.h"
 #include "support/PrivateUserDefaults.h"
 #include "support/StorageTestKit.h"
 #include "support/TempRoot.h"

@@ -7,7 +7,7 @@
 #include "Settings/SettingsSheet.h"
 #include "Window/SettingsToolbarButton.h"
 #include "Window/WindowScene.h"
-#include "ZaveloApp.h"
+#include "Shell/ZaveloApp.h"
 #include "support/PrivateUserDefaults.h"
 #include "support/ProcessStopGuard.h"
 #include "support/StorageTestKit.h"

@@ -6,7 +6,7 @@
 #include "Window/SpotlightLayer.h"
 #include "Window/SpotlightSearchView.h"
 #include "Window/WindowScene.h"
-#include "ZaveloApp.h"
+#include "Shell/ZaveloApp.h"
 #include "support/ManualAnimationClock.h"
 #include "support/PrivateUserDefaults.h"
 #include "support/StorageTestKit.h"

@@ -5,7 +5,7 @@
 #include "Editor/DayFeed/DayFeedView.h"
 #include "Window/ContentView.h"
 #include "Window/ToastView.h"
-#include "ZaveloApp.h"
+#include "Shell/ZaveloApp.h"
 #include "support/FakeSecretStore.h"
 #include "support/PrivateUserDefaults.h"
 #include "support/QtTestPrinters.h"

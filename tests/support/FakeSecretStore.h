@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SecretStore.h"
+#include "Shell/SecretStore.h"
 
 #include <QHash>
 #include <QStringList>

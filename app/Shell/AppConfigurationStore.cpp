@@ -1,0 +1,301 @@
+#include "Shell/AppConfigurationStore.h"
+
+#include "Core/Concurrency/Background.h"
+#include "Core/Extensions/Logger.h"
+#include "Core/Extensions/ZaveloError.h"
+#include "Core/Storage/KeychainStore.h"
+#include "Core/Yaml/YamlNode.h"
+#include "Shell/SecretQueue.h"
+#include "Shell/SecretStore.h"
+
+namespace {
+using Account = KeychainStore::Account;
+template <typename Record>
+using Fields = QList<AppConfigurationStore::SecretField<Record>>;
+
+const QString apiKeyKey = QStringLiteral("apiKey");
+
+// The key first, then the app id, in reading and in writing.
+const Fields<TTSConfig> ttsSecrets{{Account::ttsAPIKey, apiKeyKey, &TTSConfig::apiKey},
+                                   {Account::ttsAppID, QStringLiteral("appid"), &TTSConfig::appid}};
+
+// The records write their secret fields blank; a file that must keep a secret until the store
+// has confirmed it gets it back into its key, every other key as the record writes it.
+struct KeptSecretsDocument {
+    YamlNode document;
+    YamlNode toYaml() const { return document; }
+};
+
+YamlNode withKeptSecrets(const YamlNode &mapping, const QHash<QString, QString> &keptByKey)
+{
+    YamlNode kept = YamlNode::mapping();
+    for (const auto &[key, value] : mapping.entries()) {
+        const bool isKept = key.isScalar() && keptByKey.contains(key.scalarValue());
+        kept.insert(key, isKept ? YamlNode::text(keptByKey.value(key.scalarValue())) : value);
+    }
+    return kept;
+}
+
+template <typename Record>
+Record loadOrDefault(const ConfigStore &files, const QString &filename, const Record &fallback)
+{
+    try {
+        if (std::optional<Record> record = files.load<Record>(filename))
+            return *record;
+    } catch (...) {
+        // An unreadable file has been set aside by the store; the default stands in.
+    }
+    return fallback;
+}
+
+void logMoveFailure(const QString &account, const QString &filename, const QString &failure)
+{
+    qCCritical(Logger::storage).noquote() << QStringLiteral("密钥 %1 未能存入钥匙串，%2 保留原值：%3")
+                                                 .arg(account, filename, Logger::privateValue(failure));
+}
+} // namespace
+
+AppConfigurationStore::AppConfigurationStore(ConfigStore files, SecretQueue &secrets, QObject *parent)
+    : QObject(parent), m_files(std::move(files)), m_secrets(secrets),
+      m_ai{aiFile, {{Account::aiAPIKey, apiKeyKey, &AIConfig::apiKey}}, AIConfig::defaultConfig()},
+      m_tts{ttsFile, ttsSecrets, TTSConfig::defaultConfig()},
+      m_feishu{feishuFile,
+               {{Account::feishuAppSecret, QStringLiteral("appSecret"), &FeishuConfig::appSecret}},
+               FeishuConfig::defaultConfig()},
+      m_dedao{dedaoFile, {{Account::dedaoAPIKey, apiKeyKey, &DedaoConfig::apiKey}}, DedaoConfig::defaultConfig()}
+{
+}
+
+QString AppConfigurationStore::saveFailureText(const QString &reason)
+{
+    return QStringLiteral("保存设置失败：") + reason;
+}
+
+AppConfiguration AppConfigurationStore::loadAtStart()
+{
+    AppConfiguration configuration;
+    configuration.aiConfig = m_ai.last = loadOrDefault(m_files, aiFile, AIConfig::defaultConfig());
+    configuration.ttsConfig = m_tts.last = loadOrDefault(m_files, ttsFile, TTSConfig::defaultConfig());
+    configuration.displayConfig = loadOrDefault(m_files, displayFile, DisplayConfig::defaultConfig());
+    configuration.feishuConfig = m_feishu.last = loadOrDefault(m_files, feishuFile, FeishuConfig::defaultConfig());
+    configuration.dedaoConfig = m_dedao.last = loadOrDefault(m_files, dedaoFile, DedaoConfig::defaultConfig());
+    settleAtStart(m_ai, FileSecrets::movedFirst);
+    settleAtStart(m_tts, FileSecrets::movedFirst);
+    // A secret still in these two files moves into the store too, but one already stored wins.
+    settleAtStart(m_feishu, FileSecrets::storedFirst);
+    settleAtStart(m_dedao, FileSecrets::storedFirst);
+    return configuration;
+}
+
+template <typename Record>
+void AppConfigurationStore::settleAtStart(RecordFile<Record> &file, FileSecrets order)
+{
+    QList<std::pair<QString, QString>> inFile;
+    for (const SecretField<Record> &field : file.fields) {
+        const QString &value = file.last.*field.member;
+        AccountState &account = m_accounts[field.account];
+        account.startValue = value;
+        account.keptInFile = value;
+        // A secret the file holds is the running value while it moves; a blank one is read.
+        account.awaitingRead = value.isEmpty() || order == FileSecrets::storedFirst;
+        if (!value.isEmpty())
+            account.known = value;
+        inFile.append({field.account, value});
+    }
+    m_secrets.runThen(
+        this,
+        [inFile, order](SecretStore &store) {
+            QList<StartAnswer> answers;
+            for (const auto &[account, value] : inFile) {
+                StartAnswer answer{account, std::nullopt, false, false, std::nullopt};
+                if (value.isEmpty() || order == FileSecrets::storedFirst) {
+                    answer.read = readFromStore(store, account);
+                    const bool storeHoldsOne = answer.read && !answer.read->isEmpty();
+                    // Nothing to move, a stored secret that wins, or a store that could not say.
+                    if (value.isEmpty() || storeHoldsOne || !answer.read) {
+                        answer.holdsValue = storeHoldsOne;
+                        answers.append(answer);
+                        continue;
+                    }
+                    answer.read.reset(); // nothing stored: the file's secret moves, and stays in hand
+                }
+                answer.moved = true;
+                answer.holdsValue = store.setString(value, account) && store.string(account) == value;
+                if (!answer.holdsValue)
+                    answer.moveFailure = store.lastFailure();
+                answers.append(answer);
+            }
+            return answers;
+        },
+        [this, &file](QFuture<QList<StartAnswer>> answers) { takeStartAnswers(file, answers); });
+}
+
+std::optional<QString> AppConfigurationStore::readFromStore(SecretStore &store, const QString &account)
+{
+    std::optional<QString> value = store.string(account);
+    if (!value && !store.lastFailure().isEmpty())
+        return std::nullopt;
+    return value.value_or(QString());
+}
+
+template <typename Record>
+void AppConfigurationStore::takeStartAnswers(RecordFile<Record> &file, QFuture<QList<StartAnswer>> answered)
+{
+    QList<StartAnswer> answers;
+    try {
+        answers = answered.result();
+    } catch (...) {
+        // No answer: the values in hand stand, and nothing leaves the file.
+    }
+    bool arrived = false;
+    bool fileMayShrink = false;
+    for (const StartAnswer &answer : answers) {
+        AccountState &account = m_accounts[answer.account];
+        if (answer.read) {
+            // Out of date once a value was written since.
+            if (account.awaitingRead) {
+                account.arrived = answer.read;
+                account.known = answer.read;
+                arrived = true;
+            }
+            account.awaitingRead = false;
+        } else if (answer.moved) {
+            account.awaitingRead = false;
+        }
+        if (answer.holdsValue && !account.keptInFile.isEmpty()) {
+            account.keptInFile.clear();
+            fileMayShrink = true;
+        }
+        if (answer.moveFailure) {
+            logMoveFailure(answer.account, file.filename, *answer.moveFailure);
+            if (account.known == account.startValue)
+                account.known.reset(); // the next save tries again
+        }
+    }
+    if (fileMayShrink)
+        writeFile(file);
+    if (arrived)
+        Q_EMIT secretsArrived();
+}
+
+AppConfiguration AppConfigurationStore::withArrivedSecrets(AppConfiguration configuration)
+{
+    takeArrived(m_ai, configuration.aiConfig);
+    takeArrived(m_tts, configuration.ttsConfig);
+    takeArrived(m_feishu, configuration.feishuConfig);
+    takeArrived(m_dedao, configuration.dedaoConfig);
+    return configuration;
+}
+
+template <typename Record>
+void AppConfigurationStore::takeArrived(const RecordFile<Record> &file, Record &record)
+{
+    for (const SecretField<Record> &field : file.fields) {
+        AccountState &account = m_accounts[field.account];
+        if (!account.arrived)
+            continue;
+        if (record.*field.member == account.startValue)
+            record.*field.member = *account.arrived;
+        account.arrived.reset();
+    }
+}
+
+void AppConfigurationStore::saveAll(const AppConfiguration &configuration)
+{
+    save(m_ai, configuration.aiConfig);
+    save(m_tts, configuration.ttsConfig);
+    watchFileWrite(displayFile, m_files.save(configuration.displayConfig, displayFile));
+    save(m_feishu, configuration.feishuConfig);
+    save(m_dedao, configuration.dedaoConfig);
+}
+
+template <typename Record>
+void AppConfigurationStore::save(RecordFile<Record> &file, const Record &record)
+{
+    for (const SecretField<Record> &field : file.fields)
+        writeSecret(file, field.account, record.*field.member);
+    file.last = record;
+    writeFile(file);
+}
+
+template <typename Record>
+void AppConfigurationStore::writeFile(const RecordFile<Record> &file)
+{
+    QHash<QString, QString> keptByKey;
+    for (const SecretField<Record> &field : file.fields) {
+        const QString &kept = m_accounts.value(field.account).keptInFile;
+        if (!kept.isEmpty())
+            keptByKey.insert(field.key, kept);
+    }
+    if (keptByKey.isEmpty())
+        watchFileWrite(file.filename, m_files.save(file.last, file.filename));
+    else
+        watchFileWrite(file.filename,
+                       m_files.save(KeptSecretsDocument{withKeptSecrets(file.last.toYaml(), keptByKey)}, file.filename));
+}
+
+template <typename Record>
+void AppConfigurationStore::writeSecret(const RecordFile<Record> &file, const QString &account, const QString &value)
+{
+    AccountState &state = m_accounts[account];
+    // Not read yet, and not changed: an empty field here is no choice of the user's.
+    if (state.awaitingRead && value == state.startValue)
+        return;
+    if (state.known == value)
+        return;
+    state.known = value;
+    state.awaitingRead = false; // what the read would give is now out of date
+    state.arrived.reset();
+    const bool confirm = !state.keptInFile.isEmpty() && !value.isEmpty();
+    m_secrets.runThen(
+        this,
+        [account, value, confirm](SecretStore &store) {
+            WriteAnswer answer;
+            answer.confirmed = store.setString(value, account) && (!confirm || store.string(account) == value);
+            if (!answer.confirmed)
+                answer.failure = store.lastFailure();
+            return answer;
+        },
+        [this, &file, account, value](QFuture<WriteAnswer> answer) { takeWriteAnswer(file, account, value, answer); });
+}
+
+template <typename Record>
+void AppConfigurationStore::takeWriteAnswer(const RecordFile<Record> &file, const QString &account, const QString &value,
+                                            QFuture<WriteAnswer> answered)
+{
+    WriteAnswer answer;
+    try {
+        answer = answered.result();
+    } catch (...) {
+        answer.failure = ZaveloError::describe(std::current_exception());
+    }
+    AccountState &state = m_accounts[account];
+    if (!answer.confirmed) {
+        qCCritical(Logger::storage).noquote()
+            << QStringLiteral("钥匙串项 %1 写入失败：%2").arg(account, Logger::privateValue(answer.failure));
+        if (state.known == value)
+            state.known.reset(); // the next save tries again
+        return;
+    }
+    if (!state.keptInFile.isEmpty()) {
+        state.keptInFile.clear();
+        writeFile(file);
+    }
+}
+
+void AppConfigurationStore::watchFileWrite(const QString &filename, QFuture<void> written)
+{
+    // Through the event queue even when the write has already ended, so the failures of one
+    // save are reported in the order its files were written.
+    Background::thenLater(written, this, [this, filename](QFuture<void> done) {
+        try {
+            done.waitForFinished();
+        } catch (...) {
+            const QString reason = ZaveloError::describe(std::current_exception());
+            qCCritical(Logger::storage).noquote()
+                << QStringLiteral("保存配置文件 %1 失败：%2").arg(filename, Logger::privateValue(reason));
+            if (!ConfigStore::failedForMaintenance(std::current_exception()))
+                Q_EMIT saveFailed(saveFailureText(reason));
+        }
+    });
+}

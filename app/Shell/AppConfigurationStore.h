@@ -1,0 +1,145 @@
+#pragma once
+
+#include "Shell/AppConfiguration.h"
+#include "Core/Storage/ConfigStore.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <optional>
+
+class SecretQueue;
+class SecretStore;
+
+// Reads the configuration records at start and writes them back, keeping every secret in
+// the secret store and out of the files. Nothing here waits: files are written through the
+// configuration write line (ConfigStore) and the secret store is called on its own thread
+// (SecretQueue), whose answers come back to the main thread.
+//
+// At start the files are read at once and the secrets follow. A secret a file still holds
+// is moved into the store while the running configuration keeps it; the file's field is
+// blanked only once the store has confirmed holding a value for it (it took the value and
+// gives it back unchanged, or, for the Feishu and Dedao files, it already held one, which
+// wins), and until then every save keeps that field of the file as it was. A field a file
+// holds blank is read from the store: the answer arrives later (secretsArrived()), and until
+// it has, a save leaves that secret of the store alone, so nothing is blanked unread.
+//
+// A save hands the store only the secrets that changed since it last took or gave them,
+// then writes every file. Failures are logged, and a file that could not be written for
+// another reason than a restore's freeze is announced (saveFailed()). Main thread only.
+class AppConfigurationStore : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString aiFile = QStringLiteral("ai-config.yaml");
+    static inline const QString ttsFile = QStringLiteral("tts-config.yaml");
+    static inline const QString displayFile = QStringLiteral("display-config.yaml");
+    static inline const QString feishuFile = QStringLiteral("feishu-config.yaml");
+    static inline const QString dedaoFile = QStringLiteral("dedao-config.yaml");
+
+    // A secret field of a record, its key in the record's file and the account that keeps it.
+    template <typename Record>
+    struct SecretField {
+        QString account;
+        QString key;
+        QString Record::*member;
+    };
+
+    AppConfigurationStore(ConfigStore files, SecretQueue &secrets, QObject *parent = nullptr);
+
+    // What the files hold (a missing or unreadable file gives its record's default), with
+    // the secrets still in them; the store's secrets follow. Never fails.
+    AppConfiguration loadAtStart();
+    // `configuration` with the secrets the store has given since they were last asked for,
+    // in the fields that still hold what they held at start (a value typed meanwhile stays).
+    AppConfiguration withArrivedSecrets(AppConfiguration configuration);
+    // Queues the changed secrets into the store and every record into its file, with its
+    // secret fields blank (or as the file holds them while the store has not confirmed
+    // them). Returns at once; never fails.
+    void saveAll(const AppConfiguration &configuration);
+
+    // "保存设置失败：" and the reason.
+    static QString saveFailureText(const QString &reason);
+
+Q_SIGNALS:
+    // The store answered the start-up reads: withArrivedSecrets() gives the new values.
+    void secretsArrived();
+    // A file could not be written, for another reason than a restore's freeze.
+    void saveFailed(const QString &message);
+
+private:
+    // What is known of one account of the store.
+    struct AccountState {
+        // The running configuration's value at start.
+        QString startValue;
+        // The start-up read has not answered and no write of the account came since.
+        bool awaitingRead = false;
+        // The read's answer, until withArrivedSecrets() takes it.
+        std::optional<QString> arrived;
+        // What the store holds as far as this object knows: the value last handed to it
+        // (answered or not) or read from it; nothing when unknown or the last write failed.
+        std::optional<QString> known;
+        // A secret the record's file still holds because the store has not confirmed one.
+        QString keptInFile;
+    };
+
+    // One record's file: its secret fields and the record last loaded or saved.
+    template <typename Record>
+    struct RecordFile {
+        QString filename;
+        QList<SecretField<Record>> fields;
+        Record last;
+    };
+
+    // The answer of the store about one account at start.
+    struct StartAnswer {
+        QString account;
+        // The value read (the empty text when there is none), when the store was asked for
+        // it and could answer.
+        std::optional<QString> read;
+        // The store now holds a value for the account: a copy in the file may go.
+        bool holdsValue = false;
+        // The file's secret was handed to the store.
+        bool moved = false;
+        // The store did not take the file's secret; why.
+        std::optional<QString> moveFailure;
+    };
+
+    struct WriteAnswer {
+        bool confirmed = false;
+        QString failure;
+    };
+
+    enum class FileSecrets { movedFirst, storedFirst };
+
+    template <typename Record>
+    void settleAtStart(RecordFile<Record> &file, FileSecrets order);
+    template <typename Record>
+    void takeStartAnswers(RecordFile<Record> &file, QFuture<QList<StartAnswer>> answered);
+    template <typename Record>
+    void save(RecordFile<Record> &file, const Record &record);
+    template <typename Record>
+    void writeFile(const RecordFile<Record> &file);
+    template <typename Record>
+    void takeArrived(const RecordFile<Record> &file, Record &record);
+    // Hands a changed secret of `file`'s record to the store.
+    template <typename Record>
+    void writeSecret(const RecordFile<Record> &file, const QString &account, const QString &value);
+    // Once the store confirmed a secret that the file held, the file is rewritten without it.
+    template <typename Record>
+    void takeWriteAnswer(const RecordFile<Record> &file, const QString &account, const QString &value,
+                         QFuture<WriteAnswer> answered);
+    void watchFileWrite(const QString &filename, QFuture<void> written);
+
+    // The account's value, the empty text when it has none; nothing when the store failed.
+    static std::optional<QString> readFromStore(SecretStore &store, const QString &account);
+
+    const ConfigStore m_files;
+    SecretQueue &m_secrets;
+    QHash<QString, AccountState> m_accounts;
+    RecordFile<AIConfig> m_ai;
+    RecordFile<TTSConfig> m_tts;
+    RecordFile<FeishuConfig> m_feishu;
+    RecordFile<DedaoConfig> m_dedao;
+};

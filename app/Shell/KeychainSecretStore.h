@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Core/Storage/KeychainStore.h"
+#include "Shell/SecretStore.h"
+
+// The user's secrets in the Secret Service (a KeychainStore of the application's service),
+// for the normal data root.
+class KeychainSecretStore : public SecretStore {
+public:
+    explicit KeychainSecretStore(QString service = KeychainStore::defaultService);
+
+    std::optional<QString> string(const QString &account) override;
+    bool setString(const QString &value, const QString &account) override;
+    QString lastFailure() const override;
+    void abandonCalls() override;
+
+private:
+    KeychainStore m_keychain;
+};

@@ -1,0 +1,96 @@
+#include "Shell/ApplicationQuit.h"
+#include "Core/Concurrency/ProcessStop.h"
+#include "Core/Extensions/Logger.h"
+#include "Core/Extensions/SystemLogHandler.h"
+#include "Core/Extensions/TerminationSignalHandler.h"
+#include "Core/Network/QtTranslations.h"
+#include "Shell/DataRootChoice.h"
+#include "DesignSystem/DSAlert.h"
+#include "DesignSystem/DSApplicationStyle.h"
+#include "Diagrams/MermaidDiagrams.h"
+#include "Shell/QuitDeadline.h"
+#include "Window/ComposerWritingAssistant.h"
+#include "Window/RecordingControllerSeam.h"
+#include "Window/SpeechSynthesizerSeam.h"
+#include "Window/SpeechTranscriberSeam.h"
+#include "Shell/UpdateReadyFile.h"
+#include "Window/WindowScene.h"
+#include "Shell/ZaveloApp.h"
+
+#include <QApplication>
+#include <memory>
+
+namespace {
+// The alert of a second start on a root another instance holds. A UI-test run has nobody to
+// answer it: it is shown without waiting, and the process ends all the same. SIGTERM closes
+// it like its button.
+void alertAlreadyRunning(const DataRootLock::Held &held, const DataRootChoice &root,
+                         const TerminationSignalHandler &termination)
+{
+    DSAlert alert(held.message(), QStringLiteral("这个数据文件夹已由另一个 Zavelo 打开，请切换到那个窗口。"));
+    alert.addChoice(QStringLiteral("好"), QMessageBox::AcceptRole);
+    if (root.kind == DataRootChoice::Kind::uiFixture) {
+        alert.show();
+        QApplication::processEvents();
+        return;
+    }
+    if (ApplicationQuit::wasRequested())
+        return;
+    QObject::connect(&termination, &TerminationSignalHandler::requested, &alert, &QMessageBox::reject);
+    alert.exec();
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    SystemLogHandler::install();
+    // The diagram views' web engine reads its process settings before the application exists.
+    MermaidDiagrams::prepareProcess();
+    // Outlives everything below that may wait for a thread when it goes, the application
+    // object included.
+    QuitDeadline quitDeadline;
+    QApplication application(argc, argv);
+    // However the loop ends (a quit, the last window closed), every long job is asked to
+    // stop before anything is saved or torn down, and from then on the quit is bounded.
+    quitDeadline.armWhenStopping(&application);
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &application, [] { ProcessStop::shared().request(); });
+    // Plain Qt widgets in the design's colours, and labels that never read outside text as HTML.
+    DSApplicationStyle::install();
+    // Qt's own texts (network failures among them) in the application's language.
+    QtTranslations::install();
+    ZaveloApp::describeApplication();
+    // Matches the installed desktop entry, so the desktop groups the window under it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.corvane.Zavelo"));
+    const TerminationSignalHandler termination;
+    QObject::connect(&termination, &TerminationSignalHandler::requested, &application, &ApplicationQuit::request);
+
+    const DataRootChoice root = DataRootChoice::fromProcess();
+    std::unique_ptr<ZaveloApp> zavelo;
+    try {
+        zavelo = std::make_unique<ZaveloApp>(root.paths(), root.isTestRoot());
+    } catch (const DataRootLock::Held &held) {
+        qCInfo(Logger::app).noquote() << held.message();
+        alertAlreadyRunning(held, root, termination);
+        return 0;
+    } catch (const ZaveloError &error) {
+        qCCritical(Logger::app).noquote() << error.message();
+        return 1;
+    }
+    qCInfo(Logger::app).noquote() << QStringLiteral("Zavelo 已启动：%1")
+                                         .arg(Logger::privateValue(zavelo->paths().rootPath()));
+    SpeechSynthesizerSeam::install();
+    MermaidDiagrams::install();
+    SpeechTranscriberSeam::install(*zavelo);
+    RecordingControllerSeam::install([] { return SpeechTranscriberSeam::makeTranscriber(); });
+    ComposerWritingAssistant::install();
+    // The window hands the start-up jobs to the application object once its content shows.
+    WindowScene scene(*zavelo);
+    scene.show();
+    UpdateReadyFile::announce();
+    // A SIGTERM handled while the window was being built has already asked to quit.
+    const int status = ApplicationQuit::wasRequested() ? 0 : QApplication::exec();
+    // Only the exit follows: freeing a hundred thousand memos would delay it by seconds.
+    zavelo->leaveDataToProcessExit();
+    qCInfo(Logger::app).noquote() << QStringLiteral("Zavelo 已退出");
+    return status;
+}

@@ -1,0 +1,352 @@
+#include "Shell/AppConfigurationStore.h"
+#include "Core/Storage/ConfigStore.h"
+#include "Core/Storage/ConfigWriteQueue.h"
+#include "Core/Storage/DataWriteCoordinator.h"
+#include "Shell/SecretQueue.h"
+#include "support/FakeSecretStore.h"
+#include "support/LogCapture.h"
+#include "support/QtTestPrinters.h"
+#include "support/TempRoot.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray aiFileWithKey = "provider: claude\nmodel: claude-x\napiKey: sk-old\n"
+                                 "features:\n  writingAssistant: false\n  beautify: true\n";
+
+QByteArray ttsFile(const char *appid, const char *apiKey)
+{
+    return QByteArray("appid: '") + appid + "'\napiKey: '" + apiKey + "'\nvoiceType: v1\nspeedRatio: 1.5\n";
+}
+
+// The secret store, its queue and the configuration files of one root.
+struct Configuration {
+    explicit Configuration(const TempRoot &root) : files(DiskPaths(root.path())) {}
+
+    // Every call queued so far answered, its answer taken, and the files it led to written.
+    void settle()
+    {
+        for (int round = 0; round < 3; ++round) {
+            queue.run([](SecretStore &) {}).waitForFinished();
+            QCoreApplication::sendPostedEvents();
+            ConfigWriteQueue::shared().drain();
+            QCoreApplication::sendPostedEvents();
+        }
+    }
+    // A start: the files at once, the store's secrets once it has answered.
+    AppConfiguration start()
+    {
+        const AppConfiguration loaded = store.loadAtStart();
+        settle();
+        return store.withArrivedSecrets(loaded);
+    }
+
+    ConfigStore files;
+    FakeSecretStore secrets;
+    SecretQueue queue{secrets};
+    AppConfigurationStore store{files, queue};
+};
+
+class AppConfigurationStoreTest : public ::testing::Test {
+protected:
+    void writeConfig(const QString &name, const QByteArray &content) const
+    {
+        root.write(QStringLiteral("_config/") + name, content);
+    }
+    QByteArray readConfig(const QString &name) const { return root.read(QStringLiteral("_config/") + name); }
+
+    TempRoot root;
+    Configuration configuration{root};
+    ConfigStore &files = configuration.files;
+    FakeSecretStore &secrets = configuration.secrets;
+    AppConfigurationStore &store = configuration.store;
+    LogCapture log;
+};
+
+TEST_F(AppConfigurationStoreTest, MovesAnAIKeyFoundInItsFileIntoTheStore)
+{
+    writeConfig(AppConfigurationStore::aiFile, aiFileWithKey);
+
+    const AppConfiguration first = configuration.start();
+    EXPECT_EQ(first.aiConfig.apiKey, QStringLiteral("sk-old")) << "the running record keeps the key";
+    EXPECT_EQ(first.aiConfig.provider, AIConfig::Provider::claude);
+    EXPECT_FALSE(first.aiConfig.features.writingAssistant);
+    EXPECT_EQ(secrets.values.value(QStringLiteral("Zavelo.aiAPIKey")), QStringLiteral("sk-old"));
+    const auto saved = files.load<AIConfig>(AppConfigurationStore::aiFile);
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->apiKey.isEmpty());
+    EXPECT_EQ(saved->model, QStringLiteral("claude-x"));
+    EXPECT_FALSE(readConfig(AppConfigurationStore::aiFile).contains("sk-old"));
+    EXPECT_TRUE(log.lines(QtCriticalMsg).isEmpty());
+
+    // The next start finds a blank file and reads the key from the store.
+    Configuration next(root);
+    next.secrets.values = secrets.values;
+    EXPECT_EQ(next.start().aiConfig.apiKey, QStringLiteral("sk-old"));
+}
+
+TEST_F(AppConfigurationStoreTest, AFileKeepsItsSecretUntilTheStoreConfirmsIt)
+{
+    for (const auto failure : {FakeSecretStore::Failure::refusesWrites, FakeSecretStore::Failure::readsBackNothing}) {
+        SCOPED_TRACE(static_cast<int>(failure));
+        const TempRoot otherRoot;
+        Configuration failing(otherRoot);
+        failing.secrets.failure = failure;
+        const LogCapture errors;
+        otherRoot.write(QStringLiteral("_config/ai-config.yaml"), aiFileWithKey);
+        otherRoot.write(QStringLiteral("_config/tts-config.yaml"), ttsFile("app-1", "tok-1"));
+
+        AppConfiguration loaded = failing.start();
+        EXPECT_EQ(loaded.aiConfig.apiKey, QStringLiteral("sk-old")) << "the running value still works";
+        EXPECT_EQ(loaded.ttsConfig.apiKey, QStringLiteral("tok-1"));
+        EXPECT_EQ(loaded.ttsConfig.appid, QStringLiteral("app-1"));
+        EXPECT_EQ(otherRoot.read(QStringLiteral("_config/ai-config.yaml")), aiFileWithKey) << "the file keeps the key";
+        EXPECT_EQ(otherRoot.read(QStringLiteral("_config/tts-config.yaml")), ttsFile("app-1", "tok-1"));
+        const QStringList lines = errors.lines(QtCriticalMsg);
+        ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
+        EXPECT_TRUE(lines[0].contains(QStringLiteral("密钥 Zavelo.aiAPIKey 未能存入钥匙串，ai-config.yaml 保留原值")));
+        EXPECT_TRUE(lines[1].contains(QStringLiteral("Zavelo.ttsAPIKey")));
+        EXPECT_TRUE(lines[2].contains(QStringLiteral("Zavelo.ttsAppID")));
+
+        // A settings save keeps the secret in its file too, while the other fields change.
+        loaded.aiConfig.model = QStringLiteral("claude-y");
+        failing.store.saveAll(loaded);
+        failing.settle();
+        const auto saved = failing.files.load<AIConfig>(AppConfigurationStore::aiFile);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->apiKey, QStringLiteral("sk-old"));
+        EXPECT_EQ(saved->model, QStringLiteral("claude-y"));
+        EXPECT_EQ(failing.files.load<TTSConfig>(AppConfigurationStore::ttsFile)->appid, QStringLiteral("app-1"));
+    }
+}
+
+TEST_F(AppConfigurationStoreTest, SpeechSecretsMoveOrComeFromTheStoreFieldByField)
+{
+    struct Case {
+        const char *name;
+        QByteArray file;
+        QHash<QString, QString> before;
+        QString appid;
+        QString apiKey;
+        QStringList calls;
+        bool rewritten;
+    };
+    const Case cases[] = {
+        {"both empty, no items: nothing written", ttsFile("", ""), {}, {}, {},
+         {"get Zavelo.ttsAPIKey", "get Zavelo.ttsAppID"}, false},
+        {"both empty, read from the store", ttsFile("", ""),
+         {{"Zavelo.ttsAPIKey", "tok-9"}, {"Zavelo.ttsAppID", "app-9"}}, "app-9", "tok-9",
+         {"get Zavelo.ttsAPIKey", "get Zavelo.ttsAppID"}, false},
+        {"both in the file: key first, then app id", ttsFile("app-1", "tok-1"), {}, "app-1", "tok-1",
+         {"set Zavelo.ttsAPIKey", "get Zavelo.ttsAPIKey", "set Zavelo.ttsAppID", "get Zavelo.ttsAppID"}, true},
+        // The field the file no longer holds comes from the store instead of staying empty.
+        {"only the key in the file", ttsFile("", "tok-2"), {{"Zavelo.ttsAppID", "app-8"}}, "app-8", "tok-2",
+         {"set Zavelo.ttsAPIKey", "get Zavelo.ttsAPIKey", "get Zavelo.ttsAppID"}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Configuration fresh(root);
+        writeConfig(AppConfigurationStore::ttsFile, c.file);
+        fresh.secrets.values = c.before;
+
+        const TTSConfig loaded = fresh.start().ttsConfig;
+        EXPECT_EQ(loaded.appid, c.appid);
+        EXPECT_EQ(loaded.apiKey, c.apiKey);
+        EXPECT_EQ(loaded.voiceType, QStringLiteral("v1"));
+        EXPECT_EQ(loaded.speedRatio, 1.5);
+        EXPECT_EQ(fresh.secrets.calls.mid(1, c.calls.size()), c.calls) << "after the AI key's read";
+
+        const auto saved = files.load<TTSConfig>(AppConfigurationStore::ttsFile);
+        ASSERT_TRUE(saved);
+        EXPECT_TRUE(saved->appid.isEmpty() && saved->apiKey.isEmpty());
+        EXPECT_EQ(saved->voiceType, QStringLiteral("v1"));
+        EXPECT_EQ(readConfig(AppConfigurationStore::ttsFile) != c.file, c.rewritten);
+    }
+}
+
+TEST_F(AppConfigurationStoreTest, FeishuAndDedaoSecretsLeaveTheirFilesButAStoredOneWins)
+{
+    struct Case {
+        const char *name;
+        std::optional<QString> stored;
+        FakeSecretStore::Failure failure;
+        QString loaded;
+        bool fileBlanked;
+    };
+    const QList<Case> cases{
+        {"moved into an empty store", std::nullopt, FakeSecretStore::Failure::none, QStringLiteral("from-file"), true},
+        {"a stored secret wins", QStringLiteral("stored"), FakeSecretStore::Failure::none, QStringLiteral("stored"), true},
+        {"kept while the store refuses it", std::nullopt, FakeSecretStore::Failure::refusesWrites, QStringLiteral("from-file"),
+         false},
+        // Whether one is stored is not known: nothing moves, nothing leaves the file.
+        {"kept while the store cannot be read", QStringLiteral("stored"), FakeSecretStore::Failure::failsEverything,
+         QStringLiteral("from-file"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Configuration fresh(root);
+        writeConfig(AppConfigurationStore::feishuFile,
+                    "appId: cli_1\nappSecret: from-file\nenabled: true\nallowedOpenID: ou_1\n");
+        writeConfig(AppConfigurationStore::dedaoFile, "clientId: c1\napiKey: from-file\n");
+        fresh.secrets.failure = c.failure;
+        if (c.stored) {
+            fresh.secrets.values.insert(QStringLiteral("Zavelo.feishuAppSecret"), *c.stored);
+            fresh.secrets.values.insert(QStringLiteral("Zavelo.dedaoAPIKey"), *c.stored);
+        }
+
+        const AppConfiguration loaded = fresh.start();
+        EXPECT_EQ(loaded.feishuConfig.appId, QStringLiteral("cli_1"));
+        EXPECT_TRUE(loaded.feishuConfig.enabled);
+        EXPECT_EQ(loaded.feishuConfig.appSecret, c.loaded);
+        EXPECT_EQ(loaded.dedaoConfig.clientId, QStringLiteral("c1"));
+        EXPECT_EQ(loaded.dedaoConfig.apiKey, c.loaded);
+        if (c.failure == FakeSecretStore::Failure::none) {
+            EXPECT_EQ(fresh.secrets.values.value(QStringLiteral("Zavelo.feishuAppSecret")), c.loaded);
+            EXPECT_EQ(fresh.secrets.values.value(QStringLiteral("Zavelo.dedaoAPIKey")), c.loaded);
+        }
+        EXPECT_EQ(!readConfig(AppConfigurationStore::feishuFile).contains("from-file"), c.fileBlanked);
+        EXPECT_EQ(!readConfig(AppConfigurationStore::dedaoFile).contains("from-file"), c.fileBlanked);
+        EXPECT_TRUE(readConfig(AppConfigurationStore::feishuFile).contains("cli_1"));
+    }
+}
+
+TEST_F(AppConfigurationStoreTest, UnreadableOrMissingFilesGiveTheDefaults)
+{
+    writeConfig(AppConfigurationStore::displayFile, "tagFontSize: [not a number]\n");
+    writeConfig(AppConfigurationStore::aiFile, "provider: nobody\n");
+    EXPECT_EQ(configuration.start(), AppConfiguration()) << "every record at its default";
+}
+
+TEST_F(AppConfigurationStoreTest, ASpeechFileWithoutItsSpeedStartsFromTheDefaultsNotFromItsCredentials)
+{
+    writeConfig(AppConfigurationStore::ttsFile,
+                "appid: 'app-1'\napiKey: 'tok-1'\nvoiceType: zh_male_shaonianzixin_uranus_bigtts\n");
+    EXPECT_EQ(configuration.start().ttsConfig, TTSConfig::defaultConfig());
+    EXPECT_FALSE(secrets.values.contains(QStringLiteral("Zavelo.ttsAPIKey")));
+    EXPECT_FALSE(secrets.values.contains(QStringLiteral("Zavelo.ttsAppID")));
+}
+
+TEST_F(AppConfigurationStoreTest, SaveAllWritesTheChangedSecretsToTheStoreAndBlankFiles)
+{
+    AppConfiguration edited = configuration.start();
+    edited.aiConfig.apiKey = QStringLiteral("sk-new");
+    edited.ttsConfig.apiKey = QStringLiteral("tok");
+    edited.ttsConfig.appid = QStringLiteral("app");
+    edited.displayConfig.bodyFontSize = 18;
+    edited.feishuConfig.appId = QStringLiteral("cli");
+    edited.feishuConfig.appSecret = QStringLiteral("fs-secret");
+    edited.dedaoConfig.apiKey = QStringLiteral("dd");
+    secrets.calls.clear();
+
+    store.saveAll(edited);
+    configuration.settle();
+    EXPECT_EQ(secrets.calls, (QStringList{"set Zavelo.aiAPIKey", "set Zavelo.ttsAPIKey", "set Zavelo.ttsAppID",
+                                          "set Zavelo.feishuAppSecret", "set Zavelo.dedaoAPIKey"}));
+    EXPECT_EQ(secrets.values.value(QStringLiteral("Zavelo.aiAPIKey")), QStringLiteral("sk-new"));
+    for (const QString &file : {AppConfigurationStore::aiFile, AppConfigurationStore::ttsFile,
+                                AppConfigurationStore::feishuFile, AppConfigurationStore::dedaoFile}) {
+        const QByteArray text = readConfig(file);
+        EXPECT_FALSE(text.isEmpty()) << file.toStdString();
+        for (const char *secret : {"sk-new", "tok", "app\n", "fs-secret", "dd\n"})
+            EXPECT_FALSE(text.contains(secret)) << file.toStdString() << " holds " << secret;
+    }
+    EXPECT_EQ(files.load<DisplayConfig>(AppConfigurationStore::displayFile)->bodyFontSize, 18);
+    Configuration next(root);
+    next.secrets.values = secrets.values;
+    EXPECT_EQ(next.start(), edited) << "the files and the store give back the same configuration";
+
+    // Only what changed goes to the store again; an emptied field removes its item.
+    secrets.calls.clear();
+    edited.aiConfig.apiKey.clear();
+    store.saveAll(edited);
+    configuration.settle();
+    EXPECT_EQ(secrets.calls, QStringList{"set Zavelo.aiAPIKey"});
+    EXPECT_FALSE(secrets.values.contains(QStringLiteral("Zavelo.aiAPIKey")));
+
+    // A write the store refused is tried again by the next save.
+    secrets.failure = FakeSecretStore::Failure::refusesWrites;
+    edited.dedaoConfig.apiKey = QStringLiteral("dd-2");
+    store.saveAll(edited);
+    configuration.settle();
+    secrets.failure = FakeSecretStore::Failure::none;
+    secrets.calls.clear();
+    store.saveAll(edited);
+    configuration.settle();
+    EXPECT_EQ(secrets.calls, QStringList{"set Zavelo.dedaoAPIKey"});
+    EXPECT_EQ(secrets.values.value(QStringLiteral("Zavelo.dedaoAPIKey")), QStringLiteral("dd-2"));
+}
+
+// A keyring that does not answer (its unlock prompt waits, its daemon hangs): nothing waits
+// for it, the values in hand keep working, no file loses a secret and no item is removed
+// that was never read; once it answers, everything settles.
+TEST_F(AppConfigurationStoreTest, ASilentStoreHoldsNothingUpAndLosesNothing)
+{
+    writeConfig(AppConfigurationStore::aiFile, aiFileWithKey);
+    secrets.values.insert(QStringLiteral("Zavelo.ttsAPIKey"), QStringLiteral("tok-stored"));
+    secrets.values.insert(QStringLiteral("Zavelo.dedaoAPIKey"), QStringLiteral("dd-stored"));
+    secrets.hold();
+    QSignalSpy arrived(&store, &AppConfigurationStore::secretsArrived);
+
+    AppConfiguration running = store.loadAtStart();
+    EXPECT_EQ(running.aiConfig.apiKey, QStringLiteral("sk-old")) << "the key in the file works at once";
+    EXPECT_TRUE(running.ttsConfig.apiKey.isEmpty()) << "not read yet";
+
+    // Settings saved meanwhile: the file keeps its key, and the unread items stay.
+    running.aiConfig.model = QStringLiteral("claude-y");
+    running.dedaoConfig.apiKey = QStringLiteral("dd-typed");
+    store.saveAll(running);
+    ConfigWriteQueue::shared().drain();
+    QCoreApplication::sendPostedEvents();
+    const auto whileSilent = files.load<AIConfig>(AppConfigurationStore::aiFile);
+    ASSERT_TRUE(whileSilent);
+    EXPECT_EQ(whileSilent->apiKey, QStringLiteral("sk-old"));
+    EXPECT_EQ(whileSilent->model, QStringLiteral("claude-y"));
+    EXPECT_EQ(arrived.count(), 0);
+
+    secrets.open();
+    configuration.settle();
+    EXPECT_EQ(secrets.values.value(QStringLiteral("Zavelo.aiAPIKey")), QStringLiteral("sk-old"));
+    EXPECT_EQ(secrets.values.value(QStringLiteral("Zavelo.ttsAPIKey")), QStringLiteral("tok-stored"))
+        << "an item not read yet is never removed by a save";
+    EXPECT_EQ(secrets.values.value(QStringLiteral("Zavelo.dedaoAPIKey")), QStringLiteral("dd-typed"))
+        << "a value typed while the store was silent wins";
+    EXPECT_FALSE(readConfig(AppConfigurationStore::aiFile).contains("sk-old")) << "blank once confirmed";
+    EXPECT_EQ(files.load<AIConfig>(AppConfigurationStore::aiFile)->model, QStringLiteral("claude-y"));
+    EXPECT_GE(arrived.count(), 1);
+    const AppConfiguration settled = store.withArrivedSecrets(running);
+    EXPECT_EQ(settled.ttsConfig.apiKey, QStringLiteral("tok-stored"));
+    EXPECT_EQ(settled.dedaoConfig.apiKey, QStringLiteral("dd-typed")) << "the late read does not undo the typed value";
+    EXPECT_EQ(settled.aiConfig.apiKey, QStringLiteral("sk-old"));
+}
+
+TEST_F(AppConfigurationStoreTest, AFileThatCannotBeWrittenIsReportedButAFrozenRootIsNot)
+{
+    QSignalSpy failed(&store, &AppConfigurationStore::saveFailed);
+    root.write(QStringLiteral("_config"), QByteArrayLiteral("a file where the folder belongs"));
+    store.saveAll(AppConfiguration());
+    configuration.settle();
+    ASSERT_EQ(failed.count(), 5) << "one report per file";
+    EXPECT_TRUE(failed.first().first().toString().startsWith(QStringLiteral("保存设置失败："))) << failed.first().first().toString().toStdString();
+
+    const TempRoot frozenRoot;
+    Configuration frozen(frozenRoot);
+    DataWriteCoordinator::shared(frozenRoot.path()).freeze();
+    QSignalSpy frozenFailed(&frozen.store, &AppConfigurationStore::saveFailed);
+    const LogCapture frozenLog;
+    AppConfiguration edited;
+    edited.aiConfig.apiKey = QStringLiteral("sk-1");
+    frozen.store.saveAll(edited);
+    frozen.settle();
+    EXPECT_EQ(frozen.secrets.values.value(QStringLiteral("Zavelo.aiAPIKey")), QStringLiteral("sk-1"));
+    EXPECT_TRUE(frozenRoot.files().isEmpty());
+    EXPECT_EQ(frozenFailed.count(), 0) << "the restore that froze the root is no failure to report";
+    const QStringList errors = frozenLog.lines(QtCriticalMsg);
+    ASSERT_EQ(errors.size(), 5);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("保存配置文件 ai-config.yaml 失败：")));
+    EXPECT_TRUE(errors[4].contains(QStringLiteral("保存配置文件 dedao-config.yaml 失败：")));
+}
+
+} // namespace

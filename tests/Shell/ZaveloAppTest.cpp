@@ -1,0 +1,355 @@
+#include "Shell/ZaveloApp.h"
+#include "Shell/AppConfigurationStore.h"
+#include "Core/Extensions/UserDefaults.h"
+#include "Core/Storage/ConfigWriteQueue.h"
+#include "Core/Storage/DataRootLock.h"
+#include "Core/Storage/KeychainStore.h"
+#include "Core/Storage/StartupCoordinator.h"
+#include "support/StorageTestKit.h"
+#include "Core/Storage/TagConfigStore.h"
+#include "Shell/TestRootFolder.h"
+#include "support/FakeSecretStore.h"
+#include "support/PrivateUserDefaults.h"
+#include "support/ProcessStopGuard.h"
+#include "support/QtTestPrinters.h"
+#include "support/TempRoot.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray aiFileWithKey = "provider: deepseek\nmodel: deepseek-chat\napiKey: sk-from-file\n"
+                                 "features:\n  writingAssistant: true\n  beautify: true\n";
+
+class ZaveloAppTest : public ::testing::Test {
+protected:
+    TempRoot temporary;
+
+    void SetUp() override { usePrivateUserDefaults(); }
+    void TearDown() override { usePrivateUserDefaults(); }
+
+    FakeSecretStore userSecrets;
+};
+
+TEST_F(ZaveloAppTest, TestRootNeverTouchesTheUsersSecretsFilesOrSettings)
+{
+    const QString rootPath = temporary.filePath(QStringLiteral("Zavelo-UIFixture-smoke"));
+    temporary.write(QStringLiteral("Zavelo-UIFixture-smoke/_config/ai-config.yaml"), aiFileWithKey);
+    temporary.write(QStringLiteral("Zavelo-UIFixture-smoke/_config/tags.yaml"),
+                    QByteArray("colors:\n  工作: '#FF0000'\nemojis: {}\nsortMode: count\n"));
+    ZaveloApp app(DiskPaths(rootPath), true, &userSecrets);
+
+    EXPECT_TRUE(app.isUnitTesting());
+    EXPECT_EQ(app.configuration(), AppConfiguration()) << "no configuration is read on a test root";
+    EXPECT_EQ(temporary.read(QStringLiteral("Zavelo-UIFixture-smoke/_config/ai-config.yaml")), aiFileWithKey);
+    EXPECT_EQ(app.dataDirWatcher(), nullptr);
+    EXPECT_EQ(app.startup().state(), StartupCoordinator::State::waitingForContent);
+    EXPECT_EQ(app.tagConfigStore().color(QStringLiteral("工作")), QStringLiteral("#FF0000"))
+        << "the tag store still reads tags.yaml of the test root";
+
+    // Settings saved on a test root, an empty key included, never reach the user's store.
+    AppConfiguration edited = app.configuration();
+    edited.aiConfig.apiKey = QStringLiteral("sk-typed-in-test");
+    app.setConfiguration(edited);
+    int saves = 0;
+    QObject::connect(&app, &ZaveloApp::configurationSaved, &app, [&] { ++saves; });
+    app.saveAllConfigs();
+    EXPECT_EQ(saves, 1);
+    edited.aiConfig.apiKey.clear();
+    app.setConfiguration(edited);
+    app.saveAllConfigs();
+    ConfigWriteQueue::shared().drain();
+    EXPECT_EQ(userSecrets.calls, QStringList());
+    EXPECT_FALSE(temporary.read(QStringLiteral("Zavelo-UIFixture-smoke/_config/ai-config.yaml")).contains("sk-"));
+
+    // The process's user defaults now live in the test root.
+    UserDefaults::standard()->setValue(QStringLiteral("selectedColorTheme"), QStringLiteral("ink"));
+    const QStringList files = temporary.files().filter(QStringLiteral(".userdefaults/"));
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(temporary.read(files.first()).contains("ink"));
+}
+
+TEST_F(ZaveloAppTest, TestRootRefusesAFolderSomeoneElsePlanted)
+{
+    const QString target = temporary.filePath(QStringLiteral("elsewhere"));
+    QDir().mkpath(target);
+    const QString planted = temporary.filePath(QStringLiteral("Zavelo-TestHost-1"));
+    ASSERT_TRUE(QFile::link(target, planted));
+    EXPECT_THROW(ZaveloApp(DiskPaths(planted), true), TestRootFolder::Refused);
+}
+
+TEST_F(ZaveloAppTest, NormalRootLoadsItsConfigurationAndBuildsTheWatcher)
+{
+    temporary.write(QStringLiteral("_config/ai-config.yaml"), aiFileWithKey);
+    temporary.write(QStringLiteral("_config/display-config.yaml"), QByteArray("tagFontSize: 13\nbodyFontSize: 17\n"));
+    userSecrets.values.insert(QStringLiteral("Zavelo.feishuAppSecret"), QStringLiteral("fs"));
+
+    ZaveloApp app(DiskPaths(temporary.path()), false, &userSecrets);
+    QSignalSpy changed(&app, &ZaveloApp::configurationChanged);
+
+    EXPECT_FALSE(app.isUnitTesting());
+    EXPECT_NE(app.dataDirWatcher(), nullptr);
+    EXPECT_EQ(app.configuration().aiConfig.apiKey, QStringLiteral("sk-from-file"));
+    EXPECT_EQ(app.configuration().displayConfig.bodyFontSize, 17);
+    // The secrets come from the store in the background, and their arrival is announced.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.configuration().feishuConfig.appSecret == QStringLiteral("fs"); }, 10000));
+    EXPECT_EQ(changed.count(), 1);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !temporary.read(QStringLiteral("_config/ai-config.yaml")).contains("sk-from-file"); }, 10000));
+    EXPECT_EQ(userSecrets.values.value(QStringLiteral("Zavelo.aiAPIKey")), QStringLiteral("sk-from-file"));
+    EXPECT_EQ(app.configuration().aiConfig.apiKey, QStringLiteral("sk-from-file"));
+}
+
+// A Secret Service that never answers, as while its unlock prompt waits: the application is
+// built at once with the key its file holds, keeps it in the file, and its quit abandons the
+// calls still waiting rather than waiting for them.
+TEST_F(ZaveloAppTest, ASilentSecretStoreHoldsUpNeitherTheStartNorTheQuit)
+{
+    temporary.write(QStringLiteral("_config/ai-config.yaml"), aiFileWithKey);
+    userSecrets.hold();
+    {
+        ZaveloApp app(DiskPaths(temporary.path()), false, &userSecrets);
+        EXPECT_EQ(app.configuration().aiConfig.apiKey, QStringLiteral("sk-from-file"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return userSecrets.isHoldingACall(); }, 10000));
+
+        AppConfiguration edited = app.configuration();
+        edited.aiConfig.model = QStringLiteral("deepseek-reasoner");
+        app.setConfiguration(edited);
+        app.saveAllConfigs();
+    }
+    const QByteArray file = temporary.read(QStringLiteral("_config/ai-config.yaml"));
+    EXPECT_TRUE(file.contains("sk-from-file")) << "the key leaves its file only once the store has it";
+    EXPECT_TRUE(file.contains("deepseek-reasoner")) << "the settings saved last reached the disk";
+    EXPECT_TRUE(userSecrets.values.isEmpty());
+}
+
+TEST_F(ZaveloAppTest, DayViewModelIsBuiltOnceOnFirstUseOverTheApplicationsStoresAndTakesSavedSpeechSettings)
+{
+    int built = 0;
+    ZaveloApp app(DiskPaths(temporary.filePath(QStringLiteral("Zavelo-TestHost-8"))), true, &userSecrets, [&] {
+        ++built;
+        return DayViewModel::Environment::standard();
+    });
+    EXPECT_EQ(built, 0) << "nothing before the window asks for it";
+    DayViewModel &model = app.viewModel();
+    EXPECT_EQ(&app.viewModel(), &model);
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(model.searchIndex(), &app.searchIndex());
+    EXPECT_EQ(model.paths().rootPath(), app.paths().rootPath());
+
+    AppConfiguration edited = app.configuration();
+    edited.ttsConfig.speedRatio = 1.25;
+    edited.ttsConfig.voiceType = QStringLiteral("zh_male_test");
+    app.setConfiguration(edited);
+    EXPECT_EQ(model.ttsConfig(), TTSConfig::defaultConfig()) << "settings reach the view model when saved";
+    app.saveAllConfigs();
+    EXPECT_EQ(model.ttsConfig(), edited.ttsConfig);
+}
+
+TEST_F(ZaveloAppTest, StartupJobsRunOncePerArmingOnlyOnTheUsersRootOutsideMaintenance)
+{
+    using State = StartupCoordinator::State;
+    {
+        ZaveloApp testRoot(DiskPaths(temporary.filePath(QStringLiteral("Zavelo-TestHost-7"))), true, &userSecrets);
+        testRoot.startMaintenance(true);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(testRoot.startup().state(), State::waitingForContent) << "no start-up job on a test root";
+    }
+    usePrivateUserDefaults();
+
+    const TempRoot userRoot;
+    userRoot.write(QStringLiteral("2024-05-01/lost.m4a"), QByteArray("m4a")); // a recording without its memo
+    ZaveloApp app(DiskPaths(userRoot.path()), false, &userSecrets);
+    QStringList toasts;
+    QObject::connect(&app, &ZaveloApp::orphanRecordingsRestored, &app,
+                     [&](const QString &toast) { toasts.append(toast); });
+    app.setDataMaintenance(true);
+    app.startMaintenance(true);
+    EXPECT_EQ(app.startup().state(), State::waitingForContent) << "nothing starts while a restore runs";
+    app.setDataMaintenance(false);
+    DayViewModel &model = app.viewModel();
+    model.loadAllMemos();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.hasLoadedInitialTimeline(); }, 10000));
+    EXPECT_TRUE(model.allMemos().isEmpty());
+
+    app.startMaintenance(false);
+    EXPECT_EQ(app.startup().state(), State::waitingForContent) << "the first timeline has not loaded yet";
+    app.startMaintenance(true);
+    EXPECT_EQ(app.startup().state(), State::running);
+    // Hooks the window sets after the jobs were handed over are the ones used.
+    int dateIndexRefreshes = 0;
+    app.setContentHooks({[&] {
+                             ++dateIndexRefreshes;
+                             return QtFuture::makeReadyFuture();
+                         }});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.startup().state() == State::completed; }, 60000));
+    app.startMaintenance(true);
+    EXPECT_EQ(app.startup().state(), State::completed) << "the jobs ran once";
+    EXPECT_EQ(app.backupManager().listBackups().size(), 1) << "the clean-up's backup is recent enough for job 3";
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("自动恢复 1 段录音，已挂在「语音」标签下")});
+    EXPECT_EQ(dateIndexRefreshes, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model.allMemos().size() == 1; }, 10000))
+        << "the restored recording's memo reaches the timeline the maintenance refreshed";
+}
+
+TEST_F(ZaveloAppTest, ASecondInstanceOnTheSameRootIsRefusedBeforeItWritesAnything)
+{
+    const struct {
+        const char *what;
+        QString root;
+        bool isTestRoot;
+    } cases[] = {
+        {"user's root", temporary.filePath(QStringLiteral("ZaveloData")), false},
+        {"test root", temporary.filePath(QStringLiteral("Zavelo-UIFixture-twice")), true},
+    };
+    QDir().mkpath(cases[0].root);
+    const auto picture = [&] {
+        QMap<QString, QByteArray> files;
+        for (const QString &file : temporary.files())
+            files.insert(file, temporary.read(file));
+        return files;
+    };
+    for (const auto &c : cases) {
+        auto first = std::make_unique<ZaveloApp>(DiskPaths(c.root), c.isTestRoot, &userSecrets);
+        const QMap<QString, QByteArray> before = picture();
+        try {
+            ZaveloApp second(DiskPaths(c.root), c.isTestRoot, &userSecrets);
+            ADD_FAILURE() << c.what << ": a second instance was built";
+        } catch (const DataRootLock::Held &held) {
+            EXPECT_EQ(held.message(), QStringLiteral("Zavelo 已在运行")) << c.what;
+        }
+        EXPECT_EQ(picture(), before) << c.what;
+        first.reset();
+        EXPECT_NO_THROW(ZaveloApp(DiskPaths(c.root), c.isTestRoot, &userSecrets)) << c.what << ": the quit released the root";
+    }
+}
+
+TEST_F(ZaveloAppTest, TheApplicationsVersionReachesTheBackupManifest)
+{
+    const QString earlier = QCoreApplication::applicationVersion();
+    ZaveloApp::describeApplication();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]+\\.[0-9]+\\.[0-9]+$")).match(ZaveloApp::version()).hasMatch())
+        << ZaveloApp::version().toStdString();
+    ZaveloApp app(DiskPaths(temporary.path()), false, &userSecrets);
+    app.backupManager().backup();
+    const QList<BackupFile> archives = app.backupManager().listBackups();
+    ASSERT_EQ(archives.size(), 1);
+    const BackupManifest manifest =
+        app.backupManager().readManifest(app.backupManager().backupsDir() + QLatin1Char('/') + archives.first().name);
+    EXPECT_EQ(manifest.appVersion, ZaveloApp::version());
+    QCoreApplication::setApplicationVersion(earlier);
+}
+
+// The version the application names itself by is the installed folder's, which an update
+// sets; without a text there, the build's own.
+TEST_F(ZaveloAppTest, TheVersionIsTheInstalledFoldersOwn)
+{
+    const QString built = ZaveloApp::versionOf(std::nullopt);
+    const struct {
+        const char *what;
+        std::optional<QJsonObject> info;
+        QString version;
+    } cases[] = {
+        {"installed", QJsonObject{{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("4.4.1")}},
+         QStringLiteral("4.4.1")},
+        {"no key", QJsonObject{{QStringLiteral("CFBundleVersion"), QStringLiteral("57")}}, built},
+        {"not text", QJsonObject{{QStringLiteral("CFBundleShortVersionString"), 4}}, built},
+        {"no folder", std::nullopt, built},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ZaveloApp::versionOf(c.info), c.version) << c.what;
+    EXPECT_NE(built, QStringLiteral("4.4.1"));
+}
+
+TEST_F(ZaveloAppTest, QuittingDuringTheStartupMaintenanceWaitsForItsBackgroundWork)
+{
+    for (int i = 0; i < 200; ++i)
+        temporary.write(QStringLiteral("2024-05-01/rec-%1.m4a").arg(i, 3, 10, QLatin1Char('0')), QByteArray("m4a"));
+    UserDefaults::standard()->setValue(StartupMaintenance::didCleanColorSpansKey, true);
+    auto app = std::make_unique<ZaveloApp>(DiskPaths(temporary.path()), false, &userSecrets);
+    app->startMaintenance(true);
+    // Quit while the maintenance thread is turning the recordings into memos.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return temporary.exists(QStringLiteral("2024-05-01/002.md")); }, 60000));
+    app.reset();
+    const qsizetype restored = DayStore(DiskPaths(temporary.path())).listMemos(QDate(2024, 5, 1)).size();
+    EXPECT_LT(restored, 200) << "the cancellation stopped the maintenance";
+}
+
+// A quit stops the start-up run at once, before anything is torn down: its job sees the
+// stop at its next step.
+TEST_F(ZaveloAppTest, AQuitCancelsTheStartupRunAndStopsItsBackgroundWork)
+{
+    const ProcessStopGuard quits;
+    for (int i = 0; i < 200; ++i)
+        temporary.write(QStringLiteral("2024-05-01/rec-%1.m4a").arg(i, 3, 10, QLatin1Char('0')), QByteArray("m4a"));
+    UserDefaults::standard()->setValue(StartupMaintenance::didCleanColorSpansKey, true);
+    ZaveloApp app(DiskPaths(temporary.path()), false, &userSecrets);
+    app.startMaintenance(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return temporary.exists(QStringLiteral("2024-05-01/002.md")); }, 60000));
+
+    ProcessStop::shared().request();
+    EXPECT_EQ(app.startup().state(), StartupCoordinator::State::cancelled);
+    StartupCoordinator::waitForBackgroundWork();
+    EXPECT_LT(DayStore(DiskPaths(temporary.path())).listMemos(QDate(2024, 5, 1)).size(), 200);
+}
+
+// The quit of the real application leaves the index and the timelines to the process's
+// exit; the write the user queued last still lands, and the memo before it is untouched.
+TEST_F(ZaveloAppTest, QuittingForTheProcessExitStillWaitsForTheQueuedWrite)
+{
+    const QDate today = QDate::currentDate();
+    StorageTestKit::put(temporary, today, StorageTestKit::memo(1, QStringLiteral("already here")));
+    auto app = std::make_unique<ZaveloApp>(DiskPaths(temporary.path()), false, &userSecrets);
+    DayViewModel &model = app->viewModel();
+    model.loadAllMemos();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.hasLoadedInitialTimeline(); }, 10000));
+    app->searchIndex().warmUp().waitForFinished();
+    ASSERT_EQ(app->searchIndex().allMemoEntries().size(), 1);
+
+    DayViewModel::CompleteMemo content;
+    content.body = QStringLiteral("written while quitting");
+    content.date = today;
+    content.fallbackDate = today;
+    model.createCompleteMemo(content);
+    app->leaveDataToProcessExit();
+    app.reset();
+
+    const QList<Memo> onDisk = DayStore(DiskPaths(temporary.path())).listMemos(today);
+    ASSERT_EQ(onDisk.size(), 2);
+    QStringList bodies;
+    for (const Memo &memo : onDisk)
+        bodies.append(memo.body);
+    bodies.sort();
+    EXPECT_EQ(bodies, (QStringList{QStringLiteral("already here"), QStringLiteral("written while quitting")}));
+}
+
+// Against a real Secret Service: a private gnome-keyring (scripts/with-secret-service.sh).
+TEST_F(ZaveloAppTest, NormalRootMovesAFileSecretIntoTheSecretService)
+{
+    if (qEnvironmentVariable("ZAVELO_TEST_SECRET_SERVICE") != QLatin1String("1"))
+        GTEST_SKIP() << "needs the private Secret Service of scripts/with-secret-service.sh";
+    KeychainStore keychain(KeychainStore::defaultService);
+    const QString account = KeychainStore::Account::aiAPIKey;
+    ASSERT_TRUE(keychain.setString(QString(), account));
+    temporary.write(QStringLiteral("_config/ai-config.yaml"), aiFileWithKey);
+
+    {
+        const ZaveloApp first(DiskPaths(temporary.path()), false);
+        EXPECT_EQ(first.configuration().aiConfig.apiKey, QStringLiteral("sk-from-file"));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !temporary.read(QStringLiteral("_config/ai-config.yaml")).contains("sk-from-file"); }, 30000));
+    }
+    EXPECT_EQ(keychain.string(account), QStringLiteral("sk-from-file"));
+
+    const ZaveloApp second(DiskPaths(temporary.path()), false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return second.configuration().aiConfig.apiKey == QStringLiteral("sk-from-file"); },
+                                30000))
+        << "read back from the store";
+    EXPECT_TRUE(keychain.setString(QString(), account));
+}
+
+} // namespace

@@ -385,6 +385,9 @@ Memo DayStore::moveMemo(const Memo &memo, const QDate &from, const QDate &to)
 {
     return writes().write([&] {
         validateUpdate(memo, from, memo);
+        // A day linked out of the root can be read but not changed: refused before the
+        // memo's attachments are copied to the new day.
+        m_files.requireInside(m_paths.dayDir(from), FileError::Kind::moveFailed);
 
         Memo moved = memo;
         moved.seqNumber = nextSeqNumber(to);

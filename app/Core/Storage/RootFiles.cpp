@@ -160,31 +160,12 @@ void RootFiles::requireFolderInside(const QString &path, Kind step) const
     requireResolvesInside(parentOf(clean), step, path);
 }
 
-void RootFiles::requireOpenedInside(int fd, const QString &path) const
-{
-    // The kernel's name of what was opened: every link on the way already followed, so the
-    // place is the file's own however it was named. One call per read: the index reads every
-    // memo file this way.
-    char target[PATH_MAX];
-    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
-    const ssize_t length = ::readlink(link.constData(), target, sizeof target - 1);
-    std::optional<QString> resolved;
-    if (length > 0)
-        resolved = QFile::decodeName(QByteArray(target, length));
-    else
-        resolved = realPath(path); // without /proc
-    if (!resolved || !liesInResolvedRoot(*resolved))
-        refuse(Kind::readFailed, path);
-}
-
 // ---- Reading --------------------------------------------------------------------------
 
 UniqueFd RootFiles::openRegularFile(const QString &path) const
 {
     try {
-        UniqueFd fd = FileKit::openRegularFile(path);
-        requireOpenedInside(fd.get(), path);
-        return fd;
+        return FileKit::openRegularFile(path);
     } catch (const FileError &error) {
         if (error.kind() == Kind::notRegularFile)
             logSkippedEntry(cleanAbsolute(path));
@@ -205,14 +186,11 @@ QString RootFiles::readUtf8(const QString &path, qint64 limit) const
 
 bool RootFiles::sameContent(const QString &a, const QString &b) const
 {
-    requireInside(a, Kind::readFailed);
-    requireInside(b, Kind::readFailed);
     return FileKit::sameContent(a, b);
 }
 
 QList<FileKit::FolderEntry> RootFiles::folderEntries(const QString &dir, bool includeHidden) const
 {
-    requireInside(dir, Kind::readFailed);
     return FileKit::folderEntries(dir, includeHidden);
 }
 
@@ -270,9 +248,6 @@ void RootFiles::moveNoReplace(const QString &from, const QString &to) const
 
 void RootFiles::copyNoReplace(const QString &from, const QString &to) const
 {
-    // A file of the root is read only from inside it; one from elsewhere is the user's pick.
-    if (isBelowRoot(cleanAbsolute(from)))
-        requireInside(from, Kind::readFailed);
     requireFolderInside(to, Kind::writeFailed);
     FileKit::copyNoReplace(from, to);
 }

@@ -570,23 +570,23 @@ TEST(DayStore, PipesAndDevicesNamedLikeMemosAreSkippedAndLogged)
     EXPECT_EQ(store.createMemo(day1, {.body = QStringLiteral("next")}).seqNumber, 7);
 }
 
-// A day folder or a trash entry's attachments folder may be a link out of the root; no
-// memo operation reads, moves or removes what lies behind it.
+// A day folder or a trash entry's attachments folder may be a link out of the root; its
+// memos are read and shown, but no memo operation moves or removes what lies behind it,
+// and a refused one leaves the root as it was.
 TEST(DayStore, NothingOutsideTheRootChangesThroughALinkedDayOrTrashEntry)
 {
     const Memo linkedMemo = memo(1, QStringLiteral("outside"), {QStringLiteral("A1B2C3D4.png")});
-    const QString readRefusal = QStringLiteral("无法读取文件“001.md”：它经符号链接通向数据目录之外");
     const struct {
         const char *what;
         std::function<void(DayStore &, const DiskPaths &)> step;
         QString message;
     } cases[] = {
         {"move out of a linked day", [&](DayStore &store, const DiskPaths &) { store.moveMemo(linkedMemo, day2, day1); },
-         readRefusal},
+         QStringLiteral("无法移动文件“2024-03-06”：它经符号链接通向数据目录之外")},
         {"trash from a linked day", [&](DayStore &store, const DiskPaths &) { store.trashMemo(day2, linkedMemo); },
-         readRefusal},
+         QStringLiteral("无法移动文件“001.md”：它经符号链接通向数据目录之外")},
         {"delete in a linked day", [&](DayStore &store, const DiskPaths &) { store.deleteMemo(day2, linkedMemo); },
-         readRefusal},
+         QStringLiteral("无法删除文件“001.md”：它经符号链接通向数据目录之外")},
         {"remove an attachment of a linked day",
          [&](DayStore &, const DiskPaths &paths) { AttachmentManager(paths).deleteFile(QStringLiteral("A1B2C3D4.png"), day2); },
          QStringLiteral("无法移动文件“2024-03-06”：它经符号链接通向数据目录之外")},
@@ -608,6 +608,7 @@ TEST(DayStore, NothingOutsideTheRootChangesThroughALinkedDayOrTrashEntry)
         ASSERT_TRUE(QFile::link(outside.path(), root.filePath(QStringLiteral(".trash/2024-03-05_002/attachments"))));
         const auto outsideBefore = snapshot(outside);
         const auto rootBefore = snapshot(root);
+        EXPECT_EQ(store.listMemos(day2).size(), 1) << c.what;
 
         const std::optional<FileError> error = caught<FileError>([&] { c.step(store, paths); });
         ASSERT_TRUE(error) << c.what;

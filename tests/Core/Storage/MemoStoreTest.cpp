@@ -85,11 +85,10 @@ TEST(MemoStore, RemovingIsQuietForMissingFilesAndAFrozenRootRefusesChangesButNot
     EXPECT_EQ(store.read(day1, 1)->body, QStringLiteral("keep"));
 }
 
-// A link that stays inside the root is read through, as any file; one that leads out of it
-// is not. A write never goes through a link: it would replace a linked memo file by a plain
-// file (the file it points to keeping the old text) or put a memo of a linked day folder
-// outside the data root.
-TEST(MemoStore, WritesThroughASymbolicLinkAreRefusedAndReadsStayInsideTheRoot)
+// A linked memo file is read through, wherever it leads. A write never goes through a
+// link: it would replace a linked memo file by a plain file (the file it points to keeping
+// the old text) or put a memo of a linked day folder outside the data root.
+TEST(MemoStore, WritesThroughASymbolicLinkAreRefusedAndReadsFollowIt)
 {
     TempRoot outside;
     const Memo elsewhere = memo(9, QStringLiteral("outside"));
@@ -107,9 +106,7 @@ TEST(MemoStore, WritesThroughASymbolicLinkAreRefusedAndReadsStayInsideTheRoot)
     ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("folder")), root.filePath(QStringLiteral("2024-03-06"))));
 
     EXPECT_EQ(store.read(day1, 8)->body, QStringLiteral("inside"));
-    const std::optional<FileError> refused = caught<FileError>([&] { store.read(day1, 7); });
-    ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->message(), QStringLiteral("无法读取文件“007.md”：它经符号链接通向数据目录之外"));
+    EXPECT_EQ(store.read(day1, 7)->body, QStringLiteral("outside"));
 
     Memo edited = elsewhere;
     edited.seqNumber = 7;

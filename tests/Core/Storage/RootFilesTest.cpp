@@ -38,7 +38,7 @@ protected:
 
 } // namespace
 
-TEST_F(RootFilesTest, NoStepFollowsALinkOutOfTheRoot)
+TEST_F(RootFilesTest, NoChangeFollowsALinkOutOfTheRoot)
 {
     const QMap<QString, QByteArray> before = snapshot(outside);
     const struct {
@@ -58,20 +58,10 @@ TEST_F(RootFilesTest, NoStepFollowsALinkOutOfTheRoot)
          "无法移动文件“mine.md”：它经符号链接通向数据目录之外"},
         {"copy into a linked folder", [&] { files.copyNoReplace(at("inside/mine.md"), at("linked/copy.md")); },
          "无法保存文件“copy.md”：它经符号链接通向数据目录之外"},
-        {"copy out through a link", [&] { files.copyNoReplace(at("linked.md"), at("inside/copy.md")); },
-         "无法读取文件“linked.md”：它经符号链接通向数据目录之外"},
         {"remove from a linked folder", [&] { files.removeFile(at("linked/theirs.md")); },
          "无法删除文件“theirs.md”：它经符号链接通向数据目录之外"},
         {"remove a tree in a linked folder", [&] { files.removeRecursively(at("linked/theirs.md")); },
          "无法删除文件“theirs.md”：它经符号链接通向数据目录之外"},
-        {"read through a linked folder", [&] { files.readFile(at("linked/theirs.md"), ReadLimits::memoText); },
-         "无法读取文件“theirs.md”：它经符号链接通向数据目录之外"},
-        {"read a linked file", [&] { files.readUtf8(at("linked.md"), ReadLimits::memoText); },
-         "无法读取文件“linked.md”：它经符号链接通向数据目录之外"},
-        {"list a linked folder", [&] { files.entryNames(at("linked")); },
-         "无法读取文件“linked”：它经符号链接通向数据目录之外"},
-        {"compare through a link", [&] { files.sameContent(at("inside/mine.md"), at("linked.md")); },
-         "无法读取文件“linked.md”：它经符号链接通向数据目录之外"},
         {"a path outside the root", [&] { files.removeFile(outside.filePath(QStringLiteral("file.md"))); },
          "无法删除文件“file.md”：它经符号链接通向数据目录之外"},
     };
@@ -86,6 +76,22 @@ TEST_F(RootFilesTest, NoStepFollowsALinkOutOfTheRoot)
     EXPECT_EQ(root.read(QStringLiteral("inside/mine.md")), QByteArray("mine"));
     EXPECT_FALSE(root.exists(QStringLiteral("inside/theirs.md")));
     EXPECT_FALSE(root.exists(QStringLiteral("inside/copy.md")));
+}
+
+// A day folder, memo or photo linked to a place outside the root is the journal's to show:
+// reads and listings follow the link.
+TEST_F(RootFilesTest, ReadsAndListingsFollowALinkOutOfTheRoot)
+{
+    EXPECT_EQ(files.entryNames(at("linked")), QStringList{QStringLiteral("theirs.md")});
+    EXPECT_EQ(files.readFile(at("linked/theirs.md"), ReadLimits::memoText), QByteArray("not the journal's"));
+    EXPECT_EQ(files.readUtf8(at("linked.md"), ReadLimits::memoText), QStringLiteral("not the journal's either"));
+    EXPECT_TRUE(files.openRegularFile(at("linked/theirs.md")).isValid());
+    EXPECT_FALSE(files.sameContent(at("inside/mine.md"), at("linked.md")));
+    EXPECT_TRUE(files.sameContent(at("linked.md"), outside.filePath(QStringLiteral("file.md"))));
+
+    files.copyNoReplace(at("linked.md"), at("inside/copy.md"));
+    EXPECT_EQ(root.read(QStringLiteral("inside/copy.md")), QByteArray("not the journal's either"));
+    EXPECT_EQ(outside.read(QStringLiteral("file.md")), QByteArray("not the journal's either"));
 }
 
 // What a link inside the root leads to is the root's own; a link entry itself may be

@@ -10,7 +10,7 @@
 
 // The media of an archived export. Walking the entries once, each entry goes to the
 // longest wanted reference that names it (FlomoMediaRef::claimant), and a reference takes
-// the first entry it is given.
+// the first entry it is given; only the entries taken are kept.
 class ZipMediaSource : public FlomoMediaSource {
 public:
     ZipMediaSource(std::shared_ptr<const ZipArchive> archive, const QStringList &references, MediaReadBudget &budget);
@@ -23,6 +23,6 @@ private:
     const ZipArchive::Entry *entryOf(const QString &reference) const;
 
     std::shared_ptr<const ZipArchive> m_archive;
-    QHash<QString, qsizetype> m_entryOf;
+    QHash<QString, ZipArchive::Entry> m_entryOf;
     MediaReadBudget &m_budget;
 };

@@ -7,6 +7,7 @@
 #include "support/LogCapture.h"
 #include "support/QtTestPrinters.h"
 #include "support/StorageTestKit.h"
+#include "support/ZipFixture.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -57,6 +58,8 @@ TEST_F(FlomoExportReaderTest, ArchivesWithoutAUsablePageSayWhy)
          QStringLiteral("ZIP 中没有找到 HTML 文件")},
         {"a header cut short", QByteArray("PK\x03\x04\x00", 5), FlomoImportError::zipDamaged().message()},
         {"bytes in front", "junk" + withPage, FlomoImportError::zipDamaged().message()},
+        {"no directory", ZipBuilder().entry({"index.html", page}).withoutCentralDirectory().bytes(),
+         FlomoImportError::zipDamaged().message()},
         {"a page whose checksum fails", ZipBuilder().entry({"index.html", page, true, false, 0xDEADBEEF}).bytes(),
          QStringLiteral("ZIP 中的 HTML 文件已损坏，无法读取")},
         {"a page that is not UTF-8", ZipBuilder().entry({"index.html", QByteArray("\xff\xfe bad", 6), false}).bytes(),
@@ -113,24 +116,59 @@ TEST_F(FlomoExportReaderTest, ThePageIsTheFirstHtmlEntryInArchiveOrder)
     EXPECT_EQ(FlomoExport::open(path).page(), QStringLiteral("first"));
 }
 
-TEST_F(FlomoExportReaderTest, StreamedEntriesTakeTheirSizesFromTheCentralDirectoryOrTheirDescriptor)
+// Streaming tools write sizes and checksum after the data; the directory holds them too.
+TEST_F(FlomoExportReaderTest, StreamedEntriesTakeTheirSizesFromTheCentralDirectory)
 {
     const QByteArray picture = FlomoExportFixture::pngBytes('s');
-    for (const bool central : {true, false}) {
-        SCOPED_TRACE(central ? "central directory" : "descriptor only");
-        ZipBuilder builder;
-        builder.entry({"index.html", readerPage.toUtf8(), true, true}).entry({"a.png", picture, true, true});
-        if (!central)
-            builder.withoutCentralDirectory();
-        const QString path = builder.writeTo(folder, "s.zip");
+    for (const bool deflated : {true, false}) {
+        SCOPED_TRACE(deflated ? "deflated" : "stored");
+        const QString path = ZipBuilder()
+                                 .entry({"index.html", readerPage.toUtf8(), deflated, true})
+                                 .entry({"a.png", picture, deflated, true})
+                                 .writeTo(folder, "s.zip");
         EXPECT_EQ(FlomoExport::open(path).page(), readerPage);
         EXPECT_EQ(loadFrom(path, "a.png"), picture);
     }
-    const QString stored = ZipBuilder()
-                               .entry({"index.html", readerPage.toUtf8(), false, true})
-                               .entry({"a.png", picture, false, true})
-                               .writeTo(folder, "stored.zip");
-    EXPECT_EQ(loadFrom(stored, "a.png"), picture) << "a stored entry with flag bit 3 is not empty";
+}
+
+// The form Python's force_zip64 and many zip tools write for large files, with the sizes in
+// the ZIP64 field (here the picture is the last entry), and an export past 4 GiB whose page
+// and picture lie behind a video: the 4.5 GiB are a hole of the file, and only the
+// directory and the two entries are read.
+TEST_F(FlomoExportReaderTest, ArchivesInZip64FormAndPastFourGigabytesAreRead)
+{
+    const QByteArray page = readerPage.toUtf8();
+    const QByteArray picture = FlomoExportFixture::pngBytes('z') + QByteArray(3000, 'z');
+    const struct {
+        const char *name;
+        ZipFixture archive;
+    } cases[] = {
+        {"ZIP64 form", ZipFixture().zip64().deflated("export/index.html", page).deflated("export/file/a.png", picture)},
+        {"past 4 GiB",
+         ZipFixture().file("export/file/first.png", "first").hole(qint64(9) << 29).deflated("export/index.html", page).file(
+             "export/file/a.png", picture)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.archive.writeTo(folder.filePath("z.zip"));
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(folder.filePath("z.zip")).constData(), &status), 0);
+        if (qint64(status.st_blocks) * 512 > (qint64(64) << 20))
+            GTEST_SKIP() << "this file system keeps no holes in files";
+        EXPECT_EQ(FlomoExport::open(folder.filePath("z.zip")).page(), readerPage);
+        EXPECT_EQ(loadFrom(folder.filePath("z.zip"), "file/a.png"), picture);
+    }
+}
+
+// The count comes from the end record: the entries are not walked.
+TEST_F(FlomoExportReaderTest, AnArchiveOfMoreEntriesThanAnExportHoldsIsRefused)
+{
+    ZipFixture().file("index.html", readerPage.toUtf8()).claimingEntries(ZipArchive::maxEntries + 1).writeTo(
+        folder.filePath("many.zip"));
+    const std::optional<FlomoImportError> error =
+        StorageTestKit::caught<FlomoImportError>([&] { FlomoExport::open(folder.filePath("many.zip")); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message(), QStringLiteral("ZIP 文件无法导入：压缩包有 100001 个条目，超过了 100000 个的上限"));
 }
 
 TEST_F(FlomoExportReaderTest, AnArchiveStreamedByZipImports)

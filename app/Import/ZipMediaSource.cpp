@@ -2,6 +2,8 @@
 
 #include "Import/FlomoMediaRef.h"
 
+#include <algorithm>
+
 namespace {
 
 // The last part of a path: an entry a reference names ends in the reference's own.
@@ -36,7 +38,7 @@ ZipMediaSource::ZipMediaSource(std::shared_ptr<const ZipArchive> archive, const 
         if (candidates == wanted.end())
             return true;
         if (const std::optional<QString> reference = FlomoMediaRef::claimant(*candidates, entry.name)) {
-            m_entryOf.insert(*reference, entry);
+            take(*reference, entry);
             candidates->removeOne(*reference);
             --wantedCount;
         }
@@ -44,10 +46,35 @@ ZipMediaSource::ZipMediaSource(std::shared_ptr<const ZipArchive> archive, const 
     });
 }
 
+void ZipMediaSource::take(const QString &reference, const ZipArchive::Entry &entry)
+{
+    const qint64 size = entry.size();
+    if (size > inflationFloor && size / maxInflation > entry.record.compressedSize) {
+        m_problems.insert(reference,
+                          QStringLiteral("“%1”解压后有 %2 MB，是压缩后大小的 %3 倍，不像图片、录音或视频")
+                              .arg(entry.record.shownName())
+                              .arg(size >> 20)
+                              .arg(size / std::max<qint64>(entry.record.compressedSize, 1)));
+        return;
+    }
+    m_entryOf.insert(reference, entry);
+}
+
 const ZipArchive::Entry *ZipMediaSource::entryOf(const QString &reference) const
 {
     const auto found = m_entryOf.constFind(reference);
     return found == m_entryOf.constEnd() ? nullptr : &*found;
+}
+
+bool ZipMediaSource::noteOutcome(const QString &reference, const ZipArchive::Entry &entry,
+                                 ZipInflater::Outcome outcome)
+{
+    if (outcome == ZipInflater::Outcome::whole)
+        return true;
+    // A taker that wanted only the first bytes found nothing wrong.
+    if (outcome != ZipInflater::Outcome::stopped)
+        m_problems.insert(reference, ZipInflater::problemText(outcome, entry.record.shownName()));
+    return false;
 }
 
 std::optional<qint64> ZipMediaSource::size(const QString &reference)
@@ -62,7 +89,7 @@ std::optional<QByteArray> ZipMediaSource::load(const QString &reference)
     if (!entry || !m_budget.admit(entry->size()))
         return std::nullopt;
     ZipArchive::Contents contents = m_archive->contents(*entry);
-    if (!contents.isWhole())
+    if (!noteOutcome(reference, *entry, contents.outcome))
         return std::nullopt;
     return std::move(contents.bytes);
 }
@@ -70,5 +97,11 @@ std::optional<QByteArray> ZipMediaSource::load(const QString &reference)
 bool ZipMediaSource::stream(const QString &reference, const Take &take)
 {
     const ZipArchive::Entry *entry = entryOf(reference);
-    return entry && m_archive->stream(*entry, m_budget.limits().piece, take) == ZipInflater::Outcome::whole;
+    return entry && noteOutcome(reference, *entry, m_archive->stream(*entry, m_budget.limits().piece, take));
+}
+
+std::optional<QString> ZipMediaSource::problem(const QString &reference) const
+{
+    const auto found = m_problems.constFind(reference);
+    return found == m_problems.constEnd() ? std::nullopt : std::optional<QString>(*found);
 }

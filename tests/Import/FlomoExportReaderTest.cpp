@@ -182,28 +182,75 @@ TEST_F(FlomoExportReaderTest, AnArchiveStreamedByZipImports)
     EXPECT_EQ(loadFrom(path, "a.png"), picture);
 }
 
-TEST_F(FlomoExportReaderTest, DamagedEntriesAreMissing)
+TEST_F(FlomoExportReaderTest, DamagedEntriesAreNotReadAndSayWhatIsWrong)
 {
     const QByteArray picture = FlomoExportFixture::pngBytes('d') + QByteArray(3000, 'y');
     struct DamageCase {
         const char *name;
         ZipEntryLayout layout;
+        QString problem;
     };
     const QList<DamageCase> cases{
-        {"wrong checksum", {"a.png", picture, true, false, 0x12345678}},
-        {"inflated longer than declared", {"a.png", picture, true, false, {}, quint32(picture.size() - 1)}},
-        {"inflated shorter than declared", {"a.png", picture, true, false, {}, quint32(picture.size() + 1)}},
-        {"stream cut short", {"a.png", picture, true, false, {}, {}, 4}},
-        {"stored with wrong checksum", {"a.png", picture, false, false, 0x12345678}},
+        {"wrong checksum", {"file/a.png", picture, true, false, 0x12345678}, "“file/a.png”的校验和不符"},
+        {"inflated longer than declared",
+         {"file/a.png", picture, true, false, {}, quint32(picture.size() - 1)},
+         "“file/a.png”解压后比它记录的大小更大"},
+        {"inflated shorter than declared",
+         {"file/a.png", picture, true, false, {}, quint32(picture.size() + 1)},
+         "“file/a.png”解压后比它记录的大小更小"},
+        {"stream cut short", {"file/a.png", picture, true, false, {}, {}, 4}, "“file/a.png”的数据已损坏"},
+        {"stored with wrong checksum", {"file/a.png", picture, false, false, 0x12345678}, "“file/a.png”的校验和不符"},
     };
     for (const DamageCase &c : cases) {
         SCOPED_TRACE(c.name);
         const QString path =
             ZipBuilder().entry({"index.html", readerPage.toUtf8()}).entry(c.layout).writeTo(folder, "d.zip");
-        EXPECT_EQ(loadFrom(path, "a.png"), std::nullopt);
-        MediaReadBudget budget(MediaReadBudget::Limits{1, qint64(4) << 30, 100});
-        EXPECT_FALSE(FlomoExport::open(path).media({"a.png"}, budget)->isWhole("a.png")) << "read in pieces";
+        for (const MediaReadBudget::Limits &limits : {MediaReadBudget::Limits{}, MediaReadBudget::Limits{1, qint64(4) << 30, 100}}) {
+            MediaReadBudget budget(limits);
+            const FlomoExport source = FlomoExport::open(path);
+            const std::unique_ptr<FlomoMediaSource> media = source.media({"file/a.png"}, budget);
+            EXPECT_EQ(media->problem("file/a.png"), std::nullopt) << "not known before it is read";
+            if (limits.perFile > 1)
+                EXPECT_EQ(media->load("file/a.png"), std::nullopt);
+            else
+                EXPECT_FALSE(media->isWhole("file/a.png")) << "read in pieces";
+            EXPECT_EQ(media->problem("file/a.png"), c.problem);
+        }
     }
+}
+
+// Pictures, recordings and videos are compressed already: an entry declaring a hundred
+// times its compressed size and more than a megabyte is none of them, and is refused
+// unread. Small or stored entries and ordinary media pass.
+TEST_F(FlomoExportReaderTest, MediaOutOfAllProportionToTheirCompressedSizeAreRefused)
+{
+    const QByteArray zeros(3 << 20, '\0');
+    const QByteArray smallZeros(1 << 20, '\0');
+    QByteArray noise = FlomoExportFixture::pngBytes('n');
+    QRandomGenerator generator(3);
+    for (int i = 0; i < (2 << 20); ++i)
+        noise.append(char(generator.generate() & 0xFF));
+    const QString archive = folder.filePath("bomb.zip");
+    ZipFixture()
+        .deflated("index.html", readerPage.toUtf8())
+        .deflated("file/bomb.png", zeros)
+        .file("file/stored.png", zeros)
+        .deflated("file/small.png", smallZeros)
+        .deflated("file/photo.png", noise)
+        .writeTo(archive);
+    const QStringList references{"file/bomb.png", "file/stored.png", "file/small.png", "file/photo.png"};
+    MediaReadBudget budget;
+    const FlomoExport source = FlomoExport::open(archive);
+    const std::unique_ptr<FlomoMediaSource> media = source.media(references, budget);
+    EXPECT_EQ(media->load("file/bomb.png"), std::nullopt);
+    EXPECT_EQ(media->size("file/bomb.png"), std::nullopt) << "not copied in pieces either";
+    const std::optional<QString> problem = media->problem("file/bomb.png");
+    ASSERT_TRUE(problem);
+    EXPECT_TRUE(problem->startsWith("“file/bomb.png”解压后有 3 MB，是压缩后大小的 ")) << problem->toStdString();
+    EXPECT_TRUE(problem->endsWith(" 倍，不像图片、录音或视频")) << problem->toStdString();
+    EXPECT_EQ(media->load("file/stored.png"), zeros);
+    EXPECT_EQ(media->load("file/small.png"), smallZeros);
+    EXPECT_EQ(media->load("file/photo.png"), noise);
 }
 
 // A file of any size is handed out in pieces no larger than the budget's piece: what one

@@ -137,6 +137,8 @@ TEST(ZipUnpackerTest, RefusesArchivesThatLieOrReachOutsideAndWritesNoMoreThanItM
         } catch (const ZipUnpacker::Refusal &refusal) {
             EXPECT_EQ(refusal.kind(), c.kind) << c.what;
             EXPECT_EQ(refusal.message(), c.message) << c.what;
+        } catch (const ZaveloError &error) {
+            ADD_FAILURE() << c.what << ": " << error.message().toStdString();
         }
         EXPECT_LE(bytesBelow(target), c.mostWritten) << c.what;
         EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

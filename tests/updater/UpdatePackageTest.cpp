@@ -26,6 +26,14 @@ QString UpdatePackageTestFailure(const std::function<void()> &call)
     return QStringLiteral("no failure");
 }
 
+// The manifest of 4.3.1 (12) for the package at `archive`, with its digest.
+UpdateManifest UpdatePackageTestManifestOf(const QString &archive)
+{
+    UpdateManifest manifest = UpdateTestKit::manifest(QStringLiteral("4.3.1"), 12);
+    manifest.sha256 = UpdateInstaller::digest(archive);
+    return manifest;
+}
+
 QStringList UpdatePackageTestStagingFolders(const QString &updates)
 {
     return QDir(updates).entryList({QStringLiteral(".staging-*")}, QDir::Dirs | QDir::Hidden);
@@ -140,8 +148,7 @@ TEST(UpdatePackageTest, UnsafeArchivesAreRefusedBeforeUnpacking)
         zip.setWorkingDirectory(work);
         zip.start(QStringLiteral("/usr/bin/zip"), arguments);
         ASSERT_TRUE(zip.waitForFinished(-1));
-        UpdateManifest manifest = UpdateTestKit::manifest(QStringLiteral("4.3.1"), 12);
-        manifest.sha256 = UpdateInstaller::digest(archive);
+        const UpdateManifest manifest = UpdatePackageTestManifestOf(archive);
         const QString message = UpdatePackageTestFailure([&] { UpdateInstaller::prepare(manifest, updates); });
         EXPECT_TRUE(message.startsWith(c.expectedStart)) << c.label << ": " << message.toStdString();
         EXPECT_TRUE(UpdatePackageTestStagingFolders(updates).isEmpty()) << c.label;
@@ -161,8 +168,7 @@ TEST(UpdatePackageTest, AnEntryLargerThanItDeclaresIsStoppedWhereItLies)
         .folder(QStringLiteral("Zavelo.app"))
         .deflated(QStringLiteral("Zavelo.app/bin/Zavelo"), QByteArray(4 << 20, '\0'), 1000)
         .writeTo(archive);
-    UpdateManifest manifest = UpdateTestKit::manifest(QStringLiteral("4.3.1"), 12);
-    manifest.sha256 = UpdateInstaller::digest(archive);
+    const UpdateManifest manifest = UpdatePackageTestManifestOf(archive);
     EXPECT_EQ(UpdatePackageTestFailure([&] { UpdateInstaller::prepare(manifest, updates); }),
               QStringLiteral("更新包解压失败，当前应用保持不变\n“Zavelo.app/bin/Zavelo”解压后比它记录的大小更大"));
     EXPECT_TRUE(UpdatePackageTestStagingFolders(updates).isEmpty());
@@ -191,8 +197,7 @@ TEST(UpdatePackageTest, APackageOfMoreEntriesThanAnApplicationHoldsIsRefused)
         .file(QStringLiteral("Zavelo.app/bin/Zavelo"), QByteArrayLiteral("#!/bin/sh\n"), 0100755)
         .claimingEntries(UpdateInstaller::maxPackageEntries + 1)
         .writeTo(archive);
-    UpdateManifest manifest = UpdateTestKit::manifest(QStringLiteral("4.3.1"), 12);
-    manifest.sha256 = UpdateInstaller::digest(archive);
+    const UpdateManifest manifest = UpdatePackageTestManifestOf(archive);
     EXPECT_EQ(UpdatePackageTestFailure([&] { UpdateInstaller::prepare(manifest, updates); }),
               QStringLiteral("更新包解压失败，当前应用保持不变\n压缩包有 10001 个条目，超过了 10000 个的上限"));
     EXPECT_TRUE(UpdatePackageTestStagingFolders(updates).isEmpty());
@@ -305,8 +310,7 @@ TEST(UpdatePackageTest, TheDirectoryDecidesWhetherAnArchiveIsUnpacked)
         const QString updates = root.filePath(QStringLiteral(".updates"));
         const QString archive = updates + QStringLiteral("/Zavelo.app.zip");
         c.archive.writeTo(archive);
-        UpdateManifest manifest = UpdateTestKit::manifest(QStringLiteral("4.3.1"), 12);
-        manifest.sha256 = UpdateInstaller::digest(archive);
+        const UpdateManifest manifest = UpdatePackageTestManifestOf(archive);
         EXPECT_EQ(UpdatePackageTestFailure([&] { UpdateInstaller::prepare(manifest, updates, c.room); }), c.message);
         EXPECT_TRUE(UpdatePackageTestStagingFolders(updates).isEmpty());
     }

@@ -1,5 +1,6 @@
 #include "updater/UpdateArchive.h"
 
+#include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/UniqueFd.h"
 #include "updater/UpdateFailure.h"
@@ -52,6 +53,8 @@ QString digest(const QString &path)
         if (count == 0)
             break;
         hash.addData(QByteArrayView(buffer.constData(), count));
+        // A package or an application folder takes a while: a stop is taken between pieces.
+        CancellationError::throwIfRequested();
     }
     return QString::fromLatin1(hash.result().toHex());
 }

@@ -14,8 +14,8 @@ inline const QString defaultArchiveName = QStringLiteral("Zavelo.app.zip");
 // folder), and "更新包缺失，请重新制作更新包后再检查" when nothing stands there.
 QString archivePath(const UpdateManifest &manifest, const QString &updatesDir);
 
-// SHA-256 of the file, 64 lower-case hexadecimal digits, read in chunks of 1 MiB.
-// Throws FileError.
+// SHA-256 of the file, 64 lower-case hexadecimal digits, read in chunks of 1 MiB. Throws
+// FileError, and CancellationError when a stop is asked (checked between chunks).
 QString digest(const QString &path);
 
 // Whether `text` is 64 hexadecimal digits, in either case.

@@ -1,7 +1,5 @@
 #include "updater/UpdatePackage.h"
 
-#include "Core/Storage/Backup/ArchiveEntryKit.h"
-#include "Core/Storage/Backup/ZipToolKit.h"
 #include "Core/Storage/Backup/ZipUnpacker.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
@@ -9,7 +7,6 @@
 #include "updater/BundleVerification.h"
 #include "updater/UpdateArchive.h"
 #include "updater/UpdateFailure.h"
-#include "updater/UpdateToolRun.h"
 
 #include <QFile>
 #include <QStorageInfo>
@@ -20,8 +17,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-constexpr qint64 UpdatePackageListingCap = 16 * 1024 * 1024;
 
 QString UpdatePackageUnpackFailure(const QString &detail)
 {
@@ -52,30 +47,29 @@ void UpdatePackageCopyArchive(const QString &from, const QString &to)
         FileError::throwFromErrno(FileError::Kind::writeFailed, to);
 }
 
-QStringList UpdatePackageListing(const QString &archive, const QStringList &arguments)
-{
-    const ZipToolKit::CapturedRun run = ZipToolKit::runCapturingOutput(
-        QString::fromLatin1(UpdateInstaller::unzipProgram), arguments + QStringList{archive}, UpdatePackageListingCap);
-    if (!run.succeeded())
-        throw UpdateInstaller::Failure(UpdatePackageUnpackFailure(QStringLiteral("无法列出更新包内容")));
-    return ArchiveEntryKit::lines(QString::fromUtf8(run.output));
-}
-
 // An archive may name "../x" or "/x", hold links pointing anywhere, or declare more than
-// there is room for: everything is checked from the listings before a byte is unpacked.
-void UpdatePackageCheckListing(const QString &archive, qint64 availableBytes)
+// there is room for: everything is checked from its directory before a byte is unpacked.
+void UpdatePackageCheckEntries(const QString &archive, qint64 availableBytes)
 {
-    const QStringList names = UpdatePackageListing(archive, {QStringLiteral("-Z1")});
-    const QStringList longListing = UpdatePackageListing(archive, {QStringLiteral("-Z"), QStringLiteral("-l")});
-    if (const std::optional<QString> problem = UpdateInstaller::listingProblem(names, longListing, availableBytes))
-        throw UpdateInstaller::Failure(UpdatePackageUnpackFailure(*problem));
+    ZipUnpacker::Survey survey;
+    try {
+        survey = ZipUnpacker::survey(archive, UpdateInstaller::maxPackageEntries);
+    } catch (const ZipUnpacker::Refusal &refusal) {
+        throw UpdateInstaller::Failure(UpdatePackageUnpackFailure(refusal.message()));
+    }
+    if (survey.unsafeName)
+        throw UpdateInstaller::Failure(UpdatePackageUnpackFailure(QStringLiteral("不安全的条目：") + *survey.unsafeName));
+    if (survey.link)
+        throw UpdateInstaller::Failure(UpdatePackageUnpackFailure(QStringLiteral("包含链接：") + *survey.link));
+    if (survey.declaredBytes > availableBytes)
+        throw UpdateInstaller::Failure(UpdatePackageUnpackFailure(UpdateInstaller::noRoomText));
 }
 
-// What the listings declared is not taken on trust: the unpacking counts what it writes.
+// What the directory declared is not taken on trust: the unpacking counts what it writes.
 void UpdatePackageUnpack(const QString &archive, const QString &stagingFolder, qint64 availableBytes)
 {
     try {
-        ZipUnpacker::unpack(archive, stagingFolder, availableBytes);
+        ZipUnpacker::unpack(archive, stagingFolder, {availableBytes, UpdateInstaller::maxPackageEntries});
     } catch (const ZipUnpacker::Refusal &refusal) {
         throw UpdateInstaller::Failure(UpdatePackageUnpackFailure(
             refusal.kind() == ZipUnpacker::Refusal::Kind::exceedsLimit ? UpdateInstaller::noRoomText : refusal.message()));
@@ -87,24 +81,6 @@ void UpdatePackageUnpack(const QString &archive, const QString &stagingFolder, q
 } // namespace
 
 namespace UpdateInstaller {
-
-std::optional<QString> listingProblem(const QStringList &names, const QStringList &longListing, qint64 availableBytes)
-{
-    for (const QString &name : names) {
-        if (ArchiveEntryKit::isUnsafeEntryName(name))
-            return QStringLiteral("不安全的条目：") + name;
-    }
-    for (const QString &line : longListing) {
-        if (ArchiveEntryKit::isSymbolicLinkLine(line))
-            return QStringLiteral("包含链接：") + line;
-    }
-    const std::optional<qint64> total = ArchiveEntryKit::uncompressedTotal(longListing);
-    if (!total)
-        return QStringLiteral("无法读取更新包大小");
-    if (*total > availableBytes)
-        return noRoomText;
-    return std::nullopt;
-}
 
 QString stagedApp(const QString &stagingFolder)
 {
@@ -125,7 +101,7 @@ QString prepare(const UpdateManifest &manifest, const QString &updatesDir, std::
         if (digest(copy) != manifest.sha256->toLower())
             throw Failure(QStringLiteral("更新包校验失败，文件可能不完整，请重新制作更新包"));
         const qint64 room = maxUnpackedBytes.value_or(QStorageInfo(staging).bytesAvailable());
-        UpdatePackageCheckListing(copy, room);
+        UpdatePackageCheckEntries(copy, room);
         UpdatePackageUnpack(copy, staging, room);
         validate(stagedApp(staging), manifest);
     } catch (...) {

@@ -33,43 +33,51 @@ QString FlomoExport::pageOfArchive(const ZipArchive &archive, qint64 limit)
         const QString lower = name.toLower();
         return lower.endsWith(QLatin1String(".html")) || lower.endsWith(QLatin1String(".htm"));
     };
+    std::optional<QString> page;
     std::optional<FlomoImportError> firstProblem;
     const auto problem = [&firstProblem](FlomoImportError error) {
         if (!firstProblem)
             firstProblem = std::move(error);
     };
-    for (const ZipArchive::Entry &entry : archive.entries()) {
+    archive.forEachEntry([&](const ZipArchive::Entry &entry) {
         if (entry.isFolder())
-            continue;
+            return true;
         if (!isPageName(entry.name)) {
-            if (!entry.undecodedName.isEmpty() && isPageName(QString::fromLatin1(entry.undecodedName)))
+            if (entry.name.isEmpty() && isPageName(QString::fromLatin1(entry.record.name)))
                 problem(FlomoImportError::pageNameNotUtf8());
-            continue;
+            return true;
         }
-        if (entry.data.size > limit) {
+        if (entry.size() > limit) {
             problem(FlomoImportError::pageTooLarge(limit));
-            continue;
+            return true;
         }
-        const std::optional<QByteArray> bytes = archive.contents(entry);
-        if (!bytes) {
-            if (entry.isEncrypted())
-                problem(FlomoImportError::pageEncrypted());
-            else if (!ZipArchive::isReadableMethod(entry.data.method))
-                problem(FlomoImportError::pageCompressionUnsupported());
-            else
-                problem(FlomoImportError::pageDamaged());
-            continue;
+        const ZipArchive::Contents contents = archive.contents(entry);
+        switch (contents.outcome) {
+        case ZipInflater::Outcome::whole: {
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            QString text = decoder.decode(contents.bytes);
+            if (!decoder.hasError()) {
+                page = std::move(text);
+                return false;
+            }
+            problem(FlomoImportError::pageNotUtf8());
+            return true;
         }
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString page = decoder.decode(*bytes);
-        if (!decoder.hasError())
-            return page;
-        problem(FlomoImportError::pageNotUtf8());
-    }
+        case ZipInflater::Outcome::encrypted:
+            problem(FlomoImportError::pageEncrypted());
+            return true;
+        case ZipInflater::Outcome::unsupportedMethod:
+            problem(FlomoImportError::pageCompressionUnsupported());
+            return true;
+        default:
+            problem(FlomoImportError::pageDamaged());
+            return true;
+        }
+    });
+    if (page)
+        return *page;
     if (firstProblem)
         throw *firstProblem;
-    if (archive.isDamaged())
-        throw FlomoImportError::zipDamaged();
     throw FlomoImportError::noPageInZip();
 }
 

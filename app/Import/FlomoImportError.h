@@ -18,8 +18,14 @@ public:
         return FlomoImportError(QStringLiteral("ZIP 文件在读取时被改动，请等它写完后重新选择"));
     }
 
+    // More entries than an export holds; `reason` names both numbers.
+    static FlomoImportError tooManyEntries(const QString &reason)
+    {
+        return FlomoImportError(QStringLiteral("ZIP 文件无法导入：") + reason);
+    }
+
     // Why the archive gave no page although it may hold one, told as it happened.
-    // The walk stopped at damage before any page entry.
+    // The archive holds no whole directory of its entries.
     static FlomoImportError zipDamaged()
     {
         return FlomoImportError(QStringLiteral("ZIP 文件已损坏或不是有效的 ZIP 格式，无法读出其中的 HTML 文件"));

@@ -121,6 +121,7 @@ FlomoImporter::Result FlomoImporter::importFromPath(const QString &path) const
     Result result;
     QSet<QDate> affected;
     QSet<QString> missing;
+    QMap<QString, QString> unreadable;
     QHash<QDate, QHash<QString, Memo>> stored;
     for (const FlomoImportedMemo &memo : memos) {
         // Between two memos: each one is written whole with its media, or not at all.
@@ -133,12 +134,12 @@ FlomoImporter::Result FlomoImporter::importFromPath(const QString &path) const
         const auto twin = dayMemos.constFind(key);
         if (twin == dayMemos.constEnd()) {
             affected.insert(day);
-            const QStringList names = saveMedia(memo.mediaRefs, *media, day, missing);
+            const QStringList names = saveMedia(memo.mediaRefs, *media, day, missing, unreadable);
             dayMemos.insert(key, writer.create(day, memo, names));
             result.attachmentsImported += int(names.size());
             ++result.memosImported;
         } else if (twin->attachments().isEmpty() && !memo.mediaRefs.isEmpty()) {
-            const QStringList names = saveMedia(memo.mediaRefs, *media, day, missing);
+            const QStringList names = saveMedia(memo.mediaRefs, *media, day, missing, unreadable);
             if (names.isEmpty())
                 continue;
             if (const std::optional<Memo> completed = writer.completeTwin(*twin, day, names)) {
@@ -150,11 +151,12 @@ FlomoImporter::Result FlomoImporter::importFromPath(const QString &path) const
     }
     result.daysAffected = int(affected.size());
     result.attachmentsMissing = int(missing.size());
+    result.unreadableMedia = unreadable.values();
     return result;
 }
 
 QStringList FlomoImporter::saveMedia(const QStringList &references, FlomoMediaSource &media, const QDate &day,
-                                     QSet<QString> &missing) const
+                                     QSet<QString> &missing, QMap<QString, QString> &unreadable) const
 {
     const QString folder = m_paths.attachmentDir(day);
     QStringList names;
@@ -165,13 +167,17 @@ QStringList FlomoImporter::saveMedia(const QStringList &references, FlomoMediaSo
             if (const std::optional<QByteArray> bytes = media.load(reference)) {
                 whole = true;
                 name = AttachmentStorage::save(*bytes, FlomoMediaRef::storedExtension(reference, *bytes), folder);
-            } else if (const std::optional<qint64> size = media.size(reference)) {
-                // Too large for the budget, or damaged: copied in pieces it either comes out
-                // whole or counts as missing.
-                name = copyInPieces(reference, *size, media, folder, whole);
+            } else if (!media.problem(reference)) {
+                // Too large for the budget (one found damaged as it was read is not read
+                // again): copied in pieces it either comes out whole or not.
+                if (const std::optional<qint64> size = media.size(reference))
+                    name = copyInPieces(reference, *size, media, folder, whole);
             }
             if (!whole) {
-                missing.insert(reference);
+                if (const std::optional<QString> problem = media.problem(reference))
+                    unreadable.insert(reference, *problem);
+                else
+                    missing.insert(reference);
                 continue;
             }
             if (!name) {

@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <functional>
@@ -36,6 +37,9 @@ public:
         // Distinct references whose file was not found, over the memos whose media were
         // processed.
         int attachmentsMissing = 0;
+        // Why each distinct reference whose file the export holds could not be imported
+        // (damaged, or refused for what it would unpack to), naming the file, by reference.
+        QStringList unreadableMedia{};
 
         bool operator==(const Result &) const = default;
     };
@@ -64,9 +68,10 @@ private:
     // The day's stored memos by body key; the higher number wins a shared key.
     QHash<QString, Memo> storedByBody(const QDate &day) const;
     // Saves each reference's file as an attachment of the day, in order; a reference
-    // without a file joins `missing`. A quit in the middle removes what it saved.
+    // without a file joins `missing`, one whose file could not be read `unreadable` with
+    // the reason. A quit in the middle removes what it saved.
     QStringList saveMedia(const QStringList &references, FlomoMediaSource &media, const QDate &day,
-                          QSet<QString> &missing) const;
+                          QSet<QString> &missing, QMap<QString, QString> &unreadable) const;
     // Copies a file too large to read whole, in pieces; `whole` tells whether the export
     // held it whole. Nothing when it is not stored.
     std::optional<QString> copyInPieces(const QString &reference, qint64 size, FlomoMediaSource &media,

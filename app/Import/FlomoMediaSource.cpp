@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+std::optional<QString> FlomoMediaSource::problem(const QString &) const
+{
+    return std::nullopt;
+}
+
 bool FlomoMediaSource::isWhole(const QString &reference)
 {
     return stream(reference, [](QByteArrayView) { return true; });

@@ -26,6 +26,11 @@ public:
     // time, whatever its size and outside the budget; true when it came out whole. What
     // `take` throws is passed on.
     virtual bool stream(const QString &reference, const Take &take) = 0;
+    // Why the file the reference names was not read whole although the export holds it (it
+    // is damaged, or refused for what it would unpack to), in the user's words naming it;
+    // nothing when it came out whole, when the export holds no such file, or before it was
+    // asked for.
+    virtual std::optional<QString> problem(const QString &reference) const;
 
     // Whether the file comes out whole, read in pieces and let go.
     bool isWhole(const QString &reference);

@@ -2,45 +2,106 @@
 
 #include "Import/FlomoMediaRef.h"
 
+#include <algorithm>
+
+namespace {
+
+// The last part of a path: an entry a reference names ends in the reference's own.
+QString zipMediaLastPart(const QString &path)
+{
+    return path.section(QLatin1Char('/'), -1);
+}
+
+} // namespace
+
 ZipMediaSource::ZipMediaSource(std::shared_ptr<const ZipArchive> archive, const QStringList &references,
                                MediaReadBudget &budget)
     : m_archive(std::move(archive)), m_budget(budget)
 {
-    QStringList wanted = references;
-    wanted.removeDuplicates();
-    const QList<ZipArchive::Entry> &entries = m_archive->entries();
-    for (qsizetype i = 0; i < entries.size() && !wanted.isEmpty(); ++i) {
-        if (entries[i].isFolder())
-            continue;
-        if (const std::optional<QString> reference = FlomoMediaRef::claimant(wanted, entries[i].name)) {
-            m_entryOf.insert(*reference, i);
-            wanted.removeOne(*reference);
+    // The wanted references by their last part, so each entry is compared only with the
+    // few that could name it.
+    QHash<QString, QStringList> wanted;
+    qsizetype wantedCount = 0;
+    for (const QString &reference : references) {
+        QStringList &sameLastPart = wanted[zipMediaLastPart(reference)];
+        if (!sameLastPart.contains(reference)) {
+            sameLastPart.append(reference);
+            ++wantedCount;
         }
     }
+    m_archive->forEachEntry([&](const ZipArchive::Entry &entry) {
+        if (wantedCount == 0)
+            return false;
+        if (entry.isFolder())
+            return true;
+        const auto candidates = wanted.find(zipMediaLastPart(entry.name));
+        if (candidates == wanted.end())
+            return true;
+        if (const std::optional<QString> reference = FlomoMediaRef::claimant(*candidates, entry.name)) {
+            take(*reference, entry);
+            candidates->removeOne(*reference);
+            --wantedCount;
+        }
+        return true;
+    });
+}
+
+void ZipMediaSource::take(const QString &reference, const ZipArchive::Entry &entry)
+{
+    const qint64 size = entry.size();
+    if (size > inflationFloor && size / maxInflation > entry.record.compressedSize) {
+        m_problems.insert(reference,
+                          QStringLiteral("“%1”解压后有 %2 MB，是压缩后大小的 %3 倍，不像图片、录音或视频")
+                              .arg(entry.record.shownName())
+                              .arg(size >> 20)
+                              .arg(size / std::max<qint64>(entry.record.compressedSize, 1)));
+        return;
+    }
+    m_entryOf.insert(reference, entry);
 }
 
 const ZipArchive::Entry *ZipMediaSource::entryOf(const QString &reference) const
 {
     const auto found = m_entryOf.constFind(reference);
-    return found == m_entryOf.constEnd() ? nullptr : &m_archive->entries().at(*found);
+    return found == m_entryOf.constEnd() ? nullptr : &*found;
+}
+
+bool ZipMediaSource::noteOutcome(const QString &reference, const ZipArchive::Entry &entry,
+                                 ZipInflater::Outcome outcome)
+{
+    if (outcome == ZipInflater::Outcome::whole)
+        return true;
+    // A taker that wanted only the first bytes found nothing wrong.
+    if (outcome != ZipInflater::Outcome::stopped)
+        m_problems.insert(reference, ZipInflater::problemText(outcome, entry.record.shownName()));
+    return false;
 }
 
 std::optional<qint64> ZipMediaSource::size(const QString &reference)
 {
     const ZipArchive::Entry *entry = entryOf(reference);
-    return entry ? std::optional<qint64>(entry->data.size) : std::nullopt;
+    return entry ? std::optional<qint64>(entry->size()) : std::nullopt;
 }
 
 std::optional<QByteArray> ZipMediaSource::load(const QString &reference)
 {
     const ZipArchive::Entry *entry = entryOf(reference);
-    if (!entry || !m_budget.admit(entry->data.size))
+    if (!entry || !m_budget.admit(entry->size()))
         return std::nullopt;
-    return m_archive->contents(*entry);
+    ZipArchive::Contents contents = m_archive->contents(*entry);
+    if (!noteOutcome(reference, *entry, contents.outcome))
+        return std::nullopt;
+    return std::move(contents.bytes);
 }
 
 bool ZipMediaSource::stream(const QString &reference, const Take &take)
 {
     const ZipArchive::Entry *entry = entryOf(reference);
-    return entry && m_archive->stream(*entry, m_budget.limits().piece, take);
+    return entry && noteOutcome(reference, *entry, m_archive->stream(*entry, m_budget.limits().piece, take));
+}
+
+std::optional<QString> ZipMediaSource::problem(const QString &reference) const
+{
+    const auto found = m_problems.constFind(reference);
+    return found == m_problems.constEnd() ? std::nullopt : std::optional<QString>(*found);
 }

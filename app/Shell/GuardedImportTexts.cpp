@@ -1,6 +1,12 @@
 #include "Shell/GuardedImportTexts.h"
 
+#include <algorithm>
+
 namespace GuardedImportTexts {
+
+namespace {
+constexpr qsizetype flomoShownProblems = 3;
+} // namespace
 
 QString backupFailed(const QString &operation, const QString &reason)
 {
@@ -15,6 +21,14 @@ QString flomoImported(const FlomoImporter::Result &result)
         text += QStringLiteral(" 导入 %1 个附件。").arg(result.attachmentsImported);
     if (result.attachmentsMissing >= 1)
         text += QStringLiteral(" %1 个附件未找到，建议选择 flomo 的 ZIP 包重新导入。").arg(result.attachmentsMissing);
+    if (const qsizetype unreadable = result.unreadableMedia.size(); unreadable >= 1) {
+        // The first few reasons tell the kind of damage; a long list would bury the counts.
+        const qsizetype shown = std::min(unreadable, flomoShownProblems);
+        text += QStringLiteral(" %1 个附件无法导入：%2%3。")
+                    .arg(unreadable)
+                    .arg(result.unreadableMedia.first(shown).join(QStringLiteral("；")),
+                         shown < unreadable ? QStringLiteral("等") : QString());
+    }
     return text;
 }
 

@@ -11,6 +11,7 @@ namespace GuardedImportTexts {
 
 // operation + "前自动备份失败，已停止导入：" + reason.
 QString backupFailed(const QString &operation, const QString &reason);
+// The counts, then the first few files that could not be imported with the reason of each.
 QString flomoImported(const FlomoImporter::Result &result);
 // "❌ 导入失败：" + the first failed write when nothing was written; a partial run tells
 // how many writes failed.

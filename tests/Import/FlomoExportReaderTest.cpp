@@ -7,6 +7,7 @@
 #include "support/LogCapture.h"
 #include "support/QtTestPrinters.h"
 #include "support/StorageTestKit.h"
+#include "support/ZipFixture.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -57,6 +58,8 @@ TEST_F(FlomoExportReaderTest, ArchivesWithoutAUsablePageSayWhy)
          QStringLiteral("ZIP 中没有找到 HTML 文件")},
         {"a header cut short", QByteArray("PK\x03\x04\x00", 5), FlomoImportError::zipDamaged().message()},
         {"bytes in front", "junk" + withPage, FlomoImportError::zipDamaged().message()},
+        {"no directory", ZipBuilder().entry({"index.html", page}).withoutCentralDirectory().bytes(),
+         FlomoImportError::zipDamaged().message()},
         {"a page whose checksum fails", ZipBuilder().entry({"index.html", page, true, false, 0xDEADBEEF}).bytes(),
          QStringLiteral("ZIP 中的 HTML 文件已损坏，无法读取")},
         {"a page that is not UTF-8", ZipBuilder().entry({"index.html", QByteArray("\xff\xfe bad", 6), false}).bytes(),
@@ -113,24 +116,59 @@ TEST_F(FlomoExportReaderTest, ThePageIsTheFirstHtmlEntryInArchiveOrder)
     EXPECT_EQ(FlomoExport::open(path).page(), QStringLiteral("first"));
 }
 
-TEST_F(FlomoExportReaderTest, StreamedEntriesTakeTheirSizesFromTheCentralDirectoryOrTheirDescriptor)
+// Streaming tools write sizes and checksum after the data; the directory holds them too.
+TEST_F(FlomoExportReaderTest, StreamedEntriesTakeTheirSizesFromTheCentralDirectory)
 {
     const QByteArray picture = FlomoExportFixture::pngBytes('s');
-    for (const bool central : {true, false}) {
-        SCOPED_TRACE(central ? "central directory" : "descriptor only");
-        ZipBuilder builder;
-        builder.entry({"index.html", readerPage.toUtf8(), true, true}).entry({"a.png", picture, true, true});
-        if (!central)
-            builder.withoutCentralDirectory();
-        const QString path = builder.writeTo(folder, "s.zip");
+    for (const bool deflated : {true, false}) {
+        SCOPED_TRACE(deflated ? "deflated" : "stored");
+        const QString path = ZipBuilder()
+                                 .entry({"index.html", readerPage.toUtf8(), deflated, true})
+                                 .entry({"a.png", picture, deflated, true})
+                                 .writeTo(folder, "s.zip");
         EXPECT_EQ(FlomoExport::open(path).page(), readerPage);
         EXPECT_EQ(loadFrom(path, "a.png"), picture);
     }
-    const QString stored = ZipBuilder()
-                               .entry({"index.html", readerPage.toUtf8(), false, true})
-                               .entry({"a.png", picture, false, true})
-                               .writeTo(folder, "stored.zip");
-    EXPECT_EQ(loadFrom(stored, "a.png"), picture) << "a stored entry with flag bit 3 is not empty";
+}
+
+// The form Python's force_zip64 and many zip tools write for large files, with the sizes in
+// the ZIP64 field (here the picture is the last entry), and an export past 4 GiB whose page
+// and picture lie behind a video: the 4.5 GiB are a hole of the file, and only the
+// directory and the two entries are read.
+TEST_F(FlomoExportReaderTest, ArchivesInZip64FormAndPastFourGigabytesAreRead)
+{
+    const QByteArray page = readerPage.toUtf8();
+    const QByteArray picture = FlomoExportFixture::pngBytes('z') + QByteArray(3000, 'z');
+    const struct {
+        const char *name;
+        ZipFixture archive;
+    } cases[] = {
+        {"ZIP64 form", ZipFixture().zip64().deflated("export/index.html", page).deflated("export/file/a.png", picture)},
+        {"past 4 GiB",
+         ZipFixture().file("export/file/first.png", "first").hole(qint64(9) << 29).deflated("export/index.html", page).file(
+             "export/file/a.png", picture)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.archive.writeTo(folder.filePath("z.zip"));
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(folder.filePath("z.zip")).constData(), &status), 0);
+        if (qint64(status.st_blocks) * 512 > (qint64(64) << 20))
+            GTEST_SKIP() << "this file system keeps no holes in files";
+        EXPECT_EQ(FlomoExport::open(folder.filePath("z.zip")).page(), readerPage);
+        EXPECT_EQ(loadFrom(folder.filePath("z.zip"), "file/a.png"), picture);
+    }
+}
+
+// The count comes from the end record: the entries are not walked.
+TEST_F(FlomoExportReaderTest, AnArchiveOfMoreEntriesThanAnExportHoldsIsRefused)
+{
+    ZipFixture().file("index.html", readerPage.toUtf8()).claimingEntries(ZipArchive::maxEntries + 1).writeTo(
+        folder.filePath("many.zip"));
+    const std::optional<FlomoImportError> error =
+        StorageTestKit::caught<FlomoImportError>([&] { FlomoExport::open(folder.filePath("many.zip")); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message(), QStringLiteral("ZIP 文件无法导入：压缩包有 100001 个条目，超过了 100000 个的上限"));
 }
 
 TEST_F(FlomoExportReaderTest, AnArchiveStreamedByZipImports)
@@ -144,28 +182,75 @@ TEST_F(FlomoExportReaderTest, AnArchiveStreamedByZipImports)
     EXPECT_EQ(loadFrom(path, "a.png"), picture);
 }
 
-TEST_F(FlomoExportReaderTest, DamagedEntriesAreMissing)
+TEST_F(FlomoExportReaderTest, DamagedEntriesAreNotReadAndSayWhatIsWrong)
 {
     const QByteArray picture = FlomoExportFixture::pngBytes('d') + QByteArray(3000, 'y');
     struct DamageCase {
         const char *name;
         ZipEntryLayout layout;
+        QString problem;
     };
     const QList<DamageCase> cases{
-        {"wrong checksum", {"a.png", picture, true, false, 0x12345678}},
-        {"inflated longer than declared", {"a.png", picture, true, false, {}, quint32(picture.size() - 1)}},
-        {"inflated shorter than declared", {"a.png", picture, true, false, {}, quint32(picture.size() + 1)}},
-        {"stream cut short", {"a.png", picture, true, false, {}, {}, 4}},
-        {"stored with wrong checksum", {"a.png", picture, false, false, 0x12345678}},
+        {"wrong checksum", {"file/a.png", picture, true, false, 0x12345678}, "“file/a.png”的校验和不符"},
+        {"inflated longer than declared",
+         {"file/a.png", picture, true, false, {}, quint32(picture.size() - 1)},
+         "“file/a.png”解压后比它记录的大小更大"},
+        {"inflated shorter than declared",
+         {"file/a.png", picture, true, false, {}, quint32(picture.size() + 1)},
+         "“file/a.png”解压后比它记录的大小更小"},
+        {"stream cut short", {"file/a.png", picture, true, false, {}, {}, 4}, "“file/a.png”的数据已损坏"},
+        {"stored with wrong checksum", {"file/a.png", picture, false, false, 0x12345678}, "“file/a.png”的校验和不符"},
     };
     for (const DamageCase &c : cases) {
         SCOPED_TRACE(c.name);
         const QString path =
             ZipBuilder().entry({"index.html", readerPage.toUtf8()}).entry(c.layout).writeTo(folder, "d.zip");
-        EXPECT_EQ(loadFrom(path, "a.png"), std::nullopt);
-        MediaReadBudget budget(MediaReadBudget::Limits{1, qint64(4) << 30, 100});
-        EXPECT_FALSE(FlomoExport::open(path).media({"a.png"}, budget)->isWhole("a.png")) << "read in pieces";
+        for (const MediaReadBudget::Limits &limits : {MediaReadBudget::Limits{}, MediaReadBudget::Limits{1, qint64(4) << 30, 100}}) {
+            MediaReadBudget budget(limits);
+            const FlomoExport source = FlomoExport::open(path);
+            const std::unique_ptr<FlomoMediaSource> media = source.media({"file/a.png"}, budget);
+            EXPECT_EQ(media->problem("file/a.png"), std::nullopt) << "not known before it is read";
+            if (limits.perFile > 1)
+                EXPECT_EQ(media->load("file/a.png"), std::nullopt);
+            else
+                EXPECT_FALSE(media->isWhole("file/a.png")) << "read in pieces";
+            EXPECT_EQ(media->problem("file/a.png"), c.problem);
+        }
     }
+}
+
+// Pictures, recordings and videos are compressed already: an entry declaring a hundred
+// times its compressed size and more than a megabyte is none of them, and is refused
+// unread. Small or stored entries and ordinary media pass.
+TEST_F(FlomoExportReaderTest, MediaOutOfAllProportionToTheirCompressedSizeAreRefused)
+{
+    const QByteArray zeros(3 << 20, '\0');
+    const QByteArray smallZeros(1 << 20, '\0');
+    QByteArray noise = FlomoExportFixture::pngBytes('n');
+    QRandomGenerator generator(3);
+    for (int i = 0; i < (2 << 20); ++i)
+        noise.append(char(generator.generate() & 0xFF));
+    const QString archive = folder.filePath("bomb.zip");
+    ZipFixture()
+        .deflated("index.html", readerPage.toUtf8())
+        .deflated("file/bomb.png", zeros)
+        .file("file/stored.png", zeros)
+        .deflated("file/small.png", smallZeros)
+        .deflated("file/photo.png", noise)
+        .writeTo(archive);
+    const QStringList references{"file/bomb.png", "file/stored.png", "file/small.png", "file/photo.png"};
+    MediaReadBudget budget;
+    const FlomoExport source = FlomoExport::open(archive);
+    const std::unique_ptr<FlomoMediaSource> media = source.media(references, budget);
+    EXPECT_EQ(media->load("file/bomb.png"), std::nullopt);
+    EXPECT_EQ(media->size("file/bomb.png"), std::nullopt) << "not copied in pieces either";
+    const std::optional<QString> problem = media->problem("file/bomb.png");
+    ASSERT_TRUE(problem);
+    EXPECT_TRUE(problem->startsWith("“file/bomb.png”解压后有 3 MB，是压缩后大小的 ")) << problem->toStdString();
+    EXPECT_TRUE(problem->endsWith(" 倍，不像图片、录音或视频")) << problem->toStdString();
+    EXPECT_EQ(media->load("file/stored.png"), zeros);
+    EXPECT_EQ(media->load("file/small.png"), smallZeros);
+    EXPECT_EQ(media->load("file/photo.png"), noise);
 }
 
 // A file of any size is handed out in pieces no larger than the budget's piece: what one

@@ -258,6 +258,39 @@ TEST_F(FlomoImporterTest, AMediaFileOverTheReadLimitIsCopiedWholeInPieces)
     }
 }
 
+// The archive holds these files but cannot give them: each is named with what is wrong,
+// whether read whole or copied in pieces, instead of counting as not found; nothing of them
+// is stored, and the memo still is.
+TEST_F(FlomoImporterTest, MediaTheArchiveHoldsButCannotGiveAreNamedWithWhatIsWrong)
+{
+    const QByteArray picture = pngBytes('l') + videoBytes(3000);
+    FlomoExportFixture::ZipEntryLayout lying{"export/file/lying.png", picture, true, false, {}, quint32(picture.size() - 10)};
+    const QString memos = FlomoExportFixture::page({memoHtml(
+        "2024-01-02 09:00", "<p>trip</p>", {"file/lying.png", "file/bomb.png", "file/a.png", "file/gone.png"})});
+    const QString path = ZipBuilder()
+                             .entry({"export/index.html", memos.toUtf8()})
+                             .entry(lying)
+                             .entry({"export/file/bomb.png", QByteArray(3 << 20, '\0')})
+                             .entry({"export/file/a.png", pngBytes('a')})
+                             .writeTo(exports, "damaged.zip");
+    for (const MediaReadBudget::Limits &limits : {MediaReadBudget::Limits{}, importTestSmallLimits}) {
+        SCOPED_TRACE(limits.perFile);
+        const TempRoot target;
+        const DiskPaths targetPaths(target.path());
+        const FlomoImporter::Result result = FlomoImporter(targetPaths, clock.clock(), limits).importFromPath(path);
+        EXPECT_EQ(result.memosImported, 1);
+        EXPECT_EQ(result.attachmentsImported, 1);
+        EXPECT_EQ(result.attachmentsMissing, 1) << "only file/gone.png";
+        ASSERT_EQ(result.unreadableMedia.size(), 2);
+        EXPECT_TRUE(result.unreadableMedia[0].startsWith("“export/file/bomb.png”解压后有 3 MB，是压缩后大小的 "));
+        EXPECT_EQ(result.unreadableMedia[1], "“export/file/lying.png”解压后比它记录的大小更大");
+        const QList<Memo> day = DayStore(targetPaths).listMemos(importDay1);
+        ASSERT_EQ(day.size(), 1);
+        EXPECT_EQ(day[0].attachments().size(), 1);
+        EXPECT_EQ(FileKit::entryNames(targetPaths.dayDir(importDay1), true).size(), 2) << "the memo and a.png";
+    }
+}
+
 TEST_F(FlomoImporterTest, AMediaFileTheDiskHasNoRoomForIsNotStoredAndTheMemoStillIs)
 {
     const QByteArray video = videoBytes(6000);

@@ -29,6 +29,12 @@ TEST(GuardedImportTextsTest, ResultTexts)
          QStringLiteral(
              "✅ 导入成功！共导入 12 条笔记，涉及 5 天。 2 个附件未找到，建议选择 flomo 的 ZIP 包重新导入。")},
         {flomoImported({0, 0, 0, 0}), QStringLiteral("✅ 导入成功！共导入 0 条笔记，涉及 0 天。")},
+        // Files the archive holds but could not give are named with what is wrong, the first three.
+        {flomoImported({1, 1, 0, 0, {QStringLiteral("“file/a.png”解压后比它记录的大小更大")}}),
+         QStringLiteral("✅ 导入成功！共导入 1 条笔记，涉及 1 天。 1 个附件无法导入：“file/a.png”解压后比它记录的大小更大。")},
+        {flomoImported({1, 1, 1, 1, {"“a”的校验和不符", "“b”的数据已损坏", "“c”已加密", "“d”的校验和不符"}}),
+         QStringLiteral("✅ 导入成功！共导入 1 条笔记，涉及 1 天。 导入 1 个附件。 1 个附件未找到，建议选择 flomo 的 ZIP "
+                        "包重新导入。 4 个附件无法导入：“a”的校验和不符；“b”的数据已损坏；“c”已加密等。")},
         {notesImported({3, 2, {}}), QStringLiteral("✅ 导入 3 条新笔记。 跳过 2 条已存在的笔记。")},
         {notesImported({0, 4, {}}), QStringLiteral("所有 4 条笔记都已存在，无需重复导入。")},
         {notesImported({0, 0, {}}), QStringLiteral("没有找到备忘录笔记。")},

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         file.write(FuzzInput::bytes(data, size));
     }
     try {
-        const qint64 written = ZipUnpacker::unpack(archive, folder, limit);
+        const qint64 written = ZipUnpacker::unpack(archive, folder, {limit, 1000});
         FuzzCheck::require(written <= limit, "more was written than the limit");
     } catch (const ZipUnpacker::Refusal &) {
     } catch (const FileError &) {

@@ -7,7 +7,8 @@
 
 // Writes a ZIP archive by hand (Unix modes, stored or deflated entries), so tests can craft
 // archives that zip would never make: absolute or ".." names, backslashes, symbolic links,
-// entries whose header lies about their size.
+// entries whose header lies about their size, archives in ZIP64 form, past 4 GiB (written
+// sparse) or declaring more entries than they hold.
 class ZipFixture {
 public:
     ZipFixture &file(const QString &name, const QByteArray &content, quint32 mode = 0100644);
@@ -18,6 +19,21 @@ public:
     ZipFixture &symbolicLink(const QString &name, const QString &target);
     // "ZaveloBackupManifest.json" with the given JSON.
     ZipFixture &manifest(const QByteArray &json);
+    // An entry under a name given as raw bytes (a NUL, bytes that are not UTF-8).
+    ZipFixture &rawName(const QByteArray &name, const QByteArray &content);
+
+    // Every entry in ZIP64 form, as Python's force_zip64 and other tools write large files:
+    // the 32-bit sizes and offsets full and the real ones in the ZIP64 extra field, in the
+    // local headers and the directory, with the ZIP64 end records. Entries past 4 GiB get
+    // that form anyway.
+    ZipFixture &zip64();
+    // `bytes` of unused space before the next entry (or the directory), left as a hole in
+    // the file, so an archive can lie past 4 GiB while only its records take disk space.
+    ZipFixture &hole(qint64 bytes);
+    // The end records declare `count` entries, and the directory is padded (with a hole) to
+    // the size that many records would take at least: for readers that must refuse the
+    // count before they read a record.
+    ZipFixture &claimingEntries(quint64 count);
 
     void writeTo(const QString &path) const;
 
@@ -30,6 +46,13 @@ private:
         quint32 size;
         quint16 method;
         quint32 mode;
+        // Unused bytes in front of its local header.
+        qint64 holeBefore = 0;
     };
+    ZipFixture &add(Entry entry);
+
     QList<Entry> m_entries;
+    bool m_zip64 = false;
+    qint64 m_pendingHole = 0;
+    std::optional<quint64> m_claimedEntries;
 };

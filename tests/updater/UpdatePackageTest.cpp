@@ -26,6 +26,14 @@ QString UpdatePackageTestFailure(const std::function<void()> &call)
     return QStringLiteral("no failure");
 }
 
+// The manifest of 4.3.1 (12) for the package at `archive`, with its digest.
+UpdateManifest UpdatePackageTestManifestOf(const QString &archive)
+{
+    UpdateManifest manifest = UpdateTestKit::manifest(QStringLiteral("4.3.1"), 12);
+    manifest.sha256 = UpdateInstaller::digest(archive);
+    return manifest;
+}
+
 QStringList UpdatePackageTestStagingFolders(const QString &updates)
 {
     return QDir(updates).entryList({QStringLiteral(".staging-*")}, QDir::Dirs | QDir::Hidden);
@@ -140,8 +148,7 @@ TEST(UpdatePackageTest, UnsafeArchivesAreRefusedBeforeUnpacking)
         zip.setWorkingDirectory(work);
         zip.start(QStringLiteral("/usr/bin/zip"), arguments);
         ASSERT_TRUE(zip.waitForFinished(-1));
-        UpdateManifest manifest = UpdateTestKit::manifest(QStringLiteral("4.3.1"), 12);
-        manifest.sha256 = UpdateInstaller::digest(archive);
+        const UpdateManifest manifest = UpdatePackageTestManifestOf(archive);
         const QString message = UpdatePackageTestFailure([&] { UpdateInstaller::prepare(manifest, updates); });
         EXPECT_TRUE(message.startsWith(c.expectedStart)) << c.label << ": " << message.toStdString();
         EXPECT_TRUE(UpdatePackageTestStagingFolders(updates).isEmpty()) << c.label;
@@ -161,10 +168,38 @@ TEST(UpdatePackageTest, AnEntryLargerThanItDeclaresIsStoppedWhereItLies)
         .folder(QStringLiteral("Zavelo.app"))
         .deflated(QStringLiteral("Zavelo.app/bin/Zavelo"), QByteArray(4 << 20, '\0'), 1000)
         .writeTo(archive);
-    UpdateManifest manifest = UpdateTestKit::manifest(QStringLiteral("4.3.1"), 12);
-    manifest.sha256 = UpdateInstaller::digest(archive);
+    const UpdateManifest manifest = UpdatePackageTestManifestOf(archive);
     EXPECT_EQ(UpdatePackageTestFailure([&] { UpdateInstaller::prepare(manifest, updates); }),
               QStringLiteral("更新包解压失败，当前应用保持不变\n“Zavelo.app/bin/Zavelo”解压后比它记录的大小更大"));
+    EXPECT_TRUE(UpdatePackageTestStagingFolders(updates).isEmpty());
+}
+
+// What zip writes with "-fz", as tools do for large files: every size in the ZIP64 field.
+TEST(UpdatePackageTest, APackageInZip64FormIsUnpacked)
+{
+    TempRoot root;
+    const QString updates = root.filePath(QStringLiteral(".updates"));
+    const UpdateManifest manifest = UpdateTestKit::publishPackage(root.filePath(QStringLiteral("work")), updates,
+                                                                  QStringLiteral("4.3.1"), 12, {QStringLiteral("-fz")});
+    const QString staging = UpdateInstaller::prepare(manifest, updates);
+    EXPECT_TRUE(QFileInfo(UpdateInstaller::stagedApp(staging) + QStringLiteral("/bin/Zavelo")).isExecutable());
+    EXPECT_EQ(FileKit::readFile(UpdateInstaller::stagedApp(staging) + QStringLiteral("/lib/libdemo.so"), 1 << 20),
+              QByteArrayLiteral("library bytes"));
+}
+
+// The count comes from the end record, before any tool lists the entries.
+TEST(UpdatePackageTest, APackageOfMoreEntriesThanAnApplicationHoldsIsRefused)
+{
+    TempRoot root;
+    const QString updates = root.filePath(QStringLiteral(".updates"));
+    const QString archive = updates + QStringLiteral("/Zavelo.app.zip");
+    ZipFixture()
+        .file(QStringLiteral("Zavelo.app/bin/Zavelo"), QByteArrayLiteral("#!/bin/sh\n"), 0100755)
+        .claimingEntries(UpdateInstaller::maxPackageEntries + 1)
+        .writeTo(archive);
+    const UpdateManifest manifest = UpdatePackageTestManifestOf(archive);
+    EXPECT_EQ(UpdatePackageTestFailure([&] { UpdateInstaller::prepare(manifest, updates); }),
+              QStringLiteral("更新包解压失败，当前应用保持不变\n压缩包有 10001 个条目，超过了 10000 个的上限"));
     EXPECT_TRUE(UpdatePackageTestStagingFolders(updates).isEmpty());
 }
 
@@ -249,31 +284,34 @@ TEST(UpdatePackageTest, AFailingToolReportsTheHeadOfItsErrorOutput)
                     .startsWith(QStringLiteral("other: ")));
 }
 
-TEST(UpdatePackageTest, ListingsDecideWhetherAnArchiveIsUnpacked)
+// Names, links and the declared size are read from the directory before a byte is
+// unpacked.
+TEST(UpdatePackageTest, TheDirectoryDecidesWhetherAnArchiveIsUnpacked)
 {
-    const QStringList names = {QStringLiteral("Zavelo.app/"), QStringLiteral("Zavelo.app/bin/Zavelo")};
-    const QStringList listing = {
-        QStringLiteral("Archive:  archive.zip"),
-        QStringLiteral("drwxr-xr-x  3.0 unx        0 bx stor 26-Mar-01 08:00 Zavelo.app/"),
-        QStringLiteral("-rwxr-xr-x  3.0 unx     1000 tx defN 26-Mar-01 08:00 Zavelo.app/bin/Zavelo"),
-        QStringLiteral("2 files, 1000 bytes uncompressed, 400 bytes compressed:  60.0%")};
-    QStringList withLink = listing;
-    withLink.insert(2, QStringLiteral("lrwxrwxrwx  3.0 unx       21 bx stor 26-Mar-01 08:00 Zavelo.app/lib/libevil.so"));
+    const QByteArray program(1000, 'x');
+    const QString refused = QStringLiteral("更新包解压失败，当前应用保持不变\n");
     const struct {
         const char *label;
-        QStringList names;
-        QStringList listing;
-        qint64 available;
-        std::optional<QString> problem;
+        ZipFixture archive;
+        qint64 room;
+        QString message;
     } cases[] = {
-        {"safe", names, listing, 1000, std::nullopt},
-        {"more than the free space", names, listing, 999, QStringLiteral("磁盘空间不足")},
-        {"a parent-folder name", names + QStringList{QStringLiteral("../x")}, listing, 1 << 20,
-         QStringLiteral("不安全的条目：../x")},
-        {"an absolute name", names + QStringList{QStringLiteral("/x")}, listing, 1 << 20, QStringLiteral("不安全的条目：/x")},
-        {"a link entry", names, withLink, 1 << 20, QStringLiteral("包含链接：") + withLink.at(2)},
-        {"no summary line", names, listing.mid(0, 3), 1 << 20, QStringLiteral("无法读取更新包大小")},
+        {"more than the room", ZipFixture().file("Zavelo.app/bin/Zavelo", program, 0100755), 999,
+         refused + QStringLiteral("磁盘空间不足")},
+        {"a parent-folder name", ZipFixture().file("Zavelo.app/bin/Zavelo", program).file("../x", "x"), 1 << 20,
+         refused + QStringLiteral("不安全的条目：../x")},
+        {"an absolute name", ZipFixture().file("/x", "x"), 1 << 20, refused + QStringLiteral("不安全的条目：/x")},
+        {"a link entry", ZipFixture().file("Zavelo.app/bin/Zavelo", program).symbolicLink("Zavelo.app/lib/libevil.so", "/x"),
+         1 << 20, refused + QStringLiteral("包含链接：Zavelo.app/lib/libevil.so")},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(UpdateInstaller::listingProblem(c.names, c.listing, c.available), c.problem) << c.label;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        TempRoot root;
+        const QString updates = root.filePath(QStringLiteral(".updates"));
+        const QString archive = updates + QStringLiteral("/Zavelo.app.zip");
+        c.archive.writeTo(archive);
+        const UpdateManifest manifest = UpdatePackageTestManifestOf(archive);
+        EXPECT_EQ(UpdatePackageTestFailure([&] { UpdateInstaller::prepare(manifest, updates, c.room); }), c.message);
+        EXPECT_TRUE(UpdatePackageTestStagingFolders(updates).isEmpty());
+    }
 }

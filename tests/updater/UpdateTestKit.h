@@ -67,11 +67,13 @@ inline void makeBundle(const QString &bundle, const QString &version, qint64 bui
     writeFile(BundleInfo::infoPath(bundle), UpdateJsonKit::encode(infoFor(version, QString::number(build))));
 }
 
-inline void zipFolder(const QString &parent, const QString &name, const QString &zipPath)
+// `options` go to zip first ("-fz" writes every entry in ZIP64 form).
+inline void zipFolder(const QString &parent, const QString &name, const QString &zipPath, const QStringList &options = {})
 {
     QProcess zip;
     zip.setWorkingDirectory(parent);
-    zip.start(QStringLiteral("/usr/bin/zip"), {QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("-y"), zipPath, name});
+    zip.start(QStringLiteral("/usr/bin/zip"),
+              options + QStringList{QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("-y"), zipPath, name});
     ASSERT_TRUE(zip.waitForFinished(-1));
     ASSERT_EQ(zip.exitCode(), 0) << zip.readAllStandardError().toStdString();
 }
@@ -92,16 +94,16 @@ inline UpdateManifest manifest(const QString &version, qint64 build)
 }
 
 // Seals a bundle of `version`/`build` made in `workDir`, zips it as "Zavelo.app.zip" into
-// `updatesDir` and returns the manifest with its SHA-256.
+// `updatesDir` (with zip's `zipOptions`) and returns the manifest with its SHA-256.
 inline UpdateManifest publishPackage(const QString &workDir, const QString &updatesDir, const QString &version,
-                                     qint64 build)
+                                     qint64 build, const QStringList &zipOptions = {})
 {
     const QString bundle = workDir + QStringLiteral("/Zavelo.app");
     makeBundle(bundle, version, build);
     BundleSeal::seal(bundle, privateKey());
     FileKit::makePath(updatesDir);
     const QString archive = updatesDir + QStringLiteral("/Zavelo.app.zip");
-    zipFolder(workDir, QStringLiteral("Zavelo.app"), archive);
+    zipFolder(workDir, QStringLiteral("Zavelo.app"), archive, zipOptions);
     UpdateManifest result = manifest(version, build);
     result.sha256 = UpdateInstaller::digest(archive);
     return result;

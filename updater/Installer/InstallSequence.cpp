@@ -121,16 +121,23 @@ void InstallSequence::checkParent()
 void InstallSequence::startVerification()
 {
     m_busy = true;
-    m_platform.verify(m_target, m_request, m_updatesDir).then(this, [this](QFuture<QString> done) {
-        m_busy = false;
-        try {
-            m_staging = done.result();
-        } catch (...) {
-            fail(std::current_exception());
-            return;
-        }
-        afterVerification();
-    });
+    const auto stop = m_stopVerification;
+    m_platform.verify(m_target, m_request, m_updatesDir, [stop] { return stop->load(); })
+        .then(this, [this](QFuture<QString> done) {
+            m_busy = false;
+            try {
+                m_staging = done.result();
+            } catch (...) {
+                // Stopped by the signal, or failed on its own while it came: either way
+                // the run was interrupted.
+                if (m_terminating)
+                    fail(InstallSequenceInterruptedText);
+                else
+                    fail(std::current_exception());
+                return;
+            }
+            afterVerification();
+        });
 }
 
 void InstallSequence::afterVerification()
@@ -397,7 +404,9 @@ void InstallSequence::terminate()
         Q_EMIT quitRequested();
         return;
     }
-    // Otherwise the running task's end or the next poll sees the flag and ends the run.
+    // Otherwise the running task's end or the next poll sees the flag and ends the run; a
+    // verification stops at its next piece.
+    m_stopVerification->store(true);
 }
 
 void InstallSequence::closeResult()

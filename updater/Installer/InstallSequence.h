@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -34,8 +35,9 @@ public:
     void perform(const QString &requestPath);
     // The cancel button: noticed after verification and while waiting for the quit.
     void cancelUpdate();
-    // SIGTERM: the run ends as soon as it is safe, and the program with it. A task that runs
-    // is waited for (the swap is never cut); before the application has quit the installed
+    // SIGTERM: the run ends as soon as it is safe, and the program with it. A running
+    // verification is asked to stop and ends between two pieces of its work; a running swap
+    // is waited for (it is never cut). Before the application has quit the installed
     // version stays, after the swap the previous one is put back; either way the staging
     // folder goes, the status file reads "failed" and the application is reopened when it
     // had quit. A new version already opened is kept as installed.
@@ -108,4 +110,6 @@ private:
     bool m_isResult = false;
     bool m_progressRunning = true;
     std::vector<TimerKit::CancelAction> m_pending;
+    // Set by terminate(); the verification task reads it from its own thread.
+    std::shared_ptr<std::atomic<bool>> m_stopVerification = std::make_shared<std::atomic<bool>>(false);
 };

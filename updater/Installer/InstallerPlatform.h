@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Storage/Backup/CancellationError.h"
 #include "updater/Installer/RunningApp.h"
 #include "updater/LocalUpdateRequest.h"
 
@@ -26,9 +27,10 @@ public:
     // The installer's own application folder.
     virtual QString installerBundle() const = 0;
 
-    // The verification task: yields the staging folder.
-    virtual QFuture<QString> verify(const QString &target, const LocalUpdateRequest &request,
-                                    const QString &updatesDir) = 0;
+    // The verification task: yields the staging folder. Once `stop` answers true it ends
+    // between two pieces of its work with CancellationError, leaving no staging folder.
+    virtual QFuture<QString> verify(const QString &target, const LocalUpdateRequest &request, const QString &updatesDir,
+                                    CancellationError::StopRequest stop) = 0;
     // The swap task: yields the backup of the previous folder.
     virtual QFuture<QString> swap(const QString &stagingFolder, const QString &target,
                                   const LocalUpdateRequest &request) = 0;

@@ -11,8 +11,8 @@ namespace InstallerTasks {
 
 // The installed folder carries the requesting build and, when it is sealed (a local install
 // is not), the trusted seal; the package is prepared and its staged folder carries the
-// trusted seal. Returns the staging folder (removed again when its check fails). Throws
-// UpdateInstaller::Failure or FileError.
+// trusted seal. Returns the staging folder (removed again when its check fails or a stop is
+// asked). Throws UpdateInstaller::Failure, FileError or CancellationError.
 QString verify(const QString &target, const LocalUpdateRequest &request, const QString &updatesDir,
                const std::optional<SealKey> &trustedKey);
 

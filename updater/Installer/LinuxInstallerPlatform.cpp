@@ -101,10 +101,15 @@ QString LinuxInstallerPlatform::installerBundle() const
 }
 
 QFuture<QString> LinuxInstallerPlatform::verify(const QString &target, const LocalUpdateRequest &request,
-                                                const QString &updatesDir)
+                                                const QString &updatesDir, CancellationError::StopRequest stop)
 {
     const std::optional<SealKey> key = m_trustedKey;
-    return Background::run([target, request, updatesDir, key] { return InstallerTasks::verify(target, request, updatesDir, key); });
+    return Background::run([target, request, updatesDir, key, stop = std::move(stop)] {
+        // Every piece of the verification asks it: the copy's digest, the listings, each
+        // entry unpacked and each file of the folder checked against its seal.
+        const CancellationError::Scope stopped(stop);
+        return InstallerTasks::verify(target, request, updatesDir, key);
+    });
 }
 
 QFuture<QString> LinuxInstallerPlatform::swap(const QString &stagingFolder, const QString &target,

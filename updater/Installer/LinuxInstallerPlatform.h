@@ -20,7 +20,8 @@ public:
     bool isRunningCopy(const QString &bundlePath) override;
     qint64 ownPid() const override;
     QString installerBundle() const override;
-    QFuture<QString> verify(const QString &target, const LocalUpdateRequest &request, const QString &updatesDir) override;
+    QFuture<QString> verify(const QString &target, const LocalUpdateRequest &request, const QString &updatesDir,
+                            CancellationError::StopRequest stop) override;
     QFuture<QString> swap(const QString &stagingFolder, const QString &target, const LocalUpdateRequest &request) override;
 
     // The environment a relaunched application gets: this process's, less the test

@@ -1,17 +1,22 @@
 #include "Core/Storage/ZipInflater.h"
 
-#include "Core/Storage/ZipReader.h"
-
 #include <QByteArray>
 #include <algorithm>
+#include <optional>
 #include <zlib.h>
 
 namespace {
 
 // zlib counts in 32-bit units: no piece is larger.
 constexpr qint64 zlibLargestPiece = 1 << 30;
-// Compressed data is read from the file in pieces of this size while a stream's end is sought.
-constexpr qint64 streamSearchPiece = 1 << 20;
+
+// Where an entry's data lies and what it must come out as.
+struct InflaterRange {
+    qint64 start = 0;
+    qint64 compressedSize = 0;
+    qint64 size = 0;
+    quint32 crc = 0;
+};
 
 // A raw DEFLATE stream (no zlib header), ended when it goes out of scope.
 class RawInflateStream {
@@ -36,7 +41,7 @@ private:
 // Counts and checks what comes out of an entry before handing it on.
 class CountingTaker {
 public:
-    CountingTaker(const ZipInflater::Range &range, const ZipInflater::Take &take) : m_range(range), m_take(take) {}
+    CountingTaker(const InflaterRange &range, const ZipInflater::Take &take) : m_range(range), m_take(take) {}
 
     // Hands on one piece; nothing when it did (the reading goes on), else why it stops.
     std::optional<ZipInflater::Outcome> deliver(const char *data, qint64 length)
@@ -63,13 +68,13 @@ public:
     }
 
 private:
-    const ZipInflater::Range &m_range;
+    const InflaterRange &m_range;
     const ZipInflater::Take &m_take;
     qint64 m_produced = 0;
     uLong m_crc = crc32(0L, Z_NULL, 0);
 };
 
-ZipInflater::Outcome copyStored(const ZipReader &zip, const ZipInflater::Range &range, qint64 pieceSize,
+ZipInflater::Outcome copyStored(const ZipReader &zip, const InflaterRange &range, qint64 pieceSize,
                                 CountingTaker &taker)
 {
     if (range.compressedSize != range.size)
@@ -84,7 +89,7 @@ ZipInflater::Outcome copyStored(const ZipReader &zip, const ZipInflater::Range &
     return taker.finish();
 }
 
-ZipInflater::Outcome inflateRaw(const ZipReader &zip, const ZipInflater::Range &range, qint64 pieceSize,
+ZipInflater::Outcome inflateRaw(const ZipReader &zip, const InflaterRange &range, qint64 pieceSize,
                                 CountingTaker &taker)
 {
     RawInflateStream inflater;
@@ -123,42 +128,48 @@ bool ZipInflater::canRead(quint16 method)
     return method == ZipReader::storedMethod || method == ZipReader::deflateMethod;
 }
 
-ZipInflater::Outcome ZipInflater::read(const ZipReader &zip, const Range &range, qint64 pieceSize, const Take &take)
+ZipInflater::Outcome ZipInflater::read(const ZipReader &zip, const ZipReader::CentralRecord &record,
+                                       qint64 pieceSize, const Take &take)
 {
+    if (record.isEncrypted())
+        return Outcome::encrypted;
+    if (!canRead(record.method))
+        return Outcome::unsupportedMethod;
+    const std::optional<qint64> start = zip.dataStart(record);
+    if (!start)
+        return Outcome::dataMissing;
+    const InflaterRange range{*start, record.compressedSize, record.size, record.crc};
     pieceSize = std::clamp<qint64>(pieceSize, 1, zlibLargestPiece);
     CountingTaker taker(range, take);
-    if (range.method == ZipReader::storedMethod)
+    if (record.method == ZipReader::storedMethod)
         return copyStored(zip, range, pieceSize, taker);
-    if (range.method == ZipReader::deflateMethod)
-        return inflateRaw(zip, range, pieceSize, taker);
-    return Outcome::unsupportedMethod;
+    return inflateRaw(zip, range, pieceSize, taker);
 }
 
-std::optional<qint64> ZipInflater::deflatedLength(const ZipReader &zip, qint64 start, qint64 maxInflated)
+QString ZipInflater::problemText(Outcome outcome, const QString &shownName)
 {
-    RawInflateStream inflater;
-    if (!inflater.ready())
-        return std::nullopt;
-    z_stream &stream = inflater.stream();
-    QByteArray scratch(64 * 1024, Qt::Uninitialized);
-    QByteArray input;
-    qint64 consumed = 0;
-    for (;;) {
-        if (stream.avail_in == 0) {
-            const qint64 piece = std::min(zip.size() - start - consumed, streamSearchPiece);
-            if (piece <= 0)
-                return std::nullopt;
-            input = zip.read(start + consumed, piece);
-            stream.next_in = reinterpret_cast<Bytef *>(input.data());
-            stream.avail_in = uInt(piece);
-            consumed += piece;
-        }
-        stream.next_out = reinterpret_cast<Bytef *>(scratch.data());
-        stream.avail_out = uInt(scratch.size());
-        const int status = ::inflate(&stream, Z_NO_FLUSH);
-        if (status == Z_STREAM_END)
-            return consumed - stream.avail_in;
-        if (status != Z_OK || qint64(stream.total_out) > maxInflated)
-            return std::nullopt;
+    switch (outcome) {
+    case Outcome::whole:
+        break;
+    case Outcome::longerThanDeclared:
+        return QStringLiteral("“%1”解压后比它记录的大小更大").arg(shownName);
+    case Outcome::shorterThanDeclared:
+        return QStringLiteral("“%1”解压后比它记录的大小更小").arg(shownName);
+    case Outcome::sizesDisagree:
+        return QStringLiteral("“%1”的大小记录自相矛盾").arg(shownName);
+    case Outcome::checksumMismatch:
+        return QStringLiteral("“%1”的校验和不符").arg(shownName);
+    case Outcome::corrupt:
+    case Outcome::stopped:
+        return QStringLiteral("“%1”的数据已损坏").arg(shownName);
+    case Outcome::dataMissing:
+        return QStringLiteral("“%1”的数据不在目录记录的位置").arg(shownName);
+    case Outcome::encrypted:
+        return QStringLiteral("“%1”已加密").arg(shownName);
+    case Outcome::unsupportedMethod:
+        return QStringLiteral("“%1”使用了不支持的压缩方式").arg(shownName);
+    case Outcome::inflaterUnavailable:
+        return QStringLiteral("无法解压“%1”").arg(shownName);
     }
+    return {};
 }

@@ -3,6 +3,7 @@
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
 
+#include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
 #include <limits>
@@ -16,10 +17,9 @@ using FormatError = ZipReader::FormatError;
 constexpr quint32 zipLocalSignature = 0x04034B50;
 constexpr quint32 zipCentralSignature = 0x02014B50;
 constexpr quint32 zipEndSignature = 0x06054B50;
-constexpr quint32 zipDescriptorSignature = 0x08074B50;
 constexpr quint32 zip64EndSignature = 0x06064B50;
 constexpr quint32 zip64LocatorSignature = 0x07064B50;
-constexpr quint32 zipDigitalSignature = 0x05054B50;
+constexpr qint64 zipLocalHeaderSize = 30;
 constexpr qint64 zipEndRecordSize = 22;
 constexpr qint64 zip64LocatorSize = 20;
 constexpr qint64 zip64EndRecordSize = 56;
@@ -27,8 +27,13 @@ constexpr qint64 zipMaxCommentSize = 0xFFFF;
 constexpr qint64 zipCentralHeaderSize = 46;
 constexpr quint16 zip64ExtraId = 0x0001;
 constexpr quint16 zipTimestampExtraId = 0x5455;
-// The directory is held in memory; no journal's or export's comes near this.
-constexpr qint64 zipMaxDirectoryBytes = qint64(512) << 20;
+constexpr quint32 zipFullField = 0xFFFFFFFF;
+// The directory is read a window at a time. A record is at most its fixed part and three
+// fields of up to 65,535 bytes, so a window this large always holds a whole one.
+constexpr qint64 zipDirectoryWindow = qint64(1) << 20;
+// Names longer than this are shown with their middle left out.
+constexpr qsizetype zipShownNameHead = 60;
+constexpr qsizetype zipShownNameTail = 40;
 
 FormatError zipDamaged(const QString &what)
 {
@@ -70,13 +75,7 @@ private:
     QByteArray m_bytes;
 };
 
-struct ZipDirectoryPlace {
-    qint64 offset = 0;
-    qint64 size = 0;
-    quint64 entries = 0;
-};
-
-ZipDirectoryPlace zipFindDirectory(const ZipReader &zip)
+ZipReader::Directory zipFindDirectory(const ZipReader &zip)
 {
     const qint64 tailStart = std::max<qint64>(0, zip.size() - zipEndRecordSize - zipMaxCommentSize);
     const ZipRecordBytes tail(zip.read(tailStart, zip.size() - tailStart));
@@ -91,7 +90,7 @@ ZipDirectoryPlace zipFindDirectory(const ZipReader &zip)
         throw zipDamaged(QStringLiteral("找不到压缩包目录"));
     if (tail.u16(end + 4) != 0 || tail.u16(end + 6) != 0)
         throw zipSplit();
-    ZipDirectoryPlace place{tail.u32(end + 16), tail.u32(end + 12), tail.u16(end + 10)};
+    ZipReader::Directory place{tail.u32(end + 16), tail.u32(end + 12), tail.u16(end + 10)};
 
     const qint64 locator = end - zip64LocatorSize;
     if (locator >= 0 && tail.u32(locator) == zip64LocatorSignature) {
@@ -106,8 +105,12 @@ ZipDirectoryPlace zipFindDirectory(const ZipReader &zip)
         place = {qint64(std::min<quint64>(record.u64(48), quint64(zip.size()) + 1)),
                  qint64(std::min<quint64>(record.u64(40), quint64(zip.size()) + 1)), record.u64(32)};
     }
-    if (place.offset + place.size > zip.size() || place.size > zipMaxDirectoryBytes)
+    if (place.offset + place.size > zip.size())
         throw zipDamaged(QStringLiteral("压缩包目录超出文件末尾"));
+    // Every record takes at least its fixed part: a count beyond that is a lie, and taking
+    // it would walk past the directory.
+    if (place.entries > quint64(place.size / zipCentralHeaderSize))
+        throw zipDamaged(QStringLiteral("目录记录的数目与目录大小不符"));
     return place;
 }
 
@@ -151,9 +154,60 @@ void zipReadExtraFields(const ZipRecordBytes &extra, ZipReader::CentralRecord &r
     }
 }
 
+// The record that starts at `at` of `bytes`, which hold it whole.
+ZipReader::CentralRecord zipParseRecord(const ZipRecordBytes &bytes, qint64 at)
+{
+    ZipReader::CentralRecord record;
+    record.madeBy = bytes.u16(at + 4);
+    record.flags = bytes.u16(at + 8);
+    record.method = bytes.u16(at + 10);
+    const quint16 dosTime = bytes.u16(at + 12);
+    const quint16 dosDate = bytes.u16(at + 14);
+    record.crc = bytes.u32(at + 16);
+    const quint32 compressed = bytes.u32(at + 20);
+    const quint32 size = bytes.u32(at + 24);
+    const quint16 nameLength = bytes.u16(at + 28);
+    const quint16 extraLength = bytes.u16(at + 30);
+    record.externalAttributes = bytes.u32(at + 38);
+    const quint32 offset = bytes.u32(at + 42);
+    record.name = bytes.bytes(at + zipCentralHeaderSize, nameLength);
+    record.compressedSize = compressed;
+    record.size = size;
+    record.localOffset = offset;
+    zipReadExtraFields(ZipRecordBytes(bytes.bytes(at + zipCentralHeaderSize + nameLength, extraLength)), record,
+                       size == zipFullField, compressed == zipFullField, offset == zipFullField);
+    if (!record.modified.isValid())
+        record.modified = zipDosDateTime(dosDate, dosTime);
+    return record;
+}
+
+qint64 zipRecordLength(const ZipRecordBytes &bytes, qint64 at)
+{
+    return zipCentralHeaderSize + bytes.u16(at + 28) + bytes.u16(at + 30) + bytes.u16(at + 32);
+}
+
 } // namespace
 
 ZipReader::FormatError::FormatError(Kind kind, QString message) : ZaveloError(std::move(message)), m_kind(kind) {}
+
+QString ZipReader::CentralRecord::shownName() const
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString decoded = decoder.decode(name);
+    QString shown;
+    shown.reserve(decoded.size());
+    for (const QChar c : decoded) {
+        if (c == QChar(u'\0'))
+            shown += QStringLiteral("\\0");
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            shown += QStringLiteral("\\x") + QString::number(c.unicode(), 16).rightJustified(2, u'0').toUpper();
+        else
+            shown += c;
+    }
+    if (shown.size() > zipShownNameHead + zipShownNameTail + 1)
+        shown = shown.first(zipShownNameHead) + QStringLiteral("…") + shown.last(zipShownNameTail);
+    return shown;
+}
 
 ZipReader::ZipReader(const QString &path, ReadCheck check)
     : m_path(path), m_check(std::move(check)), m_file(FileKit::openRegularFile(path))
@@ -189,78 +243,53 @@ QByteArray ZipReader::read(qint64 offset, qint64 length) const
     return bytes;
 }
 
-quint32 ZipReader::u32At(qint64 offset) const
+ZipReader::Directory ZipReader::directory(quint64 maxEntries) const
 {
-    return ZipRecordBytes(read(offset, 4)).u32(0);
+    const Directory place = zipFindDirectory(*this);
+    if (place.entries > maxEntries)
+        throw FormatError(FormatError::Kind::tooManyEntries,
+                          QStringLiteral("压缩包有 %1 个条目，超过了 %2 个的上限").arg(place.entries).arg(maxEntries));
+    return place;
 }
 
-QList<ZipReader::CentralRecord> ZipReader::centralDirectory() const
+void ZipReader::forEachRecord(const Directory &directory, const Visit &visit) const
 {
-    const ZipDirectoryPlace place = zipFindDirectory(*this);
-    const ZipRecordBytes bytes(read(place.offset, place.size));
-    QList<CentralRecord> records;
-    qint64 at = 0;
-    for (quint64 index = 0; index < place.entries; ++index) {
-        if (bytes.u32(at) != zipCentralSignature)
+    const qint64 end = directory.offset + directory.size;
+    ZipRecordBytes window{QByteArray()};
+    qint64 windowStart = directory.offset;
+    qint64 at = directory.offset;
+    // Brings the `length` bytes from `at` into the window, reading on from `at` when they
+    // are not all in it.
+    const auto hold = [&](qint64 length) {
+        if (at + length <= windowStart + window.size())
+            return;
+        if (length > end - at)
             throw zipDamaged(QStringLiteral("目录记录不完整"));
-        CentralRecord record;
-        record.madeBy = bytes.u16(at + 4);
-        record.flags = bytes.u16(at + 8);
-        record.method = bytes.u16(at + 10);
-        const quint16 dosTime = bytes.u16(at + 12);
-        const quint16 dosDate = bytes.u16(at + 14);
-        record.crc = bytes.u32(at + 16);
-        const quint32 compressed = bytes.u32(at + 20);
-        const quint32 size = bytes.u32(at + 24);
-        const quint16 nameLength = bytes.u16(at + 28);
-        const quint16 extraLength = bytes.u16(at + 30);
-        const quint16 commentLength = bytes.u16(at + 32);
-        record.externalAttributes = bytes.u32(at + 38);
-        const quint32 offset = bytes.u32(at + 42);
-        record.name = bytes.bytes(at + zipCentralHeaderSize, nameLength);
-        record.compressedSize = compressed;
-        record.size = size;
-        record.localOffset = offset;
-        zipReadExtraFields(ZipRecordBytes(bytes.bytes(at + zipCentralHeaderSize + nameLength, extraLength)), record,
-                           size == 0xFFFFFFFF, compressed == 0xFFFFFFFF, offset == 0xFFFFFFFF);
-        if (!record.modified.isValid())
-            record.modified = zipDosDateTime(dosDate, dosTime);
-        at += zipCentralHeaderSize + nameLength + extraLength + commentLength;
-        records.append(std::move(record));
+        windowStart = at;
+        window = ZipRecordBytes(read(at, std::min(end - at, std::max(length, zipDirectoryWindow))));
+    };
+    for (quint64 index = 0; index < directory.entries; ++index) {
+        hold(zipCentralHeaderSize);
+        if (window.u32(at - windowStart) != zipCentralSignature)
+            throw zipDamaged(QStringLiteral("目录记录不完整"));
+        const qint64 length = zipRecordLength(window, at - windowStart);
+        hold(length);
+        const CentralRecord record = zipParseRecord(window, at - windowStart);
+        at += length;
+        if (!visit(record))
+            return;
     }
-    return records;
 }
 
-std::optional<ZipReader::LocalHeader> ZipReader::localHeader(qint64 offset) const
+std::optional<qint64> ZipReader::dataStart(const CentralRecord &record) const
 {
-    const ZipRecordBytes bytes(read(offset, localHeaderSize));
-    if (bytes.u32(0) != zipLocalSignature)
+    if (record.localOffset < 0 || record.localOffset > m_size - zipLocalHeaderSize)
         return std::nullopt;
-    LocalHeader header;
-    header.offset = offset;
-    header.flags = bytes.u16(6);
-    header.method = bytes.u16(8);
-    header.crc = bytes.u32(14);
-    header.compressedSize = bytes.u32(18);
-    header.size = bytes.u32(22);
-    header.nameLength = bytes.u16(26);
-    header.extraLength = bytes.u16(28);
-    return header;
-}
-
-std::optional<ZipReader::Descriptor> ZipReader::descriptor(qint64 offset) const
-{
-    qint64 at = offset;
-    if (at + 4 <= m_size && u32At(at) == zipDescriptorSignature)
-        at += 4;
-    if (at + 12 > m_size)
+    const ZipRecordBytes header(read(record.localOffset, zipLocalHeaderSize));
+    if (header.u32(0) != zipLocalSignature)
         return std::nullopt;
-    const ZipRecordBytes bytes(read(at, 12));
-    return Descriptor{bytes.u32(0), bytes.u32(4), bytes.u32(8), at + 12};
-}
-
-bool ZipReader::isTrailingSignature(quint32 signature)
-{
-    return signature == zipCentralSignature || signature == zipEndSignature || signature == zip64EndSignature
-        || signature == zip64LocatorSignature || signature == zipDigitalSignature;
+    const qint64 start = record.localOffset + zipLocalHeaderSize + header.u16(26) + header.u16(28);
+    if (start > m_size || record.compressedSize > m_size - start)
+        return std::nullopt;
+    return start;
 }

@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QList>
 #include <QString>
 #include <ctime>
 #include <functional>
@@ -13,22 +12,23 @@
 #include <sys/types.h>
 
 // The records of a ZIP archive, read from its open file with pread (never mapped: another
-// program may shorten or rewrite the file meanwhile): the central directory with its ZIP64
-// records, the local header in front of each entry's data and the data descriptor behind
-// it. Only a regular file is opened, without waiting (a named pipe chosen as an archive
-// would block the opening thread until some writer came). What the records are worth, and
-// which entries to take, is each reader's own; the data itself comes out through
-// ZipInflater.
+// program may shorten or rewrite the file meanwhile): the end records with their ZIP64
+// forms, the central directory, walked in pieces so that memory stays the same whatever
+// the number of entries, and the local header in front of each entry's data. Only a
+// regular file is opened, without waiting (a named pipe chosen as an archive would block
+// the opening thread until some writer came). What the records are worth, and which
+// entries to take, is each reader's own; the data itself comes out through ZipInflater.
 class ZipReader {
 public:
-    // The archive is not whole, or is of a kind no reader here takes; message() says what
-    // in the user's words.
+    // The archive is not whole, is of a kind no reader here takes, or holds more entries
+    // than its reader allows; message() says what in the user's words.
     class FormatError : public ZaveloError {
     public:
         enum class Kind {
             damaged,
             // Split over several files.
             unsupported,
+            tooManyEntries,
         };
 
         FormatError(Kind kind, QString message);
@@ -45,9 +45,6 @@ public:
     static constexpr quint16 storedMethod = 0;
     static constexpr quint16 deflateMethod = 8;
     static constexpr quint16 encryptedFlag = 0x0001;
-    // Sizes and checksum follow the data in a descriptor, as streaming tools write them.
-    static constexpr quint16 sizesFollowFlag = 0x0008;
-    static constexpr qint64 localHeaderSize = 30;
 
     struct CentralRecord {
         QByteArray name;
@@ -55,6 +52,7 @@ public:
         quint16 flags = 0;
         quint16 method = 0;
         quint32 crc = 0;
+        // From the ZIP64 field where the 32-bit fields are full.
         qint64 compressedSize = 0;
         qint64 size = 0;
         qint64 localOffset = 0;
@@ -68,30 +66,21 @@ public:
         // The file type and permission bits of an entry made on Unix, else 0.
         mode_t unixMode() const { return isFromUnix() ? mode_t(externalAttributes >> 16) : 0; }
         bool hasDosFolderAttribute() const { return !isFromUnix() && (externalAttributes & 0x10) != 0; }
+        // The name as the user's texts show it: bytes that are not UTF-8 as U+FFFD, a NUL as
+        // "\0" and other control characters as "\xNN" (never cut short or breaking a line),
+        // and a very long name shortened in its middle.
+        QString shownName() const;
     };
 
-    // The fixed part of a local header; the name and the extra field follow it.
-    struct LocalHeader {
+    // Where the central directory lies and how many records it holds.
+    struct Directory {
         qint64 offset = 0;
-        quint16 flags = 0;
-        quint16 method = 0;
-        quint32 crc = 0;
-        qint64 compressedSize = 0;
         qint64 size = 0;
-        quint16 nameLength = 0;
-        quint16 extraLength = 0;
-
-        qint64 nameStart() const { return offset + localHeaderSize; }
-        qint64 dataStart() const { return nameStart() + nameLength + extraLength; }
+        quint64 entries = 0;
     };
 
-    struct Descriptor {
-        quint32 crc = 0;
-        qint64 compressedSize = 0;
-        qint64 size = 0;
-        // Where the next record starts.
-        qint64 end = 0;
-    };
+    // Takes one record of the central directory; false when it wants no more.
+    using Visit = std::function<bool(const CentralRecord &record)>;
 
     // Opens the regular file at `path`; throws FileError when it cannot be opened or is no
     // regular file.
@@ -107,20 +96,18 @@ public:
     // past the end of the file or a file that ends early, FileError when it cannot be read,
     // and what the read check throws.
     QByteArray read(qint64 offset, qint64 length) const;
-    quint32 u32At(qint64 offset) const;
 
-    // Every record of the central directory, in its order. Throws FormatError when there is
-    // no whole directory, and as read() does.
-    QList<CentralRecord> centralDirectory() const;
-    // The local header at `offset`; nothing when no local header starts there.
-    std::optional<LocalHeader> localHeader(qint64 offset) const;
-    // The data descriptor at `offset` (its signature is optional); nothing when it runs past
-    // the end of the file.
-    std::optional<Descriptor> descriptor(qint64 offset) const;
-
-    // Whether `signature` opens a record that may follow the last entry of a whole archive:
-    // the central directory, its end record, their ZIP64 forms or the digital signature.
-    static bool isTrailingSignature(quint32 signature);
+    // The central directory the end records place. Throws FormatError: damaged when there
+    // is no whole directory, unsupported for a split archive, and tooManyEntries, before
+    // any record is read, when it declares more than `maxEntries` records.
+    Directory directory(quint64 maxEntries) const;
+    // Hands the records of `directory` to `visit` in their order, reading the directory in
+    // pieces. Throws FormatError (damaged) at a record that is not whole, as read() does, and
+    // passes on what `visit` throws.
+    void forEachRecord(const Directory &directory, const Visit &visit) const;
+    // Where the record's data starts, behind its local header; nothing when no local header
+    // starts where the record says or its data would run past the end of the file.
+    std::optional<qint64> dataStart(const CentralRecord &record) const;
 
 private:
     QString m_path;

@@ -80,7 +80,14 @@ public:
     }
     qint64 ownPid() const override { return 999; }
     QString installerBundle() const override { return QStringLiteral("/helper.app"); }
-    QFuture<QString> verify(const QString &, const LocalUpdateRequest &, const QString &) override { return verifyResult(); }
+    // The stop request the last verification was given.
+    CancellationError::StopRequest verifyStop;
+    QFuture<QString> verify(const QString &, const LocalUpdateRequest &, const QString &,
+                            CancellationError::StopRequest stop) override
+    {
+        verifyStop = std::move(stop);
+        return verifyResult();
+    }
     QFuture<QString> swap(const QString &staging, const QString &target, const LocalUpdateRequest &request) override
     {
         return swapResult(staging, target, request);

@@ -1,3 +1,4 @@
+#include "Core/Storage/Backup/CancellationError.h"
 #include "support/ManualScheduler.h"
 #include "support/QtTestPrinters.h"
 #include "support/TempRoot.h"
@@ -436,4 +437,30 @@ TEST(InstallSequenceTest, TerminationEndsTheRunInOrderAtEveryStage)
     InstallScene idle;
     idle.sequence->terminate();
     EXPECT_EQ(idle.quitRequests, 1);
+}
+
+// The signal reaches a verification that runs: it is asked to stop, and when it ends with
+// the stop (its own staging folder gone) the run ends as interrupted, not as a failure.
+TEST(InstallSequenceTest, TerminationAsksARunningVerificationToStop)
+{
+    InstallScene scene;
+    QPromise<QString> verification;
+    verification.start();
+    scene.platform.verifyResult = [&verification] { return verification.future(); };
+    scene.sequence->perform(scene.requestPath);
+    ASSERT_TRUE(scene.platform.verifyStop);
+    EXPECT_FALSE(scene.platform.verifyStop());
+
+    scene.sequence->terminate();
+    EXPECT_TRUE(scene.platform.verifyStop());
+    EXPECT_EQ(scene.quitRequests, 0) << "the verification is waited for";
+    verification.setException(std::make_exception_ptr(CancellationError()));
+    verification.finish();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(scene.quitRequests, 1);
+    EXPECT_EQ(scene.status().phase, Phase::failed);
+    EXPECT_EQ(scene.status().message, QStringLiteral("更新被中断，当前应用保持不变"));
+    EXPECT_EQ(scene.versionAtTarget(), QStringLiteral("4.3.0"));
+    EXPECT_TRUE(scene.platform.opened.isEmpty());
 }

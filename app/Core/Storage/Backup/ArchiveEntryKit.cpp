@@ -1,13 +1,8 @@
 #include "Core/Storage/Backup/ArchiveEntryKit.h"
 
-#include <QRegularExpression>
+#include <QStringList>
 
 namespace ArchiveEntryKit {
-
-QStringList lines(const QString &output)
-{
-    return output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
 
 bool isUnsafeEntryName(const QString &name)
 {
@@ -20,29 +15,6 @@ bool isUnsafeEntryName(const QString &name)
             return true;
     }
     return false;
-}
-
-bool isSymbolicLinkLine(const QString &line)
-{
-    return line.startsWith(QLatin1Char('l'));
-}
-
-std::optional<qint64> uncompressedTotal(const QStringList &longListingLines)
-{
-    static const QRegularExpression summary(
-        QStringLiteral("^\\d+ files?, (\\d+) bytes? uncompressed"),
-        QRegularExpression::UseUnicodePropertiesOption);
-    for (auto it = longListingLines.crbegin(); it != longListingLines.crend(); ++it) {
-        const QRegularExpressionMatch match = summary.match(*it);
-        if (!match.hasMatch())
-            continue;
-        bool ok = false;
-        const qint64 total = match.captured(1).toLongLong(&ok);
-        if (ok)
-            return total;
-        return std::nullopt;
-    }
-    return std::nullopt;
 }
 
 } // namespace ArchiveEntryKit

@@ -2,14 +2,10 @@
 
 #include "Core/Storage/Backup/BackupError.h"
 
-#include <QStringDecoder>
-
 namespace {
 // A manifest is a few hundred bytes; anything near this is not one of ours (the error
 // text names the bound).
 constexpr qint64 maxManifestBytes = 1 << 20;
-// Room for the entry names of a very large journal.
-constexpr qint64 maxListingBytes = qint64(256) << 20;
 } // namespace
 
 ArchiveTool::ArchiveTool(ZipToolKit::Programs programs) : m_programs(std::move(programs)) {}
@@ -41,15 +37,5 @@ BackupManifest ArchiveTool::readManifest(const QString &archivePath) const
     if (!run.succeeded())
         throw BackupError::manifestNotFound();
     return BackupManifest::fromJson(run.output);
-}
-
-QString ArchiveTool::listing(const QStringList &arguments) const
-{
-    const ZipToolKit::CapturedRun run = ZipToolKit::runCapturingOutput(m_programs.unzip, arguments, maxListingBytes);
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(run.output);
-    if (!run.succeeded() || decoder.hasError())
-        throw BackupError::restoreFailed(QStringLiteral("无法检查压缩包目录"));
-    return text;
 }
 

@@ -20,9 +20,6 @@ public:
     // when the archive has none (or is no ZIP at all), manifestTooLarge when the entry is
     // far larger than any manifest, and DecodingError when it is malformed.
     BackupManifest readManifest(const QString &archivePath) const;
-    // unzip's output for `arguments` (a listing). Throws BackupError::restoreFailed
-    // ("无法检查压缩包目录") on a non-zero exit or output that is not UTF-8.
-    QString listing(const QStringList &arguments) const;
 
 private:
     ZipToolKit::Programs m_programs;

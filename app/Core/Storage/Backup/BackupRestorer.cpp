@@ -1,7 +1,6 @@
 #include "Core/Storage/Backup/BackupRestorer.h"
 
 #include "Core/Extensions/TextKit.h"
-#include "Core/Storage/Backup/ArchiveEntryKit.h"
 #include "Core/Storage/Backup/BackupError.h"
 #include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/Backup/ScopedPathRemover.h"
@@ -131,7 +130,7 @@ void BackupRestorer::restoreOnQueue(DataWriteCoordinator &coordinator, const QSt
 void BackupRestorer::unpack(const QString &archivePath, const QString &staging, qint64 limit) const
 {
     try {
-        ZipUnpacker::unpack(archivePath, staging, limit);
+        ZipUnpacker::unpack(archivePath, staging, {limit, maxEntries});
     } catch (const ZipUnpacker::Refusal &refusal) {
         if (refusal.kind() == ZipUnpacker::Refusal::Kind::exceedsLimit)
             throw BackupError::restoreFailed(tooLargeReason);
@@ -143,6 +142,11 @@ void BackupRestorer::unpack(const QString &archivePath, const QString &staging, 
 
 qint64 BackupRestorer::checkArchive(const QString &archivePath, const QString &stagingParent) const
 {
+    try {
+        ZipUnpacker::requireEntriesWithin(archivePath, maxEntries);
+    } catch (const ZipUnpacker::Refusal &refusal) {
+        throw BackupError::restoreFailed(refusal.message());
+    }
     m_tool.verify(archivePath);
     CancellationError::throwIfRequested();
     if (!m_tool.readManifest(archivePath).isRestorable())
@@ -152,27 +156,26 @@ qint64 BackupRestorer::checkArchive(const QString &archivePath, const QString &s
 
 qint64 BackupRestorer::checkEntries(const QString &archivePath, const QString &stagingParent) const
 {
-    const QStringList names = ArchiveEntryKit::lines(m_tool.listing({QStringLiteral("-Z1"), archivePath}));
-    for (const QString &name : names) {
-        if (ArchiveEntryKit::isUnsafeEntryName(name))
-            throw BackupError::restoreFailed(QStringLiteral("备份含不安全路径或嵌套备份"));
+    // The directory is walked record by record, so a journal of any size costs the same
+    // memory here.
+    ZipUnpacker::Survey survey;
+    try {
+        survey = ZipUnpacker::survey(archivePath, maxEntries);
+    } catch (const ZipUnpacker::Refusal &refusal) {
+        throw BackupError::restoreFailed(refusal.kind() == ZipUnpacker::Refusal::Kind::tooManyEntries
+                                             ? refusal.message()
+                                             : QStringLiteral("无法检查压缩包目录"));
     }
-
-    const QStringList longListing =
-        ArchiveEntryKit::lines(m_tool.listing({QStringLiteral("-Z"), QStringLiteral("-l"), archivePath}));
-    for (const QString &line : longListing) {
-        if (ArchiveEntryKit::isSymbolicLinkLine(line))
-            throw BackupError::restoreFailed(QStringLiteral("备份包含符号链接，已停止恢复"));
-    }
+    if (survey.unsafeName)
+        throw BackupError::restoreFailed(QStringLiteral("备份含不安全路径或嵌套备份"));
+    if (survey.link)
+        throw BackupError::restoreFailed(QStringLiteral("备份包含符号链接，已停止恢复"));
 
     // What the archive declares is only a first look: the unpacking counts what it writes.
-    const std::optional<qint64> unpackedBytes = ArchiveEntryKit::uncompressedTotal(longListing);
-    if (!unpackedBytes)
-        throw BackupError::restoreFailed(QStringLiteral("无法检查压缩包目录"));
     const qint64 limit = m_maxRestoredBytes.value_or(QStorageInfo(stagingParent).bytesAvailable());
     if (limit < 0) // the free space is unknown: the file system's own errors tell
         return std::numeric_limits<qint64>::max();
-    if (*unpackedBytes > limit)
+    if (survey.declaredBytes > limit)
         throw BackupError::restoreFailed(tooLargeReason);
     return limit;
 }

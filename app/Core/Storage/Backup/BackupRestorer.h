@@ -11,8 +11,10 @@ class DataWriteCoordinator;
 // Replaces a data root by the content of a backup archive, on the root's write queue.
 // The archive is copied into a staging folder beside the data root first, so the file
 // that passes the checks is the file that gets unpacked. Checks, in order: integrity,
-// manifest, identity, entry names, symbolic links, declared size, the bytes actually
-// unpacked (ZipUnpacker), then every memo file of the unpacked data. Only then the swap:
+// manifest, identity, then from the directory (ZipUnpacker::survey) entry names, symbolic
+// links and declared size, the bytes actually unpacked (ZipUnpacker), then every memo file
+// of the unpacked data; an archive of more entries than a backup holds is refused before
+// all of them. Only then the swap:
 // the data root moves to a rescue folder, the staging folder takes its place, and the old
 // backups move into the restored root. A failed step is rolled back; a rollback that fails
 // freezes writes and names the rescue folder. A successful restore freezes writes until the
@@ -24,6 +26,12 @@ class DataWriteCoordinator;
 class BackupRestorer {
 public:
     enum class Step { saveOriginal, installRestored, preserveBackups };
+
+    // The most entries a backup may hold. A very large journal (100,000 memos over years
+    // of day folders, each with a few attachments, and its trash) holds a few hundred
+    // thousand; more are refused before anything walks them, so a planted archive of empty
+    // entries cannot make a restore create millions of files.
+    static constexpr quint64 maxEntries = 1000000;
     using StepHook = std::function<void(Step)>;
 
     BackupRestorer(QString dataRoot, ArchiveTool tool);

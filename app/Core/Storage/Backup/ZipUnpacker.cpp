@@ -8,13 +8,13 @@
 #include "Core/Storage/ZipInflater.h"
 #include "Core/Storage/ZipReader.h"
 
+#include <QByteArrayList>
 #include <QFile>
-#include <QList>
-#include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <optional>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,59 +30,72 @@ ZipUnpacker::Refusal damaged(const QString &what)
     return {Kind::damaged, QStringLiteral("压缩包已损坏：") + what};
 }
 
-ZipUnpacker::Refusal unsupportedEntry(const QString &name)
-{
-    return {Kind::unsupported, QStringLiteral("“%1”已加密或使用了不支持的压缩方式").arg(name)};
-}
-
-struct Entry {
-    ZipReader::CentralRecord record;
-    QString name;
+// One record of the directory as it is to come out: a plain file or folder at a safe place.
+struct UnpackEntry {
+    const ZipReader::CentralRecord &record;
+    // Its name in the user's texts.
+    QString shownName;
+    // The path below the folder: empty and "." parts left out, so two spellings of one
+    // place meet there.
+    QByteArray relativePath;
     bool isFolder = false;
     // Permission bits to give it, without set-id bits.
     mode_t permissions = 0;
-
-    // The path below the folder, without a trailing slash.
-    QByteArray relativePath() const
-    {
-        QByteArray relative = record.name;
-        while (relative.endsWith('/'))
-            relative.chop(1);
-        return relative;
-    }
 };
 
-// The directory's entries, each a plain file or folder at a safe name, stored or deflated,
-// none twice.
-QList<Entry> readEntries(const ZipReader &zip)
+// A name that could land outside the folder, or plant a backups or update folder there.
+bool isUnsafeName(const ZipReader::CentralRecord &record, const QByteArray &relativePath, bool isFolder)
 {
-    QList<Entry> entries;
-    QSet<QByteArray> names;
-    QList<ZipReader::CentralRecord> records = zip.centralDirectory();
-    for (ZipReader::CentralRecord &record : records) {
-        Entry entry;
-        entry.name = QString::fromUtf8(record.name);
-        if (record.name.isEmpty() || record.name.contains('\0') || ArchiveEntryKit::isUnsafeEntryName(entry.name))
-            throw ZipUnpacker::Refusal(Kind::unsafeEntry, QStringLiteral("“%1”的路径不安全").arg(entry.name));
-        const mode_t mode = record.unixMode();
-        const mode_t type = mode & S_IFMT;
-        if (type == S_IFLNK)
-            throw ZipUnpacker::Refusal(Kind::unsafeEntry, QStringLiteral("“%1”是链接").arg(entry.name));
-        if (type != 0 && type != S_IFREG && type != S_IFDIR)
-            throw ZipUnpacker::Refusal(Kind::unsafeEntry, QStringLiteral("“%1”不是普通文件或文件夹").arg(entry.name));
-        entry.isFolder = record.name.endsWith('/') || type == S_IFDIR || record.hasDosFolderAttribute();
-        const mode_t permissions = mode & 0777;
-        entry.permissions = permissions != 0 ? permissions : mode_t(entry.isFolder ? 0755 : 0644);
-        if (record.isEncrypted() || !ZipInflater::canRead(record.method))
-            throw unsupportedEntry(entry.name);
-        entry.record = std::move(record);
-        const QByteArray key = entry.relativePath();
-        if (names.contains(key))
-            throw damaged(QStringLiteral("“%1”出现了两次").arg(entry.name));
-        names.insert(key);
-        entries.append(std::move(entry));
+    return record.name.contains('\0') || ArchiveEntryKit::isUnsafeEntryName(QString::fromUtf8(record.name))
+        || (relativePath.isEmpty() && !isFolder);
+}
+
+bool isFolderRecord(const ZipReader::CentralRecord &record)
+{
+    return record.name.endsWith('/') || (record.unixMode() & S_IFMT) == S_IFDIR || record.hasDosFolderAttribute();
+}
+
+QByteArray unpackRelativePath(const QByteArray &name)
+{
+    QByteArrayList parts;
+    for (const QByteArray &part : name.split('/')) {
+        if (!part.isEmpty() && part != ".")
+            parts.append(part);
     }
-    return entries;
+    return parts.join('/');
+}
+
+// The record as an entry to unpack; throws Refusal for anything but a plain file or folder
+// at a safe name.
+UnpackEntry unpackEntryOf(const ZipReader::CentralRecord &record)
+{
+    UnpackEntry entry{record, record.shownName(), unpackRelativePath(record.name)};
+    const mode_t mode = record.unixMode();
+    const mode_t type = mode & S_IFMT;
+    entry.isFolder = isFolderRecord(record);
+    if (isUnsafeName(record, entry.relativePath, entry.isFolder))
+        throw ZipUnpacker::Refusal(Kind::unsafeEntry, QStringLiteral("“%1”的路径不安全").arg(entry.shownName));
+    if (type == S_IFLNK)
+        throw ZipUnpacker::Refusal(Kind::unsafeEntry, QStringLiteral("“%1”是链接").arg(entry.shownName));
+    if (type != 0 && type != S_IFREG && type != S_IFDIR)
+        throw ZipUnpacker::Refusal(Kind::unsafeEntry,
+                                   QStringLiteral("“%1”不是普通文件或文件夹").arg(entry.shownName));
+    const mode_t permissions = mode & 0777;
+    entry.permissions = permissions != 0 ? permissions : mode_t(entry.isFolder ? 0755 : 0644);
+    return entry;
+}
+
+// Throws what a failed creation of the entry's file or folder at `path` means: another
+// entry took the place first, the name is more than the file system holds, or the file
+// system's own error.
+[[noreturn]] void refuseCreation(int error, const UnpackEntry &entry, FileError::Kind kind, const QString &path)
+{
+    if (error == EEXIST)
+        throw damaged(QStringLiteral("“%1”与前面的条目重名").arg(entry.shownName));
+    if (error == ENAMETOOLONG)
+        throw ZipUnpacker::Refusal(Kind::unwritableName,
+                                   QStringLiteral("“%1”的名称或路径太长，无法解压到这里").arg(entry.shownName));
+    FileError::throwFromErrno(kind, path, error);
 }
 
 // Writes one entry's bytes, counting them against the limit of the whole unpacking.
@@ -113,82 +126,79 @@ private:
 void requireWhole(ZipInflater::Outcome outcome, const QString &name)
 {
     using Outcome = ZipInflater::Outcome;
+    const QString problem = ZipInflater::problemText(outcome, name);
     switch (outcome) {
     case Outcome::whole:
         return;
     case Outcome::longerThanDeclared:
-        throw ZipUnpacker::Refusal(Kind::sizeMismatch, QStringLiteral("“%1”解压后比它记录的大小更大").arg(name));
     case Outcome::shorterThanDeclared:
-        throw ZipUnpacker::Refusal(Kind::sizeMismatch, QStringLiteral("“%1”解压后比它记录的大小更小").arg(name));
     case Outcome::sizesDisagree:
-        throw ZipUnpacker::Refusal(Kind::sizeMismatch, QStringLiteral("“%1”的大小记录自相矛盾").arg(name));
-    case Outcome::checksumMismatch:
-        throw damaged(QStringLiteral("“%1”的校验和不符").arg(name));
-    case Outcome::corrupt:
-    case Outcome::stopped: // the writer throws rather than stop; were it to stop, the file is not whole
-        throw damaged(QStringLiteral("“%1”的数据已损坏").arg(name));
-    case Outcome::inflaterUnavailable:
-        throw damaged(QStringLiteral("无法解压“%1”").arg(name));
+        throw ZipUnpacker::Refusal(Kind::sizeMismatch, problem);
+    case Outcome::encrypted:
     case Outcome::unsupportedMethod:
-        throw unsupportedEntry(name);
+        throw ZipUnpacker::Refusal(Kind::unsupported, problem);
+    case Outcome::checksumMismatch:
+    case Outcome::corrupt:
+    case Outcome::dataMissing:
+    case Outcome::inflaterUnavailable:
+    case Outcome::stopped: // the writer throws rather than stop; were it to stop, the file is not whole
+        throw damaged(problem);
     }
 }
 
-// Creates the folders on the way to `relative` below `root`, each a real folder.
+// Creates the folders of entries below `root`, each a real folder. Only the last folder
+// made is remembered: archives list their entries folder by folder, and the memory stays
+// the same however many folders there are.
 class FolderMaker {
 public:
     explicit FolderMaker(QByteArray root) : m_root(std::move(root)) {}
 
-    void make(const QByteArray &relative)
+    // Makes `relative` and the folders on the way to it, which get the usual mode of a new
+    // folder (what the process's umask leaves of 0777).
+    void make(const QByteArray &relative, const UnpackEntry &entry)
     {
-        qsizetype from = 0;
-        while (from < relative.size()) {
-            qsizetype slash = relative.indexOf('/', from);
-            if (slash < 0)
-                slash = relative.size();
-            const QByteArray prefix = relative.left(slash);
-            from = slash + 1;
-            if (prefix.isEmpty() || m_made.contains(prefix))
+        for (qsizetype end = 0; end < relative.size();) {
+            end = relative.indexOf('/', end + 1);
+            if (end < 0)
+                end = relative.size();
+            const QByteArray prefix = relative.first(end);
+            if (m_last == prefix || m_last.startsWith(prefix + '/'))
                 continue;
             const QByteArray path = m_root + '/' + prefix;
-            if (::mkdir(path.constData(), S_IRWXU) != 0) {
-                struct stat status {};
-                if (errno != EEXIST || ::lstat(path.constData(), &status) != 0 || !S_ISDIR(status.st_mode))
-                    FileError::throwFromErrno(FileError::Kind::createFolderFailed, QFile::decodeName(path),
-                                              errno == EEXIST ? ENOTDIR : errno);
-            }
-            m_made.insert(prefix);
+            if (::mkdir(path.constData(), 0777) == 0)
+                continue;
+            const int error = errno;
+            struct stat status {};
+            if (error == EEXIST && ::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode))
+                continue;
+            if (error == EEXIST && prefix != entry.relativePath)
+                throw damaged(QStringLiteral("“%1”的上级文件夹与前面的文件重名").arg(entry.shownName));
+            refuseCreation(error, entry, FileError::Kind::createFolderFailed, QFile::decodeName(path));
         }
+        m_last = relative;
     }
 
 private:
     QByteArray m_root;
-    QSet<QByteArray> m_made;
+    QByteArray m_last;
 };
 
-void unpackFile(const ZipReader &zip, const Entry &entry, const QByteArray &target, qint64 &total, qint64 maxBytes)
+void unpackFile(const ZipReader &zip, const UnpackEntry &entry, const QByteArray &target, qint64 &total,
+                qint64 maxBytes)
 {
-    const ZipReader::CentralRecord &record = entry.record;
-    const std::optional<ZipReader::LocalHeader> local = zip.localHeader(record.localOffset);
-    if (!local)
-        throw damaged(QStringLiteral("“%1”的记录不完整").arg(entry.name));
-    const qint64 start = local->dataStart();
-    if (start > zip.size() || record.compressedSize > zip.size() - start)
-        throw damaged(QStringLiteral("“%1”的数据超出文件末尾").arg(entry.name));
-
     const QString path = QFile::decodeName(target);
     UniqueFd file(::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
     if (!file.isValid())
-        FileError::throwFromErrno(FileError::Kind::writeFailed, path);
+        refuseCreation(errno, entry, FileError::Kind::writeFailed, path);
     CountingWriter writer(file.get(), path, total, maxBytes);
-    const ZipInflater::Range range{start, record.compressedSize, record.size, record.crc, record.method};
-    requireWhole(ZipInflater::read(zip, range, pieceSize,
+    requireWhole(ZipInflater::read(zip, entry.record, pieceSize,
                                    [&](QByteArrayView piece) {
                                        writer.write(piece);
                                        return true;
                                    }),
-                 entry.name);
+                 entry.shownName);
     // A time the archive does not hold validly stays the time of unpacking.
+    const ZipReader::CentralRecord &record = entry.record;
     const struct timespec modified = record.modified.isValid()
         ? timespec{time_t(record.modified.toSecsSinceEpoch()), 0}
         : timespec{0, UTIME_OMIT};
@@ -197,34 +207,39 @@ void unpackFile(const ZipReader &zip, const Entry &entry, const QByteArray &targ
         FileError::throwFromErrno(FileError::Kind::writeFailed, path);
 }
 
-// Unpacks every entry of the open archive.
-qint64 unpackEntries(const ZipReader &zip, const QString &folder, qint64 maxBytes)
+// The Refusal a format error of the archive stands for.
+ZipUnpacker::Refusal refusalOf(const ZipReader::FormatError &error)
 {
-    const QList<Entry> entries = readEntries(zip);
+    using FormatKind = ZipReader::FormatError::Kind;
+    const Kind kind = error.kind() == FormatKind::unsupported ? Kind::unsupported
+        : error.kind() == FormatKind::tooManyEntries          ? Kind::tooManyEntries
+                                                              : Kind::damaged;
+    return {kind, error.message()};
+}
+
+// Unpacks every entry of the open archive, one record at a time.
+qint64 unpackEntries(const ZipReader &zip, const QString &folder, const ZipUnpacker::Limits &limits)
+{
     const QByteArray root = QFile::encodeName(folder);
     FolderMaker folders(root);
     qint64 total = 0;
-    for (const Entry &entry : entries) {
+    zip.forEachRecord(zip.directory(limits.entries), [&](const ZipReader::CentralRecord &record) {
         CancellationError::throwIfRequested();
-        const QByteArray relative = entry.relativePath();
+        const UnpackEntry entry = unpackEntryOf(record);
+        const QByteArray target = root + '/' + entry.relativePath;
         if (entry.isFolder) {
-            folders.make(relative);
-            continue;
+            folders.make(entry.relativePath, entry);
+            // The owner keeps full access, so the folder can be filled and removed again.
+            if (!entry.relativePath.isEmpty() && ::chmod(target.constData(), entry.permissions | S_IRWXU) != 0)
+                FileError::throwFromErrno(FileError::Kind::writeFailed, QFile::decodeName(target));
+            return true;
         }
-        const qsizetype slash = relative.lastIndexOf('/');
+        const qsizetype slash = entry.relativePath.lastIndexOf('/');
         if (slash > 0)
-            folders.make(relative.left(slash));
-        unpackFile(zip, entry, root + '/' + relative, total, maxBytes);
-    }
-    // Folders keep their own permission bits once everything is in them; the owner keeps
-    // full access, so the folder can always be removed again.
-    for (const Entry &entry : entries) {
-        if (!entry.isFolder)
-            continue;
-        const QByteArray path = root + '/' + entry.relativePath();
-        if (::chmod(path.constData(), entry.permissions | S_IRWXU) != 0)
-            FileError::throwFromErrno(FileError::Kind::writeFailed, QFile::decodeName(path));
-    }
+            folders.make(entry.relativePath.first(slash), entry);
+        unpackFile(zip, entry, target, total, limits.bytes);
+        return true;
+    });
     return total;
 }
 
@@ -232,13 +247,42 @@ qint64 unpackEntries(const ZipReader &zip, const QString &folder, qint64 maxByte
 
 ZipUnpacker::Refusal::Refusal(Kind kind, QString message) : ZaveloError(std::move(message)), m_kind(kind) {}
 
-qint64 ZipUnpacker::unpack(const QString &archivePath, const QString &folder, qint64 maxBytes)
+ZipUnpacker::Survey ZipUnpacker::survey(const QString &archivePath, quint64 maxEntries)
+{
+    const ZipReader zip(archivePath);
+    Survey survey;
+    try {
+        zip.forEachRecord(zip.directory(maxEntries), [&](const ZipReader::CentralRecord &record) {
+            CancellationError::throwIfRequested();
+            if (!survey.unsafeName && isUnsafeName(record, unpackRelativePath(record.name), isFolderRecord(record)))
+                survey.unsafeName = record.shownName();
+            if (!survey.link && (record.unixMode() & S_IFMT) == S_IFLNK)
+                survey.link = record.shownName();
+            survey.declaredBytes += std::min(record.size, std::numeric_limits<qint64>::max() - survey.declaredBytes);
+            return true;
+        });
+    } catch (const ZipReader::FormatError &error) {
+        throw refusalOf(error);
+    }
+    return survey;
+}
+
+void ZipUnpacker::requireEntriesWithin(const QString &archivePath, quint64 maxEntries)
+{
+    try {
+        ZipReader(archivePath).directory(maxEntries);
+    } catch (const ZipReader::FormatError &error) {
+        if (error.kind() == ZipReader::FormatError::Kind::tooManyEntries)
+            throw Refusal(Kind::tooManyEntries, error.message());
+    }
+}
+
+qint64 ZipUnpacker::unpack(const QString &archivePath, const QString &folder, const Limits &limits)
 {
     const ZipReader zip(archivePath);
     try {
-        return unpackEntries(zip, folder, maxBytes);
+        return unpackEntries(zip, folder, limits);
     } catch (const ZipReader::FormatError &error) {
-        throw Refusal(error.kind() == ZipReader::FormatError::Kind::unsupported ? Kind::unsupported : Kind::damaged,
-                      error.message());
+        throw refusalOf(error);
     }
 }

@@ -1,4 +1,5 @@
 #include "Core/Storage/Backup/BackupManager.h"
+#include "Core/Storage/Backup/BackupRestorer.h"
 #include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "BackupFixtures.h"
@@ -115,6 +116,9 @@ TEST_F(BackupRestoreTest, RefusedArchivesLeaveTheDataRootUntouched)
         {"an entry larger than it declares",
          ZipFixture().manifest(manifest).file("2024-04-01/001.md", memo).deflated("2024-04-01/a.png", QByteArray(4 << 20, '\0'), 1000),
          "恢复失败：解压失败：“2024-04-01/a.png”解压后比它记录的大小更大"},
+        // Refused from the end record alone, before any tool walks the entries.
+        {"more entries than a backup holds", restorableArchive().claimingEntries(BackupRestorer::maxEntries + 1),
+         "恢复失败：压缩包有 1000001 个条目，超过了 1000000 个的上限"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(failingRestore(archiveAt(c.archive)), c.message) << c.what;
@@ -131,6 +135,14 @@ TEST_F(BackupRestoreTest, RefusedArchivesLeaveTheDataRootUntouched)
     EXPECT_EQ(BackupFixtures::tree(dataRoot), original);
     EXPECT_TRUE(BackupFixtures::workFoldersBeside(dataRoot).isEmpty());
     EXPECT_FALSE(frozen());
+}
+
+// The form zip tools write for large journals, with every size in the ZIP64 field.
+TEST_F(BackupRestoreTest, AnArchiveInZip64FormIsRestored)
+{
+    manager.restore(archiveAt(restorableArchive().zip64()));
+    EXPECT_EQ(temp.read("ZaveloData/2024-04-01/001.md"), BackupFixtures::memoText("restored"));
+    EXPECT_EQ(temp.read("ZaveloData/2024-04-01/a.png"), "png");
 }
 
 TEST_F(BackupRestoreTest, RestoringOwnBackupSwapsTheDataKeepsOldArchivesAndFreezesWrites)

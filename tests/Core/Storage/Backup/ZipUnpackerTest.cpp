@@ -35,6 +35,18 @@ mode_t modeOf(const QString &path)
     return status.st_mode & 07777;
 }
 
+// Sets the process's umask while it lives.
+class UmaskScope {
+public:
+    explicit UmaskScope(mode_t mask) : m_previous(::umask(mask)) {}
+    ~UmaskScope() { ::umask(m_previous); }
+    UmaskScope(const UmaskScope &) = delete;
+    UmaskScope &operator=(const UmaskScope &) = delete;
+
+private:
+    mode_t m_previous;
+};
+
 } // namespace
 
 TEST(ZipUnpackerTest, UnpacksWhatZipWroteWithModesTimesAndNames)
@@ -63,7 +75,7 @@ TEST(ZipUnpackerTest, UnpacksWhatZipWroteWithModesTimesAndNames)
 
     const QString target = temp.filePath("target");
     QDir().mkpath(target);
-    EXPECT_EQ(ZipUnpacker::unpack(temp.filePath("archive.zip"), target, 1 << 20), 4 + 300000 + 10 + 9);
+    EXPECT_EQ(ZipUnpacker::unpack(temp.filePath("archive.zip"), target, {1 << 20, 100}), 4 + 300000 + 10 + 9);
     EXPECT_EQ(BackupFixtures::tree(target), BackupFixtures::tree(temp.filePath("source")));
     EXPECT_EQ(modeOf(target + "/bin/Zavelo"), mode_t(0750));
     EXPECT_EQ(modeOf(target + "/_config/tags.yaml"), mode_t(0600));
@@ -99,7 +111,20 @@ TEST(ZipUnpackerTest, RefusesArchivesThatLieOrReachOutsideAndWritesNoMoreThanItM
         {"a device", ZipFixture().file("a.md", {}, 020644), 1 << 30, Kind::unsafeEntry, "“a.md”不是普通文件或文件夹",
          0},
         {"the same name twice", ZipFixture().file("a.md", memo).file("a.md", "other"), 1 << 30, Kind::damaged,
-         "压缩包已损坏：“a.md”出现了两次", 0},
+         "压缩包已损坏：“a.md”与前面的条目重名", memo.size()},
+        {"one place spelt twice", ZipFixture().file("a/b.md", memo).file("a//./b.md", "other"), 1 << 30, Kind::damaged,
+         "压缩包已损坏：“a//./b.md”与前面的条目重名", memo.size()},
+        {"a folder where a file is", ZipFixture().file("a", memo).folder("a"), 1 << 30, Kind::damaged,
+         "压缩包已损坏：“a/”与前面的条目重名", memo.size()},
+        {"a file inside a file", ZipFixture().file("a", memo).file("a/b.md", "other"), 1 << 30, Kind::damaged,
+         "压缩包已损坏：“a/b.md”的上级文件夹与前面的文件重名", memo.size()},
+        {"a NUL in the name", ZipFixture().rawName(QByteArray("a\0b.md", 6), memo), 1 << 30, Kind::unsafeEntry,
+         "“a\\0b.md”的路径不安全", 0},
+        {"a name longer than a file system holds", ZipFixture().file(QString(300, 'n') + ".md", memo), 1 << 30,
+         Kind::unwritableName, "“" + QString(60, 'n') + "…" + QString(37, 'n') + ".md”的名称或路径太长，无法解压到这里", 0},
+        {"a path deeper than a file system holds", ZipFixture().file(QStringList(30, QString(200, 'd')).join('/') + "/x.md", memo),
+         1 << 30, Kind::unwritableName,
+         "“" + QString(60, 'd') + "…" + QString(35, 'd') + "/x.md”的名称或路径太长，无法解压到这里", 0},
     };
     for (const auto &c : cases) {
         TempRoot temp;
@@ -107,11 +132,13 @@ TEST(ZipUnpackerTest, RefusesArchivesThatLieOrReachOutsideAndWritesNoMoreThanItM
         const QString target = temp.filePath("target");
         QDir().mkpath(target);
         try {
-            ZipUnpacker::unpack(temp.filePath("archive.zip"), target, c.limit);
+            ZipUnpacker::unpack(temp.filePath("archive.zip"), target, {c.limit, 100});
             ADD_FAILURE() << c.what << ": unpacked";
         } catch (const ZipUnpacker::Refusal &refusal) {
             EXPECT_EQ(refusal.kind(), c.kind) << c.what;
             EXPECT_EQ(refusal.message(), c.message) << c.what;
+        } catch (const ZaveloError &error) {
+            ADD_FAILURE() << c.what << ": " << error.message().toStdString();
         }
         EXPECT_LE(bytesBelow(target), c.mostWritten) << c.what;
         EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -142,7 +169,7 @@ TEST(ZipUnpackerTest, DamagedArchivesAndDataAreRefused)
         const QString target = temp.filePath(QStringLiteral("target-") + QLatin1String(c.what));
         QDir().mkpath(target);
         try {
-            ZipUnpacker::unpack(temp.filePath("archive.zip"), target, 1 << 20);
+            ZipUnpacker::unpack(temp.filePath("archive.zip"), target, {1 << 20, 100});
             ADD_FAILURE() << c.what << ": unpacked";
         } catch (const ZipUnpacker::Refusal &refusal) {
             EXPECT_EQ(refusal.kind(), Kind::damaged) << c.what;
@@ -161,6 +188,96 @@ TEST(ZipUnpackerTest, AStopRequestEndsTheUnpackingBetweenEntries)
     const QString target = temp.filePath("target");
     QDir().mkpath(target);
     const CancellationError::Scope stopAfterThree([&] { return QDir(target + "/2024-03-05").count() >= 2 + 3; });
-    EXPECT_THROW(ZipUnpacker::unpack(temp.filePath("archive.zip"), target, 1 << 20), CancellationError);
+    EXPECT_THROW(ZipUnpacker::unpack(temp.filePath("archive.zip"), target, {1 << 20, 100}), CancellationError);
     EXPECT_EQ(QDir(target + "/2024-03-05").entryList(QDir::Files).size(), 3);
+}
+
+// Python's force_zip64 and other tools write the sizes of every entry into the ZIP64 field;
+// an archive past 4 GiB needs it for its offsets. Only the records are read: the 4.5 GiB in
+// front of the second entry are a hole of the file.
+TEST(ZipUnpackerTest, ArchivesInZip64FormAndPastFourGigabytesUnpack)
+{
+    const QByteArray memo = BackupFixtures::memoText("memo");
+    const QByteArray picture(70000, 'p');
+    const qint64 fourAndAHalfGigabytes = qint64(9) << 29;
+    const struct {
+        const char *what;
+        ZipFixture archive;
+    } cases[] = {
+        {"ZIP64 form", ZipFixture().zip64().folder("2024-03-05").file("2024-03-05/001.md", memo).deflated("2024-03-05/a.png", picture)},
+        {"past 4 GiB", ZipFixture().file("2024-03-05/001.md", memo).hole(fourAndAHalfGigabytes).deflated("2024-03-05/a.png", picture)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempRoot temp;
+        c.archive.writeTo(temp.filePath("archive.zip"));
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(temp.filePath("archive.zip")).constData(), &status), 0);
+        if (qint64(status.st_blocks) * 512 > (qint64(64) << 20))
+            GTEST_SKIP() << "this file system keeps no holes in files";
+        const QString target = temp.filePath("target");
+        QDir().mkpath(target);
+        EXPECT_EQ(ZipUnpacker::unpack(temp.filePath("archive.zip"), target, {1 << 20, 100}), memo.size() + picture.size());
+        EXPECT_EQ(temp.read("target/2024-03-05/001.md"), memo);
+        EXPECT_EQ(temp.read("target/2024-03-05/a.png"), picture);
+    }
+}
+
+// Each use bounds the entries it takes: past the bound nothing is written, and the count
+// comes from the end record, not from walking the entries.
+TEST(ZipUnpackerTest, MoreEntriesThanTheLimitAreRefusedBeforeAnyIsWritten)
+{
+    const struct {
+        const char *what;
+        ZipFixture archive;
+        QString message;
+    } cases[] = {
+        {"four entries", ZipFixture().file("a.md", "a").file("b.md", "b").file("c.md", "c").file("d.md", "d"),
+         "压缩包有 4 个条目，超过了 3 个的上限"},
+        {"five million declared", ZipFixture().file("a.md", "a").claimingEntries(5000000),
+         "压缩包有 5000000 个条目，超过了 3 个的上限"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempRoot temp;
+        c.archive.writeTo(temp.filePath("archive.zip"));
+        const QString target = temp.filePath("target");
+        QDir().mkpath(target);
+        try {
+            ZipUnpacker::unpack(temp.filePath("archive.zip"), target, {1 << 20, 3});
+            ADD_FAILURE() << "unpacked";
+        } catch (const ZipUnpacker::Refusal &refusal) {
+            EXPECT_EQ(refusal.kind(), Kind::tooManyEntries);
+            EXPECT_EQ(refusal.message(), c.message);
+        }
+        EXPECT_TRUE(QDir(target).isEmpty());
+        EXPECT_THROW(ZipUnpacker::requireEntriesWithin(temp.filePath("archive.zip"), 3), ZipUnpacker::Refusal);
+        EXPECT_NO_THROW(ZipUnpacker::requireEntriesWithin(temp.filePath("archive.zip"), 5000000));
+    }
+}
+
+// A folder made only because a file lies in it is made as mkdir makes one: the umask
+// decides. A folder the archive lists keeps its own bits, with full access for the owner.
+TEST(ZipUnpackerTest, FoldersTheArchiveDoesNotListGetTheUsualMode)
+{
+    TempRoot temp;
+    ZipFixture()
+        .file("day/inner/001.md", "memo")
+        .file("private/", {}, 040700)
+        .file("shared/", {}, 040755)
+        .file("readonly/", {}, 040555)
+        .file("readonly/a.md", "a")
+        .writeTo(temp.filePath("archive.zip"));
+    const QString target = temp.filePath("target");
+    QDir().mkpath(target);
+    {
+        const UmaskScope umask(027);
+        ZipUnpacker::unpack(temp.filePath("archive.zip"), target, {1 << 20, 100});
+    }
+    EXPECT_EQ(modeOf(target + "/day"), mode_t(0750));
+    EXPECT_EQ(modeOf(target + "/day/inner"), mode_t(0750));
+    EXPECT_EQ(modeOf(target + "/private"), mode_t(0700));
+    EXPECT_EQ(modeOf(target + "/shared"), mode_t(0755));
+    EXPECT_EQ(modeOf(target + "/readonly"), mode_t(0755));
+    EXPECT_EQ(temp.read("target/readonly/a.md"), "a");
 }

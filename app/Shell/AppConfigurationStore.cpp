@@ -120,7 +120,7 @@ QString AppConfigurationStore::silenceText(const QString &account)
 
 QString AppConfigurationStore::refusalText(const QString &account, const QString &reason)
 {
-    return QStringLiteral("%1 未能保存到系统钥匙串：%2\n重新打开 Zavelo 后，这次的修改不会保留；请在钥匙串可用后重新填写。")
+    return QStringLiteral("%1 未能保存到系统钥匙串：%2。\n重新打开 Zavelo 后，这次的修改不会保留；请在钥匙串可用后重新填写。")
         .arg(secretFieldName(account), reason.isEmpty() ? QStringLiteral("系统钥匙串拒绝了操作") : reason);
 }
 

@@ -123,7 +123,7 @@ TEST_F(DSAlertTest, EveryTitleAndMessageShowsWhole)
         {QStringLiteral("删除选中的 2 条记录？（进入回收站，可撤销）").repeated(3), QString()},
         {QStringLiteral("Zavelo 已在运行"), QStringLiteral("这个数据文件夹已由另一个 Zavelo 打开，请切换到那个窗口。")},
         {QStringLiteral("出错了"),
-         QStringLiteral("AI 服务的 API Key 未能保存到系统钥匙串：系统钥匙串中没有可存放密钥的钥匙环\n"
+         QStringLiteral("AI 服务的 API Key 未能保存到系统钥匙串：系统钥匙串中没有可存放密钥的钥匙环。\n"
                         "重新打开 Zavelo 后，这次的修改不会保留；请在钥匙串可用后重新填写。")},
         {QStringLiteral("删除这条笔记？"), QStringLiteral("「周末读书笔记」会移入回收站，可随时恢复。")},
         {QStringLiteral("确认导入备份"),

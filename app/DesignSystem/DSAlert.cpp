@@ -24,8 +24,6 @@ void alertLabelLook(QLabel *label, const QFont &font, const QColor &color)
         return;
     // Titles and messages carry outside text (memo titles, file names, replies): never HTML.
     label->setTextFormat(Qt::PlainText);
-    // A short question still gets an alert of a readable width; longer texts widen it.
-    label->setMinimumWidth(alertMinimumTextWidth);
     label->setFont(font);
     QPalette colors = label->palette();
     colors.setColor(QPalette::WindowText, color);
@@ -105,6 +103,14 @@ void DSAlert::showEvent(QShowEvent *event)
         grid->setContentsMargins(7, 20, 22, 18);
         grid->setHorizontalSpacing(0);
         grid->setVerticalSpacing(10);
+        // A short question still gets an alert of a readable width. Set on the texts'
+        // column, not as the labels' own minimum, which would replace the width a title
+        // needs: a longer one would be cut instead of widening the alert.
+        if (QLabel *title = findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+            int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+            grid->getItemPosition(grid->indexOf(title), &row, &column, &rowSpan, &columnSpan);
+            grid->setColumnMinimumWidth(column, alertMinimumTextWidth);
+        }
     }
     // A button that is not a push button may be the one Return presses: no push button may
     // take Return for itself then.

@@ -141,13 +141,21 @@ void BackupRestoreModel::performRestore()
                 return;
             }
             qCWarning(Logger::app, "从备份恢复失败：%s", qUtf8Printable(*failure));
-            if (!(m_services.isFrozen && m_services.isFrozen())) {
-                setRestoring(false);
-                if (m_services.onMaintenance)
-                    m_services.onMaintenance(false);
-            }
-            Q_EMIT backupResultReady(QStringLiteral("导入失败：") + *failure);
+            // Ending the maintenance reruns the start-up jobs, whose alerts (the automatic
+            // backup failing for the same reason) would cover this one.
+            m_failedRestoreWaits = !(m_services.isFrozen && m_services.isFrozen());
+            Q_EMIT restoreFailed(QStringLiteral("导入失败：") + *failure);
         });
+}
+
+void BackupRestoreModel::endFailedRestore()
+{
+    if (!m_failedRestoreWaits)
+        return;
+    m_failedRestoreWaits = false;
+    setRestoring(false);
+    if (m_services.onMaintenance)
+        m_services.onMaintenance(false);
 }
 
 void BackupRestoreModel::setRestoring(bool restoring)

@@ -15,7 +15,9 @@ class WorkExecutor;
 // and manifest reading run on the worker pool (drained before the application exits, so a
 // quit never cuts a restore between its moves); outcomes arrive on the main thread. A
 // restore enters data maintenance first and backs the current data up; after a success
-// writes stay frozen and the only way on is to quit.
+// writes stay frozen and the only way on is to quit. After a failure the reason is told
+// first (restoreFailed): the maintenance ends, and with it the start-up jobs run again with
+// alerts of their own, only once the reason has been read (endFailedRestore()).
 class BackupRestoreModel : public QObject {
     Q_OBJECT
 public:
@@ -59,6 +61,9 @@ public:
     void chooseArchive(const QString &path);
     // "确认导入": restores the pending archive.
     void performRestore();
+    // The reason of a failed restore has been read: the maintenance ends unless the restore
+    // left the writes frozen. Does nothing without a failed restore waiting for it.
+    void endFailedRestore();
 
     // The confirmation's message for a manifest.
     static QString confirmationText(const BackupManifest &manifest);
@@ -71,6 +76,9 @@ Q_SIGNALS:
     void restoreConfirmationRequested(const QString &message);
     // The "导入完成" alert, which only offers to quit.
     void restoreSucceeded(const QString &message);
+    // The "备份结果" alert of a failed restore ("导入失败：" and the reason); its closing
+    // calls endFailedRestore().
+    void restoreFailed(const QString &message);
     void restoringChanged(bool restoring);
 
 private:
@@ -82,6 +90,7 @@ private:
     bool m_backingUp = false;
     bool m_restoring = false;
     bool m_readingManifest = false;
+    bool m_failedRestoreWaits = false;
     std::optional<QString> m_pendingPath;
     std::optional<BackupManifest> m_pendingManifest;
 };

@@ -53,6 +53,10 @@ DataSafetyTab::DataSafetyTab(Services services, QWidget *parent) : QScrollArea(p
     connect(m_services.backups, &BackupRestoreModel::restoreConfirmationRequested, this,
             &DataSafetyTab::confirmRestore);
     connect(m_services.backups, &BackupRestoreModel::restoreSucceeded, this, &DataSafetyTab::showRestored);
+    connect(m_services.backups, &BackupRestoreModel::restoreFailed, this, [this](const QString &message) {
+        DSAlert *alert = showAlert(QStringLiteral("备份结果"), message);
+        connect(alert, &QDialog::finished, m_services.backups, &BackupRestoreModel::endFailedRestore);
+    });
     refreshHealth();
     refreshBackups();
 }
@@ -196,13 +200,14 @@ void DataSafetyTab::showEvent(QShowEvent *event)
     refreshBackups();
 }
 
-void DataSafetyTab::showAlert(const QString &title, const QString &message)
+DSAlert *DataSafetyTab::showAlert(const QString &title, const QString &message)
 {
     auto *box = new DSAlert(title, message, window());
     box->addChoice(QStringLiteral("确定"), QMessageBox::AcceptRole);
     box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
+    return box;
 }
 
 void DataSafetyTab::confirmRestore(const QString &message)

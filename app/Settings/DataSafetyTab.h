@@ -6,6 +6,7 @@
 #include <functional>
 
 class BackupRestoreModel;
+class DSAlert;
 class DSButton;
 class HealthCheckModel;
 class HealthReportView;
@@ -57,7 +58,7 @@ private:
     void refreshHealth();
     void refreshBackups();
     void refreshLastBackup();
-    void showAlert(const QString &title, const QString &message);
+    DSAlert *showAlert(const QString &title, const QString &message);
     void confirmRestore(const QString &message);
     void showRestored(const QString &message);
 

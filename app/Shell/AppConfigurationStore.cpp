@@ -8,6 +8,9 @@
 #include "Shell/SecretQueue.h"
 #include "Shell/SecretStore.h"
 
+#include <QSet>
+#include <mutex>
+
 namespace {
 using Account = KeychainStore::Account;
 template <typename Record>
@@ -48,6 +51,19 @@ Record loadOrDefault(const ConfigStore &files, const QString &filename, const Re
     return fallback;
 }
 
+// The name the settings give the account's field.
+QString secretFieldName(const QString &account)
+{
+    static const QHash<QString, QString> names{
+        {Account::aiAPIKey, QStringLiteral("AI 服务的 API Key")},
+        {Account::ttsAppID, QStringLiteral("语音合成的 App ID")},
+        {Account::ttsAPIKey, QStringLiteral("语音合成的 API Key")},
+        {Account::feishuAppSecret, QStringLiteral("飞书的 App Secret")},
+        {Account::dedaoAPIKey, QStringLiteral("得到的 API Key")},
+    };
+    return names.value(account, account);
+}
+
 void logMoveFailure(const QString &account, const QString &filename, const QString &failure)
 {
     qCCritical(Logger::storage).noquote() << QStringLiteral("密钥 %1 未能存入钥匙串，%2 保留原值：%3")
@@ -55,8 +71,33 @@ void logMoveFailure(const QString &account, const QString &filename, const QStri
 }
 } // namespace
 
-AppConfigurationStore::AppConfigurationStore(ConfigStore files, SecretQueue &secrets, QObject *parent)
-    : QObject(parent), m_files(std::move(files)), m_secrets(secrets),
+class AppConfigurationStore::StoredWrites {
+public:
+    void record(quint64 write)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stored.insert(write);
+    }
+    bool contains(quint64 write) const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_stored.contains(write);
+    }
+    void forget(quint64 write)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stored.remove(write);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QSet<quint64> m_stored;
+};
+
+AppConfigurationStore::AppConfigurationStore(ConfigStore files, SecretQueue &secrets, QObject *parent,
+                                             TimerKit::Scheduler scheduler)
+    : QObject(parent), m_files(std::move(files)), m_secrets(secrets), m_scheduler(std::move(scheduler)),
+      m_storedWrites(std::make_shared<StoredWrites>()),
       m_ai{aiFile, {{Account::aiAPIKey, apiKeyKey, &AIConfig::apiKey}}, AIConfig::defaultConfig()},
       m_tts{ttsFile, ttsSecrets, TTSConfig::defaultConfig()},
       m_feishu{feishuFile,
@@ -69,6 +110,40 @@ AppConfigurationStore::AppConfigurationStore(ConfigStore files, SecretQueue &sec
 QString AppConfigurationStore::saveFailureText(const QString &reason)
 {
     return QStringLiteral("保存设置失败：") + reason;
+}
+
+QString AppConfigurationStore::silenceText(const QString &account)
+{
+    return QStringLiteral("%1 尚未保存：系统钥匙串没有响应。钥匙串响应后会自动保存；在此之前退出 Zavelo，这次的修改会丢失。")
+        .arg(secretFieldName(account));
+}
+
+QString AppConfigurationStore::refusalText(const QString &account, const QString &reason)
+{
+    return QStringLiteral("%1 未能保存到系统钥匙串：%2。\n重新打开 Zavelo 后，这次的修改不会保留；请在钥匙串可用后重新填写。")
+        .arg(secretFieldName(account), reason.isEmpty() ? QStringLiteral("系统钥匙串拒绝了操作") : reason);
+}
+
+QString AppConfigurationStore::unsavedAtQuitText(const QStringList &accounts)
+{
+    QStringList names;
+    for (const QString &account : accounts)
+        names.append(secretFieldName(account));
+    return QStringLiteral("上次退出时，%1 还没有保存到系统钥匙串（钥匙串没有响应），这次修改已丢失，请重新填写。")
+        .arg(names.join(QStringLiteral("、")));
+}
+
+QStringList AppConfigurationStore::unsavedAtQuit() const
+{
+    QStringList unsaved;
+    for (auto account = m_accounts.cbegin(); account != m_accounts.cend(); ++account) {
+        const AccountState &state = account.value();
+        // A refusal that reached the main thread was told already.
+        if (state.latestWrite > state.latestAnswered && !m_storedWrites->contains(state.latestWrite))
+            unsaved.append(account.key());
+    }
+    unsaved.sort();
+    return unsaved;
 }
 
 AppConfiguration AppConfigurationStore::loadAtStart()
@@ -247,21 +322,38 @@ void AppConfigurationStore::writeSecret(const RecordFile<Record> &file, const QS
     state.awaitingRead = false; // what the read would give is now out of date
     state.arrived.reset();
     const bool confirm = !state.keptInFile.isEmpty() && !value.isEmpty();
+    const quint64 write = ++m_writesQueued;
+    state.latestWrite = write;
     m_secrets.runThen(
         this,
-        [account, value, confirm](SecretStore &store) {
+        [account, value, confirm, write, stored = m_storedWrites](SecretStore &store) {
             WriteAnswer answer;
             answer.confirmed = store.setString(value, account) && (!confirm || store.string(account) == value);
-            if (!answer.confirmed)
+            if (answer.confirmed)
+                stored->record(write);
+            else
                 answer.failure = store.lastFailure();
             return answer;
         },
-        [this, &file, account, value](QFuture<WriteAnswer> answer) { takeWriteAnswer(file, account, value, answer); });
+        [this, &file, account, value, write](QFuture<WriteAnswer> answer) {
+            takeWriteAnswer(file, account, value, write, answer);
+        });
+    m_scheduler(this, silenceNoticeDelay, [this, account, write] { noticeSilence(account, write); });
+}
+
+void AppConfigurationStore::noticeSilence(const QString &account, quint64 write)
+{
+    AccountState &state = m_accounts[account];
+    if (state.latestAnswered >= write || state.silenceTold)
+        return;
+    state.silenceTold = true;
+    qCWarning(Logger::storage).noquote() << QStringLiteral("钥匙串项 %1 的写入仍未得到响应").arg(account);
+    Q_EMIT secretNotStored(silenceText(account));
 }
 
 template <typename Record>
 void AppConfigurationStore::takeWriteAnswer(const RecordFile<Record> &file, const QString &account, const QString &value,
-                                            QFuture<WriteAnswer> answered)
+                                            quint64 write, QFuture<WriteAnswer> answered)
 {
     WriteAnswer answer;
     try {
@@ -269,12 +361,19 @@ void AppConfigurationStore::takeWriteAnswer(const RecordFile<Record> &file, cons
     } catch (...) {
         answer.failure = ZaveloError::describe(std::current_exception());
     }
+    m_storedWrites->forget(write);
     AccountState &state = m_accounts[account];
+    state.latestAnswered = std::max(state.latestAnswered, write);
+    if (state.latestAnswered == state.latestWrite)
+        state.silenceTold = false;
     if (!answer.confirmed) {
         qCCritical(Logger::storage).noquote()
             << QStringLiteral("钥匙串项 %1 写入失败：%2").arg(account, Logger::privateValue(answer.failure));
         if (state.known == value)
             state.known.reset(); // the next save tries again
+        // A change made since has its own answer coming.
+        if (write == state.latestWrite)
+            Q_EMIT secretNotStored(refusalText(account, answer.failure));
         return;
     }
     if (!state.keptInFile.isEmpty()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Shell/AppConfiguration.h"
+#include "Core/Extensions/TimerKit.h"
 #include "Core/Storage/ConfigStore.h"
 
 #include <QFuture>
@@ -8,6 +9,9 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <chrono>
+#include <memory>
 #include <optional>
 
 class SecretQueue;
@@ -28,7 +32,11 @@ class SecretStore;
 //
 // A save hands the store only the secrets that changed since it last took or gave them,
 // then writes every file. Failures are logged, and a file that could not be written for
-// another reason than a restore's freeze is announced (saveFailed()). Main thread only.
+// another reason than a restore's freeze is announced (saveFailed()). A changed secret the
+// store has not taken is never lost without a word (there is no other place for it): the
+// user is told when the store has not answered within a few seconds, when it refused the
+// secret, and (at the next start, see unsavedAtQuit()) when a quit left it unsaved.
+// Main thread only.
 class AppConfigurationStore : public QObject {
     Q_OBJECT
 public:
@@ -46,7 +54,11 @@ public:
         QString Record::*member;
     };
 
-    AppConfigurationStore(ConfigStore files, SecretQueue &secrets, QObject *parent = nullptr);
+    // How long a changed secret may wait for the store before the user is told.
+    static constexpr std::chrono::milliseconds silenceNoticeDelay{3000};
+
+    AppConfigurationStore(ConfigStore files, SecretQueue &secrets, QObject *parent = nullptr,
+                          TimerKit::Scheduler scheduler = TimerKit::mainThreadScheduler());
 
     // What the files hold (a missing or unreadable file gives its record's default), with
     // the secrets still in them; the store's secrets follow. Never fails.
@@ -62,11 +74,22 @@ public:
     // "保存设置失败：" and the reason.
     static QString saveFailureText(const QString &reason);
 
+    // For quitting, once the secret queue has had its time: the accounts whose latest
+    // change the store has not taken.
+    QStringList unsavedAtQuit() const;
+    // What the user reads about a changed secret: the store has not answered yet; it
+    // refused it (`reason`); a quit left the `accounts` unsaved.
+    static QString silenceText(const QString &account);
+    static QString refusalText(const QString &account, const QString &reason);
+    static QString unsavedAtQuitText(const QStringList &accounts);
+
 Q_SIGNALS:
     // The store answered the start-up reads: withArrivedSecrets() gives the new values.
     void secretsArrived();
     // A file could not be written, for another reason than a restore's freeze.
     void saveFailed(const QString &message);
+    // A changed secret is not stored yet, or was refused: `message` says which and why.
+    void secretNotStored(const QString &message);
 
 private:
     // What is known of one account of the store.
@@ -82,7 +105,15 @@ private:
         std::optional<QString> known;
         // A secret the record's file still holds because the store has not confirmed one.
         QString keptInFile;
+        // The latest change handed to the store, and the latest it answered (numbered in
+        // the order queued); the user was told it waits for the store.
+        quint64 latestWrite = 0;
+        quint64 latestAnswered = 0;
+        bool silenceTold = false;
     };
+    // The writes the store has taken, as its thread records them: a quit asks before their
+    // answers reach the main thread.
+    class StoredWrites;
 
     // One record's file: its secret fields and the record last loaded or saved.
     template <typename Record>
@@ -128,15 +159,21 @@ private:
     void writeSecret(const RecordFile<Record> &file, const QString &account, const QString &value);
     // Once the store confirmed a secret that the file held, the file is rewritten without it.
     template <typename Record>
-    void takeWriteAnswer(const RecordFile<Record> &file, const QString &account, const QString &value,
+    void takeWriteAnswer(const RecordFile<Record> &file, const QString &account, const QString &value, quint64 write,
                          QFuture<WriteAnswer> answered);
     void watchFileWrite(const QString &filename, QFuture<void> written);
 
     // The account's value, the empty text when it has none; nothing when the store failed.
     static std::optional<QString> readFromStore(SecretStore &store, const QString &account);
 
+    // Tells the user once the change `write` of `account` has waited too long.
+    void noticeSilence(const QString &account, quint64 write);
+
     const ConfigStore m_files;
     SecretQueue &m_secrets;
+    TimerKit::Scheduler m_scheduler;
+    std::shared_ptr<StoredWrites> m_storedWrites;
+    quint64 m_writesQueued = 0;
     QHash<QString, AccountState> m_accounts;
     RecordFile<AIConfig> m_ai;
     RecordFile<TTSConfig> m_tts;

@@ -4,7 +4,7 @@
 #include "Core/Extensions/Logger.h"
 #include "Core/Extensions/ZaveloError.h"
 #include "Core/Storage/FileError.h"
-#include "Core/Storage/FileKit.h"
+#include "Core/Storage/RootFiles.h"
 #include "updater/BundleInfo.h"
 #include "updater/Installer/PidfdProcess.h"
 #include "updater/LocalUpdateRequest.h"
@@ -158,8 +158,9 @@ void UpdateService::install()
         return;
     m_isInstalling = true;
     m_installError.reset();
+    const RootFiles files(m_paths.rootPath());
     try {
-        FileKit::writeAtomically(m_paths.updatesDir() + QStringLiteral("/relaunch-error.txt"), QByteArray());
+        files.writeAtomically(m_paths.updatesDir() + QStringLiteral("/relaunch-error.txt"), QByteArray());
     } catch (const std::exception &) {
     }
     m_installProgressMessage = QStringLiteral("正在启动安装助手…");
@@ -177,6 +178,9 @@ void UpdateService::install()
             request.uiFixture = fixture;
     }
     try {
+        // An update folder (or its requests folder) that is a link out of the root takes no
+        // request: nothing is written outside the user's data.
+        files.requireInside(m_paths.updatesDir() + QStringLiteral("/requests"), FileError::Kind::writeFailed);
         m_requestPath = LocalUpdateRequest::write(request, m_paths.updatesDir());
         m_helper = m_environment.launchHelper(bundle + QStringLiteral("/libexec/ZaveloUpdater"), m_requestPath);
     } catch (...) {
@@ -192,7 +196,8 @@ void UpdateService::followRound()
     m_nextRound = nullptr;
     if (m_environment.now() >= m_deadline) {
         try {
-            FileKit::writeAtomically(LocalUpdateRequest::folderOf(m_requestPath) + QStringLiteral("/cancel"), QByteArray());
+            RootFiles(m_paths.rootPath())
+                .writeAtomically(LocalUpdateRequest::folderOf(m_requestPath) + QStringLiteral("/cancel"), QByteArray());
         } catch (...) {
             endInstall(ZaveloError::describe(std::current_exception()));
             return;

@@ -20,6 +20,7 @@
 #include "Shell/SecretQueue.h"
 #include "Shell/StartupJobs.h"
 #include "Shell/TestRootFolder.h"
+#include "Shell/UnsavedSecretsNotice.h"
 #include "Voice/SegmentedTranscriber.h"
 #include "Voice/SpeechEngineChoice.h"
 #include "updater/BundleInfo.h"
@@ -100,6 +101,8 @@ ZaveloApp::ZaveloApp(const DiskPaths &paths, bool isTestRoot, SecretStore *userS
         return;
     }
     connect(m_configurationStore, &AppConfigurationStore::secretsArrived, this, &ZaveloApp::takeArrivedSecrets);
+    connect(m_configurationStore, &AppConfigurationStore::secretNotStored, this, &ZaveloApp::reportError);
+    m_unsavedSecretsNotice = UnsavedSecretsNotice::take();
     m_configuration = m_configurationStore->loadAtStart();
     makeFeishuBridge(feishuApiRoot);
     // Built here, started by the start-up job "连接与更新检查".
@@ -184,6 +187,9 @@ ZaveloApp::~ZaveloApp()
         (void)m_secretQueue.release();
         (void)m_ownSecrets.release();
     }
+    // Lost with the process: told at the next start.
+    if (!m_isUnitTesting)
+        UnsavedSecretsNotice::remember(m_configurationStore->unsavedAtQuit());
     ConfigWriteQueue::shared().drain();
     // Stopped and joined before the services its memos reach go away.
     m_feishuBridge.reset();
@@ -245,8 +251,11 @@ GuardedImportActions &ZaveloApp::importActions()
 
 DayViewModel &ZaveloApp::viewModel()
 {
-    if (!m_viewModel)
+    if (!m_viewModel) {
         m_viewModel = std::make_unique<DayViewModel>(m_dayStore, &m_searchIndex, m_viewModelEnvironment());
+        if (m_unsavedSecretsNotice)
+            m_viewModel->reportError(*std::exchange(m_unsavedSecretsNotice, std::nullopt));
+    }
     return *m_viewModel;
 }
 

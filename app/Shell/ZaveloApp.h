@@ -183,6 +183,8 @@ private:
     QUrl m_dedaoServiceRoot;
     AppConfiguration m_configuration;
     ContentHooks m_contentHooks;
+    // What the last quit left unsaved of the secrets, told once the window has its view model.
+    std::optional<QString> m_unsavedSecretsNotice;
     bool m_dataMaintenance = false;
     bool m_leavesDataToProcessExit = false;
     // The bridge takes every change of its record once the start-up job has started it or

@@ -8,7 +8,7 @@
 #include "DesignSystem/DSAlert.h"
 #include "DesignSystem/DSApplicationStyle.h"
 #include "Diagrams/MermaidDiagrams.h"
-#include "Shell/QuitDeadline.h"
+#include "Core/Concurrency/QuitDeadline.h"
 #include "Window/ComposerWritingAssistant.h"
 #include "Window/RecordingControllerSeam.h"
 #include "Window/SpeechSynthesizerSeam.h"

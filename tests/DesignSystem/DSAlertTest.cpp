@@ -8,6 +8,7 @@
 #include "support/QtTestPrinters.h"
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -87,6 +88,68 @@ TEST_F(DSAlertTest, PictureInBothThemes)
         DSApplicationStyle::applyTheme();
         QCoreApplication::processEvents();
         ASSERT_TRUE(alert.grab().save(QDir(folder).filePath(QStringLiteral("alert-%1.png").arg(theme.rawValue()))));
+    }
+}
+
+// Whether the label shows all of its text in its own font within its own rectangle.
+::testing::AssertionResult showsWhole(const QLabel *label)
+{
+    if (!label)
+        return ::testing::AssertionSuccess();
+    const QRect room = label->contentsRect();
+    const QFontMetrics metrics(label->font());
+    const int flags = int(Qt::AlignLeft | Qt::AlignTop) | (label->wordWrap() ? int(Qt::TextWordWrap) : 0);
+    const QRect needed =
+        metrics.boundingRect(QRect(0, 0, label->wordWrap() ? room.width() : 100000, 100000), flags, label->text());
+    if (needed.width() <= room.width() && needed.height() <= room.height()
+        && label->window()->rect().contains(QRect(label->mapTo(label->window(), QPoint()), label->size())))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << label->text().toStdString() << " needs " << needed.width() << "x"
+                                         << needed.height() << ", has " << room.width() << "x" << room.height();
+}
+
+// The application's own titles and messages, short and long, one line and several, show
+// whole in both themes: nothing is measured in another font than the one it is drawn in.
+TEST_F(DSAlertTest, EveryTitleAndMessageShowsWhole)
+{
+    const struct {
+        QString title;
+        QString message;
+    } cases[] = {
+        {QStringLiteral("删除选中的 2 条记录？（进入回收站，可撤销）"), QString()},
+        {QStringLiteral("删除选中的 128 条记录？（进入回收站，可撤销）"), QString()},
+        {QStringLiteral("有未保存的修改，确定放弃？"), QString()},
+        // Wider than an alert may grow: it wraps, and every line shows.
+        {QStringLiteral("删除选中的 2 条记录？（进入回收站，可撤销）").repeated(3), QString()},
+        {QStringLiteral("Zavelo 已在运行"), QStringLiteral("这个数据文件夹已由另一个 Zavelo 打开，请切换到那个窗口。")},
+        {QStringLiteral("出错了"),
+         QStringLiteral("AI 服务的 API Key 未能保存到系统钥匙串：系统钥匙串中没有可存放密钥的钥匙环。\n"
+                        "重新打开 Zavelo 后，这次的修改不会保留；请在钥匙串可用后重新填写。")},
+        {QStringLiteral("删除这条笔记？"), QStringLiteral("「周末读书笔记」会移入回收站，可随时恢复。")},
+        {QStringLiteral("确认导入备份"),
+         QStringLiteral("备份时间：2026年3月1日 08:00\n来源：/home/user/ZaveloData\n版本：4.3.0 (812)\n\n"
+                        "当前数据将被替换。建议先手动导出一份备份。")},
+        {QStringLiteral("导入完成"),
+         QStringLiteral("备份已恢复，写入已暂停。请退出并重新打开 Zavelo。恢复前的数据保留在数据目录同级的 .zavelo-rescue 目录。")},
+        {QStringLiteral("出错了"),
+         QStringLiteral("自动备份失败：备份副本创建失败：无法创建文件夹“.backups”\n在备份成功之前，导入、同步和批量删除都会因无法先备份而停止。"
+                        "可在“设置 → 数据安全”中重新备份。")},
+        {QStringLiteral("备份结果"), QStringLiteral("导入失败：备份副本创建失败：无法创建文件夹“.backups”")},
+    };
+    for (const DS::Theme theme : DS::Theme::allCases()) {
+        DS::Theme::store(theme);
+        DSApplicationStyle::applyTheme();
+        for (const auto &c : cases) {
+            SCOPED_TRACE(theme.rawValue().toStdString() + " " + c.title.toStdString());
+            DSAlert alert(c.title, c.message);
+            alert.addChoice(QStringLiteral("取消"), QMessageBox::RejectRole);
+            alert.addChoice(QStringLiteral("确定"), QMessageBox::AcceptRole);
+            alert.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&alert));
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(showsWhole(label(alert, "qt_msgbox_label")));
+            EXPECT_TRUE(showsWhole(label(alert, "qt_msgbox_informativelabel")));
+        }
     }
 }
 

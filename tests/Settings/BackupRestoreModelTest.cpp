@@ -127,13 +127,20 @@ TEST_F(BackupRestoreModelTest, AFailedSafetyBackupLeavesTheDataAndMaintenance)
 
     BackupManager failing(root.path(), 3, [] { throw std::runtime_error("磁盘已满"); });
     auto model = makeModel(failing);
-    QSignalSpy result(model.get(), &BackupRestoreModel::backupResultReady);
+    QSignalSpy result(model.get(), &BackupRestoreModel::restoreFailed);
     chooseAndConfirm(*model, archive);
     EXPECT_TRUE(model->isRestoring());
     ASSERT_TRUE(result.wait(30000));
     EXPECT_EQ(result.first().first().toString(), QStringLiteral("导入失败：磁盘已满"));
+    // Leaving the maintenance reruns the start-up jobs, whose automatic backup fails the
+    // same way: its alert waits until the restore's reason has been read.
+    EXPECT_EQ(maintenance, QList<bool>{true}) << "the reason first";
+    EXPECT_TRUE(model->isRestoring());
+    model->endFailedRestore();
     EXPECT_EQ(maintenance, (QList<bool>{true, false}));
     EXPECT_FALSE(model->isRestoring());
+    model->endFailedRestore();
+    EXPECT_EQ(maintenance, (QList<bool>{true, false})) << "once";
     EXPECT_EQ(StorageTestKit::snapshot(root), before);
 }
 
@@ -148,7 +155,7 @@ TEST_F(BackupRestoreModelTest, ARestoreOfTheOldestSystemArchiveFreezesWritesAndO
 
     auto model = makeModel(backups);
     QSignalSpy done(model.get(), &BackupRestoreModel::restoreSucceeded);
-    QSignalSpy failed(model.get(), &BackupRestoreModel::backupResultReady);
+    QSignalSpy failed(model.get(), &BackupRestoreModel::restoreFailed);
     chooseAndConfirm(*model, oldest);
     ASSERT_TRUE(done.wait(60000)) << (failed.isEmpty() ? "" : failed.first().first().toString().toStdString());
     EXPECT_EQ(done.first().first().toString(), BackupRestoreModel::restoredMessage);

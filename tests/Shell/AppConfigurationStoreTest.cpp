@@ -5,6 +5,7 @@
 #include "Shell/SecretQueue.h"
 #include "support/FakeSecretStore.h"
 #include "support/LogCapture.h"
+#include "support/ManualScheduler.h"
 #include "support/QtTestPrinters.h"
 #include "support/TempRoot.h"
 
@@ -47,7 +48,8 @@ struct Configuration {
     ConfigStore files;
     FakeSecretStore secrets;
     SecretQueue queue{secrets};
-    AppConfigurationStore store{files, queue};
+    ManualScheduler clock;
+    AppConfigurationStore store{files, queue, nullptr, clock.scheduler()};
 };
 
 class AppConfigurationStoreTest : public ::testing::Test {
@@ -350,3 +352,91 @@ TEST_F(AppConfigurationStoreTest, AFileThatCannotBeWrittenIsReportedButAFrozenRo
 }
 
 } // namespace
+
+// A changed key the keyring has not taken exists only in this run: the user hears of it a
+// few seconds into the keyring's silence (once, however often it is saved meanwhile), not
+// when it answers in time; and each silence is told anew.
+TEST_F(AppConfigurationStoreTest, AKeyTheStoreDoesNotTakeInTimeIsToldOnce)
+{
+    AppConfiguration running = configuration.start();
+    QSignalSpy told(&store, &AppConfigurationStore::secretNotStored);
+    const auto saveKey = [&](const QString &key) {
+        running.aiConfig.apiKey = key;
+        store.saveAll(running);
+    };
+
+    secrets.hold();
+    saveKey(QStringLiteral("sk-1"));
+    configuration.clock.advance(AppConfigurationStore::silenceNoticeDelay - std::chrono::milliseconds(1));
+    EXPECT_EQ(told.count(), 0) << "not before the delay";
+    saveKey(QStringLiteral("sk-2"));
+    configuration.clock.advance(AppConfigurationStore::silenceNoticeDelay);
+    ASSERT_EQ(told.count(), 1);
+    const QString text = told.first().first().toString();
+    EXPECT_TRUE(text.contains(QStringLiteral("AI 服务的 API Key"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("没有响应"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("sk-"))) << "never the secret itself";
+
+    secrets.open();
+    configuration.settle();
+    EXPECT_EQ(secrets.values.value(QStringLiteral("Zavelo.aiAPIKey")), QStringLiteral("sk-2"));
+    EXPECT_EQ(told.count(), 1) << "an answer in the end is no refusal";
+
+    saveKey(QStringLiteral("sk-3"));
+    configuration.settle();
+    configuration.clock.advance(AppConfigurationStore::silenceNoticeDelay);
+    EXPECT_EQ(told.count(), 1) << "answered in time";
+
+    secrets.hold();
+    saveKey(QStringLiteral("sk-4"));
+    configuration.clock.advance(AppConfigurationStore::silenceNoticeDelay);
+    EXPECT_EQ(told.count(), 2) << "a new silence is told anew";
+    secrets.open();
+    configuration.settle();
+}
+
+// A keyring that refuses a key (none to store into, a prompt cancelled, no service) leaves
+// it in this run only: the user reads which key and why; there is no other place for it.
+TEST_F(AppConfigurationStoreTest, AKeyTheStoreRefusesIsToldWithTheReasonAndKeptOutOfTheFile)
+{
+    for (const auto failure : {FakeSecretStore::Failure::refusesWrites, FakeSecretStore::Failure::failsEverything}) {
+        TempRoot otherRoot;
+        Configuration other(otherRoot);
+        AppConfiguration running = other.start();
+        QSignalSpy told(&other.store, &AppConfigurationStore::secretNotStored);
+        other.secrets.failure = failure;
+        running.dedaoConfig.apiKey = QStringLiteral("dd-typed");
+        other.store.saveAll(running);
+        other.settle();
+        ASSERT_EQ(told.count(), 1) << int(failure);
+        const QString text = told.first().first().toString();
+        EXPECT_TRUE(text.contains(QStringLiteral("得到的 API Key"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("无法连接系统钥匙串"))) << "the store's reason: " << text.toStdString();
+        EXPECT_FALSE(otherRoot.read(QStringLiteral("_config/dedao-config.yaml")).contains("dd-typed"))
+            << "no plain-text fallback";
+        EXPECT_EQ(other.store.unsavedAtQuit(), QStringList()) << "told already, not again at quit";
+    }
+}
+
+// At a quit the answers of the secret thread no longer reach the main thread: what the
+// store took is known all the same, and what it did not take is named for the next start.
+TEST_F(AppConfigurationStoreTest, AQuitNamesTheKeysTheStoreDidNotTake)
+{
+    AppConfiguration running = configuration.start();
+    running.ttsConfig.apiKey = QStringLiteral("tok-stored-in-time");
+    store.saveAll(running);
+    configuration.queue.run([](SecretStore &) {}).waitForFinished(); // taken, its answer not delivered
+    EXPECT_EQ(store.unsavedAtQuit(), QStringList());
+
+    secrets.hold();
+    running.aiConfig.apiKey = QStringLiteral("sk-late");
+    running.feishuConfig.appSecret = QStringLiteral("fs-late");
+    store.saveAll(running);
+    (void)configuration.queue.finishForQuit(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
+    EXPECT_EQ(store.unsavedAtQuit(), (QStringList{QStringLiteral("Zavelo.aiAPIKey"), QStringLiteral("Zavelo.feishuAppSecret")}));
+    const QString text = AppConfigurationStore::unsavedAtQuitText(store.unsavedAtQuit());
+    EXPECT_TRUE(text.contains(QStringLiteral("AI 服务的 API Key"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("飞书的 App Secret"))) << text.toStdString();
+    secrets.open();
+    configuration.settle();
+}

@@ -5,7 +5,7 @@
 #include "Core/Storage/FileKit.h"
 #include "Shell/GuardedImportActions.h"
 #include "Import/UnavailableNotesScriptRunner.h"
-#include "Shell/QuitDeadline.h"
+#include "Core/Concurrency/QuitDeadline.h"
 #include "support/ProcessStopGuard.h"
 #include "support/TempRoot.h"
 
@@ -31,27 +31,6 @@ struct Leaves {
         };
     }
 };
-
-TEST(QuitDeadlineTest, LeavesOnlyWhenArmedAndTheBoundPassesFirst)
-{
-    Leaves leaves;
-    {
-        const QuitDeadline neverArmed(0ms, leaves.leave());
-    }
-    EXPECT_EQ(leaves.count, 0);
-    {
-        QuitDeadline endedInTime(1h, leaves.leave());
-        endedInTime.arm();
-    } // disarmed at once: the teardown ended within the bound
-    EXPECT_EQ(leaves.count, 0);
-    {
-        QuitDeadline passed(0ms, leaves.leave());
-        passed.arm();
-        passed.arm();
-        EXPECT_TRUE(leaves.left.tryAcquire(1, 10000));
-    }
-    EXPECT_EQ(leaves.count, 1);
-}
 
 class ApplicationQuitTest : public ::testing::Test {
 protected:

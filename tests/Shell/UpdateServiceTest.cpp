@@ -298,3 +298,27 @@ TEST(UpdateServiceTest, TheReadyFileIsNewPrivateAndNeverThroughALink)
     EXPECT_FALSE(root.exists(QStringLiteral("missing")));
     EXPECT_EQ(root.read(QStringLiteral("elsewhere")), QByteArrayLiteral("keep"));
 }
+
+// An update folder that is a link out of the data root is read (a package may be offered
+// from it) but never written through: neither the last failure nor a request changes there.
+TEST(UpdateServiceTest, AnUpdateFolderLinkedOutOfTheRootIsNeverWrittenThrough)
+{
+    UpdateServiceScene scene;
+    TempRoot outside;
+    outside.write(QStringLiteral("update.json"), UpdateServiceManifestJson(12));
+    outside.write(QStringLiteral("Zavelo.app.zip"), QByteArrayLiteral("zip"));
+    outside.write(QStringLiteral("relaunch-error.txt"), QByteArrayLiteral("上次失败"));
+    ASSERT_TRUE(QFile::link(outside.path(), scene.updates()));
+    scene.make();
+    scene.service->refreshAvailableUpdate();
+    scene.executor.runPosted();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(scene.service->available());
+
+    scene.service->install();
+    EXPECT_FALSE(scene.service->isInstalling());
+    EXPECT_TRUE(scene.service->installError()) << "the refusal is told";
+    EXPECT_TRUE(scene.launches.isEmpty());
+    EXPECT_EQ(outside.read(QStringLiteral("relaunch-error.txt")), QByteArrayLiteral("上次失败"));
+    EXPECT_FALSE(outside.exists(QStringLiteral("requests")));
+}

@@ -118,13 +118,23 @@ TEST_F(ZaveloAppTest, ASilentSecretStoreHoldsUpNeitherTheStartNorTheQuit)
 
         AppConfiguration edited = app.configuration();
         edited.aiConfig.model = QStringLiteral("deepseek-reasoner");
+        edited.aiConfig.apiKey = QStringLiteral("sk-typed");
         app.setConfiguration(edited);
         app.saveAllConfigs();
     }
     const QByteArray file = temporary.read(QStringLiteral("_config/ai-config.yaml"));
     EXPECT_TRUE(file.contains("sk-from-file")) << "the key leaves its file only once the store has it";
+    EXPECT_FALSE(file.contains("sk-typed")) << "no plain-text fallback";
     EXPECT_TRUE(file.contains("deepseek-reasoner")) << "the settings saved last reached the disk";
     EXPECT_TRUE(userSecrets.values.isEmpty());
+
+    // The key typed was lost with the quit: the next start says so, once.
+    FakeSecretStore nextSecrets;
+    ZaveloApp next(DiskPaths(temporary.path()), false, &nextSecrets);
+    const std::optional<QString> told = next.viewModel().lastError();
+    ASSERT_TRUE(told);
+    EXPECT_TRUE(told->contains(QStringLiteral("AI 服务的 API Key"))) << told->toStdString();
+    EXPECT_FALSE(told->contains(QStringLiteral("sk-"))) << "never the secret itself";
 }
 
 TEST_F(ZaveloAppTest, DayViewModelIsBuiltOnceOnFirstUseOverTheApplicationsStoresAndTakesSavedSpeechSettings)

@@ -22,15 +22,18 @@ RunningJobs &runningJobs()
 
 } // namespace
 
-DedicatedThread::StopRequest DedicatedThread::start(std::function<void()> job)
+DedicatedThread::StopRequest DedicatedThread::start(std::function<void()> job, Teardown teardown)
 {
     RunningJobs &jobs = runningJobs();
-    {
+    const bool counted = teardown == Teardown::waitsForJob;
+    if (counted) {
         const std::lock_guard lock(jobs.mutex);
         ++jobs.count;
     }
-    QThread *thread = QThread::create([job = std::move(job), &jobs] {
+    QThread *thread = QThread::create([job = std::move(job), &jobs, counted] {
         job();
+        if (!counted)
+            return;
         const std::lock_guard lock(jobs.mutex);
         if (--jobs.count == 0)
             jobs.allEnded.notify_all();

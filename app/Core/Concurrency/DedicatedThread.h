@@ -37,9 +37,13 @@ public:
         return {future, std::move(requestStop)};
     }
 
+    // Whether waitForAll() waits for a job: a watch over the teardown itself (the quit's
+    // deadline) must not be waited for by that teardown.
+    enum class Teardown { waitsForJob, leavesJob };
+
     // Runs `job` on a new thread. The job must not throw.
-    static StopRequest start(std::function<void()> job);
-    // Blocks until every job started here has ended. Whoever owns the services those jobs
-    // use calls it (after asking them to stop) before the services go away.
+    static StopRequest start(std::function<void()> job, Teardown teardown = Teardown::waitsForJob);
+    // Blocks until every job started here to be waited for has ended. Whoever owns the
+    // services those jobs use calls it (after asking them to stop) before the services go away.
     static void waitForAll();
 };

@@ -86,16 +86,16 @@ bool isServiceGone(const GError *error)
     return error->domain == G_IO_ERROR && error->code == G_IO_ERROR_CLOSED;
 }
 
-[[noreturn]] void throwFor(const ErrorPtr &error)
+bool isMissingObject(const GError *error)
 {
-    if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED))
-        throw KeychainError(KeychainError::Kind::abandoned);
-    const QString detail = error ? QString::fromUtf8(error->message) : QString();
-    if (error && error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED)
-        throw KeychainError(KeychainError::Kind::locked, detail);
-    if (error && isServiceGone(error.get()))
-        throw KeychainError(KeychainError::Kind::serviceUnavailable, detail);
-    throw KeychainError(KeychainError::Kind::failed, detail);
+    return (error->domain == SECRET_ERROR && error->code == SECRET_ERROR_NO_SUCH_OBJECT)
+        || g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD)
+        || g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_OBJECT);
+}
+
+[[noreturn]] void throwFor(const ErrorPtr &error, GCancellable *cancellable, bool storing = false)
+{
+    throw KeychainError::from(error.get(), g_cancellable_is_cancelled(cancellable), storing);
 }
 
 ServicePtr connectService(GCancellable *cancellable)
@@ -122,7 +122,7 @@ ItemListPtr searchItems(SecretService *service, const ItemQuery &query, SecretSe
                                                  SecretSearchFlags(flags | SECRET_SEARCH_UNLOCK), cancellable, &raw));
     ErrorPtr error(raw);
     if (error)
-        throwFor(error);
+        throwFor(error, cancellable);
     return items;
 }
 
@@ -165,6 +165,12 @@ QString messageFor(KeychainError::Kind kind, const QString &detail)
     case KeychainError::Kind::locked:
         message = QStringLiteral("系统钥匙串已锁定，密钥未能读取或保存");
         break;
+    case KeychainError::Kind::noCollection:
+        message = QStringLiteral("系统钥匙串中没有可存放密钥的钥匙环");
+        break;
+    case KeychainError::Kind::promptCancelled:
+        message = QStringLiteral("系统钥匙串的提示窗口已被取消");
+        break;
     case KeychainError::Kind::undecodable:
         message = QStringLiteral("钥匙串中保存的密钥不是有效的文本");
         break;
@@ -185,6 +191,25 @@ QString messageFor(KeychainError::Kind kind, const QString &detail)
 KeychainStore::KeychainError::KeychainError(Kind kind, const QString &detail)
     : ZaveloError(messageFor(kind, detail)), m_kind(kind)
 {
+}
+
+KeychainStore::KeychainError KeychainStore::KeychainError::from(const GError *error, bool abandoned, bool storing)
+{
+    if (abandoned)
+        return KeychainError(Kind::abandoned);
+    if (!error)
+        return KeychainError(Kind::failed);
+    const QString detail = QString::fromUtf8(error->message);
+    // Not our cancellation: the service dismissed its prompt because the user cancelled it.
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+        return KeychainError(Kind::promptCancelled);
+    if (error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED)
+        return KeychainError(Kind::locked, detail);
+    if (isServiceGone(error))
+        return KeychainError(Kind::serviceUnavailable, detail);
+    if (storing && isMissingObject(error))
+        return KeychainError(Kind::noCollection);
+    return KeychainError(Kind::failed, detail);
 }
 
 KeychainStore::KeychainStore(QString service) : m_service(std::move(service)), m_cancellable(g_cancellable_new()) {}
@@ -237,14 +262,14 @@ bool KeychainStore::setString(const QString &value, const QString &account)
             auto *item = static_cast<SecretItem *>(node->data);
             requireUnlocked(item);
             if (!secret_item_set_secret_sync(item, secret.get(), m_cancellable, &raw))
-                throwFor(ErrorPtr(raw));
+                throwFor(ErrorPtr(raw), m_cancellable);
         }
         if (items)
             return true;
 
         if (!secret_service_store_sync(service.get(), itemSchema(), query.attributes(), SECRET_COLLECTION_DEFAULT,
                                        query.label(), secret.get(), m_cancellable, &raw))
-            throwFor(ErrorPtr(raw));
+            throwFor(ErrorPtr(raw), m_cancellable, true);
         return true;
     });
 }
@@ -257,7 +282,7 @@ bool KeychainStore::deleteItem(const QString &account)
         GError *raw = nullptr;
         // FALSE without an error means nothing matched, which counts as removed.
         if (!secret_service_clear_sync(service.get(), itemSchema(), query.attributes(), m_cancellable, &raw) && raw)
-            throwFor(ErrorPtr(raw));
+            throwFor(ErrorPtr(raw), m_cancellable);
         return true;
     });
 }

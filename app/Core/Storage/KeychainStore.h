@@ -6,6 +6,7 @@
 #include <optional>
 
 typedef struct _GCancellable GCancellable;
+typedef struct _GError GError;
 
 // The secrets of the configuration records (API keys, an app id, an app secret), kept out
 // of every file: one Secret Service item per secret, found by the attributes "service"
@@ -31,12 +32,19 @@ public:
         enum class Kind {
             serviceUnavailable, // no Secret Service answers on the session bus
             locked,             // the keyring stayed locked (unlock refused or impossible)
+            noCollection,       // no keyring to store into (none made, or its default gone)
+            promptCancelled,    // the user cancelled the service's unlock or "create" prompt
             undecodable,        // the stored bytes are not UTF-8 text
             abandoned,          // the store was left (abandonCalls()) before the call ended
             failed,             // any other refusal of the service
         };
         KeychainError(Kind kind, const QString &detail = {});
         Kind kind() const { return m_kind; }
+
+        // What a failed Secret Service call means, from the error libsecret gave: `abandoned`
+        // when the store's own calls were cancelled, `storing` for the call that adds an item
+        // to the default collection (the only object it names that may be missing).
+        static KeychainError from(const GError *error, bool abandoned, bool storing = false);
 
     private:
         Kind m_kind;

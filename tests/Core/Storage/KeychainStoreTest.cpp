@@ -229,3 +229,42 @@ TEST(KeychainStoreWithoutSecretService, CallsFailCleanlyWithoutFallback)
 }
 
 } // namespace
+
+// What the user is told comes from the error libsecret gave: a prompt the user cancelled is
+// no quit of the application, and a keyring with no collection says so (the errors as a
+// gnome-keyring without a "login" keyring and a dismissed prompt return them).
+TEST(KeychainErrorTest, SaysWhyFromTheServicesError)
+{
+    using Kind = KeychainStore::KeychainError::Kind;
+    struct Case {
+        const char *label;
+        GError *error;
+        bool abandoned;
+        bool storing;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"prompt cancelled by the user", g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "cancelled"), false, true,
+         Kind::promptCancelled},
+        {"the store's own calls abandoned", g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "cancelled"), true,
+         true, Kind::abandoned},
+        {"no collection to store into",
+         g_error_new_literal(G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD,
+                             "Object does not exist at path “/org/freedesktop/secrets/collection/login”"),
+         false, true, Kind::noCollection},
+        {"an unknown object outside a store",
+         g_error_new_literal(G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD, "Object does not exist"), false, false,
+         Kind::failed},
+        {"locked", g_error_new_literal(SECRET_ERROR, SECRET_ERROR_IS_LOCKED, "locked"), false, true, Kind::locked},
+        {"no service", g_error_new_literal(G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN, "gone"), false, true,
+         Kind::serviceUnavailable},
+    };
+    for (const Case &c : cases) {
+        const auto error = KeychainStore::KeychainError::from(c.error, c.abandoned, c.storing);
+        EXPECT_EQ(error.kind(), c.kind) << c.label;
+        EXPECT_FALSE(error.message().isEmpty()) << c.label;
+        g_error_free(c.error);
+    }
+    EXPECT_NE(KeychainStore::KeychainError(Kind::promptCancelled).message(),
+              KeychainStore::KeychainError(Kind::abandoned).message());
+}

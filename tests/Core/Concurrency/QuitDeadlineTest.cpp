@@ -1,0 +1,69 @@
+#include "Core/Concurrency/QuitDeadline.h"
+
+#include "Core/Concurrency/DedicatedThread.h"
+
+#include <QSemaphore>
+#include <atomic>
+#include <future>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Counts the times the deadline left the process; a test's leaving only records.
+struct Leaves {
+    std::atomic<int> count = 0;
+    QSemaphore left;
+    QuitDeadline::Leave leave()
+    {
+        return [this] {
+            ++count;
+            left.release();
+        };
+    }
+};
+
+TEST(QuitDeadlineTest, LeavesOnlyWhenArmedAndTheBoundPassesFirst)
+{
+    Leaves leaves;
+    {
+        const QuitDeadline neverArmed(0ms, leaves.leave());
+    }
+    EXPECT_EQ(leaves.count, 0);
+    {
+        QuitDeadline endedInTime(1h, leaves.leave());
+        endedInTime.arm();
+    } // disarmed at once: the teardown ended within the bound
+    EXPECT_EQ(leaves.count, 0);
+    {
+        QuitDeadline passed(0ms, leaves.leave());
+        passed.arm();
+        passed.arm();
+        EXPECT_TRUE(leaves.left.tryAcquire(1, 10000));
+    }
+    EXPECT_EQ(leaves.count, 1);
+}
+
+// The teardown waits for the dedicated threads of the jobs it stopped; were the deadline's
+// watch one of them, every quit would wait for the bound and end as if cut short.
+TEST(QuitDeadlineTest, TheTeardownDoesNotWaitForTheWatch)
+{
+    Leaves leaves;
+    QuitDeadline deadline(1h, leaves.leave());
+    deadline.arm();
+    auto waited = std::async(std::launch::async, [] { DedicatedThread::waitForAll(); });
+    EXPECT_EQ(waited.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(leaves.count, 0);
+}
+
+// Whoever started the process (a service manager, the installer, a script) can tell a quit
+// that was cut short from one that ended cleanly with 0.
+TEST(QuitDeadlineTest, ACutShortQuitEndsWithItsOwnStatus)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_NE(QuitDeadline::cutShortStatus, 0);
+    EXPECT_EXIT(QuitDeadline::leaveProcess(), ::testing::ExitedWithCode(QuitDeadline::cutShortStatus), "");
+}
+
+} // namespace

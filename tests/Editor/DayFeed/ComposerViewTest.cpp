@@ -378,6 +378,11 @@ TEST_F(ComposerToolbarViewTest, EditorHeightFollowsTheTextUntilTheDividerSetsIt)
 TEST_F(ComposerToolbarViewTest, RowsAppearingInATallComposerNeverResizeTheWindow)
 {
     ManualAnimationClock motion;
+    // A change reaches the window through a few layout passes, one turn of the loop each.
+    const auto laidOut = [] {
+        for (int pass = 0; pass < 4; ++pass)
+            QCoreApplication::processEvents();
+    };
     QWidget top;
     auto *column = new QVBoxLayout(&top);
     column->setContentsMargins(0, 0, 0, 0);
@@ -397,14 +402,14 @@ TEST_F(ComposerToolbarViewTest, RowsAppearingInATallComposerNeverResizeTheWindow
     // The tallest height a drag gives: 0.8 of the container.
     Q_EMIT composerView->divider()->heightCommitted(640);
     motion.advance(std::chrono::milliseconds(180));
-    QCoreApplication::processEvents();
+    laidOut();
     ASSERT_EQ(top.size(), QSize(720, 800));
     EXPECT_EQ(composerView->editor()->height(), 640);
 
     recorder->setRecording(true);
     composer->setAiError(QStringLiteral("录音出了点问题"));
     motion.advance(std::chrono::milliseconds(300));
-    QCoreApplication::processEvents();
+    laidOut();
     EXPECT_TRUE(composerView->recordingBar()->isVisible());
     EXPECT_EQ(top.size(), QSize(720, 800));
     EXPECT_LT(composerView->editor()->height(), 640);
@@ -413,7 +418,7 @@ TEST_F(ComposerToolbarViewTest, RowsAppearingInATallComposerNeverResizeTheWindow
     recorder->setRecording(false);
     composer->setAiError(std::nullopt);
     motion.advance(std::chrono::milliseconds(300));
-    QCoreApplication::processEvents();
+    laidOut();
     EXPECT_EQ(top.size(), QSize(720, 800));
     EXPECT_EQ(composerView->editor()->height(), 640) << "the editor takes its room back";
 }

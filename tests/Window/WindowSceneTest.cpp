@@ -56,6 +56,20 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor(condition, timeoutMs)) << what;
     }
 
+    // Shows the window and makes it smaller than its columns need, as a window system without
+    // a window manager (a bare X server) lets happen; returns its smallest size once it has
+    // taken that size back.
+    static QSize shownAtItsSmallest(WindowScene &scene)
+    {
+        scene.show();
+        MainWindow &window = scene.window();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const QSize least = window.minimumSize();
+        window.windowHandle()->resize(least.width() / 2, least.height() / 2);
+        waitUntil([&] { return window.size() == least; }, "the window takes its smallest size back");
+        return least;
+    }
+
     static QStringList bodies(const QList<MemoEntry> &entries)
     {
         QStringList result;
@@ -157,14 +171,9 @@ TEST_F(WindowSceneTest, TheSmallestWindowStillFitsEveryColumn)
 {
     ZaveloApp app(DiskPaths(root.path()), true, nullptr, environment());
     WindowScene scene(app, clock.clock());
-    scene.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene.window()));
-    MainWindow &window = scene.window();
-    const QSize least = window.minimumSize();
+    const QSize least = shownAtItsSmallest(scene);
     ASSERT_GT(least.width(), 500);
-    window.windowHandle()->resize(500, 350);
-    waitUntil([&] { return window.width() >= least.width() && window.height() >= least.height(); },
-              "the window takes its smallest size back");
+    MainWindow &window = scene.window();
 
     auto *feed = window.content()->findChild<DayFeedView *>();
     ASSERT_NE(feed, nullptr);
@@ -189,12 +198,8 @@ TEST_F(WindowSceneTest, TheSmallestWindowKeepsItsSizeWhateverTheComposerHolds)
     const auto unregister = qScopeGuard([] { ComposerSeams::registerRecordingController({}); });
     ZaveloApp app(DiskPaths(root.path()), true, nullptr, environment());
     WindowScene scene(app, clock.clock());
-    scene.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene.window()));
+    const QSize least = shownAtItsSmallest(scene);
     MainWindow &window = scene.window();
-    const QSize least = window.minimumSize();
-    window.windowHandle()->resize(least.width() / 2, least.height() / 2);
-    waitUntil([&] { return window.size() == least; }, "the window takes its smallest size back");
     auto *feed = window.content()->findChild<DayFeedView *>();
     ASSERT_NE(feed, nullptr);
     ASSERT_NE(recorder, nullptr);
@@ -206,7 +211,10 @@ TEST_F(WindowSceneTest, TheSmallestWindowKeepsItsSizeWhateverTheComposerHolds)
         std::function<void()> change;
     } steps[] = {
         {"typed text", [&] { model.setInputText(QStringLiteral("第一行\n第二行")); }},
-        {"an attachment", [&] { model.adoptAttachment({QStringLiteral("AAAA0001.png"), QStringLiteral("照片.png")}); }},
+        {"an attachment",
+         [&] {
+             model.adoptAttachment({QStringLiteral("AAAA0001.png"), QStringLiteral("照片.png")});
+         }},
         {"a recording", [&] { recorder->setRecording(true); }},
         {"a status and an error line",
          [&] {
@@ -227,8 +235,8 @@ TEST_F(WindowSceneTest, TheSmallestWindowKeepsItsSizeWhateverTheComposerHolds)
         // other, and scroll where the composer has no room for them.
         EXPECT_TRUE(composer->rect().contains(composer->toolbar()->geometry()));
         QWidget *previous = nullptr;
-        for (QWidget *row : {static_cast<QWidget *>(composer->attachmentsBar()),
-                             static_cast<QWidget *>(composer->recordingBar())}) {
+        for (QWidget *row :
+             {static_cast<QWidget *>(composer->attachmentsBar()), static_cast<QWidget *>(composer->recordingBar())}) {
             if (!row->isVisible())
                 continue;
             EXPECT_GE(row->height(), row->minimumSizeHint().height()) << row->metaObject()->className();

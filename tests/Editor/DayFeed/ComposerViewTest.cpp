@@ -1,4 +1,5 @@
 #include "ComposerViewFixture.h"
+#include "Editor/DayFeed/ComposerSaveStatusView.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
 #include "Editor/DayFeed/ComposerAIPopover.h"
@@ -219,6 +220,34 @@ TEST_F(ComposerToolbarViewTest, PlaceholderAndCharacterCountFollowTheText)
     EXPECT_FALSE(view->placeholder()->isVisibleTo(&window));
     EXPECT_TRUE(toolbar().charCountLabel()->isVisibleTo(&window));
     EXPECT_EQ(toolbar().charCountLabel()->text(), QStringLiteral("1 字"));
+}
+
+// The count and the save state never widen the toolbar: they show where its controls leave
+// room and give way where they do not, the controls keeping their whole width.
+TEST_F(ComposerToolbarViewTest, TheCountAndTheSaveStateShowOnlyWhereThereIsRoom)
+{
+    shownView();
+    const int least = toolbar().minimumSizeHint().width();
+    composer->setInputText(QStringLiteral("今天"));
+    composer->submitMemo();
+    settleView();
+    composer->setInputText(QStringLiteral("又写了几句"));
+    timers.advance(ComposerModel::charCountDelay);
+    ASSERT_TRUE(toolbar().saveStatus()->hasStatus());
+    EXPECT_EQ(toolbar().minimumSizeHint().width(), least);
+    EXPECT_TRUE(toolbar().saveStatus()->isVisibleTo(&window));
+    EXPECT_TRUE(toolbar().charCountLabel()->isVisibleTo(&window));
+
+    // The composer as narrow as its toolbar allows.
+    view->resize(view->minimumSizeHint().width(), view->height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(toolbar().width(), least);
+    EXPECT_FALSE(toolbar().saveStatus()->isVisibleTo(&window));
+    EXPECT_FALSE(toolbar().charCountLabel()->isVisibleTo(&window));
+    for (QWidget *control : toolbar().findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (control->isVisibleTo(&window))
+            EXPECT_GE(control->width(), control->sizeHint().width()) << control->metaObject()->className();
+    }
 }
 
 TEST_F(ComposerToolbarViewTest, BoldTogglesThePlaceholderAndUndoRestoresTheText)

@@ -9,10 +9,10 @@ ComposerRowsArea::ComposerRowsArea(QWidget *rows, int leastHeight, QWidget *pare
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // The composer's own background shows through.
+    setWidget(rows);
+    // The composer's own background shows through (setWidget() makes the rows fill theirs).
     viewport()->setAutoFillBackground(false);
     rows->setAutoFillBackground(false);
-    setWidget(rows);
     rows->installEventFilter(this);
 }
 

@@ -1,4 +1,5 @@
 #include "ComposerViewFixture.h"
+#include "Editor/DayFeed/ComposerRowsArea.h"
 #include "Editor/DayFeed/ComposerSaveStatusView.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
@@ -212,6 +213,10 @@ TEST_F(ComposerToolbarViewTest, CtrlReturnInTheEditorSendsOnceWithoutALineBreak)
 TEST_F(ComposerToolbarViewTest, PlaceholderAndCharacterCountFollowTheText)
 {
     shownView();
+    // The rows draw nothing of their own over the composer's raised background.
+    const QRect rows(view->rowsArea()->mapTo(view, QPoint()), view->rowsArea()->size());
+    EXPECT_EQ(view->grab().toImage().pixelColor(rows.center().x(), rows.bottom() - 1),
+              DS::Colors::elevatedBackground());
     EXPECT_TRUE(view->placeholder()->isVisibleTo(&window));
     EXPECT_EQ(view->placeholder()->text(), QStringLiteral("写下此刻，或者从一张照片开始"));
     EXPECT_FALSE(toolbar().charCountLabel()->isVisibleTo(&window));

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git ca-certificates
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools
   qt6-websockets-dev qt6-multimedia-dev qt6-svg-dev qt6-webengine-dev qt6-webchannel-dev
   libqt6svg6 libqt6opengl6-dev qt6-image-formats-plugins

@@ -163,6 +163,12 @@ void DSTransitionOverlay::setClipArea(const QRect &area)
     update();
 }
 
+void DSTransitionOverlay::passUnderOtherWidgets()
+{
+    m_underOtherWidgets = true;
+    update();
+}
+
 void DSTransitionOverlay::movePieces(QPointF delta)
 {
     update(piecesRegion());
@@ -244,11 +250,29 @@ QRegion DSTransitionOverlay::piecesRegion() const
     return region;
 }
 
+QRegion DSTransitionOverlay::otherWidgetsRegion() const
+{
+    QRegion others;
+    for (QObject *child : parentWidget()->children()) {
+        auto *widget = qobject_cast<QWidget *>(child);
+        if (!widget || !widget->isVisible() || qobject_cast<DSTransitionOverlay *>(widget))
+            continue;
+        const bool live = std::any_of(m_pieces.cbegin(), m_pieces.cend(),
+                                      [widget](const Picture &picture) { return picture.live == widget; });
+        if (!live)
+            others += widget->geometry();
+    }
+    return others;
+}
+
 void DSTransitionOverlay::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setClipRegion(m_clip.isNull() ? event->region() : event->region() & m_clip);
+    QRegion clip = m_clip.isNull() ? event->region() : event->region() & m_clip;
+    if (m_underOtherWidgets)
+        clip -= otherWidgetsRegion();
+    painter.setClipRegion(clip);
     if (m_kind == Kind::crossFade) {
         painter.setOpacity(1.0 - pieceProgress(0));
         painter.drawPixmap(m_stageOrigin, m_stagePicture);

@@ -76,6 +76,9 @@ public:
     void movePieces(QPointF delta);
     // Pictures are drawn only inside `area` of the stage (the row the pieces move in).
     void setClipArea(const QRect &area);
+    // The pictures pass under the stage's other shown widgets instead of over them: rows that
+    // come or go among rows that stay, which stand in their final places at once.
+    void passUnderOtherWidgets();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -98,6 +101,8 @@ private:
     static DSTransitionOverlay *make(QWidget *stage, Kind kind, const QList<Piece> &pieces,
                                      const DS::Animation &animation);
     QRegion piecesRegion() const;
+    // Where the stage's shown widgets other than the live pieces and the overlays lie.
+    QRegion otherWidgetsRegion() const;
     void followLivePieces();
     qreal pieceTime(int index) const;
     bool hasArrived(int index) const;
@@ -111,6 +116,7 @@ private:
     QPoint m_stageOrigin;
     QColor m_behind;
     QRect m_clip;
+    bool m_underOtherWidgets = false;
     QList<Picture> m_pieces;
     DSMotion *m_motion;
 };

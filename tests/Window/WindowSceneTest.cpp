@@ -1,11 +1,18 @@
 #include "Window/WindowScene.h"
 #include "Core/Storage/StartupCoordinator.h"
+#include "DesignSystem/DSButton.h"
+#include "Editor/DayFeed/ComposerModel.h"
+#include "Editor/DayFeed/ComposerRowsArea.h"
+#include "Editor/DayFeed/ComposerSeams.h"
 #include "Editor/DayFeed/ComposerToolbar.h"
 #include "Editor/DayFeed/ComposerView.h"
 #include "Editor/DayFeed/DayFeedView.h"
+#include "Editor/DayFeed/PendingAttachmentsBar.h"
+#include "Editor/DayFeed/RecordingControlBar.h"
 #include "Window/ContentView.h"
 #include "Window/ToastView.h"
 #include "Shell/ZaveloApp.h"
+#include "support/FakeRecordingController.h"
 #include "support/FakeSecretStore.h"
 #include "support/PrivateUserDefaults.h"
 #include "support/QtTestPrinters.h"
@@ -17,6 +24,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -46,6 +54,20 @@ protected:
     static void waitUntil(const std::function<bool()> &condition, const char *what, int timeoutMs = 10000)
     {
         EXPECT_TRUE(QTest::qWaitFor(condition, timeoutMs)) << what;
+    }
+
+    // Shows the window and makes it smaller than its columns need, as a window system without
+    // a window manager (a bare X server) lets happen; returns its smallest size once it has
+    // taken that size back.
+    static QSize shownAtItsSmallest(WindowScene &scene)
+    {
+        scene.show();
+        MainWindow &window = scene.window();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const QSize least = window.minimumSize();
+        window.windowHandle()->resize(least.width() / 2, least.height() / 2);
+        waitUntil([&] { return window.size() == least; }, "the window takes its smallest size back");
+        return least;
     }
 
     static QStringList bodies(const QList<MemoEntry> &entries)
@@ -149,14 +171,9 @@ TEST_F(WindowSceneTest, TheSmallestWindowStillFitsEveryColumn)
 {
     ZaveloApp app(DiskPaths(root.path()), true, nullptr, environment());
     WindowScene scene(app, clock.clock());
-    scene.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene.window()));
-    MainWindow &window = scene.window();
-    const QSize least = window.minimumSize();
+    const QSize least = shownAtItsSmallest(scene);
     ASSERT_GT(least.width(), 500);
-    window.windowHandle()->resize(500, 350);
-    waitUntil([&] { return window.width() >= least.width() && window.height() >= least.height(); },
-              "the window takes its smallest size back");
+    MainWindow &window = scene.window();
 
     auto *feed = window.content()->findChild<DayFeedView *>();
     ASSERT_NE(feed, nullptr);
@@ -168,6 +185,72 @@ TEST_F(WindowSceneTest, TheSmallestWindowStillFitsEveryColumn)
         EXPECT_TRUE(window.rect().contains(shown)) << control->metaObject()->className();
         EXPECT_GE(control->width(), control->sizeHint().width()) << control->metaObject()->className();
     }
+}
+
+// The window never grows by itself: at its smallest, whatever the composer takes on (text
+// with its count, an attachment, a recording, a status and an error line) finds room in it,
+// and the window keeps its size and its smallest size.
+TEST_F(WindowSceneTest, TheSmallestWindowKeepsItsSizeWhateverTheComposerHolds)
+{
+    FakeRecordingController *recorder = nullptr;
+    ComposerSeams::registerRecordingController(
+        [&recorder](QObject *parent) { return recorder = new FakeRecordingController(parent); });
+    const auto unregister = qScopeGuard([] { ComposerSeams::registerRecordingController({}); });
+    ZaveloApp app(DiskPaths(root.path()), true, nullptr, environment());
+    WindowScene scene(app, clock.clock());
+    const QSize least = shownAtItsSmallest(scene);
+    MainWindow &window = scene.window();
+    auto *feed = window.content()->findChild<DayFeedView *>();
+    ASSERT_NE(feed, nullptr);
+    ASSERT_NE(recorder, nullptr);
+    ComposerView *composer = feed->composer();
+    ComposerModel &model = composer->model();
+
+    const struct {
+        const char *name;
+        std::function<void()> change;
+    } steps[] = {
+        {"typed text", [&] { model.setInputText(QStringLiteral("第一行\n第二行")); }},
+        {"an attachment",
+         [&] {
+             model.adoptAttachment({QStringLiteral("AAAA0001.png"), QStringLiteral("照片.png")});
+         }},
+        {"a recording", [&] { recorder->setRecording(true); }},
+        {"a status and an error line",
+         [&] {
+             model.setAiStatusMessage(QStringLiteral("已回到输入框编辑"));
+             model.setAiError(QStringLiteral("请先结束录音并等待转写完成，草稿会保留。"));
+         }},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(window.minimumSize(), least);
+        EXPECT_EQ(window.size(), least);
+        // The toolbar stands whole; the rows above it keep their own heights, one below the
+        // other, and scroll where the composer has no room for them.
+        EXPECT_TRUE(composer->rect().contains(composer->toolbar()->geometry()));
+        QWidget *previous = nullptr;
+        for (QWidget *row :
+             {static_cast<QWidget *>(composer->attachmentsBar()), static_cast<QWidget *>(composer->recordingBar())}) {
+            if (!row->isVisible())
+                continue;
+            EXPECT_GE(row->height(), row->minimumSizeHint().height()) << row->metaObject()->className();
+            if (previous)
+                EXPECT_GT(row->geometry().top(), previous->geometry().bottom()) << row->metaObject()->className();
+            previous = row;
+        }
+    }
+    // What scrolled away is a scroll away: the recording's buttons show whole.
+    DSButton *finish = composer->recordingBar()->finishButton();
+    composer->rowsArea()->ensureWidgetVisible(finish);
+    const QRect shown(finish->mapTo(composer->rowsArea()->viewport(), QPoint()), finish->size());
+    EXPECT_TRUE(composer->rowsArea()->viewport()->rect().contains(shown));
+    EXPECT_TRUE(window.rect().contains(QRect(finish->mapTo(&window, QPoint()), finish->size())));
 }
 
 // On the user's data root the start-up jobs wait for the first timeline, which the content

@@ -6,29 +6,56 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QtMath>
+#include <memory>
+
+namespace {
+
+constexpr int windowWidth = 400;
+constexpr int messageLeft = 24;
+constexpr int messageTop = 25;
+constexpr int messageWidth = 352;
+// The result's message at its least, and the room below it for the button.
+constexpr int resultMessageHeight = 145;
+constexpr int resultButtonGap = 18;
+constexpr int resultBottom = 240 - messageTop - resultMessageHeight;
+
+} // namespace
 
 InstallerWindow::InstallerWindow(InstallSequence &sequence, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_sequence(sequence),
-      m_label(new QLabel(this)), m_progress(new QProgressBar(this)), m_button(new QPushButton(this))
+      m_message(new QTextEdit(this)), m_progress(new QProgressBar(this)), m_button(new QPushButton(this))
 {
     setWindowTitle(QStringLiteral("Zavelo 更新"));
-    setFixedSize(400, 145);
+    setFixedSize(windowWidth, 145);
     QPalette colours = palette();
     colours.setColor(QPalette::Window, DS::Colors::appBackground());
     colours.setColor(QPalette::WindowText, DS::Colors::primaryText());
+    colours.setColor(QPalette::Base, DS::Colors::appBackground());
+    colours.setColor(QPalette::Text, DS::Colors::primaryText());
     colours.setColor(QPalette::Highlight, DS::Colors::accent());
     colours.setColor(QPalette::Button, DS::Colors::controlBackground());
     colours.setColor(QPalette::ButtonText, DS::Colors::primaryText());
     setPalette(colours);
     setAutoFillBackground(true);
 
-    m_label->setGeometry(24, 25, 352, 60);
-    m_label->setFont(DS::Fonts::ui(14));
-    m_label->setWordWrap(true);
-    m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Read like a label: no frame, no margin, the window's colours; but selectable, and a
+    // path without a break of its own wraps where it must.
+    m_message->setGeometry(messageLeft, messageTop, messageWidth, 60);
+    m_message->setFont(DS::Fonts::ui(14));
+    m_message->setReadOnly(true);
+    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_message->setFrameShape(QFrame::NoFrame);
+    m_message->document()->setDocumentMargin(0);
+    m_message->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_message->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_message->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_message->setFocusPolicy(Qt::ClickFocus);
     m_progress->setGeometry(24, 98, 230, 16);
     m_progress->setRange(0, 0);
     m_progress->setTextVisible(false);
@@ -49,19 +76,47 @@ InstallerWindow::InstallerWindow(InstallSequence &sequence, QWidget *parent)
 
 void InstallerWindow::update()
 {
-    m_label->setText(m_sequence.message());
+    if (m_message->toPlainText() != m_sequence.message())
+        m_message->setPlainText(m_sequence.message());
     m_button->setText(m_sequence.buttonTitle());
     m_button->setEnabled(m_sequence.buttonEnabled());
     if (m_sequence.isResult() && m_progress->isVisible()) {
         m_progress->hide();
-        setFixedSize(400, 240);
-        m_label->setGeometry(24, 25, 352, 145);
-        m_button->setGeometry(294, 188, 80, 30);
+        showResult();
         raise();
         activateWindow();
     }
     if (!m_sequence.isProgressRunning())
         m_progress->setRange(0, 1);
+}
+
+void InstallerWindow::showResult()
+{
+    // As tall as the text needs, but never taller than the screen: past that it scrolls.
+    int height = std::max(resultMessageHeight, messageHeight());
+    if (const QScreen *shown = screen()) {
+        const int frame = frameGeometry().height() - QWidget::height();
+        const int room = shown->availableGeometry().height() - frame - messageTop - resultBottom;
+        height = std::max(resultMessageHeight, std::min(height, room));
+    }
+    setFixedSize(windowWidth, messageTop + height + resultBottom);
+    m_message->setGeometry(messageLeft, messageTop, messageWidth, height);
+    m_button->setGeometry(294, messageTop + height + resultButtonGap, 80, 30);
+    // A window grown past the screen's bottom edge moves up into it.
+    if (const QScreen *shown = screen(); shown && isVisible()) {
+        const QRect room = shown->availableGeometry();
+        const QRect framed = frameGeometry();
+        if (framed.bottom() > room.bottom())
+            move(x(), std::max(room.top(), y() - (framed.bottom() - room.bottom())));
+    }
+}
+
+int InstallerWindow::messageHeight() const
+{
+    // Measured on a copy laid out at the message's width, without a scroll bar.
+    std::unique_ptr<QTextDocument> measure(m_message->document()->clone());
+    measure->setTextWidth(messageWidth);
+    return qCeil(measure->size().height());
 }
 
 void InstallerWindow::closeEvent(QCloseEvent *event)

@@ -3,9 +3,9 @@
 #include <QWidget>
 
 class InstallSequence;
-class QLabel;
 class QProgressBar;
 class QPushButton;
+class QTextEdit;
 
 // The installer's small window over the install sequence: the status text, an
 // indeterminate bar and one button, "取消" while the update can still be cancelled and
@@ -13,12 +13,16 @@ class QPushButton;
 // while cancelling is possible, does nothing during the install and is "关闭" on the
 // result. The program ends with the run (a confirmed relaunch, a cancel, "关闭"): its event
 // loop stops without asking this window again.
+//
+// A result names folders the user may have to move by hand, so its text shows whole: it
+// wraps anywhere a path leaves no other break, can be selected and copied, and the window
+// grows to hold it, up to the screen's height, past which the text scrolls.
 class InstallerWindow : public QWidget {
     Q_OBJECT
 public:
     explicit InstallerWindow(InstallSequence &sequence, QWidget *parent = nullptr);
 
-    QLabel *label() const { return m_label; }
+    QTextEdit *message() const { return m_message; }
     QProgressBar *progress() const { return m_progress; }
     QPushButton *button() const { return m_button; }
 
@@ -27,9 +31,12 @@ protected:
 
 private:
     void update();
+    void showResult();
+    // The height the message needs at its width.
+    int messageHeight() const;
 
     InstallSequence &m_sequence;
-    QLabel *m_label;
+    QTextEdit *m_message;
     QProgressBar *m_progress;
     QPushButton *m_button;
 };

@@ -10,6 +10,7 @@
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSPlainButtonStyle.h"
 #include "DesignSystem/DSSpinner.h"
+#include "DesignSystem/DSTransitionOverlay.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -108,6 +109,11 @@ void MonthOverviewView::reloadRows(bool unfolding)
     m_area->setAnimated(unfolding);
     m_area->reload();
     m_area->setAnimated(false);
+    // The rows below a fold stand in their new places at once: what comes or goes passes
+    // under them, never drawn over them.
+    for (DSTransitionOverlay *fade : {m_area->enteringRows(), m_area->leavingRows()})
+        if (fade)
+            fade->passUnderOtherWidgets();
 }
 
 void MonthOverviewView::rebindRowOf(MonthOverviewRows::Kind kind)

@@ -558,10 +558,10 @@ void ComposerModel::submitMemo()
     }
 
     // The composer is free for the next memo at once: what comes next is typed into an empty
-    // one. The draft keeps the send in front of it until the memo is written.
+    // one. The draft keeps the send in front of it until the memo is written. Focus writing
+    // stays until then: a failed send comes back into the composer as it was.
     beginBatch();
     emptyComposer();
-    setFocusWritingMode(false);
     Q_EMIT focusRequested();
     afterOperation([this] { saveQuickInputDraft(); });
     const bool wasIdle = m_sends.empty();
@@ -654,6 +654,8 @@ ComposerModel::PendingSend ComposerModel::takeFirstSend()
 void ComposerModel::sendSucceeded(const PendingSend &send, const QDate &date, int seqNumber)
 {
     beginBatch();
+    // The feed shows again before it is asked to scroll to the memo.
+    setFocusWritingMode(false);
     const QString key = MemoRowKey::make(date, seqNumber);
     setNewlyInsertedMemoKey(key);
     m_scheduler(this, newMemoKeyHold, [this, key] {

@@ -32,6 +32,7 @@ void ComposerSaveStatusView::setState(const DayViewModel::SaveState &state)
     const SaveStatusText status = SaveStatusText::of(state);
     m_text->setText(status.text);
     setToolTip(status.toolTip);
+    m_hasStatus = status.visible;
     if (!status.visible) {
         hide();
         return;

@@ -16,9 +16,12 @@ public:
 
     void setState(const DayViewModel::SaveState &state);
     QString text() const;
+    // Whether the state has anything to show (the toolbar shows it only where there is room).
+    bool hasStatus() const { return m_hasStatus; }
 
 private:
     DSSpinner *m_spinner;
     QLabel *m_symbol;
     QLabel *m_text;
+    bool m_hasStatus = false;
 };

@@ -14,6 +14,7 @@
 #include "Editor/DayFeed/RecordingToolbarLabel.h"
 #include "Editor/ViewModel/DayViewModel.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -82,10 +83,68 @@ ComposerToolbar::ComposerToolbar(ComposerModel &model, std::function<qreal()> bo
     connect(m_focus, &QAbstractButton::clicked, this, &ComposerToolbar::focusWritingToggleRequested);
     connect(m_send, &QAbstractButton::clicked, &model, &ComposerModel::submitMemo);
     DayViewModel *viewModel = &model.viewModel();
-    connect(viewModel, &DayViewModel::saveStateChanged, m_saveStatus,
-            [this, viewModel] { m_saveStatus->setState(viewModel->saveState()); });
+    connect(viewModel, &DayViewModel::saveStateChanged, m_saveStatus, [this, viewModel] {
+        m_saveStatus->setState(viewModel->saveState());
+        fitInformation();
+    });
     m_saveStatus->setState(viewModel->saveState());
     refresh();
+}
+
+QSize ComposerToolbar::minimumSizeHint() const
+{
+    // The controls' own least width. The count and the save state never widen the row (they
+    // show where the controls leave room), and the record button counts as wide as while
+    // recording, so a recording that starts finds its room already there.
+    QSize least = QWidget::minimumSizeHint();
+    least.rwidth() -= shownInformationWidth();
+    if (m_record)
+        least.rwidth() += std::max(0, m_record->recordingWidth() - leastWidthOf(m_record));
+    return least;
+}
+
+int ComposerToolbar::leastWidthOf(QWidget *control) const
+{
+    QLayout *row = layout();
+    return row->itemAt(row->indexOf(control))->minimumSize().width();
+}
+
+int ComposerToolbar::shownInformationWidth() const
+{
+    const int spacing = layout()->spacing();
+    int width = 0;
+    for (QWidget *information : {static_cast<QWidget *>(m_saveStatus), static_cast<QWidget *>(m_charCount)}) {
+        if (!information->isHidden())
+            width += leastWidthOf(information) + spacing;
+    }
+    return width;
+}
+
+void ComposerToolbar::fitInformation()
+{
+    // The save state first, then the count, each while the room the controls leave holds it.
+    const int spacing = layout()->spacing();
+    int room = width() - (QWidget::minimumSizeHint().width() - shownInformationWidth());
+    const auto fits = [&room, spacing](bool wanted, QWidget *information) {
+        const int needs = information->sizeHint().width() + spacing;
+        if (!wanted || room < needs)
+            return false;
+        room -= needs;
+        return true;
+    };
+    const bool status = fits(m_saveStatus->hasStatus(), m_saveStatus);
+    const bool count = fits(m_model.inputCharCount() >= 1, m_charCount);
+    m_saveStatus->setVisible(status);
+    m_charCount->setVisible(count);
+}
+
+bool ComposerToolbar::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // A control that changed its size (the record button's time) changes the room left.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)
+        fitInformation();
+    return handled;
 }
 
 DSButton *ComposerToolbar::toolbarButton(const QString &symbol, const QString &help)
@@ -126,7 +185,6 @@ void ComposerToolbar::refresh()
     m_focus->setToolTip(focusMode ? QStringLiteral("显示时间线") : QStringLiteral("专注输入"));
 
     const int count = m_model.inputCharCount();
-    m_charCount->setVisible(count >= 1);
     m_charCount->setText(QString::number(count) + QStringLiteral(" 字"));
     QPalette colors = m_charCount->palette();
     colors.setColor(QPalette::WindowText, DS::Colors::tertiaryText());
@@ -134,6 +192,7 @@ void ComposerToolbar::refresh()
 
     m_send->setReady(m_model.isReadyToSend());
     m_send->setEnabled(m_model.canSubmit());
+    fitInformation();
 }
 
 void ComposerToolbar::openFontSizePopover()

@@ -19,7 +19,8 @@ class RecordingToolbarLabel;
 // The composer's row of controls: undo, redo, bold, font size, the Markdown cheatsheet,
 // attach, record, video diary, AI, then at the right the focus-writing switch, the
 // character count, the save status and send. Shows the model's state; what acts on the
-// editor is handed to the composer view as signals.
+// editor is handed to the composer view as signals. Its least width is the controls' own:
+// the count and the save status show only where the row has room for them.
 class ComposerToolbar : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +30,8 @@ public:
     void setCursorInBold(bool inside);
     // Follows the model; called on its every change.
     void refresh();
+
+    QSize minimumSizeHint() const override;
 
     DSButton *undoButton() const { return m_undo; }
     DSButton *redoButton() const { return m_redo; }
@@ -60,8 +63,17 @@ Q_SIGNALS:
     void videoDiaryRequested();
     void focusWritingToggleRequested();
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     DSButton *toolbarButton(const QString &symbol, const QString &help);
+    // The least width the row's layout gives `control`.
+    int leastWidthOf(QWidget *control) const;
+    // The least width the count and the save status take while shown, with their spacing.
+    int shownInformationWidth() const;
+    // Shows the count and the save status where the room the controls leave holds them.
+    void fitInformation();
     void openFontSizePopover();
     void openAIPopover();
 

@@ -11,6 +11,8 @@
 #include "Editor/DayFeed/ComposerModel.h"
 #include "Editor/DayFeed/ComposerOriginalTextRow.h"
 #include "Editor/DayFeed/ComposerResizeDivider.h"
+#include "Editor/DayFeed/ComposerResizeDrag.h"
+#include "Editor/DayFeed/ComposerRowsArea.h"
 #include "Editor/DayFeed/ComposerToolbar.h"
 #include "Editor/DayFeed/PendingAttachmentsBar.h"
 #include "Editor/DayFeed/RecordingControlBar.h"
@@ -32,7 +34,8 @@ namespace {
 
 constexpr int frameInset = 16;
 constexpr int rowSpacing = 6;
-// The least the editor keeps when rows around it take its room.
+constexpr int editorInset = 4;
+// The least the editor keeps when the composer is short of room, before its rows scroll.
 constexpr int editorFloor = 64;
 
 void setTextColor(QLabel *label, const QColor &color)
@@ -62,16 +65,20 @@ ComposerView::ComposerView(ComposerModel &model, Setup setup, QWidget *parent)
     column->setContentsMargins(frameInset, frameInset, frameInset, frameInset);
     column->setSpacing(rowSpacing);
 
-    auto *editorColumn = new QWidget(this);
-    buildEditorColumn(editorColumn);
-    column->addWidget(editorColumn, 1);
-
-    m_attachments = new PendingAttachmentsBar(m_executor, this);
-    column->addWidget(m_attachments);
+    auto *rows = new QWidget;
+    auto *rowColumn = new QVBoxLayout(rows);
+    rowColumn->setContentsMargins(0, 0, 0, 0);
+    rowColumn->setSpacing(rowSpacing);
+    rowColumn->addLayout(buildEditorColumn(rows), 1);
+    m_attachments = new PendingAttachmentsBar(m_executor, rows);
+    rowColumn->addWidget(m_attachments);
     if (RecordingController *controller = model.recordingController()) {
-        m_recordingBar = new RecordingControlBar(controller, this);
-        column->addWidget(m_recordingBar);
+        m_recordingBar = new RecordingControlBar(controller, rows);
+        rowColumn->addWidget(m_recordingBar);
     }
+    // At its least the composer holds an empty editor; what more it shows scrolls there.
+    m_rows = new ComposerRowsArea(rows, qRound(ComposerResizeDrag::minHeight) + 2 * editorInset, this);
+    column->addWidget(m_rows, 1);
     m_toolbar = new ComposerToolbar(
         model, [this] { return m_bodyFontSize; }, this);
     column->addWidget(m_toolbar);
@@ -141,9 +148,9 @@ ComposerView::~ComposerView()
     m_editor->setSelectionStore(nullptr);
 }
 
-void ComposerView::buildEditorColumn(QWidget *column)
+QVBoxLayout *ComposerView::buildEditorColumn(QWidget *column)
 {
-    auto *layout = new QVBoxLayout(column);
+    auto *layout = new QVBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
@@ -153,7 +160,7 @@ void ComposerView::buildEditorColumn(QWidget *column)
     m_editor->viewport()->installEventFilter(this);
     m_editor->setFrameShape(QFrame::NoFrame);
     auto *editorBox = new QVBoxLayout;
-    editorBox->setContentsMargins(2, 4, 2, 4);
+    editorBox->setContentsMargins(2, editorInset, 2, editorInset);
     editorBox->addWidget(m_editor);
     layout->addLayout(editorBox, 1);
 
@@ -191,6 +198,7 @@ void ComposerView::buildEditorColumn(QWidget *column)
             [this](const QList<PastedImageAttachment> &images) { m_intake.importPastedImages(images); });
     connect(m_editor, &QuickInputTextView::formatStateChanged, this,
             [this](bool insideBold) { m_toolbar->setCursorInBold(insideBold); });
+    return layout;
 }
 
 void ComposerView::setBodyFontSize(qreal points)
@@ -282,12 +290,10 @@ void ComposerView::refreshHeight()
     if (height && m_heightEase->isRunning() && *height == m_heightEase->target())
         height = m_heightEase->value();
     if (height) {
-        // The editor takes its height wherever the window has the room. Rows that come and go
-        // around it (a recording, attachments, the status and error lines, the banner) may
-        // take theirs from it: they never raise the composer's least height, so they never
-        // make the window grow.
+        // The editor takes its height wherever the window has the room; where it has not, the
+        // editor gives up height, then the rows scroll (ComposerRowsArea).
         const int chosen = qRound(*height);
-        m_editor->setMinimumHeight(std::min(chosen, std::max(editorFloor, chosen - optionalRowsHeight())));
+        m_editor->setMinimumHeight(std::min(chosen, editorFloor));
         m_editor->setMaximumHeight(chosen);
         m_editor->setPreferredHeight(chosen);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
@@ -300,30 +306,11 @@ void ComposerView::refreshHeight()
     m_divider->setVisible(height.has_value());
     m_divider->setGeometryInputs(height.value_or(0), m_containerHeight, m_bodyFontSize);
     placeDivider();
+    m_rows->updateGeometry();
     updateGeometry();
-}
-
-int ComposerView::optionalRowsHeight() const
-{
-    // From the model, which each row follows: a row about to be shown already counts, as
-    // Qt lays the window out again the moment it shows.
-    RecordingController *recording = m_model.recordingController();
-    const std::pair<const QWidget *, bool> rows[] = {
-        {m_originalText, m_model.originalTextBeforeAI().has_value()},
-        {m_statusLine, m_model.aiStatusMessage().has_value()},
-        {m_errorLine, m_model.aiError().has_value()},
-        {m_banner, m_model.inputEditContext().has_value()},
-        {m_attachments, !m_model.pendingAttachments().isEmpty()},
-        {m_recordingBar, recording && (recording->isRecording() || recording->isTranscribing())},
-    };
-    int total = 0;
-    for (const auto &[row, shown] : rows) {
-        if (!row || !shown)
-            continue;
-        const bool inOuterColumn = row == m_attachments || row == m_recordingBar;
-        total += std::max(row->minimumSizeHint().height(), row->minimumHeight()) + (inOuterColumn ? rowSpacing : 0);
-    }
-    return total;
+    // The editor takes its new height in the room the rows have now, in this frame: an easing
+    // height is one layout step per frame.
+    m_rows->widget()->layout()->activate();
 }
 
 void ComposerView::syncTextFromEditor()

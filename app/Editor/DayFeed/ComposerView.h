@@ -14,11 +14,13 @@ class ComposerEditBanner;
 class ComposerModel;
 class ComposerOriginalTextRow;
 class ComposerResizeDivider;
+class ComposerRowsArea;
 class ComposerToolbar;
 class DSMotion;
 class PendingAttachmentsBar;
 class QLabel;
 class QuickInputTextView;
+class QVBoxLayout;
 class RecordingControlBar;
 class ScrollActivityTracker;
 class WorkExecutor;
@@ -27,7 +29,9 @@ class WorkExecutor;
 // the kept pre-AI text, the status and error lines and the edit banner, the pending
 // attachments, the recording controls and the toolbar, on the raised background with the
 // resize divider along its bottom edge. It takes dropped files and pictures, and Ctrl+Return
-// anywhere in the window sends. A dragged height eases in; the drop outline fades.
+// anywhere in the window sends. A dragged height eases in; the drop outline fades. What the
+// composer shows never raises its least size: short of room, the editor gives up height and
+// the rows above the toolbar scroll, so the window keeps its size.
 class ComposerView : public QWidget {
     Q_OBJECT
 public:
@@ -75,6 +79,8 @@ public:
     PendingAttachmentsBar *attachmentsBar() const { return m_attachments; }
     // Null without a recording controller.
     RecordingControlBar *recordingBar() const { return m_recordingBar; }
+    // The rows above the toolbar, scrolled when the composer is short of room.
+    ComposerRowsArea *rowsArea() const { return m_rows; }
     ComposerToolbar *toolbar() const { return m_toolbar; }
     ComposerResizeDivider *divider() const { return m_divider; }
     ComposerAttachmentIntake &intake() { return m_intake; }
@@ -94,13 +100,12 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    void buildEditorColumn(QWidget *column);
+    // The editor with the lines under it, its widgets made in `column`.
+    QVBoxLayout *buildEditorColumn(QWidget *column);
     void refreshText();
     void refreshLines();
     void refreshAttachments();
     void refreshHeight();
-    // The height the rows around the editor that come and go take now.
-    int optionalRowsHeight() const;
     void syncTextFromEditor();
     void refocusEditorSoon();
     void placeDivider();
@@ -128,6 +133,7 @@ private:
     QLabel *m_statusText;
     QLabel *m_errorLine;
     ComposerEditBanner *m_banner;
+    ComposerRowsArea *m_rows;
     PendingAttachmentsBar *m_attachments;
     RecordingControlBar *m_recordingBar = nullptr;
     ComposerToolbar *m_toolbar;

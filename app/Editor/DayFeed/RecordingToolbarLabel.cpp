@@ -7,38 +7,53 @@
 #include "Editor/DayFeed/RecordingController.h"
 
 #include <functional>
+#include <optional>
 
 namespace {
 
 // The toolbar look; a held recording draws its mark and time at 11 points in its colour.
 class RecordingToolbarLabelStyle : public DSToolbarButtonStyle {
 public:
-    explicit RecordingToolbarLabelStyle(std::function<const RecordingController *()> controller)
-        : m_controller(std::move(controller))
+    // `recordingColour`: the colour of the recording held now; none while none is.
+    explicit RecordingToolbarLabelStyle(std::function<std::optional<QColor>()> recordingColour)
+        : m_recordingColour(std::move(recordingColour))
     {
     }
 
     DS::ButtonAppearance appearance(const DS::ButtonState &state) const override
     {
         DS::ButtonAppearance look = DSToolbarButtonStyle::appearance(state);
-        const RecordingController *controller = m_controller();
-        if (state.enabled && controller && controller->isRecording() && !controller->isTranscribing()) {
+        if (!state.enabled)
+            return look;
+        if (const std::optional<QColor> colour = m_recordingColour()) {
             look.font = DS::Fonts::ui(11);
-            look.foreground = controller->isRecordingPaused() ? DS::Colors::warning() : DS::Colors::error();
+            look.foreground = *colour;
         }
         return look;
     }
 
 private:
-    std::function<const RecordingController *()> m_controller;
+    std::function<std::optional<QColor>()> m_recordingColour;
 };
 
 } // namespace
 
 RecordingToolbarLabel::RecordingToolbarLabel(RecordingController *controller, QWidget *parent)
-    : DSButton(std::make_unique<RecordingToolbarLabelStyle>([this] { return m_controller.data(); }), parent), m_controller(controller),
-      m_spinner(new DSSpinner(12, this))
+    : DSButton(std::make_unique<RecordingToolbarLabelStyle>([this]() -> std::optional<QColor> {
+                   const RecordingController *held = m_controller;
+                   if (!held || !held->isRecording() || held->isTranscribing())
+                       return std::nullopt;
+                   return held->isRecordingPaused() ? DS::Colors::warning() : DS::Colors::error();
+               }),
+               parent),
+      m_controller(controller), m_spinner(new DSSpinner(12, this))
 {
+    // Measured once on a button drawn as a recording of many minutes is.
+    DSButton recording(std::make_unique<RecordingToolbarLabelStyle>([] { return DS::Colors::error(); }));
+    recording.setFont(font());
+    recording.setSymbol(QStringLiteral("record.circle.fill"), 11);
+    recording.setText(RecordingController::formatRecordingTime(59 * 60 + 59));
+    m_recordingWidth = recording.sizeHint().width();
     m_spinner->hide();
     if (controller) {
         connect(this, &DSButton::clicked, controller, &RecordingController::openRecordingPopover);

@@ -277,3 +277,45 @@ TEST(MonthOverviewView, UnfoldedRowsFadeInAndFoldedRowsFadeOut)
     screen.endMotions();
     EXPECT_FALSE(screen.clock.isAnimating());
 }
+
+// While a thread unfolds, the other opens or it folds, the rows that stay stand in their new
+// places at once, and what comes or goes passes under them: every frame on the way shows them
+// as the last one does, with no picture of another row over them.
+TEST(MonthOverviewView, RowsComingAndGoingNeverDrawOverTheRowsThatStay)
+{
+    OverviewScreen screen(threadMemos(3));
+    screen.compute();
+    QWidget *viewport = screen.view->area()->viewport();
+    const QString threads[] = {QStringLiteral("threadRow:t00"), QStringLiteral("threadRow:t01"),
+                               QStringLiteral("threadRow:t02")};
+    // Each thread row's place in the list, and what the list shows there now.
+    const auto rowsShown = [&] {
+        const QImage frame = viewport->grab().toImage();
+        QList<std::pair<QRect, QImage>> rows;
+        for (const QString &name : threads) {
+            QWidget *row = screen.find<QWidget>(name)->parentWidget();
+            rows.append({row->geometry(), frame.copy(row->geometry())});
+        }
+        return rows;
+    };
+    // t00 unfolds; t01 unfolds as t00 folds; t01 folds.
+    for (const char *step : {"threadRow:t00", "threadRow:t01", "threadRow:t01"}) {
+        SCOPED_TRACE(step);
+        screen.click(QString::fromLatin1(step));
+        ASSERT_TRUE(screen.view->area()->enteringRows() || screen.view->area()->leavingRows());
+        QList<QList<std::pair<QRect, QImage>>> onTheWay;
+        for (int frame = 0; frame < 6; ++frame) {
+            screen.advance(30ms);
+            onTheWay.append(rowsShown());
+        }
+        screen.endMotions();
+        const QList<std::pair<QRect, QImage>> settled = rowsShown();
+        for (int frame = 0; frame < onTheWay.size(); ++frame) {
+            for (int row = 0; row < settled.size(); ++row) {
+                EXPECT_EQ(onTheWay.at(frame).at(row).first, settled.at(row).first) << "frame " << frame;
+                EXPECT_TRUE(onTheWay.at(frame).at(row).second == settled.at(row).second)
+                    << threads[row].toStdString() << " at frame " << frame;
+            }
+        }
+    }
+}

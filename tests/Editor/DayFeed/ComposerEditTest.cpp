@@ -123,6 +123,7 @@ TEST_F(ComposerEditTest, AFailedSaveKeepsTheEditAndSaysWhy)
               QStringLiteral("笔记已在其他位置修改，已保留磁盘内容和当前草稿。请重新打开并核对两份内容。"));
     EXPECT_TRUE(composer->inputEditContext());
     EXPECT_EQ(composer->inputText(), QStringLiteral("我的改动"));
+    EXPECT_TRUE(composer->isFocusWritingMode());
     EXPECT_EQ(onDisk(today, 1)->body, QStringLiteral("别处"));
 }
 

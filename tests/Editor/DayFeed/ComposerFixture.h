@@ -4,6 +4,7 @@
 #include "Core/Storage/Drafts/DraftWriteQueue.h"
 #include "Editor/DayFeed/ComposerModel.h"
 #include "support/DayViewModelFixture.h"
+#include "support/FakeRecordingController.h"
 #include "support/ManualScheduler.h"
 
 #include <QPromise>
@@ -63,45 +64,6 @@ private:
         }
         ScriptedWritingAssistant &m_script;
     };
-};
-
-// A recorder whose state the test sets.
-class FakeRecordingController : public RecordingController {
-public:
-    using RecordingController::RecordingController;
-
-    bool recording = false;
-    bool paused = false;
-    bool transcribing = false;
-    std::optional<QString> path;
-    int pauses = 0;
-
-    bool isRecording() const override { return recording; }
-    bool isRecordingPaused() const override { return paused; }
-    bool isTranscribing() const override { return transcribing; }
-    std::optional<QString> transcriptionStatus() const override { return std::nullopt; }
-    int recordingSeconds() const override { return 0; }
-    std::optional<QString> activeDraftRecordingPath() const override { return path; }
-    void setActiveDraftRecordingPath(const std::optional<QString> &value) override { path = value; }
-    void openRecordingPopover() override {}
-    void stopRecordingAndTranscribe() override {}
-    void cancelRecording() override {}
-    void pauseRecording() override { ++pauses; }
-    void resumeRecording() override {}
-    void finishRecordingRequest() override {}
-
-    void setRecording(bool value)
-    {
-        recording = value;
-        Q_EMIT stateChanged();
-    }
-
-    // What the real recorder does with the composer's callbacks.
-    using RecordingController::draftSaved;
-    using RecordingController::onImportFile;
-    using RecordingController::onRecordingsDir;
-    using RecordingController::reportError;
-    using RecordingController::transcriptReady;
 };
 
 // A composer over the fixture's view model, with a scripted assistant, a fake recorder, a

@@ -175,7 +175,7 @@ TEST_F(ComposerMotionTest, RecordingBarFadesInAndOutOverTheComposer)
     ASSERT_TRUE(bar->isVisible());
     QPointer<DSTransitionOverlay> fadeIn = bar->fade();
     ASSERT_TRUE(fadeIn);
-    EXPECT_EQ(fadeIn->parentWidget(), view);
+    EXPECT_EQ(fadeIn->parentWidget(), bar->parentWidget()) << "over the composer's rows";
     EXPECT_EQ(fadeIn->pieceOpacity(0), 0.0);
     clock.advance(100ms);
     EXPECT_NEAR(fadeIn->pieceOpacity(0), 0.5, 1e-9);

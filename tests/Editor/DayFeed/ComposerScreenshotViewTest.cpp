@@ -125,6 +125,10 @@ TEST_F(ComposerScreenshotViewTest, AIPopover)
         build(theme);
         composer->setInputText(QStringLiteral("周末计划：整理书架，去市场买菜，晚上看一部老电影。"));
         composer->setAiError(QStringLiteral("请求超时，请检查网络后重试"));
+        // The composer takes its height for the text (a few layout passes) before the panel
+        // opens below its toolbar.
+        for (int pass = 0; pass < 4; ++pass)
+            QCoreApplication::processEvents();
         view->toolbar()->aiButton()->click();
         ComposerAIPopover *popover = view->toolbar()->aiPopover();
         ASSERT_NE(popover, nullptr);

@@ -66,10 +66,12 @@ TEST_F(ComposerSubmitTest, TwoQuickSendsMakeOneMemoOfTodayAndEmptyTheComposer)
 // memo is written a send stays in the draft, in front of the typing, so a kill loses nothing.
 TEST_F(ComposerSubmitTest, SendsWaitingForTheDiskKeepTheirOrderAndLeaveNewerTypingAlone)
 {
+    composer->setFocusWritingMode(true);
     type(QStringLiteral("第一条"));
     composer->submitMemo();
     EXPECT_TRUE(composer->inputText().isEmpty());
     EXPECT_TRUE(composer->isSubmitting());
+    EXPECT_TRUE(composer->isFocusWritingMode()) << "until a memo is written";
     EXPECT_EQ(draftText(), QStringLiteral("第一条")) << "the send waiting is in the draft";
     type(QStringLiteral("第二条 #晚间"));
     timers.advance(ComposerModel::draftSaveDelay);
@@ -85,6 +87,7 @@ TEST_F(ComposerSubmitTest, SendsWaitingForTheDiskKeepTheirOrderAndLeaveNewerTypi
         QCoreApplication::processEvents();
     ASSERT_TRUE(onDisk(today, 1));
     EXPECT_FALSE(onDisk(today, 2));
+    EXPECT_FALSE(composer->isFocusWritingMode());
     EXPECT_EQ(draftText(), QStringLiteral("第二条 #晚间\n\n还没写完"));
 
     settleComposer();
@@ -267,7 +270,9 @@ TEST_F(ComposerSubmitTest, AFailedCreationKeepsEverythingAndTheDraft)
     // An attachment whose file is gone makes the write fail.
     composer->adoptAttachment({QStringLiteral("gone.png"), QStringLiteral("gone.png")});
     composer->setInputText(QStringLiteral("留住我"));
+    composer->setFocusWritingMode(true);
     send();
+    EXPECT_TRUE(composer->isFocusWritingMode()) << "focus writing ends only with a memo written";
     ASSERT_TRUE(composer->aiError());
     EXPECT_TRUE(composer->aiError()->startsWith(QStringLiteral("保存失败，草稿已保留：")));
     EXPECT_GT(composer->aiError()->size(), QStringLiteral("保存失败，草稿已保留：").size());

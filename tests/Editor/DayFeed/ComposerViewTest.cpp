@@ -1,4 +1,6 @@
 #include "ComposerViewFixture.h"
+#include "Editor/DayFeed/ComposerRowsArea.h"
+#include "Editor/DayFeed/ComposerSaveStatusView.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
 #include "Editor/DayFeed/ComposerAIPopover.h"
@@ -211,6 +213,10 @@ TEST_F(ComposerToolbarViewTest, CtrlReturnInTheEditorSendsOnceWithoutALineBreak)
 TEST_F(ComposerToolbarViewTest, PlaceholderAndCharacterCountFollowTheText)
 {
     shownView();
+    // The rows draw nothing of their own over the composer's raised background.
+    const QRect rows(view->rowsArea()->mapTo(view, QPoint()), view->rowsArea()->size());
+    EXPECT_EQ(view->grab().toImage().pixelColor(rows.center().x(), rows.bottom() - 1),
+              DS::Colors::elevatedBackground());
     EXPECT_TRUE(view->placeholder()->isVisibleTo(&window));
     EXPECT_EQ(view->placeholder()->text(), QStringLiteral("写下此刻，或者从一张照片开始"));
     EXPECT_FALSE(toolbar().charCountLabel()->isVisibleTo(&window));
@@ -219,6 +225,34 @@ TEST_F(ComposerToolbarViewTest, PlaceholderAndCharacterCountFollowTheText)
     EXPECT_FALSE(view->placeholder()->isVisibleTo(&window));
     EXPECT_TRUE(toolbar().charCountLabel()->isVisibleTo(&window));
     EXPECT_EQ(toolbar().charCountLabel()->text(), QStringLiteral("1 字"));
+}
+
+// The count and the save state never widen the toolbar: they show where its controls leave
+// room and give way where they do not, the controls keeping their whole width.
+TEST_F(ComposerToolbarViewTest, TheCountAndTheSaveStateShowOnlyWhereThereIsRoom)
+{
+    shownView();
+    const int least = toolbar().minimumSizeHint().width();
+    composer->setInputText(QStringLiteral("今天"));
+    composer->submitMemo();
+    settleView();
+    composer->setInputText(QStringLiteral("又写了几句"));
+    timers.advance(ComposerModel::charCountDelay);
+    ASSERT_TRUE(toolbar().saveStatus()->hasStatus());
+    EXPECT_EQ(toolbar().minimumSizeHint().width(), least);
+    EXPECT_TRUE(toolbar().saveStatus()->isVisibleTo(&window));
+    EXPECT_TRUE(toolbar().charCountLabel()->isVisibleTo(&window));
+
+    // The composer as narrow as its toolbar allows.
+    view->resize(view->minimumSizeHint().width(), view->height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(toolbar().width(), least);
+    EXPECT_FALSE(toolbar().saveStatus()->isVisibleTo(&window));
+    EXPECT_FALSE(toolbar().charCountLabel()->isVisibleTo(&window));
+    for (QWidget *control : toolbar().findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (control->isVisibleTo(&window))
+            EXPECT_GE(control->width(), control->sizeHint().width()) << control->metaObject()->className();
+    }
 }
 
 TEST_F(ComposerToolbarViewTest, BoldTogglesThePlaceholderAndUndoRestoresTheText)
@@ -378,6 +412,11 @@ TEST_F(ComposerToolbarViewTest, EditorHeightFollowsTheTextUntilTheDividerSetsIt)
 TEST_F(ComposerToolbarViewTest, RowsAppearingInATallComposerNeverResizeTheWindow)
 {
     ManualAnimationClock motion;
+    // A change reaches the window through a few layout passes, one turn of the loop each.
+    const auto laidOut = [] {
+        for (int pass = 0; pass < 4; ++pass)
+            QCoreApplication::processEvents();
+    };
     QWidget top;
     auto *column = new QVBoxLayout(&top);
     column->setContentsMargins(0, 0, 0, 0);
@@ -397,14 +436,14 @@ TEST_F(ComposerToolbarViewTest, RowsAppearingInATallComposerNeverResizeTheWindow
     // The tallest height a drag gives: 0.8 of the container.
     Q_EMIT composerView->divider()->heightCommitted(640);
     motion.advance(std::chrono::milliseconds(180));
-    QCoreApplication::processEvents();
+    laidOut();
     ASSERT_EQ(top.size(), QSize(720, 800));
     EXPECT_EQ(composerView->editor()->height(), 640);
 
     recorder->setRecording(true);
     composer->setAiError(QStringLiteral("录音出了点问题"));
     motion.advance(std::chrono::milliseconds(300));
-    QCoreApplication::processEvents();
+    laidOut();
     EXPECT_TRUE(composerView->recordingBar()->isVisible());
     EXPECT_EQ(top.size(), QSize(720, 800));
     EXPECT_LT(composerView->editor()->height(), 640);
@@ -413,7 +452,7 @@ TEST_F(ComposerToolbarViewTest, RowsAppearingInATallComposerNeverResizeTheWindow
     recorder->setRecording(false);
     composer->setAiError(std::nullopt);
     motion.advance(std::chrono::milliseconds(300));
-    QCoreApplication::processEvents();
+    laidOut();
     EXPECT_EQ(top.size(), QSize(720, 800));
     EXPECT_EQ(composerView->editor()->height(), 640) << "the editor takes its room back";
 }

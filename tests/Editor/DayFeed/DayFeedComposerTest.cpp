@@ -155,6 +155,39 @@ TEST_F(DayFeedComposerTest, EditsACardsMemoInTheComposerInFocusWriting)
     EXPECT_TRUE(feed.feed()->isVisible());
 }
 
+// An edit whose save fails stays in focus writing, the feed hidden, banner and text in the
+// whole column, until a save of it succeeds.
+TEST_F(DayFeedComposerTest, AFailedEditStaysInFocusWritingUntilASaveSucceeds)
+{
+    const Memo memo = put(today, 1, QStringLiteral("要改的一条"));
+    DayFeedView &feed = shownFeed();
+    const MemoCardInputs inputs = feed.feed()->memoRow(0)->card()->inputs();
+    ASSERT_TRUE(inputs.callbacks.onEditInInput(inputs.memo));
+    ComposerView *composer = feed.composer();
+    Memo outside = memo;
+    outside.body = QStringLiteral("别处改过");
+    put(today, outside);
+
+    commit(QStringLiteral("，我的改动"));
+    composer->model().submitMemo();
+    settleFeed();
+    ASSERT_TRUE(composer->model().aiError());
+    EXPECT_TRUE(feed.controller().isFocusWritingMode());
+    EXPECT_FALSE(feed.feed()->isVisible());
+    EXPECT_TRUE(composer->editBanner()->isVisible());
+    EXPECT_EQ(composer->editor()->markdownText(), QStringLiteral("要改的一条，我的改动"));
+    EXPECT_GT(composer->height(), 700);
+
+    // The disk holds what the edit started from again: the next send saves it.
+    put(today, memo);
+    composer->model().submitMemo();
+    settleFeed();
+    EXPECT_EQ(onDisk(today, 1)->body, QStringLiteral("要改的一条，我的改动"));
+    EXPECT_FALSE(feed.controller().isFocusWritingMode());
+    EXPECT_TRUE(feed.feed()->isVisible());
+    EXPECT_FALSE(composer->editBanner()->isVisible());
+}
+
 TEST_F(DayFeedComposerTest, WritesTheDraftWhenHiddenAndRestoresItWhenShown)
 {
     DayFeedView &feed = shownFeed();

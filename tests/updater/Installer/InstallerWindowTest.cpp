@@ -12,13 +12,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFontMetrics>
 #include <QDir>
-#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -61,10 +62,10 @@ TEST(InstallerWindowTest, ProgressThenResultLayoutAndButtons)
         scene.window.show();
         EXPECT_EQ(scene.window.windowTitle(), QStringLiteral("Zavelo 更新"));
         EXPECT_EQ(scene.window.size(), QSize(400, 145));
-        EXPECT_EQ(scene.window.label()->geometry(), QRect(24, 25, 352, 60));
+        EXPECT_EQ(scene.window.message()->geometry(), QRect(24, 25, 352, 60));
         EXPECT_EQ(scene.window.progress()->geometry(), QRect(24, 98, 230, 16));
         EXPECT_EQ(scene.window.button()->geometry(), QRect(294, 93, 80, 30));
-        EXPECT_EQ(scene.window.label()->text(), QStringLiteral("正在准备更新…"));
+        EXPECT_EQ(scene.window.message()->toPlainText(), QStringLiteral("正在准备更新…"));
         EXPECT_EQ(scene.window.button()->text(), QStringLiteral("取消"));
         InstallerWindowTestSave(scene.window, QStringLiteral("updater-progress-") + theme.rawValue() + QStringLiteral(".png"));
 
@@ -85,10 +86,10 @@ TEST(InstallerWindowTest, TheResultWindowShowsTheFailureWithAClosingButton)
         scene.window.show();
         scene.sequence.perform(QStringLiteral("/nowhere/install.zaveloupdate"));
         EXPECT_EQ(scene.window.size(), QSize(400, 240));
-        EXPECT_EQ(scene.window.label()->geometry(), QRect(24, 25, 352, 145));
+        EXPECT_EQ(scene.window.message()->geometry(), QRect(24, 25, 352, 145));
         EXPECT_EQ(scene.window.button()->geometry(), QRect(294, 188, 80, 30));
         EXPECT_FALSE(scene.window.progress()->isVisible());
-        EXPECT_EQ(scene.window.label()->text(), QStringLiteral("更新未完成\n更新请求位置无效"));
+        EXPECT_EQ(scene.window.message()->toPlainText(), QStringLiteral("更新未完成\n更新请求位置无效"));
         EXPECT_EQ(scene.window.button()->text(), QStringLiteral("关闭"));
         InstallerWindowTestSave(scene.window, QStringLiteral("updater-result-") + theme.rawValue() + QStringLiteral(".png"));
         EXPECT_EQ(scene.window.button()->text(), QStringLiteral("关闭"));
@@ -160,61 +161,98 @@ TEST(InstallerWindowTest, ARelaunchedApplicationGetsTheFixtureAndTheReadyFileOnl
                            QStringLiteral("ZAVELO_UPDATE_READY_FILE=/r/ready")}));
 }
 
-TEST(InstallerWindowTest, TheLongestResultWithItsPathsFitsTheLabel)
+// A swap that fails and cannot put the old folder back names both folders: the longest text
+// a user sees, and the user moves the folder back by hand, so it shows whole whatever the
+// folders are called: wrapped (anywhere, where a name gives no other place), the window grown
+// to hold it up to the screen's height, past which it scrolls.
+TEST(InstallerWindowTest, TheLongestResultShowsItsPathsWhole)
 {
-    for (const DS::Theme theme : DS::Theme::allCases()) {
-        DS::Theme::store(theme);
-        TempRoot root;
-        const QString target = QDir(root.path()).canonicalPath() + QStringLiteral("/opt/Zavelo.app");
-        ASSERT_TRUE(QDir().mkpath(target));
-        LocalUpdateRequest request;
-        request.targetPath = target;
-        request.parentPID = 100;
-        request.currentBuild = 11;
-        request.manifest.version = QStringLiteral("4.3.1");
-        request.manifest.build = 12;
-        request.manifest.createdAt = QDateTime::currentDateTimeUtc();
-        const QString path = LocalUpdateRequest::write(request, root.path() + QStringLiteral("/.updates"));
+    const QString unbroken(120, QLatin1Char('x'));
+    const struct {
+        const char *name;
+        // Between the temporary folder and the installation's "opt" folder.
+        QString folders;
+        bool scrolls;
+        const char *screenshot;
+    } cases[] = {
+        {"the temporary folder as it is", QString(), false, "updater-result-long-"},
+        {"a folder name without a place to break", unbroken, false, nullptr},
+        {"folders taller than the screen", QStringList(12, unbroken).join(QLatin1Char('/')), true, nullptr},
+    };
+    for (const auto &c : cases) {
+        for (const DS::Theme theme : DS::Theme::allCases()) {
+            SCOPED_TRACE(std::string(c.name) + " " + theme.rawValue().toStdString());
+            DS::Theme::store(theme);
+            TempRoot root;
+            QString opt = QDir(root.path()).canonicalPath();
+            if (!c.folders.isEmpty())
+                opt += QLatin1Char('/') + c.folders;
+            opt += QStringLiteral("/opt");
+            const QString target = opt + QStringLiteral("/Zavelo.app");
+            ASSERT_TRUE(QDir().mkpath(target));
+            LocalUpdateRequest request;
+            request.targetPath = target;
+            request.parentPID = 100;
+            request.currentBuild = 11;
+            request.manifest.version = QStringLiteral("4.3.1");
+            request.manifest.build = 12;
+            request.manifest.createdAt = QDateTime::currentDateTimeUtc();
+            const QString path = LocalUpdateRequest::write(request, root.path() + QStringLiteral("/.updates"));
 
-        // The swap fails and cannot put the old folder back: the longest text a user sees.
-        ManualScheduler clock;
-        FakeInstallerPlatform platform;
-        auto app = std::make_shared<FakeProcessState>();
-        app->pid = 100;
-        app->bundle = target;
-        platform.processes[100] = app;
-        platform.verifyResult = [] {
-            QPromise<QString> promise;
-            promise.start();
-            promise.addResult(QStringLiteral("/staging"));
-            promise.finish();
-            return promise.future();
-        };
-        const QString backup = QDir(root.path()).canonicalPath()
-            + QStringLiteral("/opt/.Zavelo-update-backups.noindex/0F8FAD5B-D9CB-469F-A165-70867728950E.backup");
-        platform.swapResult = [&](const QString &, const QString &, const LocalUpdateRequest &) {
-            QPromise<QString> promise;
-            promise.start();
-            promise.setException(std::make_exception_ptr(UpdateInstaller::Failure(
-                QStringLiteral("更新未完成，自动恢复也失败。旧应用完整保留在：") + backup
-                + QStringLiteral("。请在文件管理器中将它移回 ") + target + QStringLiteral("。"))));
-            promise.finish();
-            return promise.future();
-        };
-        InstallSequence sequence{{&platform, [] { return QDateTime::currentDateTimeUtc(); }, clock.scheduler()}};
-        InstallerWindow window{sequence};
-        window.show();
-        sequence.perform(path);
-        app->terminated = true;
-        clock.advance(std::chrono::milliseconds(100));
-        ASSERT_TRUE(sequence.isResult());
-        QLabel *label = window.label();
-        EXPECT_EQ(label->text(), sequence.message());
-        // Every line fits the label's width and all lines its height: nothing is clipped.
-        const QRect needed = QFontMetrics(label->font())
-                                 .boundingRect(QRect(0, 0, label->width(), 10000), Qt::TextWordWrap, label->text());
-        EXPECT_LE(needed.width(), label->width());
-        EXPECT_LE(needed.height(), label->height());
-        InstallerWindowTestSave(window, QStringLiteral("updater-result-long-") + theme.rawValue() + QStringLiteral(".png"));
+            ManualScheduler clock;
+            FakeInstallerPlatform platform;
+            auto app = std::make_shared<FakeProcessState>();
+            app->pid = 100;
+            app->bundle = target;
+            platform.processes[100] = app;
+            platform.verifyResult = [] {
+                QPromise<QString> promise;
+                promise.start();
+                promise.addResult(QStringLiteral("/staging"));
+                promise.finish();
+                return promise.future();
+            };
+            const QString backup =
+                opt + QStringLiteral("/.Zavelo-update-backups.noindex/0F8FAD5B-D9CB-469F-A165-70867728950E.backup");
+            platform.swapResult = [&](const QString &, const QString &, const LocalUpdateRequest &) {
+                QPromise<QString> promise;
+                promise.start();
+                promise.setException(std::make_exception_ptr(UpdateInstaller::Failure(
+                    QStringLiteral("更新未完成，自动恢复也失败。旧应用完整保留在：") + backup
+                    + QStringLiteral("。请在文件管理器中将它移回 ") + target + QStringLiteral("。"))));
+                promise.finish();
+                return promise.future();
+            };
+            InstallSequence sequence{{&platform, [] { return QDateTime::currentDateTimeUtc(); }, clock.scheduler()}};
+            InstallerWindow window{sequence};
+            window.show();
+            sequence.perform(path);
+            app->terminated = true;
+            clock.advance(std::chrono::milliseconds(100));
+            ASSERT_TRUE(sequence.isResult());
+
+            QTextEdit *message = window.message();
+            EXPECT_EQ(message->toPlainText(), sequence.message());
+            EXPECT_TRUE(message->toPlainText().contains(backup));
+            EXPECT_TRUE(message->toPlainText().contains(target));
+            // No line runs past the message's right edge.
+            const QWidget *text = message->viewport();
+            EXPECT_LE(message->document()->idealWidth(), text->width());
+            // Every line is in view, or a scroll away.
+            const qreal lines = message->document()->size().height();
+            QScrollBar *scroll = message->verticalScrollBar();
+            EXPECT_EQ(scroll->isVisible(), c.scrolls);
+            EXPECT_LE(lines, text->height() + (c.scrolls ? scroll->maximum() : 0));
+            // The window holds the message and the button below it, and stays on the screen.
+            const QRect button = window.button()->geometry();
+            EXPECT_GE(button.top(), message->geometry().bottom());
+            EXPECT_TRUE(window.rect().contains(button));
+            EXPECT_LE(window.height(), window.screen()->availableGeometry().height());
+            EXPECT_EQ(window.width(), 400);
+            if (c.screenshot) {
+                InstallerWindowTestSave(window,
+                                        QLatin1String(c.screenshot) + theme.rawValue() + QStringLiteral(".png"));
+            }
+        }
     }
 }

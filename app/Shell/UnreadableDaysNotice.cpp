@@ -48,14 +48,15 @@ void UnreadableDaysNotice::checkOnce()
 
 QString UnreadableDaysNotice::text(const QList<QDate> &unreadable, const QList<QDate> &outsideRoot)
 {
-    QStringList lines;
+    QStringList parts;
     if (!unreadable.isEmpty())
-        lines.append(QStringLiteral("有 %1 个日期目录无法读取，其中的笔记没有显示：%2")
+        parts.append(QStringLiteral("有 %1 个日期目录无法读取，其中的笔记没有显示：%2")
                          .arg(unreadable.size())
                          .arg(namedList(unreadable)));
     if (!outsideRoot.isEmpty())
-        lines.append(QStringLiteral("有 %1 个日期目录是通向数据目录之外的符号链接，其中的笔记只能查看，不能修改：%2")
+        parts.append(QStringLiteral("有 %1 个日期目录链接到数据目录之外，其中的笔记只能查看：%2")
                          .arg(outsideRoot.size())
                          .arg(namedList(outsideRoot)));
-    return lines.join(QLatin1Char('\n'));
+    // One line: the window's notice is a single line of text.
+    return parts.join(QStringLiteral("；"));
 }

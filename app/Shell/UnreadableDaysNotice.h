@@ -27,9 +27,9 @@ public:
     // Looks for the folders the first time it is called; later calls do nothing.
     void checkOnce();
 
-    // One line per kind that has days, e.g. "有 2 个日期目录无法读取，其中的笔记没有显示：
-    // 2024-03-05、2024-03-06"; the first `namedDays` days and "等" after them when there
-    // are more. Empty when both lists are.
+    // One sentence per kind that has days, joined by "；", e.g. "有 2 个日期目录无法读取，
+    // 其中的笔记没有显示：2024-03-05、2024-03-06"; the first `namedDays` days and "等" after
+    // them when there are more. Empty when both lists are.
     static QString text(const QList<QDate> &unreadable, const QList<QDate> &outsideRoot);
 
 Q_SIGNALS:

@@ -29,11 +29,10 @@ TEST(UnreadableDaysNotice, NamesTheFirstDaysOfEachKindAndCountsThemAll)
         {1, 0, "有 1 个日期目录无法读取，其中的笔记没有显示：2024-03-05"},
         {3, 0, "有 3 个日期目录无法读取，其中的笔记没有显示：2024-03-05、2024-03-06、2024-03-07"},
         {5, 0, "有 5 个日期目录无法读取，其中的笔记没有显示：2024-03-05、2024-03-06、2024-03-07 等"},
-        {0, 1, "有 1 个日期目录是通向数据目录之外的符号链接，其中的笔记只能查看，不能修改：2024-03-05"},
+        {0, 1, "有 1 个日期目录链接到数据目录之外，其中的笔记只能查看：2024-03-05"},
         {1, 4,
-         "有 1 个日期目录无法读取，其中的笔记没有显示：2024-03-05\n"
-         "有 4 "
-         "个日期目录是通向数据目录之外的符号链接，其中的笔记只能查看，不能修改：2024-03-05、2024-03-06、2024-03-07 等"},
+         "有 1 个日期目录无法读取，其中的笔记没有显示：2024-03-05；有 4 个日期目录链接到数据目录之外，"
+         "其中的笔记只能查看：2024-03-05、2024-03-06、2024-03-07 等"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(UnreadableDaysNotice::text(days(c.unreadable), days(c.outsideRoot)), QString::fromUtf8(c.text))
@@ -76,7 +75,6 @@ TEST(UnreadableDaysNotice, SpeaksOnceAndOnlyOfFoldersThatCannotBeListedOrLeadOut
         QFile::link(outside.filePath(QStringLiteral("2024-03-05")), root.filePath(QStringLiteral("2024-03-07"))));
     ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("2024-03-05")), root.filePath(QStringLiteral("2024-03-08"))));
     EXPECT_EQ(noticesFor(root, QString()),
-              QStringList{QStringLiteral(
-                  "有 1 个日期目录是通向数据目录之外的符号链接，其中的笔记只能查看，不能修改：2024-03-07")})
+              QStringList{QStringLiteral("有 1 个日期目录链接到数据目录之外，其中的笔记只能查看：2024-03-07")})
         << "a day linked to another day of the root is no day of another place";
 }

@@ -9,14 +9,16 @@
 #include <QObject>
 #include <QString>
 
-// The notice at start that names the day folders the application cannot read. Their memos
-// show in no view (and a memo saved there would not either), so the user hears of them
-// once, when the window's content first shows, besides the health check's list. The
-// folders are looked for on the worker pool; the answer comes back on this object's thread.
+// The notice at start that names the day folders the application cannot fully use: those
+// it cannot read (their memos show in no view, and a memo saved there would not either)
+// and those that are links out of the data folder (their memos show, but nothing in them
+// can be written, moved or removed). The user hears of them once, when the window's
+// content first shows, besides the health check's list. The folders are looked for on the
+// worker pool; the answer comes back on this object's thread.
 class UnreadableDaysNotice : public QObject {
     Q_OBJECT
 public:
-    // At most this many days are named; the count covers the rest.
+    // At most this many days are named per kind; the count covers the rest.
     static constexpr int namedDays = 3;
 
     explicit UnreadableDaysNotice(DayStore store, QObject *parent = nullptr,
@@ -25,9 +27,10 @@ public:
     // Looks for the folders the first time it is called; later calls do nothing.
     void checkOnce();
 
-    // "有 2 个日期目录无法读取，其中的笔记没有显示：2024-03-05、2024-03-06"; the first
-    // `namedDays` days and "等" after them when there are more.
-    static QString text(const QList<QDate> &days);
+    // One sentence per kind that has days, joined by "；", e.g. "有 2 个日期目录无法读取，
+    // 其中的笔记没有显示：2024-03-05、2024-03-06"; the first `namedDays` days and "等" after
+    // them when there are more. Empty when both lists are.
+    static QString text(const QList<QDate> &unreadable, const QList<QDate> &outsideRoot);
 
 Q_SIGNALS:
     // Only when there is a folder to name.

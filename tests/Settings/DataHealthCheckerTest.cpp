@@ -167,6 +167,28 @@ TEST_F(DataHealthCheckerTest, MemoFilesThatAreNoRegularFilesNeverBlockTheCheck)
                                    QStringLiteral("无法解析 memo：2024-03-05/003.md")}));
 }
 
+// A memo file or a whole day folder linked out of the root is read through its link, as
+// every view reads it: counted, its attachments looked up, no parse failure reported.
+TEST_F(DataHealthCheckerTest, MemosLinkedOutOfTheRootAreReadThroughTheirLinks)
+{
+    putBackup(60);
+    TempRoot outside;
+    StorageTestKit::put(outside, day1, StorageTestKit::memo(7, QStringLiteral("链接的笔记")));
+    StorageTestKit::put(outside, StorageTestKit::day2,
+                        StorageTestKit::memo(1, QStringLiteral("链接的日期"), {QStringLiteral("notes.txt")}));
+    outside.write(dayRelative(StorageTestKit::day2, QStringLiteral("notes.txt")), QByteArray("text"));
+    putMemo(day1, 1);
+    ASSERT_TRUE(QFile::link(outside.filePath(dayRelative(day1, QStringLiteral("007.md"))),
+                            root.filePath(dayRelative(day1, QStringLiteral("007.md")))));
+    ASSERT_TRUE(
+        QFile::link(outside.filePath(QStringLiteral("2024-03-06")), root.filePath(QStringLiteral("2024-03-06"))));
+
+    const DataHealthReport report = check();
+    EXPECT_EQ(report.issues, QStringList());
+    EXPECT_EQ(report.memoCount, 3);
+    EXPECT_EQ(report.attachmentCount, 1);
+}
+
 // A day folder that cannot be listed hides its memos from every view; the check is where
 // the user learns of it. A file named like a day is no day.
 TEST_F(DataHealthCheckerTest, ADayFolderThatCannotBeListedIsReported)

@@ -5,32 +5,42 @@
 #include "support/UnlistableFolder.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using StorageTestKit::dayRelative;
 
-TEST(UnreadableDaysNotice, NamesTheFirstDaysAndCountsThemAll)
+TEST(UnreadableDaysNotice, NamesTheFirstDaysOfEachKindAndCountsThemAll)
 {
     const QDate first(2024, 3, 5);
+    const auto days = [&first](int count) {
+        QList<QDate> result;
+        for (int i = 0; i < count; ++i)
+            result.append(first.addDays(i));
+        return result;
+    };
     const struct {
-        int days;
+        int unreadable;
+        int outsideRoot;
         const char *text;
     } cases[] = {
-        {1, "有 1 个日期目录无法读取，其中的笔记没有显示：2024-03-05"},
-        {3, "有 3 个日期目录无法读取，其中的笔记没有显示：2024-03-05、2024-03-06、2024-03-07"},
-        {5, "有 5 个日期目录无法读取，其中的笔记没有显示：2024-03-05、2024-03-06、2024-03-07 等"},
+        {0, 0, ""},
+        {1, 0, "有 1 个日期目录无法读取，其中的笔记没有显示：2024-03-05"},
+        {3, 0, "有 3 个日期目录无法读取，其中的笔记没有显示：2024-03-05、2024-03-06、2024-03-07"},
+        {5, 0, "有 5 个日期目录无法读取，其中的笔记没有显示：2024-03-05、2024-03-06、2024-03-07 等"},
+        {0, 1, "有 1 个日期目录链接到数据目录之外，其中的笔记只能查看：2024-03-05"},
+        {1, 4,
+         "有 1 个日期目录无法读取，其中的笔记没有显示：2024-03-05；有 4 个日期目录链接到数据目录之外，"
+         "其中的笔记只能查看：2024-03-05、2024-03-06、2024-03-07 等"},
     };
-    for (const auto &c : cases) {
-        QList<QDate> days;
-        for (int i = 0; i < c.days; ++i)
-            days.append(first.addDays(i));
-        EXPECT_EQ(UnreadableDaysNotice::text(days), QString::fromUtf8(c.text)) << c.days;
-    }
+    for (const auto &c : cases)
+        EXPECT_EQ(UnreadableDaysNotice::text(days(c.unreadable), days(c.outsideRoot)), QString::fromUtf8(c.text))
+            << c.unreadable << " " << c.outsideRoot;
 }
 
 // Looked for once, off the calling thread; said only when there is a folder to name.
-TEST(UnreadableDaysNotice, SpeaksOnceAndOnlyOfFoldersThatCannotBeListed)
+TEST(UnreadableDaysNotice, SpeaksOnceAndOnlyOfFoldersThatCannotBeListedOrLeadOutOfTheRoot)
 {
     const auto noticesFor = [](const TempRoot &root, const QString &unlistableDay) {
         HeldExecutor executor;
@@ -58,4 +68,13 @@ TEST(UnreadableDaysNotice, SpeaksOnceAndOnlyOfFoldersThatCannotBeListed)
     EXPECT_EQ(noticesFor(root, QString()), QStringList());
     EXPECT_EQ(noticesFor(root, dayRelative(StorageTestKit::day2, QString())),
               QStringList{QStringLiteral("有 1 个日期目录无法读取，其中的笔记没有显示：2024-03-06")});
+
+    TempRoot outside;
+    StorageTestKit::put(outside, StorageTestKit::day1, StorageTestKit::memo(1, QStringLiteral("linked")));
+    ASSERT_TRUE(
+        QFile::link(outside.filePath(QStringLiteral("2024-03-05")), root.filePath(QStringLiteral("2024-03-07"))));
+    ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("2024-03-05")), root.filePath(QStringLiteral("2024-03-08"))));
+    EXPECT_EQ(noticesFor(root, QString()),
+              QStringList{QStringLiteral("有 1 个日期目录链接到数据目录之外，其中的笔记只能查看：2024-03-07")})
+        << "a day linked to another day of the root is no day of another place";
 }

@@ -77,9 +77,9 @@ void AttachmentManager::deleteFile(const QString &filename, const QDate &day) co
         const QString source = filePath(filename, day);
         if (!FileKit::exists(source))
             return;
-        const RootFiles files(m_paths.rootPath());
         // Checked before the trash folder is made: nothing changes for a refused file.
-        files.requireInside(m_paths.attachmentDir(day), FileError::Kind::moveFailed);
+        MemoStore::requireDayInsideRoot(m_paths, day);
+        const RootFiles files(m_paths.rootPath());
         const QString folder = m_paths.trashDir() + QStringLiteral("/_attachments/")
             + DateFormatters::fileNameTimestamp().string(m_clock());
         files.makePath(folder);

@@ -2,17 +2,18 @@
 
 #include "Core/Extensions/Logger.h"
 #include "Core/Extensions/PathKit.h"
+#include "Core/Storage/ConfigFolder.h"
 #include "Core/Storage/ConfigWriteQueue.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
+#include "Core/Storage/OwnerOnlyCopyKit.h"
 #include "Core/Storage/ReadLimits.h"
 #include "Core/Storage/RootFiles.h"
 #include "Core/Yaml/YamlReader.h"
 #include "Core/Yaml/YamlWriter.h"
 
 #include <QDateTime>
-#include <QFile>
 
 ConfigStore::ConfigStore(DiskPaths paths, StorageClock clock) : m_paths(std::move(paths)), m_clock(std::move(clock))
 {
@@ -67,16 +68,25 @@ bool ConfigStore::failedForMaintenance(const std::exception_ptr &error)
 
 void ConfigStore::preserveCorruptFile(const QString &path) const
 {
-    const QString copy = path + QStringLiteral(".corrupt-") + QString::number(m_clock().toSecsSinceEpoch());
-    if (FileKit::exists(copy))
-        return; // this second already has its copy
+    const ConfigFolder folder(m_paths);
+    const QString copyPrefix = PathKit::lastPathComponent(path) + QStringLiteral(".corrupt-");
+    // One copy of each damaged content: a file that stays damaged is not copied again at
+    // every start, each copy another plain-text home for what it holds.
     try {
-        RootFiles(m_paths.rootPath()).copyNoReplace(path, copy);
-        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
-    } catch (const FileError &error) {
-        if (error.kind() == FileError::Kind::fileExists)
-            return; // another load made this second's copy just now
-        // Any other failed copy is let go: the caller falls back to the default either way.
+        for (const QString &name : folder.files().entryNames(folder.path(), true)) {
+            if (name.startsWith(copyPrefix)
+                && folder.files().sameContent(path, folder.path() + QLatin1Char('/') + name))
+                return;
+        }
+    } catch (const std::exception &) {
+        // Unknown whether a copy is kept: one more does no harm.
+    }
+    const QString copy = path + QStringLiteral(".corrupt-") + QString::number(m_clock().toSecsSinceEpoch());
+    try {
+        if (!OwnerOnlyCopyKit::copyIfFree(folder.files(), path, copy))
+            return; // this second already has its copy
+    } catch (const FileError &) {
+        // A failed copy is let go: the caller falls back to the default either way.
     }
     qCCritical(Logger::storage).noquote() << QStringLiteral("⚠️ ConfigStore: 配置 %1 解析失败，已另存损坏副本 %2")
                                                  .arg(Logger::privateValue(PathKit::lastPathComponent(path)),

@@ -18,10 +18,12 @@
 // whole). Saves return at once: the record is encoded on the caller's thread and its file
 // replaced atomically on the process's configuration write line (ConfigWriteQueue), in the
 // order the saves were made, beside the root's write queue; a load made before that write
-// has run reads the record queued. A file that does not decode is copied aside once per second as
-// "<file name>.corrupt-<seconds since 1970>", readable by its owner only, since it may
-// hold what the user once typed into a secret field; the damaged file stays until the
-// next save replaces it.
+// has run reads the record queued. A file that does not decode is copied aside as
+// "<file name>.corrupt-<seconds since 1970>", once for each damaged content (a file that
+// stays damaged is not copied again at every start), readable by its owner only from the
+// copy's creation on, since it may hold what the user once typed into a secret field; the
+// damaged file stays until the next save replaces it. The "_config" folder may be a link
+// the user made to a folder elsewhere: it is read and written through it (ConfigFolder).
 class ConfigStore {
 public:
     // `clock` names the corrupt copies (whole seconds since 1970).

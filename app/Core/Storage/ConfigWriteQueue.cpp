@@ -1,9 +1,8 @@
 #include "Core/Storage/ConfigWriteQueue.h"
 
+#include "Core/Storage/ConfigFolder.h"
 #include "Core/Storage/DataWriteCoordinator.h"
-#include "Core/Storage/RootFiles.h"
-
-#include <QFileInfo>
+#include "Core/Storage/DiskPaths.h"
 #include <QScopeGuard>
 
 ConfigWriteQueue &ConfigWriteQueue::shared()
@@ -26,9 +25,9 @@ QFuture<void> ConfigWriteQueue::write(const QString &rootPath, const QString &pa
     return m_queue.submit([this, rootPath, path, content = std::move(content), number] {
         const auto done = qScopeGuard([&] { ran(path, number); });
         DataWriteCoordinator::shared(rootPath).writeBeside([&] {
-            const RootFiles files(rootPath);
-            files.makePath(QFileInfo(path).path());
-            files.writeAtomically(path, content);
+            const ConfigFolder folder{DiskPaths(rootPath)};
+            folder.make();
+            folder.files().writeAtomically(path, content);
         });
     });
 }

@@ -24,8 +24,9 @@ public:
     ConfigWriteQueue(const ConfigWriteQueue &) = delete;
     ConfigWriteQueue &operator=(const ConfigWriteQueue &) = delete;
 
-    // Queues writing `content` to `path` (atomically, its folder made when missing) beside
-    // the write queue of the root `rootPath`. The future finishes once the file is written,
+    // Queues writing `content` to `path`, a file of the configuration folder of the root
+    // `rootPath` (ConfigFolder: written even where the user linked the folder elsewhere;
+    // made when missing), atomically, beside the root's write queue. The future finishes once the file is written,
     // or carries why it was not (the maintenance error while writes are frozen, FileError):
     // the previous file is then left as it was.
     QFuture<void> write(const QString &rootPath, const QString &path, QByteArray content);

@@ -209,6 +209,16 @@ QList<QDate> DayStore::listUnreadableDays() const
     return days;
 }
 
+QList<QDate> DayStore::listDaysOutsideRoot() const
+{
+    QList<QDate> days;
+    for (const QDate &day : listDayFolders()) {
+        if (FileKit::isDirectory(m_paths.dayDir(day)) && MemoStore::dayLeadsOutOfRoot(m_paths, day))
+            days.append(day);
+    }
+    return days;
+}
+
 QList<int> DayStore::memoNumbersInFolder(const QDate &day) const
 {
     QList<int> numbers;
@@ -334,6 +344,8 @@ void DayStore::commitMemo(const Memo &memo, const QDate &day, const std::optiona
 {
     writes().write([&] {
         validateUpdate(memo, day, expected);
+        // Refused before a version of a memo that cannot be written is kept.
+        MemoStore::requireDayInsideRoot(m_paths, day);
         VersionStore(m_paths, m_memoStore, VersionStore::defaultMaxVersions, m_clock)
             .saveIfNeeded(day, memo.seqNumber, memo);
         m_memoStore.write(memo, day);
@@ -357,6 +369,7 @@ void DayStore::deleteMemo(const QDate &day, const Memo &memo)
 {
     writes().write([&] {
         validateUpdate(memo, day, memo);
+        MemoStore::requireDayInsideRoot(m_paths, day);
         // The memo goes first: should anything below fail, a file is left over rather than
         // a memo that names files that are gone.
         m_memoStore.remove(day, memo.seqNumber);
@@ -386,8 +399,9 @@ Memo DayStore::moveMemo(const Memo &memo, const QDate &from, const QDate &to)
     return writes().write([&] {
         validateUpdate(memo, from, memo);
         // A day linked out of the root can be read but not changed: refused before the
-        // memo's attachments are copied to the new day.
-        m_files.requireInside(m_paths.dayDir(from), FileError::Kind::moveFailed);
+        // move is noted or the memo's attachments are copied.
+        MemoStore::requireDayInsideRoot(m_paths, from);
+        MemoStore::requireDayInsideRoot(m_paths, to);
 
         Memo moved = memo;
         moved.seqNumber = nextSeqNumber(to);
@@ -540,6 +554,7 @@ QString DayStore::trashMemo(const QDate &day, const Memo &memo)
 {
     return writes().write([&] {
         validateUpdate(memo, day, memo);
+        MemoStore::requireDayInsideRoot(m_paths, day);
 
         const QString subdir =
             uniqueTrashSubdir(DateKit::dayText(day) + QLatin1Char('_') + QString::asprintf("%03d", memo.seqNumber));
@@ -620,6 +635,7 @@ void DayStore::restoreMemo(const TrashEntry &entry)
             return; // names no folder of the trash: there is nothing to bring back
         const QString folder = childPath(m_paths.trashDir(), entry.trashSubdir);
         const QDate &day = entry.originalDate;
+        MemoStore::requireDayInsideRoot(m_paths, day);
 
         const QString storedMemo = childPath(folder, trashMemoFileName);
         const QString attachments = childPath(folder, trashAttachmentsFolderName);

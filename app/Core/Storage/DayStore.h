@@ -87,8 +87,8 @@ public:
         SequenceExhausted();
     };
 
-    // A day folder that exists but cannot be listed (no permission to read it, or a link
-    // out of the root): a memo written there would show nowhere.
+    // A day folder that exists but cannot be listed (no permission to read it): a memo
+    // written there would show nowhere.
     class UnreadableDay : public ZaveloError {
     public:
         explicit UnreadableDay(const QDate &day);
@@ -108,6 +108,10 @@ public:
     // them out, so their memos show nowhere until the folder can be read again. Never
     // throws.
     QList<QDate> listUnreadableDays() const;
+    // The day folders that are links out of the root, ascending: their memos are listed
+    // and shown, but every change of the day (a new, edited, moved, trashed or restored
+    // memo, an attachment) is refused with FileError::dayOutsideRoot(). Never throws.
+    QList<QDate> listDaysOutsideRoot() const;
     // The day's memos, highest number first. A file that cannot be read or parsed is
     // logged and left out (never rewritten). Throws when the day folder is unreadable.
     QList<Memo> listMemos(const QDate &day) const;
@@ -229,7 +233,7 @@ private:
 
     DiskPaths m_paths;
     MemoStore m_memoStore;
-    // Every file step of the store: none follows a link out of the root.
+    // Every file step of the store: reads follow links, changes never leave the root.
     RootFiles m_files;
     StorageClock m_clock;
 };

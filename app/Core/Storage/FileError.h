@@ -37,6 +37,10 @@ public:
     // `step` is the kind of the step refused (readFailed, writeFailed, moveFailed, ...):
     // the text names it.
     static FileError outsideRoot(Kind step, const QString &path);
+    // outsideRoot for a day folder that is a link out of the root: its memos are read and
+    // shown, but nothing is written, moved or removed there. The text names the day, as
+    // the user knows it, and the link as the cause.
+    static FileError dayOutsideRoot(const QString &dayFolder);
     // Throws fromErrno(kind, path, systemCode); by default for the call that just failed.
     [[noreturn]] static void throwFromErrno(Kind kind, const QString &path, int systemCode = errno);
 

@@ -63,8 +63,28 @@ std::optional<Memo> MemoStore::read(const QDate &day, int seqNumber) const
     return Memo::fromFrontmatter(std::move(parsed.frontmatter), std::move(parsed.body), seqNumber);
 }
 
+bool MemoStore::dayLeadsOutOfRoot(const DiskPaths &paths, const QDate &day)
+{
+    const QString folder = paths.dayDir(day);
+    if (!isSymbolicLink(folder))
+        return false; // a plain folder of the root, or none
+    try {
+        RootFiles(paths.rootPath()).requireInside(folder, FileError::Kind::writeFailed);
+    } catch (const FileError &error) {
+        return error.kind() == FileError::Kind::outsideRoot;
+    }
+    return false;
+}
+
+void MemoStore::requireDayInsideRoot(const DiskPaths &paths, const QDate &day)
+{
+    if (dayLeadsOutOfRoot(paths, day))
+        throw FileError::dayOutsideRoot(paths.dayDir(day));
+}
+
 void MemoStore::refuseLinks(const DiskPaths &paths, const QDate &day, std::optional<int> seqNumber)
 {
+    requireDayInsideRoot(paths, day);
     if (isSymbolicLink(paths.dayDir(day)) || (seqNumber && isSymbolicLink(paths.memoPath(day, *seqNumber))))
         throw FileError(FileError::Kind::writeFailed, QStringLiteral("笔记文件是符号链接，未保存"), ELOOP);
 }

@@ -16,9 +16,9 @@ public:
 
     const DiskPaths &paths() const { return m_paths; }
 
-    // The memo in that file, or nothing when there is no such file. Throws FileError
-    // (unreadable, not UTF-8, not a regular file, too large, or reached through a link out
-    // of the root) or MemoFrontmatterParser::ParseError.
+    // The memo in that file, or nothing when there is no such file; links are followed
+    // wherever they lead. Throws FileError (unreadable, not UTF-8, not a regular file, too
+    // large) or MemoFrontmatterParser::ParseError.
     std::optional<Memo> read(const QDate &day, int seqNumber) const;
     // Writes the memo's file under its own seqNumber, replacing any file of that number,
     // atomically; the day folder is created when missing. Changes no field of the memo.
@@ -32,9 +32,16 @@ public:
     // Nothing is written through a symbolic link: a day folder that is one would put files
     // outside the data root, and a memo file that is one would be replaced by a plain file
     // while the file it points to keeps the old text. Throws FileError ("笔记文件是符号链接，
-    // 未保存") when the day folder, or the memo file of `seqNumber` when given, is a link.
-    // Reading follows links that stay inside the root.
+    // 未保存") when the day folder, or the memo file of `seqNumber` when given, is a link;
+    // requireDayInsideRoot()'s error when the day folder is a link out of the root.
     static void refuseLinks(const DiskPaths &paths, const QDate &day, std::optional<int> seqNumber = std::nullopt);
+
+    // Whether the day folder is a symbolic link that leads out of the root (or nowhere):
+    // its memos are read and shown, but nothing in it may change.
+    static bool dayLeadsOutOfRoot(const DiskPaths &paths, const QDate &day);
+    // Throws FileError::dayOutsideRoot() when dayLeadsOutOfRoot(): called before anything of
+    // a change is done, so the refusal names the day rather than the first file it stops at.
+    static void requireDayInsideRoot(const DiskPaths &paths, const QDate &day);
 
     // The memo in `content`, or the blank memo of that number when it does not parse.
     static Memo parseMemoFile(const QString &content, int seqNumber);

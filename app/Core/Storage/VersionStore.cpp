@@ -11,6 +11,7 @@
 #include "Core/Storage/RootFiles.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -86,6 +87,39 @@ void sortNewestFirst(QList<Candidate> &candidates)
                      [](const Candidate &a, const Candidate &b) { return a.seconds > b.seconds; });
 }
 
+// The folders one save makes on the way to its files. Should the save fail, those it
+// left empty go again: a version that was not kept leaves no trace in ".versions".
+class MadeVersionFolders {
+public:
+    explicit MadeVersionFolders(const RootFiles &files) : m_files(files) {}
+
+    void make(const QString &dir)
+    {
+        QStringList missing;
+        for (QString folder = dir; !FileKit::exists(folder); folder = QFileInfo(folder).path())
+            missing.prepend(folder);
+        m_files.makePath(dir);
+        m_made += missing;
+    }
+
+    // Deepest first, so that a parent emptied by its child's removal goes too.
+    void removeEmpty() const noexcept
+    {
+        for (auto folder = m_made.crbegin(); folder != m_made.crend(); ++folder) {
+            try {
+                if (m_files.entryNames(*folder, true).isEmpty())
+                    m_files.removeRecursively(*folder);
+            } catch (const std::exception &) {
+                return; // what holds something keeps its parents too
+            }
+        }
+    }
+
+private:
+    const RootFiles &m_files;
+    QStringList m_made;
+};
+
 } // namespace
 
 VersionStore::VersionStore(DiskPaths paths, MemoStore memoStore, int maxVersions, StorageClock clock)
@@ -118,35 +152,42 @@ void VersionStore::saveIfNeeded(const QDate &day, int seqNumber, const Memo &new
             throw WriteError::identityChanged();
 
         const RootFiles files(m_paths.rootPath());
-        const QString folder = identityDirectory(*stored->memoId);
-        files.makePath(folder);
+        MadeVersionFolders made(files);
+        try {
+            const QString folder = identityDirectory(*stored->memoId);
+            made.make(folder);
 
-        // Attachments the new state drops are kept beside the versions, once, so that a
-        // restore can bring them back.
-        const QString copies = folder + QLatin1Char('/') + attachmentsFolderName;
-        for (const QString &name : stored->attachments()) {
-            if (newMemo.attachments().contains(name) || !isSafeFilename(name))
-                continue;
-            const QString source = m_paths.attachmentDir(day) + QLatin1Char('/') + name;
-            const QString target = copies + QLatin1Char('/') + name;
-            if (!FileKit::isRegularFile(source) || FileKit::exists(target))
-                continue;
-            files.makePath(copies);
-            files.copyNoReplace(source, target);
+            // Attachments the new state drops are kept beside the versions, once, so that a
+            // restore can bring them back.
+            const QString copies = folder + QLatin1Char('/') + attachmentsFolderName;
+            for (const QString &name : stored->attachments()) {
+                if (newMemo.attachments().contains(name) || !isSafeFilename(name))
+                    continue;
+                const QString source = m_paths.attachmentDir(day) + QLatin1Char('/') + name;
+                const QString target = copies + QLatin1Char('/') + name;
+                if (!FileKit::isRegularFile(source) || FileKit::exists(target))
+                    continue;
+                made.make(copies);
+                files.copyNoReplace(source, target);
+            }
+
+            const QString fileName =
+                secondsText(m_clock()) + QLatin1Char('_') + TextKit::newUuidText() + QStringLiteral(".md");
+            files.writeAtomically(folder + QLatin1Char('/') + fileName, MemoStore::markdownDocument(*stored).toUtf8());
+
+            // Pruned by the moment in the name read as a number: as text, "…00.1_" would sort
+            // above "…00.15_" and versions saved within one second would fall in the wrong
+            // order. Files whose name carries no moment are not versions and stay.
+            QList<Candidate> versions = versionFiles(folder, files.entryNames(folder, true));
+            std::sort(versions.begin(), versions.end(), [](const Candidate &a, const Candidate &b) {
+                return a.seconds != b.seconds ? a.seconds > b.seconds : a.path > b.path;
+            });
+            for (qsizetype i = m_maxVersions; i < versions.size(); ++i)
+                files.removeFile(versions.at(i).path);
+        } catch (...) {
+            made.removeEmpty();
+            throw;
         }
-
-        const QString fileName = secondsText(m_clock()) + QLatin1Char('_') + TextKit::newUuidText() + QStringLiteral(".md");
-        files.writeAtomically(folder + QLatin1Char('/') + fileName, MemoStore::markdownDocument(*stored).toUtf8());
-
-        // Pruned by the moment in the name read as a number: as text, "…00.1_" would sort
-        // above "…00.15_" and versions saved within one second would fall in the wrong
-        // order. Files whose name carries no moment are not versions and stay.
-        QList<Candidate> versions = versionFiles(folder, files.entryNames(folder, true));
-        std::sort(versions.begin(), versions.end(), [](const Candidate &a, const Candidate &b) {
-            return a.seconds != b.seconds ? a.seconds > b.seconds : a.path > b.path;
-        });
-        for (qsizetype i = m_maxVersions; i < versions.size(); ++i)
-            files.removeFile(versions.at(i).path);
     });
 }
 

@@ -25,8 +25,10 @@ public:
     // Keeps the state now stored at that day and number as a version before `newMemo`
     // replaces it: nothing when there is no stored memo, when it equals `newMemo`, or when
     // it has no identity; attachments that `newMemo` drops are copied aside (once); the
-    // newest maxVersions versions remain. Throws WriteError::identityChanged when `newMemo`
-    // carries another identity. Runs on the write queue.
+    // newest maxVersions versions remain. Attachments are read wherever their links lead;
+    // the copies are plain files of the root. Throws WriteError::identityChanged when
+    // `newMemo` carries another identity; a save that fails leaves none of the folders it
+    // made empty behind. Runs on the write queue.
     void saveIfNeeded(const QDate &day, int seqNumber, const Memo &newMemo) const;
 
     // The versions of the memo (identity given, or read from the stored memo), newest

@@ -373,6 +373,16 @@ void FocusMemoEditorModel::saveAttempt()
         return;
     }
     addTag();
+    if (!hasUnsavedChanges()) {
+        // Nothing of the user's changed: writing the editor's form of the memo (the body
+        // trimmed, the kept text re-encoded, inline tags added) would only keep the stored
+        // bytes as a version that reads the same as the memo.
+        d->drafts->suppress();
+        d->drafts->clear();
+        finishSave();
+        close();
+        return;
+    }
     const Memo updated = makeUpdatedMemo();
     d->drafts->saveNow();
     const Memo baseline = saveBaseline();

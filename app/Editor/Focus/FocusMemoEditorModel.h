@@ -91,7 +91,8 @@ public:
 
     // ---- Saving and leaving
     bool isSaving() const;
-    // Starts one save unless one runs (Ctrl+Return, "保存").
+    // Starts one save unless one runs (Ctrl+Return, "保存"). Without an unsaved change it
+    // writes nothing and closes as a finished save does.
     void save();
     // "取消"/Escape: asks first (discardConfirmationRequested) when something is unsaved,
     // else discards at once.

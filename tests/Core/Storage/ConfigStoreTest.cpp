@@ -4,6 +4,7 @@
 #include "Core/Models/DisplayConfig.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/FileError.h"
+#include "Core/Storage/SyncCalls.h"
 #include "Core/Yaml/YamlDecoder.h"
 #include "support/LogCapture.h"
 #include "support/QueueHold.h"
@@ -125,19 +126,72 @@ TEST_F(ConfigStoreTest, UndecodableFilesAreKeptAsidePrivatelyOncePerSecond)
     EXPECT_EQ(root.files().filter(QStringLiteral(".corrupt-")).size(), cases.size());
 }
 
-TEST_F(ConfigStoreTest, ANewSecondMakesANewCopyAndTheNextSaveReplacesTheDamagedFile)
+// A file that stays damaged is copied aside once, however often it is loaded: each copy
+// would be one more plain-text home for what it holds (a key typed into it long ago). The
+// copy is its owner's alone from its creation on; the next save replaces the damaged file.
+TEST_F(ConfigStoreTest, EachDamagedContentIsCopiedOnceAndOnlyItsOwnerEverReadsTheCopy)
 {
-    root.write(configRelative(displayFile), QByteArrayLiteral("tagFontSize: 12\n"));
-    EXPECT_THROW(store.load<DisplayConfig>(displayFile), ZaveloError);
-    clock.advanceMs(1000);
-    EXPECT_THROW(store.load<DisplayConfig>(displayFile), ZaveloError);
-    EXPECT_EQ(root.files().filter(QStringLiteral(".corrupt-")).size(), 2);
+    const QString aiFile = QStringLiteral("ai-config.yaml");
+    const auto copies = [&] { return root.files().filter(QStringLiteral(".corrupt-")); };
+    root.write(configRelative(aiFile), QByteArrayLiteral("apiKey: sk-secret\nprovider: [\n"));
+    QStringList openToOthers;
+    SyncCalls::beforeNext([&] {
+        // The copy being flushed: whatever of it is on disk already.
+        for (const QString &file : root.files()) {
+            struct stat status {};
+            if (file != configRelative(aiFile)
+                && ::stat(QFile::encodeName(root.filePath(file)).constData(), &status) == 0
+                && (status.st_mode & 077) != 0)
+                openToOthers.append(file);
+        }
+    });
+    EXPECT_THROW(store.load<SampleRecord>(aiFile), ZaveloError);
+    EXPECT_EQ(copies().size(), 1);
+    EXPECT_TRUE(openToOthers.isEmpty()) << openToOthers.join(QLatin1Char(' ')).toStdString();
 
-    DisplayConfig config;
-    config.bodyFontSize = 16;
-    store.save(config, displayFile).waitForFinished();
-    EXPECT_EQ(store.load<DisplayConfig>(displayFile), config);
-    EXPECT_EQ(root.files().filter(QStringLiteral(".corrupt-")).size(), 2) << "the copies stay";
+    for (int start = 0; start < 3; ++start) {
+        clock.advanceMs(1000);
+        EXPECT_THROW(store.load<SampleRecord>(aiFile), ZaveloError);
+    }
+    EXPECT_EQ(copies().size(), 1) << "the same damage is kept once";
+
+    root.write(configRelative(aiFile), QByteArrayLiteral("provider: [other\n"));
+    clock.advanceMs(1000);
+    EXPECT_THROW(store.load<SampleRecord>(aiFile), ZaveloError);
+    EXPECT_EQ(copies().size(), 2) << "other damage is kept too";
+
+    const SampleRecord record{QStringLiteral("z"), QStringLiteral("a")};
+    store.save(record, aiFile).waitForFinished();
+    EXPECT_EQ(store.load<SampleRecord>(aiFile), record);
+    EXPECT_EQ(copies().size(), 2) << "the copies stay";
+}
+
+// The settings folder may be a link the user made to a folder elsewhere: it is the
+// application's own all the same, its settings read and written through the link, a
+// damaged file kept aside there too; the link itself stays.
+TEST_F(ConfigStoreTest, ASettingsFolderLinkedElsewhereIsReadAndWrittenThroughTheLink)
+{
+    TempRoot elsewhere;
+    elsewhere.write(displayFile,
+                    QByteArrayLiteral("tagFontSize: 1.2e+1\nbodyFontSize: 1.6e+1\n"
+                                      "seriesNumberAscending: false\ndefaultShowsSeriesNumber: false\n"
+                                      "linkDisplayMode: text\n"));
+    elsewhere.write(QStringLiteral("sample.yaml"), QByteArrayLiteral("zeta: [\n"));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), root.filePath(QStringLiteral("_config"))));
+
+    const std::optional<DisplayConfig> loaded = store.load<DisplayConfig>(displayFile);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->bodyFontSize, 16);
+    DisplayConfig changed = *loaded;
+    changed.bodyFontSize = 18;
+    store.save(changed, displayFile).waitForFinished();
+    EXPECT_EQ(store.load<DisplayConfig>(displayFile), changed);
+    EXPECT_THROW(store.load<SampleRecord>(QStringLiteral("sample.yaml")), ZaveloError);
+
+    EXPECT_TRUE(QFileInfo(root.filePath(QStringLiteral("_config"))).isSymLink());
+    EXPECT_EQ(
+        elsewhere.files(),
+        (QStringList{displayFile, QStringLiteral("sample.yaml"), QStringLiteral("sample.yaml.corrupt-1712300000")}));
 }
 
 TEST_F(ConfigStoreTest, TextThatIsNotUtf8FailsWithoutACopy)

@@ -3,14 +3,17 @@
 #include "Core/Storage/AttachmentManager.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/FileError.h"
-#include "Core/Storage/VersionStore.h"
+#include "Core/Storage/Search/SearchIndex.h"
+#include "Core/Storage/Search/TimelineQueryStore.h"
 #include "Core/Storage/SyncCalls.h"
+#include "Core/Storage/VersionStore.h"
 #include "support/LogCapture.h"
 #include "support/StorageTestKit.h"
 #include "support/UnlistableFolder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -571,27 +574,67 @@ TEST(DayStore, PipesAndDevicesNamedLikeMemosAreSkippedAndLogged)
 }
 
 // A day folder or a trash entry's attachments folder may be a link out of the root; its
-// memos are read and shown, but no memo operation moves or removes what lies behind it,
-// and a refused one leaves the root as it was.
+// memos are read and shown, but no memo operation writes, moves or removes anything through
+// it, a refusal names the linked day, and a refused step leaves the root as it was (no
+// version of an edit that was not written, no note of a move that did not happen).
 TEST(DayStore, NothingOutsideTheRootChangesThroughALinkedDayOrTrashEntry)
 {
     const Memo linkedMemo = memo(1, QStringLiteral("outside"), {QStringLiteral("A1B2C3D4.png")});
+    const Memo insideMemo = memo(1, QStringLiteral("inside"));
+    const QString linkedDay =
+        QStringLiteral("日期目录“2024-03-06”是通向数据目录之外的符号链接，其中的笔记只能查看，不能写入、移动或删除");
     const struct {
         const char *what;
-        std::function<void(DayStore &, const DiskPaths &)> step;
+        std::function<void(DayStore &, const DiskPaths &, const TempRoot &outside)> step;
         QString message;
     } cases[] = {
-        {"move out of a linked day", [&](DayStore &store, const DiskPaths &) { store.moveMemo(linkedMemo, day2, day1); },
-         QStringLiteral("无法移动文件“2024-03-06”：它经符号链接通向数据目录之外")},
-        {"trash from a linked day", [&](DayStore &store, const DiskPaths &) { store.trashMemo(day2, linkedMemo); },
-         QStringLiteral("无法移动文件“001.md”：它经符号链接通向数据目录之外")},
-        {"delete in a linked day", [&](DayStore &store, const DiskPaths &) { store.deleteMemo(day2, linkedMemo); },
-         QStringLiteral("无法删除文件“001.md”：它经符号链接通向数据目录之外")},
+        {"send into a linked day",
+         [&](DayStore &store, const DiskPaths &, const TempRoot &) {
+             store.createMemo(day2, {.body = QStringLiteral("new")});
+         },
+         linkedDay},
+        {"edit in a linked day",
+         [&](DayStore &store, const DiskPaths &, const TempRoot &) {
+             Memo edited = linkedMemo;
+             edited.body = QStringLiteral("edited");
+             store.commitMemo(edited, day2, linkedMemo);
+         },
+         linkedDay},
+        {"move into a linked day",
+         [&](DayStore &store, const DiskPaths &, const TempRoot &) { store.moveMemo(insideMemo, day1, day2); },
+         linkedDay},
+        {"move out of a linked day",
+         [&](DayStore &store, const DiskPaths &, const TempRoot &) { store.moveMemo(linkedMemo, day2, day1); },
+         linkedDay},
+        {"trash from a linked day",
+         [&](DayStore &store, const DiskPaths &, const TempRoot &) { store.trashMemo(day2, linkedMemo); }, linkedDay},
+        {"delete in a linked day",
+         [&](DayStore &store, const DiskPaths &, const TempRoot &) { store.deleteMemo(day2, linkedMemo); }, linkedDay},
+        {"restore into a linked day",
+         [&](DayStore &store, const DiskPaths &, const TempRoot &) {
+             for (const DayStore::TrashEntry &entry : store.listTrash()) {
+                 if (entry.trashSubdir == QLatin1String("2024-03-06_002"))
+                     store.restoreMemo(entry);
+             }
+         },
+         linkedDay},
+        {"attach a file in a linked day",
+         [&](DayStore &, const DiskPaths &paths, const TempRoot &outside) {
+             AttachmentManager(paths).importFile(outside.filePath(QStringLiteral("A1B2C3D4.png")), day2);
+         },
+         linkedDay},
         {"remove an attachment of a linked day",
-         [&](DayStore &, const DiskPaths &paths) { AttachmentManager(paths).deleteFile(QStringLiteral("A1B2C3D4.png"), day2); },
-         QStringLiteral("无法移动文件“2024-03-06”：它经符号链接通向数据目录之外")},
+         [&](DayStore &, const DiskPaths &paths, const TempRoot &) {
+             AttachmentManager(paths).deleteFile(QStringLiteral("A1B2C3D4.png"), day2);
+         },
+         linkedDay},
         {"restore an entry whose attachments are linked",
-         [&](DayStore &store, const DiskPaths &) { store.restoreMemo(store.listTrash().first()); },
+         [&](DayStore &store, const DiskPaths &, const TempRoot &) {
+             for (const DayStore::TrashEntry &entry : store.listTrash()) {
+                 if (entry.trashSubdir == QLatin1String("2024-03-05_002"))
+                     store.restoreMemo(entry);
+             }
+         },
          QStringLiteral("无法移动文件“attachments”：它经符号链接通向数据目录之外")},
     };
     for (const auto &c : cases) {
@@ -601,21 +644,80 @@ TEST(DayStore, NothingOutsideTheRootChangesThroughALinkedDayOrTrashEntry)
         TempRoot root;
         const DiskPaths paths(root.path());
         DayStore store{paths};
-        put(root, day1, memo(1, QStringLiteral("inside")));
+        put(root, day1, insideMemo);
         ASSERT_TRUE(QFile::link(outside.path(), root.filePath(QStringLiteral("2024-03-06"))));
         root.write(QStringLiteral(".trash/2024-03-05_002/memo.md"), MemoStore::markdownDocument(linkedMemo));
         root.write(QStringLiteral(".trash/2024-03-05_002/meta.txt"), QByteArray("2024-03-05,2"));
         ASSERT_TRUE(QFile::link(outside.path(), root.filePath(QStringLiteral(".trash/2024-03-05_002/attachments"))));
+        root.write(QStringLiteral(".trash/2024-03-06_002/memo.md"),
+                   MemoStore::markdownDocument(memo(2, QStringLiteral("trashed"))));
+        root.write(QStringLiteral(".trash/2024-03-06_002/meta.txt"), QByteArray("2024-03-06,2"));
         const auto outsideBefore = snapshot(outside);
         const auto rootBefore = snapshot(root);
+        const QStringList foldersBefore =
+            QDir(root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         EXPECT_EQ(store.listMemos(day2).size(), 1) << c.what;
 
-        const std::optional<FileError> error = caught<FileError>([&] { c.step(store, paths); });
+        const std::optional<FileError> error = caught<FileError>([&] { c.step(store, paths, outside); });
         ASSERT_TRUE(error) << c.what;
         EXPECT_EQ(error->message(), c.message) << c.what;
         EXPECT_EQ(snapshot(outside), outsideBefore) << c.what;
         EXPECT_EQ(snapshot(root), rootBefore) << c.what;
+        EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), foldersBefore)
+            << c.what;
     }
+}
+
+// A memo whose attachment is a link out of the root moves with a copy of the file behind
+// the link; the link itself goes to the attachment trash, and that file stays as it was.
+TEST(DayStore, MovingAMemoCopiesAnAttachmentLinkedOutOfTheRoot)
+{
+    TempRoot outside;
+    outside.write(QStringLiteral("photo.png"), QByteArray("outside photo"));
+    TempRoot root;
+    DayStore store{DiskPaths(root.path())};
+    const Memo moving = memo(1, QStringLiteral("with a linked photo"), {QStringLiteral("photo.png")});
+    put(root, day1, moving);
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("photo.png")),
+                            root.filePath(dayRelative(day1, QStringLiteral("photo.png")))));
+
+    const Memo moved = store.moveMemo(moving, day1, day2);
+    EXPECT_EQ(store.listMemos(day2).first().attachments(), QStringList{QStringLiteral("photo.png")});
+    const QString copy = root.filePath(dayRelative(day2, QStringLiteral("photo.png")));
+    EXPECT_FALSE(QFileInfo(copy).isSymLink());
+    EXPECT_EQ(root.read(dayRelative(day2, QStringLiteral("photo.png"))), QByteArray("outside photo"));
+    EXPECT_FALSE(FileKit::exists(root.filePath(dayRelative(day1, QStringLiteral("photo.png")))));
+    EXPECT_EQ(outside.read(QStringLiteral("photo.png")), QByteArray("outside photo"));
+    EXPECT_EQ(moved.seqNumber, 1);
+}
+
+// A day linked out of the root is a day like any other to every reader: listed, counted
+// for the next number, indexed and in the timeline; only the notice at start names it.
+TEST(DayStore, ALinkedDaysMemosAreListedIndexedAndNamedAsLinked)
+{
+    TempRoot outside;
+    outside.write(QStringLiteral("004.md"), MemoStore::markdownDocument(memo(4, QStringLiteral("从链接读出的笔记"))));
+    TempRoot root;
+    const DiskPaths paths(root.path());
+    DayStore store{paths};
+    put(root, day1, memo(1, QStringLiteral("inside")));
+    ASSERT_TRUE(QFile::link(outside.path(), root.filePath(QStringLiteral("2024-03-06"))));
+
+    EXPECT_EQ(store.listAllDates(), (QList<QDate>{day1, day2}));
+    EXPECT_EQ(numbers(store.listMemos(day2)), QList<int>{4});
+    EXPECT_EQ(store.nextSeqNumber(day2), 5);
+    EXPECT_EQ(store.listDaysOutsideRoot(), QList<QDate>{day2});
+    EXPECT_TRUE(store.listUnreadableDays().isEmpty());
+
+    SearchIndex index(paths);
+    index.rebuildIndex();
+    const QList<SearchIndex::SearchResult> found = index.search(QStringLiteral("链接"), 10);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.first().date, day2);
+    QList<QDate> timelineDays;
+    for (const MemoEntry &entry : TimelineQueryStore(store, &index).visibleEntries())
+        timelineDays.append(entry.date);
+    EXPECT_EQ(timelineDays, (QList<QDate>{day2, day1}));
 }
 
 } // namespace

@@ -111,20 +111,26 @@ TEST(MemoStore, WritesThroughASymbolicLinkAreRefusedAndReadsFollowIt)
     Memo edited = elsewhere;
     edited.seqNumber = 7;
     edited.body = QStringLiteral("edited");
+    const QString linkedDay =
+        QStringLiteral("日期目录“2024-03-06”是通向数据目录之外的符号链接，其中的笔记只能查看，不能写入、移动或删除");
     const struct {
         const char *what;
         std::function<void()> write;
+        QString message;
     } cases[] = {
-        {"edit of a linked memo file", [&] { store.write(edited, day1); }},
-        {"new memo in a linked day folder", [&] { store.writeIfFree(memo(1, QStringLiteral("new")), day2); }},
-        {"edit in a linked day folder", [&] { store.write(memo(1, QStringLiteral("new")), day2); }},
+        {"edit of a linked memo file", [&] { store.write(edited, day1); },
+         QStringLiteral("笔记文件是符号链接，未保存")},
+        {"new memo in a linked day folder", [&] { store.writeIfFree(memo(1, QStringLiteral("new")), day2); },
+         linkedDay},
+        {"edit in a linked day folder", [&] { store.write(memo(1, QStringLiteral("new")), day2); }, linkedDay},
         {"attachment into a linked day folder",
-         [&] { AttachmentManager(paths).importFile(outside.filePath(QStringLiteral("elsewhere.md")), day2); }},
+         [&] { AttachmentManager(paths).importFile(outside.filePath(QStringLiteral("elsewhere.md")), day2); },
+         linkedDay},
     };
     for (const auto &c : cases) {
         const std::optional<FileError> error = caught<FileError>(c.write);
         ASSERT_TRUE(error) << c.what;
-        EXPECT_EQ(error->message(), QStringLiteral("笔记文件是符号链接，未保存")) << c.what;
+        EXPECT_EQ(error->message(), c.message) << c.what;
     }
     EXPECT_TRUE(QFileInfo(root.filePath(QStringLiteral("2024-03-05/007.md"))).isSymLink());
     EXPECT_EQ(outside.read(QStringLiteral("elsewhere.md")), MemoStore::markdownDocument(elsewhere).toUtf8());

@@ -4,7 +4,10 @@
 #include "Core/Storage/DayStore.h"
 #include "Core/Storage/FileError.h"
 #include "support/StorageTestKit.h"
+#include "support/UnlistableFolder.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -141,6 +144,46 @@ TEST(VersionStore, DroppedAttachmentsAreCopiedAsideOnceAndUnsafeNamesNever)
     f.days.commitMemo(dropped, day1, f.current);
     EXPECT_EQ(f.root.read(copies + QStringLiteral("photo.png")), QByteArray("original photo"));
     EXPECT_EQ(f.root.read(QStringLiteral("outside.txt")), QByteArray("outside"));
+}
+
+// A dropped attachment that is a link out of the root is read through it: the copy kept
+// beside the versions is a plain file of the root, and the file behind the link stays as
+// it was. A save that fails on the way leaves none of the folders it made behind.
+TEST(VersionStore, DroppedAttachmentsAreReadThroughLinksAndAFailedSaveLeavesNoFolder)
+{
+    const auto dropAll = [](VersionFixture &f, const QStringList &attachments) {
+        Memo listed = f.current;
+        listed.setAttachments(attachments);
+        f.days.updateMemo(listed, day1, f.current);
+        f.current = listed;
+        Memo dropped = f.current;
+        dropped.setAttachments({});
+        f.days.commitMemo(dropped, day1, f.current);
+    };
+    {
+        VersionFixture f;
+        TempRoot outside;
+        outside.write(QStringLiteral("photo.png"), QByteArray("outside photo"));
+        ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("photo.png")),
+                                f.root.filePath(dayRelative(day1, QStringLiteral("photo.png")))));
+        dropAll(f, {QStringLiteral("photo.png")});
+        const QString copy = f.identityRelative() + QStringLiteral("/attachments/photo.png");
+        EXPECT_EQ(f.root.read(copy), QByteArray("outside photo"));
+        EXPECT_FALSE(QFileInfo(f.root.filePath(copy)).isSymLink());
+        EXPECT_EQ(outside.files(), QStringList{QStringLiteral("photo.png")});
+        EXPECT_EQ(outside.read(QStringLiteral("photo.png")), QByteArray("outside photo"));
+    }
+    {
+        VersionFixture f;
+        f.root.write(dayRelative(day1, QStringLiteral("locked.png")), QByteArray("picture"));
+        {
+            // Mode 0311: its owner may not read it.
+            const UnlistableFolder unreadable(f.root, dayRelative(day1, QStringLiteral("locked.png")));
+            EXPECT_TRUE(caught<FileError>([&] { dropAll(f, {QStringLiteral("locked.png")}); }));
+        }
+        EXPECT_FALSE(f.root.exists(QStringLiteral(".versions")));
+        EXPECT_EQ(f.days.memoStore().read(day1, 1)->attachments(), QStringList{QStringLiteral("locked.png")});
+    }
 }
 
 TEST(VersionStore, ListingKeepsOnlyThisMemosWellNamedVersionsNewestFirst)

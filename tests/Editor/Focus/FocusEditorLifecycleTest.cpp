@@ -108,6 +108,37 @@ TEST_F(FocusEditorTest, SavingTwiceQuicklySavesOnceThenClosesWithoutADraft)
     EXPECT_TRUE(draftFiles().isEmpty());
 }
 
+// A save without a change writes nothing: the editor's form of the memo (the body
+// trimmed, the kept text in its current form, inline tags among the tags) is no change of
+// the user's, and writing it would keep the old bytes as a version that reads the same as
+// the memo, pushing real history out of the twenty kept.
+TEST_F(FocusEditorTest, SavingWithoutAChangeWritesNothingAndKeepsNoVersion)
+{
+    const struct {
+        const char *what;
+        const char *body;
+    } cases[] = {
+        {"a body ending in a line break", "正文\n"},
+        {"kept text in the older plain form", "新文\n---\n<!-- original:\n旧文\n-->"},
+        {"an inline tag the tags do not list", "正文 #行内"},
+    };
+    for (const auto &c : cases) {
+        const Memo memo = put(today, 1, u(c.body));
+        const QString stored = QString::fromUtf8(root.read(StorageTestKit::dayRelative(today, QStringLiteral("001.md"))));
+        closes = 0;
+        open(memo);
+        ASSERT_FALSE(editor->hasUnsavedChanges()) << c.what;
+        editor->save();
+        finishSaving();
+        EXPECT_EQ(closes, 1) << c.what;
+        EXPECT_EQ(QString::fromUtf8(root.read(StorageTestKit::dayRelative(today, QStringLiteral("001.md")))), stored)
+            << c.what;
+        EXPECT_FALSE(root.exists(QStringLiteral(".versions"))) << c.what;
+        closeWindow();
+        EXPECT_TRUE(draftFiles().isEmpty()) << c.what;
+    }
+}
+
 // Closing the window and the clear after a save queue their change of the draft without
 // waiting for the disk, which a backup may keep busy for long; the next open sees it at once.
 TEST_F(FocusEditorTest, ClosingAndSavingNeverWaitForTheDraftToReachTheDisk)

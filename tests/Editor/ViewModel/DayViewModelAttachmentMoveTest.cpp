@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -154,4 +156,34 @@ TEST_F(DayViewModelTest, ARefusedMoveChangesNothingAndSaysWhy)
     EXPECT_EQ(bodies(model->allMemos()), QStringList{"original"});
     EXPECT_EQ(onDisk(yesterday, 1), changedElsewhere);
     EXPECT_FALSE(onDisk(today, 1).has_value());
+}
+
+// Removing an attachment that is a link to a file outside the root, as a card or the focus
+// editor does: the save keeps a plain copy beside the versions, read through the link, and
+// only the link goes to the attachment trash; the file it leads to stays as it was.
+TEST_F(DayViewModelTest, RemovingAnAttachmentLinkedOutOfTheRootSavesAndTrashesOnlyTheLink)
+{
+    const TempRoot outside;
+    outside.write(QStringLiteral("photo.png"), QByteArray("outside photo"));
+    Memo memo = StorageTestKit::memo(1, QStringLiteral("with a linked photo"), {QStringLiteral("photo.png")});
+    put(today, memo);
+    const QString linkPath = root.filePath(StorageTestKit::dayRelative(today, QStringLiteral("photo.png")));
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("photo.png")), linkPath));
+    Memo removed = memo;
+    removed.setAttachments({});
+
+    const QFuture<void> save = model->saveMemoAsync(removed, today, memo);
+    settle();
+    ASSERT_TRUE(save.isFinished());
+    EXPECT_EQ(failureOf(save), QString());
+    EXPECT_EQ(onDisk(today, 1), removed);
+    const QStringList copies = root.files().filter(QRegularExpression(QStringLiteral("^\\.versions/.*/attachments/photo\\.png$")));
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(root.read(copies.first()), QByteArray("outside photo"));
+
+    QFuture<void> trashed = model->attachmentManager().trashUnlistedFiles({QStringLiteral("photo.png")}, today);
+    trashed.waitForFinished();
+    EXPECT_FALSE(QFileInfo(linkPath).isSymLink());
+    EXPECT_EQ(outside.files(), QStringList{QStringLiteral("photo.png")});
+    EXPECT_EQ(outside.read(QStringLiteral("photo.png")), QByteArray("outside photo"));
 }

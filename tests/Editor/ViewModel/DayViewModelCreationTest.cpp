@@ -1,5 +1,6 @@
 #include "support/DayViewModelFixture.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 namespace {
@@ -154,4 +155,38 @@ TEST_F(DayViewModelTest, ANewMemoBeyondTheFirstPageKeepsThePageAtFifty)
     EXPECT_EQ(model->displayMemos().size(), 50);
     EXPECT_EQ(model->displayMemos().at(0).memo->body, QStringLiteral("newest"));
     EXPECT_TRUE(model->canLoadMoreDisplayMemos());
+}
+
+// A day folder linked out of the data folder shows its memos, but a memo sent or moved
+// into it is refused before anything is written, and the text says the link is why.
+TEST_F(DayViewModelTest, ASendOrMoveIntoADayLinkedOutOfTheRootNamesTheLinkedDay)
+{
+    const TempRoot outside;
+    const Memo linked = StorageTestKit::memo(1, QStringLiteral("kept elsewhere"));
+    StorageTestKit::put(outside, today, linked);
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("2025-03-14")), root.filePath(QStringLiteral("2025-03-14"))));
+    const Memo moving = put(yesterday, 1, QStringLiteral("to move"));
+    root.write(StorageTestKit::dayRelative(yesterday, QStringLiteral("AAAA0001.png")), QByteArray("picture"));
+    model->loadAllMemos();
+    settle();
+    EXPECT_EQ(bodies(model->allMemos()), (QStringList{QStringLiteral("kept elsewhere"), QStringLiteral("to move")}));
+    const QStringList outsideBefore = outside.files();
+    const QStringList rootBefore = root.files();
+    const QString linkedDay =
+        QStringLiteral("日期目录“2025-03-14”是通向数据目录之外的符号链接，其中的笔记只能查看，不能写入、移动或删除");
+
+    DayViewModel::CompleteMemo content;
+    content.body = QStringLiteral("sent");
+    content.attachments = {QStringLiteral("AAAA0001.png")};
+    content.date = today;
+    content.fallbackDate = yesterday;
+    const QFuture<Memo> creation = model->createCompleteMemo(content);
+    await(*this, creation);
+    EXPECT_EQ(failureOf(creation), linkedDay);
+
+    model->moveMemo(moving, yesterday, today);
+    EXPECT_EQ(model->lastError(), QStringLiteral("修改日期失败：") + linkedDay);
+
+    EXPECT_EQ(outside.files(), outsideBefore);
+    EXPECT_EQ(root.files(), rootBefore);
 }

@@ -24,6 +24,7 @@
 #include "Editor/Focus/FocusWorkingCopy.h"
 #include "Editor/Media/AttachmentCardView.h"
 #include "Editor/Media/AudioPlaybackEngine.h"
+#include "Editor/Media/MediaFileGate.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -652,7 +653,8 @@ QString FocusMemoEditorModel::audioRowTitle(const QString &name) const
     const QString title = AttachmentNamingKit::audioDisplayName(
         name, attachmentDescription(name), d->copy.audioTranscripts.contains(name), d->copy.originalNames.value(name));
     const std::optional<QString> path = attachmentFilePath(name);
-    const std::optional<QString> size = path ? AttachmentNamingKit::fileSizeLabel(*path) : std::nullopt;
+    const std::optional<QString> size =
+        path ? AttachmentNamingKit::fileSizeLabel(MediaFileGate::shared().size(*path).value_or(0)) : std::nullopt;
     return size ? title + QStringLiteral(" · ") + *size : title;
 }
 

@@ -10,11 +10,10 @@
 #include "Core/LinkDetector.h"
 #include "Core/MemoTextUtilities.h"
 #include "Core/Storage/AttachmentManager.h"
-#include "Core/Storage/FileKit.h"
-#include "Core/Storage/ReadLimits.h"
 #include "Core/Storage/VersionStore.h"
 #include "Core/TagUtilities.h"
 #include "Core/TextStats.h"
+#include "Editor/Card/AttachmentDownloader.h"
 #include "Editor/Card/MemoCardText.h"
 #include "Editor/DayFeed/RecordingController.h"
 #include "Editor/Focus/FocusAttachmentImporter.h"
@@ -29,7 +28,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
 #include <chrono>
 
 namespace {
@@ -757,13 +755,8 @@ void FocusMemoEditorModel::downloadAttachment(const QString &name, const QString
         return;
     Background::runThen(
         this,
-        [source = *source, destination] {
-            // A regular file only, and bounded: it is held whole in memory on its way.
-            const QByteArray bytes = FileKit::readFile(source, ReadLimits::media);
-            QSaveFile out(destination);
-            if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-                throw ZaveloError(out.errorString());
-        },
+        // Streamed, as a card's copy: a recording of any length, never held whole in memory.
+        [source = *source, destination] { AttachmentDownloader::copyReplacing(source, destination); },
         [this](QFuture<void> copied) {
             try {
                 copied.waitForFinished();

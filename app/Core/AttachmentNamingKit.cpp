@@ -2,7 +2,6 @@
 
 #include "Core/Extensions/PathKit.h"
 
-#include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 
@@ -57,12 +56,11 @@ const QStringList &audioExtensions()
     return extensions;
 }
 
-std::optional<QString> fileSizeLabel(const QString &filePath)
+std::optional<QString> fileSizeLabel(qint64 bytes)
 {
-    const QFileInfo info(filePath);
-    if (!info.exists() || info.size() <= 0)
+    if (bytes <= 0)
         return std::nullopt;
-    return QLocale::system().formattedDataSize(info.size(), 1, QLocale::DataSizeSIFormat);
+    return QLocale::system().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
 }
 
 QString fileIcon(const QString &extension)

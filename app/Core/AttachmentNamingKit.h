@@ -16,8 +16,9 @@ inline constexpr char16_t articleHost[] = u"mp.weixin.qq.com";
 // The lower-case extensions that make a stored name an audio file.
 const QStringList &audioExtensions();
 
-// The size of the file for display in SI units; nothing for a missing or empty file.
-std::optional<QString> fileSizeLabel(const QString &filePath);
+// A file's size in bytes for display, in SI units; nothing for no bytes (an empty file, or
+// one whose size is unknown).
+std::optional<QString> fileSizeLabel(qint64 bytes);
 
 // The symbol of an extension, compared exactly (callers pass it lower-cased).
 QString fileIcon(const QString &extension);

@@ -4,6 +4,7 @@
 #include "Core/Extensions/SystemLogHandler.h"
 #include "Core/Extensions/TerminationSignalHandler.h"
 #include "Core/Network/QtTranslations.h"
+#include "Editor/Media/MediaFileGate.h"
 #include "Shell/DataRootChoice.h"
 #include "DesignSystem/DSAlert.h"
 #include "DesignSystem/DSApplicationStyle.h"
@@ -78,6 +79,8 @@ int main(int argc, char **argv)
     }
     qCInfo(Logger::app).noquote() << QStringLiteral("Zavelo 已启动：%1")
                                          .arg(Logger::privateValue(zavelo->paths().rootPath()));
+    // Pictures and recordings of the root are read through its gate by every view.
+    MediaFileGate::setSharedRoot(zavelo->paths().rootPath());
     SpeechSynthesizerSeam::install();
     MermaidDiagrams::install();
     SpeechTranscriberSeam::install(*zavelo);

@@ -1,7 +1,6 @@
 #include "Core/AttachmentNamingKit.h"
 
-#include "support/TempRoot.h"
-
+#include <QLocale>
 #include <gtest/gtest.h>
 
 using namespace AttachmentNamingKit;
@@ -70,12 +69,9 @@ TEST(AttachmentNamingKit, LinkSymbols)
 
 TEST(AttachmentNamingKit, FileSizeOnlyForFilesWithContent)
 {
-    TempRoot root;
-    root.write("empty.txt", QByteArray());
-    root.write("full.bin", QByteArray(1500, 'x'));
-    EXPECT_FALSE(fileSizeLabel(root.filePath("missing.txt")));
-    EXPECT_FALSE(fileSizeLabel(root.filePath("empty.txt")));
-    const auto label = fileSizeLabel(root.filePath("full.bin"));
+    EXPECT_FALSE(fileSizeLabel(0));
+    EXPECT_FALSE(fileSizeLabel(-1));
+    const auto label = fileSizeLabel(1500);
     ASSERT_TRUE(label);
     EXPECT_EQ(*label, QLocale::system().formattedDataSize(1500, 1, QLocale::DataSizeSIFormat));
     EXPECT_TRUE(label->contains(QStringLiteral("kB"))) << label->toStdString();

@@ -130,16 +130,21 @@ TEST_F(DataHealthCheckerTest, TwentyOfTwentyFiveOrphansAreListedAndAllAreCounted
     EXPECT_EQ(report.issues.last(), QStringLiteral("孤立附件：2024-03-05/file19.txt"));
 }
 
+// A picture named for another format (a JPEG saved as ".png", a phone's HEIC as ".jpg") is
+// read by its content, never called damaged.
 TEST_F(DataHealthCheckerTest, ImagesDecodeThroughTheSharedReaderAndOthersAreUndecodable)
 {
     putBackup(60);
     const QStringList names{QStringLiteral("photo.heic"), QStringLiteral("photo.webp"), QStringLiteral("fake.JPG"),
-                            QStringLiteral("pipe.jpg"), QStringLiteral("zero.png")};
+                            QStringLiteral("pipe.jpg"),   QStringLiteral("zero.png"),   QStringLiteral("jpeg.png"),
+                            QStringLiteral("IMG_1.jpg")};
     putMemo(day1, 1, names);
     ASSERT_TRUE(writeTestHeic(root.filePath(dayRelative(day1, names[0])), QSize(64, 64), QColor(120, 120, 120)));
     QImage webp(16, 16, QImage::Format_RGB32);
     webp.fill(Qt::blue);
     ASSERT_TRUE(webp.save(root.filePath(dayRelative(day1, names[1])), "WEBP"));
+    ASSERT_TRUE(webp.save(root.filePath(dayRelative(day1, names[5])), "JPEG"));
+    ASSERT_TRUE(writeTestHeic(root.filePath(dayRelative(day1, names[6])), QSize(64, 64), QColor(120, 120, 120)));
     root.write(dayRelative(day1, names[2]), QByteArray("just text"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(root.filePath(dayRelative(day1, names[3]))).constData(), 0600), 0);
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), root.filePath(dayRelative(day1, names[4]))));

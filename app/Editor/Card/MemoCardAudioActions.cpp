@@ -8,6 +8,7 @@
 #include "Editor/Card/MemoCardModel.h"
 #include "Editor/Card/SpeechSeams.h"
 #include "Editor/Media/AudioPlayerViewModel.h"
+#include "Editor/Media/MediaFileGate.h"
 #include "Editor/Sharing/ClipboardWriter.h"
 
 #include <QTextDocument>
@@ -52,7 +53,8 @@ std::optional<QString> MemoCardAudioActions::sizeLabel(const QString &filePath) 
     // refreshes its rows on every hover and must not read the disk each time.
     if (const auto known = m_sizeLabels.constFind(filePath); known != m_sizeLabels.cend())
         return known.value();
-    const std::optional<QString> label = AttachmentNamingKit::fileSizeLabel(filePath);
+    const std::optional<QString> label =
+        AttachmentNamingKit::fileSizeLabel(MediaFileGate::shared().size(filePath).value_or(0));
     if (label)
         m_sizeLabels.insert(filePath, *label);
     return label;

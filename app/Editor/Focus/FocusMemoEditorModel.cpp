@@ -10,11 +10,10 @@
 #include "Core/LinkDetector.h"
 #include "Core/MemoTextUtilities.h"
 #include "Core/Storage/AttachmentManager.h"
-#include "Core/Storage/FileKit.h"
-#include "Core/Storage/ReadLimits.h"
 #include "Core/Storage/VersionStore.h"
 #include "Core/TagUtilities.h"
 #include "Core/TextStats.h"
+#include "Editor/Card/AttachmentDownloader.h"
 #include "Editor/Card/MemoCardText.h"
 #include "Editor/DayFeed/RecordingController.h"
 #include "Editor/Focus/FocusAttachmentImporter.h"
@@ -24,11 +23,11 @@
 #include "Editor/Focus/FocusWorkingCopy.h"
 #include "Editor/Media/AttachmentCardView.h"
 #include "Editor/Media/AudioPlaybackEngine.h"
+#include "Editor/Media/MediaFileGate.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
 #include <chrono>
 
 namespace {
@@ -662,7 +661,8 @@ QString FocusMemoEditorModel::audioRowTitle(const QString &name) const
     const QString title = AttachmentNamingKit::audioDisplayName(
         name, attachmentDescription(name), d->copy.audioTranscripts.contains(name), d->copy.originalNames.value(name));
     const std::optional<QString> path = attachmentFilePath(name);
-    const std::optional<QString> size = path ? AttachmentNamingKit::fileSizeLabel(*path) : std::nullopt;
+    const std::optional<QString> size =
+        path ? AttachmentNamingKit::fileSizeLabel(MediaFileGate::shared().size(*path).value_or(0)) : std::nullopt;
     return size ? title + QStringLiteral(" · ") + *size : title;
 }
 
@@ -765,13 +765,8 @@ void FocusMemoEditorModel::downloadAttachment(const QString &name, const QString
         return;
     Background::runThen(
         this,
-        [source = *source, destination] {
-            // A regular file only, and bounded: it is held whole in memory on its way.
-            const QByteArray bytes = FileKit::readFile(source, ReadLimits::media);
-            QSaveFile out(destination);
-            if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-                throw ZaveloError(out.errorString());
-        },
+        // Streamed, as a card's copy: a recording of any length, never held whole in memory.
+        [source = *source, destination] { AttachmentDownloader::copyReplacing(source, destination); },
         [this](QFuture<void> copied) {
             try {
                 copied.waitForFinished();

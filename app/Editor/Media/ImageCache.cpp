@@ -98,7 +98,7 @@ QImage ImageCache::makeThumbnail(const QImage &image, int side)
     if (scale >= 1.0)
         return image;
     const QSize target(std::max(1, int(image.width() * scale)), std::max(1, int(image.height() * scale)));
-    return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return ImageFileReader::scaled(image, target);
 }
 
 qsizetype ImageCache::costOf(const QImage &thumbnail)

@@ -2,6 +2,7 @@
 
 #include "Core/Storage/FileKit.h"
 #include "Core/Storage/ReadLimits.h"
+#include "Editor/Media/MediaFileGate.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,33 +10,14 @@
 #include <libheif/heif.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
-// The file for Qt's readers, open; nothing unless it is a regular file: a pipe named like a
-// photo would block the decoding thread until some writer came.
-std::unique_ptr<QFile> openImageFile(const QString &path)
-{
-    try {
-        UniqueFd fd = FileKit::openRegularFile(path);
-        auto file = std::make_unique<QFile>(path);
-        if (!file->open(fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-            return nullptr;
-        fd.release(); // the file closes it now
-        return file;
-    } catch (const std::exception &) {
-        return nullptr;
-    }
-}
-
-// A reader over the open file; the file's name still hints at its format (the content
-// decides when it does not fit), as for a reader given the path.
-void prepareReader(QImageReader &reader, const QString &path)
-{
-    reader.setFormat(QFileInfo(path).suffix().toLower().toLatin1());
-    reader.setAutoTransform(true);
-}
+// The size an image of a given upright size is wanted at.
+using TargetSize = std::function<QSize(QSize upright)>;
 
 QSize boundedSize(QSize source, int maxSide)
 {
@@ -55,24 +37,55 @@ QSize coveringSize(QSize source, QSize cover)
     return QSize(std::max(1, qRound(source.width() * scale)), std::max(1, qRound(source.height() * scale)));
 }
 
-QImage readWithQt(const QString &path, int maxSide)
+// Qt scales a 1-bit or palette image within its own few colours, which turns a photo into
+// black-and-white or dithered noise; such an image is decoded whole and scaled in full colour.
+// An image whose format the reader cannot tell before decoding is taken the same way.
+bool scalesInItsOwnFormat(QImage::Format format)
 {
-    const std::unique_ptr<QFile> file = openImageFile(path);
-    if (!file)
+    return format != QImage::Format_Invalid && format != QImage::Format_Mono && format != QImage::Format_MonoLSB
+        && format != QImage::Format_Indexed8;
+}
+
+// The file's own first bytes tell a HEIF photo, whatever its name says: phones and
+// downloads name them ".jpg" as often as not.
+bool holdsHeif(int fd)
+{
+    uint8_t head[12];
+    return ::pread(fd, head, sizeof head, 0) == qint64(sizeof head)
+        && heif_check_filetype(head, int(sizeof head)) != heif_filetype_no;
+}
+
+QImage readWithQt(UniqueFd fd, const QString &path, const TargetSize &target)
+{
+    if (::lseek(fd.get(), 0, SEEK_SET) != 0)
         return {};
-    QImageReader reader(file.get());
-    prepareReader(reader, path);
-    const QSize source = reader.size();
-    if (maxSide > 0 && source.isValid()) {
-        // The reader scales before turning upright, so the bound of a turned image is the same.
-        const QSize target = boundedSize(source, maxSide);
-        if (target != source)
-            reader.setScaledSize(target);
+    std::unique_ptr<QFile> file;
+    try {
+        file = MediaFileGate::asDevice(std::move(fd), path);
+    } catch (const std::exception &) {
+        return {};
     }
-    QImage image = reader.read();
-    if (!image.isNull() && maxSide > 0 && (image.width() > maxSide || image.height() > maxSide))
-        image = image.scaled(boundedSize(image.size(), maxSide), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return image;
+    // The name's format is only a hint: when its reader cannot read the file (a JPEG saved as
+    // ".png"), the content decides.
+    QImageReader reader(file.get(), QFileInfo(path).suffix().toLower().toLatin1());
+    if (!reader.canRead()) {
+        if (!file->seek(0))
+            return {};
+        reader.setDevice(file.get()); // drops the reader the name chose
+        reader.setFormat({});
+    }
+    reader.setAutoTransform(true);
+    const QSize source = reader.size();
+    if (source.isValid() && scalesInItsOwnFormat(reader.imageFormat())) {
+        // The reader scales before turning upright: a quarter turn takes the size turned.
+        const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+        const QSize upright = turned ? source.transposed() : source;
+        const QSize wanted = target(upright);
+        if (wanted != upright)
+            reader.setScaledSize(turned ? wanted.transposed() : wanted);
+    }
+    const QImage image = reader.read();
+    return image.isNull() ? image : ImageFileReader::scaled(image, target(image.size()));
 }
 
 struct HeifContextDeleter {
@@ -85,19 +98,20 @@ struct HeifImageDeleter {
     void operator()(heif_image *image) const { heif_image_release(image); }
 };
 
-QImage readHeif(const QString &path, int maxSide)
+QImage readHeif(int fd, const QString &path, const TargetSize &target)
 {
-    // Read here, not by libheif from the path: only a regular file, and never past a bound.
+    // Read here, not by libheif from the path: what the gate opened, and never past a bound.
     QByteArray bytes;
     try {
-        bytes = FileKit::readFile(path, ReadLimits::media);
+        bytes = FileKit::readOpenFile(fd, path, ReadLimits::media);
     } catch (const std::exception &) {
         return {};
     }
     std::unique_ptr<heif_context, HeifContextDeleter> context(heif_context_alloc());
     if (!context)
         return {};
-    heif_error error = heif_context_read_from_memory_without_copy(context.get(), bytes.constData(), size_t(bytes.size()), nullptr);
+    heif_error error =
+        heif_context_read_from_memory_without_copy(context.get(), bytes.constData(), size_t(bytes.size()), nullptr);
     if (error.code != heif_error_Ok)
         return {};
     heif_image_handle *rawHandle = nullptr;
@@ -117,58 +131,49 @@ QImage readHeif(const QString &path, int maxSide)
     const uint8_t *pixels = heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
     if (!pixels || width <= 0 || height <= 0)
         return {};
-    // The result owns its pixels (scaled straight from the decoded ones, or copied); the
-    // decoded image goes with this scope.
+    // The result owns its pixels: they are converted out of the decoded ones, which go with
+    // this scope.
     const QImage decodedPixels(pixels, width, height, stride, QImage::Format_RGBA8888);
-    const QSize target = boundedSize(decodedPixels.size(), maxSide);
-    if (target != decodedPixels.size())
-        return decodedPixels.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return decodedPixels.copy();
+    return ImageFileReader::scaled(decodedPixels, target(decodedPixels.size()));
+}
+
+QImage readImage(const QString &path, const TargetSize &target)
+{
+    UniqueFd fd(-1);
+    try {
+        fd = MediaFileGate::shared().open(path);
+    } catch (const std::exception &) {
+        return {};
+    }
+    if (holdsHeif(fd.get())) {
+        QImage image = readHeif(fd.get(), path, target);
+        if (!image.isNull())
+            return image;
+    }
+    return readWithQt(std::move(fd), path, target);
 }
 
 } // namespace
 
 namespace ImageFileReader {
 
-bool isHeif(const QString &path)
+QImage scaled(const QImage &image, QSize size)
 {
-    return path.endsWith(QLatin1String(".heic"), Qt::CaseInsensitive)
-        || path.endsWith(QLatin1String(".heif"), Qt::CaseInsensitive);
-}
-
-QImage readCovering(const QString &path, QSize size)
-{
-    if (!isHeif(path)) {
-        const std::unique_ptr<QFile> file = openImageFile(path);
-        if (!file)
-            return {};
-        QImageReader reader(file.get());
-        prepareReader(reader, path);
-        const QSize source = reader.size();
-        if (source.isValid() && !size.isEmpty()) {
-            // The reader scales before turning upright: a quarter turn covers the size turned.
-            const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
-            reader.setScaledSize(coveringSize(source, turned ? size.transposed() : size));
-        }
-        const QImage image = reader.read();
-        if (!image.isNull())
-            return image;
-    }
-    QImage image = read(path);
-    const QSize target = coveringSize(image.size(), size);
-    if (!image.isNull() && target != image.size())
-        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return image;
+    const QImage::Format format = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    const QImage fullColour = image.format() == format ? image : image.convertToFormat(format);
+    if (fullColour.isNull() || size == fullColour.size())
+        return fullColour;
+    return fullColour.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 QImage read(const QString &path, int maxSide)
 {
-    if (isHeif(path)) {
-        QImage image = readHeif(path, maxSide);
-        if (!image.isNull())
-            return image;
-    }
-    return readWithQt(path, maxSide);
+    return readImage(path, [maxSide](QSize upright) { return boundedSize(upright, maxSide); });
+}
+
+QImage readCovering(const QString &path, QSize size)
+{
+    return readImage(path, [size](QSize upright) { return coveringSize(upright, size); });
 }
 
 } // namespace ImageFileReader

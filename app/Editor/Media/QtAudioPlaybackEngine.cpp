@@ -1,9 +1,11 @@
 #include "Editor/Media/QtAudioPlaybackEngine.h"
 
 #include "Core/Extensions/Logger.h"
+#include "Core/Storage/FileError.h"
+#include "Editor/Media/MediaFileGate.h"
 
 #include <QAudioOutput>
-#include <QFileInfo>
+#include <QFile>
 #include <QMediaPlayer>
 #include <QPointer>
 #include <QTimer>
@@ -13,9 +15,13 @@ namespace {
 
 class QtAudioPlayback final : public AudioPlayback {
 public:
-    QtAudioPlayback(QString filePath, QMediaPlayer *player) : m_filePath(std::move(filePath)), m_player(player) {}
+    QtAudioPlayback(QString filePath, QMediaPlayer *player, std::unique_ptr<QFile> file)
+        : m_filePath(std::move(filePath)), m_player(player), m_file(std::move(file))
+    {
+    }
     ~QtAudioPlayback() override
     {
+        // The player goes before the file it reads.
         m_player->stop();
         delete m_player;
     }
@@ -32,6 +38,7 @@ public:
 private:
     QString m_filePath;
     QMediaPlayer *m_player;
+    std::unique_ptr<QFile> m_file;
 };
 
 QString reasonFor(QMediaPlayer::Error error)
@@ -50,8 +57,10 @@ QString reasonFor(QMediaPlayer::Error error)
 // answered once it is gone, and answers exactly once: loaded, or the first error.
 class PendingLoad final : public QObject {
 public:
-    PendingLoad(const QString &filePath, QObject *context, AudioPlaybackEngine::Opened done)
-        : QObject(context), m_filePath(filePath), m_done(std::move(done)), m_player(new QMediaPlayer(this))
+    PendingLoad(const QString &filePath, std::unique_ptr<QFile> file, QObject *context,
+                AudioPlaybackEngine::Opened done)
+        : QObject(context), m_filePath(filePath), m_file(std::move(file)), m_done(std::move(done)),
+          m_player(new QMediaPlayer(this))
     {
         auto *output = new QAudioOutput(m_player);
         m_player->setAudioOutput(output);
@@ -63,8 +72,12 @@ public:
         });
         connect(m_player, &QMediaPlayer::errorOccurred, this,
                 [this](QMediaPlayer::Error error, const QString &text) { fail(reasonFor(error), text); });
-        m_player->setSource(QUrl::fromLocalFile(filePath));
+        // The player reads the file the gate opened, never the path again: what stands at the
+        // path may have changed since.
+        m_player->setSourceDevice(m_file.get(), QUrl::fromLocalFile(filePath));
     }
+    // The player goes before the file it reads (a child would go only after the members).
+    ~PendingLoad() override { delete m_player; }
 
 private:
     void succeed()
@@ -74,7 +87,7 @@ private:
         m_answered = true;
         QObject::disconnect(m_player, nullptr, this, nullptr);
         m_player->setParent(nullptr);
-        auto playback = std::make_unique<QtAudioPlayback>(m_filePath, m_player);
+        auto playback = std::make_unique<QtAudioPlayback>(m_filePath, m_player, std::move(m_file));
         m_player = nullptr;
         auto done = std::move(m_done);
         deleteLater();
@@ -96,33 +109,40 @@ private:
     }
 
     QString m_filePath;
+    std::unique_ptr<QFile> m_file;
     AudioPlaybackEngine::Opened m_done;
     QMediaPlayer *m_player;
     bool m_answered = false;
 };
 
-} // namespace
-
-QString QtAudioPlaybackEngine::fileProblem(const QString &filePath)
+// Why the gate refused the file, in the row's words.
+QString refusalReason(const FileError &error)
 {
-    const QFileInfo info(filePath);
-    if (filePath.isEmpty() || !info.exists())
+    if (error.kind() == FileError::Kind::noSuchFile)
         return QStringLiteral("文件不存在");
-    if (!info.isFile())
+    if (error.kind() == FileError::Kind::notRegularFile || error.systemCode() == EISDIR)
         return QStringLiteral("不是音频文件");
-    if (!info.isReadable())
+    if (error.systemCode() == EACCES || error.systemCode() == EPERM)
         return QStringLiteral("没有读取该文件的权限");
-    if (info.size() == 0)
-        return QStringLiteral("文件是空的");
-    return {};
+    return error.message();
 }
+
+} // namespace
 
 void QtAudioPlaybackEngine::open(const QString &filePath, QObject *context, Opened done)
 {
-    const QString problem = fileProblem(filePath);
+    std::unique_ptr<QFile> file;
+    QString problem;
+    try {
+        file = MediaFileGate::shared().openDevice(filePath);
+        if (file->size() == 0)
+            problem = QStringLiteral("文件是空的");
+    } catch (const FileError &error) {
+        problem = refusalReason(error);
+    }
     if (!problem.isEmpty()) {
         QTimer::singleShot(0, context, [done = std::move(done), problem] { done(nullptr, problem); });
         return;
     }
-    new PendingLoad(filePath, context, std::move(done));
+    new PendingLoad(filePath, std::move(file), context, std::move(done));
 }

@@ -9,15 +9,20 @@
 #include "Editor/Media/AudioPlayerViewModel.h"
 #include "FakeSpeechServices.h"
 #include "support/FakeAudioPlaybackEngine.h"
+#include "support/LogCapture.h"
 #include "support/ManualScheduler.h"
 #include "support/QueueHold.h"
 #include "support/RecordingClipboardWriter.h"
+#include "support/SharedMediaRoot.h"
 #include "support/StorageTestKit.h"
 #include "support/TempRoot.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -133,6 +138,18 @@ TEST_F(MemoCardAudioTest, RowsAreNamedByDescriptionOriginalNameTranscriptThenSto
     }
     EXPECT_EQ(actions.rowContent(name).filePath, attachments.filePath(name, day));
     EXPECT_TRUE(actions.rowContent(name).fileSizeLabel.has_value());
+}
+
+// The size beside a recording's name is asked of the root's gate: a pipe named like a
+// recording gets none, and the gate reports it.
+TEST_F(MemoCardAudioTest, ARecordingsSizeIsAskedOfTheRootsGate)
+{
+    const SharedMediaRoot shared(root.path());
+    const QString name = QStringLiteral("PIPE0001.m4a");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(attachments.filePath(name, day)).constData(), 0600), 0);
+    const LogCapture log;
+    EXPECT_FALSE(actions.rowContent(name).fileSizeLabel);
+    EXPECT_EQ(log.lines(QtCriticalMsg).size(), 1) << log.lines().join(u'\n').toStdString();
 }
 
 TEST_F(MemoCardAudioTest, AnUnsafeNameCountsAsAMissingFile)

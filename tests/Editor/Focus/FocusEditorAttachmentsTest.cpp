@@ -1,4 +1,5 @@
 #include "Editor/Focus/FocusEditorFixture.h"
+#include "Core/Storage/ReadLimits.h"
 
 #include <QDir>
 #include <QFile>
@@ -177,4 +178,18 @@ TEST_F(FocusEditorFilesTest, ACopyIsWrittenOffTheMainThreadAndAFailureIsShown)
 
     editor->downloadAttachment(u("empty.m4a"), outside.filePath(u("没有的文件夹/副本.m4a")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor->focusError()->startsWith(u("下载失败：")); }, 10000));
+}
+
+// A recording is copied piece by piece, as a card copies it, whatever its length: it is never
+// refused for being larger than a file read whole may be. (Its copy into a missing folder
+// fails at once, before a byte is read.)
+TEST_F(FocusEditorFilesTest, ARecordingOfAnyLengthIsCopiedNotRefusedForItsSize)
+{
+    const QString name = dayFile(u("long.m4a"));
+    ASSERT_TRUE(QFile::resize(root.filePath(StorageTestKit::dayRelative(today, name)), ReadLimits::media + 1));
+    open(StorageTestKit::memo(1, u("正文"), {name}));
+    editor->downloadAttachment(name, outside.filePath(u("没有的文件夹/副本.m4a")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->focusError().has_value(); }, 10000));
+    EXPECT_TRUE(editor->focusError()->startsWith(u("下载失败："))) << editor->focusError()->toStdString();
+    EXPECT_TRUE(editor->focusError()->contains(u("副本.m4a"))) << editor->focusError()->toStdString();
 }

@@ -162,9 +162,12 @@ QString HTMLExporter::exportMemo(const Memo &memo, const QDate &date, const Atta
     const QString tagsPart = spans.isEmpty()
         ? QString()
         : QLatin1String("<div class=\"tags\">") + spans.join(QLatin1Char(' ')) + QLatin1String("</div>");
-    return QLatin1String("<div class=\"memo\">\n    <div class=\"time\">") + timeText(date, memo.time)
-        + QLatin1String("</div>\n    <div class=\"body\">") + markdownToHTML(memo.body, RenderMode::plain)
-        + QLatin1String("</div>\n    ") + imagesPart + QLatin1String("\n    ") + tagsPart + QLatin1String("\n</div>");
+    // The file is opened on its own, without a page around it: the encoding is declared
+    // first, or a browser may take the Chinese for another encoding.
+    return QLatin1String("<meta charset=\"utf-8\">\n<div class=\"memo\">\n    <div class=\"time\">")
+        + timeText(date, memo.time) + QLatin1String("</div>\n    <div class=\"body\">")
+        + markdownToHTML(memo.body, RenderMode::plain) + QLatin1String("</div>\n    ") + imagesPart
+        + QLatin1String("\n    ") + tagsPart + QLatin1String("\n</div>");
 }
 
 QString HTMLExporter::exportMemosFlomo(const QList<MemoEntry> &memos, const AttachmentManager &attachments,

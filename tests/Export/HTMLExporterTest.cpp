@@ -48,10 +48,12 @@ protected:
     Memo memo;
 };
 
+// The memo's HTML file declares its encoding first, so a browser opening it alone reads its
+// Chinese as UTF-8; the fragment follows.
 TEST_F(HTMLExporterTest, FragmentOfOneMemo)
 {
     const QString expected =
-        QStringLiteral("<div class=\"memo\">\n    <div class=\"time\">2026-05-26 09:05</div>\n"
+        QStringLiteral("<meta charset=\"utf-8\">\n<div class=\"memo\">\n    <div class=\"time\">2026-05-26 09:05</div>\n"
                        "    <div class=\"body\"><h1>T</h1>\n<p>hello <strong>b</strong></p></div>\n"
                        "    <div class=\"images\"><img src=\"")
         + dayPath(QStringLiteral("a.JPG")) + QStringLiteral("\" alt=\"a.JPG\">\n<img src=\"")
@@ -64,7 +66,7 @@ TEST_F(HTMLExporterTest, FragmentOfOneMemo)
     Memo bare;
     bare.time = QStringLiteral("<b>");
     EXPECT_EQ(HTMLExporter::exportMemo(bare, day, attachments),
-              QStringLiteral("<div class=\"memo\">\n    <div class=\"time\">2026-05-26 &lt;b&gt;</div>\n"
+              QStringLiteral("<meta charset=\"utf-8\">\n<div class=\"memo\">\n    <div class=\"time\">2026-05-26 &lt;b&gt;</div>\n"
                              "    <div class=\"body\"></div>\n    \n    \n</div>"));
 }
 

@@ -18,7 +18,8 @@ const QDateTime now(QDate(2026, 5, 26), QTime(18, 7));
 
 // A memo with a heading and bold text, a hidden and a visible tag, and attachments of every
 // kind: an upper-case image extension, a name that needs escaping, audio, a non-image
-// extension, a missing file, a name leading out of the day, a link and a pipe.
+// extension, a missing file, a name leading out of the day, a link (followed, as every read
+// of the root) and a pipe.
 class HTMLExporterTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -59,7 +60,8 @@ TEST_F(HTMLExporterTest, FragmentOfOneMemo)
         + dayPath(QStringLiteral("a.JPG")) + QStringLiteral("\" alt=\"a.JPG\">\n<img src=\"")
         + dayPath(QStringLiteral("q&quot;&amp;&lt;&gt;.png"))
         + QStringLiteral("\" alt=\"q&quot;&amp;&lt;&gt;.png\">\n<img src=\"") + dayPath(QStringLiteral("missing.png"))
-        + QStringLiteral("\" alt=\"missing.png\">\n</div>\n    <div class=\"tags\"><span class=\"tag\">工作</span> "
+        + QStringLiteral("\" alt=\"missing.png\">\n<img src=\"") + dayPath(QStringLiteral("link.png"))
+        + QStringLiteral("\" alt=\"link.png\">\n</div>\n    <div class=\"tags\"><span class=\"tag\">工作</span> "
                          "<span class=\"tag\">_flomo_import</span></div>\n</div>");
     EXPECT_EQ(HTMLExporter::exportMemo(memo, day, attachments), expected);
 
@@ -130,6 +132,7 @@ TEST_F(HTMLExporterTest, PageOfThreeMemosFromTwoDays)
             "<img src=\"data:image/png;base64,UE5H\" alt=\"q&quot;&amp;&lt;&gt;.png\">\n"
             "<img src=\"data:application/octet-stream;base64,QVVE\" alt=\"rec.m4a\">\n"
             "<img src=\"data:application/octet-stream;base64,SlBF\" alt=\"x.jpe\">\n"
+            "<img src=\"data:image/png;base64,S0VZ\" alt=\"link.png\">\n"
             "  </div>\n</div>\n"
             "<div class=\"memo\">\n  <div class=\"time\">2026-05-26 &lt;i&gt;</div>\n"
             "  <div class=\"content\"><p>two</p>\n<hr>\n<p>&lt;!-- original-base64:YQ== --&gt;</p></div>\n  \n</div>\n"

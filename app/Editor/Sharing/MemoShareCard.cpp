@@ -9,13 +9,12 @@
 #include "Editor/MarkdownViews/PlainLabel.h"
 #include "Editor/Sharing/MemoImageExporter.h"
 #include "Editor/Sharing/MemoShareCardModel.h"
+#include "Editor/Sharing/PopoverPlacement.h"
 #include "Editor/Sharing/ShareCardCopiedLabel.h"
 #include "Editor/Sharing/ShareCardPreview.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QProgressBar>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -25,7 +24,6 @@ namespace {
 constexpr int padding = 16;
 constexpr int spacing = 12;
 constexpr int waitingHeight = 160;
-constexpr int anchorGap = 6;
 
 } // namespace
 
@@ -63,11 +61,11 @@ MemoShareCard::MemoShareCard(const MemoImageContent &content, TimerKit::Schedule
     refresh();
 }
 
-MemoShareCard *MemoShareCard::open(const Memo &memo, const QDate &date, QWidget *anchor)
+MemoShareCard *MemoShareCard::open(const Memo &memo, const QDate &date, QWidget *anchor, QWidget *owner)
 {
     const MemoImageContent content{MemoImageExporter::exportText(memo), date, memo.time, memo.tags,
                                    MemoImageStyle::poster};
-    auto *card = new MemoShareCard(content, TimerKit::mainThreadScheduler(), anchor);
+    auto *card = new MemoShareCard(content, TimerKit::mainThreadScheduler(), owner);
     card->setAttribute(Qt::WA_DeleteOnClose);
     card->showAnchored(anchor);
     return card;
@@ -168,6 +166,9 @@ void MemoShareCard::refresh()
     m_copyButton->setEnabled(m_model->canCopy());
     m_copied->setShown(m_model->isCopied());
     adjustSize();
+    // The poster makes the card taller once it is in: it stays at its anchor, in the window.
+    if (m_anchor)
+        placeAtAnchor();
 }
 
 void MemoShareCard::showEvent(QShowEvent *event)
@@ -176,17 +177,22 @@ void MemoShareCard::showEvent(QShowEvent *event)
     m_model->render();
 }
 
+void MemoShareCard::closeEvent(QCloseEvent *event)
+{
+    QFrame::closeEvent(event);
+    Q_EMIT closed();
+}
+
 void MemoShareCard::showAnchored(QWidget *anchor)
 {
+    m_anchor = anchor;
     adjustSize();
-    QPoint position = anchor->mapToGlobal(QPoint(0, anchor->height() + anchorGap));
-    if (const QScreen *screen = anchor->screen()) {
-        const QRect available = screen->availableGeometry();
-        position.setX(
-            std::clamp(position.x(), available.left(), std::max(available.left(), available.right() - width())));
-        if (position.y() + height() > available.bottom())
-            position.setY(std::max(available.top(), anchor->mapToGlobal(QPoint(0, 0)).y() - anchorGap - height()));
-    }
-    move(position);
+    placeAtAnchor();
     show();
+}
+
+void MemoShareCard::placeAtAnchor()
+{
+    const QRect anchor(m_anchor->mapToGlobal(QPoint(0, 0)), m_anchor->size());
+    move(PopoverPlacement::place(size(), anchor, m_anchor->window()->geometry()).topLeft());
 }

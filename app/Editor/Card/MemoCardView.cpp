@@ -311,7 +311,7 @@ void MemoCardView::runSharing(MemoCardAction action)
     if (action == MemoCardAction::exportImageCard || action == MemoCardAction::exportImagePoster) {
         MemoImageExporter::exportImage(
             in.memo, in.date, action == MemoCardAction::exportImageCard ? MemoImageStyle::card : MemoImageStyle::poster,
-            in.displayConfig, window(), in.callbacks.onError);
+            in.displayConfig, this, in.callbacks.onError);
         return;
     }
     MemoCopyExportActions::Subject subject;

@@ -134,6 +134,18 @@ int ExportView::heightForWidth(int width) const
     return int(std::ceil(layoutFor(width).height));
 }
 
+int ExportView::leastHeightForWidth(int width)
+{
+    const Layout layout = layoutFor(width);
+    // The body's blocks as it lays them out at its width.
+    m_body->setGeometry(layout.body.toAlignedRect());
+    double pending = 0;
+    for (const MarkdownBlockBox &box : m_body->bodyLayout().boxes())
+        if (box.block.kind == MarkdownBlock::Kind::Mermaid && box.drawing == MarkdownBlockBox::Drawing::CodeBox)
+            pending += box.frame.height();
+    return int(std::ceil(layout.height - pending));
+}
+
 QSize ExportView::sizeHint() const
 {
     const int w = width() > 0 ? width() : layoutWidth;

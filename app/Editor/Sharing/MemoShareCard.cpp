@@ -25,6 +25,13 @@ constexpr int padding = 16;
 constexpr int spacing = 12;
 constexpr int waitingHeight = 160;
 
+QString statusText(const MemoShareCardModel &model)
+{
+    if (model.isTooTall())
+        return QStringLiteral("内容过长，无法生成卡片");
+    return model.hasFailed() ? QStringLiteral("卡片生成失败") : QStringLiteral("正在生成卡片…");
+}
+
 } // namespace
 
 MemoShareCard::MemoShareCard(const MemoImageContent &content, TimerKit::Scheduler scheduler, QWidget *parent)
@@ -162,7 +169,7 @@ void MemoShareCard::refresh()
     m_previewArea->setVisible(hasImage);
     m_waiting->setVisible(!hasImage);
     m_progress->setVisible(!m_model->hasFailed());
-    m_status->setText(m_model->hasFailed() ? QStringLiteral("卡片生成失败") : QStringLiteral("正在生成卡片…"));
+    m_status->setText(statusText(*m_model));
     m_copyButton->setEnabled(m_model->canCopy());
     m_copied->setShown(m_model->isCopied());
     adjustSize();

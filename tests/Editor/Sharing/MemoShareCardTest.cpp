@@ -127,7 +127,7 @@ TEST_F(MemoShareCardTest, PosterTooLongForAnImageShowsTheFailedState)
     card.show();
     clock.advance(50ms);
     EXPECT_TRUE(card.model().hasFailed());
-    EXPECT_EQ(card.statusLabel()->text(), QStringLiteral("卡片生成失败"));
+    EXPECT_EQ(card.statusLabel()->text(), QStringLiteral("内容过长，无法生成卡片"));
     EXPECT_FALSE(card.copyButton()->isEnabled());
 }
 

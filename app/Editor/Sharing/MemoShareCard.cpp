@@ -5,6 +5,7 @@
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSPrimaryButtonStyle.h"
+#include "DesignSystem/DSSpinner.h"
 #include "DesignSystem/DSToolbarButtonStyle.h"
 #include "Editor/MarkdownViews/PlainLabel.h"
 #include "Editor/Sharing/MemoImageExporter.h"
@@ -14,7 +15,6 @@
 #include "Editor/Sharing/ShareCardPreview.h"
 
 #include <QHBoxLayout>
-#include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -107,10 +107,7 @@ QWidget *MemoShareCard::makeWaitingPanel()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     layout->addStretch();
-    m_progress = new QProgressBar(m_waiting);
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedSize(96, 6);
+    m_progress = new DSSpinner(16, m_waiting, &DS::Colors::secondaryText);
     layout->addWidget(m_progress, 0, Qt::AlignHCenter);
     m_status = new PlainLabel(QString(), DS::Fonts::ui(12), DS::Colors::secondaryText(), m_waiting);
     layout->addWidget(m_status, 0, Qt::AlignHCenter);

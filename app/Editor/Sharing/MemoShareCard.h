@@ -8,10 +8,10 @@
 #include <functional>
 
 class DSButton;
+class DSSpinner;
 class MemoShareCardModel;
 class PlainLabel;
 class QDate;
-class QProgressBar;
 class QScrollArea;
 class ShareCardCopiedLabel;
 class ShareCardPreview;
@@ -46,6 +46,7 @@ public:
     DSButton *copyButton() const { return m_copyButton; }
     ShareCardCopiedLabel *copiedIndicator() const { return m_copied; }
     PlainLabel *statusLabel() const { return m_status; }
+    DSSpinner *progress() const { return m_progress; }
     QScrollArea *previewArea() const { return m_previewArea; }
     ShareCardPreview *preview() const { return m_preview; }
 
@@ -70,7 +71,7 @@ private:
     std::function<void()> m_onClose;
     QPointer<QWidget> m_anchor;
     QWidget *m_waiting = nullptr;
-    QProgressBar *m_progress = nullptr;
+    DSSpinner *m_progress = nullptr;
     PlainLabel *m_status = nullptr;
     QScrollArea *m_previewArea = nullptr;
     ShareCardPreview *m_preview = nullptr;

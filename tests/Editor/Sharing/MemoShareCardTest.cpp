@@ -1,6 +1,7 @@
 #include "Editor/Sharing/MemoShareCard.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSIcons.h"
+#include "DesignSystem/DSSpinner.h"
 #include "Editor/MarkdownViews/PlainLabel.h"
 #include "Editor/Sharing/MemoShareCardModel.h"
 #include "Editor/Sharing/ShareCardCopiedLabel.h"
@@ -101,6 +102,7 @@ TEST_F(MemoShareCardTest, ViewWaitsThenShowsTheScrollingPreviewAndCopies)
     EXPECT_EQ(card.width(), MemoShareCard::cardWidth);
     EXPECT_EQ(card.statusLabel()->text(), QStringLiteral("正在生成卡片…"));
     EXPECT_TRUE(card.statusLabel()->isVisible());
+    EXPECT_TRUE(card.progress()->isTurning());
     EXPECT_FALSE(card.copyButton()->isEnabled());
     EXPECT_FALSE(card.previewArea()->isVisible());
 
@@ -128,6 +130,7 @@ TEST_F(MemoShareCardTest, PosterTooLongForAnImageShowsTheFailedState)
     clock.advance(50ms);
     EXPECT_TRUE(card.model().hasFailed());
     EXPECT_EQ(card.statusLabel()->text(), QStringLiteral("内容过长，无法生成卡片"));
+    EXPECT_FALSE(card.progress()->isVisible());
     EXPECT_FALSE(card.copyButton()->isEnabled());
 }
 

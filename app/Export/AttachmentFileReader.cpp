@@ -1,54 +1,81 @@
 #include "Export/AttachmentFileReader.h"
 
+#include "Core/Extensions/Logger.h"
 #include "Core/Storage/AttachmentManager.h"
-#include "Core/Storage/UniqueFd.h"
+#include "Core/Storage/FileError.h"
 #include "Core/Storage/VersionStore.h"
 
-#include <QFile>
+#include <QByteArray>
 
 #include <cerrno>
-#include <fcntl.h>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
-std::optional<QByteArray> AttachmentFileReader::read(const QString &name, const QDate &day) const
+AttachmentFileReader::AttachmentFileReader(const AttachmentManager &attachments, qint64 limit)
+    : m_attachments(attachments), m_files(attachments.paths().rootPath()), m_limit(limit)
+{
+}
+
+std::optional<QString> AttachmentFileReader::pathOf(const QString &name, const QDate &day) const
 {
     if (!VersionStore::isSafeFilename(name))
         return std::nullopt;
-    const QByteArray path = QFile::encodeName(m_attachments.filePath(name, day));
-    // O_NONBLOCK keeps a named pipe from stalling the export; it is refused just below.
-    UniqueFd file(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
-    if (!file.isValid())
-        return std::nullopt;
-    struct stat status {};
-    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
-        return std::nullopt;
+    return m_attachments.filePath(name, day);
+}
 
-    QByteArray content;
-    content.reserve(qsizetype(status.st_size));
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
-        if (count == 0)
-            return content;
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            return std::nullopt;
-        }
-        content.append(buffer, qsizetype(count));
+UniqueFd AttachmentFileReader::open(const QString &name, const QDate &day) const
+{
+    const std::optional<QString> path = pathOf(name, day);
+    if (!path)
+        return UniqueFd(-1);
+    try {
+        UniqueFd file = m_files.openRegularFile(*path);
+        struct stat status {};
+        if (::fstat(file.get(), &status) != 0 || status.st_size > m_limit)
+            return UniqueFd(-1);
+        return file;
+    } catch (const FileError &) {
+        return UniqueFd(-1);
     }
+}
+
+bool AttachmentFileReader::readPieces(const UniqueFd &file, const Piece &piece) const
+{
+    QByteArray buffer(pieceSize, Qt::Uninitialized);
+    qint64 total = 0;
+    bool ended = false;
+    while (!ended) {
+        // Only whole pieces go on before the end: each one encodes by itself.
+        qsizetype filled = 0;
+        while (filled < pieceSize && !ended) {
+            const qint64 room = std::min<qint64>(pieceSize - filled, m_limit - total - filled);
+            const ssize_t count = room > 0 ? ::read(file.get(), buffer.data() + filled, size_t(room)) : 0;
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0)
+                qCCritical(Logger::app) << "export: reading an attachment failed:" << std::strerror(errno);
+            if (count <= 0)
+                ended = true;
+            else
+                filled += count;
+        }
+        total += filled;
+        if (filled > 0 && !piece(QByteArrayView(buffer.constData(), filled)))
+            return false;
+    }
+    return true;
 }
 
 std::optional<QString> AttachmentFileReader::referablePath(const QString &name, const QDate &day) const
 {
-    if (!VersionStore::isSafeFilename(name))
+    const std::optional<QString> path = pathOf(name, day);
+    if (!path)
         return std::nullopt;
-    const QString path = m_attachments.filePath(name, day);
-    struct stat status {};
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
-        return errno == ENOENT ? std::optional<QString>(path) : std::nullopt;
-    if (!S_ISREG(status.st_mode))
-        return std::nullopt;
-    return path;
+    try {
+        m_files.openRegularFile(*path);
+        return path;
+    } catch (const FileError &error) {
+        return error.kind() == FileError::Kind::noSuchFile ? path : std::nullopt;
+    }
 }

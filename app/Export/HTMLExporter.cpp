@@ -84,8 +84,8 @@ const char pageStyleSheet[] = "* { margin: 0; padding: 0; }\n"
                               ".memo .files img { max-width: 100%; border: 1px solid #e6e6e6; border-radius: 4px; "
                               "margin: 6px 0; }\n";
 
-// One memo block of the page. Each attachment is read, encoded and handed to the sink
-// before the next is read.
+// One memo block of the page. Each attachment goes to the sink in pieces as it is read, so
+// at most a piece of it is in memory.
 bool writeMemoBlock(const Sink &sink, const MemoEntry &entry, const AttachmentFileReader &reader)
 {
     const Memo &memo = entry.memo;
@@ -96,15 +96,17 @@ bool writeMemoBlock(const Sink &sink, const MemoEntry &entry, const AttachmentFi
         return false;
     bool filesOpen = false;
     for (const QString &name : memo.attachments()) {
-        const std::optional<QByteArray> content = reader.read(name, entry.date);
-        if (!content)
+        const UniqueFd file = reader.open(name, entry.date);
+        if (!file.isValid())
             continue;
         if (!filesOpen && !sink(QByteArrayLiteral("<div class=\"files\">\n")))
             return false;
         filesOpen = true;
-        const QByteArray line = "<img src=\"data:" + mimeType(name).toUtf8() + ";base64," + content->toBase64()
-            + "\" alt=\"" + HtmlEscaping::attribute(name).toUtf8() + "\">\n";
-        if (!sink(line))
+        const auto encoded = [&sink](QByteArrayView piece) {
+            return sink(QByteArray::fromRawData(piece.data(), piece.size()).toBase64());
+        };
+        if (!sink("<img src=\"data:" + mimeType(name).toUtf8() + ";base64,") || !reader.readPieces(file, encoded)
+            || !sink("\" alt=\"" + HtmlEscaping::attribute(name).toUtf8() + "\">\n"))
             return false;
     }
     if (filesOpen && !sink(QByteArrayLiteral("  </div>")))
@@ -162,9 +164,12 @@ QString HTMLExporter::exportMemo(const Memo &memo, const QDate &date, const Atta
     const QString tagsPart = spans.isEmpty()
         ? QString()
         : QLatin1String("<div class=\"tags\">") + spans.join(QLatin1Char(' ')) + QLatin1String("</div>");
-    return QLatin1String("<div class=\"memo\">\n    <div class=\"time\">") + timeText(date, memo.time)
-        + QLatin1String("</div>\n    <div class=\"body\">") + markdownToHTML(memo.body, RenderMode::plain)
-        + QLatin1String("</div>\n    ") + imagesPart + QLatin1String("\n    ") + tagsPart + QLatin1String("\n</div>");
+    // The file is opened on its own, without a page around it: the encoding is declared
+    // first, or a browser may take the Chinese for another encoding.
+    return QLatin1String("<meta charset=\"utf-8\">\n<div class=\"memo\">\n    <div class=\"time\">")
+        + timeText(date, memo.time) + QLatin1String("</div>\n    <div class=\"body\">")
+        + markdownToHTML(memo.body, RenderMode::plain) + QLatin1String("</div>\n    ") + imagesPart
+        + QLatin1String("\n    ") + tagsPart + QLatin1String("\n</div>");
 }
 
 QString HTMLExporter::exportMemosFlomo(const QList<MemoEntry> &memos, const AttachmentManager &attachments,

@@ -23,7 +23,8 @@ public:
     // The small line-oriented Markdown subset as HTML, blocks separated by "\n".
     static QString markdownToHTML(const QString &markdown, RenderMode mode);
 
-    // The fragment of one memo (its time, body, images by path and tags); reads no file.
+    // The HTML file of one memo: its encoding (UTF-8) declared, then the fragment of its
+    // time, body, images by path and tags; reads no file.
     static QString exportMemo(const Memo &memo, const QDate &date, const AttachmentManager &attachments);
 
     // The whole page of many memos in the given order; `now` is the generation time shown

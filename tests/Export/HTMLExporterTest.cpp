@@ -18,7 +18,8 @@ const QDateTime now(QDate(2026, 5, 26), QTime(18, 7));
 
 // A memo with a heading and bold text, a hidden and a visible tag, and attachments of every
 // kind: an upper-case image extension, a name that needs escaping, audio, a non-image
-// extension, a missing file, a name leading out of the day, a link and a pipe.
+// extension, a missing file, a name leading out of the day, a link (followed, as every read
+// of the root) and a pipe.
 class HTMLExporterTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -48,23 +49,26 @@ protected:
     Memo memo;
 };
 
+// The memo's HTML file declares its encoding first, so a browser opening it alone reads its
+// Chinese as UTF-8; the fragment follows.
 TEST_F(HTMLExporterTest, FragmentOfOneMemo)
 {
     const QString expected =
-        QStringLiteral("<div class=\"memo\">\n    <div class=\"time\">2026-05-26 09:05</div>\n"
+        QStringLiteral("<meta charset=\"utf-8\">\n<div class=\"memo\">\n    <div class=\"time\">2026-05-26 09:05</div>\n"
                        "    <div class=\"body\"><h1>T</h1>\n<p>hello <strong>b</strong></p></div>\n"
                        "    <div class=\"images\"><img src=\"")
         + dayPath(QStringLiteral("a.JPG")) + QStringLiteral("\" alt=\"a.JPG\">\n<img src=\"")
         + dayPath(QStringLiteral("q&quot;&amp;&lt;&gt;.png"))
         + QStringLiteral("\" alt=\"q&quot;&amp;&lt;&gt;.png\">\n<img src=\"") + dayPath(QStringLiteral("missing.png"))
-        + QStringLiteral("\" alt=\"missing.png\">\n</div>\n    <div class=\"tags\"><span class=\"tag\">工作</span> "
+        + QStringLiteral("\" alt=\"missing.png\">\n<img src=\"") + dayPath(QStringLiteral("link.png"))
+        + QStringLiteral("\" alt=\"link.png\">\n</div>\n    <div class=\"tags\"><span class=\"tag\">工作</span> "
                          "<span class=\"tag\">_flomo_import</span></div>\n</div>");
     EXPECT_EQ(HTMLExporter::exportMemo(memo, day, attachments), expected);
 
     Memo bare;
     bare.time = QStringLiteral("<b>");
     EXPECT_EQ(HTMLExporter::exportMemo(bare, day, attachments),
-              QStringLiteral("<div class=\"memo\">\n    <div class=\"time\">2026-05-26 &lt;b&gt;</div>\n"
+              QStringLiteral("<meta charset=\"utf-8\">\n<div class=\"memo\">\n    <div class=\"time\">2026-05-26 &lt;b&gt;</div>\n"
                              "    <div class=\"body\"></div>\n    \n    \n</div>"));
 }
 
@@ -128,6 +132,7 @@ TEST_F(HTMLExporterTest, PageOfThreeMemosFromTwoDays)
             "<img src=\"data:image/png;base64,UE5H\" alt=\"q&quot;&amp;&lt;&gt;.png\">\n"
             "<img src=\"data:application/octet-stream;base64,QVVE\" alt=\"rec.m4a\">\n"
             "<img src=\"data:application/octet-stream;base64,SlBF\" alt=\"x.jpe\">\n"
+            "<img src=\"data:image/png;base64,S0VZ\" alt=\"link.png\">\n"
             "  </div>\n</div>\n"
             "<div class=\"memo\">\n  <div class=\"time\">2026-05-26 &lt;i&gt;</div>\n"
             "  <div class=\"content\"><p>two</p>\n<hr>\n<p>&lt;!-- original-base64:YQ== --&gt;</p></div>\n  \n</div>\n"

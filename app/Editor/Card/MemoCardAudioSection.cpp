@@ -52,9 +52,10 @@ MemoCardAudioSection::MemoCardAudioSection(MemoCardModel *card, TimerKit::Schedu
     : QWidget(parent), m_card(card), m_player(std::move(scheduler)), m_actions(*card, m_player),
       m_readAloud(*card, m_player)
 {
+    // The rows are sections of the card's column and keep its spacing.
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(12);
 
     m_player.onError = [this](const QString &message) {
         if (m_card->inputs().callbacks.onError)

@@ -311,7 +311,7 @@ void MemoCardView::runSharing(MemoCardAction action)
     if (action == MemoCardAction::exportImageCard || action == MemoCardAction::exportImagePoster) {
         MemoImageExporter::exportImage(
             in.memo, in.date, action == MemoCardAction::exportImageCard ? MemoImageStyle::card : MemoImageStyle::poster,
-            in.displayConfig, window(), in.callbacks.onError);
+            in.displayConfig, this, in.callbacks.onError);
         return;
     }
     MemoCopyExportActions::Subject subject;
@@ -337,12 +337,17 @@ void MemoCardView::runSharing(MemoCardAction action)
 
 void MemoCardView::openShareCard()
 {
-    MemoShareCard *card = MemoShareCard::open(inputs().memo, inputs().date, this);
+    // At the toolbar's button that asked for it; the card owns it, as the toolbar may be
+    // rebuilt meanwhile.
+    QWidget *anchor = m_header->toolbar() ? m_header->toolbar()->button(MemoCardAction::share) : nullptr;
+    MemoShareCard *card = MemoShareCard::open(inputs().memo, inputs().date, anchor ? anchor : this, this);
     if (!card) {
         m_model.shareCardClosed(isMouseInsideCard());
         return;
     }
-    connect(card, &QObject::destroyed, this, [this] { m_model.shareCardClosed(isMouseInsideCard()); });
+    // Closed, not destroyed: a card being destroyed takes its share card with it and must
+    // not be called back then.
+    connect(card, &MemoShareCard::closed, this, [this] { m_model.shareCardClosed(isMouseInsideCard()); });
 }
 
 void MemoCardView::openAttachPicker()

@@ -1,6 +1,5 @@
 #include "Editor/Focus/FocusEditorPane.h"
 
-#include "Core/TagParser.h"
 #include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSTransitionOverlay.h"
@@ -51,7 +50,7 @@ void FocusEditorPane::setBodyText(const QString &text)
     m_text = text;
     m_textView->setHostText(text);
     if (m_preview)
-        m_previewView->setText(TagParser::removingInlineTags(text));
+        m_previewView->setText(text);
 }
 
 void FocusEditorPane::setPreviewMode(bool preview)
@@ -61,7 +60,7 @@ void FocusEditorPane::setPreviewMode(bool preview)
         DSTransitionOverlay::crossFade(this, DS::Anims::expand());
     m_preview = preview;
     if (preview)
-        m_previewView->setText(TagParser::removingInlineTags(m_text));
+        m_previewView->setText(m_text);
     m_stack->setCurrentIndex(preview ? 1 : 0);
 }
 

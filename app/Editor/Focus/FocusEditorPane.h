@@ -9,11 +9,10 @@ class MarkdownTextView;
 class QScrollArea;
 class QStackedLayout;
 
-// The focus editor's left pane: the Markdown text view, or the rendered body read-only (as
-// the card shows it, without its inline tags, which the inspector lists), both inset 24
-// points on the theme's app background. The preview follows the text only
-// while it is shown, so typing never lays out a hidden rendering. Switching between the two
-// fades along the design's unfolding animation.
+// The focus editor's left pane: the Markdown text view, or the rendered body read-only as
+// written (inline tags included), both inset 24 points on the theme's app background. The
+// preview follows the text only while it is shown, so typing never lays out a hidden
+// rendering. Switching between the two fades along the design's unfolding animation.
 class FocusEditorPane : public QWidget {
     Q_OBJECT
 public:

@@ -22,14 +22,11 @@ QList<qsizetype> matchStarts(const QRegularExpression &pattern, const QString &t
     return starts;
 }
 
-QStringList cutBefore(const QString &text, const QList<qsizetype> &offsets, QString (*finish)(const QString &))
+QStringList cutBefore(const QString &text, const QList<qsizetype> &offsets)
 {
     QStringList pieces;
     const auto take = [&](qsizetype from, qsizetype to) {
-        QString piece = text.mid(from, to - from);
-        if (finish)
-            piece = finish(piece);
-        piece = TextKit::trimWhitespaceAndNewlines(piece);
+        const QString piece = TextKit::trimWhitespaceAndNewlines(text.mid(from, to - from));
         if (!piece.isEmpty())
             pieces.append(piece);
     };

@@ -1,6 +1,5 @@
 #include "Editor/Sharing/ExportView.h"
 
-#include "Core/TagParser.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "Editor/MarkdownViews/MarkdownTextView.h"
@@ -89,9 +88,9 @@ ExportView::ExportView(const MemoImageContent &content, int wordCount, QWidget *
     m_wordCountText = tr("%1 字").arg(wordCount);
     m_productFont.setLetterSpacing(QFont::AbsoluteSpacing, productTracking);
 
-    // The body as the card shows it: the tags are the poster's chips, not words of the text.
-    m_body = new MarkdownTextView(TagParser::removingInlineTags(content.bodyText),
-                                  bodyOptions(m_style, bodyWidthFor(m_style, layoutWidth)), this);
+    // The body as written, its inline tags included: the poster's chips are the memo's tags,
+    // not a replacement for words of the text.
+    m_body = new MarkdownTextView(content.bodyText, bodyOptions(m_style, bodyWidthFor(m_style, layoutWidth)), this);
     // Drawn with the view although the view itself is never shown.
     m_body->show();
 }
@@ -133,6 +132,18 @@ ExportView::Layout ExportView::layoutFor(int width) const
 int ExportView::heightForWidth(int width) const
 {
     return int(std::ceil(layoutFor(width).height));
+}
+
+int ExportView::leastHeightForWidth(int width)
+{
+    const Layout layout = layoutFor(width);
+    // The body's blocks as it lays them out at its width.
+    m_body->setGeometry(layout.body.toAlignedRect());
+    double pending = 0;
+    for (const MarkdownBlockBox &box : m_body->bodyLayout().boxes())
+        if (box.block.kind == MarkdownBlock::Kind::Mermaid && box.drawing == MarkdownBlockBox::Drawing::CodeBox)
+            pending += box.frame.height();
+    return int(std::ceil(layout.height - pending));
 }
 
 QSize ExportView::sizeHint() const

@@ -27,6 +27,9 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
+    // The height for `width` with every diagram that has no snapshot yet counted as nothing:
+    // the least the image takes, whatever those diagrams turn out to be.
+    int leastHeightForWidth(int width);
 
     // The texts drawn besides the body.
     const QString &headerText() const { return m_headerText; }

@@ -1,17 +1,17 @@
 #include "Editor/Sharing/MemoImageExporter.h"
 
+#include "Core/Concurrency/Background.h"
 #include "Core/Extensions/ZaveloError.h"
 #include "Core/MemoTextUtilities.h"
 #include "Core/Models/Memo.h"
 #include "Core/Storage/FileKit.h"
-#include "Editor/Markdown/MarkdownBlockParser.h"
-#include "Editor/MarkdownViews/MarkdownDiagramSeams.h"
-#include "Editor/Sharing/ExportView.h"
+#include "Editor/Sharing/ExportProgressToast.h"
+#include "Editor/Sharing/MemoImageDrawing.h"
 #include "Editor/Sharing/MemoImageNameKit.h"
-#include "Editor/Sharing/MemoImageRenderer.h"
 #include "Editor/Sharing/SaveFileChooser.h"
 #include "Export/ExportFileName.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace {
@@ -22,33 +22,30 @@ void report(const MemoImageExporter::ErrorHandler &onError, const QString &messa
         onError(message);
 }
 
-void memoImageExporterSave(const MemoImageContent &content, QWidget *window,
-                  const MemoImageExporter::ErrorHandler &onError)
+// Offers the PNG in the save panel and writes it where the user chose. The export outlives
+// the card it started from (a feed lets cards go while they scroll away): its steps are
+// answered on the application, not on the card.
+void offer(const QByteArray &png, const MemoImageContent &content, QWidget *window,
+           const MemoImageExporter::ErrorHandler &onError)
 {
-    const MemoImageRenderer::Result rendered = MemoImageRenderer::render(content, ExportView::layoutWidth);
-    if (rendered.failure == MemoImageRenderer::Failure::tooTall) {
-        report(onError, QStringLiteral("导出图片失败：内容过长"));
-        return;
-    }
-    if (rendered.failure != MemoImageRenderer::Failure::none)
-        return;
-    const QByteArray png = MemoImageRenderer::pngData(rendered.image);
-    if (png.isEmpty())
-        return;
-
     SaveFileRequest request;
     request.title = QStringLiteral("导出图片");
     request.nameFilter = QStringLiteral("PNG 图片 (*.png)");
-    request.proposedName = ExportFileName::make(MemoImageNameKit::baseName(content.bodyText, content.date), QStringLiteral("png"));
+    request.proposedName =
+        ExportFileName::make(MemoImageNameKit::baseName(content.bodyText, content.date), QStringLiteral("png"));
     request.defaultSuffix = QStringLiteral("png");
     SaveFileChooser::shared().choose(window, request, [png, onError](std::optional<QString> path) {
         if (!path)
             return;
-        try {
-            FileKit::writeAtomically(*path, png);
-        } catch (const ZaveloError &error) {
-            report(onError, QStringLiteral("导出失败：") + error.message());
-        }
+        Background::runThen(
+            QCoreApplication::instance(), [png, path = *path] { FileKit::writeAtomically(path, png); },
+            [onError](QFuture<void> written) {
+                try {
+                    written.waitForFinished();
+                } catch (...) {
+                    report(onError, QStringLiteral("导出失败：") + ZaveloError::describe(std::current_exception()));
+                }
+            });
     });
 }
 
@@ -60,13 +57,25 @@ QString MemoImageExporter::exportText(const Memo &memo)
 }
 
 void MemoImageExporter::exportImage(const Memo &memo, const QDate &date, MemoImageStyle style, const DisplayConfig &,
-                                    QWidget *window, const ErrorHandler &onError)
+                                    QWidget *host, const ErrorHandler &onError)
 {
-    const QString text = exportText(memo);
-    const MemoImageContent content{text, date, memo.time, memo.tags, style};
-    // Diagrams are drawn from snapshots rendered beforehand; the picture waits for them.
-    MarkdownDiagramSeams::prepareSnapshots(MarkdownBlockParser::mermaidCodes(text),
-                                           [content, parent = QPointer<QWidget>(window), onError] {
-                                               memoImageExporterSave(content, parent, onError);
-                                           });
+    const MemoImageContent content{exportText(memo), date, memo.time, memo.tags, style};
+    const QPointer<QWidget> window = host ? host->window() : nullptr;
+    const QPointer<ExportProgressToast> progress = host ? new ExportProgressToast(host) : nullptr;
+    const auto done = [progress] { delete progress.data(); };
+    MemoImageDrawing::draw(content, nullptr, [=](const MemoImageRenderer::Result &drawn) {
+        if (drawn.failure != MemoImageRenderer::Failure::none) {
+            done();
+            if (drawn.failure == MemoImageRenderer::Failure::tooTall)
+                report(onError, QStringLiteral("导出图片失败：内容过长"));
+            return;
+        }
+        Background::runThen(
+            QCoreApplication::instance(), [image = drawn.image] { return MemoImageRenderer::pngData(image); },
+            [=](const QByteArray &png) {
+                done();
+                if (!png.isEmpty())
+                    offer(png, content, window, onError);
+            });
+    });
 }

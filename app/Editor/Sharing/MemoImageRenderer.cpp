@@ -15,6 +15,13 @@ constexpr int dotsPerMeter = 5669;
 
 } // namespace
 
+bool MemoImageRenderer::isSurelyTooTall(const MemoImageContent &content, int width)
+{
+    ExportView view(content, TextStats::meaningfulCount(content.bodyText));
+    view.resize(width, 800);
+    return view.leastHeightForWidth(width) > maximumHeight;
+}
+
 MemoImageRenderer::Result MemoImageRenderer::render(const MemoImageContent &content, int width)
 {
     ExportView view(content, TextStats::meaningfulCount(content.bodyText));

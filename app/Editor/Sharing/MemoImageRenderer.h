@@ -23,6 +23,9 @@ public:
     };
 
     static Result render(const MemoImageContent &content, int width);
+    // Whether the image is too tall already, before the diagrams without a snapshot are
+    // drawn: counted as nothing, they leave the layout taller than the bound all the same.
+    static bool isSurelyTooTall(const MemoImageContent &content, int width);
     // The image as PNG at 144 dpi; empty when encoding fails.
     static QByteArray pngData(const QImage &image);
 };

@@ -5,17 +5,16 @@
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSPrimaryButtonStyle.h"
+#include "DesignSystem/DSSpinner.h"
 #include "DesignSystem/DSToolbarButtonStyle.h"
 #include "Editor/MarkdownViews/PlainLabel.h"
 #include "Editor/Sharing/MemoImageExporter.h"
 #include "Editor/Sharing/MemoShareCardModel.h"
+#include "Editor/Sharing/PopoverPlacement.h"
 #include "Editor/Sharing/ShareCardCopiedLabel.h"
 #include "Editor/Sharing/ShareCardPreview.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QProgressBar>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -25,7 +24,13 @@ namespace {
 constexpr int padding = 16;
 constexpr int spacing = 12;
 constexpr int waitingHeight = 160;
-constexpr int anchorGap = 6;
+
+QString statusText(const MemoShareCardModel &model)
+{
+    if (model.isTooTall())
+        return QStringLiteral("内容过长，无法生成卡片");
+    return model.hasFailed() ? QStringLiteral("卡片生成失败") : QStringLiteral("正在生成卡片…");
+}
 
 } // namespace
 
@@ -63,11 +68,11 @@ MemoShareCard::MemoShareCard(const MemoImageContent &content, TimerKit::Schedule
     refresh();
 }
 
-MemoShareCard *MemoShareCard::open(const Memo &memo, const QDate &date, QWidget *anchor)
+MemoShareCard *MemoShareCard::open(const Memo &memo, const QDate &date, QWidget *anchor, QWidget *owner)
 {
     const MemoImageContent content{MemoImageExporter::exportText(memo), date, memo.time, memo.tags,
                                    MemoImageStyle::poster};
-    auto *card = new MemoShareCard(content, TimerKit::mainThreadScheduler(), anchor);
+    auto *card = new MemoShareCard(content, TimerKit::mainThreadScheduler(), owner);
     card->setAttribute(Qt::WA_DeleteOnClose);
     card->showAnchored(anchor);
     return card;
@@ -102,10 +107,7 @@ QWidget *MemoShareCard::makeWaitingPanel()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     layout->addStretch();
-    m_progress = new QProgressBar(m_waiting);
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedSize(96, 6);
+    m_progress = new DSSpinner(16, m_waiting, &DS::Colors::secondaryText);
     layout->addWidget(m_progress, 0, Qt::AlignHCenter);
     m_status = new PlainLabel(QString(), DS::Fonts::ui(12), DS::Colors::secondaryText(), m_waiting);
     layout->addWidget(m_status, 0, Qt::AlignHCenter);
@@ -164,10 +166,13 @@ void MemoShareCard::refresh()
     m_previewArea->setVisible(hasImage);
     m_waiting->setVisible(!hasImage);
     m_progress->setVisible(!m_model->hasFailed());
-    m_status->setText(m_model->hasFailed() ? QStringLiteral("卡片生成失败") : QStringLiteral("正在生成卡片…"));
+    m_status->setText(statusText(*m_model));
     m_copyButton->setEnabled(m_model->canCopy());
     m_copied->setShown(m_model->isCopied());
     adjustSize();
+    // The poster makes the card taller once it is in: it stays at its anchor, in the window.
+    if (m_anchor)
+        placeAtAnchor();
 }
 
 void MemoShareCard::showEvent(QShowEvent *event)
@@ -176,17 +181,22 @@ void MemoShareCard::showEvent(QShowEvent *event)
     m_model->render();
 }
 
+void MemoShareCard::closeEvent(QCloseEvent *event)
+{
+    QFrame::closeEvent(event);
+    Q_EMIT closed();
+}
+
 void MemoShareCard::showAnchored(QWidget *anchor)
 {
+    m_anchor = anchor;
     adjustSize();
-    QPoint position = anchor->mapToGlobal(QPoint(0, anchor->height() + anchorGap));
-    if (const QScreen *screen = anchor->screen()) {
-        const QRect available = screen->availableGeometry();
-        position.setX(
-            std::clamp(position.x(), available.left(), std::max(available.left(), available.right() - width())));
-        if (position.y() + height() > available.bottom())
-            position.setY(std::max(available.top(), anchor->mapToGlobal(QPoint(0, 0)).y() - anchorGap - height()));
-    }
-    move(position);
+    placeAtAnchor();
     show();
+}
+
+void MemoShareCard::placeAtAnchor()
+{
+    const QRect anchor(m_anchor->mapToGlobal(QPoint(0, 0)), m_anchor->size());
+    move(PopoverPlacement::place(size(), anchor, m_anchor->window()->geometry()).topLeft());
 }

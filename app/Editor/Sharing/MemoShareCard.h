@@ -4,13 +4,14 @@
 #include "Editor/Sharing/MemoImageContent.h"
 
 #include <QFrame>
+#include <QPointer>
 #include <functional>
 
 class DSButton;
+class DSSpinner;
 class MemoShareCardModel;
 class PlainLabel;
 class QDate;
-class QProgressBar;
 class QScrollArea;
 class ShareCardCopiedLabel;
 class ShareCardPreview;
@@ -31,10 +32,12 @@ public:
                            TimerKit::Scheduler scheduler = TimerKit::mainThreadScheduler(), QWidget *parent = nullptr);
 
     // The share card of a memo as its card shows it (the body without the text kept from
-    // before an AI rewrite), popped up below `anchor`; it deletes itself once closed.
-    static MemoShareCard *open(const Memo &memo, const QDate &date, QWidget *anchor);
+    // before an AI rewrite), popped up at `anchor` and owned by `owner`; it deletes itself
+    // once closed.
+    static MemoShareCard *open(const Memo &memo, const QDate &date, QWidget *anchor, QWidget *owner);
 
-    // Shows the card as a popup below `anchor`, kept on the anchor's screen.
+    // Shows the card as a popup at `anchor` (PopoverPlacement), inside the anchor's window
+    // also when the card grows.
     void showAnchored(QWidget *anchor);
     // Called when the close button is pressed, before the card closes.
     void setOnClose(std::function<void()> onClose) { m_onClose = std::move(onClose); }
@@ -43,11 +46,18 @@ public:
     DSButton *copyButton() const { return m_copyButton; }
     ShareCardCopiedLabel *copiedIndicator() const { return m_copied; }
     PlainLabel *statusLabel() const { return m_status; }
+    DSSpinner *progress() const { return m_progress; }
     QScrollArea *previewArea() const { return m_previewArea; }
     ShareCardPreview *preview() const { return m_preview; }
 
+Q_SIGNALS:
+    // The card was closed (its button, a click outside, Escape); not sent when its owner
+    // deletes it.
+    void closed();
+
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     QWidget *makeTitleRow();
@@ -55,11 +65,13 @@ private:
     QWidget *makePreviewArea();
     QWidget *makeActionRow();
     void refresh();
+    void placeAtAnchor();
 
     MemoShareCardModel *m_model;
     std::function<void()> m_onClose;
+    QPointer<QWidget> m_anchor;
     QWidget *m_waiting = nullptr;
-    QProgressBar *m_progress = nullptr;
+    DSSpinner *m_progress = nullptr;
     PlainLabel *m_status = nullptr;
     QScrollArea *m_previewArea = nullptr;
     ShareCardPreview *m_preview = nullptr;

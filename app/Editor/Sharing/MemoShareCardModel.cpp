@@ -1,10 +1,7 @@
 #include "Editor/Sharing/MemoShareCardModel.h"
 
-#include "Editor/Markdown/MarkdownBlockParser.h"
-#include "Editor/MarkdownViews/MarkdownDiagramSeams.h"
 #include "Editor/Sharing/ClipboardWriter.h"
-#include "Editor/Sharing/ExportView.h"
-#include "Editor/Sharing/MemoImageRenderer.h"
+#include "Editor/Sharing/MemoImageDrawing.h"
 
 #include <QPointer>
 
@@ -23,16 +20,15 @@ void MemoShareCardModel::render()
         if (!self)
             return;
         // Diagrams are drawn from snapshots rendered beforehand; the poster waits for them.
-        MarkdownDiagramSeams::prepareSnapshots(MarkdownBlockParser::mermaidCodes(self->m_content.bodyText), [self] {
-            if (self)
-                self->finishRendering();
-        });
+        MemoImageDrawing::draw(self->m_content, self,
+                               [self](const MemoImageRenderer::Result &drawn) { self->finishRendering(drawn); });
     });
 }
 
-void MemoShareCardModel::finishRendering()
+void MemoShareCardModel::finishRendering(const MemoImageRenderer::Result &drawn)
 {
-    m_image = MemoImageRenderer::render(m_content, ExportView::layoutWidth).image;
+    m_image = drawn.image;
+    m_tooTall = drawn.failure == MemoImageRenderer::Failure::tooTall;
     m_rendered = true;
     m_isRendering = false;
     Q_EMIT changed();

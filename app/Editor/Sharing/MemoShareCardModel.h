@@ -2,6 +2,7 @@
 
 #include "Core/Extensions/TimerKit.h"
 #include "Editor/Sharing/MemoImageContent.h"
+#include "Editor/Sharing/MemoImageRenderer.h"
 
 #include <QImage>
 #include <QObject>
@@ -30,6 +31,8 @@ public:
     bool isRendering() const { return m_isRendering; }
     // The last rendering ended without an image.
     bool hasFailed() const { return !m_isRendering && m_image.isNull() && m_rendered; }
+    // The last rendering ended without an image because the poster is too tall for one.
+    bool isTooTall() const { return hasFailed() && m_tooTall; }
     bool canCopy() const { return !m_image.isNull(); }
     bool isCopied() const { return m_copied; }
 
@@ -37,12 +40,13 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void finishRendering();
+    void finishRendering(const MemoImageRenderer::Result &drawn);
 
     MemoImageContent m_content;
     TimerKit::Scheduler m_scheduler;
     QImage m_image;
     bool m_isRendering = true;
     bool m_rendered = false;
+    bool m_tooTall = false;
     bool m_copied = false;
 };

@@ -164,6 +164,26 @@ TEST_F(MemoCardAudioViewTest, TheToolbarsReadAloudStartsTheSynthesisAndShowsItsR
     EXPECT_TRUE(card->audioSection()->synthesisRow()->isVisible());
 }
 
+// The audio rows and the read-aloud row are sections of the card's column: 12 points apart,
+// as every other section.
+TEST_F(MemoCardAudioViewTest, AudioRowsKeepTheCardsSectionSpacing)
+{
+    const FakeSpeechServices speech(false, true);
+    in.ttsConfig = TTSConfig();
+    in.ttsConfig->apiKey = QStringLiteral("key");
+    MemoCardView *card = showCard();
+    card->model().trigger(MemoCardAction::readAloud);
+    window->resize(560, window->layout()->totalHeightForWidth(560));
+    QApplication::processEvents();
+
+    const QList<AudioPlayerView *> rows = rowsOf(card);
+    ASSERT_EQ(rows.size(), 2);
+    ASSERT_NE(card->audioSection()->synthesisRow(), nullptr);
+    const QList<QWidget *> column{rows[0], rows[1], card->audioSection()->synthesisRow()};
+    for (int i = 1; i < column.size(); ++i)
+        EXPECT_EQ(column[i]->geometry().top() - column[i - 1]->geometry().bottom() - 1, 12) << i;
+}
+
 // With ZAVELO_CARD_SCREENSHOTS set to a folder, saves "card-audio-<theme>.png" there: the
 // first row playing with its transcript open, the second idle.
 TEST_F(MemoCardAudioViewTest, BothThemesShowTwoRowsWithATranscriptOpen)

@@ -15,6 +15,7 @@
 #include "Editor/MarkdownViews/CopyableCodeBlockView.h"
 #include "Editor/MarkdownViews/MarkdownTextView.h"
 #include "Editor/MarkdownViews/PlainLabel.h"
+#include "Editor/Sharing/MemoShareCard.h"
 #include "FakeSpeechServices.h"
 #include "LongMemoBody.h"
 #include "support/ManualScheduler.h"
@@ -134,6 +135,43 @@ TEST_F(MemoCardViewTest, HoverShowsTheTenToolbarItemsInOrderWithTooltips)
 
     sendLeave(card);
     EXPECT_FALSE(toolbar->isVisible());
+}
+
+// The share card opens at the toolbar's share button, inside the window, not somewhere
+// along the card.
+TEST_F(MemoCardViewTest, ShareCardOpensAtItsButton)
+{
+    addCard(inputsFor(1, QStringLiteral("第一条")));
+    MemoCardView *card = addCard(inputsFor(2, QStringLiteral("第二条\n\n").repeated(12)));
+    showWindow();
+    sendEnter(card);
+    DSButton *share = card->header()->toolbar()->button(MemoCardAction::share);
+    ASSERT_NE(share, nullptr);
+    QTest::mouseClick(share, Qt::LeftButton);
+
+    auto *shareCard = card->findChild<MemoShareCard *>();
+    ASSERT_NE(shareCard, nullptr);
+    EXPECT_TRUE(shareCard->isVisible());
+    const QRect button(share->mapToGlobal(QPoint(0, 0)), share->size());
+    const QRect shown = shareCard->frameGeometry();
+    EXPECT_TRUE(shown.top() == button.bottom() + 1 + 6 || shown.bottom() + 1 + 6 == button.top()) << shown.top();
+    EXPECT_TRUE(shown.left() <= button.left() && button.right() <= shown.right()) << shown.left();
+    EXPECT_TRUE(window.geometry().contains(shown));
+    shareCard->close();
+}
+
+// A card the feed lets go of while its share card is open takes the share card along
+// without being called back half destroyed.
+TEST_F(MemoCardViewTest, ACardDeletedWithItsShareCardOpenIsNotCalledBack)
+{
+    MemoCardView *card = addCard(inputsFor(1, QStringLiteral("正文")));
+    showWindow();
+    sendEnter(card);
+    QTest::mouseClick(card->header()->toolbar()->button(MemoCardAction::share), Qt::LeftButton);
+    QPointer<MemoShareCard> shareCard = card->findChild<MemoShareCard *>();
+    ASSERT_NE(shareCard, nullptr);
+    delete card;
+    EXPECT_EQ(shareCard, nullptr);
 }
 
 TEST_F(MemoCardViewTest, AHostAnsweringAtOnceCanChangeTheToolbarUnderTheClick)

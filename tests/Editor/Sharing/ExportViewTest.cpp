@@ -55,19 +55,20 @@ TEST(ExportViewTest, BodyFillsTheWidthLessThePaddingOfItsLayout)
     }
 }
 
-// The body shows without its inline tags, as the card does: a line ending in tags stays one
-// paragraph, whose height is the one of the same line without them.
-TEST(ExportViewTest, TheBodyLeavesOutItsInlineTagsWithoutBreakingItsParagraph)
+// Both layouts draw the body as written: tags ending a line stay words of that line, in one
+// paragraph (the share card's poster is the poster layout).
+TEST(ExportViewTest, TheBodyKeepsItsInlineTagsInItsParagraph)
 {
+    const QString line = QStringLiteral("读完了《百年孤独》第三章 #读书 #生活");
     for (const MemoImageStyle style : {MemoImageStyle::card, MemoImageStyle::poster}) {
         MemoImageContent tagged = content(style);
-        tagged.bodyText = QStringLiteral("读完了《百年孤独》第三章 #读书 #生活");
-        MemoImageContent plain = tagged;
-        plain.bodyText = QStringLiteral("读完了《百年孤独》第三章");
-        const ExportView view(tagged, 0);
+        tagged.bodyText = line;
+        ExportView view(tagged, 0);
+        view.resize(ExportView::layoutWidth, view.heightForWidth(ExportView::layoutWidth));
         auto *body = view.findChild<MarkdownTextView *>();
         ASSERT_TRUE(body);
-        EXPECT_EQ(body->text(), plain.bodyText);
-        EXPECT_EQ(view.heightForWidth(ExportView::layoutWidth), ExportView(plain, 0).heightForWidth(ExportView::layoutWidth));
+        EXPECT_EQ(body->text(), line);
+        ASSERT_EQ(body->bodyLayout().boxes().size(), 1);
+        EXPECT_EQ(body->bodyLayout().boxes()[0].block.text, line);
     }
 }

@@ -1,6 +1,7 @@
 #include "Editor/Sharing/MemoShareCard.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSIcons.h"
+#include "DesignSystem/DSSpinner.h"
 #include "Editor/MarkdownViews/PlainLabel.h"
 #include "Editor/Sharing/MemoShareCardModel.h"
 #include "Editor/Sharing/ShareCardCopiedLabel.h"
@@ -101,6 +102,7 @@ TEST_F(MemoShareCardTest, ViewWaitsThenShowsTheScrollingPreviewAndCopies)
     EXPECT_EQ(card.width(), MemoShareCard::cardWidth);
     EXPECT_EQ(card.statusLabel()->text(), QStringLiteral("正在生成卡片…"));
     EXPECT_TRUE(card.statusLabel()->isVisible());
+    EXPECT_TRUE(card.progress()->isTurning());
     EXPECT_FALSE(card.copyButton()->isEnabled());
     EXPECT_FALSE(card.previewArea()->isVisible());
 
@@ -127,7 +129,8 @@ TEST_F(MemoShareCardTest, PosterTooLongForAnImageShowsTheFailedState)
     card.show();
     clock.advance(50ms);
     EXPECT_TRUE(card.model().hasFailed());
-    EXPECT_EQ(card.statusLabel()->text(), QStringLiteral("卡片生成失败"));
+    EXPECT_EQ(card.statusLabel()->text(), QStringLiteral("内容过长，无法生成卡片"));
+    EXPECT_FALSE(card.progress()->isVisible());
     EXPECT_FALSE(card.copyButton()->isEnabled());
 }
 
@@ -147,20 +150,47 @@ TEST_F(MemoShareCardTest, CloseButtonCallsBackAndCloses)
     EXPECT_FALSE(card.isVisible());
 }
 
-TEST_F(MemoShareCardTest, OpensBelowItsAnchor)
+// The card opens at its button, whichever edge of the window the button is near, and stays
+// inside the window, also once the poster is in and the card is taller.
+TEST_F(MemoShareCardTest, OpensAtItsAnchorInsideTheWindowNearEveryEdge)
 {
     QWidget window;
-    window.setGeometry(100, 100, 600, 400);
-    auto *anchor = new QWidget(&window);
-    anchor->setGeometry(40, 30, 120, 24);
+    window.setGeometry(20, 20, 760, 560);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-
-    MemoShareCard card(content(), clock.scheduler(), anchor);
-    card.showAnchored(anchor);
-    EXPECT_TRUE(card.isVisible());
-    EXPECT_EQ(card.pos().y(), anchor->mapToGlobal(QPoint(0, anchor->height())).y() + 6);
-    EXPECT_EQ(card.pos().x(), anchor->mapToGlobal(QPoint(0, 0)).x());
+    const struct {
+        const char *edge;
+        QPoint place;
+    } cases[] = {
+        {"top left", QPoint(8, 8)},
+        {"top right", QPoint(760 - 8 - 32, 8)},
+        {"bottom left", QPoint(8, 560 - 8 - 24)},
+        {"bottom right", QPoint(760 - 8 - 32, 560 - 8 - 24)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.edge);
+        auto *anchor = new QWidget(&window);
+        anchor->setGeometry(QRect(c.place, QSize(32, 24)));
+        anchor->show();
+        auto *card = new MemoShareCard(content(paragraphs(8)), clock.scheduler(), anchor);
+        const auto expectAtAnchorInside = [&] {
+            const QRect at(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+            const QRect shown = card->frameGeometry();
+            EXPECT_TRUE(window.geometry().contains(shown)) << shown.x() << "," << shown.y();
+            EXPECT_TRUE(shown.top() == at.bottom() + 1 + 6 || shown.bottom() + 1 + 6 == at.top())
+                << shown.top() << " for an anchor at " << at.top();
+            EXPECT_TRUE(shown.left() <= at.left() && at.right() <= shown.right());
+        };
+        card->showAnchored(anchor);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(card));
+        expectAtAnchorInside();
+        const int waitingHeight = card->height();
+        clock.advance(50ms);
+        ASSERT_TRUE(card->previewArea()->isVisible());
+        EXPECT_GT(card->height(), waitingHeight);
+        expectAtAnchorInside();
+        delete anchor; // and the card with it
+    }
 }
 
 TEST_F(MemoShareCardTest, EverySymbolItDrawsIsBundled)

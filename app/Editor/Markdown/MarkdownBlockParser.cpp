@@ -64,17 +64,27 @@ SplitSegment classifySegment(const QString &piece)
     return {SplitSegment::Kind::Paragraph, piece};
 }
 
-// Re-splits a paragraph written as one line. An inline tag is part of its line, wherever it
-// stands: a line ending in tags stays one paragraph.
+QString unshieldColors(const QString &piece)
+{
+    QString restored = piece;
+    return restored.replace(QStringLiteral("color:§#"), QStringLiteral("color: #"));
+}
+
+// Re-splits a paragraph written as one line.
 QList<SplitSegment> smartSplit(const QString &line)
 {
+    // The blank inside a colour span's style ("color: #ff0000") is no split point.
+    static const QRegularExpression colorCode = MarkdownRegexKit::regex(QStringLiteral("color:\\s*(#[0-9A-Fa-f]{6})"));
     // Before a date (never inside a longer run of digits such as an order number), and at
-    // white space before a list number, "Q1：" or "Day1 ".
+    // white space before a list number, "Q1：", "Day1 " or a tag.
     static const QRegularExpression splitPoint = MarkdownRegexKit::regex(QStringLiteral(
         "(?=(?<!\\d)\\d{4}[.\\-/]\\d{1,2}[.\\-/]\\d{1,2}\\b|(?<=\\S)\\s+(?=\\d+[、\\.]\\s)|(?<=\\S)\\s+(?=Q\\d+[：:])"
-        "|(?<=\\S)\\s+(?=Day\\d+\\s))"));
-    const QList<qsizetype> starts = MarkdownRegexKit::matchStarts(splitPoint, line);
-    const QStringList pieces = starts.isEmpty() ? QStringList() : MarkdownRegexKit::cutBefore(line, starts);
+        "|(?<=\\S)\\s+(?=Day\\d+\\s)|(?<=\\S)\\s+(?=#\\S))"));
+    QString shielded = line;
+    shielded.replace(colorCode, QStringLiteral("color:§\\1"));
+    const QList<qsizetype> starts = MarkdownRegexKit::matchStarts(splitPoint, shielded);
+    const QStringList pieces =
+        starts.isEmpty() ? QStringList() : MarkdownRegexKit::cutBefore(shielded, starts, unshieldColors);
     if (pieces.size() < 2) {
         const QList<SplitSegment> sentences = splitChineseParagraphs(line);
         return sentences.size() >= 2 ? sentences : splitNumberedItems(line);

@@ -22,11 +22,14 @@ QList<qsizetype> matchStarts(const QRegularExpression &pattern, const QString &t
     return starts;
 }
 
-QStringList cutBefore(const QString &text, const QList<qsizetype> &offsets)
+QStringList cutBefore(const QString &text, const QList<qsizetype> &offsets, QString (*finish)(const QString &))
 {
     QStringList pieces;
     const auto take = [&](qsizetype from, qsizetype to) {
-        const QString piece = TextKit::trimWhitespaceAndNewlines(text.mid(from, to - from));
+        QString piece = text.mid(from, to - from);
+        if (finish)
+            piece = finish(piece);
+        piece = TextKit::trimWhitespaceAndNewlines(piece);
         if (!piece.isEmpty())
             pieces.append(piece);
     };

@@ -16,9 +16,11 @@ QRegularExpression regex(const QString &pattern);
 QList<qsizetype> matchStarts(const QRegularExpression &pattern, const QString &text);
 
 // Cuts `text` before every given offset (offsets not after the previous cut are passed
-// over), so that what a match covered leads the next piece. Each piece is trimmed of white
-// space and line breaks; empty pieces are left out.
-QStringList cutBefore(const QString &text, const QList<qsizetype> &offsets);
+// over), so that what a match covered leads the next piece. Each piece is handed to
+// `finish` (for a replacement of its own) and then trimmed of white space and line breaks;
+// empty pieces are left out.
+QStringList cutBefore(const QString &text, const QList<qsizetype> &offsets,
+                      QString (*finish)(const QString &) = nullptr);
 
 // The number of matches of `pattern` in `text`.
 qsizetype countMatches(const QRegularExpression &pattern, const QString &text);

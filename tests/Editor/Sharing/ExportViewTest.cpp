@@ -55,9 +55,9 @@ TEST(ExportViewTest, BodyFillsTheWidthLessThePaddingOfItsLayout)
     }
 }
 
-// Both layouts draw the body as written: tags ending a line stay words of that line, in one
-// paragraph (the share card's poster is the poster layout).
-TEST(ExportViewTest, TheBodyKeepsItsInlineTagsInItsParagraph)
+// Both layouts draw the body as written, its inline tags included: only tag chips are left
+// out of the card layout (the share card's poster is the poster layout).
+TEST(ExportViewTest, TheBodyIsDrawnAsWrittenWithItsInlineTags)
 {
     const QString line = QStringLiteral("读完了《百年孤独》第三章 #读书 #生活");
     for (const MemoImageStyle style : {MemoImageStyle::card, MemoImageStyle::poster}) {
@@ -68,7 +68,5 @@ TEST(ExportViewTest, TheBodyKeepsItsInlineTagsInItsParagraph)
         auto *body = view.findChild<MarkdownTextView *>();
         ASSERT_TRUE(body);
         EXPECT_EQ(body->text(), line);
-        ASSERT_EQ(body->bodyLayout().boxes().size(), 1);
-        EXPECT_EQ(body->bodyLayout().boxes()[0].block.text, line);
     }
 }

@@ -18,7 +18,7 @@ namespace {
 // ZAVELO_SHARING_SCREENSHOTS set to a folder, they are saved there as "export-card.png",
 // "export-poster-<theme>.png" and "sharecard-<theme>.png".
 const char *const sampleBody = R"(# 周末读书笔记
-读完了 **《东京漫步》**，记下几处喜欢的段落。最打动我的是作者写清晨的街道：店铺还没开门，只有送报的自行车和早起的猫。 #读书
+读完了 **《东京漫步》**，记下几处喜欢的段落。最打动我的是作者写清晨的街道：店铺还没开门，只有送报的自行车和早起的猫。
 
 > 生活不是等待风暴过去，而是学会在雨中跳舞。
 

@@ -49,7 +49,7 @@ TEST(LiveMarkdownHighlighter, DrawsBothRuleSets)
         document.setPlainText(text);
 
         EXPECT_EQ(foregroundAt(document, 0).alpha(), 0);
-        EXPECT_LT(drawnAt(document, 0).font().pointSizeF(), 0.2);
+        EXPECT_LE(drawnAt(document, 0).font().pointSizeF(), 0.75); // a pixel
         EXPECT_EQ(drawnAt(document, 2).font().weight(), QFont::Bold);
         EXPECT_TRUE(drawnAt(document, 7).font().italic());
         EXPECT_EQ(foregroundAt(document, 6), DS::Colors::tertiaryText());

@@ -95,6 +95,16 @@ void MarkdownCommandTextView::insertSnippet(const QString &snippet)
     setSelectedRange({target.location + snippet.size(), 0});
 }
 
+void MarkdownCommandTextView::replaceText(QTextCursor &cursor, const QString &text, const QString &replacement)
+{
+    // Only where the two differ does the document change: the rest keeps its styling and
+    // layout, however long the text.
+    const TextRange changed = differingRange(text, replacement);
+    cursor.setPosition(int(changed.location));
+    cursor.setPosition(int(changed.end()), QTextCursor::KeepAnchor);
+    cursor.insertText(replacement.mid(changed.location, replacement.size() - (text.size() - changed.length)));
+}
+
 bool MarkdownCommandTextView::shouldChangeText(TextRange, const QString &) const
 {
     return !isReadOnly();
@@ -166,14 +176,9 @@ void MarkdownCommandTextView::apply(const MarkdownEditResult &result)
     const QString text = markdownText();
     if (!shouldChangeText({0, text.size()}, result.text))
         return;
-    // The text is the result as a whole, but only where it differs does the document change:
-    // the rest keeps its styling and layout, however long the text.
-    const TextRange changed = differingRange(text, result.text);
     QTextCursor cursor(document());
     cursor.beginEditBlock();
-    cursor.setPosition(int(changed.location));
-    cursor.setPosition(int(changed.end()), QTextCursor::KeepAnchor);
-    cursor.insertText(result.text.mid(changed.location, result.text.size() - (text.size() - changed.length)));
+    replaceText(cursor, text, result.text);
     // A block that ends with an insertion takes the next typed character into its undo
     // step; ending it with a (same) block format change keeps the typing separate.
     cursor.setBlockFormat(cursor.blockFormat());

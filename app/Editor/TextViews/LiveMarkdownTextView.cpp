@@ -43,6 +43,8 @@ LiveMarkdownTextView::LiveMarkdownTextView(LiveMarkdownStyler::Rules rules, QWid
         if (!m_silent)
             reportTextChange();
     });
+    // The text's bold spans are found again once it changes, not at every move of the caret.
+    connect(document(), &QTextDocument::contentsChange, this, [this] { m_boldRanges.reset(); });
     connect(this, &QTextEdit::cursorPositionChanged, this, &LiveMarkdownTextView::reportSelection);
     connect(this, &QTextEdit::selectionChanged, this, &LiveMarkdownTextView::reportSelection);
     // Blocks laid out above the screen move what is below them: the reader stays where they
@@ -126,7 +128,9 @@ void LiveMarkdownTextView::reportSelection()
         m_selectionStore->selectedRange = range;
         m_selectionStore->textView = this;
     }
-    Q_EMIT formatStateChanged(MarkdownInlinePreviewRanges::isInsideBold(markdownText(), range.location));
+    if (!m_boldRanges)
+        m_boldRanges = MarkdownInlinePreviewRanges::ranges(markdownText());
+    Q_EMIT formatStateChanged(MarkdownInlinePreviewRanges::isInsideBold(*m_boldRanges, range.location));
 }
 
 void LiveMarkdownTextView::applyLineSpacing()

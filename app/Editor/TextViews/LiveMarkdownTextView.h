@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Editor/Markdown/MarkdownInlinePreviewRange.h"
 #include "Editor/MarkdownViews/MarkdownCommandTextView.h"
 #include "Editor/TextViews/LiveMarkdownDocumentLayout.h"
 #include "Editor/TextViews/LiveMarkdownHighlighter.h"
 #include "Editor/TextViews/PastedImageAttachment.h"
 
+#include <optional>
 #include <utility>
 
 class EditorSelectionStore;
@@ -64,6 +66,8 @@ private:
     LiveMarkdownHighlighter *m_highlighter = nullptr;
     EditorSelectionStore *m_selectionStore = nullptr;
     QString m_reportedText;
+    // The bold spans of the text as it is, found when the caret's state is first asked for.
+    std::optional<QList<MarkdownInlinePreviewRange>> m_boldRanges;
     bool m_silent = false;
     bool m_dropping = false;
 };

@@ -104,11 +104,19 @@ void LiveMarkdownDocumentLayout::relayOutAll(bool estimate)
     // Fonts may have changed with the document's default font.
     if (estimate)
         m_fontEstimates.clear();
+    // Without a page width, a line's length says nothing of its height: every block one line
+    // until the width is known.
+    const bool byText = estimate && m_width > 0;
+    const QString text = byText ? document()->toRawText() : QString();
     QList<int> heights;
     heights.reserve(estimate ? count : 0);
+    qsizetype at = 0;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        if (estimate)
-            heights.append(estimatedHeight(block));
+        if (estimate) {
+            const QStringView line = byText ? QStringView(text).mid(at, block.length() - 1) : QStringView();
+            heights.append(estimatedHeight(block, line));
+            at += block.length();
+        }
         // Lines of another text or width: a cursor moving through the block must not take
         // them.
         block.clearLayout();
@@ -131,7 +139,7 @@ void LiveMarkdownDocumentLayout::relayOut(const QTextBlock &first, int oldCount,
     heights.reserve(newCount);
     QTextBlock block = first;
     for (int i = 0; i < newCount; ++i, block = block.next()) {
-        heights.append(i < kept ? m_heights.height(number + i) : estimatedHeight(block));
+        heights.append(i < kept ? m_heights.height(number + i) : estimatedHeight(block, block.text()));
         // Its lines are of the text before the change: a cursor moving through it must not
         // take them.
         block.clearLayout();
@@ -158,11 +166,11 @@ const LiveMarkdownDocumentLayout::FontEstimate &LiveMarkdownDocumentLayout::font
     return *found;
 }
 
-int LiveMarkdownDocumentLayout::estimatedHeight(const QTextBlock &block)
+int LiveMarkdownDocumentLayout::estimatedHeight(const QTextBlock &block, QStringView text)
 {
     const FontEstimate &font = fontEstimate(block);
     qreal advance = 0;
-    for (const QChar c : block.text())
+    for (const QChar c : text)
         advance += c.unicode() >= firstWideCharacter ? font.wideAdvance : font.narrowAdvance;
     const int lines = m_width > 0 ? qMax(1, int(std::ceil(advance / m_width))) : 1;
     return qMax(1, int(std::ceil(lines * block.blockFormat().lineHeight(font.lineHeight, 1))));

@@ -24,7 +24,7 @@ class LiveMarkdownDocumentLayout : public QAbstractTextDocumentLayout {
 
 public:
     // At most about this many characters are laid out in one turn of the event loop.
-    static constexpr int stepLength = 8000;
+    static constexpr int stepLength = 4000;
 
     explicit LiveMarkdownDocumentLayout(QTextDocument *document);
 
@@ -65,7 +65,8 @@ private:
     // The width lines are broken at; none (0) when the document has no page width.
     qreal lineWidth() const;
     qreal margin() const;
-    int estimatedHeight(const QTextBlock &block);
+    // A block's height from its text, `text`, without laying it out.
+    int estimatedHeight(const QTextBlock &block, QStringView text);
     const FontEstimate &fontEstimate(const QTextBlock &block);
     // Every block anew: heights estimated again when `estimate`, else kept until laid out.
     void relayOutAll(bool estimate);

@@ -56,6 +56,16 @@ QColor LiveMarkdownFormats::tagColor(const QString &tag) const
 
 QTextCharFormat LiveMarkdownFormats::format(const LiveMarkdownStyle &style) const
 {
+    for (const auto &[made, format] : m_made) {
+        if (made == style)
+            return format;
+    }
+    m_made.append({style, make(style)});
+    return m_made.constLast().second;
+}
+
+QTextCharFormat LiveMarkdownFormats::make(const LiveMarkdownStyle &style) const
+{
     QTextCharFormat format;
     format.setFont(font(style));
     switch (style.foreground) {

@@ -5,10 +5,12 @@
 #include "DesignSystem/DSTagColor.h"
 
 namespace {
-// Markers drawn a pixel tall take almost no room but stay in the text. Any smaller and the
-// font is matched at no pixel size at all, which finds the colour emoji font for "*" and "#":
-// each of its glyphs is a picture, decoded anew whenever a line is laid out.
+// Markers drawn a pixel tall, each advancing a hundredth of its width, stay in the text but
+// take almost no room. A smaller font is matched at no pixel size at all, which finds the
+// colour emoji font for "*" and "#": each of its glyphs is a picture, decoded anew whenever a
+// line is laid out.
 constexpr qreal hiddenMarkerSize = 1;
+constexpr qreal hiddenMarkerSpacingPercent = 1;
 constexpr qreal tagBackgroundOpacity = 0.1;
 
 QFont::Weight fontWeight(LiveMarkdownStyle::Weight weight)
@@ -34,8 +36,11 @@ QFont LiveMarkdownFormats::font(const LiveMarkdownStyle &style) const
 {
     const QFont::Weight weight = fontWeight(style.weight);
     switch (style.face) {
-    case LiveMarkdownStyle::Face::Hidden:
-        return DS::Fonts::ui(hiddenMarkerSize);
+    case LiveMarkdownStyle::Face::Hidden: {
+        QFont hidden = DS::Fonts::ui(hiddenMarkerSize);
+        hidden.setLetterSpacing(QFont::PercentageSpacing, hiddenMarkerSpacingPercent);
+        return hidden;
+    }
     case LiveMarkdownStyle::Face::Monospace:
         return DS::Fonts::mono(m_bodyFontSize - 1, weight);
     case LiveMarkdownStyle::Face::Italic: {

@@ -8,10 +8,11 @@
 #include <QTextLayout>
 #include <gtest/gtest.h>
 
-// Hidden markers take almost no room, yet are laid out in the body's font: a font too small
-// to have a pixel size is matched to whatever font the system finds, the colour emoji font
-// for "*" and "#", whose glyphs are pictures decoded anew at every layout of the line.
-TEST(LiveMarkdownFormats, HiddenMarkersAreLaidOutInTheBodysFont)
+// Hidden markers take almost no room, never less than none, and are laid out in the body's
+// font: a font too small to have a pixel size is matched to whatever font the system finds,
+// the colour emoji font for "*" and "#", whose glyphs are pictures decoded anew at every
+// layout of the line.
+TEST(LiveMarkdownFormats, HiddenMarkersTakeAlmostNoRoomInTheBodysFont)
 {
     const QString text = QStringLiteral("前 **重点** 与 <span style=\"font-size:20px\">大字</span> 后");
     const LiveMarkdownFormats formats(15, {});
@@ -29,5 +30,11 @@ TEST(LiveMarkdownFormats, HiddenMarkersAreLaidOutInTheBodysFont)
             EXPECT_EQ(run.rawFont().familyName(), bodyFamily);
             EXPECT_GE(run.rawFont().pixelSize(), 1);
         }
+        // The span's opening tag, hidden, moves what follows by less than a pixel.
+        const QTextLine line = layout.lineAt(0);
+        const int tagStart = int(text.indexOf(u'<'));
+        const qreal tagWidth = line.cursorToX(int(text.indexOf(u'>')) + 1) - line.cursorToX(tagStart);
+        EXPECT_GE(tagWidth, 0);
+        EXPECT_LT(tagWidth, 1);
     }
 }

@@ -209,8 +209,8 @@ void LiveMarkdownHighlighter::restyleReachChanges()
         return;
     const QList<LiveMarkdownReach::Range> changes = std::exchange(m_reachChanges, {});
     const QScopedValueRollback restyling(m_restyling, true);
-    // A stretch now, around the edit; a change reaching further (a fence opened above a long
-    // text) is restyled in stretches afterwards.
+    // A stretch now, around the edit; a change reaching further (a tag closed far below where
+    // it opened) is restyled a stretch per turn afterwards.
     qsizetype room = stretchLength;
     QTextBlock last;
     for (const LiveMarkdownReach::Range &change : changes) {

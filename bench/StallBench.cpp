@@ -11,6 +11,7 @@
 #include "Core/Concurrency/Background.h"
 #include "Core/Storage/ConfigStore.h"
 #include "Core/Storage/ConfigWriteQueue.h"
+#include "Core/Storage/DiskPaths.h"
 #include "Core/Storage/Drafts/QuickInputDraft.h"
 #include "Core/Storage/TagConfigStore.h"
 #include "DesignSystem/DSButton.h"
@@ -224,6 +225,22 @@ QJsonObject duringABackup(BenchWindow &bench, const QString &name, const std::fu
     return step;
 }
 
+// The editor holds at least `characters` characters, all of them styled.
+bool holdsStyled(const LiveMarkdownTextView *editor, qsizetype characters)
+{
+    return editor->document()->characterCount() > characters && !editor->isStylingPending();
+}
+
+// A quick-input draft of `text` for today.
+DraftStore::QuickInputDraft quickInputDraft(const QString &text)
+{
+    DraftStore::QuickInputDraft draft;
+    draft.text = text;
+    draft.selectedDate = QDate::currentDate().startOfDay();
+    draft.updatedAt = QDateTime::currentDateTime();
+    return draft;
+}
+
 // Formatted lines (emphasis, code, a tag, a link) of at least `characters` characters.
 QString formattedLines(qint64 characters)
 {
@@ -351,15 +368,13 @@ void journalSteps(const QString &root, QJsonArray &steps, QJsonObject &result)
 
     // A draft of 200,000 characters of formatted lines, restored into the empty composer.
     ComposerModel &composer = feed->composerModel();
-    DraftStore::QuickInputDraft draft;
-    draft.text = formattedLines(StallCorpora::longMemoCharacters);
+    DraftStore::QuickInputDraft draft = quickInputDraft(formattedLines(StallCorpora::longMemoCharacters));
     draft.selectedDate = bench.model().selectedDate().startOfDay();
-    draft.updatedAt = QDateTime::currentDateTime();
     const DraftStore &drafts = bench.model().draftStore();
     drafts.saveQuickInputDraft(draft);
     steps.append(measure(
         QStringLiteral("fill the composer with 200,000 characters"), [&] { composer.restoreQuickInputDraftIfNeeded(); },
-        [&] { return editor->document()->characterCount() > draft.text.size(); }));
+        [&] { return holdsStyled(editor, draft.text.size()); }));
     composer.setInputText(QString());
     drafts.clearQuickInputDraft();
 }
@@ -402,6 +417,8 @@ void reviewSteps(const QString &root, QJsonArray &steps)
 
 void longMemoSteps(const QString &root, QJsonArray &steps)
 {
+    // A draft left by a run cut short would open the composer over the feed.
+    DraftStore(DiskPaths(root)).clearQuickInputDraft();
     BenchWindow bench(root);
     bench.show();
     waitOrThrow([&] { return bench.feedShowsMemos(); }, "the feed");
@@ -429,6 +446,35 @@ void longMemoSteps(const QString &root, QJsonArray &steps)
     steps.append(measure(
         QStringLiteral("save the focus editor's 200,000 characters"),
         [&] { dialog()->toolbar()->saveButton()->click(); }, [&] { return dialog() == nullptr; }));
+
+    // The card's "回到输入框继续编辑": the composer takes the memo's whole text.
+    ComposerModel &composer = bench.feed()->composerModel();
+    QuickInputTextView *editor = bench.feed()->composer()->editor();
+    const MemoCardView *saved = bench.cardOfRow(row);
+    const qsizetype body = saved ? saved->inputs().memo.body.size() : StallCorpora::longMemoCharacters;
+    steps.append(measure(
+        QStringLiteral("continue 200,000 characters in the composer"),
+        [&] { bench.cardOfRow(row)->model().trigger(MemoCardAction::editInInput); },
+        [&] { return holdsStyled(editor, body); }));
+    composer.cancelInputMemoEditing();
+    waitOrThrow([&] { return editor->document()->isEmpty(); }, "the composer emptied");
+}
+
+// The window opened over a quick-input draft of 200,000 characters, which the composer
+// restores as it first shows.
+void draftAtStartSteps(const QString &root, QJsonArray &steps)
+{
+    const DraftStore drafts{DiskPaths(root)};
+    const DraftStore::QuickInputDraft draft = quickInputDraft(formattedLines(StallCorpora::longMemoCharacters));
+    drafts.saveQuickInputDraft(draft);
+    {
+        BenchWindow bench(root);
+        steps.append(measure(
+            QStringLiteral("start with a draft of 200,000 characters"), [&] { bench.show(); },
+            [&] { return bench.feed() && holdsStyled(bench.feed()->composer()->editor(), draft.text.size()); }));
+        bench.feed()->composerModel().setInputText(QString());
+    }
+    drafts.clearQuickInputDraft();
 }
 
 void hugeMemoSteps(const QString &root, QJsonArray &steps)
@@ -485,8 +531,10 @@ QJsonObject stalls(const BenchOptions &options)
         trashSteps(trash, steps);
     if (only.isEmpty() || only == QLatin1String("review"))
         reviewSteps(review, steps);
-    if (only.isEmpty() || only == QLatin1String("long"))
+    if (only.isEmpty() || only == QLatin1String("long")) {
         longMemoSteps(longMemo, steps);
+        draftAtStartSteps(longMemo, steps);
+    }
     if (only.isEmpty() || only == QLatin1String("huge"))
         hugeMemoSteps(hugeMemo, steps);
     Background::waitForDone();

@@ -25,8 +25,12 @@ bool isInsideBold(const QString &text, qsizetype location)
 {
     if (location < 0 || location > text.size())
         return false;
-    const QList<MarkdownInlinePreviewRange> found = ranges(text);
-    return std::any_of(found.begin(), found.end(), [location](const MarkdownInlinePreviewRange &r) {
+    return isInsideBold(ranges(text), location);
+}
+
+bool isInsideBold(const QList<MarkdownInlinePreviewRange> &textRanges, qsizetype location)
+{
+    return std::any_of(textRanges.begin(), textRanges.end(), [location](const MarkdownInlinePreviewRange &r) {
         return r.kind == MarkdownInlinePreviewRange::Kind::BoldContent && r.range.location <= location
             && location <= r.range.end();
     });

@@ -15,5 +15,7 @@ QList<MarkdownInlinePreviewRange> ranges(const QString &text);
 
 // True when `location` lies within the content of a bold span, both ends included.
 bool isInsideBold(const QString &text, qsizetype location);
+// The same, given the text's ranges().
+bool isInsideBold(const QList<MarkdownInlinePreviewRange> &textRanges, qsizetype location);
 
 } // namespace MarkdownInlinePreviewRanges

@@ -17,6 +17,24 @@ bool isReturn(const QKeyEvent &event)
     return rest == Qt::NoModifier;
 }
 
+// The stretch of `text` that differs from `replacement`: what lies between their common
+// start and common end, never parting a surrogate pair.
+TextRange differingRange(const QString &text, const QString &replacement)
+{
+    const qsizetype shorter = qMin(text.size(), replacement.size());
+    qsizetype start = 0;
+    while (start < shorter && text.at(start) == replacement.at(start))
+        ++start;
+    if (start > 0 && start < text.size() && text.at(start - 1).isHighSurrogate())
+        --start;
+    qsizetype end = 0;
+    while (end < shorter - start && text.at(text.size() - 1 - end) == replacement.at(replacement.size() - 1 - end))
+        ++end;
+    if (end > 0 && end < text.size() - start && text.at(text.size() - end).isLowSurrogate())
+        --end;
+    return {start, text.size() - start - end};
+}
+
 } // namespace
 
 MarkdownCommandTextView::MarkdownCommandTextView(QWidget *parent)
@@ -75,6 +93,16 @@ void MarkdownCommandTextView::insertSnippet(const QString &snippet)
     cursor.setPosition(int(target.end()), QTextCursor::KeepAnchor);
     cursor.insertText(snippet);
     setSelectedRange({target.location + snippet.size(), 0});
+}
+
+void MarkdownCommandTextView::replaceText(QTextCursor &cursor, const QString &text, const QString &replacement)
+{
+    // Only where the two differ does the document change: the rest keeps its styling and
+    // layout, however long the text.
+    const TextRange changed = differingRange(text, replacement);
+    cursor.setPosition(int(changed.location));
+    cursor.setPosition(int(changed.end()), QTextCursor::KeepAnchor);
+    cursor.insertText(replacement.mid(changed.location, replacement.size() - (text.size() - changed.length)));
 }
 
 bool MarkdownCommandTextView::shouldChangeText(TextRange, const QString &) const
@@ -145,13 +173,12 @@ void MarkdownCommandTextView::indentSelection(bool outdent)
 
 void MarkdownCommandTextView::apply(const MarkdownEditResult &result)
 {
-    const qsizetype length = markdownText().size();
-    if (!shouldChangeText({0, length}, result.text))
+    const QString text = markdownText();
+    if (!shouldChangeText({0, text.size()}, result.text))
         return;
     QTextCursor cursor(document());
     cursor.beginEditBlock();
-    cursor.select(QTextCursor::Document);
-    cursor.insertText(result.text);
+    replaceText(cursor, text, result.text);
     // A block that ends with an insertion takes the next typed character into its undo
     // step; ending it with a (same) block format change keeps the typing separate.
     cursor.setBlockFormat(cursor.blockFormat());

@@ -33,6 +33,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     // Whether a change of `range` to `replacement` may go in; a read-only view refuses.
     virtual bool shouldChangeText(TextRange range, const QString &replacement) const;
+    // Makes the document's `text` read `replacement` through `cursor`, changing only the
+    // stretch where they differ.
+    static void replaceText(QTextCursor &cursor, const QString &text, const QString &replacement);
 
 private:
     bool handleMarkdownShortcut(QKeyEvent *event);

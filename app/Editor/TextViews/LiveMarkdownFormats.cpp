@@ -5,8 +5,12 @@
 #include "DesignSystem/DSTagColor.h"
 
 namespace {
-// Markers drawn this small take almost no room but stay in the text.
-constexpr qreal hiddenMarkerSize = 0.1;
+// Markers drawn a pixel tall, each advancing a hundredth of its width, stay in the text but
+// take almost no room. A smaller font is matched at no pixel size at all, which finds the
+// colour emoji font for "*" and "#": each of its glyphs is a picture, decoded anew whenever a
+// line is laid out.
+constexpr qreal hiddenMarkerSize = 1;
+constexpr qreal hiddenMarkerSpacingPercent = 1;
 constexpr qreal tagBackgroundOpacity = 0.1;
 
 QFont::Weight fontWeight(LiveMarkdownStyle::Weight weight)
@@ -34,7 +38,7 @@ QFont LiveMarkdownFormats::font(const LiveMarkdownStyle &style) const
     switch (style.face) {
     case LiveMarkdownStyle::Face::Hidden: {
         QFont hidden = DS::Fonts::ui(hiddenMarkerSize);
-        hidden.setLetterSpacing(QFont::AbsoluteSpacing, -hiddenMarkerSize);
+        hidden.setLetterSpacing(QFont::PercentageSpacing, hiddenMarkerSpacingPercent);
         return hidden;
     }
     case LiveMarkdownStyle::Face::Monospace:
@@ -56,6 +60,16 @@ QColor LiveMarkdownFormats::tagColor(const QString &tag) const
 }
 
 QTextCharFormat LiveMarkdownFormats::format(const LiveMarkdownStyle &style) const
+{
+    for (const auto &[made, format] : m_made) {
+        if (made == style)
+            return format;
+    }
+    m_made.append({style, make(style)});
+    return m_made.constLast().second;
+}
+
+QTextCharFormat LiveMarkdownFormats::make(const LiveMarkdownStyle &style) const
 {
     QTextCharFormat format;
     format.setFont(font(style));

@@ -8,7 +8,6 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
-#include <limits>
 
 namespace {
 
@@ -43,6 +42,9 @@ LiveMarkdownHighlighter::LiveMarkdownHighlighter(QTextDocument *document, LiveMa
     setDocument(document);
     connect(document, &QTextDocument::contentsChanged, this, &LiveMarkdownHighlighter::restyleReachChanges);
     m_reach = LiveMarkdownReach::of(document->toPlainText(), m_rules);
+    m_stretchTimer.setSingleShot(true);
+    m_stretchTimer.setInterval(0);
+    connect(&m_stretchTimer, &QTimer::timeout, this, [this] { restyleStretch(stretchLength); });
 }
 
 LiveMarkdownHighlighter::~LiveMarkdownHighlighter()
@@ -68,115 +70,96 @@ void LiveMarkdownHighlighter::setTagColors(const QMap<QString, QString> &tagColo
     restyleAll();
 }
 
-void LiveMarkdownHighlighter::restyleAll()
-{
-    m_held = true;
-    styleWholeText();
-}
-
 void LiveMarkdownHighlighter::hold()
 {
     m_held = true;
     ++m_generation;
+    m_pendingFrom = m_pendingTo = 0;
+    m_wholeTextPending = false;
+    m_stretchTimer.stop();
 }
 
-LiveMarkdownHighlighter::WholeTextStyle LiveMarkdownHighlighter::styleOf(const QString &text,
-                                                                         LiveMarkdownStyler::Rules rules)
-{
-    return {text, LiveMarkdownReach::of(text, rules)};
-}
-
-void LiveMarkdownHighlighter::styleWholeText()
+void LiveMarkdownHighlighter::restyleAll()
 {
     if (!document())
         return;
-    const quint64 generation = ++m_generation;
-    QString text = document()->toPlainText();
+    hold();
     m_editedWhileHeld = false;
+    QString text = document()->toPlainText();
     if (text.size() <= backgroundStylingLength) {
-        applyWholeText(styleOf(text, m_rules));
+        restyleWholeText(LiveMarkdownReach::of(text, m_rules));
         return;
     }
     Background::runThen(
         m_executor ? *m_executor : Background::sharedExecutor(), this,
-        [text = std::move(text), rules = m_rules] { return styleOf(text, rules); },
-        [this, generation](const WholeTextStyle &style) {
+        [text = std::move(text), rules = m_rules] { return LiveMarkdownReach::of(text, rules); },
+        [this, generation = m_generation](const LiveMarkdownReach &reach) {
             if (generation != m_generation || !document())
                 return;
-            // Typed into meanwhile: styled again, for the text as it is now.
-            if (textChangedSince(style)) {
-                styleWholeText();
-                return;
-            }
-            Q_EMIT aboutToRestyleWholeText();
-            applyStretches(std::make_shared<const WholeTextStyle>(style), 0, generation);
+            // Typed into meanwhile: the reach of the text as it is now, found as an edit
+            // finds it, rather than sent back to the worker to start over.
+            restyleWholeText(m_editedWhileHeld ? LiveMarkdownReach::of(document()->toPlainText(), m_rules) : reach);
         });
 }
 
-void LiveMarkdownHighlighter::applyWholeText(const WholeTextStyle &style)
+void LiveMarkdownHighlighter::restyleWholeText(LiveMarkdownReach reach)
 {
-    QTextDocument *doc = document();
+    m_reach = std::move(reach);
+    m_reachChanges.clear();
+    m_held = false;
+    m_wholeTextPending = true;
     Q_EMIT aboutToRestyleWholeText();
-    Q_EMIT aboutToRelayOut();
-    // With an empty page size the document lays nothing out: every block takes its formats
-    // first, and the page size put back lays the whole text out once, lazily.
-    const QSizeF pageSize = doc->pageSize();
-    doc->setPageSize(QSizeF(0, 0));
-    styleBlocks(doc->begin(), std::numeric_limits<int>::max(), style.reach);
-    doc->setPageSize(pageSize);
-    Q_EMIT relaidOut();
-    finishWholeText(style);
+    m_pendingFrom = 0;
+    m_pendingTo = document()->characterCount();
+    restyleStretch(m_pendingTo <= backgroundStylingLength ? m_pendingTo : stretchLength);
 }
 
-void LiveMarkdownHighlighter::applyStretches(const std::shared_ptr<const WholeTextStyle> &style, int blockNumber,
-                                             quint64 generation)
+void LiveMarkdownHighlighter::restyleLater(qsizetype from, qsizetype to)
 {
-    if (generation != m_generation || !document())
-        return;
-    QTextDocument *doc = document();
-    if (textChangedSince(*style)) {
-        styleWholeText();
-        return;
+    if (m_pendingFrom < m_pendingTo) {
+        from = qMin(from, m_pendingFrom);
+        to = qMax(to, m_pendingTo);
     }
-    const QTextBlock block = doc->findBlockByNumber(blockNumber);
-    if (!block.isValid()) {
-        finishWholeText(*style);
-        return;
-    }
-    Q_EMIT aboutToRelayOut();
-    const QTextBlock next = styleBlocks(block, block.position() + int(stretchLength), style->reach);
-    Q_EMIT relaidOut();
-    const int nextNumber = next.isValid() ? next.blockNumber() : doc->blockCount();
-    QMetaObject::invokeMethod(
-        this, [this, style, nextNumber, generation] { applyStretches(style, nextNumber, generation); },
-        Qt::QueuedConnection);
+    m_pendingFrom = from;
+    m_pendingTo = to;
+    m_stretchTimer.start();
 }
 
-QTextBlock LiveMarkdownHighlighter::styleBlocks(const QTextBlock &first, int endPosition, const LiveMarkdownReach &reach)
+void LiveMarkdownHighlighter::restyleStretch(qsizetype length)
+{
+    if (m_held || !document() || m_pendingFrom >= m_pendingTo)
+        return;
+    const QTextBlock first = document()->findBlock(int(m_pendingFrom));
+    const QTextBlock next =
+        first.isValid() ? styleBlocks(first, qMin(first.position() + length, m_pendingTo), m_reach) : QTextBlock();
+    m_pendingFrom = next.isValid() ? next.position() : m_pendingTo;
+    if (m_pendingFrom < m_pendingTo) {
+        m_stretchTimer.start();
+        return;
+    }
+    m_pendingFrom = m_pendingTo = 0;
+    if (std::exchange(m_wholeTextPending, false))
+        Q_EMIT wholeTextRestyled();
+}
+
+QTextBlock LiveMarkdownHighlighter::styleBlocks(const QTextBlock &first, qsizetype endPosition,
+                                                const LiveMarkdownReach &reach)
 {
     const LiveMarkdownFormats formats(m_bodyFontSize, m_tagColors);
     QTextBlock block = first;
     int end = first.position();
-    for (; block.isValid() && block.position() < endPosition; block = block.next()) {
+    do {
         const qsizetype start = block.position();
         QList<QTextLayout::FormatRange> ranges;
         for (const LiveMarkdownStyleRun &run : LiveMarkdownStyler::runs(asPlainText(block.text()), start, reach, m_rules))
             ranges.append({int(run.start - start), int(run.length), formats.format(run.style)});
         block.layout()->setFormats(ranges);
         end = block.position() + block.length();
-    }
-    // The blocks laid out again together, once (block by block, each would move every
-    // block below it).
+        block = block.next();
+    } while (block.isValid() && block.position() < endPosition);
+    // The document's layout told once, for all of them.
     document()->markContentsDirty(first.position(), end - first.position());
     return block;
-}
-
-void LiveMarkdownHighlighter::finishWholeText(const WholeTextStyle &style)
-{
-    m_reach = style.reach;
-    m_reachChanges.clear();
-    m_held = false;
-    Q_EMIT wholeTextRestyled();
 }
 
 QTextCharFormat LiveMarkdownHighlighter::baseFormat() const
@@ -184,24 +167,26 @@ QTextCharFormat LiveMarkdownHighlighter::baseFormat() const
     return LiveMarkdownFormats(m_bodyFontSize, m_tagColors).baseFormat();
 }
 
-bool LiveMarkdownHighlighter::textChangedSince(const WholeTextStyle &style)
-{
-    // Only an edit since the text last matched can have changed it: the whole text is
-    // compared then, not at every stretch.
-    if (!m_editedWhileHeld)
-        return false;
-    if (document()->toPlainText() != style.text)
-        return true;
-    m_editedWhileHeld = false;
-    return false;
-}
-
 void LiveMarkdownHighlighter::takeEdit(int position, int removed, int added)
 {
-    if (m_held)
+    if (m_held) {
         m_editedWhileHeld = true;
-    if (!document() || m_held)
         return;
+    }
+    if (!document())
+        return;
+    // What is still to restyle stays on the same text.
+    const auto moved = [&](qsizetype at) -> qsizetype {
+        if (at <= position)
+            return at;
+        return at >= position + removed ? at + added - removed : position + added;
+    };
+    m_pendingFrom = moved(m_pendingFrom);
+    m_pendingTo = moved(m_pendingTo);
+    // The blocks the base class restyles for this edit, as it finds them.
+    const QTextBlock last = document()->findBlock(position + added + (removed > 0 ? 1 : 0));
+    m_editedFrom = document()->findBlock(position).position();
+    m_editedTo = last.isValid() ? last.position() + last.length() : document()->characterCount();
     LiveMarkdownReach reach = LiveMarkdownReach::of(document()->toPlainText(), m_rules);
     m_reachChanges += LiveMarkdownReach::changes(m_reach, reach, {position, removed, added});
     m_reach = std::move(reach);
@@ -209,8 +194,7 @@ void LiveMarkdownHighlighter::takeEdit(int position, int removed, int added)
 
 void LiveMarkdownHighlighter::highlightBlock(const QString &text)
 {
-    // A whole-text styling is on its way; until it reaches this block, what is typed into it
-    // stays plain.
+    // The reach of the text is not known yet; the whole-text styling will reach this block.
     if (m_held)
         return;
     const qsizetype blockStart = currentBlock().position();
@@ -225,15 +209,23 @@ void LiveMarkdownHighlighter::restyleReachChanges()
         return;
     const QList<LiveMarkdownReach::Range> changes = std::exchange(m_reachChanges, {});
     const QScopedValueRollback restyling(m_restyling, true);
+    // A stretch now, around the edit; a change reaching further (a tag closed far below where
+    // it opened) is restyled a stretch per turn afterwards.
+    qsizetype room = stretchLength;
     QTextBlock last;
     for (const LiveMarkdownReach::Range &change : changes) {
         const qsizetype end = change.end();
         for (QTextBlock block = document()->findBlock(int(change.location)); block.isValid() && block.position() <= end;
              block = block.next()) {
-            // Neighbouring changes often share blocks.
-            if (block == last)
+            // Neighbouring changes often share blocks, and the edited ones are styled already.
+            if (block == last || (block.position() >= m_editedFrom && block.position() < m_editedTo))
                 continue;
+            if (room <= 0) {
+                restyleLater(block.position(), end + 1);
+                break;
+            }
             rehighlightBlock(block);
+            room -= block.length();
             last = block;
         }
     }

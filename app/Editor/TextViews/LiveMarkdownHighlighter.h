@@ -5,7 +5,7 @@
 #include <QMap>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
-#include <memory>
+#include <QTimer>
 
 class WorkExecutor;
 
@@ -13,16 +13,16 @@ class WorkExecutor;
 //
 // A new text, size, theme or set of tag colours is styled as a whole: the reach of the whole
 // text (what of the styling runs over lines: spans, masks of tags) is found in one pass, then
-// the blocks are styled against it. A short text has every block's formats before the
-// document lays any of them out, so it is laid out once, the way a text without styling
-// would be. A long text's reach is found on a worker, the text drawn as it was meanwhile;
-// its blocks are then styled a stretch at a time, each stretch laid out again on its own,
-// so that no step holds the window for long. Typing goes on throughout, and a styling whose
-// text has changed since is made again for the current one.
+// the blocks are styled against it. A short text has every block's formats before anything
+// of it is drawn. A long text's reach is found on a worker, the text drawn as it was
+// meanwhile; its blocks are then styled a stretch at a time, one stretch per turn of the
+// event loop, so that no step holds the window for long.
 //
 // An edit restyles the blocks it touched, found again from their own text and the reach of
 // the whole text; when the edit changed the reach elsewhere (a span opened or closed further
-// up), the blocks under that change are restyled too.
+// up), the blocks under that change are restyled too, those past a stretch a stretch per
+// turn. An edit while a whole-text styling lands is one like any other: the styling goes on
+// where it was, never starting over.
 class LiveMarkdownHighlighter : public QSyntaxHighlighter {
     Q_OBJECT
 
@@ -44,43 +44,30 @@ public:
     void restyleAll();
     // Until the next restyleAll(), edits restyle nothing: the text is being replaced.
     void hold();
-    // A whole-text styling is still to land.
-    bool isStylingPending() const { return m_held; }
+    // Blocks are still to be styled: a whole-text styling, or what an edit changed far off.
+    bool isStylingPending() const { return m_held || m_pendingFrom < m_pendingTo; }
     // The look of plain text, for typing.
     QTextCharFormat baseFormat() const;
 
 Q_SIGNALS:
-    // Around putting a whole-text styling on the blocks.
+    // A whole-text styling starts to land on the blocks, and has reached the last of them.
     void aboutToRestyleWholeText();
     void wholeTextRestyled();
-    // Around each step of it that lays blocks out anew: all of them at once for a short
-    // text, a stretch for a long one.
-    void aboutToRelayOut();
-    void relaidOut();
 
 protected:
     void highlightBlock(const QString &text) override;
 
 private:
-    struct WholeTextStyle {
-        QString text;
-        LiveMarkdownReach reach;
-    };
-    static WholeTextStyle styleOf(const QString &text, LiveMarkdownStyler::Rules rules);
-
-    // Styles the document's text now, or on the worker when it is long.
-    void styleWholeText();
-    // Styles every block against `style` at once; the document lays them out afterwards.
-    void applyWholeText(const WholeTextStyle &style);
-    // Styles the blocks from `blockNumber` on a stretch at a time, one stretch per turn of
-    // the event loop, as long as the text is still the one `style` was made for.
-    void applyStretches(const std::shared_ptr<const WholeTextStyle> &style, int blockNumber, quint64 generation);
-    void finishWholeText(const WholeTextStyle &style);
-    // The document's text is no longer the one `style` was made for.
-    bool textChangedSince(const WholeTextStyle &style);
-    // Puts the styling against `reach` on the blocks from `first` up to `endPosition` and has
-    // them laid out again; returns the block after the last one styled.
-    QTextBlock styleBlocks(const QTextBlock &first, int endPosition, const LiveMarkdownReach &reach);
+    // Styles the whole text against `reach`: a short one at once, a long one a stretch per
+    // turn.
+    void restyleWholeText(LiveMarkdownReach reach);
+    // Has the blocks of [from, to) restyled, a stretch per turn.
+    void restyleLater(qsizetype from, qsizetype to);
+    // Restyles about `length` characters of what is pending, from its start.
+    void restyleStretch(qsizetype length);
+    // Puts the styling against `reach` on the blocks from `first` up to `endPosition`, at
+    // least `first`; returns the block after the last one styled.
+    QTextBlock styleBlocks(const QTextBlock &first, qsizetype endPosition, const LiveMarkdownReach &reach);
     // Before the base class restyles the edited blocks: the new reach, and what of it changed.
     void takeEdit(int position, int removed, int added);
     // After it: the other blocks under a change of the reach.
@@ -92,10 +79,19 @@ private:
     WorkExecutor *m_executor = nullptr;
     LiveMarkdownReach m_reach;
     QList<LiveMarkdownReach::Range> m_reachChanges;
+    // The blocks of the last edit, [m_editedFrom, m_editedTo), which the base class restyles.
+    qsizetype m_editedFrom = 0;
+    qsizetype m_editedTo = 0;
     bool m_restyling = false;
+    // The reach is not known: the text is being replaced, or its reach made on a worker.
     bool m_held = false;
-    // The document changed while held, since its text was last known to match.
+    // The document changed while held.
     bool m_editedWhileHeld = false;
     // Counts whole-text stylings; a worker's answer for an earlier one is dropped.
     quint64 m_generation = 0;
+    // Still to restyle, a stretch per turn: [m_pendingFrom, m_pendingTo).
+    qsizetype m_pendingFrom = 0;
+    qsizetype m_pendingTo = 0;
+    bool m_wholeTextPending = false;
+    QTimer m_stretchTimer;
 };

@@ -7,7 +7,6 @@
 #include "Editor/TextViews/EditorSelectionStore.h"
 #include "Editor/TextViews/PastedImageReader.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QMimeData>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -29,8 +28,13 @@ QList<PastedImageAttachment> attachmentsOfFiles(const QStringList &paths)
 } // namespace
 
 LiveMarkdownTextView::LiveMarkdownTextView(LiveMarkdownStyler::Rules rules, QWidget *parent)
-    : MarkdownCommandTextView(parent), m_highlighter(new LiveMarkdownHighlighter(document(), rules))
+    : MarkdownCommandTextView(parent), m_layout(new LiveMarkdownDocumentLayout(document()))
 {
+    // Before the highlighter, which styles through the document's layout; fonts measured for
+    // the screen drawn on, as with Qt's own layout.
+    document()->setDocumentLayout(m_layout);
+    m_layout->setPaintDevice(viewport());
+    m_highlighter = new LiveMarkdownHighlighter(document(), rules);
     setAcceptRichText(false);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -39,11 +43,14 @@ LiveMarkdownTextView::LiveMarkdownTextView(LiveMarkdownStyler::Rules rules, QWid
         if (!m_silent)
             reportTextChange();
     });
+    // The text's bold spans are found again once it changes, not at every move of the caret.
+    connect(document(), &QTextDocument::contentsChange, this, [this] { m_boldRanges.reset(); });
     connect(this, &QTextEdit::cursorPositionChanged, this, &LiveMarkdownTextView::reportSelection);
     connect(this, &QTextEdit::selectionChanged, this, &LiveMarkdownTextView::reportSelection);
-    // A new size, theme or text is laid out anew: the reader stays where they were.
-    connect(m_highlighter, &LiveMarkdownHighlighter::aboutToRelayOut, this, &LiveMarkdownTextView::keepScrollPosition);
-    connect(m_highlighter, &LiveMarkdownHighlighter::relaidOut, this, &LiveMarkdownTextView::restoreScrollPosition);
+    // Blocks laid out above the screen move what is below them: the reader stays where they
+    // were.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, m_layout, &LiveMarkdownDocumentLayout::setScrollTop);
+    connect(m_layout, &LiveMarkdownDocumentLayout::scrollTopMoved, verticalScrollBar(), &QScrollBar::setValue);
 }
 
 void LiveMarkdownTextView::setHostText(const QString &text)
@@ -52,12 +59,8 @@ void LiveMarkdownTextView::setHostText(const QString &text)
         return;
     const QScopedValueRollback silent(m_silent, true);
     // Nothing is styled block by block while the text goes in: the highlighter styles the
-    // new text as a whole afterwards, in one pass, and the document lays it out once.
-    // Outside the undo history, as a new text always was.
-    // With an empty page size the document lays nothing out until the text is in and styled.
+    // new text as a whole afterwards. Outside the undo history, as a new text always was.
     m_highlighter->hold();
-    const QSizeF pageSize = document()->pageSize();
-    document()->setPageSize(QSizeF(0, 0));
     const QTextCharFormat typing = currentCharFormat();
     const bool undoEnabled = document()->isUndoRedoEnabled();
     document()->setUndoRedoEnabled(false);
@@ -66,7 +69,6 @@ void LiveMarkdownTextView::setHostText(const QString &text)
     QTextCursor(document()).insertText(text, typing);
     document()->setUndoRedoEnabled(undoEnabled);
     m_highlighter->restyleAll();
-    document()->setPageSize(pageSize);
     moveCursor(QTextCursor::Start);
     m_reportedText = markdownText();
 }
@@ -74,24 +76,6 @@ void LiveMarkdownTextView::setHostText(const QString &text)
 void LiveMarkdownTextView::setStylingExecutor(WorkExecutor *executor)
 {
     m_highlighter->setStylingExecutor(executor);
-}
-
-void LiveMarkdownTextView::keepScrollPosition()
-{
-    const int firstVisible = cursorForPosition(QPoint(0, 0)).position();
-    m_keptScroll = {verticalScrollBar()->value(), firstVisible,
-                    document()->documentLayout()->blockBoundingRect(document()->findBlock(firstVisible)).top()};
-}
-
-void LiveMarkdownTextView::restoreScrollPosition()
-{
-    const KeptScroll kept = std::exchange(m_keptScroll, {});
-    if (kept.value <= 0)
-        return;
-    // The text laid out anew up to where the reader was, and no further; what moved above
-    // them moves the view along.
-    const qreal top = document()->documentLayout()->blockBoundingRect(document()->findBlock(kept.firstVisible)).top();
-    verticalScrollBar()->setValue(kept.value + qRound(top - kept.firstVisibleBlockTop));
 }
 
 void LiveMarkdownTextView::setBodyFontSize(qreal points)
@@ -144,7 +128,9 @@ void LiveMarkdownTextView::reportSelection()
         m_selectionStore->selectedRange = range;
         m_selectionStore->textView = this;
     }
-    Q_EMIT formatStateChanged(MarkdownInlinePreviewRanges::isInsideBold(markdownText(), range.location));
+    if (!m_boldRanges)
+        m_boldRanges = MarkdownInlinePreviewRanges::ranges(markdownText());
+    Q_EMIT formatStateChanged(MarkdownInlinePreviewRanges::isInsideBold(*m_boldRanges, range.location));
 }
 
 void LiveMarkdownTextView::applyLineSpacing()
@@ -159,6 +145,12 @@ void LiveMarkdownTextView::applyLineSpacing()
     document()->setUndoRedoEnabled(false);
     cursor.mergeBlockFormat(format);
     document()->setUndoRedoEnabled(undoEnabled);
+}
+
+void LiveMarkdownTextView::resizeEvent(QResizeEvent *event)
+{
+    m_layout->setViewportHeight(viewport()->height());
+    MarkdownCommandTextView::resizeEvent(event);
 }
 
 bool LiveMarkdownTextView::canInsertFromMimeData(const QMimeData *source) const

@@ -1,16 +1,20 @@
 #pragma once
 
+#include "Editor/Markdown/MarkdownInlinePreviewRange.h"
 #include "Editor/MarkdownViews/MarkdownCommandTextView.h"
+#include "Editor/TextViews/LiveMarkdownDocumentLayout.h"
 #include "Editor/TextViews/LiveMarkdownHighlighter.h"
 #include "Editor/TextViews/PastedImageAttachment.h"
 
+#include <optional>
 #include <utility>
 
 class EditorSelectionStore;
 class WorkExecutor;
 
 // A Markdown text view an editor types into: live styling, pasted images handed to the
-// host, the caret's bold state, and the text exchanged with the host without echo.
+// host, the caret's bold state, and the text exchanged with the host without echo. However
+// long its text, all of it is laid out and reachable at once (LiveMarkdownDocumentLayout).
 class LiveMarkdownTextView : public MarkdownCommandTextView {
     Q_OBJECT
 
@@ -47,28 +51,23 @@ protected:
     void setSilent(bool silent) { m_silent = silent; }
     EditorSelectionStore *selectionStore() const { return m_selectionStore; }
 
+    void resizeEvent(QResizeEvent *event) override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
     void dropEvent(QDropEvent *event) override;
 
 private:
     void applyLineSpacing();
-    void keepScrollPosition();
-    void restoreScrollPosition();
     void reportSelection();
     // The paste of rich (HTML, RTF) or plain text, for a clipboard that gave no image.
     void pasteText(const QMimeData &source);
 
-    LiveMarkdownHighlighter *m_highlighter;
+    LiveMarkdownDocumentLayout *m_layout;
+    LiveMarkdownHighlighter *m_highlighter = nullptr;
     EditorSelectionStore *m_selectionStore = nullptr;
     QString m_reportedText;
-    // Where the reader was, kept over a restyle that lays text out anew.
-    struct KeptScroll {
-        int value = 0;
-        int firstVisible = 0;
-        qreal firstVisibleBlockTop = 0;
-    };
-    KeptScroll m_keptScroll;
+    // The bold spans of the text as it is, found when the caret's state is first asked for.
+    std::optional<QList<MarkdownInlinePreviewRange>> m_boldRanges;
     bool m_silent = false;
     bool m_dropping = false;
 };

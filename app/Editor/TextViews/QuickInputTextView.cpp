@@ -79,8 +79,7 @@ void QuickInputTextView::userChangedText()
     // Part of the keystroke that completed the placeholder: one undo step.
     QTextCursor cursor(document());
     cursor.joinPreviousEditBlock();
-    cursor.select(QTextCursor::Document);
-    cursor.insertText(sanitized);
+    replaceText(cursor, text, sanitized);
     cursor.endEditBlock();
     setSilent(false);
     setSelectedRange(selection);

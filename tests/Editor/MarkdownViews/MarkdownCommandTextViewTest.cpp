@@ -5,6 +5,7 @@
 #include <QShortcut>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -198,4 +199,43 @@ TEST_F(MarkdownCommandTextViewTest, NoBreakSpacesSurviveCommands)
     QTest::keyClick(view, Qt::Key_B, Qt::ControlModifier);
     EXPECT_EQ(view->markdownText(), MarkdownEditingEngine::apply(MarkdownEditCommand::bold(), text, {0, 3}).text);
     EXPECT_EQ(view->markdownText().count(QChar(0x00a0)), 2);
+}
+
+// A command on a long text changes the document only where its result differs, so that the
+// rest of the text keeps its styling and layout; it is still one undo step.
+TEST_F(MarkdownCommandTextViewTest, ACommandChangesOnlyTheLinesItEdits)
+{
+    QStringList lines;
+    for (int i = 0; i < 200; ++i)
+        lines.append(QStringLiteral("- 第%1项").arg(i));
+    const QString text = lines.join(u'\n');
+    const qsizetype line = text.indexOf(QStringLiteral("- 第100项"));
+    const qsizetype lineEnd = line + QStringLiteral("- 第100项").size();
+    const struct {
+        const char *name;
+        TextRange selection;
+        std::function<void()> command;
+    } cases[] = {
+        {"bold", {line + 2, 3}, [&] { QTest::keyClick(view, Qt::Key_B, Qt::ControlModifier); }},
+        {"a list continued", {lineEnd, 0}, [&] { QTest::keyClick(view, Qt::Key_Return); }},
+        {"a line indented", {line, 0}, [&] { QTest::keyClick(view, Qt::Key_Tab); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        start(text, c.selection);
+        qsizetype changedFrom = text.size();
+        qsizetype changedTo = 0;
+        const QMetaObject::Connection watch =
+            QObject::connect(view->document(), &QTextDocument::contentsChange, [&](int from, int removed, int added) {
+                changedFrom = qMin<qsizetype>(changedFrom, from);
+                changedTo = qMax<qsizetype>(changedTo, from + qMax(removed, added));
+            });
+        c.command();
+        QObject::disconnect(watch);
+        EXPECT_NE(view->markdownText(), text);
+        EXPECT_GE(changedFrom, line);
+        EXPECT_LE(changedTo, lineEnd + 16);
+        undo();
+        EXPECT_EQ(view->markdownText(), text);
+    }
 }

@@ -1,5 +1,6 @@
 #include "Editor/TextViews/LiveMarkdownHighlighter.h"
 #include "DesignSystem/DSColors.h"
+#include "Editor/TextViews/LiveMarkdownDocumentLayout.h"
 #include "Editor/TextViews/LiveMarkdownFormats.h"
 #include "Editor/TextViews/QuickInputTextView.h"
 #include "support/HeldExecutor.h"
@@ -12,6 +13,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -47,7 +49,7 @@ TEST(LiveMarkdownHighlighter, DrawsBothRuleSets)
         document.setPlainText(text);
 
         EXPECT_EQ(foregroundAt(document, 0).alpha(), 0);
-        EXPECT_LT(drawnAt(document, 0).font().pointSizeF(), 0.2);
+        EXPECT_LE(drawnAt(document, 0).font().pointSizeF(), 0.75); // a pixel
         EXPECT_EQ(drawnAt(document, 2).font().weight(), QFont::Bold);
         EXPECT_TRUE(drawnAt(document, 7).font().italic());
         EXPECT_EQ(foregroundAt(document, 6), DS::Colors::tertiaryText());
@@ -120,6 +122,13 @@ protected:
     }
 };
 
+// Runs the event loop until what an edit reaching far left to restyle is restyled.
+void settle(const LiveMarkdownHighlighter &highlighter)
+{
+    for (int turn = 0; highlighter.isStylingPending() && turn < 10000; ++turn)
+        QCoreApplication::processEvents();
+}
+
 // Every block's drawn formats against those of styling the whole text.
 void expectDrawnAsTheWholeText(const QTextDocument &document, LiveMarkdownStyler::Rules rules, const char *step)
 {
@@ -175,6 +184,7 @@ TEST(LiveMarkdownHighlighter, AnEditRestylesOnlyTheBlocksItChanges)
         for (const auto &edit : edits) {
             QTextCursor cursor(document.findBlockByNumber(edit.block));
             cursor.insertText(QString::fromUtf8(edit.inserted));
+            settle(highlighter);
             expectDrawnAsTheWholeText(document, rules, edit.inserted);
         }
         for (const auto &edit : edits) {
@@ -182,6 +192,7 @@ TEST(LiveMarkdownHighlighter, AnEditRestylesOnlyTheBlocksItChanges)
             cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor,
                                 int(QString::fromUtf8(edit.inserted).size()));
             cursor.removeSelectedText();
+            settle(highlighter);
             expectDrawnAsTheWholeText(document, rules, edit.inserted);
         }
     }
@@ -207,33 +218,35 @@ TEST(LiveMarkdownHighlighter, AReplacedTextIsStyledInOnePassBeforeItIsLaidOut)
 {
     for (const auto rules : {LiveMarkdownStyler::Rules::QuickInput, LiveMarkdownStyler::Rules::FocusEditor}) {
         QTextDocument document;
+        auto *layout = new LiveMarkdownDocumentLayout(&document);
+        document.setDocumentLayout(layout);
+        document.setPageSize(QSizeF(400, -1));
         CountingHighlighter highlighter(&document, rules);
         QCoreApplication::processEvents();
         highlighter.styled = 0;
         int restyles = 0;
         QObject::connect(&highlighter, &LiveMarkdownHighlighter::aboutToRestyleWholeText, [&] {
             ++restyles;
-            EXPECT_FALSE(document.lastBlock().layout()->lineCount() > 0) << "laid out before its styling";
+            EXPECT_EQ(document.firstBlock().layout()->lineCount(), 0) << "laid out before its styling";
         });
 
-        // As a text view puts a new text in: held, and laid out only once styled.
+        // As a text view puts a new text in: held, and styled once it is in.
         highlighter.hold();
-        document.setPageSize(QSizeF(0, 0));
         QTextCursor(&document).insertText(formattedLines(200));
         highlighter.restyleAll();
-        document.setPageSize(QSizeF(400, -1));
 
         EXPECT_EQ(highlighter.styled, 0);
         EXPECT_EQ(restyles, 1);
         EXPECT_FALSE(highlighter.isStylingPending());
         expectDrawnAsTheWholeText(document, rules, "replaced");
+        EXPECT_GT(layout->blockBoundingRect(document.lastBlock()).height(), 0);
     }
 }
 
-// A text view's new text is styled before it is laid out: a short one at once, a long one on
-// a worker. The long one shows plain meanwhile, typing goes on, and its styling lands once,
-// for the text as it is by then.
-TEST(LiveMarkdownHighlighter, ALongTextIsStyledOnAWorkerAndTypingMeanwhileIsKeptAndStyled)
+// A text view's new long text is styled on a worker and shows plain meanwhile; then its
+// blocks are styled a stretch per turn. Typing goes on throughout and never starts the
+// styling over: it lands once, for the text as it is by then.
+TEST(LiveMarkdownHighlighter, TypingWhileALongTextIsStyledNeverStartsTheStylingOver)
 {
     HeldExecutor worker;
     QuickInputTextView view;
@@ -242,48 +255,77 @@ TEST(LiveMarkdownHighlighter, ALongTextIsStyledOnAWorkerAndTypingMeanwhileIsKept
     auto *highlighter = view.document()->findChild<LiveMarkdownHighlighter *>();
     ASSERT_NE(highlighter, nullptr);
     int restyles = 0;
-    int relayouts = 0;
     QObject::connect(highlighter, &LiveMarkdownHighlighter::wholeTextRestyled, [&] { ++restyles; });
-    QObject::connect(highlighter, &LiveMarkdownHighlighter::relaidOut, [&] { ++relayouts; });
-    const QMetaObject::Connection shortOne =
-        QObject::connect(highlighter, &LiveMarkdownHighlighter::aboutToRestyleWholeText, [&] {
-            EXPECT_EQ(view.document()->lastBlock().layout()->lineCount(), 0) << "laid out before its styling";
-        });
 
-    // A short text is styled at once, in one pass.
+    // A short text is styled at once.
     view.setHostText(formattedLines(40));
-    QObject::disconnect(shortOne);
     EXPECT_EQ(restyles, 1);
-    EXPECT_EQ(relayouts, 1);
     EXPECT_EQ(worker.count(), 0);
     expectDrawnAsTheWholeText(*view.document(), LiveMarkdownStyler::Rules::QuickInput, "short");
     restyles = 0;
 
     const QString text = formattedLines(400);
     ASSERT_GT(text.size(), LiveMarkdownHighlighter::backgroundStylingLength);
-
     view.setHostText(text);
     EXPECT_TRUE(view.isStylingPending());
     EXPECT_EQ(worker.count(), 1);
     EXPECT_TRUE(view.document()->firstBlock().layout()->formats().isEmpty()) << "plain until styled";
 
-    // Typed while the worker styles: kept, and styling made again for the text with it.
     view.setFocus();
-    QTextCursor cursor(view.document()->findBlockByNumber(7));
-    view.setTextCursor(cursor);
-    QTest::keyClicks(&view, QStringLiteral("#new "));
-    worker.runPosted();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(restyles, 0) << "a styling of a text typed into since is dropped";
-    EXPECT_EQ(worker.count(), 1);
+    const auto typeAt = [&](int block, const QString &typed) {
+        QTextCursor cursor(view.document()->findBlockByNumber(block));
+        view.setTextCursor(cursor);
+        QTest::keyClicks(&view, typed);
+    };
+    // Typed while the worker finds the text's reach, and while the stretches land.
+    typeAt(7, QStringLiteral("#new "));
     worker.runAll();
-    relayouts = 0;
-    // Put on the blocks a stretch at a time, each laid out again on its own.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isStylingPending(); }, 10000));
+    EXPECT_EQ(worker.count(), 0) << "nothing sent back to the worker";
+    int turns = 0;
+    for (; view.isStylingPending() && turns < 10000; ++turns) {
+        if (turns % 3 == 0)
+            typeAt(300 - turns, QStringLiteral("*x* "));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(view.isStylingPending());
+    EXPECT_GE(turns, text.size() / LiveMarkdownHighlighter::stretchLength);
+    EXPECT_EQ(worker.count(), 0);
     EXPECT_EQ(restyles, 1);
-    EXPECT_GE(relayouts, text.size() / LiveMarkdownHighlighter::stretchLength);
     EXPECT_TRUE(view.markdownText().contains(QStringLiteral("#new 第7行")));
-    expectDrawnAsTheWholeText(*view.document(), LiveMarkdownStyler::Rules::QuickInput, "styled on the worker");
+    expectDrawnAsTheWholeText(*view.document(), LiveMarkdownStyler::Rules::QuickInput, "typed while styled");
+}
+
+// An edit that changes the styling far below it (an HTML tag closed many lines further
+// down, inside which no tag is coloured) restyles a stretch at once and the rest a stretch per
+// turn.
+TEST(LiveMarkdownHighlighter, AnEditReachingFarRestylesTheRestAStretchPerTurn)
+{
+    QTextDocument document;
+    CountingHighlighter highlighter(&document, LiveMarkdownStyler::Rules::FocusEditor);
+    QCoreApplication::processEvents();
+    QStringList lines;
+    for (int i = 0; i < 1000; ++i)
+        lines.append(QStringLiteral("第%1行 #标签%1 *斜体* `代码` **粗体**").arg(i));
+    document.setPlainText(lines.join(u'\n'));
+    EXPECT_FALSE(highlighter.isStylingPending()) << "a new text is styled by the edit that puts it in";
+    QTextCursor(document.findBlockByNumber(1)).insertText(QStringLiteral("<b "));
+    const int shortestLine = document.firstBlock().length();
+
+    const struct {
+        const char *name;
+        std::function<void()> edit;
+    } edits[] = {
+        {"closed far below", [&] { QTextCursor(document.findBlockByNumber(900)).insertText(QStringLiteral(">")); }},
+        {"opened no more", [&] { QTextCursor(document.findBlockByNumber(1)).deleteChar(); }},
+    };
+    for (const auto &edit : edits) {
+        highlighter.styled = 0;
+        edit.edit();
+        EXPECT_LE(highlighter.styled, LiveMarkdownHighlighter::stretchLength / shortestLine + 3) << edit.name;
+        EXPECT_TRUE(highlighter.isStylingPending()) << edit.name;
+        settle(highlighter);
+        expectDrawnAsTheWholeText(document, LiveMarkdownStyler::Rules::FocusEditor, edit.name);
+    }
 }
 
 // A long text restyled while the reader is halfway down: each stretch laid out again above

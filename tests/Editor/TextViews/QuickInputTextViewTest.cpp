@@ -130,3 +130,20 @@ TEST_F(QuickInputTextViewTest, ComposingTextStaysOutOfTheDocument)
     EXPECT_EQ(view->markdownText(), QStringLiteral("ab你"));
     EXPECT_EQ(edits.count(), 1);
 }
+
+TEST_F(QuickInputTextViewTest, BoldStateFollowsEditsThatOpenOrCloseBold)
+{
+    start(QStringLiteral("a **b c"), 7);
+    QSignalSpy states(view, &LiveMarkdownTextView::formatStateChanged);
+    const auto boldAt = [&](qsizetype caret) {
+        view->setSelectedRange({0, 0});
+        view->setSelectedRange({caret, 0});
+        return !states.isEmpty() && states.last().at(0).toBool();
+    };
+    EXPECT_FALSE(boldAt(5));
+    view->setSelectedRange({7, 0});
+    QTest::keyClicks(view, QStringLiteral("**"));
+    EXPECT_TRUE(boldAt(5));
+    view->document()->undo();
+    EXPECT_FALSE(boldAt(5));
+}

@@ -1,0 +1,122 @@
+#include "Editor/TextViews/FocusTextView.h"
+#include "support/HeldExecutor.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A memo of `count` lines, each with bold, italic, inline code and a font-size span.
+QString spannedLines(int count)
+{
+    QStringList lines;
+    for (int i = 1; i <= count; ++i)
+        lines.append(QStringLiteral("第%1行：**加粗的几个字** 与 *斜体的几个字*、`inline code` 和 "
+                                    "<span style=\"font-size:20px\">大一号的字</span> 写在同一行里")
+                         .arg(i));
+    return lines.join(u'\n');
+}
+
+class LongTextTest : public ::testing::Test {
+protected:
+    LongTextTest()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(view);
+        window.resize(600, 400);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        view->setFocus();
+        view->setStylingExecutor(&worker);
+        QCoreApplication::processEvents();
+    }
+
+    QTextDocument *document() const { return view->document(); }
+    QRectF rectOf(const QTextBlock &block) const { return document()->documentLayout()->blockBoundingRect(block); }
+
+    // The blocks on screen follow each other down the viewport, each with room of its own.
+    void expectScreenLaidOut(const char *step) const
+    {
+        const int top = view->verticalScrollBar()->value();
+        QTextBlock block = view->cursorForPosition(QPoint(0, 0)).block();
+        qreal bottom = rectOf(block).top();
+        for (; block.isValid() && rectOf(block).top() < top + view->viewport()->height(); block = block.next()) {
+            const QRectF rect = rectOf(block);
+            ASSERT_GT(rect.height(), 0) << step << ": block " << block.blockNumber();
+            ASSERT_GE(rect.top(), bottom) << step << ": block " << block.blockNumber();
+            ASSERT_LE(rect.top(), bottom + 16) << step << ": block " << block.blockNumber();
+            bottom = rect.bottom();
+        }
+    }
+
+    // Ctrl+End puts the caret on the last line at the bottom of the viewport, and it stays
+    // there once the view has painted; halfway down the scroll range are the middle lines.
+    void expectWholeAndReachable(const char *step)
+    {
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        const auto expectAtTheEnd = [&](const char *when) {
+            EXPECT_EQ(view->textCursor().block(), document()->lastBlock()) << step << when;
+            const QRect caret = view->cursorRect();
+            EXPECT_TRUE(view->viewport()->rect().contains(caret)) << step << when;
+            EXPECT_GT(caret.bottom(), view->viewport()->height() * 3 / 4) << step << when;
+        };
+        expectAtTheEnd(", at once");
+        view->viewport()->repaint();
+        QCoreApplication::processEvents();
+        expectAtTheEnd(", once painted");
+        expectScreenLaidOut(step);
+
+        QScrollBar *scroll = view->verticalScrollBar();
+        scroll->setValue(scroll->maximum() / 2);
+        view->viewport()->repaint();
+        const double middle = double(view->cursorForPosition(QPoint(0, 0)).blockNumber()) / document()->blockCount();
+        EXPECT_GT(middle, 0.3) << step;
+        EXPECT_LT(middle, 0.7) << step;
+        expectScreenLaidOut(step);
+    }
+
+    QWidget window;
+    FocusTextView *view = new FocusTextView;
+    HeldExecutor worker;
+};
+
+} // namespace
+
+// Styling may come late, but the text, the caret and scrolling never do: a long text is laid
+// out and reachable from the moment it is put in, while its styling lands and while it is
+// typed into.
+TEST_F(LongTextTest, ALongTextIsWholeAndReachableAtOnceAndWhileItsStylingLands)
+{
+    constexpr int lines = 6000;
+    view->setHostText(spannedLines(lines));
+    ASSERT_EQ(document()->blockCount(), lines);
+    ASSERT_TRUE(view->isStylingPending());
+    // The jump to the end lays out the screen it lands on, not everything on the way.
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_GT(document()->lastBlock().layout()->lineCount(), 0);
+    EXPECT_EQ(document()->findBlockByNumber(lines / 2).layout()->lineCount(), 0);
+    expectWholeAndReachable("put in");
+
+    // Typed into halfway while the styling is made and lands, a stretch at a time.
+    int typed = 0;
+    for (int turn = 0; view->isStylingPending() && turn < 100000; ++turn) {
+        worker.runAll();
+        QCoreApplication::processEvents();
+        if (turn % 20 == 0 && typed < 5) {
+            QTextCursor middle(document()->findBlockByNumber(lines / 2));
+            view->setTextCursor(middle);
+            QTest::keyClick(view, Qt::Key_X);
+            ++typed;
+            expectWholeAndReachable("typed while styling");
+        }
+    }
+    ASSERT_FALSE(view->isStylingPending());
+    EXPECT_EQ(document()->blockCount(), lines);
+    EXPECT_EQ(document()->findBlockByNumber(lines / 2).text().left(typed), QString(typed, u'x'));
+    expectWholeAndReachable("styled");
+}

@@ -258,6 +258,31 @@ bool OpenFolder::exists(const QString &name) const
 
 // ---- Changing -------------------------------------------------------------------------
 
+UniqueFd OpenFolder::openRegularFileToWrite(const QString &name, struct stat *info) const
+{
+    const QByteArray entry = native(name);
+    const QString path = pathOf(name);
+    struct stat status {};
+    // Asked before opening: opening a device can act on its own (a watchdog, a tape).
+    if (::fstatat(fd(), entry.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(status.st_mode))
+        throw FileError::notRegularFile(path);
+    // Without O_NONBLOCK, opening a named pipe put there meanwhile would wait for a reader
+    // that may never come; what was opened is checked again.
+    UniqueFd file(::openat(fd(), entry.constData(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!file.isValid()) {
+        if (errno == ELOOP)
+            throw FileError::notRegularFile(path);
+        FileError::throwFromErrno(Kind::writeFailed, path);
+    }
+    if (::fstat(file.get(), &status) != 0)
+        FileError::throwFromErrno(Kind::writeFailed, path);
+    if (!S_ISREG(status.st_mode))
+        throw FileError::notRegularFile(path);
+    if (info)
+        *info = status;
+    return file;
+}
+
 void OpenFolder::writeAtomically(const QString &name, const QByteArray &data) const
 {
     const QString path = pathOf(name);

@@ -45,6 +45,10 @@ public:
     bool exists(const QString &name) const;
 
     // Changing (FileKit's steps of the same names).
+    // The regular file `name`, made when missing, open for reading and writing in place (a
+    // lock file); `info`, when given, gets what the open file is. A link or anything but a
+    // regular file at the name throws FileError(notRegularFile) and is never opened.
+    UniqueFd openRegularFileToWrite(const QString &name, struct stat *info = nullptr) const;
     void writeAtomically(const QString &name, const QByteArray &data) const;
     bool writeIfFree(const QString &name, const std::function<void(const FileKit::Append &append)> &fill) const;
     // Copies the open regular file `source` (`sourcePath` in errors) to `name`, durably; a

@@ -17,9 +17,13 @@ public:
     const DiskPaths &paths() const { return m_paths; }
 
     // The memo in that file, or nothing when there is no such file. Throws FileError
-    // (unreadable, not UTF-8, not a regular file, too large, or reached through a link out
-    // of the root) or MemoFrontmatterParser::ParseError.
+    // (unreadable, not UTF-8, not a regular file, too large) or
+    // MemoFrontmatterParser::ParseError.
     std::optional<Memo> read(const QDate &day, int seqNumber) const;
+    // The memo in the text of the memo file at `path`, numbered `seqNumber`. Throws
+    // MemoFrontmatterParser::ParseError; a header that gives a key twice is logged once per
+    // file.
+    static Memo decode(const QString &text, const QString &path, int seqNumber);
     // Writes the memo's file under its own seqNumber, replacing any file of that number,
     // atomically; the day folder is created when missing. Changes no field of the memo.
     void write(const Memo &memo, const QDate &day) const;
@@ -33,7 +37,7 @@ public:
     // outside the data root, and a memo file that is one would be replaced by a plain file
     // while the file it points to keeps the old text. Throws FileError ("笔记文件是符号链接，
     // 未保存") when the day folder, or the memo file of `seqNumber` when given, is a link.
-    // Reading follows links that stay inside the root.
+    // Reading follows links.
     static void refuseLinks(const DiskPaths &paths, const QDate &day, std::optional<int> seqNumber = std::nullopt);
 
     // The memo in `content`, or the blank memo of that number when it does not parse.

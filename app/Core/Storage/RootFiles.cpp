@@ -266,21 +266,44 @@ QList<FileKit::FolderEntry> RootFiles::folderEntries(const QString &dir, bool in
     return FileKit::folderEntries(dir, includeHidden);
 }
 
+QList<FileKit::FolderEntry> RootFiles::withoutSpecialFiles(QList<FileKit::FolderEntry> entries, const QString &dir)
+{
+    entries.removeIf([&](const FileKit::FolderEntry &entry) {
+        if (entry.kind != FileKit::EntryKind::special)
+            return false;
+        logSkippedEntry(cleanAbsolute(dir) + QLatin1Char('/') + entry.name);
+        return true;
+    });
+    return entries;
+}
+
 QStringList RootFiles::entryNames(const QString &dir, bool includeHidden) const
 {
     QStringList names;
-    for (const FileKit::FolderEntry &entry : folderEntries(dir, includeHidden)) {
-        if (entry.kind == FileKit::EntryKind::special)
-            logSkippedEntry(cleanAbsolute(dir) + QLatin1Char('/') + entry.name);
-        else
-            names.append(entry.name);
-    }
+    for (const FileKit::FolderEntry &entry : withoutSpecialFiles(folderEntries(dir, includeHidden), dir))
+        names.append(entry.name);
     return names;
 }
 
 OpenFolder RootFiles::openFolder(const QString &dir) const
 {
     return OpenFolder::open(dir, Kind::readFailed, dir);
+}
+
+QList<FileKit::FolderEntry> RootFiles::entriesOf(const OpenFolder &folder, bool includeHidden) const
+{
+    return withoutSpecialFiles(folder.entries(includeHidden), folder.path());
+}
+
+UniqueFd RootFiles::openRegularFile(const OpenFolder &folder, const FileKit::FolderEntry &entry, struct stat *info) const
+{
+    try {
+        return folder.openRegularFile(entry, info);
+    } catch (const FileError &error) {
+        if (error.kind() == Kind::notRegularFile)
+            logSkippedEntry(cleanAbsolute(folder.pathOf(entry.name)));
+        throw;
+    }
 }
 
 // ---- Changing -------------------------------------------------------------------------

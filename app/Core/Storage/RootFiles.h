@@ -48,6 +48,12 @@ public:
     QStringList entryNames(const QString &dir, bool includeHidden = false) const;
     // The folder, opened once to list it and read its files relative to it.
     OpenFolder openFolder(const QString &dir) const;
+    // entryNames() of an open folder, with their kinds.
+    QList<FileKit::FolderEntry> entriesOf(const OpenFolder &folder, bool includeHidden = false) const;
+    // openRegularFile() of an entry entriesOf() gave; `info`, when given, gets what the
+    // open file is.
+    UniqueFd openRegularFile(const OpenFolder &folder, const FileKit::FolderEntry &entry,
+                             struct stat *info = nullptr) const;
 
     // Changing (FileKit's steps of the same names).
     void makePath(const QString &dir) const;
@@ -88,6 +94,8 @@ private:
     std::optional<OpenFolder> holderOf(const QString &path, FileError::Kind step) const;
     // As holderOf(), where a missing folder fails the step.
     OpenFolder requireHolder(const QString &path, FileError::Kind step) const;
+    // `entries` of the folder `dir` without the pipes, sockets and devices, which are logged.
+    static QList<FileKit::FolderEntry> withoutSpecialFiles(QList<FileKit::FolderEntry> entries, const QString &dir);
     bool isBelowRoot(const QString &cleanPath) const;
     [[noreturn]] void refuse(FileError::Kind step, const QString &path) const;
 

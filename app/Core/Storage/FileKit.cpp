@@ -70,17 +70,24 @@ std::optional<OpenFolder> folderIfPresent(const Place &place, Kind kind, const Q
 const QString temporaryPrefix = QStringLiteral(".zavelo-");
 const QString temporarySuffix = QStringLiteral(".tmp");
 
+// One read(2) of at most `capacity` bytes, asked again when a signal interrupts it.
+qsizetype readOnce(int fd, char *buffer, qsizetype capacity, const QString &path)
+{
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, size_t(capacity));
+        if (count >= 0)
+            return count;
+        if (errno != EINTR)
+            FileError::throwFromErrno(Kind::readFailed, path);
+    }
+}
+
 // Reads up to `capacity` bytes (fewer only at the end of the file); 0 at the end.
 qsizetype readSome(int fd, char *buffer, qsizetype capacity, const QString &path)
 {
     qsizetype filled = 0;
     while (filled < capacity) {
-        const ssize_t count = ::read(fd, buffer + filled, size_t(capacity - filled));
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            FileError::throwFromErrno(Kind::readFailed, path);
-        }
+        const qsizetype count = readOnce(fd, buffer + filled, capacity - filled, path);
         if (count == 0)
             break;
         filled += count;
@@ -224,12 +231,7 @@ QByteArray readOpenFile(int fd, qint64 size, const QString &path, qint64 limit)
             content.resize(qsizetype(std::min<qint64>(limit + 1, qint64(content.size()) * 2 + 64 * 1024)));
         }
         const qsizetype wanted = content.size() - filled;
-        const ssize_t count = ::read(fd, content.data() + filled, size_t(wanted));
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            FileError::throwFromErrno(Kind::readFailed, path);
-        }
+        const qsizetype count = readOnce(fd, content.data() + filled, wanted, path);
         if (count == 0)
             break;
         filled += count;

@@ -32,7 +32,7 @@ bool isAtName(const OpenFolder &folder, const struct stat &info)
 DataRootLock::Held::Held() : ZaveloError(QStringLiteral("Zavelo 已在运行")) {}
 
 DataRootLock::NotALockFile::NotALockFile(const QString &path)
-    : ZaveloError(QStringLiteral("无法打开数据目录：锁文件“%1”不是普通文件。请移走或删除它，再打开 Zavelo。")
+    : ZaveloError(QStringLiteral("锁文件“%1”不是普通文件，无法打开数据目录。请移走或删除它，再打开 Zavelo。")
                       .arg(path))
 {
 }

@@ -76,7 +76,7 @@ TEST(DataRootLock, AnythingButARegularFileAtTheLocksNameRefusesTheStart)
             ::close(writer);
             continue;
         }
-        EXPECT_EQ(started.get(), QStringLiteral("无法打开数据目录：锁文件“%1”不是普通文件。请移走或删除它，再打开 Zavelo。")
+        EXPECT_EQ(started.get(), QStringLiteral("锁文件“%1”不是普通文件，无法打开数据目录。请移走或删除它，再打开 Zavelo。")
                                      .arg(lockPath))
             << c.what;
     }

@@ -32,16 +32,15 @@ set(ZAVELO_ROOT_FILE_CALLS_ALLOWED
   Diagrams/MermaidPages.cpp
   Voice/PocketSphinxEngine.cpp
   Shell/TestRootFolder.cpp
-  Shell/UpdateReadyFile.cpp)
+  Shell/UpdateReadyFile.cpp
+  # Media kept outside the data root (a picture or recording the user picks, the read-aloud
+  # audio in the private temporary folder): a file of the root goes through RootFiles there.
+  Editor/Media/MediaFileGate.cpp)
 
 # Files that still touch the data root beside the gate. Each leaves this list when its calls
 # go through RootFiles (the check then fails until it does).
 set(ZAVELO_ROOT_FILE_CALLS_BEING_ROUTED
   # Being routed through the gate by their owners now.
-  Core/AttachmentNamingKit.cpp
-  Editor/Media/ImageFileReader.cpp
-  Editor/Media/QtAudioPlaybackEngine.cpp
-  Export/AttachmentFileReader.cpp
   Settings/DataHealthChecker.cpp
   Shell/UpdateService.cpp
   # Touching the root too, with nobody routing them yet: attachments opened, revealed and

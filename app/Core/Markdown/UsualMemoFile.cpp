@@ -451,6 +451,9 @@ std::optional<Memo> read(QByteArrayView file, int seqNumber)
     memo.body = decoder.decode(body);
     if (decoder.hasError())
         return std::nullopt;
+    // The decoder makes room for a character per byte; Chinese takes three bytes a character,
+    // and the index keeps every body for as long as it lives.
+    memo.body.squeeze();
     return memo;
 }
 

@@ -142,4 +142,15 @@ TEST(UsualMemoFileTest, ReadsWhatTheApplicationWrites)
     EXPECT_EQ(exactForm(*usual), exactForm(memo));
 }
 
+// The index keeps every body: a Chinese body held in room for one character per byte would
+// take three times its size.
+TEST(UsualMemoFileTest, KeepsABodyInNoMoreRoomThanItNeeds)
+{
+    const QString body = QString(QStringLiteral("今天的咖啡很好。")).repeated(100);
+    const std::optional<Memo> memo = UsualMemoFile::read(QByteArray("---\ntime: 08:00\n---\n\n") + body.toUtf8(), seqNumber);
+    ASSERT_TRUE(memo.has_value());
+    EXPECT_EQ(memo->body, body);
+    EXPECT_LE(memo->body.capacity(), body.size() + 8);
+}
+
 } // namespace

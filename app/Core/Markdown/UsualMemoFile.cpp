@@ -1,5 +1,7 @@
 #include "Core/Markdown/UsualMemoFile.h"
 
+#include "Core/Markdown/LineCursor.h"
+
 #include <QChar>
 #include <QStringDecoder>
 
@@ -13,32 +15,6 @@ namespace {
 constexpr QByteArrayView fence("---");
 constexpr QByteArrayView byteOrderMark("\xEF\xBB\xBF");
 constexpr QByteArrayView itemMarker("- ");
-
-// Walks the lines of the file as the general parser walks those of its text: only line
-// feeds separate lines, and a file of n line feeds has n + 1 lines.
-class LineCursor {
-public:
-    explicit LineCursor(QByteArrayView bytes) : m_bytes(bytes) { moveTo(0); }
-
-    bool atEnd() const { return m_start > m_bytes.size(); }
-    qsizetype start() const { return m_start; }
-    QByteArrayView line() const { return m_bytes.sliced(m_start, m_end - m_start); }
-    void next() { moveTo(m_end + 1); }
-
-private:
-    void moveTo(qsizetype start)
-    {
-        m_start = start;
-        if (atEnd())
-            return;
-        const qsizetype feed = m_bytes.indexOf('\n', start);
-        m_end = feed < 0 ? m_bytes.size() : feed;
-    }
-
-    QByteArrayView m_bytes;
-    qsizetype m_start = 0;
-    qsizetype m_end = 0;
-};
 
 // The code point of the UTF-8 sequence at `at`, moving `at` past it; nothing when the bytes
 // there are no well-formed sequence.
@@ -265,7 +241,7 @@ public:
     {
         if (!header.isValidUtf8())
             return false;
-        for (LineCursor lines(header); !lines.atEnd(); lines.next()) {
+        for (LineCursor<QByteArrayView> lines(header); !lines.atEnd(); lines.next()) {
             const QByteArrayView line = lines.line();
             if (line.startsWith(itemMarker)) {
                 if (!m_list || !readItem(line.sliced(itemMarker.size())))
@@ -419,7 +395,7 @@ private:
 
 std::optional<Memo> read(QByteArrayView file, int seqNumber)
 {
-    LineCursor lines(file);
+    LineCursor<QByteArrayView> lines(file);
     if (lines.line() != fence)
         return std::nullopt;
     lines.next();

@@ -54,5 +54,4 @@ set(ZAVELO_ROOT_FILE_CALLS_BEING_ROUTED
   Editor/Media/AttachmentOpener.cpp
   Import/FlomoMemoWriter.cpp
   Voice/AudioContainer.cpp
-  Voice/MicrophoneRecorder.cpp
-  Voice/OpenAITranscriptionEngine.cpp)
+  Voice/MicrophoneRecorder.cpp)

@@ -52,6 +52,5 @@ set(ZAVELO_ROOT_FILE_CALLS_BEING_ROUTED
   Editor/DayFeed/ComposerModel.cpp
   Editor/Focus/FocusMemoEditorModel.cpp
   Editor/Media/AttachmentOpener.cpp
-  Import/FlomoMemoWriter.cpp
   Voice/AudioContainer.cpp
   Voice/MicrophoneRecorder.cpp)

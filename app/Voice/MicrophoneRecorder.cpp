@@ -42,14 +42,15 @@ MicrophoneRecorderFolder microphoneRecorderFolder(const std::optional<QString> &
     QString path;
     if (directory) {
         path = *directory;
-        RootFiles(path).makePath(path);
     } else {
         const PrivateVoiceFolder folder = PrivateVoiceFolder::standard();
         folder.ensure();
         path = folder.path();
     }
-    return {path, std::make_shared<const OpenFolder>(
-                      RootFiles(path).openFolderToChange(path, FileError::Kind::removeFailed))};
+    // The folder is all the recorder changes, so it serves as the gate's root.
+    const RootFiles files(path);
+    files.makePath(path);
+    return {path, std::make_shared<const OpenFolder>(files.openFolderToChange(path, FileError::Kind::removeFailed))};
 }
 
 } // namespace

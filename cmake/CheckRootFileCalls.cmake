@@ -4,15 +4,14 @@
 # and change of the data root goes through the storage layer's gate, RootFiles. Also fails
 # on an allowlisted file that names no such call any more, so the list stays short.
 #   cmake -DAPP=<source>/app -DALLOWED=<source>/cmake/RootFileCallsAllowed.cmake -P cmake/CheckRootFileCalls.cmake
-# ALLOWED sets ZAVELO_ROOT_FILE_CALLS_ALLOWED and ZAVELO_ROOT_FILE_CALLS_BEING_ROUTED, paths
-# relative to APP.
+# ALLOWED sets ZAVELO_ROOT_FILE_CALLS_ALLOWED, paths relative to APP.
 cmake_minimum_required(VERSION 3.22)
 
 if(NOT APP OR NOT IS_DIRECTORY "${APP}" OR NOT ALLOWED OR NOT EXISTS "${ALLOWED}")
   message(FATAL_ERROR "Pass the application folder and the allowlist: -DAPP=<source>/app -DALLOWED=<list>")
 endif()
 include("${ALLOWED}")
-set(allowed ${ZAVELO_ROOT_FILE_CALLS_ALLOWED} ${ZAVELO_ROOT_FILE_CALLS_BEING_ROUTED})
+set(allowed ${ZAVELO_ROOT_FILE_CALLS_ALLOWED})
 
 # CMake's regular expressions know no word boundary: "[^A-Za-z0-9_]::" is a call of the
 # global name, not a member named alike (ZoomableImageView::open).

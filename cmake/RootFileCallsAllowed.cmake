@@ -2,8 +2,9 @@
 # cmake/CheckRootFileCalls.cmake). Every read, listing and change of the data root goes
 # through RootFiles; these work on files that lie elsewhere. Paths relative to app/.
 set(ZAVELO_ROOT_FILE_CALLS_ALLOWED
-  # Files the user chose: exports saved where the user picked, imports read from the file
-  # or folder the user pointed at.
+  # Files the user chose: exports and attachment copies saved where the user picked,
+  # imports read from the file or folder the user pointed at.
+  Editor/Card/SaveTargetWriter.cpp
   Editor/DayFeed/BatchExport.cpp
   Editor/Sharing/MemoCopyExportActions.cpp
   Editor/Sharing/MemoImageExporter.cpp
@@ -36,23 +37,3 @@ set(ZAVELO_ROOT_FILE_CALLS_ALLOWED
   # Media kept outside the data root (a picture or recording the user picks, the read-aloud
   # audio in the private temporary folder): a file of the root goes through RootFiles there.
   Editor/Media/MediaFileGate.cpp)
-
-# Files that still touch the data root beside the gate. Each leaves this list when its calls
-# go through RootFiles (the check then fails until it does).
-set(ZAVELO_ROOT_FILE_CALLS_BEING_ROUTED
-  # Being routed through the gate by their owners now.
-  Settings/DataHealthChecker.cpp
-  Shell/UpdateService.cpp
-  # Touching the root too, with nobody routing them yet: attachments opened, revealed and
-  # downloaded, recordings made, recovered and transcribed, the bot's message log, an
-  # import's clean-up.
-  Core/Feishu/FeishuLogStore.cpp
-  Editor/Card/AttachmentDownloader.cpp
-  Editor/Card/MemoCardAttachmentActions.cpp
-  Editor/DayFeed/ComposerModel.cpp
-  Editor/Focus/FocusMemoEditorModel.cpp
-  Editor/Media/AttachmentOpener.cpp
-  Import/FlomoMemoWriter.cpp
-  Voice/AudioContainer.cpp
-  Voice/MicrophoneRecorder.cpp
-  Voice/OpenAITranscriptionEngine.cpp)

@@ -2,7 +2,8 @@
 
 #include "Core/Extensions/Logger.h"
 #include "Core/Storage/DataWriteCoordinator.h"
-#include "Core/Storage/FileKit.h"
+#include "Core/Storage/FileError.h"
+#include "Core/Storage/RootFiles.h"
 #include "Import/ImportTags.h"
 
 FlomoMemoWriter::FlomoMemoWriter(DayStore &dayStore) : m_dayStore(dayStore) {}
@@ -48,11 +49,15 @@ void FlomoMemoWriter::discard(const QDate &day, const QStringList &attachments) 
 {
     if (attachments.isEmpty())
         return;
-    const QString folder = m_dayStore.paths().attachmentDir(day);
+    const QString root = m_dayStore.paths().rootPath();
     try {
-        DataWriteCoordinator::shared(m_dayStore.paths().rootPath()).write([&] {
+        DataWriteCoordinator::shared(root).write([&] {
+            // Never through a link out of the root: a day folder that leads elsewhere holds
+            // nothing this import saved, only files of the same names.
+            const OpenFolder folder =
+                RootFiles(root).openFolderToChange(m_dayStore.paths().attachmentDir(day), FileError::Kind::removeFailed);
             for (const QString &name : attachments)
-                FileKit::removeFile(folder + QLatin1Char('/') + name);
+                folder.removeFile(name);
         });
     } catch (const std::exception &) {
         // A frozen root takes no change at all; the files stay for the orphan finder.

@@ -13,22 +13,12 @@
 #include "Core/Storage/VersionStore.h"
 #include "Editor/Media/ImageFileReader.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QSet>
 #include <algorithm>
 #include <optional>
 #include <vector>
 
-#include <sys/stat.h>
-
 namespace {
-
-bool dataHealthIsRegularFile(const QString &path)
-{
-    struct stat status {};
-    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
-}
 
 bool holdsMemoFile(const QList<FileKit::FolderEntry> &entries)
 {
@@ -66,7 +56,7 @@ bool DataHealthChecker::isImage(const QString &fileName)
 
 bool DataHealthChecker::decodesAsImage(const QString &path)
 {
-    return dataHealthIsRegularFile(path) && !ImageFileReader::read(path, probeImageSide).isNull();
+    return !ImageFileReader::read(path, probeImageSide).isNull();
 }
 
 bool DataHealthChecker::stopped() const
@@ -79,7 +69,7 @@ DataHealthChecker::DayScan DataHealthChecker::scanDay(const QDate &day) const
     DayScan scan;
     const QString key = dayKey(day);
     const QString folder = m_paths.dayDir(day);
-    if (!FileKit::isDirectory(folder))
+    if (RootFiles::kindAt(folder) != FileKit::EntryKind::folder)
         return scan; // a file named like a day is no day
     const RootFiles files(m_paths.rootPath());
     QList<FileKit::FolderEntry> entries;
@@ -118,7 +108,7 @@ DataHealthChecker::DayScan DataHealthChecker::scanDay(const QDate &day) const
             for (const QString &attachment : parsed->frontmatter.attachments) {
                 scan.referenced.append(key + QLatin1Char('/') + attachment);
                 // A name that is no plain file name is never looked up outside the day folder.
-                if (!VersionStore::isSafeFilename(attachment) || !QFileInfo::exists(folder + QLatin1Char('/') + attachment))
+                if (!VersionStore::isSafeFilename(attachment) || !RootFiles::kindAt(folder + QLatin1Char('/') + attachment))
                     scan.issues.append(QStringLiteral("缺失附件：%1/%2 引用 %3")
                                            .arg(key, QStringLiteral("%1").arg(*number, 3, 10, QLatin1Char('0')),
                                                 attachment));
@@ -127,7 +117,9 @@ DataHealthChecker::DayScan DataHealthChecker::scanDay(const QDate &day) const
             continue;
         } else {
             scan.present.append(entryKey);
-            if (isImage(name) && !decodesAsImage(path))
+            // Decoded only when the listing shows a regular file (a link is not followed): a
+            // pipe or a device named like an image is never opened.
+            if (isImage(name) && (entry.kind != FileKit::EntryKind::file || !decodesAsImage(path)))
                 scan.issues.append(QStringLiteral("图片无法解码：") + entryKey);
         }
     }

@@ -34,7 +34,8 @@ public:
     static QString dayKey(const QDate &day);
     // jpg, jpeg, png, gif, heic, webp, in any case.
     static bool isImage(const QString &fileName);
-    // Whether a regular file at the path (links not followed) decodes as an image.
+    // Whether the file at the path decodes as an image; only regular files of a day (links
+    // not followed) are asked.
     static bool decodesAsImage(const QString &path);
 
 private:

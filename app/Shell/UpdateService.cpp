@@ -14,7 +14,6 @@
 #include "updater/UpdateFileReader.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QProcess>
 #include <QStringDecoder>
 
@@ -61,10 +60,8 @@ UpdateService::Environment UpdateService::Environment::standard()
 {
     Environment environment;
     environment.currentBuild = &BundleInfo::currentBuild;
-    environment.bundlePath = [] {
-        const std::optional<QString> bundle = BundleInfo::runningBundlePath();
-        return bundle ? std::optional<QString>(QFileInfo(*bundle).canonicalFilePath()) : std::nullopt;
-    };
+    // Found from the executable with its links resolved: already canonical.
+    environment.bundlePath = &BundleInfo::runningBundlePath;
     environment.ownPid = QCoreApplication::applicationPid();
     environment.environmentVariable = [](const char *name) {
         return qEnvironmentVariableIsSet(name) ? qEnvironmentVariable(name) : QString();

@@ -1,7 +1,7 @@
 #include "Voice/AudioContainer.h"
 
 #include "Core/Storage/FileError.h"
-#include "Core/Storage/FileKit.h"
+#include "Core/Storage/RootFiles.h"
 
 namespace AudioContainer {
 
@@ -38,7 +38,7 @@ std::optional<QString> demuxerOfFile(const QString &path)
 {
     try {
         // A regular file only: a pipe named like a recording would block the read.
-        return demuxerOf(FileKit::readLeadingBytes(path, leadingBytes));
+        return demuxerOf(RootFiles::readLeadingBytes(path, leadingBytes));
     } catch (const FileError &) {
         return std::nullopt;
     }

@@ -2,13 +2,13 @@
 
 #include "Core/Extensions/Logger.h"
 #include "Core/Storage/FileError.h"
+#include "Core/Storage/OpenFolder.h"
+#include "Core/Storage/RootFiles.h"
 #include "Voice/PrivateVoiceFolder.h"
 #include "Voice/RecorderError.h"
 
 #include <QAudioDevice>
 #include <QAudioInput>
-#include <QDir>
-#include <QFile>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
 #include <QMediaFormat>
@@ -29,16 +29,28 @@ QFuture<T> microphoneRecorderFailure(const Error &error)
     return promise.future();
 }
 
-QString microphoneRecorderFolder(const std::optional<QString> &directory)
+// The folder of a start: made when missing (the owner's, else this user's private one) and
+// opened once. It is all the recorder changes: a recording it does not keep is deleted
+// relative to the open folder, so a folder swapped for a link meanwhile leads nowhere else.
+struct MicrophoneRecorderFolder {
+    QString path;
+    std::shared_ptr<const OpenFolder> open;
+};
+
+MicrophoneRecorderFolder microphoneRecorderFolder(const std::optional<QString> &directory)
 {
-    if (!directory) {
+    QString path;
+    if (directory) {
+        path = *directory;
+    } else {
         const PrivateVoiceFolder folder = PrivateVoiceFolder::standard();
         folder.ensure();
-        return folder.path();
+        path = folder.path();
     }
-    if (!QDir().mkpath(*directory))
-        throw FileError(FileError::Kind::createFolderFailed, QStringLiteral("无法创建文件夹：") + *directory);
-    return *directory;
+    // The folder is all the recorder changes, so it serves as the gate's root.
+    const RootFiles files(path);
+    files.makePath(path);
+    return {path, std::make_shared<const OpenFolder>(files.openFolderToChange(path, FileError::Kind::removeFailed))};
 }
 
 } // namespace
@@ -47,8 +59,12 @@ QString microphoneRecorderFolder(const std::optional<QString> &directory)
 // has stopped; its promises settle once.
 class MicrophoneRecorder::Recording : public QObject {
 public:
-    Recording(const QAudioDevice &device, QString path, QObject *parent)
-        : QObject(parent), m_path(std::move(path)), m_input(device)
+    Recording(const QAudioDevice &device, MicrophoneRecorderFolder folder, QString name, QObject *parent)
+        : QObject(parent),
+          m_folder(std::move(folder.open)),
+          m_name(std::move(name)),
+          m_path(folder.path + QLatin1Char('/') + m_name),
+          m_input(device)
     {
         m_session.setAudioInput(&m_input);
         m_session.setRecorder(&m_recorder);
@@ -65,6 +81,15 @@ public:
     }
 
     const QString &path() const { return m_path; }
+    // Deletes the file, for a recording that is not kept; one that cannot be removed is
+    // left behind.
+    void discardFile() const
+    {
+        try {
+            m_folder->removeFile(m_name);
+        } catch (const FileError &) {
+        }
+    }
     QMediaRecorder &recorder() { return m_recorder; }
 
     // Finishes with true once sound is being written, with false when none has come within
@@ -105,7 +130,7 @@ public:
     void drop()
     {
         m_recorder.stop();
-        QFile::remove(m_path);
+        discardFile();
         deleteLater();
     }
 
@@ -143,6 +168,8 @@ public:
     }
 
 private:
+    std::shared_ptr<const OpenFolder> m_folder;
+    QString m_name;
     QString m_path;
     QAudioInput m_input;
     QMediaCaptureSession m_session;
@@ -153,7 +180,7 @@ private:
 
 // A start under way: where its attempts record, and the answer to the caller.
 struct MicrophoneRecorder::Start {
-    QString folder;
+    MicrophoneRecorderFolder folder;
     QAudioDevice device;
     int attempts = 0;
     QPromise<QString> promise;
@@ -180,7 +207,7 @@ QFuture<QString> MicrophoneRecorder::startRecording(const std::optional<QString>
 {
     if (m_held)
         return microphoneRecorderFailure<QString>(RecorderError::alreadyRecording());
-    QString folder;
+    MicrophoneRecorderFolder folder;
     try {
         folder = microphoneRecorderFolder(directory);
     } catch (const FileError &error) {
@@ -201,9 +228,9 @@ QFuture<QString> MicrophoneRecorder::startRecording(const std::optional<QString>
 
 void MicrophoneRecorder::attemptStart(const std::shared_ptr<Start> &start)
 {
-    const QString path = start->folder + QStringLiteral("/voice_")
-                         + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".m4a");
-    auto *recording = new Recording(start->device, path, this);
+    const QString name = QStringLiteral("voice_") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
+                         + QStringLiteral(".m4a");
+    auto *recording = new Recording(start->device, start->folder, name, this);
     m_held = recording;
     const std::chrono::milliseconds wait = m_timeouts.start * (1 << start->attempts);
     ++start->attempts;
@@ -279,8 +306,7 @@ QFuture<void> MicrophoneRecorder::cancelRecording()
     }
     Recording *recording = std::exchange(m_held, nullptr);
     return recording->stop(m_timeouts.stop, m_scheduler).then(this, [recording] {
-        // A file that cannot be removed is left behind.
-        QFile::remove(recording->path());
+        recording->discardFile();
         recording->deleteLater();
     });
 }

@@ -3,10 +3,12 @@
 #include "Core/Network/HttpSession.h"
 #include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/CancellationToken.h"
+#include "Core/Storage/FileError.h"
+#include "Core/Storage/ReadLimits.h"
+#include "Core/Storage/RootFiles.h"
 #include "Voice/TranscriberError.h"
 #include "Voice/TranscriptionConsent.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -116,15 +118,20 @@ QByteArray OpenAITranscriptionEngine::multipartBody(const QByteArray &boundary, 
 TranscriptionResult OpenAITranscriptionEngine::recognize(const QString &filePath, double timeOffset,
                                                          const CancellationToken &cancellation)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        throw TranscriberError::recognitionFailed(file.errorString());
+    QByteArray audio;
+    try {
+        // Through the gate: a pipe named like a recording would hold this worker for good,
+        // and a file far larger than any recording is not read into memory.
+        audio = RootFiles::readFile(filePath, ReadLimits::media);
+    } catch (const FileError &error) {
+        throw TranscriberError::recognitionFailed(error.message());
+    }
     const QByteArray boundary = "zavelo-" + QUuid::createUuid().toByteArray(QUuid::Id128);
     HttpSession::Request request;
     request.url = QUrl(endpoint());
     request.headers = {{"Authorization", "Bearer " + m_config.apiKey.toUtf8()},
                        {"Content-Type", "multipart/form-data; boundary=" + boundary}};
-    request.body = multipartBody(boundary, filePath, file.readAll());
+    request.body = multipartBody(boundary, filePath, audio);
 
     // The session lives on the engine's thread; this worker waits for it.
     auto exchange = std::make_shared<OpenAITranscriptionExchange>();

@@ -203,6 +203,22 @@ TEST_F(FlomoImporterTest, ATwinEditedSinceItWasListedKeepsTheEditAndGetsNoFiles)
     ASSERT_TRUE(completed.has_value()) << "against the copy on disk it goes through";
 }
 
+// A day folder linked out of the root takes no memo, and the clean-up after that refused
+// write removes nothing there: the files of those names are not the import's.
+TEST_F(FlomoImporterTest, AWriteRefusedInADayLinkedOutOfTheRootRemovesNothingThere)
+{
+    TempRoot outside;
+    outside.write("theirs/A1B2C3D4.png", pngBytes('a'));
+    ASSERT_TRUE(QFile::link(outside.filePath("theirs"), paths.dayDir(importDay1)));
+    FlomoImportedMemo imported;
+    imported.date = QDateTime(importDay1, QTime(9, 0));
+    imported.time = QStringLiteral("09:00");
+    imported.body = QStringLiteral("new");
+
+    EXPECT_ANY_THROW(FlomoMemoWriter(dayStore).create(importDay1, imported, {QStringLiteral("A1B2C3D4.png")}));
+    EXPECT_EQ(outside.read("theirs/A1B2C3D4.png"), pngBytes('a'));
+}
+
 TEST_F(FlomoImporterTest, OnAFrozenRootTheImportStopsWithTheMaintenanceError)
 {
     exports.write("export/file/a.png", pngBytes('a'));

@@ -12,6 +12,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QByteArray openAIReply = R"({"task":"transcribe","language":"chinese","duration":4.2,"text":" 你好世界。今天不错 ",
@@ -153,6 +157,31 @@ TEST_F(OpenAITranscriptionEngineTest, OnlyAnAnswerIsRememberedAndOnlyForItsHostA
         const QString stored = key + QLatin1Char('=') + defaults->value(key).toString();
         EXPECT_FALSE(stored.contains(QStringLiteral("sk-"))) << stored.toStdString();
     }
+}
+
+// A recording is read on a worker of the pool: a pipe named like one must not hold that
+// worker until some writer comes, nor be sent anywhere.
+TEST_F(OpenAITranscriptionEngineTest, APipeNamedLikeTheRecordingIsRefusedAtOnce)
+{
+    server.answer(200, openAIReply);
+    const QString pipe = root.filePath("voice.m4a");
+    ASSERT_TRUE(QFile::remove(pipe));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    SegmentedTranscriber::Setup setup;
+    setup.engine = std::make_unique<OpenAITranscriptionEngine>(
+        config(), [](const QString &) { return QtFuture::makeReadyFuture(allowed); });
+    setup.media.duration = [](const QString &) { return 4.2; };
+    SegmentedTranscriber transcriber(std::move(setup));
+    const auto future = transcriber.transcribeWithTimeline(pipe);
+
+    const bool settled = QTest::qWaitFor([&] { return future.isFinished(); }, 10000);
+    // A reader held in the open goes on once a writer comes and goes: no worker stays blocked.
+    if (const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK); writer >= 0)
+        ::close(writer);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 10000));
+    EXPECT_TRUE(settled) << "the read waited for a writer";
+    EXPECT_TRUE(failure(future).contains(QStringLiteral("voice.m4a"))) << failure(future).toStdString();
+    EXPECT_TRUE(server.requests().isEmpty());
 }
 
 TEST(OpenAITranscriptionReplyTest, ShiftsSegmentsByThePieceStart)

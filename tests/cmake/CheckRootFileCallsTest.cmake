@@ -23,7 +23,6 @@ write_source(Editor/Clean.cpp
 set(allowed "${SCRATCH}/allowed.cmake")
 file(WRITE "${allowed}" "
 set(ZAVELO_ROOT_FILE_CALLS_ALLOWED Editor/Picked.cpp)
-set(ZAVELO_ROOT_FILE_CALLS_BEING_ROUTED)
 ")
 
 function(run_check out_result out_errors)

@@ -6,14 +6,8 @@
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/ReadLimits.h"
-#include "Core/Storage/UniqueFd.h"
 
-#include <QFile>
 #include <QHash>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -77,31 +71,15 @@ void FeishuLogStore::append(const FeishuLogEntry &entry)
 
 bool FeishuLogStore::appendLine(const QByteArray &line)
 {
-    const QByteArray path = QFile::encodeName(m_filePath);
-    // Appended only to a regular file of the root's own meta folder: a link there could lead
-    // anywhere, and a named pipe would block the open until some reader came.
-    UniqueFd file(::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
-    struct stat status {};
-    if (file.isValid() && (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))) {
-        FeishuLogStoreReportFailure(FileError::notRegularFile(m_filePath).message());
+    try {
+        // Appended only to a regular file of the root's own meta folder, never through a link
+        // out of it; a named pipe there is refused at once rather than waited on.
+        m_files.append(m_filePath, line);
+        return true;
+    } catch (const FileError &error) {
+        FeishuLogStoreReportFailure(error.message());
         return false;
     }
-    if (!file.isValid()) {
-        FeishuLogStoreReportFailure(FileError::fromErrno(FileError::Kind::writeFailed, m_filePath, errno).message());
-        return false;
-    }
-    qsizetype written = 0;
-    while (written < line.size()) {
-        const ssize_t count = ::write(file.get(), line.constData() + written, static_cast<size_t>(line.size() - written));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0) {
-            FeishuLogStoreReportFailure(FileError::fromErrno(FileError::Kind::writeFailed, m_filePath, errno).message());
-            return false;
-        }
-        written += count;
-    }
-    return true;
 }
 
 void FeishuLogStore::rewrite(const QList<FeishuLogEntry> &entries)

@@ -253,8 +253,13 @@ QByteArray readFile(const QString &path, qint64 limit)
 QByteArray readLeadingBytes(const QString &path, qint64 count)
 {
     const UniqueFd fd = openRegularFile(path);
+    return readOpenFileLeadingBytes(fd.get(), count, path);
+}
+
+QByteArray readOpenFileLeadingBytes(int fd, qint64 count, const QString &path)
+{
     QByteArray head(qsizetype(count), Qt::Uninitialized);
-    head.truncate(readSome(fd.get(), head.data(), head.size(), path));
+    head.truncate(readSome(fd, head.data(), head.size(), path));
     return head;
 }
 

@@ -54,6 +54,8 @@ QByteArray readFile(const QString &path, qint64 limit);
 // The first `count` bytes of the regular file at `path` (fewer when it is shorter): what a
 // type is told by.
 QByteArray readLeadingBytes(const QString &path, qint64 count);
+// As above, for the file `fd` just opened; `path` names it in errors.
+QByteArray readOpenFileLeadingBytes(int fd, qint64 count, const QString &path);
 // The file as UTF-8 text; invalid UTF-8 throws (readFailed).
 QString readUtf8(const QString &path, qint64 limit);
 // The bytes as UTF-8 text; invalid UTF-8 throws readFailed naming `path`.

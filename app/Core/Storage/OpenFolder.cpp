@@ -260,6 +260,17 @@ bool OpenFolder::exists(const QString &name) const
 
 UniqueFd OpenFolder::openRegularFileToWrite(const QString &name, struct stat *info) const
 {
+    return openToWrite(name, O_RDWR, info);
+}
+
+void OpenFolder::append(const QString &name, QByteArrayView data) const
+{
+    const UniqueFd file = openToWrite(name, O_WRONLY | O_APPEND, nullptr);
+    FileKit::writeAll(file.get(), data.constData(), data.size(), pathOf(name));
+}
+
+UniqueFd OpenFolder::openToWrite(const QString &name, int access, struct stat *info) const
+{
     const QByteArray entry = native(name);
     const QString path = pathOf(name);
     struct stat status {};
@@ -268,7 +279,7 @@ UniqueFd OpenFolder::openRegularFileToWrite(const QString &name, struct stat *in
         throw FileError::notRegularFile(path);
     // Without O_NONBLOCK, opening a named pipe put there meanwhile would wait for a reader
     // that may never come; what was opened is checked again.
-    UniqueFd file(::openat(fd(), entry.constData(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666));
+    UniqueFd file(::openat(fd(), entry.constData(), access | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!file.isValid()) {
         if (errno == ELOOP)
             throw FileError::notRegularFile(path);

@@ -5,6 +5,7 @@
 #include "Core/Storage/UniqueFd.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -49,6 +50,9 @@ public:
     // lock file); `info`, when given, gets what the open file is. A link or anything but a
     // regular file at the name throws FileError(notRegularFile) and is never opened.
     UniqueFd openRegularFileToWrite(const QString &name, struct stat *info = nullptr) const;
+    // Adds `data` at the end of the regular file `name`, made when missing, as
+    // openRegularFileToWrite() opens it; nothing is flushed (a log's line).
+    void append(const QString &name, QByteArrayView data) const;
     void writeAtomically(const QString &name, const QByteArray &data) const;
     bool writeIfFree(const QString &name, const std::function<void(const FileKit::Append &append)> &fill) const;
     // Copies the open regular file `source` (`sourcePath` in errors) to `name`, durably; a
@@ -70,6 +74,10 @@ public:
     static void sync(const QString &path);
 
 private:
+    // The regular file `name`, made when missing, opened with `access` (O_RDWR, or
+    // O_WRONLY | O_APPEND) as openRegularFileToWrite() describes.
+    UniqueFd openToWrite(const QString &name, int access, struct stat *info) const;
+
     UniqueFd m_fd;
     QString m_path;
 };

@@ -234,7 +234,7 @@ void RootFiles::requireInside(const QString &path, Kind step) const
 
 // ---- Reading --------------------------------------------------------------------------
 
-UniqueFd RootFiles::openRegularFile(const QString &path) const
+UniqueFd RootFiles::openRegularFile(const QString &path)
 {
     try {
         return FileKit::openRegularFile(path);
@@ -245,10 +245,28 @@ UniqueFd RootFiles::openRegularFile(const QString &path) const
     }
 }
 
-QByteArray RootFiles::readFile(const QString &path, qint64 limit) const
+QByteArray RootFiles::readFile(const QString &path, qint64 limit)
 {
     const UniqueFd fd = openRegularFile(path);
     return FileKit::readOpenFile(fd.get(), path, limit);
+}
+
+QByteArray RootFiles::readLeadingBytes(const QString &path, qint64 count)
+{
+    const UniqueFd fd = openRegularFile(path);
+    return FileKit::readOpenFileLeadingBytes(fd.get(), count, path);
+}
+
+std::optional<FileKit::EntryKind> RootFiles::kindAt(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    if (S_ISREG(info.st_mode))
+        return FileKit::EntryKind::file;
+    if (S_ISDIR(info.st_mode))
+        return FileKit::EntryKind::folder;
+    return FileKit::EntryKind::special;
 }
 
 QString RootFiles::readUtf8(const QString &path, qint64 limit) const
@@ -334,6 +352,11 @@ bool RootFiles::writeIfFree(const QString &path, const QByteArray &data) const
 bool RootFiles::writeIfFree(const QString &path, const std::function<void(const FileKit::Append &append)> &fill) const
 {
     return requireHolder(path, Kind::writeFailed).writeIfFree(nameOf(path), fill);
+}
+
+void RootFiles::append(const QString &path, QByteArrayView data) const
+{
+    requireHolder(path, Kind::writeFailed).append(nameOf(path), data);
 }
 
 bool RootFiles::moveIfFree(const QString &from, const QString &to) const

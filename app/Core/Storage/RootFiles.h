@@ -34,11 +34,19 @@ class RootFiles {
 public:
     explicit RootFiles(const QString &rootPath);
 
-    // Reading (FileKit::readFile and the rest): only regular files, links followed.
-    QByteArray readFile(const QString &path, qint64 limit) const;
+    // Reading (FileKit::readFile and the rest): only regular files, links followed. As a
+    // read follows a link wherever it leads, it needs no root: the static steps serve code
+    // handed a file that may lie in the root or elsewhere (a recording to transcribe).
+    static QByteArray readFile(const QString &path, qint64 limit);
     QString readUtf8(const QString &path, qint64 limit) const;
     // For readers that hand the open file on (an image decoder).
-    UniqueFd openRegularFile(const QString &path) const;
+    static UniqueFd openRegularFile(const QString &path);
+    // The first `count` bytes (fewer when the file is shorter): what a type is told by.
+    static QByteArray readLeadingBytes(const QString &path, qint64 count);
+    // What is at `path` once links are followed (a file, a folder or a special file, never
+    // a link); nothing when nothing is there, a link that leads nowhere included. Only
+    // asks: opens nothing, so nothing blocks.
+    static std::optional<FileKit::EntryKind> kindAt(const QString &path);
     bool sameContent(const QString &a, const QString &b) const;
 
     // Every entry of a folder, with its kind.
@@ -60,6 +68,8 @@ public:
     void writeAtomically(const QString &path, const QByteArray &data) const;
     bool writeIfFree(const QString &path, const QByteArray &data) const;
     bool writeIfFree(const QString &path, const std::function<void(const FileKit::Append &append)> &fill) const;
+    // Adds `data` at the end of the regular file `path`, made when missing (a log).
+    void append(const QString &path, QByteArrayView data) const;
     bool moveIfFree(const QString &from, const QString &to) const;
     void moveNoReplace(const QString &from, const QString &to) const;
     // `to` must lie in the root; `from` is read wherever it lies (a linked file of the root,

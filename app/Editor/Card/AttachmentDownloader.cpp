@@ -5,52 +5,18 @@
 #include "Core/Extensions/Logger.h"
 #include "Core/Extensions/ZaveloError.h"
 #include "Core/Storage/AttachmentManager.h"
-#include "Core/Storage/FileError.h"
-#include "Core/Storage/FileKit.h"
+#include "Core/Storage/RootFiles.h"
 #include "Core/Storage/VersionStore.h"
+#include "Editor/Card/SaveTargetWriter.h"
 
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QPointer>
 #include <QWidget>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <optional>
-#include <unistd.h>
 
 namespace {
-
-// A descriptor closed when it goes out of scope.
-class OpenFile {
-public:
-    explicit OpenFile(int fd) : m_fd(fd) {}
-    ~OpenFile()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    OpenFile(const OpenFile &) = delete;
-    OpenFile &operator=(const OpenFile &) = delete;
-
-    int get() const { return m_fd; }
-    // Closes now; the result of close().
-    int close()
-    {
-        const int result = ::close(m_fd);
-        m_fd = -1;
-        return result;
-    }
-
-private:
-    int m_fd;
-};
-
-QByteArray native(const QString &path)
-{
-    return QFile::encodeName(path);
-}
 
 // The memo's text for `name` in `map`, nothing when absent or empty.
 std::optional<QString> entry(const QMap<QString, QString> &map, const QString &name)
@@ -96,7 +62,7 @@ void AttachmentDownloader::download(const MemoCardInputs &inputs, const QString 
     const QString source = inputs.attachmentManager && VersionStore::isSafeFilename(storedName)
         ? inputs.attachmentManager->filePath(storedName, inputs.date)
         : QString();
-    if (source.isEmpty() || !FileKit::isRegularFile(source)) {
+    if (source.isEmpty() || RootFiles::kindAt(source) != FileKit::EntryKind::file) {
         report(QStringLiteral("附件不存在：") + storedName);
         return;
     }
@@ -128,24 +94,7 @@ void AttachmentDownloader::download(const MemoCardInputs &inputs, const QString 
 
 void AttachmentDownloader::copyReplacing(const QString &from, const QString &to)
 {
-    using Kind = FileError::Kind;
     // A regular file only: a pipe put in its place would block the copy for good.
-    const UniqueFd source = FileKit::openRegularFile(from);
-    const QFileInfo target(to);
-    // Hidden, beside the target, so the rename stays within one file system.
-    QByteArray pattern = native(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-    OpenFile temporary(::mkostemp(pattern.data(), O_CLOEXEC));
-    if (temporary.get() < 0)
-        FileError::throwFromErrno(Kind::writeFailed, to);
-    const QString temporaryPath = QFile::decodeName(pattern);
-    try {
-        FileKit::copyContent(source.get(), temporary.get(), from, to);
-        if (::fchmod(temporary.get(), 0644) != 0 || ::fsync(temporary.get()) != 0 || temporary.close() != 0)
-            FileError::throwFromErrno(Kind::writeFailed, to);
-        if (::rename(pattern.constData(), native(to).constData()) != 0)
-            FileError::throwFromErrno(Kind::writeFailed, to);
-    } catch (...) {
-        ::unlink(native(temporaryPath).constData());
-        throw;
-    }
+    const UniqueFd source = RootFiles::openRegularFile(from);
+    SaveTargetWriter::replaceWithCopy(source.get(), from, to);
 }

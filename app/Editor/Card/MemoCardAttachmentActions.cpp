@@ -2,7 +2,7 @@
 
 #include "Core/Concurrency/Background.h"
 #include "Core/Storage/AttachmentManager.h"
-#include "Core/Storage/FileKit.h"
+#include "Core/Storage/RootFiles.h"
 #include "Editor/Card/FutureFailure.h"
 #include "Editor/Card/MemoCardAudioActions.h"
 #include "Editor/Card/MemoCardModel.h"
@@ -98,7 +98,7 @@ void MemoCardAttachmentActions::open(const QString &storedName, QWidget *window)
         return;
     }
     const QString path = MemoCardAudioActions::filePath(m_card.inputs(), storedName);
-    if (path.isEmpty() || !FileKit::isRegularFile(path)) {
+    if (path.isEmpty() || RootFiles::kindAt(path) != FileKit::EntryKind::file) {
         reportError(QStringLiteral("附件不存在：") + storedName);
         return;
     }
@@ -109,7 +109,7 @@ void MemoCardAttachmentActions::open(const QString &storedName, QWidget *window)
 void MemoCardAttachmentActions::reveal(const QString &storedName)
 {
     const QString path = MemoCardAudioActions::filePath(m_card.inputs(), storedName);
-    if (path.isEmpty() || !FileKit::exists(path)) {
+    if (path.isEmpty() || !RootFiles::kindAt(path)) {
         reportError(QStringLiteral("附件不存在：") + storedName);
         return;
     }

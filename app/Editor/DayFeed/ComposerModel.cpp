@@ -10,13 +10,13 @@
 #include "Core/MemoTextUtilities.h"
 #include "Core/PendingMemoAttachments.h"
 #include "Core/Storage/DataWriteCoordinator.h"
+#include "Core/Storage/RootFiles.h"
 #include "Core/TextStats.h"
 #include "Editor/DayFeed/AutoNumbering.h"
 #include "Editor/DayFeed/ComposerSubmission.h"
 #include "Editor/DayFeed/QuietTagRanking.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QGuiApplication>
 #include <QMetaObject>
 
@@ -856,7 +856,7 @@ void ComposerModel::restoreQuickInputDraftIfNeeded()
 
 void ComposerModel::recoverDraftRecording(const QString &path, const QDateTime &day)
 {
-    if (!QFile::exists(path)) {
+    if (!RootFiles::kindAt(path)) {
         setActiveRecordingPath(std::nullopt);
         saveQuickInputDraft();
         return;

@@ -10,6 +10,7 @@
 #include "Core/LinkDetector.h"
 #include "Core/MemoTextUtilities.h"
 #include "Core/Storage/AttachmentManager.h"
+#include "Core/Storage/RootFiles.h"
 #include "Core/Storage/VersionStore.h"
 #include "Core/TagUtilities.h"
 #include "Core/TextStats.h"
@@ -26,7 +27,6 @@
 #include "Editor/Media/MediaFileGate.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QPointer>
 #include <chrono>
 
@@ -751,7 +751,7 @@ void FocusMemoEditorModel::removeAttachment(const QString &name)
 std::optional<QString> FocusMemoEditorModel::downloadSource(const QString &name)
 {
     const std::optional<QString> path = attachmentFilePath(name);
-    if (!path || !QFileInfo(*path).isFile()) {
+    if (!path || RootFiles::kindAt(*path) != FileKit::EntryKind::file) {
         setFocusError(QStringLiteral("附件不存在：") + name);
         return std::nullopt;
     }
@@ -908,7 +908,7 @@ void FocusMemoEditorModel::restoreFocusDraftIfNeeded()
 
 void FocusMemoEditorModel::recoverFocusDraftRecording(const QString &path)
 {
-    if (!QFileInfo::exists(path)) {
+    if (!RootFiles::kindAt(path)) {
         if (d->recorder)
             d->recorder->setActiveDraftRecordingPath(std::nullopt);
         saveFocusDraft();

@@ -2,12 +2,15 @@
 
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
+#include "Core/Storage/RootFiles.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QUrl>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -48,16 +51,21 @@ AttachmentOpener::Platform AttachmentOpener::setPlatform(Platform platform)
 
 bool AttachmentOpener::isExecutable(const QString &path)
 {
-    const QFileInfo info(path);
-    const QString suffix = info.suffix().toLower();
+    const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("desktop") || suffix == QLatin1String("appimage"))
-        return true;
-    if (info.isFile() && info.isExecutable())
         return true;
     QByteArray head;
     try {
-        // A regular file only: this runs on the main thread, and a pipe would block it.
-        head = FileKit::readLeadingBytes(path, 4);
+        // A regular file only, opened without waiting: this runs on the main thread, and a
+        // pipe would block it.
+        const UniqueFd file = RootFiles::openRegularFile(path);
+        struct stat info {};
+        if (::fstat(file.get(), &info) != 0)
+            return false;
+        // Any execute bit: whoever may run it, it is a program.
+        if ((info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0)
+            return true;
+        head = FileKit::readOpenFileLeadingBytes(file.get(), 4, path);
     } catch (const FileError &) {
         return false;
     }

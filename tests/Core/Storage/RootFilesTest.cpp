@@ -60,6 +60,8 @@ TEST_F(RootFilesTest, NoChangeFollowsALinkOutOfTheRoot)
          "无法移动文件“mine.md”：它经符号链接通向数据目录之外"},
         {"copy into a linked folder", [&] { files.copyNoReplace(at("inside/mine.md"), at("linked/copy.md")); },
          "无法保存文件“copy.md”：它经符号链接通向数据目录之外"},
+        {"append in a linked folder", [&] { files.append(at("linked/theirs.md"), "x"); },
+         "无法保存文件“theirs.md”：它经符号链接通向数据目录之外"},
         {"remove from a linked folder", [&] { files.removeFile(at("linked/theirs.md")); },
          "无法删除文件“theirs.md”：它经符号链接通向数据目录之外"},
         {"remove a tree in a linked folder", [&] { files.removeRecursively(at("linked/theirs.md")); },
@@ -165,4 +167,40 @@ TEST_F(RootFilesTest, ListingsLeaveOutPipesAndSayWhichOnce)
     EXPECT_EQ(StorageTestKit::caught<FileError>([&] { files.readFile(at("inside/005.md"), ReadLimits::memoText); })
                   ->kind(),
               FileError::Kind::notRegularFile);
+}
+
+// A log grows line by line in place; only a regular file of the root's own takes a line: a
+// link at the name is not written through, and a pipe is refused at once, never waited on.
+TEST_F(RootFilesTest, AppendsAddToARegularFileOnly)
+{
+    files.append(at("inside/log.jsonl"), "one\n");
+    files.append(at("inside/log.jsonl"), "two\n");
+    EXPECT_EQ(root.read(QStringLiteral("inside/log.jsonl")), QByteArray("one\ntwo\n"));
+
+    ASSERT_EQ(::mkfifo(QFile::encodeName(at("inside/pipe.jsonl")).constData(), 0600), 0);
+    const QMap<QString, QByteArray> before = snapshot(outside);
+    for (const char *name : {"linked.md", "inside/pipe.jsonl", "inside"}) {
+        const std::optional<FileError> error =
+            StorageTestKit::caught<FileError>([&] { files.append(at(name), "line\n"); });
+        ASSERT_TRUE(error) << name;
+        EXPECT_EQ(error->kind(), FileError::Kind::notRegularFile) << name;
+    }
+    EXPECT_EQ(snapshot(outside), before);
+}
+
+TEST_F(RootFilesTest, KindAtFollowsLinksAndNamesNothingWhereNothingIs)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(at("inside/pipe.md")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(at("gone"), at("dangling.md")));
+    using Kind = FileKit::EntryKind;
+    const struct {
+        const char *name;
+        std::optional<Kind> kind;
+    } cases[] = {
+        {"inside/mine.md", Kind::file}, {"linked.md", Kind::file},      {"inside", Kind::folder},
+        {"linked", Kind::folder},       {"inside/pipe.md", Kind::special}, {"dangling.md", std::nullopt},
+        {"missing.md", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(RootFiles::kindAt(at(c.name)), c.kind) << c.name;
 }

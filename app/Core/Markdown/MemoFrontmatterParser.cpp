@@ -1,6 +1,7 @@
 #include "Core/Markdown/MemoFrontmatterParser.h"
 
 #include "Core/Extensions/TextKit.h"
+#include "Core/Markdown/LineCursor.h"
 #include "Core/Yaml/YamlError.h"
 #include "Core/Yaml/YamlReader.h"
 #include "Core/Yaml/YamlWriter.h"
@@ -24,33 +25,6 @@ bool isBlankLine(QStringView line)
 {
     return TextKit::trimmedView(line, TextKit::isSpaceOrTab).isEmpty();
 }
-
-// Walks the lines of a text as views into it. Only line feeds separate lines: a carriage
-// return stays part of its line. A text of n line feeds has n + 1 lines.
-class LineCursor {
-public:
-    explicit LineCursor(QStringView text) : m_text(text) { moveTo(0); }
-
-    bool atEnd() const { return m_start > m_text.size(); }
-    // Where the current line starts in the text.
-    qsizetype start() const { return m_start; }
-    QStringView line() const { return m_text.sliced(m_start, m_end - m_start); }
-    void next() { moveTo(m_end + 1); }
-
-private:
-    void moveTo(qsizetype start)
-    {
-        m_start = start;
-        if (atEnd())
-            return;
-        const qsizetype feed = m_text.indexOf(QLatin1Char('\n'), start);
-        m_end = feed < 0 ? m_text.size() : feed;
-    }
-
-    QStringView m_text;
-    qsizetype m_start = 0;
-    qsizetype m_end = 0;
-};
 
 bool holdsFenceLine(const QString &yaml)
 {
@@ -150,7 +124,7 @@ void collectDuplicateKeys(const YamlNode &node, QStringList &duplicates)
 ParsedMemo parse(const QString &text)
 {
     // A CRLF file has no "---" line at its start.
-    LineCursor lines(text);
+    LineCursor<QStringView> lines(text);
     if (!isFence(lines.line()))
         throw ParseError::missingFrontmatter();
 

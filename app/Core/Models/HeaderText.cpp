@@ -138,10 +138,20 @@ HeaderText::Form HeaderText::pack(QStringView text, quint64 (&words)[2])
 
 HeaderText::HeaderText(const QString &text)
 {
-    if (pack(text, m_words) == Form::other) {
-        m_words[0] = reinterpret_cast<quintptr>(new QString(text));
-        m_words[1] = quint64(Form::other) << formShift;
-    }
+    if (pack(text, m_words) == Form::other)
+        keepOther(text);
+}
+
+HeaderText::HeaderText(QStringView text)
+{
+    if (pack(text, m_words) == Form::other)
+        keepOther(text.toString());
+}
+
+void HeaderText::keepOther(QString text)
+{
+    m_words[0] = reinterpret_cast<quintptr>(new QString(std::move(text)));
+    m_words[1] = quint64(Form::other) << formShift;
 }
 
 HeaderText::HeaderText(const std::optional<QString> &text)

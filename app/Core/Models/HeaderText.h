@@ -18,6 +18,8 @@ public:
     HeaderText() noexcept {}
     HeaderText(std::nullopt_t) noexcept {}
     HeaderText(const QString &text);
+    // The same from a view, which is copied only when it has no compact form.
+    explicit HeaderText(QStringView text);
     HeaderText(const std::optional<QString> &text);
     HeaderText(const HeaderText &other);
     HeaderText(HeaderText &&other) noexcept;
@@ -59,6 +61,8 @@ private:
     const QString &otherText() const { return *reinterpret_cast<const QString *>(m_words[0]); }
     // The compact form of `text` into `words`, or Form::other.
     static Form pack(QStringView text, quint64 (&words)[2]);
+    // Keeps `text`, which has no compact form, as it is.
+    void keepOther(QString text);
     void copyFrom(const HeaderText &other);
 
     // Memo id: its digits, 64 bits a word. Timestamp: its packed numbers in the second

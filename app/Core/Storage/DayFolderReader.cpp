@@ -40,8 +40,10 @@ DayFolderReader::Listing DayFolderReader::read(const QDate &day, const FileSeen 
             return listing;
         throw;
     }
+    const QList<FileKit::FolderEntry> entries = m_files.entriesOf(*folder);
+    listing.memos.reserve(entries.size());
     QSet<int> numbers;
-    for (const FileKit::FolderEntry &entry : m_files.entriesOf(*folder)) {
+    for (const FileKit::FolderEntry &entry : entries) {
         if (!entry.name.endsWith(memoSuffix))
             continue;
         // 5.md and 005.md both name 5; the memo is the file of its own name.
@@ -66,7 +68,7 @@ DayFolderReader::Listing DayFolderReader::read(const QDate &day, const FileSeen 
             if (seen)
                 seen(entry.name, info);
             const QByteArray bytes = FileKit::readOpenFile(file.get(), info.st_size, path, ReadLimits::memoText);
-            listing.memos.append(MemoStore::decode(FileKit::decodeUtf8(bytes, path), path, *number));
+            listing.memos.append(MemoStore::decode(bytes, path, *number));
         } catch (const std::exception &error) {
             listing.complete = false;
             qCCritical(Logger::storage).noquote()

@@ -2,8 +2,10 @@
 
 #include "Core/Extensions/Logger.h"
 #include "Core/Markdown/MemoFrontmatterParser.h"
+#include "Core/Markdown/UsualMemoFile.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/FileError.h"
+#include "Core/Storage/FileKit.h"
 #include "Core/Storage/ReadLimits.h"
 #include "Core/Storage/RootFiles.h"
 
@@ -49,20 +51,25 @@ MemoStore::MemoStore(DiskPaths paths)
 
 std::optional<Memo> MemoStore::read(const QDate &day, int seqNumber) const
 {
-    QString text;
+    const QString path = m_paths.memoPath(day, seqNumber);
+    QByteArray bytes;
     try {
-        text = m_files.readUtf8(m_paths.memoPath(day, seqNumber), ReadLimits::memoText);
+        bytes = m_files.readFile(path, ReadLimits::memoText);
     } catch (const FileError &error) {
         if (error.kind() == FileError::Kind::noSuchFile)
             return std::nullopt;
         throw;
     }
-    return decode(text, m_paths.memoPath(day, seqNumber), seqNumber);
+    return decode(bytes, path, seqNumber);
 }
 
-Memo MemoStore::decode(const QString &text, const QString &path, int seqNumber)
+Memo MemoStore::decode(const QByteArray &bytes, const QString &path, int seqNumber)
 {
-    MemoFrontmatterParser::ParsedMemo parsed = MemoFrontmatterParser::parse(text);
+    // Nearly every file has the form this application writes and is read straight from its
+    // bytes; the general parser reads any other and names what is wrong with it.
+    if (std::optional<Memo> memo = UsualMemoFile::read(bytes, seqNumber))
+        return std::move(*memo);
+    MemoFrontmatterParser::ParsedMemo parsed = MemoFrontmatterParser::parse(FileKit::decodeUtf8(bytes, path));
     if (!parsed.duplicateKeys.isEmpty())
         logDuplicateKeys(path, parsed.duplicateKeys);
     return Memo::fromFrontmatter(std::move(parsed.frontmatter), std::move(parsed.body), seqNumber);

@@ -20,10 +20,10 @@ public:
     // wherever they lead. Throws FileError (unreadable, not UTF-8, not a regular file, too
     // large) or MemoFrontmatterParser::ParseError.
     std::optional<Memo> read(const QDate &day, int seqNumber) const;
-    // The memo in the text of the memo file at `path`, numbered `seqNumber`. Throws
-    // MemoFrontmatterParser::ParseError; a header that gives a key twice is logged once per
-    // file.
-    static Memo decode(const QString &text, const QString &path, int seqNumber);
+    // The memo in the bytes of the memo file at `path`, numbered `seqNumber`. Throws
+    // FileError (not UTF-8) or MemoFrontmatterParser::ParseError; a header that gives a key
+    // twice is logged once per file.
+    static Memo decode(const QByteArray &bytes, const QString &path, int seqNumber);
     // Writes the memo's file under its own seqNumber, replacing any file of that number,
     // atomically; the day folder is created when missing. Changes no field of the memo.
     void write(const Memo &memo, const QDate &day) const;

@@ -11,9 +11,39 @@
 #include <dirent.h>
 
 namespace {
+char16_t codeUnit(QChar c)
+{
+    return c.unicode();
+}
+
+char16_t codeUnit(char c)
+{
+    return uchar(c);
+}
+
 // Day folders repeat the same few file names ("001.md", "002.md", ...): keys hold a
-// number for each name instead of the name.
-quint32 fileNameId(const QByteArray &name)
+// number for each name instead of the name. A name of one to seven ASCII digits and
+// ".md", nearly every name, is numbered by its digits and their count, above any number
+// the table of other names hands out, without a lookup or a lock.
+template <typename Name>
+std::optional<quint32> digitNameId(Name name)
+{
+    constexpr qsizetype suffixLength = 3;
+    const qsizetype digits = name.size() - suffixLength;
+    if (digits < 1 || digits > 7 || codeUnit(name[digits]) != u'.' || codeUnit(name[digits + 1]) != u'm'
+        || codeUnit(name[digits + 2]) != u'd')
+        return std::nullopt;
+    quint32 value = 0;
+    for (qsizetype i = 0; i < digits; ++i) {
+        const char16_t c = codeUnit(name[i]);
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c - u'0');
+    }
+    return quint32(1) << 31 | quint32(digits) << 24 | value;
+}
+
+quint32 tableNameId(const QByteArray &name)
 {
     static std::mutex mutex;
     static QHash<QByteArray, quint32> ids;
@@ -22,6 +52,20 @@ quint32 fileNameId(const QByteArray &name)
     if (it == ids.constEnd())
         it = ids.insert(name, quint32(ids.size()));
     return it.value();
+}
+
+quint32 fileNameId(QByteArrayView name)
+{
+    if (const std::optional<quint32> id = digitNameId(name))
+        return *id;
+    return tableNameId(name.toByteArray());
+}
+
+quint32 fileNameId(const QString &name)
+{
+    if (const std::optional<quint32> id = digitNameId(QStringView(name)))
+        return *id;
+    return tableNameId(QFile::encodeName(name));
 }
 
 bool isMemoFileName(const char *name)
@@ -45,7 +89,7 @@ DiskSignature DiskSignature::scanDay(const DiskPaths &paths, const QDate &day)
         if (!isMemoFileName(entry->d_name))
             continue;
         if (const std::optional<FileStamp> stamp = FileStamp::ofRegularFile(folderFd, entry->d_name))
-            entries.append(Entry{Key{day, fileNameId(QByteArray(entry->d_name))}, *stamp});
+            entries.append(Entry{Key{day, fileNameId(QByteArrayView(entry->d_name))}, *stamp});
     }
     ::closedir(folder);
     signature.sortKeys();
@@ -57,7 +101,7 @@ DiskSignature DiskSignature::ofDay(const QDate &day, const QList<std::pair<QStri
     DiskSignature signature;
     signature.m_entries.reserve(files.size());
     for (const auto &[name, stamp] : files)
-        signature.m_entries.append(Entry{Key{day, fileNameId(QFile::encodeName(name))}, stamp});
+        signature.m_entries.append(Entry{Key{day, fileNameId(name)}, stamp});
     signature.sortKeys();
     return signature;
 }
@@ -97,7 +141,7 @@ DiskSignature DiskSignature::joined(const QList<DiskSignature> &days)
 
 DiskSignature::Key DiskSignature::keyOf(const QDate &day, int seqNumber)
 {
-    return Key{day, fileNameId(QFile::encodeName(DiskPaths::memoFileName(seqNumber)))};
+    return Key{day, fileNameId(DiskPaths::memoFileName(seqNumber))};
 }
 
 QList<DiskSignature::Entry>::iterator DiskSignature::find(const Key &key)

@@ -21,7 +21,7 @@ public:
         // The day's Julian day number: with the name's number, eight bytes, so an entry of a
         // hundred thousand takes 32 bytes rather than 40.
         qint32 day = 0;
-        quint32 fileNameId = 0; // the file name's number in a process-wide table of names
+        quint32 fileNameId = 0; // a memo file name by its digits, any other by its number in a process-wide table
 
         Key() = default;
         Key(const QDate &date, quint32 nameId)

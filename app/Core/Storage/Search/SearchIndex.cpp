@@ -139,7 +139,7 @@ SearchIndex::Load SearchIndex::loadAllEntries() const
             };
             QList<Memo> memos;
             try {
-                memos = reader.listMemos(date, stamp);
+                memos = reader.read(date, stamp).memos;
                 signatureSlots[index] = DiskSignature::ofDay(date, stamps);
             } catch (const FileError &error) {
                 if (error.systemCode() == ENOTDIR)
@@ -159,7 +159,8 @@ SearchIndex::Load SearchIndex::loadAllEntries() const
                 interner.internFieldsOf(memo);
                 day.entries.append(MemoEntry{date, std::move(memo)});
             }
-            std::stable_sort(day.entries.begin(), day.entries.end(), MemoEntry::orderedBefore);
+            // A day's memos differ in number, so the order is total and needs no stable sort.
+            std::sort(day.entries.begin(), day.entries.end(), MemoEntry::orderedBefore);
             day.keys.reserve(day.entries.size());
             for (const MemoEntry &entry : day.entries)
                 day.keys.append(SearchKey::of(entry.memo));

@@ -13,6 +13,8 @@ struct Memo;
 // Values stay the same; only their storage is shared. Safe to use from many threads.
 class StringInterner {
 public:
+    StringInterner();
+
     QString intern(const QString &text);
     QStringList intern(const QStringList &list);
     // Shares the memo's repeated texts with earlier memos.
@@ -24,9 +26,11 @@ private:
         std::mutex mutex;
         QSet<Value> values;
     };
-    template <typename Value, size_t Count>
-    static Value internIn(std::array<Shard<Value>, Count> &shards, const Value &value);
+    template <typename Value, size_t Count, typename Share>
+    Value internIn(std::array<Shard<Value>, Count> &shards, const Value &value, Share share);
 
+    // Tells this interner's values apart from other interners' in the threads' caches.
+    const quint64 m_serial;
     std::array<Shard<QString>, 16> m_texts;
     std::array<Shard<QStringList>, 16> m_lists;
 };

@@ -118,6 +118,7 @@ TEST_F(ComposerDraftTest, RestoreLeavesAComposerThatHoldsAnything)
         c.fill();
         const QString before = composer->inputText();
         composer->restoreQuickInputDraftIfNeeded();
+        settleComposer();
         EXPECT_EQ(composer->inputText(), before);
     }
 }
@@ -134,12 +135,56 @@ TEST_F(ComposerDraftTest, ABlankDraftIsNeitherAppliedNorRemovedUntilTheNextSave)
     root.write(QStringLiteral(".drafts/quick-input.json"), QJsonDocument(json).toJson());
 
     composer->viewShown();
+    settleComposer();
     EXPECT_TRUE(composer->inputText().isEmpty());
     EXPECT_TRUE(QFile::exists(draftPath()));
 
     composer->saveQuickInputDraft();
     flushDrafts();
     EXPECT_FALSE(QFile::exists(draftPath()));
+}
+
+// The draft is read and decoded on a worker. Until it is in the composer, no save may put the
+// still empty composer over it, not even a quit's; what is typed meanwhile follows it.
+TEST_F(ComposerDraftTest, ADraftOnItsWayIsNeitherOverwrittenNorLost)
+{
+    composer->installLifecycleSaves();
+    model->draftStore().saveQuickInputDraft(draftWithText(QStringLiteral("昨晚的草稿")));
+
+    composer->viewShown();
+    EXPECT_TRUE(composer->inputText().isEmpty()) << "read on the main thread";
+    EXPECT_FALSE(composer->beginInputMemoEditing(put(today, 1, QStringLiteral("别的")), today))
+        << "an edit would take the place of a draft on its way";
+    composer->setInputText(QStringLiteral("刚打的字"));
+    timers.advance(ComposerModel::draftSaveDelay);
+    composer->viewHidden();
+    QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
+    EXPECT_EQ(textInDraftFile(), QStringLiteral("昨晚的草稿"));
+
+    settleComposer();
+    EXPECT_EQ(composer->inputText(), QStringLiteral("昨晚的草稿\n\n刚打的字"));
+    ASSERT_TRUE(draftOnDisk());
+    EXPECT_EQ(draftOnDisk()->text, composer->inputText());
+}
+
+// A draft of six lines or more turns focus writing on as it arrives; its text goes in on the
+// next turn, so the switch's cross-fade never waits for a long text to be put in.
+TEST_F(ComposerDraftTest, ALongDraftTurnsFocusWritingOnAndGoesInOnTheNextTurn)
+{
+    const QString lines = QStringLiteral("一\n二\n三\n四\n五\n六");
+    model->draftStore().saveQuickInputDraft(draftWithText(lines));
+    composer->restoreQuickInputDraftIfNeeded();
+    settleComposer();
+    EXPECT_TRUE(composer->isFocusWritingMode());
+    EXPECT_TRUE(composer->inputText().isEmpty());
+    // A save meanwhile would put the composer, still empty, over the draft.
+    composer->saveQuickInputDraft();
+    flushDrafts();
+    EXPECT_EQ(textInDraftFile(), lines);
+
+    timers.advance(0ms);
+    EXPECT_EQ(composer->inputText(), lines);
+    EXPECT_EQ(composer->inputCharCount(), 6);
 }
 
 TEST_F(ComposerDraftTest, RestoreFillsTheComposerAndSavesOnlyAfterTheTextHandlersRan)
@@ -151,6 +196,7 @@ TEST_F(ComposerDraftTest, RestoreFillsTheComposerAndSavesOnlyAfterTheTextHandler
     model->draftStore().saveQuickInputDraft(draft);
 
     composer->restoreQuickInputDraftIfNeeded();
+    settleComposer();
 
     EXPECT_EQ(composer->inputText(), QStringLiteral("我爱coffee"));
     EXPECT_EQ(composer->inputCharCount(), 3); // at once, without the count's delay
@@ -256,6 +302,7 @@ TEST_F(ComposerDraftTest, ARecordingFileThatIsGoneIsDropped)
     model->draftStore().saveQuickInputDraft(draft);
 
     composer->restoreQuickInputDraftIfNeeded();
+    settleComposer();
     EXPECT_TRUE(composer->pendingAttachments().isEmpty());
     EXPECT_FALSE(recorder->path);
     EXPECT_FALSE(draftOnDisk()->activeRecordingPath);

@@ -221,6 +221,7 @@ TEST_F(ComposerSubmitTest, TextCleanUpAndTagChoice)
         SCOPED_TRACE(c.name);
         composer->setInputText(c.text);
         timers.advance(180ms);
+        settleComposer(); // the suggestion, ranked on a worker
         send();
         const auto written = onDisk(today, ++seqNumber);
         ASSERT_TRUE(written);
@@ -242,6 +243,7 @@ TEST_F(ComposerSubmitTest, AfterARewriteWithTheAttachmentsTakenOutTheMemoCarries
     draft.updatedAt = today.startOfDay();
     model->draftStore().saveQuickInputDraft(draft);
     composer->restoreQuickInputDraftIfNeeded();
+    settleComposer();
 
     send();
     const auto written = onDisk(today, 1);

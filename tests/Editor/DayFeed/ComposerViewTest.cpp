@@ -222,6 +222,7 @@ TEST_F(ComposerToolbarViewTest, PlaceholderAndCharacterCountFollowTheText)
     EXPECT_FALSE(toolbar().charCountLabel()->isVisibleTo(&window));
     composer->setInputText(QStringLiteral("a"));
     timers.advance(ComposerModel::charCountDelay);
+    settleComposer();
     EXPECT_FALSE(view->placeholder()->isVisibleTo(&window));
     EXPECT_TRUE(toolbar().charCountLabel()->isVisibleTo(&window));
     EXPECT_EQ(toolbar().charCountLabel()->text(), QStringLiteral("1 字"));
@@ -238,6 +239,7 @@ TEST_F(ComposerToolbarViewTest, TheCountAndTheSaveStateShowOnlyWhereThereIsRoom)
     settleView();
     composer->setInputText(QStringLiteral("又写了几句"));
     timers.advance(ComposerModel::charCountDelay);
+    settleComposer();
     ASSERT_TRUE(toolbar().saveStatus()->hasStatus());
     EXPECT_EQ(toolbar().minimumSizeHint().width(), least);
     EXPECT_TRUE(toolbar().saveStatus()->isVisibleTo(&window));

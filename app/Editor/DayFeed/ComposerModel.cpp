@@ -43,7 +43,8 @@ ComposerModel::ComposerModel(DayViewModel &viewModel, ComposerSeams seams, Timer
       m_pendingAttachmentDateFallback(m_clock()),
       m_draftSaver(
           m_viewModel.draftStore(), [this] { return currentDraft(); }, m_scheduler),
-      m_charCount(this, m_executor), m_tagSuggestion(this, m_executor), m_draftRestore(this, m_executor)
+      m_charCount(this, m_executor), m_tagSuggestion(this, m_executor), m_draftRestore(this, m_executor),
+      m_memoFill(this, m_executor)
 {
     if (m_seams.recordingController) {
         m_recording = m_seams.recordingController(this);
@@ -343,6 +344,17 @@ void ComposerModel::countInBackground(const QString &text)
     m_charCount.run([text] { return TextStats::meaningfulCount(text); }, [this](int count) { setCharCount(count); });
 }
 
+void ComposerModel::takeCount(std::optional<int> count)
+{
+    if (!count) {
+        countInBackground(m_inputText);
+        return;
+    }
+    // A count still under way is of an earlier text.
+    m_charCount.drop();
+    setCharCount(*count);
+}
+
 void ComposerModel::scheduleQuietTagSuggestions(const QString &text)
 {
     if (m_cancelTagSuggestion)
@@ -530,13 +542,14 @@ bool ComposerModel::hasActiveInputContent() const
 {
     return !TextKit::isBlank(m_inputText) || m_originalTextBeforeAI || !m_pendingAttachments.isEmpty()
         || !m_pendingAudioTranscripts.isEmpty() || m_selectedMood || activeRecordingPath()
-        || (m_recording && (m_recording->isRecording() || m_recording->isTranscribing())) || isDraftOnItsWay();
+        || (m_recording && (m_recording->isRecording() || m_recording->isTranscribing())) || isFillOnItsWay();
 }
 
 void ComposerModel::submitMemo()
 {
-    // An AI answer still to come would land in a composer already sent.
-    if (m_isAIProcessing)
+    // An AI answer still to come would land in a composer already sent; what is typed while
+    // a memo is read for its edit belongs to that edit.
+    if (m_isAIProcessing || m_memoFill.isWaiting())
         return;
     if (m_recording && (m_recording->isRecording() || m_recording->isTranscribing())) {
         setAiError(refusalWhileRecording);
@@ -715,6 +728,9 @@ void ComposerModel::emptyComposer()
     assignTranscripts({});
     assignOriginalNames({});
     setActiveRecordingPath(std::nullopt);
+    // A memo still being read for an edit belongs to what was emptied.
+    m_memoFill.drop();
+    m_memoOnItsWay.reset();
     ++m_generation;
 }
 
@@ -731,7 +747,10 @@ bool ComposerModel::beginInputMemoEditing(const Memo &memo, const QDate &date)
     // While an AI answer or a send is on its way the composer cannot take another memo.
     if (m_isAIProcessing || isSubmitting())
         return false;
-    if (m_inputEditContext && m_inputEditContext->isMemo(date, memo.seqNumber)) {
+    const auto isThisMemo = [&](const std::optional<ComposerEditContext> &context) {
+        return context && context->isMemo(date, memo.seqNumber);
+    };
+    if (isThisMemo(m_inputEditContext) || isThisMemo(m_memoOnItsWay)) {
         setFocusWritingMode(true);
         Q_EMIT focusRequested();
         return true;
@@ -742,31 +761,56 @@ bool ComposerModel::beginInputMemoEditing(const Memo &memo, const QDate &date)
         Q_EMIT focusRequested();
         return false;
     }
+    // Focus writing first, its cross-fade pictured before the memo is in. The memo's file,
+    // what a save expects on disk, is read on a worker with the count of its text, and the
+    // composer takes the memo when that answers: a long text is a step of its own.
+    m_memoOnItsWay = ComposerEditContext{date, memo, memo};
+    setFocusWritingMode(true);
+    Q_EMIT focusRequested();
+    m_memoFill.run(
+        [store = m_viewModel.dayStore().memoStore(), memo, date] {
+            EditedMemo edited{memo, date, memo, 0};
+            try {
+                edited.baseline = store.read(date, memo.seqNumber).value_or(memo);
+            } catch (...) {
+                qCWarning(Logger::app) << "Reading the memo to edit failed:"
+                                       << ZaveloError::describe(std::current_exception());
+            }
+            edited.charCount = TextStats::meaningfulCount(MemoTextUtilities::stripOriginalComment(memo.body));
+            return edited;
+        },
+        [this](const EditedMemo &edited) {
+            m_memoOnItsWay.reset();
+            fillWithMemo(edited);
+        });
+    return true;
+}
+
+void ComposerModel::fillWithMemo(const EditedMemo &edited)
+{
+    // The fill saves, a save asked for meanwhile included.
+    m_saveAskedWhileRestoring = false;
     beginBatch();
     m_isRestoringDraft = true;
-    std::optional<Memo> onDisk;
-    try {
-        onDisk = m_viewModel.dayStore().memoStore().read(date, memo.seqNumber);
-    } catch (...) {
-        qCWarning(Logger::app) << "Reading the memo to edit failed:" << ZaveloError::describe(std::current_exception());
-    }
-    setEditContext(ComposerEditContext{date, memo, onDisk.value_or(memo)});
-    assignText(MemoTextUtilities::stripOriginalComment(memo.body));
-    assignOriginal(MemoTextUtilities::trailingOriginal(memo.body), m_attachmentsSnapshotBeforeAI);
-    assignPendingAttachments(memo.attachments());
-    assignTranscripts(memo.audioTranscripts());
-    assignMood(memo.mood);
+    ComposerContent fromMemo;
+    fromMemo.text = MemoTextUtilities::stripOriginalComment(edited.memo.body);
+    fromMemo.originalTextBeforeAI = MemoTextUtilities::trailingOriginal(edited.memo.body);
+    fromMemo.attachmentsSnapshotBeforeAI = m_attachmentsSnapshotBeforeAI;
+    fromMemo.pendingAttachments = edited.memo.attachments();
+    fromMemo.pendingAudioTranscripts = edited.memo.audioTranscripts();
+    fromMemo.selectedMood = edited.memo.mood;
+    fromMemo.editContext = ComposerEditContext{edited.date, edited.memo, edited.baseline};
+    // What was typed while the memo was read follows it; the memo taken is the one edited.
+    ComposerContent content = ComposerContent::putBack(fromMemo, currentContent());
+    content.editContext = fromMemo.editContext;
+    assignContent(content);
     clearQuietTagSuggestions();
     setAiError(std::nullopt);
     setAiStatusMessage(QStringLiteral("已回到输入框编辑"));
-    // Without the count's delay, but a long text is counted on a worker all the same.
-    countInBackground(m_inputText);
+    takeCount(content.text == fromMemo.text ? std::optional<int>(edited.charCount) : std::nullopt);
     m_isRestoringDraft = false;
-    saveQuickInputDraft();
-    setFocusWritingMode(true);
-    Q_EMIT focusRequested();
+    saveQuickInputDraftNextTurn();
     endBatch();
-    return true;
 }
 
 void ComposerModel::cancelInputMemoEditing()
@@ -809,12 +853,18 @@ bool ComposerModel::holdDraftSave()
 {
     if (m_isRestoringDraft)
         return true;
-    if (!isDraftOnItsWay())
+    if (!isFillOnItsWay())
         return false;
     // The composer has not taken the draft on disk yet: saved now, its content would
     // replace the draft's. A quit meanwhile leaves the file as it is.
     m_saveAskedWhileRestoring = true;
     return true;
+}
+
+void ComposerModel::saveQuickInputDraftNextTurn()
+{
+    // Encoding a long text is a step of its own.
+    m_scheduler(this, std::chrono::milliseconds(0), [this] { saveQuickInputDraft(); });
 }
 
 void ComposerModel::scheduleQuickInputDraftSave()
@@ -835,14 +885,14 @@ void ComposerModel::writeQuickInputDraftToDisk()
         m_draftSaver.saveNow();
 }
 
-bool ComposerModel::isDraftOnItsWay() const
+bool ComposerModel::isFillOnItsWay() const
 {
-    return m_draftRestore.isWaiting() || m_isDraftLanding;
+    return m_draftRestore.isWaiting() || m_isDraftLanding || m_memoFill.isWaiting();
 }
 
 void ComposerModel::restoreQuickInputDraftIfNeeded()
 {
-    if (!m_inputText.isEmpty() || !m_pendingAttachments.isEmpty() || isDraftOnItsWay())
+    if (!m_inputText.isEmpty() || !m_pendingAttachments.isEmpty() || isFillOnItsWay())
         return;
     // A long draft takes a while to read, decode and count: that is done on a worker.
     m_draftRestore.run(
@@ -916,7 +966,9 @@ void ComposerModel::applyRestoredDraft(const std::optional<RestoredDraft> &resto
     // The draft belongs before whatever was typed or added while it was read: so it would
     // have been, had it been there at once.
     const ComposerContent meanwhile = currentContent();
-    const ComposerContent content = ComposerContent::putBack(fromDraft, meanwhile);
+    ComposerContent content = ComposerContent::putBack(fromDraft, meanwhile);
+    if (fromDraft.editContext)
+        content.editContext = fromDraft.editContext;
 
     QMap<QString, QDateTime> dates = draft.pendingAttachmentDates;
     for (const QString &name : meanwhile.pendingAttachments) {
@@ -931,17 +983,11 @@ void ComposerModel::applyRestoredDraft(const std::optional<RestoredDraft> &resto
     m_pendingAttachmentDates = dates;
     m_pendingAttachmentDateFallback = draft.updatedAt;
     assignContent(content);
-    if (content.text == draft.text) {
-        // Counted with the draft; a count still under way is of an earlier text.
-        m_charCount.drop();
-        setCharCount(restored->charCount);
-    } else {
-        countInBackground(content.text);
-    }
+    takeCount(content.text == draft.text ? std::optional<int>(restored->charCount) : std::nullopt);
     if (draft.activeRecordingPath && content.recordingPath == draft.activeRecordingPath)
         recoverDraftRecording(*draft.activeRecordingPath, activeInputAttachmentDate());
     m_isRestoringDraft = false;
-    saveQuickInputDraft();
+    saveQuickInputDraftNextTurn();
     endBatch();
 }
 

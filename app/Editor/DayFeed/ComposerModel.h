@@ -150,7 +150,9 @@ public:
 
     // ---- Editing an existing memo -----------------------------------------------------
     const std::optional<ComposerEditContext> &inputEditContext() const { return m_inputEditContext; }
-    // The card's edit-in-input: true when the memo is (or already was) in the composer.
+    // The card's edit-in-input: true when the composer takes the memo (or already holds it).
+    // Focus writing comes on at once; the memo goes in once its file, what a save expects on
+    // disk, is read on a worker.
     bool beginInputMemoEditing(const Memo &memo, const QDate &date);
     // The banner's cancel: empties the composer, the memo stays as it is.
     void cancelInputMemoEditing();
@@ -238,6 +240,8 @@ private:
 
     void scheduleInputCharCount(const QString &text);
     void countInBackground(const QString &text);
+    // The count of a text put in: known already, or counted now.
+    void takeCount(std::optional<int> count);
     void scheduleQuietTagSuggestions(const QString &text);
     void updateQuietTagSuggestions(const QString &text);
     void clearQuietTagSuggestions();
@@ -276,8 +280,17 @@ private:
     };
     void landRestoredDraft(const std::optional<RestoredDraft> &restored);
     void applyRestoredDraft(const std::optional<RestoredDraft> &restored);
-    // Read, or landing on the next turn, and not yet in the composer.
-    bool isDraftOnItsWay() const;
+    // A memo to edit in the composer, with its file as read when the edit began.
+    struct EditedMemo {
+        Memo memo;
+        QDate date;
+        Memo baseline;
+        int charCount = 0;
+    };
+    void fillWithMemo(const EditedMemo &edited);
+    // A draft or a memo is being read, or goes in on the next turn: not yet in the composer.
+    bool isFillOnItsWay() const;
+    void saveQuickInputDraftNextTurn();
     // Whether a save must wait: while a restore fills the composer (it saves at its end), and
     // while a draft is on its way, when the save runs once it has landed.
     bool holdDraftSave();
@@ -335,6 +348,9 @@ private:
     NewestBackgroundRun m_charCount;
     NewestBackgroundRun m_tagSuggestion;
     NewestBackgroundRun m_draftRestore;
+    NewestBackgroundRun m_memoFill;
+    // The memo whose edit waits for its file to be read.
+    std::optional<ComposerEditContext> m_memoOnItsWay;
 
     // A recording path kept while no recorder is registered (a draft from elsewhere).
     std::optional<QString> m_recordingPathWithoutRecorder;

@@ -163,6 +163,7 @@ TEST_F(ComposerDraftTest, ADraftOnItsWayIsNeitherOverwrittenNorLost)
 
     settleComposer();
     EXPECT_EQ(composer->inputText(), QStringLiteral("昨晚的草稿\n\n刚打的字"));
+    timers.advance(0ms); // the restore's save, a step of its own
     ASSERT_TRUE(draftOnDisk());
     EXPECT_EQ(draftOnDisk()->text, composer->inputText());
 }
@@ -303,6 +304,7 @@ TEST_F(ComposerDraftTest, ARecordingFileThatIsGoneIsDropped)
 
     composer->restoreQuickInputDraftIfNeeded();
     settleComposer();
+    timers.advance(0ms);
     EXPECT_TRUE(composer->pendingAttachments().isEmpty());
     EXPECT_FALSE(recorder->path);
     EXPECT_FALSE(draftOnDisk()->activeRecordingPath);

@@ -121,6 +121,14 @@ protected:
         }
     }
 
+    // The card's edit in the composer, with the memo's file read and the memo put in.
+    bool editInComposer(const Memo &memo, const QDate &day)
+    {
+        const bool taken = composer->beginInputMemoEditing(memo, day);
+        settleComposer();
+        return taken;
+    }
+
     // Waits until every draft save queued so far has reached the disk.
     void flushDrafts() const
     {

@@ -137,7 +137,7 @@ TEST_F(ComposerSubmitTest, TheDraftHoldsEverySendOnItsWayAsItsFailureWouldPutItB
 TEST_F(ComposerSubmitTest, AnEditWaitingForItsSaveStaysInTheDraftAsAnEdit)
 {
     const Memo memo = put(today, 1, QStringLiteral("原文"));
-    ASSERT_TRUE(composer->beginInputMemoEditing(memo, today));
+    ASSERT_TRUE(editInComposer(memo, today));
     composer->setInputText(QStringLiteral("改过"));
     composer->submitMemo();
     EXPECT_FALSE(composer->inputEditContext());

@@ -369,7 +369,7 @@ TEST_F(ComposerToolbarViewTest, EditBannerNamesTheMemoAndItsCancelEmptiesTheComp
     const QDate day(2026, 5, 26);
     const Memo memo = put(day, 3, QStringLiteral("旧的内容"));
     shownView();
-    ASSERT_TRUE(composer->beginInputMemoEditing(memo, day));
+    ASSERT_TRUE(editInComposer(memo, day));
     settleComposer();
     ASSERT_TRUE(view->editBanner()->isVisibleTo(&window));
     EXPECT_EQ(view->editBanner()->text(), QStringLiteral("正在编辑 2026-05-26 第 003 条"));

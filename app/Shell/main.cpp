@@ -22,13 +22,13 @@
 #include <memory>
 
 namespace {
-// The alert of a second start on a root another instance holds. A UI-test run has nobody to
-// answer it: it is shown without waiting, and the process ends all the same. SIGTERM closes
-// it like its button.
-void alertAlreadyRunning(const DataRootLock::Held &held, const DataRootChoice &root,
-                         const TerminationSignalHandler &termination)
+// The alert of a start the data root refuses (another instance holds it, its lock file is no
+// file). A UI-test run has nobody to answer it: it is shown without waiting, and the process
+// ends all the same. SIGTERM closes it like its button.
+void alertStartRefused(const QString &title, const QString &message, const DataRootChoice &root,
+                       const TerminationSignalHandler &termination)
 {
-    DSAlert alert(held.message(), QStringLiteral("这个数据文件夹已由另一个 Zavelo 打开，请切换到那个窗口。"));
+    DSAlert alert(title, message);
     alert.addChoice(QStringLiteral("好"), QMessageBox::AcceptRole);
     if (root.kind == DataRootChoice::Kind::uiFixture) {
         alert.show();
@@ -71,8 +71,13 @@ int main(int argc, char **argv)
         zavelo = std::make_unique<ZaveloApp>(root.paths(), root.isTestRoot());
     } catch (const DataRootLock::Held &held) {
         qCInfo(Logger::app).noquote() << held.message();
-        alertAlreadyRunning(held, root, termination);
+        alertStartRefused(held.message(), QStringLiteral("这个数据文件夹已由另一个 Zavelo 打开，请切换到那个窗口。"), root,
+                          termination);
         return 0;
+    } catch (const DataRootLock::NotALockFile &refused) {
+        qCCritical(Logger::app).noquote() << refused.message();
+        alertStartRefused(QStringLiteral("Zavelo 无法启动"), refused.message(), root, termination);
+        return 1;
     } catch (const ZaveloError &error) {
         qCCritical(Logger::app).noquote() << error.message();
         return 1;

@@ -69,8 +69,10 @@ AudioToolRun runAudioTool(const QString &program, const QStringList &arguments,
     process.waitForFinished(-1);
     run.output += process.readAllStandardOutput();
     run.errors += process.readAllStandardError();
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    if (process.exitStatus() != QProcess::NormalExit)
         throw AudioAssetTool::Error(audioToolFailure(program, run, process));
+    if (process.exitCode() != 0)
+        throw AudioAssetTool::Error(audioToolFailure(program, run, process), process.exitCode());
     return run;
 }
 

@@ -17,7 +17,14 @@ class AudioAssetTool {
 public:
     class Error : public ZaveloError {
     public:
-        using ZaveloError::ZaveloError;
+        explicit Error(QString message, int exitCode = -1) : ZaveloError(std::move(message)), m_exitCode(exitCode) {}
+
+        // The program's exit code when it ran to its end and failed; -1 when it never ran
+        // (a refused input), could not start, crashed or was stopped at its time limit.
+        int exitCode() const { return m_exitCode; }
+
+    private:
+        int m_exitCode;
     };
 
     // Longest a single program run may take.

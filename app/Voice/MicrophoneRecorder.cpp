@@ -67,13 +67,14 @@ public:
     const QString &path() const { return m_path; }
     QMediaRecorder &recorder() { return m_recorder; }
 
-    // Finishes once sound is being written, or fails with setupFailed.
-    QFuture<void> start(std::chrono::milliseconds timeout, const TimerKit::Scheduler &scheduler)
+    // Finishes with true once sound is being written, with false when none has come within
+    // `timeout`; fails with setupFailed when Qt reports an error.
+    QFuture<bool> start(std::chrono::milliseconds timeout, const TimerKit::Scheduler &scheduler)
     {
-        auto promise = std::make_shared<QPromise<void>>();
+        auto promise = std::make_shared<QPromise<bool>>();
         promise->start();
         auto settled = std::make_shared<bool>(false);
-        const auto settle = [this, promise, settled](std::optional<QString> failure) {
+        const auto settle = [this, promise, settled](bool heard, std::optional<QString> failure) {
             if (*settled)
                 return;
             *settled = true;
@@ -83,19 +84,29 @@ public:
                 m_cancelTimeout();
             if (failure)
                 promise->setException(std::make_exception_ptr(RecorderError::setupFailed(*failure)));
+            else
+                promise->addResult(heard);
             promise->finish();
         };
         m_startConnections[0] = connect(&m_recorder, &QMediaRecorder::durationChanged, this, [settle](qint64 duration) {
             if (duration > 0)
-                settle(std::nullopt);
+                settle(true, std::nullopt);
         });
         m_startConnections[1] = connect(&m_recorder, &QMediaRecorder::errorOccurred, this,
                                         [settle](QMediaRecorder::Error, const QString &text) {
-                                            settle(text.isEmpty() ? QStringLiteral("无法开始录音") : text);
+                                            settle(false, text.isEmpty() ? QStringLiteral("无法开始录音") : text);
                                         });
-        m_cancelTimeout = scheduler(this, timeout, [settle] { settle(QStringLiteral("无法开始录音")); });
+        m_cancelTimeout = scheduler(this, timeout, [settle] { settle(false, std::nullopt); });
         m_recorder.record();
         return promise->future();
+    }
+
+    // Stops at once and deletes the file, for an attempt that did not start.
+    void drop()
+    {
+        m_recorder.stop();
+        QFile::remove(m_path);
+        deleteLater();
     }
 
     // Finishes once the file is complete, or after `timeout`.
@@ -140,6 +151,14 @@ private:
     TimerKit::CancelAction m_cancelTimeout;
 };
 
+// A start under way: where its attempts record, and the answer to the caller.
+struct MicrophoneRecorder::Start {
+    QString folder;
+    QAudioDevice device;
+    int attempts = 0;
+    QPromise<QString> promise;
+};
+
 MicrophoneRecorder::MicrophoneRecorder(QObject *parent)
     : MicrophoneRecorder(parent, Timeouts(), TimerKit::mainThreadScheduler())
 {
@@ -154,7 +173,7 @@ MicrophoneRecorder::~MicrophoneRecorder() = default;
 
 bool MicrophoneRecorder::isHoldingRecording() const
 {
-    return m_held != nullptr;
+    return started() != nullptr;
 }
 
 QFuture<QString> MicrophoneRecorder::startRecording(const std::optional<QString> &directory)
@@ -171,26 +190,57 @@ QFuture<QString> MicrophoneRecorder::startRecording(const std::optional<QString>
     if (device.isNull())
         return microphoneRecorderFailure<QString>(RecorderError::setupFailed(QStringLiteral("未找到可用的麦克风")));
 
-    const QString path = folder + QStringLiteral("/voice_")
+    auto start = std::make_shared<Start>();
+    start->folder = folder;
+    start->device = device;
+    start->promise.start();
+    m_start = start;
+    attemptStart(start);
+    return start->promise.future();
+}
+
+void MicrophoneRecorder::attemptStart(const std::shared_ptr<Start> &start)
+{
+    const QString path = start->folder + QStringLiteral("/voice_")
                          + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".m4a");
-    auto *recording = new Recording(device, path, this);
+    auto *recording = new Recording(start->device, path, this);
     m_held = recording;
-    return recording->start(m_timeouts.start, m_scheduler)
-        .then(this, [path] { return path; })
-        .onFailed(this, [this, recording](const RecorderError &error) -> QString {
-            // A failed start leaves nothing behind: no recording held, no file.
-            if (m_held == recording)
-                m_held = nullptr;
-            recording->recorder().stop();
-            QFile::remove(recording->path());
-            recording->deleteLater();
-            throw error;
-        });
+    const std::chrono::milliseconds wait = m_timeouts.start * (1 << start->attempts);
+    ++start->attempts;
+    recording->start(wait, m_scheduler).then(this, [this, start, recording](QFuture<bool> attempt) {
+        // A cancel meanwhile has dropped the recording and settled the start.
+        if (m_start != start || m_held != recording)
+            return;
+        std::optional<RecorderError> failure;
+        try {
+            if (attempt.result()) {
+                m_start.reset();
+                start->promise.addResult(recording->path());
+                start->promise.finish();
+                return;
+            }
+        } catch (const RecorderError &error) {
+            failure = error;
+        }
+        // A failed attempt leaves nothing behind: no recording held, no file.
+        m_held = nullptr;
+        recording->drop();
+        if (!failure && start->attempts < m_timeouts.startAttempts) {
+            qCInfo(Logger::app) << "The microphone stayed silent; its capture starts afresh, attempt"
+                                << start->attempts + 1;
+            attemptStart(start);
+            return;
+        }
+        m_start.reset();
+        start->promise.setException(
+            std::make_exception_ptr(failure.value_or(RecorderError::setupFailed(QStringLiteral("无法开始录音")))));
+        start->promise.finish();
+    });
 }
 
 QFuture<void> MicrophoneRecorder::pauseRecording()
 {
-    if (!m_held)
+    if (!started())
         return microphoneRecorderFailure<void>(RecorderError::notRecording());
     m_held->recorder().pause();
     return QtFuture::makeReadyFuture();
@@ -198,7 +248,7 @@ QFuture<void> MicrophoneRecorder::pauseRecording()
 
 QFuture<void> MicrophoneRecorder::resumeRecording()
 {
-    if (!m_held)
+    if (!started())
         return microphoneRecorderFailure<void>(RecorderError::notRecording());
     m_held->recorder().record();
     if (m_held->recorder().recorderState() != QMediaRecorder::RecordingState)
@@ -208,7 +258,7 @@ QFuture<void> MicrophoneRecorder::resumeRecording()
 
 QFuture<QString> MicrophoneRecorder::stopRecording()
 {
-    if (!m_held)
+    if (!started())
         return microphoneRecorderFailure<QString>(RecorderError::notRecording());
     Recording *recording = std::exchange(m_held, nullptr);
     const QString path = recording->path();
@@ -222,6 +272,11 @@ QFuture<void> MicrophoneRecorder::cancelRecording()
 {
     if (!m_held)
         return QtFuture::makeReadyFuture();
+    // A start under way ends cancelled.
+    if (const std::shared_ptr<Start> start = std::exchange(m_start, nullptr)) {
+        start->promise.future().cancel();
+        start->promise.finish();
+    }
     Recording *recording = std::exchange(m_held, nullptr);
     return recording->stop(m_timeouts.stop, m_scheduler).then(this, [recording] {
         // A file that cannot be removed is left behind.

@@ -10,12 +10,17 @@
 // AudioRecorder on Qt Multimedia: the default audio input recorded as AAC in an MPEG-4
 // file. Qt reports a failed start only after it has claimed to record, and finishes the file
 // only after stop() has returned, so start waits for the first written sound (or an error)
-// and stop and cancel wait for the stopped state. Main thread only.
+// and stop and cancel wait for the stopped state. Now and then Qt's capture stays silent
+// although it claims to record, more often on a busy machine: an attempt that hears nothing
+// in time is dropped with its file and the capture built afresh, each attempt waiting twice
+// as long as the one before. Main thread only.
 class MicrophoneRecorder : public QObject, public AudioRecorder {
     Q_OBJECT
 public:
     struct Timeouts {
+        // How long the first attempt waits for its first sound.
         std::chrono::milliseconds start{5'000};
+        int startAttempts = 3;
         std::chrono::milliseconds stop{10'000};
     };
 
@@ -32,9 +37,16 @@ public:
 
 private:
     class Recording;
+    struct Start;
+
+    void attemptStart(const std::shared_ptr<Start> &start);
+    // The recording once its start has succeeded.
+    Recording *started() const { return m_start ? nullptr : m_held; }
 
     Timeouts m_timeouts;
     TimerKit::Scheduler m_scheduler;
-    // The recording held from a successful start until stop or cancel.
+    // The recording held from the start (the attempt under way) until stop or cancel.
     Recording *m_held = nullptr;
+    // The start under way, if any.
+    std::shared_ptr<Start> m_start;
 };

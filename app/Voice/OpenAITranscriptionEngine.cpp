@@ -81,19 +81,20 @@ bool OpenAITranscriptionEngine::isAvailable() const
     return !uploadHost(m_config).isEmpty();
 }
 
-QFuture<bool> OpenAITranscriptionEngine::requestAuthorization()
+QFuture<TranscriptionConsent::Answer> OpenAITranscriptionEngine::requestAuthorization()
 {
+    using Answer = TranscriptionConsent::Answer;
     const QString server = host();
     const QString key = m_config.apiKey;
-    if (const std::optional<bool> answer = TranscriptionConsent::remembered(server, key))
-        return QtFuture::makeReadyFuture(*answer);
+    if (const std::optional<bool> allowed = TranscriptionConsent::remembered(server, key))
+        return QtFuture::makeReadyFuture(*allowed ? Answer::allowed : Answer::refused);
     if (!m_prompt || server.isEmpty())
-        return QtFuture::makeReadyFuture(false);
-    return m_prompt(server).then(m_home.get(), [server, key](TranscriptionConsent::Answer answer) {
+        return QtFuture::makeReadyFuture(Answer::refused);
+    return m_prompt(server).then(m_home.get(), [server, key](Answer answer) {
         // A question closed without an answer sends nothing now and asks again next time.
-        if (answer != TranscriptionConsent::Answer::unanswered)
-            TranscriptionConsent::remember(server, key, answer == TranscriptionConsent::Answer::allowed);
-        return answer == TranscriptionConsent::Answer::allowed;
+        if (answer != Answer::unanswered)
+            TranscriptionConsent::remember(server, key, answer == Answer::allowed);
+        return answer;
     });
 }
 

@@ -29,7 +29,7 @@ public:
     OpenAITranscriptionEngine(const AIConfig &config, ConsentPrompt prompt);
     ~OpenAITranscriptionEngine() override;
 
-    QFuture<bool> requestAuthorization() override;
+    QFuture<TranscriptionConsent::Answer> requestAuthorization() override;
     bool isAvailable() const override;
     TranscriptionResult recognize(const QString &filePath, double timeOffset,
                                   const CancellationToken &cancellation) override;

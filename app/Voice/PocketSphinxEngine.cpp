@@ -92,14 +92,10 @@ std::optional<PocketSphinxEngine::Model> PocketSphinxEngine::findModel(const QSt
 
 PocketSphinxEngine::PocketSphinxEngine(std::optional<Model> model) : m_model(std::move(model)) {}
 
-QFuture<bool> PocketSphinxEngine::requestAuthorization()
+QFuture<TranscriptionConsent::Answer> PocketSphinxEngine::requestAuthorization()
 {
     // Nothing leaves the computer: no question to ask.
-    QPromise<bool> promise;
-    promise.start();
-    promise.addResult(true);
-    promise.finish();
-    return promise.future();
+    return QtFuture::makeReadyFuture(TranscriptionConsent::Answer::allowed);
 }
 
 bool PocketSphinxEngine::isAvailable() const

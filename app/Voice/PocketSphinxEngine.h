@@ -25,7 +25,7 @@ public:
     // Without a model the engine is unavailable.
     explicit PocketSphinxEngine(std::optional<Model> model);
 
-    QFuture<bool> requestAuthorization() override;
+    QFuture<TranscriptionConsent::Answer> requestAuthorization() override;
     bool isAvailable() const override;
     TranscriptionResult recognize(const QString &filePath, double timeOffset,
                                   const CancellationToken &cancellation) override;

@@ -129,10 +129,14 @@ QFuture<TranscriptionResult> SegmentedTranscriber::transcribeWithTimeline(const 
         return transcribePieces(*engine, media, filePath, workRoot, pieces, cancellation,
                                 [run, progress](const TranscriptionProgress &step) { run->post(progress, step); });
     };
-    engine->requestAuthorization().then(home, [promise, engine, work, fail](QFuture<bool> answer) {
+    using Answer = TranscriptionConsent::Answer;
+    engine->requestAuthorization().then(home, [promise, engine, work, fail](QFuture<Answer> answer) {
         try {
-            // An answer that never came (its question went away) is no permission.
-            if (answer.isCanceled() || answer.resultCount() == 0 || !answer.result())
+            // A question closed, or gone, without an answer stops this transcription only:
+            // nothing is refused, and the next one asks again.
+            if (answer.isCanceled() || answer.resultCount() == 0 || answer.result() == Answer::unanswered)
+                throw CancellationError();
+            if (answer.result() == Answer::refused)
                 throw TranscriberError::notAuthorized();
             if (!engine->isAvailable())
                 throw TranscriberError::recognitionFailed(TranscriberError::unavailableReason());

@@ -15,7 +15,8 @@
 // breaks and the segment times shifted by the piece's start. Pieces that fail are counted;
 // only when none yields text and some failed does the whole transcription fail. The work
 // runs on the worker pool; cancelling (or destroying the transcriber) stops it between
-// pieces.
+// pieces. A transcription stopped so, or whose permission question was closed without an
+// answer, fails with CancellationError: there is nothing to tell the user.
 class SegmentedTranscriber : public VoiceTranscriber {
 public:
     struct Range {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Voice/TranscriptionConsent.h"
 #include "Voice/TranscriptionResult.h"
 
 #include <QFuture>
@@ -13,8 +14,10 @@ public:
     virtual ~SpeechRecognitionEngine() = default;
 
     // Whether the user allows this engine to be used; asks once where the engine needs
-    // permission. Called and settled on the transcribing caller's thread.
-    virtual QFuture<bool> requestAuthorization() = 0;
+    // permission. `unanswered` when the question was closed without an answer: nothing is
+    // used now, and the next transcription asks again. Called and settled on the
+    // transcribing caller's thread.
+    virtual QFuture<TranscriptionConsent::Answer> requestAuthorization() = 0;
     // Whether the engine can recognise at all (its model or service is set up).
     virtual bool isAvailable() const = 0;
     // Recognises the whole file, blocking; every segment starts `timeOffset` later than in

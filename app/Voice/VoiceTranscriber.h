@@ -15,7 +15,9 @@ public:
 
     virtual ~VoiceTranscriber() = default;
 
-    // Fails with TranscriberError, or with the error of reading the audio's length.
+    // Fails with TranscriberError, or with the error of reading the audio's length; with
+    // CancellationError when it was stopped or the user put its upload question off, which
+    // callers report to nobody.
     virtual QFuture<TranscriptionResult> transcribeWithTimeline(const QString &filePath,
                                                                 ProgressHandler progress = {}) = 0;
 

@@ -151,6 +151,30 @@ TEST(ZaveloProcessTest, OneInstancePerRootAndALockOfAKilledInstanceIsTakenOver)
     EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/.zavelo.lock"))) << "a quit releases the lock";
 }
 
+// A named pipe at the root's lock file refuses the start at once, with its alert and status
+// 1, instead of waiting in the lock file's open for good.
+TEST(ZaveloProcessTest, ANamedPipeAtTheLockFileRefusesTheStartAtOnce)
+{
+    const TempRoot temporary;
+    const TempRoot home;
+    const QProcessEnvironment environment = uiTestEnvironment(temporary.path(), home.path(), QStringLiteral("pipe"));
+    const QString root = temporary.filePath(QStringLiteral("Zavelo-UIFixture-pipe"));
+    ASSERT_EQ(::mkdir(QFile::encodeName(root).constData(), 0700), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root + QStringLiteral("/.zavelo.lock")).constData(), 0600), 0);
+
+    QProcess zavelo;
+    startZavelo(zavelo, environment);
+    ASSERT_TRUE(zavelo.waitForStarted(10000));
+    const bool ended = zavelo.waitForFinished(30000);
+    if (!ended) {
+        zavelo.kill();
+        zavelo.waitForFinished(30000);
+    }
+    EXPECT_TRUE(ended) << "the start waits on the pipe";
+    EXPECT_EQ(zavelo.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(zavelo.exitCode(), 1);
+}
+
 // Whether the process catches SIGTERM (its handler is in place), from /proc/<pid>/status.
 bool catchesTermination(qint64 pid)
 {

@@ -22,7 +22,7 @@ public:
     struct State {
         QMutex mutex;
         QList<Call> calls;
-        bool allowed = true;
+        TranscriptionConsent::Answer permission = TranscriptionConsent::Answer::allowed;
         bool available = true;
         int authorizationRequests = 0;
         Answer answer = [](int) { return QStringLiteral("你好"); };
@@ -30,14 +30,10 @@ public:
 
     explicit FakeRecognitionEngine(std::shared_ptr<State> state) : m_state(std::move(state)) {}
 
-    QFuture<bool> requestAuthorization() override
+    QFuture<TranscriptionConsent::Answer> requestAuthorization() override
     {
         ++m_state->authorizationRequests;
-        QPromise<bool> promise;
-        promise.start();
-        promise.addResult(m_state->allowed);
-        promise.finish();
-        return promise.future();
+        return QtFuture::makeReadyFuture(m_state->permission);
     }
     bool isAvailable() const override { return m_state->available; }
     // Each call yields one segment 3 s into its file.

@@ -25,7 +25,7 @@ bool microphoneRecorderHasAudioServer()
 template <typename T>
 bool microphoneRecorderSettles(const QFuture<T> &future)
 {
-    return QTest::qWaitFor([&] { return future.isFinished(); }, 40000);
+    return QTest::qWaitFor([&] { return future.isFinished(); }, SpokenAudio::recorderAnswerMilliseconds);
 }
 
 template <typename T>
@@ -126,6 +126,30 @@ TEST_F(MicrophoneRecorderTest, CancelDeletesTheFileAndIdleCallsFail)
     ASSERT_TRUE(microphoneRecorderSettles(cancelled));
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_FALSE(recorder.isHoldingRecording());
+}
+
+// Qt's capture now and then stays silent although it claims to record: an attempt that hears
+// nothing in time is dropped with its file, and a fresh capture records.
+TEST_F(MicrophoneRecorderTest, ASilentStartIsTriedAgainOnAFreshCapture)
+{
+    // The first wait for sound runs out at once, before any sound can have come.
+    int waits = 0;
+    const TimerKit::Scheduler timers = TimerKit::mainThreadScheduler();
+    MicrophoneRecorder::Timeouts timeouts;
+    timeouts.start = std::chrono::seconds(10);
+    timeouts.stop = std::chrono::seconds(30);
+    MicrophoneRecorder retrying(
+        nullptr, timeouts, [&](QObject *context, std::chrono::milliseconds delay, std::function<void()> action) {
+            return timers(context, ++waits == 1 ? std::chrono::milliseconds(0) : delay, std::move(action));
+        });
+    const QString folder = root.filePath(QStringLiteral("recordings"));
+    auto started = retrying.startRecording(folder);
+    ASSERT_EQ(microphoneRecorderFailureOf(started), QString());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(started.result()).fileName()})
+        << "the silent attempt leaves no file";
+    EXPECT_TRUE(retrying.isHoldingRecording());
+    EXPECT_TRUE(microphoneRecorderSettles(retrying.cancelRecording()));
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
 }
 
 // Run in a child process whose sound server does not exist (see the next test).

@@ -118,8 +118,9 @@ TEST_F(OpenAITranscriptionEngineTest, AnErrorStatusCarriesItsBody)
     EXPECT_EQ(failure(transcribe(allowed)), QStringLiteral(R"(语音识别失败: HTTP 401: {"error":"invalid key"})"));
 }
 
-// A closed question sends nothing and is not remembered; "不允许" is remembered only for the
-// host and key it was given for, and the key itself is never stored.
+// A closed question sends nothing, refuses nothing (the transcription is only called off)
+// and is not remembered; "不允许" is remembered only for the host and key it was given for,
+// and the key itself is never stored.
 TEST_F(OpenAITranscriptionEngineTest, OnlyAnAnswerIsRememberedAndOnlyForItsHostAndKey)
 {
     server.answer(200, openAIReply);
@@ -131,7 +132,7 @@ TEST_F(OpenAITranscriptionEngineTest, OnlyAnAnswerIsRememberedAndOnlyForItsHostA
         QString outcome;
         qsizetype asked;
     } steps[] = {
-        {"closed without an answer", "sk-test", std::nullopt, unanswered, notAuthorized, 1},
+        {"closed without an answer", "sk-test", std::nullopt, unanswered, QStringLiteral("操作已取消"), 1},
         {"asked again, refused", "sk-test", std::nullopt, refused, notAuthorized, 2},
         {"the refusal holds", "sk-test", std::nullopt, allowed, notAuthorized, 2},
         {"another host asks again", "sk-test", QStringLiteral("http://localhost:1"), refused, notAuthorized, 3},

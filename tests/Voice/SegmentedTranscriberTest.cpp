@@ -1,3 +1,4 @@
+#include "Core/Storage/Backup/CancellationError.h"
 #include "FakeRecognitionEngine.h"
 #include "support/QtTestPrinters.h"
 #include "support/TempRoot.h"
@@ -183,21 +184,37 @@ TEST_F(SegmentedTranscriberTest, EveryPieceFailingFailsAndLeavesNoFolder)
     EXPECT_TRUE(QDir(root.filePath(QStringLiteral("voice"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
 
-TEST_F(SegmentedTranscriberTest, RefusedOrMissingEngineFailsBeforeReadingTheFile)
+// Refused or put off, the transcription ends before the file is read; only the refusal is
+// a failure to tell, the question closed without an answer stops it quietly.
+TEST_F(SegmentedTranscriberTest, RefusedPutOffOrMissingEngineEndsBeforeReadingTheFile)
 {
+    using Answer = TranscriptionConsent::Answer;
     struct Case {
-        bool allowed;
+        const char *name;
+        Answer permission;
         bool available;
         QString message;
+        bool cancelled;
     };
     const QList<Case> cases = {
-        {false, true, QStringLiteral("未授权语音识别，请在「设置 → AI 服务」中允许")},
-        {true, false, QStringLiteral("语音识别失败: 语音识别服务不可用")},
+        {"refused", Answer::refused, true, QStringLiteral("未授权语音识别，请在「设置 → AI 服务」中允许"), false},
+        {"put off", Answer::unanswered, true, QStringLiteral("操作已取消"), true},
+        {"unavailable", Answer::allowed, false, QStringLiteral("语音识别失败: 语音识别服务不可用"), false},
     };
     for (const Case &c : cases) {
-        engine->allowed = c.allowed;
+        SCOPED_TRACE(c.name);
+        engine->permission = c.permission;
         engine->available = c.available;
-        EXPECT_EQ(failure(run(30)), c.message);
+        const QFuture<TranscriptionResult> future = run(30);
+        EXPECT_EQ(failure(future), c.message);
+        bool cancelled = false;
+        try {
+            future.result();
+        } catch (const CancellationError &) {
+            cancelled = true;
+        } catch (...) {
+        }
+        EXPECT_EQ(cancelled, c.cancelled);
     }
     SegmentedTranscriber none({});
     auto future = none.transcribeWithTimeline(QStringLiteral("/data/voice.m4a"));

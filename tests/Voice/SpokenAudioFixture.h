@@ -17,13 +17,18 @@ namespace SpokenAudio {
 inline const QString acousticModel = QStringLiteral("/usr/share/pocketsphinx/model/en-us/en-us");
 
 // A recorder on the test sound server. Its first sound can take longer than a user would
-// wait when a sanitizer build shares two busy cores, so the recording tests wait longer.
+// wait when a sanitizer build shares two busy cores, so the recording tests wait longer
+// (10, 20 and 40 seconds for the three attempts of a start).
 inline std::unique_ptr<MicrophoneRecorder> patientMicrophoneRecorder()
 {
-    return std::make_unique<MicrophoneRecorder>(
-        nullptr, MicrophoneRecorder::Timeouts{std::chrono::seconds(30), std::chrono::seconds(30)},
-        TimerKit::mainThreadScheduler());
+    MicrophoneRecorder::Timeouts timeouts;
+    timeouts.start = std::chrono::seconds(10);
+    timeouts.stop = std::chrono::seconds(30);
+    return std::make_unique<MicrophoneRecorder>(nullptr, timeouts, TimerKit::mainThreadScheduler());
 }
+
+// How long a test waits for a recorder's answer: longer than the patient recorder's start.
+inline constexpr int recorderAnswerMilliseconds = 120'000;
 
 // Runs a test tool to its end; false (with the reason added to the test) when it fails.
 inline bool runTool(const QString &program, const QStringList &arguments)

@@ -223,12 +223,16 @@ QWidget *TrashBrowserView::buildEmptyState()
 void TrashBrowserView::refreshListing()
 {
     const bool hasEntries = m_model.trashCount() > 0;
+    const bool busy = m_model.isBusy();
+    QWidget *focused = window()->focusWidget();
+    if (focused && focused != this && isAncestorOf(focused)
+        && (busy || (!hasEntries && (focused == m_empty || m_searchBar->isAncestorOf(focused)))))
+        holdFocus(focused);
     m_badge->setVisible(hasEntries);
     m_badge->setText(QString::number(m_model.trashCount()));
     m_empty->setVisible(hasEntries);
     m_searchBar->setVisible(hasEntries);
     m_searchDivider->setVisible(hasEntries);
-    const bool busy = m_model.isBusy();
     m_busyRow->setVisible(busy);
     m_header->setEnabled(!busy);
     m_searchBar->setEnabled(!busy);
@@ -241,6 +245,23 @@ void TrashBrowserView::refreshListing()
     }
     refreshSearch();
     refreshSelection();
+    if (!busy)
+        returnFocus();
+}
+
+void TrashBrowserView::holdFocus(QWidget *focused)
+{
+    // A focused control that is disabled or hidden hands the focus on along the window's
+    // chain, out of the trash, or drops it: the trash holds it meanwhile.
+    m_focusToReturn = focused;
+    setFocus(Qt::OtherFocusReason);
+}
+
+void TrashBrowserView::returnFocus()
+{
+    QPointer<QWidget> control = std::exchange(m_focusToReturn, nullptr);
+    if (hasFocus() && control && control->isVisible() && control->isEnabled())
+        control->setFocus(Qt::OtherFocusReason);
 }
 
 void TrashBrowserView::refreshSelection()

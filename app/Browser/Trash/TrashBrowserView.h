@@ -58,6 +58,10 @@ private:
     void refreshListing();
     void refreshSelection();
     void refreshSearch();
+    // Keeps the keyboard focus in the trash while the control that has it is disabled or
+    // hidden, and gives it back once that control can take it again.
+    void holdFocus(QWidget *focused);
+    void returnFocus();
     void askEmpty();
     void askDelete();
     void openDateRange();
@@ -91,6 +95,7 @@ private:
     QLabel *m_emptyTitle = nullptr;
     QLabel *m_emptyLine = nullptr;
     TrashListView *m_list = nullptr;
+    QPointer<QWidget> m_focusToReturn;
     QPointer<QMessageBox> m_confirmation;
     QPointer<TrashDateRangeSheet> m_sheet;
 };

@@ -255,7 +255,8 @@ void FeishuBridge::scheduleReconnect()
     if (m_cancelReconnect)
         std::exchange(m_cancelReconnect, nullptr)();
     if (m_reconnectAttempt >= maxReconnectAttempts) {
-        qCCritical(Logger::feishu) << "连续" << maxReconnectAttempts << "次重连失败，停止重连";
+        qCCritical(Logger::feishu).noquote()
+            << QStringLiteral("连续 %1 次重连失败，停止重连").arg(maxReconnectAttempts);
         updateStatus(FeishuConnectionStatus::error(QStringLiteral("连接失败，已停止重试。请重启 Zavelo。")));
         return;
     }

@@ -6,7 +6,7 @@
 #include "Core/Feishu/FeishuQueryCollector.h"
 #include "Core/Feishu/FeishuResponder.h"
 #include "Core/Storage/DayStore.h"
-#include "Core/Storage/FileKit.h"
+#include "Core/Storage/RootFiles.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ QFuture<void> FeishuChatCommands::replyRandomMemory(const QString &messageId)
 {
     QStringList names;
     try {
-        names = FileKit::entryNames(m_services.paths.rootPath());
+        names = RootFiles(m_services.paths.rootPath()).entryNames(m_services.paths.rootPath());
     } catch (const std::exception &) {
         return m_services.responder->replyMessage(messageId, QStringLiteral("翻不到旧账，数据目录好像不见了 🍃"));
     }

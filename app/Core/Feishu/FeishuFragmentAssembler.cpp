@@ -2,6 +2,15 @@
 
 #include "Core/Extensions/Logger.h"
 
+namespace {
+
+void FeishuFragmentAssemblerOutOfRange(qint64 sum, qint64 seq)
+{
+    qCCritical(Logger::feishu).noquote() << QStringLiteral("分片超出范围，丢弃 sum=%1 seq=%2").arg(sum).arg(seq);
+}
+
+} // namespace
+
 FeishuFragmentAssembler::FeishuFragmentAssembler(TimerKit::Scheduler scheduler) : m_scheduler(std::move(scheduler)) {}
 
 FeishuFragmentAssembler::~FeishuFragmentAssembler()
@@ -17,7 +26,7 @@ std::optional<QByteArray> FeishuFragmentAssembler::add(const QString &messageId,
     auto found = std::find_if(m_sets.begin(), m_sets.end(), [&](const Set &set) { return set.messageId == messageId; });
     if (found == m_sets.end()) {
         if (sum > maxSlots || seq < 0 || seq >= sum) {
-            qCCritical(Logger::feishu) << "分片超出范围，丢弃 sum=" << sum << "seq=" << seq;
+            FeishuFragmentAssemblerOutOfRange(sum, seq);
             return std::nullopt;
         }
         Set set{messageId, QList<std::optional<QByteArray>>(sum), {}};
@@ -32,7 +41,7 @@ std::optional<QByteArray> FeishuFragmentAssembler::add(const QString &messageId,
         m_sets.append(std::move(set));
         found = m_sets.end() - 1;
     } else if (seq < 0 || seq >= found->slots.size()) {
-        qCCritical(Logger::feishu) << "分片超出范围，丢弃 sum=" << sum << "seq=" << seq;
+        FeishuFragmentAssemblerOutOfRange(sum, seq);
         return std::nullopt;
     }
     found->slots[seq] = payload;

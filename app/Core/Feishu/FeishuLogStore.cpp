@@ -31,7 +31,7 @@ FeishuLogStoreRegistry &feishuLogStoreRegistry()
 
 void FeishuLogStoreReportFailure(const QString &reason)
 {
-    qCCritical(Logger::feishu).noquote() << Logger::withPrivate(u"日志追加失败：%1", reason);
+    qCCritical(Logger::feishu).noquote() << QStringLiteral("日志追加失败：") + reason;
 }
 
 } // namespace
@@ -111,9 +111,8 @@ void FeishuLogStore::rewrite(const QList<FeishuLogEntry> &entries)
         content += entry.toJsonLine() + '\n';
     try {
         m_files.writeAtomically(m_filePath, content);
-    } catch (const FileError &error) {
-        // The cache keeps the newest entries; the next rewrite tries again.
-        qCCritical(Logger::feishu).noquote() << Logger::withPrivate(u"日志整理失败：%1", error.message());
+    } catch (const FileError &) {
+        // Nothing is lost: the cache keeps the newest entries, and the next rewrite tries again.
     }
 }
 

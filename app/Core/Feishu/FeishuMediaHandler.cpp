@@ -83,7 +83,8 @@ QFuture<bool> FeishuMediaHandler::storeVoice(const QByteArray &bytes, const QStr
                                   u"语音转录失败：%1", ZaveloError::describe(std::current_exception()));
                           }
                           if (!text.isEmpty())
-                              qCInfo(Logger::feishu) << "语音转录完成（" << text.size() << "字）";
+                              qCInfo(Logger::feishu).noquote()
+                                  << QStringLiteral("语音转录完成（%1 字）").arg(TextKit::graphemeCount(text));
                           const QString body = text.isEmpty() ? defaultVoiceBody : QStringLiteral("🎙️ ") + text;
                           return writeMemo(body, name, messageId, day, false);
                       });
@@ -103,6 +104,7 @@ bool FeishuMediaHandler::writeMemo(const QString &body, const QString &name, con
     }
     if (m_services.memoWritten)
         m_services.memoWritten(*result.memo, day);
-    qCInfo(Logger::feishu) << (image ? "已记录图片 seq=" : "已记录语音 seq=") << result.memo->seqNumber;
+    const QString written = image ? QStringLiteral("已记录图片 seq=%1") : QStringLiteral("已记录语音 seq=%1");
+    qCInfo(Logger::feishu).noquote() << written.arg(result.memo->seqNumber);
     return true;
 }

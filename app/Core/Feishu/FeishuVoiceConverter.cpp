@@ -25,9 +25,14 @@ std::optional<QByteArray> FeishuVoiceConverter::convertToM4A(const QByteArray &v
         FileKit::writeAtomically(source, voice);
         AudioAssetTool::convertToM4A(source, target, m_limit);
         converted = FileKit::readFile(target, ReadLimits::media);
-    } catch (const std::exception &) {
+    } catch (const AudioAssetTool::Error &error) {
+        // Only the conversion itself is logged; the caller logs that the message was lost.
         qCCritical(Logger::feishu).noquote()
-            << QStringLiteral("语音转码失败：%1").arg(ZaveloError::describe(std::current_exception()));
+            << QStringLiteral("语音转码失败 status=%1 error=%2")
+                   .arg(error.exitCode())
+                   .arg(error.message().isEmpty() ? QStringLiteral("?") : error.message());
+    } catch (const std::exception &) {
+        // A file of the private folder that cannot be written or read: nothing, unlogged.
     }
     if (!work.isEmpty()) {
         try {

@@ -17,7 +17,8 @@ public:
     explicit FeishuVoiceConverter(PrivateVoiceFolder folder = PrivateVoiceFolder::standard(),
                                   std::chrono::milliseconds limit = timeLimit);
 
-    // The M4A bytes, or nothing (logged) when the bytes cannot be converted in time.
+    // The M4A bytes, or nothing when the bytes cannot be converted in time (ffmpeg's failure
+    // is logged with its exit code).
     std::optional<QByteArray> convertToM4A(const QByteArray &voice) const;
 
 private:

@@ -1,22 +1,90 @@
 #include "Core/Storage/DataRootLock.h"
 
 #include "Core/Extensions/Logger.h"
+#include "Core/Storage/FileError.h"
+#include "Core/Storage/OpenFolder.h"
+#include "Core/Storage/RootFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Whether the entry `name` of `folder` is the open file `info` describes.
+bool isAtName(const OpenFolder &folder, const struct stat &info)
+{
+    struct stat atName {};
+    return ::fstatat(folder.fd(), QFile::encodeName(DataRootLock::fileName).constData(), &atName,
+                     AT_SYMLINK_NOFOLLOW)
+        == 0
+        && atName.st_dev == info.st_dev && atName.st_ino == info.st_ino;
+}
+
+} // namespace
 
 DataRootLock::Held::Held() : ZaveloError(QStringLiteral("Zavelo 已在运行")) {}
 
-DataRootLock::DataRootLock(const QString &rootPath) : m_lock(QDir(rootPath).filePath(fileName))
+DataRootLock::NotALockFile::NotALockFile(const QString &path)
+    : ZaveloError(QStringLiteral("锁文件“%1”不是普通文件，无法打开数据目录。请移走或删除它，再打开 Zavelo。")
+                      .arg(path))
 {
-    // An instance may run for days: only a lock whose process is gone counts as stale,
-    // never one that is merely old.
-    m_lock.setStaleLockTime(0);
-    if (m_lock.tryLock(0))
-        return;
-    if (m_lock.error() == QLockFile::LockFailedError)
-        throw Held();
-    qCWarning(Logger::storage).noquote()
-        << QStringLiteral("无法锁定数据目录：%1").arg(Logger::privateValue(rootPath));
 }
 
-DataRootLock::~DataRootLock() = default;
+DataRootLock::DataRootLock(const QString &rootPath) : m_rootPath(rootPath)
+{
+    const RootFiles files(rootPath);
+    try {
+        const OpenFolder root = files.openFolderToChange(rootPath, FileError::Kind::writeFailed);
+        // A holder that ends between another's open and its lock removes the file that other
+        // locked: the lock counts only while the locked file is still the one at the name.
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            struct stat info {};
+            UniqueFd file = root.openRegularFileToWrite(fileName, &info);
+            if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+                if (errno == EWOULDBLOCK)
+                    throw Held();
+                FileError::throwFromErrno(FileError::Kind::writeFailed, root.pathOf(fileName));
+            }
+            if (!isAtName(root, info))
+                continue;
+            // Who holds it, for a person who finds the file; the lock itself is the flock.
+            const QByteArray holder = QByteArray::number(QCoreApplication::applicationPid()) + '\n';
+            if (::ftruncate(file.get(), 0) == 0)
+                FileKit::writeAll(file.get(), holder.constData(), holder.size(), root.pathOf(fileName));
+            m_device = info.st_dev;
+            m_inode = info.st_ino;
+            m_file = std::move(file);
+            return;
+        }
+        FileError::throwFromErrno(FileError::Kind::writeFailed, root.pathOf(fileName), EAGAIN);
+    } catch (const FileError &error) {
+        if (error.kind() == FileError::Kind::notRegularFile)
+            throw NotALockFile(QDir(rootPath).filePath(fileName));
+        qCWarning(Logger::storage).noquote()
+            << QStringLiteral("无法锁定数据目录：%1：%2").arg(Logger::privateValue(rootPath), error.message());
+    }
+}
+
+DataRootLock::~DataRootLock()
+{
+    if (!m_file.isValid())
+        return;
+    try {
+        // A restore moves the locked file along with the root it swaps in: it is removed
+        // where it stands now, and only when it is still this lock's.
+        const OpenFolder root = RootFiles(m_rootPath).openFolderToChange(m_rootPath, FileError::Kind::removeFailed);
+        struct stat info {};
+        if (::fstat(m_file.get(), &info) == 0 && info.st_dev == m_device && info.st_ino == m_inode
+            && isAtName(root, info))
+            root.removeFile(fileName);
+    } catch (const std::exception &) {
+        // The file stays; the next holder takes it over.
+    }
+}

@@ -1,14 +1,19 @@
 #pragma once
 
 #include "Core/Extensions/ZaveloError.h"
+#include "Core/Storage/UniqueFd.h"
 
-#include <QLockFile>
 #include <QString>
+#include <sys/types.h>
 
 // Keeps a data root to one running instance of the application: two instances on one root
 // would run two watchers, two start-up backups and two serial write queues that know
-// nothing of each other. The lock is the hidden file ".zavelo.lock" in the root, held for
-// the life of the object; a lock left by a process that is gone is taken over.
+// nothing of each other. The lock is an exclusive flock(2) on the hidden file ".zavelo.lock"
+// in the root, held for the life of the object; the kernel lets go of it when the process
+// ends, however it ends, so a lock left by a process that is gone is simply taken.
+//
+// The file is opened as every file of the root is: without waiting and only when it is a
+// regular file. A named pipe there would otherwise block the start for good.
 class DataRootLock {
 public:
     // Another running instance holds the root.
@@ -16,21 +21,33 @@ public:
     public:
         Held();
     };
+    // Something that is not a regular file (a pipe, device, socket, link or folder) stands
+    // at the lock's name: nothing can be locked, and the root is not opened unlocked either.
+    class NotALockFile : public ZaveloError {
+    public:
+        explicit NotALockFile(const QString &path);
+    };
 
     static inline const QString fileName = QStringLiteral(".zavelo.lock");
 
     // Takes the lock of the root, an existing folder. Throws Held when another instance
-    // holds it; nothing is written then. A root where no lock file can be made (missing,
-    // read-only) is logged and used unlocked: nothing can be written into it either.
+    // holds it (nothing is written then), NotALockFile when no lock file can stand at its
+    // name. A root where no lock file can be made (missing, read-only) is logged and used
+    // unlocked: nothing can be written into it either.
     explicit DataRootLock(const QString &rootPath);
+    // Removes the lock file, when it is still this lock's, and lets go.
     ~DataRootLock();
 
     // Whether this process holds the root: then nothing another process left in it is in
     // use any more.
-    bool isHeld() const { return m_lock.isLocked(); }
+    bool isHeld() const { return m_file.isValid(); }
     DataRootLock(const DataRootLock &) = delete;
     DataRootLock &operator=(const DataRootLock &) = delete;
 
 private:
-    QLockFile m_lock;
+    QString m_rootPath;
+    UniqueFd m_file{-1};
+    // The locked file, so that only it is removed at the end.
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
 };

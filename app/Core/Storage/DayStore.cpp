@@ -8,6 +8,7 @@
 #include "Core/Storage/AttachmentManager.h"
 #include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/DataWriteCoordinator.h"
+#include "Core/Storage/DayFolderReader.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
 #include "Core/Storage/ReadLimits.h"
@@ -235,30 +236,12 @@ QList<int> DayStore::memoNumbersInFolder(const QDate &day) const
 
 DayStore::DayListing DayStore::readDay(const QDate &day) const
 {
-    DayListing listing;
-    if (!FileKit::exists(m_paths.dayDir(day)))
-        return listing;
-    for (const int number : memoNumbersInFolder(day)) {
-        try {
-            if (std::optional<Memo> memo = m_memoStore.read(day, number))
-                listing.memos.append(std::move(*memo));
-        } catch (const std::exception &error) {
-            listing.complete = false;
-            qCCritical(Logger::storage).noquote()
-                << QStringLiteral("⚠️ DayStore.listMemos: 跳过无法解析的 memo 文件 %1：%2")
-                       .arg(Logger::privateValue(DiskPaths::memoFileName(number)),
-                            Logger::privateValue(QString::fromUtf8(error.what())));
-        }
-    }
-    return listing;
+    return DayFolderReader(m_paths).read(day);
 }
 
 QList<Memo> DayStore::listMemos(const QDate &day) const
 {
-    QList<Memo> memos = readDay(day).memos;
-    std::stable_sort(memos.begin(), memos.end(),
-                     [](const Memo &a, const Memo &b) { return a.seqNumber > b.seqNumber; });
-    return memos;
+    return DayFolderReader(m_paths).listMemos(day);
 }
 
 QList<int> DayStore::memoNumbersOfTargetDay(const QDate &day) const

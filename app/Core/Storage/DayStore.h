@@ -2,6 +2,7 @@
 
 #include "Core/Extensions/ZaveloError.h"
 #include "Core/Models/Memo.h"
+#include "Core/Storage/DayFolderReader.h"
 #include "Core/Storage/DiskPaths.h"
 #include "Core/Storage/MemoStore.h"
 #include "Core/Storage/RootFiles.h"
@@ -182,10 +183,7 @@ public:
     std::optional<QSet<QString>> attachmentsListedInDay(const QDate &day) const;
 
 private:
-    struct DayListing {
-        QList<Memo> memos; // in folder order, each number once
-        bool complete = true; // false when a memo file could not be read
-    };
+    using DayListing = DayFolderReader::Listing;
 
     // Memo numbers of the ".md" entries of a day folder, each once, in the folder's order
     // (5.md and 005.md both name 5). Throws when the folder cannot be listed.

@@ -1,8 +1,7 @@
 #include "Core/Storage/FileKit.h"
 
-#include "Core/Extensions/Logger.h"
 #include "Core/Storage/FileError.h"
-#include "Core/Storage/ScratchClaim.h"
+#include "Core/Storage/OpenFolder.h"
 #include "Core/Storage/UniqueFd.h"
 
 #include <QDir>
@@ -13,11 +12,10 @@
 #include <QStringDecoder>
 
 #include <cerrno>
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -39,24 +37,49 @@ QString parentOf(const QString &path)
     return QFileInfo(path).absolutePath();
 }
 
+// `path` as the folder that holds it and its name there.
+struct Place {
+    QString folder;
+    QString name;
+};
+Place placeOf(const QString &path)
+{
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const qsizetype slash = clean.lastIndexOf(QLatin1Char('/'));
+    return Place{slash <= 0 ? QStringLiteral("/") : clean.left(slash), clean.mid(slash + 1)};
+}
+
+// The folder that holds `path`, open for a step of `kind` on it; a failure names `path`.
+OpenFolder folderOf(const Place &place, Kind kind, const QString &path)
+{
+    return OpenFolder::open(place.folder, kind, path);
+}
+
+// As folderOf(), or nothing when the folder is missing: then so is what it would hold.
+std::optional<OpenFolder> folderIfPresent(const Place &place, Kind kind, const QString &path)
+{
+    try {
+        return folderOf(place, kind, path);
+    } catch (const FileError &error) {
+        if (error.systemCode() == ENOENT)
+            return std::nullopt;
+        throw;
+    }
+}
+
 const QString temporaryPrefix = QStringLiteral(".zavelo-");
 const QString temporarySuffix = QStringLiteral(".tmp");
 
-// Flushes the folder's entries to the disk. Called once a step has reached its final name
-// (a rename, a new folder, a removal): the step has happened and stays a success even when
-// the flush fails, which happens in a folder that may be written but not read (opening it
-// needs read permission). Such a failure is logged, never thrown: reporting a write that
-// landed as failed makes the caller write it again.
-void syncFolder(const QString &dir)
+// One read(2) of at most `capacity` bytes, asked again when a signal interrupts it.
+qsizetype readOnce(int fd, char *buffer, qsizetype capacity, const QString &path)
 {
-    UniqueFd fd(::open(native(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    const bool flushed = fd.isValid() && (::fsync(fd.get()) == 0 || errno == EINVAL);
-    if (flushed)
-        return;
-    const int code = errno;
-    qCCritical(Logger::storage).noquote()
-        << QStringLiteral("⚠️ FileKit: 已写入，但无法刷新文件夹 %1：%2")
-               .arg(Logger::privateValue(dir), QString::fromLocal8Bit(std::strerror(code)));
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, size_t(capacity));
+        if (count >= 0)
+            return count;
+        if (errno != EINTR)
+            FileError::throwFromErrno(Kind::readFailed, path);
+    }
 }
 
 // Reads up to `capacity` bytes (fewer only at the end of the file); 0 at the end.
@@ -64,12 +87,7 @@ qsizetype readSome(int fd, char *buffer, qsizetype capacity, const QString &path
 {
     qsizetype filled = 0;
     while (filled < capacity) {
-        const ssize_t count = ::read(fd, buffer + filled, size_t(capacity - filled));
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            FileError::throwFromErrno(Kind::readFailed, path);
-        }
+        const qsizetype count = readOnce(fd, buffer + filled, capacity - filled, path);
         if (count == 0)
             break;
         filled += count;
@@ -84,15 +102,6 @@ void readAll(int fd, const QString &path, Take &&take)
     char buffer[64 * 1024];
     for (qsizetype count; (count = readSome(fd, buffer, sizeof buffer, path)) > 0;)
         take(buffer, qint64(count));
-}
-
-// Throws unless `info` describes a regular file.
-void requireRegular(const struct stat &info, const QString &path)
-{
-    if (S_ISDIR(info.st_mode))
-        FileError::throwFromErrno(Kind::readFailed, path, EISDIR);
-    if (!S_ISREG(info.st_mode))
-        throw FileError::notRegularFile(path);
 }
 
 EntryKind kindOfMode(mode_t mode)
@@ -121,132 +130,6 @@ EntryKind entryKind(int folderFd, const dirent *entry)
         return kindOfMode(info.st_mode);
     }
     default: return EntryKind::special;
-    }
-}
-
-// A temporary file beside its target (hidden, never ending in ".md"), filled and flushed to
-// the disk when made. Until commit() it is removed with the object; the claim on its name
-// keeps the start-up removal of leftovers away from it all that time.
-class TemporaryFile {
-public:
-    template <typename Fill>
-    TemporaryFile(const QString &target, Fill &&fill)
-    {
-        int rawFd = -1;
-        create(target, &rawFd);
-        UniqueFd fd(rawFd);
-        try {
-            fill(fd.get());
-            if (::fsync(fd.get()) != 0)
-                FileError::throwFromErrno(Kind::writeFailed, target);
-            if (fd.close() != 0)
-                FileError::throwFromErrno(Kind::writeFailed, target);
-        } catch (...) {
-            // A constructor that throws runs no destructor.
-            ::unlink(native(m_path).constData());
-            throw;
-        }
-    }
-    ~TemporaryFile()
-    {
-        if (!m_committed && !m_path.isEmpty())
-            ::unlink(native(m_path).constData());
-    }
-    TemporaryFile(const TemporaryFile &) = delete;
-    TemporaryFile &operator=(const TemporaryFile &) = delete;
-
-    const QString &path() const { return m_path; }
-    // The file now lives under its final name: nothing to remove.
-    void commit() { m_committed = true; }
-
-private:
-    // The kernel applies the user's umask to the new file's mode as for any new file.
-    void create(const QString &target, int *fdOut)
-    {
-        const QString dir = parentOf(target);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const QString name = temporaryPrefix
-                + QStringLiteral("%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'))
-                + temporarySuffix;
-            // Claimed before it exists, so no sweep can see it unclaimed.
-            auto claim = std::make_unique<ScratchClaim>(name);
-            const QString candidate = dir + QLatin1Char('/') + name;
-            const int fd = ::open(native(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd >= 0) {
-                m_claim = std::move(claim);
-                m_path = candidate;
-                *fdOut = fd;
-                return;
-            }
-            if (errno != EEXIST)
-                FileError::throwFromErrno(Kind::writeFailed, target);
-        }
-        FileError::throwFromErrno(Kind::writeFailed, target, EEXIST);
-    }
-
-    std::unique_ptr<ScratchClaim> m_claim;
-    QString m_path;
-    bool m_committed = false;
-};
-
-// rename(2) that refuses to replace. Returns 0, or the errno of the failure
-// (EEXIST when the target is taken).
-int renameNoReplace(const QByteArray &from, const QByteArray &to)
-{
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    const int code = errno;
-    if (code != EINVAL && code != ENOSYS && code != ENOTSUP)
-        return code;
-    // The file system has no no-replace rename: a hard link fails on a taken name
-    // just the same, and the old name is dropped afterwards.
-    if (::link(from.constData(), to.constData()) != 0)
-        return errno;
-    if (::unlink(from.constData()) != 0) {
-        const int unlinkCode = errno;
-        ::unlink(to.constData());
-        return unlinkCode;
-    }
-    return 0;
-}
-
-// Empties the folder `name` (relative to the open folder `parentFd`) through folder
-// handles, so that no entry's path is resolved again from the root. `path` names the
-// folder in errors.
-void removeFolderContents(int parentFd, const QByteArray &name, const QString &path)
-{
-    const int fd = ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        FileError::throwFromErrno(Kind::removeFailed, path);
-    DIR *handle = ::fdopendir(fd);
-    if (!handle) {
-        const int code = errno;
-        ::close(fd);
-        FileError::throwFromErrno(Kind::removeFailed, path, code);
-    }
-    const auto closeHandle = qScopeGuard([handle] { ::closedir(handle); });
-    for (;;) {
-        errno = 0;
-        const dirent *entry = ::readdir(handle);
-        if (!entry) {
-            if (errno != 0)
-                FileError::throwFromErrno(Kind::removeFailed, path);
-            return;
-        }
-        const QByteArray child(entry->d_name);
-        if (child == "." || child == "..")
-            continue;
-        bool isFolder = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_UNKNOWN) {
-            struct stat info;
-            if (::fstatat(fd, child.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-                FileError::throwFromErrno(Kind::removeFailed, path + QLatin1Char('/') + QFile::decodeName(child));
-            isFolder = S_ISDIR(info.st_mode);
-        }
-        if (isFolder)
-            removeFolderContents(fd, child, path + QLatin1Char('/') + QFile::decodeName(child));
-        if (::unlinkat(fd, child.constData(), isFolder ? AT_REMOVEDIR : 0) != 0)
-            FileError::throwFromErrno(Kind::removeFailed, path + QLatin1Char('/') + QFile::decodeName(child));
     }
 }
 
@@ -295,7 +178,15 @@ void makePath(const QString &dir)
         FileError::throwFromErrno(Kind::createFolderFailed, dir);
     }
     // The new folder's entry must survive a crash as surely as the files put into it.
-    syncFolder(parent);
+    OpenFolder::sync(parent);
+}
+
+void requireRegular(const struct stat &info, const QString &path)
+{
+    if (S_ISDIR(info.st_mode))
+        FileError::throwFromErrno(Kind::readFailed, path, EISDIR);
+    if (!S_ISREG(info.st_mode))
+        throw FileError::notRegularFile(path);
 }
 
 UniqueFd openRegularFile(const QString &path)
@@ -322,16 +213,34 @@ QByteArray readOpenFile(int fd, const QString &path, qint64 limit)
     struct stat info {};
     if (::fstat(fd, &info) != 0)
         FileError::throwFromErrno(Kind::readFailed, path);
-    if (info.st_size > limit)
+    return readOpenFile(fd, info.st_size, path, limit);
+}
+
+QByteArray readOpenFile(int fd, qint64 size, const QString &path, qint64 limit)
+{
+    if (size > limit)
         throw FileError::tooLarge(path, limit);
-    QByteArray content;
-    content.reserve(qsizetype(info.st_size));
-    // A file that grows while it is read is still cut off at the limit.
-    readAll(fd, path, [&](const char *data, qint64 size) {
-        if (content.size() + size > limit)
-            throw FileError::tooLarge(path, limit);
-        content.append(data, size);
-    });
+    // Room for one byte more than the size: a file that grew since is read on, and still
+    // cut off at the limit.
+    QByteArray content(qsizetype(size) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == content.size()) {
+            if (filled > limit)
+                throw FileError::tooLarge(path, limit);
+            content.resize(qsizetype(std::min<qint64>(limit + 1, qint64(content.size()) * 2 + 64 * 1024)));
+        }
+        const qsizetype wanted = content.size() - filled;
+        const qsizetype count = readOnce(fd, content.data() + filled, wanted, path);
+        if (count == 0)
+            break;
+        filled += count;
+        // A read that stops short with the whole size in hand has met the end: asking again
+        // would only hear so.
+        if (filled == size && count < wanted)
+            break;
+    }
+    content.truncate(filled);
     return content;
 }
 
@@ -370,41 +279,22 @@ bool writeIfFree(const QString &path, const QByteArray &data)
 
 bool writeIfFree(const QString &path, const std::function<void(const Append &append)> &fill)
 {
-    if (exists(path))
-        return false;
-    TemporaryFile temporary(path, [&](int fd) {
-        fill([&](QByteArrayView piece) { writeAll(fd, piece.constData(), piece.size(), path); });
-    });
-    const int code = renameNoReplace(native(temporary.path()), native(path));
-    if (code == EEXIST)
-        return false;
-    if (code != 0)
-        FileError::throwFromErrno(Kind::writeFailed, path, code);
-    temporary.commit();
-    syncFolder(parentOf(path));
-    return true;
+    const Place place = placeOf(path);
+    return folderOf(place, Kind::writeFailed, path).writeIfFree(place.name, fill);
 }
 
 void writeAtomically(const QString &path, const QByteArray &data)
 {
-    TemporaryFile temporary(path, [&](int fd) { writeAll(fd, data.constData(), data.size(), path); });
-    if (::rename(native(temporary.path()).constData(), native(path).constData()) != 0)
-        FileError::throwFromErrno(Kind::writeFailed, path);
-    temporary.commit();
-    syncFolder(parentOf(path));
+    const Place place = placeOf(path);
+    folderOf(place, Kind::writeFailed, path).writeAtomically(place.name, data);
 }
 
 bool moveIfFree(const QString &from, const QString &to)
 {
-    const int code = renameNoReplace(native(from), native(to));
-    if (code == EEXIST)
-        return false;
-    if (code != 0)
-        FileError::throwFromErrno(Kind::moveFailed, from, code);
-    syncFolder(parentOf(to));
-    if (parentOf(from) != parentOf(to))
-        syncFolder(parentOf(from));
-    return true;
+    const Place source = placeOf(from);
+    const Place target = placeOf(to);
+    return folderOf(source, Kind::moveFailed, from)
+        .moveIfFree(source.name, folderOf(target, Kind::moveFailed, from), target.name);
 }
 
 void moveNoReplace(const QString &from, const QString &to)
@@ -416,14 +306,8 @@ void moveNoReplace(const QString &from, const QString &to)
 void copyNoReplace(const QString &from, const QString &to)
 {
     const UniqueFd source = openRegularFile(from);
-    if (exists(to))
-        FileError::throwFromErrno(Kind::writeFailed, to, EEXIST);
-    TemporaryFile temporary(to, [&](int fd) { copyContent(source.get(), fd, from, to); });
-    const int code = renameNoReplace(native(temporary.path()), native(to));
-    if (code != 0)
-        FileError::throwFromErrno(Kind::writeFailed, to, code);
-    temporary.commit();
-    syncFolder(parentOf(to));
+    const Place target = placeOf(to);
+    folderOf(target, Kind::writeFailed, to).copyNoReplace(source.get(), from, target.name);
 }
 
 void copyContent(int from, int to, const QString &fromPath, const QString &toPath)
@@ -433,37 +317,30 @@ void copyContent(int from, int to, const QString &fromPath, const QString &toPat
 
 bool removeFile(const QString &path)
 {
-    if (::unlink(native(path).constData()) == 0) {
-        syncFolder(parentOf(path));
-        return true;
-    }
-    if (errno == ENOENT)
-        return false;
-    FileError::throwFromErrno(Kind::removeFailed, path);
+    const Place place = placeOf(path);
+    const std::optional<OpenFolder> folder = folderIfPresent(place, Kind::removeFailed, path);
+    return folder && folder->removeFile(place.name);
 }
 
 bool removeRecursively(const QString &path)
 {
-    if (!discardTree(path))
-        return false;
-    syncFolder(parentOf(path));
-    return true;
+    const Place place = placeOf(path);
+    const std::optional<OpenFolder> folder = folderIfPresent(place, Kind::removeFailed, path);
+    return folder && folder->removeRecursively(place.name);
 }
 
 bool discardTree(const QString &path)
 {
-    const QByteArray nativePath = native(path);
-    struct stat info;
-    if (::lstat(nativePath.constData(), &info) != 0) {
-        if (errno == ENOENT)
-            return false;
-        FileError::throwFromErrno(Kind::removeFailed, path);
-    }
-    if (S_ISDIR(info.st_mode))
-        removeFolderContents(AT_FDCWD, nativePath, path);
-    if ((S_ISDIR(info.st_mode) ? ::rmdir(nativePath.constData()) : ::unlink(nativePath.constData())) != 0)
-        FileError::throwFromErrno(Kind::removeFailed, path);
-    return true;
+    const Place place = placeOf(path);
+    const std::optional<OpenFolder> folder = folderIfPresent(place, Kind::removeFailed, path);
+    return folder && folder->discardTree(place.name);
+}
+
+QString newTemporaryName()
+{
+    return temporaryPrefix
+        + QStringLiteral("%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'))
+        + temporarySuffix;
 }
 
 bool isTemporaryName(const QString &fileName)
@@ -502,6 +379,11 @@ QList<FolderEntry> folderEntries(const QString &dir, bool includeHidden)
     DIR *handle = ::opendir(native(dir).constData());
     if (!handle)
         FileError::throwFromErrno(Kind::readFailed, dir);
+    return entriesOf(handle, dir, includeHidden);
+}
+
+QList<FolderEntry> entriesOf(DIR *handle, const QString &dir, bool includeHidden)
+{
     const auto closeHandle = qScopeGuard([handle] { ::closedir(handle); });
     QList<FolderEntry> entries;
     for (;;) {

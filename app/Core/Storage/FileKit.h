@@ -7,7 +7,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <dirent.h>
 #include <functional>
+
+struct stat;
 
 // Durable file steps of the storage layer. Every failure throws FileError.
 //
@@ -18,6 +21,9 @@
 // it is logged, not thrown (a folder that may be written but not read cannot be flushed).
 // Moves and copies that must not overwrite use a no-replace rename: a plain rename
 // would silently replace a file that appeared in the meantime.
+//
+// Each step that changes a folder opens that folder once and acts relative to it
+// (OpenFolder): a folder on the way swapped meanwhile does not move where the step lands.
 //
 // Only regular files are read: a file is opened without waiting (a named pipe would block
 // the opening thread until some writer came), and what was opened must be a regular file
@@ -35,9 +41,14 @@ void makePath(const QString &dir);
 // The regular file at `path`, open for reading. A missing file throws noSuchFile, a
 // folder readFailed, a pipe, socket or device notRegularFile; links are followed.
 UniqueFd openRegularFile(const QString &path);
+// Throws unless `info` describes a regular file: readFailed for a folder, notRegularFile
+// for a pipe, socket or device.
+void requireRegular(const struct stat &info, const QString &path);
 // What remains of the open regular file, at most `limit` bytes (more throws tooLarge);
 // `path` names the file in errors.
 QByteArray readOpenFile(int fd, const QString &path, qint64 limit);
+// As above, for a file just found to hold `size` bytes: mostly one read.
+QByteArray readOpenFile(int fd, qint64 size, const QString &path, qint64 limit);
 // The whole regular file at `path`, at most `limit` bytes.
 QByteArray readFile(const QString &path, qint64 limit);
 // The first `count` bytes of the regular file at `path` (fewer when it is shorter): what a
@@ -83,6 +94,8 @@ bool removeRecursively(const QString &path);
 // crash (a backup's work folder, a restore's staging folder).
 bool discardTree(const QString &path);
 
+// A new name of the temporary files' form.
+QString newTemporaryName();
 // Whether `fileName` has the form of the temporary files above (".zavelo-*.tmp"). One left
 // by a process that died is scratch; one this process holds is claimed (ScratchClaim).
 bool isTemporaryName(const QString &fileName);
@@ -106,6 +119,8 @@ struct FolderEntry {
 // The entries of a folder, in the order the file system gives them; names starting with
 // "." are left out unless includeHidden. A missing or unreadable folder throws.
 QList<FolderEntry> folderEntries(const QString &dir, bool includeHidden = false);
+// The entries of the open listing `handle`, which this closes; `dir` names it in errors.
+QList<FolderEntry> entriesOf(DIR *handle, const QString &dir, bool includeHidden);
 // The names of folderEntries().
 QStringList entryNames(const QString &dir, bool includeHidden = false);
 

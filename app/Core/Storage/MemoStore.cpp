@@ -57,9 +57,14 @@ std::optional<Memo> MemoStore::read(const QDate &day, int seqNumber) const
             return std::nullopt;
         throw;
     }
+    return decode(text, m_paths.memoPath(day, seqNumber), seqNumber);
+}
+
+Memo MemoStore::decode(const QString &text, const QString &path, int seqNumber)
+{
     MemoFrontmatterParser::ParsedMemo parsed = MemoFrontmatterParser::parse(text);
     if (!parsed.duplicateKeys.isEmpty())
-        logDuplicateKeys(m_paths.memoPath(day, seqNumber), parsed.duplicateKeys);
+        logDuplicateKeys(path, parsed.duplicateKeys);
     return Memo::fromFrontmatter(std::move(parsed.frontmatter), std::move(parsed.body), seqNumber);
 }
 

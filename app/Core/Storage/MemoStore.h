@@ -20,6 +20,10 @@ public:
     // wherever they lead. Throws FileError (unreadable, not UTF-8, not a regular file, too
     // large) or MemoFrontmatterParser::ParseError.
     std::optional<Memo> read(const QDate &day, int seqNumber) const;
+    // The memo in the text of the memo file at `path`, numbered `seqNumber`. Throws
+    // MemoFrontmatterParser::ParseError; a header that gives a key twice is logged once per
+    // file.
+    static Memo decode(const QString &text, const QString &path, int seqNumber);
     // Writes the memo's file under its own seqNumber, replacing any file of that number,
     // atomically; the day folder is created when missing. Changes no field of the memo.
     void write(const Memo &memo, const QDate &day) const;
@@ -34,6 +38,7 @@ public:
     // while the file it points to keeps the old text. Throws FileError ("笔记文件是符号链接，
     // 未保存") when the day folder, or the memo file of `seqNumber` when given, is a link;
     // requireDayInsideRoot()'s error when the day folder is a link out of the root.
+    // Reading follows links.
     static void refuseLinks(const DiskPaths &paths, const QDate &day, std::optional<int> seqNumber = std::nullopt);
 
     // Whether the day folder is a symbolic link that leads out of the root (or nowhere):

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <fcntl.h>
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
@@ -35,6 +36,37 @@ QString parentOf(const QString &cleanPath)
 {
     const qsizetype slash = cleanPath.lastIndexOf(QLatin1Char('/'));
     return slash <= 0 ? QStringLiteral("/") : cleanPath.left(slash);
+}
+
+// The last component of `path`, the entry a step changes.
+QString nameOf(const QString &path)
+{
+    const QString clean = cleanAbsolute(path);
+    return clean.mid(clean.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// Whether the open folder `folder` is the folder `root` describes or lies below it: its
+// parents are climbed until the root or the top of the file system is met.
+bool liesWithin(int folder, const struct stat &root)
+{
+    struct stat here {};
+    if (::fstat(folder, &here) != 0)
+        return false;
+    UniqueFd climbed(-1);
+    int current = folder;
+    for (;;) {
+        if (here.st_dev == root.st_dev && here.st_ino == root.st_ino)
+            return true;
+        UniqueFd parent(::openat(current, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        struct stat above {};
+        if (!parent.isValid() || ::fstat(parent.get(), &above) != 0)
+            return false;
+        if (above.st_dev == here.st_dev && above.st_ino == here.st_ino)
+            return false; // the top, its own parent
+        climbed = std::move(parent);
+        current = climbed.get();
+        here = above;
+    }
 }
 
 // The path with every link resolved; nothing when it does not resolve (errno tells why).
@@ -102,16 +134,6 @@ bool RootFiles::isBelowRoot(const QString &cleanPath) const
     return isAtOrBelow(cleanPath, m_root);
 }
 
-bool RootFiles::liesInResolvedRoot(const QString &resolvedPath) const
-{
-    const std::optional<QString> root = resolvedRoot(m_root);
-    if (!root)
-        return false;
-    if (*root == QLatin1String("/"))
-        return true;
-    return isAtOrBelow(resolvedPath, *root);
-}
-
 void RootFiles::refuse(Kind step, const QString &path) const
 {
     const FileError error = FileError::outsideRoot(step, path);
@@ -119,45 +141,95 @@ void RootFiles::refuse(Kind step, const QString &path) const
     throw error;
 }
 
-void RootFiles::requireInside(const QString &path, Kind step) const
+std::optional<OpenFolder> RootFiles::openForChange(const QString &dir, Kind step, const QString &nameInErrors,
+                                                   Missing missing) const
 {
-    requireResolvesInside(path, step, path);
-}
-
-void RootFiles::requireResolvesInside(const QString &start, Kind step, const QString &path) const
-{
-    QString current = cleanAbsolute(start);
-    if (!isBelowRoot(current))
-        refuse(step, path);
-    for (;;) {
-        if (const std::optional<QString> resolved = realPath(current)) {
-            if (!liesInResolvedRoot(*resolved))
-                refuse(step, path);
-            return;
-        }
-        const int code = errno;
-        if (code != ENOENT && code != ENOTDIR) {
-            if (code == ELOOP)
-                refuse(step, path);
-            // Unsearchable on the way: the step itself cannot reach the path either.
-            FileError::throwFromErrno(step, path, code);
-        }
-        struct stat info {};
-        if (::lstat(QFile::encodeName(current).constData(), &info) == 0)
-            refuse(step, path); // there, but it does not resolve: a link that leads nowhere
-        if (current == m_root)
-            return; // the root is not made yet: nothing lies in it, no link either
-        current = parentOf(current);
+    const QString clean = cleanAbsolute(dir);
+    if (!isBelowRoot(clean))
+        refuse(step, nameInErrors);
+    std::optional<QString> place = resolvedRoot(m_root);
+    if (!place) {
+        if (missing == Missing::stop)
+            return std::nullopt; // the root is not made yet: nothing lies in it, no link either
+        // The root is the user's choice of place, made with its first folder.
+        FileKit::makePath(m_root);
+        place = resolvedRoot(m_root);
+        if (!place)
+            FileError::throwFromErrno(Kind::createFolderFailed, m_root);
     }
+    UniqueFd rootFd(::open(QFile::encodeName(*place).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat root {};
+    if (!rootFd.isValid() || ::fstat(rootFd.get(), &root) != 0)
+        FileError::throwFromErrno(step, nameInErrors);
+    OpenFolder folder(std::move(rootFd), m_root);
+    const QString relative = clean.mid(m_root.size());
+    for (const QString &name : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        std::optional<OpenFolder> next = enter(folder, name, root, step, nameInErrors, missing);
+        if (!next)
+            return std::nullopt;
+        folder = std::move(*next);
+    }
+    return folder;
 }
 
-void RootFiles::requireFolderInside(const QString &path, Kind step) const
+std::optional<OpenFolder> RootFiles::enter(const OpenFolder &folder, const QString &name, const struct stat &root,
+                                           Kind step, const QString &nameInErrors, Missing missing) const
+{
+    const QByteArray entry = QFile::encodeName(name);
+    // A folder made here and removed by someone else before it is opened is made again,
+    // a few times.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        UniqueFd fd(::openat(folder.fd(), entry.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (fd.isValid())
+            return OpenFolder(std::move(fd), folder.pathOf(name));
+        const int code = errno;
+        if (code == ENOENT) {
+            if (missing == Missing::stop)
+                return std::nullopt;
+            folder.makeFolder(name);
+            continue;
+        }
+        if (code != ENOTDIR && code != ELOOP)
+            FileError::throwFromErrno(step, nameInErrors, code);
+        struct stat info {};
+        if (::fstatat(folder.fd(), entry.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            FileError::throwFromErrno(step, nameInErrors);
+        if (!S_ISLNK(info.st_mode))
+            FileError::throwFromErrno(step, nameInErrors, ENOTDIR); // a file where a folder belongs
+        // A link: followed only to a folder of the root.
+        UniqueFd target(::openat(folder.fd(), entry.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!target.isValid()) {
+            if (errno == ENOENT || errno == ELOOP)
+                refuse(step, nameInErrors); // a link that leads nowhere
+            FileError::throwFromErrno(step, nameInErrors);
+        }
+        if (!liesWithin(target.get(), root))
+            refuse(step, nameInErrors);
+        return OpenFolder(std::move(target), folder.pathOf(name));
+    }
+    FileError::throwFromErrno(Kind::createFolderFailed, folder.pathOf(name), ENOENT);
+}
+
+std::optional<OpenFolder> RootFiles::holderOf(const QString &path, Kind step) const
 {
     const QString clean = cleanAbsolute(path);
     // The root itself is never replaced, moved or removed through its data.
     if (clean == m_root || !isBelowRoot(clean))
         refuse(step, path);
-    requireResolvesInside(parentOf(clean), step, path);
+    return openForChange(parentOf(clean), step, path, Missing::stop);
+}
+
+OpenFolder RootFiles::requireHolder(const QString &path, Kind step) const
+{
+    std::optional<OpenFolder> folder = holderOf(path, step);
+    if (!folder)
+        FileError::throwFromErrno(step, path, ENOENT);
+    return std::move(*folder);
+}
+
+void RootFiles::requireInside(const QString &path, Kind step) const
+{
+    openForChange(path, step, path, Missing::stop);
 }
 
 // ---- Reading --------------------------------------------------------------------------
@@ -194,72 +266,104 @@ QList<FileKit::FolderEntry> RootFiles::folderEntries(const QString &dir, bool in
     return FileKit::folderEntries(dir, includeHidden);
 }
 
+QList<FileKit::FolderEntry> RootFiles::withoutSpecialFiles(QList<FileKit::FolderEntry> entries, const QString &dir)
+{
+    entries.removeIf([&](const FileKit::FolderEntry &entry) {
+        if (entry.kind != FileKit::EntryKind::special)
+            return false;
+        logSkippedEntry(cleanAbsolute(dir) + QLatin1Char('/') + entry.name);
+        return true;
+    });
+    return entries;
+}
+
 QStringList RootFiles::entryNames(const QString &dir, bool includeHidden) const
 {
     QStringList names;
-    for (const FileKit::FolderEntry &entry : folderEntries(dir, includeHidden)) {
-        if (entry.kind == FileKit::EntryKind::special)
-            logSkippedEntry(cleanAbsolute(dir) + QLatin1Char('/') + entry.name);
-        else
-            names.append(entry.name);
-    }
+    for (const FileKit::FolderEntry &entry : withoutSpecialFiles(folderEntries(dir, includeHidden), dir))
+        names.append(entry.name);
     return names;
+}
+
+OpenFolder RootFiles::openFolder(const QString &dir) const
+{
+    return OpenFolder::open(dir, Kind::readFailed, dir);
+}
+
+QList<FileKit::FolderEntry> RootFiles::entriesOf(const OpenFolder &folder, bool includeHidden) const
+{
+    return withoutSpecialFiles(folder.entries(includeHidden), folder.path());
+}
+
+UniqueFd RootFiles::openRegularFile(const OpenFolder &folder, const FileKit::FolderEntry &entry, struct stat *info) const
+{
+    try {
+        return folder.openRegularFile(entry, info);
+    } catch (const FileError &error) {
+        if (error.kind() == Kind::notRegularFile)
+            logSkippedEntry(cleanAbsolute(folder.pathOf(entry.name)));
+        throw;
+    }
 }
 
 // ---- Changing -------------------------------------------------------------------------
 
 void RootFiles::makePath(const QString &dir) const
 {
-    requireInside(dir, Kind::createFolderFailed);
-    FileKit::makePath(dir);
+    openForChange(dir, Kind::createFolderFailed, dir, Missing::make);
+}
+
+OpenFolder RootFiles::openFolderToChange(const QString &dir, Kind step) const
+{
+    std::optional<OpenFolder> folder = openForChange(dir, step, dir, Missing::stop);
+    if (!folder)
+        FileError::throwFromErrno(step, dir, ENOENT);
+    return std::move(*folder);
 }
 
 void RootFiles::writeAtomically(const QString &path, const QByteArray &data) const
 {
-    requireFolderInside(path, Kind::writeFailed);
-    FileKit::writeAtomically(path, data);
+    requireHolder(path, Kind::writeFailed).writeAtomically(nameOf(path), data);
 }
 
 bool RootFiles::writeIfFree(const QString &path, const QByteArray &data) const
 {
-    requireFolderInside(path, Kind::writeFailed);
-    return FileKit::writeIfFree(path, data);
+    return writeIfFree(path, [&](const FileKit::Append &append) { append(QByteArrayView(data)); });
 }
 
 bool RootFiles::writeIfFree(const QString &path, const std::function<void(const FileKit::Append &append)> &fill) const
 {
-    requireFolderInside(path, Kind::writeFailed);
-    return FileKit::writeIfFree(path, fill);
+    return requireHolder(path, Kind::writeFailed).writeIfFree(nameOf(path), fill);
 }
 
 bool RootFiles::moveIfFree(const QString &from, const QString &to) const
 {
-    requireFolderInside(from, Kind::moveFailed);
-    requireFolderInside(to, Kind::moveFailed);
-    return FileKit::moveIfFree(from, to);
+    const OpenFolder source = requireHolder(from, Kind::moveFailed);
+    const OpenFolder target = requireHolder(to, Kind::moveFailed);
+    return source.moveIfFree(nameOf(from), target, nameOf(to));
 }
 
 void RootFiles::moveNoReplace(const QString &from, const QString &to) const
 {
-    requireFolderInside(from, Kind::moveFailed);
-    requireFolderInside(to, Kind::moveFailed);
-    FileKit::moveNoReplace(from, to);
+    if (!moveIfFree(from, to))
+        FileError::throwFromErrno(Kind::moveFailed, to, EEXIST);
 }
 
 void RootFiles::copyNoReplace(const QString &from, const QString &to) const
 {
-    requireFolderInside(to, Kind::writeFailed);
-    FileKit::copyNoReplace(from, to);
+    const OpenFolder target = requireHolder(to, Kind::writeFailed);
+    const UniqueFd source = FileKit::openRegularFile(from);
+    target.copyNoReplace(source.get(), from, nameOf(to));
 }
 
 bool RootFiles::removeFile(const QString &path) const
 {
-    requireFolderInside(path, Kind::removeFailed);
-    return FileKit::removeFile(path);
+    const std::optional<OpenFolder> folder = holderOf(path, Kind::removeFailed);
+    return folder && folder->removeFile(nameOf(path));
 }
 
 bool RootFiles::removeRecursively(const QString &path) const
 {
-    requireFolderInside(path, Kind::removeFailed);
-    return FileKit::removeRecursively(path);
+    const std::optional<OpenFolder> folder = holderOf(path, Kind::removeFailed);
+    return folder && folder->removeRecursively(nameOf(path));
 }

@@ -2,12 +2,14 @@
 
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
+#include "Core/Storage/OpenFolder.h"
 #include "Core/Storage/UniqueFd.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The file steps of one data root: FileKit's, with the same names, results and errors.
 //
@@ -18,11 +20,12 @@
 // (FileError outsideRoot, nothing done, logged), as changing it would change, move in or
 // delete files that are not the journal's.
 //
-// A change is checked at the folder it changes (every link on the way to it followed),
-// never at the entry itself: the entry is replaced, renamed or unlinked, not followed.
-// Links that stay inside the root are followed as any path. The root itself may be a
-// link: it is resolved once per process, and what lies inside it is what lies below its
-// resolved place.
+// A change opens the folder it changes once, one component at a time from the root's
+// resolved place, and acts relative to that open folder (OpenFolder): a link on the way is
+// followed only when it leads to a folder of the root, and a folder swapped for a link
+// after it was opened is not followed at all. The changed entry itself is never followed:
+// it is replaced, renamed or unlinked. The root itself may be a link: it is resolved once
+// per process, and what lies inside it is what lies below its resolved place.
 //
 // Reads and listings take only regular files and folders: a read of a pipe, socket or
 // device is refused (FileError notRegularFile) and a listing leaves them out; both are
@@ -43,6 +46,14 @@ public:
     // The names of the folder's files, folders and links; pipes, sockets and devices are
     // left out (and logged).
     QStringList entryNames(const QString &dir, bool includeHidden = false) const;
+    // The folder, opened once to list it and read its files relative to it.
+    OpenFolder openFolder(const QString &dir) const;
+    // entryNames() of an open folder, with their kinds.
+    QList<FileKit::FolderEntry> entriesOf(const OpenFolder &folder, bool includeHidden = false) const;
+    // openRegularFile() of an entry entriesOf() gave; `info`, when given, gets what the
+    // open file is.
+    UniqueFd openRegularFile(const OpenFolder &folder, const FileKit::FolderEntry &entry,
+                             struct stat *info = nullptr) const;
 
     // Changing (FileKit's steps of the same names).
     void makePath(const QString &dir) const;
@@ -56,20 +67,36 @@ public:
     void copyNoReplace(const QString &from, const QString &to) const;
     bool removeFile(const QString &path) const;
     bool removeRecursively(const QString &path) const;
+    // The existing folder `dir` of the root, opened for several changes in it (a step of
+    // kind `step`); refused as the steps above are.
+    OpenFolder openFolderToChange(const QString &dir, FileError::Kind step) const;
 
-    // Throws FileError(outsideRoot), naming `step`, unless `path` lies in the root once every
-    // link on its way is followed. A path of which only a beginning exists is checked at its
-    // deepest existing folder (what is missing will be made as plain folders); a path whose
-    // root does not exist yet lies in the root.
+    // Throws FileError(outsideRoot), naming `step`, unless the folder `path` lies in the root
+    // once every link on its way is followed. A path of which only a beginning exists is
+    // checked at its deepest existing folder (what is missing will be made as plain folders);
+    // a path whose root does not exist yet lies in the root.
     void requireInside(const QString &path, FileError::Kind step) const;
 
 private:
-    // requireInside() from `start` (`path` or a folder above it); errors name `path`.
-    void requireResolvesInside(const QString &start, FileError::Kind step, const QString &path) const;
-    // requireInside() for the folder that holds `path`.
-    void requireFolderInside(const QString &path, FileError::Kind step) const;
+    // What opening a folder for a change does where a folder on the way is missing.
+    enum class Missing {
+        make,
+        stop,
+    };
+    // The folder `dir` of the root, opened for a change of kind `step`; errors name
+    // `nameInErrors`. Nothing when a folder on the way is missing and `missing` is stop.
+    std::optional<OpenFolder> openForChange(const QString &dir, FileError::Kind step, const QString &nameInErrors,
+                                            Missing missing) const;
+    // The folder `name` of `folder`, opened as openForChange() opens each step of its way.
+    std::optional<OpenFolder> enter(const OpenFolder &folder, const QString &name, const struct stat &root,
+                                    FileError::Kind step, const QString &nameInErrors, Missing missing) const;
+    // The folder holding the entry `path`, which it changes by a step of kind `step`.
+    std::optional<OpenFolder> holderOf(const QString &path, FileError::Kind step) const;
+    // As holderOf(), where a missing folder fails the step.
+    OpenFolder requireHolder(const QString &path, FileError::Kind step) const;
+    // `entries` of the folder `dir` without the pipes, sockets and devices, which are logged.
+    static QList<FileKit::FolderEntry> withoutSpecialFiles(QList<FileKit::FolderEntry> entries, const QString &dir);
     bool isBelowRoot(const QString &cleanPath) const;
-    bool liesInResolvedRoot(const QString &resolvedPath) const;
     [[noreturn]] void refuse(FileError::Kind step, const QString &path) const;
 
     // Absolute, without "." and ".." components; links not resolved.

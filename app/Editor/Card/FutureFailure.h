@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Extensions/ZaveloError.h"
+#include "Core/Storage/Backup/CancellationError.h"
 
 #include <QFuture>
 #include <QString>
@@ -16,6 +17,31 @@ QString describe(QFuture<T> &finished)
         return {};
     } catch (...) {
         return ZaveloError::describe(std::current_exception());
+    }
+}
+
+// Whether `failure` is a CancellationError: work that was stopped, or that the user called
+// off, which nobody needs to be told about.
+inline bool isCancellation(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CancellationError &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// Whether a finished future ended so, or was given up without a result.
+template <typename T>
+bool wasCancelled(QFuture<T> &finished)
+{
+    try {
+        finished.waitForFinished();
+        return finished.isCanceled();
+    } catch (...) {
+        return isCancellation(std::current_exception());
     }
 }
 

@@ -117,6 +117,11 @@ void MemoCardAudioActions::retranscribe(const QString &storedName)
         this,
         [this, transcriber, baseline, callbacks, storedName, generation,
          fail](QFuture<SpeechTranscriber::TranscriptionResult> finished) {
+            // Called off (the upload question closed with "not now"): the audio stays as it was.
+            if (FutureFailure::wasCancelled(finished)) {
+                finishTranscribing(storedName, generation);
+                return;
+            }
             const QString error = FutureFailure::describe(finished);
             if (!error.isEmpty()) {
                 fail(error);

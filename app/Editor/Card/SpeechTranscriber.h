@@ -20,6 +20,7 @@ public:
     virtual ~SpeechTranscriber() = default;
 
     // Finishes on any thread with the result, or fails with a ZaveloError whose text is
-    // the reason shown to the user.
+    // the reason shown to the user; with CancellationError when it was called off (its
+    // upload question closed without an answer), which is shown to nobody.
     virtual QFuture<TranscriptionResult> transcribeWithTimeline(const QString &filePath) = 0;
 };

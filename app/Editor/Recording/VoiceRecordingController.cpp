@@ -3,6 +3,7 @@
 #include "Core/Extensions/Logger.h"
 #include "Core/Extensions/ZaveloError.h"
 #include "Core/Storage/Backup/CancellationError.h"
+#include "Editor/Card/FutureFailure.h"
 #include "Voice/AudioRecorder.h"
 #include "Voice/TranscriberError.h"
 #include "Voice/VoiceTranscriber.h"
@@ -202,7 +203,9 @@ void VoiceRecordingController::transcribe(const QString &path, const QString &st
     transcriber->transcribeWithTimeline(path, progress)
         .then(this, [this, transcriber, storedName, failurePrefix](QFuture<TranscriptionResult> finished) {
             if (const std::exception_ptr failure = voiceRecordingFailure(finished)) {
-                reportError(failurePrefix + ZaveloError::describe(failure));
+                // Stopped, or its upload question put off: the recording stays as it is.
+                if (!FutureFailure::isCancellation(failure))
+                    reportError(failurePrefix + ZaveloError::describe(failure));
             } else {
                 const TranscriptionResult result = finished.result();
                 transcriptReady(storedName, result.transcript, result.text.trimmed());

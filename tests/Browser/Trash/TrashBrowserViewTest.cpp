@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -158,6 +159,64 @@ TEST_F(TrashViewTest, ShowingThePageAgainStartsAfresh)
     EXPECT_TRUE(view->model().selectedIds().isEmpty());
     EXPECT_EQ(view->model().sortOrder(), TrashBrowserModel::SortOrder::deleteTime);
     EXPECT_FALSE(view->selectNoneButton()->isVisible());
+}
+
+// While an operation runs the trash's controls are disabled, and emptying hides them: the
+// keyboard focus stays in the trash all the same, never jumping to the window's other
+// fields (a toolbar search field before it here), and goes back where it was when it can.
+TEST_F(TrashViewTest, TheFocusStaysInTheTrashThroughAnOperation)
+{
+    struct Case {
+        const char *name;
+        std::function<void(TrashBrowserView &)> act;
+        std::function<QWidget *(TrashBrowserView &)> focusedAfter;
+    };
+    const QList<Case> cases{
+        {"emptied from the header's button",
+         [](TrashBrowserView &trashView) {
+             QTest::mouseClick(trashView.emptyButton(), Qt::LeftButton);
+             ASSERT_EQ(QApplication::focusWidget(), trashView.emptyButton());
+             answerMessageBox(trashView.confirmation(), QStringLiteral("清空"));
+         },
+         [](TrashBrowserView &trashView) -> QWidget * { return &trashView; }},
+        {"an entry restored from the search field",
+         [this](TrashBrowserView &trashView) {
+             trashView.searchField()->setFocus();
+             trashView.list()->setHoveredId(idOf(QStringLiteral("one")));
+             ASSERT_TRUE(trashView.list()->hoverButtons()->isVisible());
+             trashView.list()->hoverButtons()->restoreButton()->click();
+         },
+         [](TrashBrowserView &trashView) -> QWidget * { return trashView.searchField(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        trash({{today, QStringLiteral("one")}, {today, QStringLiteral("two")}});
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *toolbarSearch = new QLineEdit(&window);
+        column->addWidget(toolbarSearch);
+        auto *trashView = new TrashBrowserView(setup(), &window);
+        column->addWidget(trashView);
+        window.resize(760, 600);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        const auto focusInTrash = [&] {
+            QWidget *focused = QApplication::focusWidget();
+            return focused == trashView || trashView->isAncestorOf(focused);
+        };
+        const auto focusName = [] {
+            QWidget *focused = QApplication::focusWidget();
+            return focused ? std::string(focused->metaObject()->className()) : std::string("nothing");
+        };
+
+        c.act(*trashView);
+        ASSERT_TRUE(model->isPerformingTrashOperation());
+        EXPECT_TRUE(focusInTrash()) << "while busy: " << focusName();
+        settle();
+        EXPECT_FALSE(model->isPerformingTrashOperation());
+        EXPECT_EQ(QApplication::focusWidget(), c.focusedAfter(*trashView)) << focusName();
+    }
 }
 
 TEST_F(TrashViewTest, EmptyStatesNameTheTrashOrTheSearch)

@@ -191,6 +191,7 @@ TEST_F(FeishuBridgeTest, TokenIsRefetchedWithinFiveMinutesOfExpiryAndForgottenWi
 
 TEST(FeishuFragmentAssemblerTest, BoundsSlotsSetsBytesAndAge)
 {
+    LogCapture log;
     ManualScheduler timers;
     FeishuFragmentAssembler assembler(timers.scheduler());
     struct Case {
@@ -199,6 +200,8 @@ TEST(FeishuFragmentAssemblerTest, BoundsSlotsSetsBytesAndAge)
     for (const Case bad : {Case{65, 0}, Case{1LL << 40, 1}, Case{3, 3}, Case{3, -1}})
         EXPECT_FALSE(assembler.add("bad", bad.sum, bad.seq, "x")) << bad.sum << " " << bad.seq;
     EXPECT_EQ(assembler.pendingSets(), 0);
+    EXPECT_TRUE(log.lines(QtCriticalMsg).contains("com.corvane.Zavelo.feishu: 分片超出范围，丢弃 sum=3 seq=3"))
+        << log.lines().join('\n').toStdString();
 
     EXPECT_FALSE(assembler.add("a", 2, 0, "A"));
     EXPECT_FALSE(assembler.add("a", 9, 5, "?")); // the first fragment fixed two slots

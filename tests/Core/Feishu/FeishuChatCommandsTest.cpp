@@ -8,7 +8,10 @@
 #include "FeishuBridgeFixture.h"
 #include "support/StorageTestKit.h"
 
+#include <QFile>
 #include <QJsonDocument>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -87,6 +90,15 @@ TEST_F(FeishuChatCommandsTest, RandomMemoryOverRootsAndDaysThatCannotBeListedAns
                                  [](quint32) { return 0u; }});
         EXPECT_EQ(answer(chat.replyRandomMemory("om_1")), QString::fromUtf8(c.reply));
     }
+}
+
+// A named pipe at a day's name is no day: it is not among the days drawn from.
+TEST_F(FeishuChatCommandsTest, RandomMemoryDrawsOnlyFromDayFolders)
+{
+    putMemo(QDate(2024, 3, 5), "旧事");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root.filePath("2024-01-02")).constData(), 0600), 0);
+    draws = {0};
+    EXPECT_EQ(answer(commands().replyRandomMemory("om_1")), QStringLiteral("📮 这是你 2024年3月5日 的记录：\n\n旧事"));
 }
 
 TEST_F(FeishuChatCommandsTest, DailySentencePrefixesWriteTheRestTaggedAsTodaysLine)

@@ -132,7 +132,10 @@ TEST_F(FeishuLogStoreTest, AnUnwritableLogDropsTheEntryAndSaysSo)
     EXPECT_TRUE(store.load().isEmpty());
     store.append(FeishuLogStoreTestEntry(1));
     EXPECT_TRUE(store.load().isEmpty());
-    EXPECT_TRUE(log.contains("日志追加失败"));
+    // The reason is shown in the clear: it names the log file, never the user's writing.
+    const QStringList failures = log.lines(QtCriticalMsg).filter("com.corvane.Zavelo.feishu: 日志追加失败：");
+    ASSERT_EQ(failures.size(), 1) << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(failures.first().contains("feishu-log.jsonl")) << failures.first().toStdString();
     EXPECT_TRUE(QFileInfo(root.filePath(FeishuLogStoreTestFile)).isDir());
 }
 

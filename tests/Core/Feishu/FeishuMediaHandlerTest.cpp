@@ -76,6 +76,7 @@ TEST_F(FeishuMediaHandlerTest, AnImageNotFoundGetsTheCryingReactionAndNoAcknowle
 
 TEST_F(FeishuMediaHandlerTest, APngIsStoredAsPngInTheEventsDay)
 {
+    LogCapture log;
     platform.answer("/open-apis/im/v1/messages/om_m/resources/", 200, png());
     connectBridge();
     deliver(mediaEvent("image", {{"image_key", "img_1"}}));
@@ -86,6 +87,8 @@ TEST_F(FeishuMediaHandlerTest, APngIsStoredAsPngInTheEventsDay)
     ASSERT_EQ(memos().size(), 1);
     EXPECT_EQ(memos().first().body.trimmed(), FeishuMediaHandler::imageBody);
     EXPECT_EQ(written.size(), 1);
+    EXPECT_TRUE(log.lines(QtInfoMsg).contains("com.corvane.Zavelo.feishu: 已记录图片 seq=1"))
+        << log.lines().join('\n').toStdString();
 }
 
 TEST_F(FeishuMediaHandlerTest, VoiceBodiesFollowTheTranscript)
@@ -95,12 +98,15 @@ TEST_F(FeishuMediaHandlerTest, VoiceBodiesFollowTheTranscript)
         std::optional<QString> transcript; // none: transcription fails
         bool engine;
         QString body;
+        QString finishedLine; // empty: none is logged
     };
     const QList<Case> cases{
-        {"transcribed", QStringLiteral("  买菜\n"), true, QStringLiteral("🎙️ 买菜")},
-        {"blank transcript", QStringLiteral(" \n"), true, FeishuMediaHandler::defaultVoiceBody},
-        {"failed transcription", std::nullopt, true, FeishuMediaHandler::defaultVoiceBody},
-        {"no engine", std::nullopt, false, FeishuMediaHandler::defaultVoiceBody},
+        // The length counts characters as the user sees them: the apple is one.
+        {"transcribed", QStringLiteral("  买菜🍎\n"), true, QStringLiteral("🎙️ 买菜🍎"),
+         QStringLiteral("语音转录完成（3 字）")},
+        {"blank transcript", QStringLiteral(" \n"), true, FeishuMediaHandler::defaultVoiceBody, {}},
+        {"failed transcription", std::nullopt, true, FeishuMediaHandler::defaultVoiceBody, {}},
+        {"no engine", std::nullopt, false, FeishuMediaHandler::defaultVoiceBody, {}},
     };
     platform.answer("/open-apis/im/v1/messages/om_m/resources/", 200, "OggS voice");
     makeBridge();
@@ -108,6 +114,7 @@ TEST_F(FeishuMediaHandlerTest, VoiceBodiesFollowTheTranscript)
     QDate day(2024, 5, 1);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        LogCapture log;
         day = day.addDays(1); // one day per case
         const auto transcriber = [c]() -> std::unique_ptr<VoiceTranscriber> {
             return c.engine ? std::make_unique<FeishuMediaTranscriberStub>(c.transcript) : nullptr;
@@ -121,6 +128,12 @@ TEST_F(FeishuMediaHandlerTest, VoiceBodiesFollowTheTranscript)
         ASSERT_EQ(memos(day).size(), 1);
         EXPECT_EQ(memos(day).first().body.trimmed(), c.body);
         EXPECT_EQ(dayFiles("m4a", day).size(), 1);
+        const QStringList info = log.lines(QtInfoMsg);
+        EXPECT_TRUE(info.contains("com.corvane.Zavelo.feishu: 已记录语音 seq=1")) << info.join('\n').toStdString();
+        if (c.finishedLine.isEmpty())
+            EXPECT_TRUE(info.filter("语音转录完成").isEmpty()) << info.join('\n').toStdString();
+        else
+            EXPECT_TRUE(info.contains("com.corvane.Zavelo.feishu: " + c.finishedLine)) << info.join('\n').toStdString();
     }
 }
 

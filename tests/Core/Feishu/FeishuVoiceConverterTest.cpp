@@ -56,22 +56,31 @@ TEST_F(FeishuVoiceConverterTest, UnconvertibleOrSlowInputGivesNothingAndIsLogged
     // A recording on this machine that a "voice" playlist names.
     const QString secret = root.filePath("secret.ts");
     ASSERT_TRUE(writeToneTransportStream(secret));
+    // The line carries ffmpeg's exit code, or -1 when it did not run to its end.
     const struct {
         const char *name;
         QByteArray bytes;
         std::chrono::milliseconds limit;
+        QString logged;
     } cases[] = {
-        {"random bytes", QByteArray(4096, '\x5a'), FeishuVoiceConverter::timeLimit},
-        {"past the time limit", FeishuVoiceConverterTone(), std::chrono::milliseconds(1)},
+        {"random bytes", QByteArray(4096, '\x5a'), FeishuVoiceConverter::timeLimit,
+         QStringLiteral("语音转码失败 status=-1 error=不支持的音频格式")},
+        // A limit already past when ffmpeg starts: it is stopped, however fast the machine.
+        {"past the time limit", FeishuVoiceConverterTone(), std::chrono::milliseconds(0),
+         QStringLiteral("语音转码失败 status=-1 error=ffmpeg 运行超时")},
         {"a playlist naming a local file",
          "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:1,\n" + secret.toUtf8() + "\n#EXT-X-ENDLIST\n",
-         FeishuVoiceConverter::timeLimit},
+         FeishuVoiceConverter::timeLimit, QStringLiteral("语音转码失败 status=-1 error=不支持的音频格式")},
+        {"a broken voice file", "OggS" + QByteArray(4096, '\x01'), FeishuVoiceConverter::timeLimit,
+         QStringLiteral("语音转码失败 status=1 error=")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         LogCapture log;
         EXPECT_EQ(FeishuVoiceConverter(folder, c.limit).convertToM4A(c.bytes), std::nullopt);
-        EXPECT_TRUE(log.contains("语音转码失败"));
+        const QStringList lines = log.lines(QtCriticalMsg);
+        ASSERT_EQ(lines.size(), 1) << log.lines().join('\n').toStdString();
+        EXPECT_TRUE(lines.first().startsWith("com.corvane.Zavelo.feishu: " + c.logged)) << lines.first().toStdString();
         EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
     }
 }

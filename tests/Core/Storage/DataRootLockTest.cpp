@@ -4,7 +4,14 @@
 #include "support/TempRoot.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -14,6 +21,7 @@ TEST(DataRootLock, OneHolderPerRootUntilItLetsGoAndTheLockFileIsNeverListed)
     TempRoot other;
     root.write(QStringLiteral("2024-03-05/001.md"), QByteArray("---\nbody: x\n---\n"));
     auto held = std::make_unique<DataRootLock>(root.path());
+    EXPECT_TRUE(held->isHeld());
     EXPECT_EQ(root.files(), QStringList({QStringLiteral(".zavelo.lock"), QStringLiteral("2024-03-05/001.md")}));
     const QByteArray lockContent = root.read(DataRootLock::fileName);
 
@@ -29,7 +37,50 @@ TEST(DataRootLock, OneHolderPerRootUntilItLetsGoAndTheLockFileIsNeverListed)
 
     held.reset();
     EXPECT_FALSE(root.exists(DataRootLock::fileName));
-    EXPECT_NO_THROW(DataRootLock(root.path()));
+    // A lock file left by a process that is gone holds nothing.
+    root.write(DataRootLock::fileName, QByteArray("4242\n"));
+    EXPECT_TRUE(DataRootLock(root.path()).isHeld());
+}
+
+// A pipe at the lock's name used to block the start in its open for good; a link or a
+// folder there is no lock file either. Each refuses the start, naming the file, at once.
+TEST(DataRootLock, AnythingButARegularFileAtTheLocksNameRefusesTheStart)
+{
+    TempRoot outside;
+    outside.write(QStringLiteral("theirs"), QByteArray("not the journal's"));
+    const struct {
+        const char *what;
+        std::function<bool(const QString &path)> place;
+    } cases[] = {
+        {"a named pipe", [](const QString &path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
+        {"a link", [&](const QString &path) { return QFile::link(outside.filePath(QStringLiteral("theirs")), path); }},
+        {"a folder", [](const QString &path) { return QDir().mkpath(path); }},
+    };
+    for (const auto &c : cases) {
+        TempRoot root;
+        const QString lockPath = root.filePath(DataRootLock::fileName);
+        ASSERT_TRUE(c.place(lockPath)) << c.what;
+        std::future<QString> started = std::async(std::launch::async, [&] {
+            try {
+                DataRootLock lock(root.path());
+                return QStringLiteral("started");
+            } catch (const DataRootLock::NotALockFile &error) {
+                return error.message();
+            }
+        });
+        if (started.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
+            ADD_FAILURE() << c.what << ": the start hangs";
+            // A writer lets the blocked open of the pipe return, so the thread can end.
+            const int writer = ::open(QFile::encodeName(lockPath).constData(), O_WRONLY | O_NONBLOCK);
+            started.wait();
+            ::close(writer);
+            continue;
+        }
+        EXPECT_EQ(started.get(), QStringLiteral("锁文件“%1”不是普通文件，无法打开数据目录。请移走或删除它，再打开 Zavelo。")
+                                     .arg(lockPath))
+            << c.what;
+    }
+    EXPECT_EQ(outside.read(QStringLiteral("theirs")), QByteArray("not the journal's"));
 }
 
 } // namespace

@@ -172,6 +172,35 @@ TEST(FileKit, OnlyRegularFilesAreReadAndNoneBeyondItsBound)
     }
 }
 
+// A read sized by what fstat said still reads the whole file when it grew or shrank since,
+// and still stops at the bound.
+TEST(FileKit, AReadSizedBeforehandReadsWhatIsThere)
+{
+    TempRoot temp;
+    const QByteArray content(100 * 1024, 'x');
+    temp.write(QStringLiteral("memo.md"), content);
+    const struct {
+        qint64 announced;
+        qint64 limit;
+        bool tooLarge;
+    } cases[] = {
+        {0, ReadLimits::memoText, false},
+        {10, ReadLimits::memoText, false},
+        {content.size(), ReadLimits::memoText, false},
+        {content.size() * 2, ReadLimits::memoText, false},
+        {10, content.size() - 1, true},
+        {content.size(), content.size(), false},
+    };
+    for (const auto &c : cases) {
+        const UniqueFd fd = FileKit::openRegularFile(temp.filePath(QStringLiteral("memo.md")));
+        const auto read = [&] { return FileKit::readOpenFile(fd.get(), c.announced, QStringLiteral("memo.md"), c.limit); };
+        if (c.tooLarge)
+            EXPECT_EQ(kindOf(read), FileError::Kind::tooLarge) << c.announced;
+        else
+            EXPECT_EQ(read(), content) << c.announced;
+    }
+}
+
 // Each step reaches its final name before the folder is flushed; a flush that fails then
 // (a folder that may be written but not read) must not turn a done step into a failure,
 // or the caller does it again: a memo written twice.

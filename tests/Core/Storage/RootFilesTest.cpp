@@ -2,6 +2,7 @@
 
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/ReadLimits.h"
+#include "Core/Storage/SyncCalls.h"
 #include "support/LogCapture.h"
 #include "support/StorageTestKit.h"
 #include "support/TempRoot.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sys/stat.h>
 
 using StorageTestKit::snapshot;
@@ -76,6 +78,38 @@ TEST_F(RootFilesTest, NoChangeFollowsALinkOutOfTheRoot)
     EXPECT_EQ(root.read(QStringLiteral("inside/mine.md")), QByteArray("mine"));
     EXPECT_FALSE(root.exists(QStringLiteral("inside/theirs.md")));
     EXPECT_FALSE(root.exists(QStringLiteral("inside/copy.md")));
+}
+
+// The gate acts on the folder it opened: "inside" swapped for a link out of the root while a
+// step runs (here when the step first flushes) moves nothing about where the step lands.
+TEST_F(RootFilesTest, AFolderSwappedForALinkMidStepIsNotFollowed)
+{
+    const QMap<QString, QByteArray> before = snapshot(outside);
+    const struct {
+        const char *what;
+        std::function<void()> step;
+        const char *landed;
+    } cases[] = {
+        {"write", [&] { files.writeAtomically(at("inside/new.md"), "x"); }, "aside/new.md"},
+        {"write if free", [&] { files.writeIfFree(at("inside/new.md"), "x"); }, "aside/new.md"},
+        {"copy", [&] { files.copyNoReplace(at("linked.md"), at("inside/copy.md")); }, "aside/copy.md"},
+        {"make a folder", [&] { files.makePath(at("inside/sub/deeper")); }, "aside/sub/deeper"},
+    };
+    for (const auto &c : cases) {
+        SyncCalls::beforeNext([&] {
+            ASSERT_EQ(std::rename(QFile::encodeName(at("inside")).constData(), QFile::encodeName(at("aside")).constData()), 0);
+            ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("folder")), at("inside")));
+        });
+        EXPECT_NO_THROW(c.step()) << c.what;
+        EXPECT_TRUE(QFileInfo::exists(at(c.landed))) << c.what;
+        EXPECT_EQ(snapshot(outside), before) << c.what;
+        EXPECT_EQ(QDir(outside.filePath(QStringLiteral("folder"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList{QStringLiteral("theirs.md")})
+            << c.what;
+        ASSERT_TRUE(QFile::remove(at("inside")));
+        QDir(at("aside")).removeRecursively();
+        root.write(QStringLiteral("inside/mine.md"), QByteArray("mine"));
+    }
 }
 
 // A day folder, memo or photo linked to a place outside the root is the journal's to show:

@@ -1,6 +1,7 @@
 #include "Core/Concurrency/Background.h"
 #include "Core/MemoTextUtilities.h"
 #include "Core/Storage/AttachmentManager.h"
+#include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/DiskPaths.h"
 #include "Editor/Card/MemoCardAudioActions.h"
@@ -226,6 +227,22 @@ TEST_F(MemoCardAudioTest, AFailedTranscriptionOrSaveIsReportedAndReleasesTheFile
         EXPECT_FALSE(actions.isTranscribing(name)) << c.label;
     }
     EXPECT_EQ(updates, 0);
+}
+
+// The upload question closed with "not now" calls the transcription off: nothing is saved
+// or shown, and the file can be transcribed again.
+TEST_F(MemoCardAudioTest, ATranscriptionCalledOffShowsNothingAndReleasesTheFile)
+{
+    FakeSpeechServices speech;
+    const QString name = QStringLiteral("A1B2C3D4.m4a");
+    actions.retranscribe(name);
+    ASSERT_EQ(speech.transcriptions.size(), 1u);
+    speech.transcriptions[0].promise->setException(std::make_exception_ptr(CancellationError()));
+    speech.transcriptions[0].promise->finish();
+    settle();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_TRUE(saves.isEmpty());
+    EXPECT_FALSE(actions.isTranscribing(name));
 }
 
 TEST_F(MemoCardAudioTest, RemovalStopsThePlayingFileSavesThenTrashesOnlyAnUnlistedFile)

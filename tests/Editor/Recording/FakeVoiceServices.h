@@ -147,7 +147,8 @@ public:
         last().promise->finish();
     }
 
-    void fail(const TranscriberError &error)
+    template <typename Error>
+    void fail(const Error &error)
     {
         last().promise->setException(std::make_exception_ptr(error));
         last().promise->finish();

@@ -1,3 +1,4 @@
+#include "Core/Storage/Backup/CancellationError.h"
 #include "VoiceRecordingControllerFixture.h"
 
 #include <QCoreApplication>
@@ -142,6 +143,9 @@ TEST_F(VoiceRecordingControllerTest, TranscriptionOutcomesReachTheOwner)
         {"refused permission",
          [](FakeTranscriptions &t) { t.fail(TranscriberError::notAuthorized()); },
          {"error 录音已保存，转文字失败：未授权语音识别，请在「设置 → AI 服务」中允许"}},
+        // The upload question closed with "not now": the recording stays, with no transcript
+        // and nothing to tell.
+        {"put off", [](FakeTranscriptions &t) { t.fail(CancellationError()); }, {}},
         {"no engine",
          [](FakeTranscriptions &t) { t.fail(TranscriberError::recognitionFailed(TranscriberError::unavailableReason())); },
          {"error 录音已保存，转文字失败：语音识别失败: 语音识别服务不可用"}},

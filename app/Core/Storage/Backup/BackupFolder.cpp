@@ -5,7 +5,6 @@
 #include "Core/Extensions/TextKit.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
@@ -23,7 +22,7 @@ bool sortsBeforeInListing(const QString &a, const QString &b)
 
 } // namespace
 
-BackupFolder::BackupFolder(QString path) : m_path(std::move(path)) {}
+BackupFolder::BackupFolder(QString path) : m_path(std::move(path)), m_files(QFileInfo(m_path).absolutePath()) {}
 
 QString BackupFolder::defaultArchiveName(BackupArchiveKind kind, const QDateTime &date)
 {
@@ -48,17 +47,14 @@ bool BackupFolder::isSystemArchiveName(const QString &name)
 
 std::optional<QStringList> BackupFolder::archiveNames() const
 {
-    const QDir folder(m_path);
-    if (!folder.exists() || !QFileInfo(m_path).isReadable())
+    QStringList names;
+    try {
+        // Hidden names (a backup's partial file) stay out, and so do pipes and devices.
+        names = m_files.entryNames(m_path);
+    } catch (const std::exception &) {
         return std::nullopt;
-    // Without QDir::Hidden, names beginning with "." (a backup's partial file) stay out.
-    QStringList names = folder.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
-    names.erase(std::remove_if(names.begin(), names.end(),
-                               [](const QString &name) {
-                                   return name.startsWith(QLatin1Char('.'))
-                                       || PathKit::pathExtension(name) != zipExtension;
-                               }),
-                names.end());
+    }
+    names.removeIf([](const QString &name) { return PathKit::pathExtension(name) != zipExtension; });
     std::sort(names.begin(), names.end(), sortsBeforeInListing);
     return names;
 }
@@ -99,14 +95,23 @@ void BackupFolder::prune(int keep, const QString &justMade, const QString &spare
     if (!names)
         return;
     int kept = justMade.isEmpty() ? 0 : 1; // justMade
-    const QDir folder(m_path);
-    for (const QString &name : *names) {
-        if (name == justMade || name == spared || !isSystemArchiveName(name))
-            continue;
-        if (kept < keep) {
-            ++kept;
-            continue;
+    try {
+        // A backups folder that is a link out of the root is refused here: what lies behind
+        // it is not the journal's to delete.
+        const OpenFolder folder = m_files.openFolderToChange(m_path, FileError::Kind::removeFailed);
+        for (const QString &name : *names) {
+            if (name == justMade || name == spared || !isSystemArchiveName(name))
+                continue;
+            if (kept < keep) {
+                ++kept;
+                continue;
+            }
+            try {
+                folder.removeFile(name);
+            } catch (const std::exception &) {
+                // Left for the next prune.
+            }
         }
-        QFile::remove(folder.filePath(name));
+    } catch (const std::exception &) {
     }
 }

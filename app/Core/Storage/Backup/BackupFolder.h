@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Storage/Backup/BackupManifest.h"
+#include "Core/Storage/RootFiles.h"
 
 #include <QDateTime>
 #include <QList>
@@ -25,6 +26,8 @@ struct BackupFile {
 // folder has no archives.
 class BackupFolder {
 public:
+    // `path` is the backups folder of the data root that holds it; it is listed and pruned
+    // through that root's gate.
     explicit BackupFolder(QString path);
 
     const QString &path() const { return m_path; }
@@ -45,11 +48,13 @@ public:
     // Deletes the system's own archives beyond the newest `keep`, always keeping
     // `justMade` (when given; without it the newest `keep` stay). Archives named by anyone
     // else are never touched: a hand-placed file that sorts first must not push out the
-    // archive an import is about to rely on. Failures are silent.
+    // archive an import is about to rely on. Failures are silent, and a backups folder that is
+    // a link out of the root is not pruned at all.
     void prune(int keep, const QString &justMade) const;
     // The same, and `spared` is neither deleted nor counted (an archive about to be read).
     void prune(int keep, const QString &justMade, const QString &spared) const;
 
 private:
     QString m_path;
+    RootFiles m_files;
 };

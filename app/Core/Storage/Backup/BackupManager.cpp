@@ -8,17 +8,17 @@
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
+#include "Core/Storage/OpenFolder.h"
+#include "Core/Storage/RootFiles.h"
 #include "Core/Storage/ScratchClaim.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRegularExpression>
 
 #include <cerrno>
-#include <cstdio>
 
 namespace {
 
@@ -51,12 +51,11 @@ bool isFreeLock(const QString &lockPath)
     return true;
 }
 
-void discardLeftover(const QString &path)
+void discardLeftover(const OpenFolder &folder, const QString &name)
 {
     try {
-        FileKit::discardTree(path);
-        qCInfo(Logger::app).noquote() << Logger::withPrivate(u"已清除中断的备份留下的文件：%1",
-                                                             QFileInfo(path).fileName());
+        folder.discardTree(name);
+        qCInfo(Logger::app).noquote() << Logger::withPrivate(u"已清除中断的备份留下的文件：%1", name);
     } catch (const std::exception &error) {
         qCCritical(Logger::app).noquote()
             << Logger::withPrivate(u"无法清除中断的备份留下的文件：%1", QString::fromUtf8(error.what()));
@@ -230,10 +229,7 @@ BackupManager::Result BackupManager::createArchive(const QString &archivePath, A
         workFilesRemover.removeInBackground();
         throw;
     }
-    coordinator.write([&] {
-        if (std::rename(QFile::encodeName(partialFile).constData(), QFile::encodeName(archivePath).constData()) != 0)
-            throw FileError::fromErrno(FileError::Kind::moveFailed, archivePath, errno ? errno : EIO);
-    });
+    coordinator.write([&] { RootFiles(m_dataRoot).moveNoReplace(partialFile, archivePath); });
     return result;
 }
 
@@ -251,7 +247,25 @@ QString BackupManager::parentOfRoot() const
 
 void BackupManager::removeLeftovers() const
 {
+    removeWorkLeftovers();
+    removeArchiveLeftovers();
+
+    try {
+        DataWriteCoordinator::shared(m_dataRoot).write([&] { BackupFolder(backupsDir()).prune(m_maxBackups, {}); });
+    } catch (const std::exception &) {
+        // A frozen root: nothing is pruned while a restore holds it.
+    }
+}
+
+void BackupManager::removeWorkLeftovers() const
+{
     const QDir parent(parentOfRoot());
+    std::optional<OpenFolder> folder;
+    try {
+        folder = OpenFolder::open(parent.path(), FileError::Kind::removeFailed, parent.path());
+    } catch (const std::exception &) {
+        return;
+    }
     const QStringList names =
         parent.entryList({workFolderPrefix + QLatin1Char('*')},
                          QDir::AllEntries | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
@@ -263,32 +277,43 @@ void BackupManager::removeLeftovers() const
         if (isLock) {
             if (!isFreeLock(parent.filePath(name)))
                 continue;
-            if (FileKit::exists(parent.filePath(workName)))
-                discardLeftover(parent.filePath(workName));
-            discardLeftover(parent.filePath(name));
+            if (folder->exists(workName))
+                discardLeftover(*folder, workName);
+            discardLeftover(*folder, name);
         } else if (!names.contains(workName + workLockSuffix)) {
             // Made by an earlier build, which kept no lock: a folder older than this process
             // is no work of a process still running beside it.
             const QDateTime modified = QFileInfo(parent.filePath(name)).lastModified();
             if (modified.isValid() && modified < processStart)
-                discardLeftover(parent.filePath(name));
+                discardLeftover(*folder, name);
         }
     }
+}
 
-    const QDir backups(backupsDir());
+void BackupManager::removeArchiveLeftovers() const
+{
+    std::optional<OpenFolder> backups;
+    try {
+        // Through the gate: a backups folder that is a link out of the root is left alone.
+        backups = RootFiles(m_dataRoot).openFolderToChange(backupsDir(), FileError::Kind::removeFailed);
+    } catch (const std::exception &) {
+        return;
+    }
+    QList<FileKit::FolderEntry> entries;
+    try {
+        entries = backups->entries(true);
+    } catch (const std::exception &) {
+        return;
+    }
     // While a backup of this process compresses, zip's own temporary file is its work.
     const bool compressing = ScratchClaim::isAnyClaimed(partialArchivePrefix);
-    for (const QString &name : backups.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
-        const bool partial = name.startsWith(partialArchivePrefix) && name.endsWith(partialArchiveSuffix)
-            && !ScratchClaim::isClaimed(name);
-        if (partial || (!compressing && isZipTemporaryName(name)))
-            discardLeftover(backups.filePath(name));
-    }
-
-    try {
-        DataWriteCoordinator::shared(m_dataRoot).write([&] { BackupFolder(backupsDir()).prune(m_maxBackups, {}); });
-    } catch (const std::exception &) {
-        // A frozen root: nothing is pruned while a restore holds it.
+    for (const FileKit::FolderEntry &entry : std::as_const(entries)) {
+        if (entry.kind != FileKit::EntryKind::file)
+            continue;
+        const bool partial = entry.name.startsWith(partialArchivePrefix) && entry.name.endsWith(partialArchiveSuffix)
+            && !ScratchClaim::isClaimed(entry.name);
+        if (partial || (!compressing && isZipTemporaryName(entry.name)))
+            discardLeftover(*backups, entry.name);
     }
 }
 
@@ -299,8 +324,10 @@ QList<BackupLeftOut> BackupManager::takeSnapshot(const QString &snapshotFolder, 
     timer.start();
     QList<BackupLeftOut> leftOut;
     try {
+        // The archive is written into the backups folder: one that is a link out of the root
+        // is refused before anything is copied.
+        RootFiles(m_dataRoot).makePath(backupsDir());
         FileKit::makePath(snapshotFolder);
-        FileKit::makePath(backupsDir());
         DataWriteCoordinator &coordinator = DataWriteCoordinator::shared(m_dataRoot);
         const auto holdDrafts = [&coordinator](const std::function<void()> &copy) {
             coordinator.holdingSideWrites(copy);

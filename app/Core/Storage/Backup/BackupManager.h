@@ -106,7 +106,7 @@ public:
     // free; one without a lock, made by an earlier build, when it is older than this
     // process), and in
     // the backups folder the partial archives and zip's temporary files that no backup of
-    // this process is writing. Call it while this process holds the root (DataRootLock):
+    // this process is writing (nothing when that folder is a link out of the root). Call it while this process holds the root (DataRootLock):
     // then no other process writes into its backups folder. Never throws; touches nothing
     // else.
     void removeLeftovers() const;
@@ -129,6 +129,10 @@ private:
     // Stops this thread's work when stop() is asked, while it lives.
     CancellationError::Scope stopScope() const;
     Result createArchive(const QString &archivePath, ArchiveKind kind, bool includesVersions);
+    // The two halves of removeLeftovers(): the work folders beside the root, the partial
+    // archives in the backups folder.
+    void removeWorkLeftovers() const;
+    void removeArchiveLeftovers() const;
     // Runs on the write queue; returns what was left out.
     QList<BackupLeftOut> takeSnapshot(const QString &snapshotFolder, const QStringList &excludedPaths,
                                       ArchiveKind kind, bool includesVersions);

@@ -6,7 +6,6 @@
 #include "Core/Storage/Drafts/DraftStore.h"
 #include "Core/Storage/MemoStore.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <limits>
@@ -23,16 +22,29 @@ bool precedes(const QString &a, const QString &b)
     return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end());
 }
 
-// Entries of a folder that are not hidden, in the file system's order; empty when the
-// folder cannot be listed.
-QStringList visibleEntries(const QString &dir, QDir::Filters filters)
+// The names of a folder's entries that are not hidden and are files or folders of their
+// own, in the file system's order; empty when the folder cannot be listed. A link is left
+// out: what it leads to may lie outside the root, and adopting it would make a memo of a
+// file that is not the journal's. So are pipes, sockets and devices: no attachment.
+QStringList ownEntries(const RootFiles &files, const QString &dir, bool foldersOnly)
 {
-    return QDir(dir).entryList(filters | QDir::NoDotAndDotDot, QDir::Unsorted);
+    QList<FileKit::FolderEntry> entries;
+    try {
+        entries = files.folderEntries(dir);
+    } catch (const std::exception &) {
+        return {};
+    }
+    QStringList names;
+    for (const FileKit::FolderEntry &entry : std::as_const(entries)) {
+        if (entry.kind == FileKit::EntryKind::folder || (!foldersOnly && entry.kind == FileKit::EntryKind::file))
+            names.append(entry.name);
+    }
+    return names;
 }
 
 } // namespace
 
-OrphanAttachmentFinder::OrphanAttachmentFinder(DiskPaths paths) : m_paths(std::move(paths)) {}
+OrphanAttachmentFinder::OrphanAttachmentFinder(DiskPaths paths) : m_paths(std::move(paths)), m_files(m_paths.rootPath()) {}
 
 QString OrphanAttachmentFinder::rawValue(Kind kind)
 {
@@ -114,8 +126,8 @@ QList<OrphanAttachmentFinder::OrphanReport> OrphanAttachmentFinder::scan(std::op
 
 bool OrphanAttachmentFinder::isStillOrphan(const OrphanReport &report) const
 {
-    const QFileInfo file(report.filePath);
-    if (!file.exists() && !file.isSymLink())
+    const QString dayDir = m_paths.dayDir(report.date);
+    if (!onDiskAttachments(dayDir).contains(dayDir + QLatin1Char('/') + report.filename))
         return false;
     const std::optional<QSet<QString>> pending = DraftStore(m_paths).pendingAttachmentReferences();
     if (!pending || pending->contains(report.filename))
@@ -125,24 +137,22 @@ bool OrphanAttachmentFinder::isStillOrphan(const OrphanReport &report) const
 
 QStringList OrphanAttachmentFinder::dayDirectories() const
 {
-    QStringList names = visibleEntries(m_paths.rootPath(), QDir::Dirs | QDir::NoSymLinks);
+    QStringList names = ownEntries(m_files, m_paths.rootPath(), true);
     names.removeIf([](const QString &name) { return !DateKit::parseDay(name); });
     std::sort(names.begin(), names.end(), precedes);
-    const QDir root(m_paths.rootPath());
     QStringList paths;
     for (const QString &name : names)
-        paths.append(root.filePath(name));
+        paths.append(m_paths.rootPath() + QLatin1Char('/') + name);
     return paths;
 }
 
 QStringList OrphanAttachmentFinder::onDiskAttachments(const QString &dayDir) const
 {
-    const QDir day(dayDir);
     QStringList paths;
-    for (const QString &name : visibleEntries(dayDir, QDir::AllEntries | QDir::System)) {
+    for (const QString &name : ownEntries(m_files, dayDir, false)) {
         if (PathKit::pathExtension(name) == memoExtension || name == QLatin1String("day.yaml"))
             continue;
-        paths.append(day.filePath(name));
+        paths.append(dayDir + QLatin1Char('/') + name);
     }
     return paths;
 }
@@ -151,7 +161,13 @@ QSet<QString> OrphanAttachmentFinder::referencedAttachments(const QString &dayDi
 {
     const MemoStore memos(m_paths);
     QSet<QString> referenced;
-    for (const QString &name : visibleEntries(dayDir, QDir::AllEntries | QDir::System)) {
+    QStringList names;
+    try {
+        names = m_files.entryNames(dayDir);
+    } catch (const std::exception &) {
+        return referenced;
+    }
+    for (const QString &name : std::as_const(names)) {
         const std::optional<int> number = DiskPaths::memoNumber(name);
         if (!number)
             continue;

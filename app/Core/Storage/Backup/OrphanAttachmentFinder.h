@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Storage/DiskPaths.h"
+#include "Core/Storage/RootFiles.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -12,7 +13,8 @@
 
 // Finds attachment files in the day folders that no memo of that day lists and no unsent
 // draft still holds. Everything in a day folder except the memo files ("*.md") and
-// "day.yaml" counts as an attachment on disk; hidden entries never do. Only reads: every
+// "day.yaml" counts as an attachment on disk; hidden entries never do, nor links (what they
+// lead to may lie outside the root), pipes, sockets and devices. Only reads: every
 // failure ends in fewer reports, and nothing is reported while any draft is unreadable.
 // A caller that acts on a report re-checks it with isStillOrphan() inside the root's
 // write queue, so the check and its write see the same disk.
@@ -56,4 +58,5 @@ private:
     QSet<QString> referencedAttachments(const QString &dayDir, const QDate &date) const;
 
     DiskPaths m_paths;
+    RootFiles m_files;
 };

@@ -44,12 +44,27 @@ DiskSignature DiskSignature::scanDay(const DiskPaths &paths, const QDate &day)
     while (const dirent *entry = ::readdir(folder)) {
         if (!isMemoFileName(entry->d_name))
             continue;
-        if (const std::optional<FileStamp> stamp = FileStamp::of(folderFd, entry->d_name))
+        if (const std::optional<FileStamp> stamp = FileStamp::ofRegularFile(folderFd, entry->d_name))
             entries.append(Entry{Key{day, fileNameId(QByteArray(entry->d_name))}, *stamp});
     }
     ::closedir(folder);
-    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.key < b.key; });
+    signature.sortKeys();
     return signature;
+}
+
+DiskSignature DiskSignature::ofDay(const QDate &day, const QList<std::pair<QString, FileStamp>> &files)
+{
+    DiskSignature signature;
+    signature.m_entries.reserve(files.size());
+    for (const auto &[name, stamp] : files)
+        signature.m_entries.append(Entry{Key{day, fileNameId(QFile::encodeName(name))}, stamp});
+    signature.sortKeys();
+    return signature;
+}
+
+void DiskSignature::sortKeys()
+{
+    std::sort(m_entries.begin(), m_entries.end(), [](const Entry &a, const Entry &b) { return a.key < b.key; });
 }
 
 void DiskSignature::append(const DiskSignature &laterDays)

@@ -6,12 +6,13 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <utility>
 
 class DiskPaths;
 
 // The stamps of every memo file of a data root: for each day folder, every non-hidden
-// entry whose extension is exactly "md", keyed by day and file name ("2025-03-14" /
-// "007.md"). Two signatures are equal when they hold the same keys with equal stamps;
+// regular file (links followed) whose extension is exactly "md", keyed by day and file name
+// ("2025-03-14" / "007.md"): the files a day's listing reads. Two signatures are equal when they hold the same keys with equal stamps;
 // the search index compares the signature its cache was built from with a fresh scan to
 // notice files that other programs wrote.
 class DiskSignature {
@@ -41,6 +42,8 @@ public:
     static DiskSignature scan(const DiskPaths &paths, const QList<QDate> &days);
     // The signature of one day folder.
     static DiskSignature scanDay(const DiskPaths &paths, const QDate &day);
+    // The signature of one day from the stamps of its memo files, in any order.
+    static DiskSignature ofDay(const QDate &day, const QList<std::pair<QString, FileStamp>> &files);
     // The signatures of single days, given in ascending day order, as one.
     static DiskSignature joined(const QList<DiskSignature> &days);
     // Adds the keys of a signature whose days all come after this one's.
@@ -66,6 +69,7 @@ private:
     };
 
     QList<Entry>::iterator find(const Key &key);
+    void sortKeys();
 
     QList<Entry> m_entries; // sorted by key
 };

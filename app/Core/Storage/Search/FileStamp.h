@@ -4,6 +4,8 @@
 #include <QtGlobal>
 #include <optional>
 
+struct stat;
+
 // The state of one memo file on disk: modification time (to the nanosecond), size and
 // file number (inode). An atomic replacement changes the file number even when time and
 // size happen to match.
@@ -17,6 +19,9 @@ struct FileStamp {
     // The stamp of the file at `path` (symbolic links followed), or nothing when its
     // attributes cannot be read.
     static std::optional<FileStamp> of(const QString &path);
-    // The same for `name` inside the open folder `directoryFd`.
-    static std::optional<FileStamp> of(int directoryFd, const char *name);
+    // The stamp of the regular file `name` inside the open folder `directoryFd` (links
+    // followed), or nothing when it is none or its attributes cannot be read.
+    static std::optional<FileStamp> ofRegularFile(int directoryFd, const char *name);
+    // The stamp fstat or stat gave.
+    static FileStamp of(const struct stat &attributes);
 };

@@ -6,6 +6,7 @@
 #include "Core/Extensions/Logger.h"
 #include "Core/Extensions/ProcessExitRelease.h"
 #include "Core/Extensions/TextKit.h"
+#include "Core/Storage/DayFolderReader.h"
 #include "Core/Storage/DayStore.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/Search/SearchQuery.h"
@@ -15,6 +16,7 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #include <cerrno>
+#include <sys/stat.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -84,9 +86,9 @@ SearchIndex::Load SearchIndex::loadAllEntries() const
         QList<MemoEntry> entries;
         QList<SearchKey> keys;
     };
-    const DayStore dayStore(m_paths);
     // Each folder is listed below anyway: one without memo files adds nothing.
-    const QList<QDate> dates = dayStore.listDayFolders();
+    const QList<QDate> dates = DayStore(m_paths).listDayFolders();
+    const DayFolderReader reader(m_paths);
     StringInterner interner;
     QList<DiskSignature> signatures(dates.size());
     DiskSignature *const signatureSlots = signatures.data();
@@ -128,12 +130,17 @@ SearchIndex::Load SearchIndex::loadAllEntries() const
             const qsizetype index = batchStart + item - 1;
             const QDate &date = dates.at(index);
             Day &day = daySlots[item - 1];
-            // The folder is stamped before its memos are read: a file that changes during
-            // the load shows up as a difference at the next rebuildIfDiskChanged().
-            signatureSlots[index] = DiskSignature::scanDay(m_paths, date);
+            // Each memo file is stamped from the file it is read from, before it is read: a
+            // file that changes during the load shows up as a difference at the next
+            // rebuildIfDiskChanged().
+            QList<std::pair<QString, FileStamp>> stamps;
+            const auto stamp = [&stamps](const QString &name, const struct stat &info) {
+                stamps.append({name, FileStamp::of(info)});
+            };
             QList<Memo> memos;
             try {
-                memos = dayStore.listMemos(date);
+                memos = reader.listMemos(date, stamp);
+                signatureSlots[index] = DiskSignature::ofDay(date, stamps);
             } catch (const FileError &error) {
                 if (error.systemCode() == ENOTDIR)
                     return; // a file named like a day is no day

@@ -284,6 +284,39 @@ TEST_F(BackupManagerTest, WhatCannotBeArchivedIsLeftOutAndReportedInsteadOfFaili
     EXPECT_TRUE(log.lines(QtInfoMsg).contains("com.corvane.Zavelo.app: 备份未包含 <private> 项无法归档的内容：<private>"));
 }
 
+// A backups folder that is a link out of the root leads to files that are not the
+// journal's: no archive is written there, and nothing there is pruned or cleared away.
+TEST_F(BackupManagerTest, ABackupsFolderLinkedOutOfTheRootIsNeitherWrittenNorPruned)
+{
+    write("2024-03-05/001.md", "memo");
+    TempRoot outside;
+    for (int day = 1; day <= 3; ++day)
+        outside.write(
+            BackupFolder::uniqueArchiveName(BackupArchiveKind::automatic, QDateTime(QDate(2024, 1, day), QTime(8, 0))),
+            QByteArray("PK"));
+    outside.write(".zavelo-archive-00000000-0000-0000-0000-0000000000A1.partial", QByteArray("PK"));
+    outside.write("zi3Fq9aZ", QByteArray("half a zip"));
+    ASSERT_TRUE(QFile::link(outside.path(), backupsDir()));
+    const auto everything = [&] {
+        return QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    const QStringList before = everything();
+
+    BackupManager manager(dataRoot, 1);
+    manager.removeLeftovers();
+    EXPECT_EQ(everything(), before);
+
+    QString message;
+    try {
+        manager.backup();
+    } catch (const BackupError &error) {
+        message = error.message();
+    }
+    EXPECT_EQ(message, "备份副本创建失败：无法创建文件夹“.backups”：它经符号链接通向数据目录之外");
+    EXPECT_EQ(everything(), before);
+    EXPECT_TRUE(BackupFixtures::workFoldersBeside(dataRoot).isEmpty());
+}
+
 TEST_F(BackupManagerTest, AFailedBackupIsTheLatestAttemptUntilOneSucceeds)
 {
     write("2024-03-05/001.md", "memo");

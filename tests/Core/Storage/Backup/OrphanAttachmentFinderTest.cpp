@@ -10,6 +10,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 using Kind = OrphanAttachmentFinder::Kind;
@@ -169,6 +171,28 @@ TEST_F(OrphanAttachmentFinderTest, TheReCheckFollowsTheDiskAndTheDraftsAsTheyAre
         c.undo();
         EXPECT_TRUE(finder.isStillOrphan(report)) << c.what;
     }
+}
+
+// Only the day's own files are adopted: a link (to a recording outside the root or inside
+// it) is not one, and a named pipe would hang whoever read it as audio.
+TEST_F(OrphanAttachmentFinderTest, LinksPipesAndLinkedDaysAreNoOrphans)
+{
+    TempRoot outside;
+    outside.write("theirs.m4a", QByteArray("not the journal's"));
+    write("2024-03-05/own.m4a");
+    write("2024-03-04/inner.m4a");
+    ASSERT_TRUE(QFile::link(outside.filePath("theirs.m4a"), paths.dayDir(march5) + "/outside.m4a"));
+    ASSERT_TRUE(QFile::link(paths.dayDir(march4) + "/inner.m4a", paths.dayDir(march5) + "/inner.m4a"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(paths.dayDir(march5) + "/pipe.m4a").constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(outside.path(), paths.dayDir(march6)));
+
+    EXPECT_EQ(found(finder.scanAudioOrphans()),
+              (QList<Found>{{"2024-03-04", "inner.m4a", Kind::audio}, {"2024-03-05", "own.m4a", Kind::audio}}));
+
+    const auto own = finder.scanAudioOrphans().last();
+    QFile::remove(own.filePath);
+    ASSERT_TRUE(QFile::link(outside.filePath("theirs.m4a"), own.filePath));
+    EXPECT_FALSE(finder.isStillOrphan(own)) << "replaced by a link since the scan";
 }
 
 TEST(OrphanAttachmentFinderKindTest, KindsComeFromTheLowerCasedExtension)

@@ -84,6 +84,12 @@ int link(const char *from, const char *to)
     return StepKiller::afterStep(call(from, to));
 }
 
+int linkat(int fromDir, const char *from, int toDir, const char *to, int flags)
+{
+    static const auto call = StepKiller::real<int (*)(int, const char *, int, const char *, int)>("linkat");
+    return StepKiller::afterStep(call(fromDir, from, toDir, to, flags));
+}
+
 int unlink(const char *path)
 {
     static const auto call = StepKiller::real<int (*)(const char *)>("unlink");
@@ -101,6 +107,12 @@ int mkdir(const char *path, mode_t mode)
 {
     static const auto call = StepKiller::real<int (*)(const char *, mode_t)>("mkdir");
     return StepKiller::afterStep(call(path, mode));
+}
+
+int mkdirat(int dir, const char *path, mode_t mode)
+{
+    static const auto call = StepKiller::real<int (*)(int, const char *, mode_t)>("mkdirat");
+    return StepKiller::afterStep(call(dir, path, mode));
 }
 
 int rmdir(const char *path)

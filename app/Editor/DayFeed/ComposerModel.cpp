@@ -853,7 +853,7 @@ bool ComposerModel::holdDraftSave()
 {
     if (m_isRestoringDraft)
         return true;
-    if (!isFillOnItsWay())
+    if (!isDraftOnItsWay())
         return false;
     // The composer has not taken the draft on disk yet: saved now, its content would
     // replace the draft's. A quit meanwhile leaves the file as it is.
@@ -885,9 +885,16 @@ void ComposerModel::writeQuickInputDraftToDisk()
         m_draftSaver.saveNow();
 }
 
+bool ComposerModel::isDraftOnItsWay() const
+{
+    return m_draftRestore.isWaiting() || m_isDraftLanding;
+}
+
 bool ComposerModel::isFillOnItsWay() const
 {
-    return m_draftRestore.isWaiting() || m_isDraftLanding || m_memoFill.isWaiting();
+    // A memo's edit starts from an empty composer and an empty draft: what is typed while
+    // its file is read is saved as usual.
+    return isDraftOnItsWay() || m_memoFill.isWaiting();
 }
 
 void ComposerModel::restoreQuickInputDraftIfNeeded()

@@ -288,7 +288,9 @@ private:
         int charCount = 0;
     };
     void fillWithMemo(const EditedMemo &edited);
-    // A draft or a memo is being read, or goes in on the next turn: not yet in the composer.
+    // The draft on disk is being read, or goes in on the next turn: not yet in the composer.
+    bool isDraftOnItsWay() const;
+    // That, or a memo to edit being read.
     bool isFillOnItsWay() const;
     void saveQuickInputDraftNextTurn();
     // Whether a save must wait: while a restore fills the composer (it saves at its end), and

@@ -46,8 +46,8 @@ TEST_F(ComposerEditTest, FocusWritingComesFirstAndTheMemoOnceItsFileIsRead)
     EXPECT_EQ(draftOnDisk()->editingMemo, memo);
 }
 
-// While the memo's file is read, the same card's edit again is the edit under way, a send
-// waits for the memo, and the banner's cancel (or anything else emptying the composer)
+// While the memo's file is read, the same card's edit again is the edit under way, what is
+// typed is saved as usual, a send waits for the memo, and the banner's cancel (or anything else emptying the composer)
 // leaves the memo out.
 TEST_F(ComposerEditTest, AnEditWhoseMemoIsStillReadIsTheSameEditAndIsCancelledWithTheComposer)
 {
@@ -56,6 +56,9 @@ TEST_F(ComposerEditTest, AnEditWhoseMemoIsStillReadIsTheSameEditAndIsCancelledWi
     EXPECT_TRUE(composer->beginInputMemoEditing(memo, today));
     EXPECT_FALSE(composer->aiError());
     composer->setInputText(QStringLiteral("补一句"));
+    composer->writeQuickInputDraftToDisk();
+    ASSERT_TRUE(draftOnDisk());
+    EXPECT_EQ(draftOnDisk()->text, QStringLiteral("补一句")) << "typed while the memo is read, lost on a quit";
     composer->submitMemo();
     EXPECT_FALSE(composer->isSubmitting()) << "sent as a new memo instead of the edit";
 

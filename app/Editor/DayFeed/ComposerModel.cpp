@@ -881,13 +881,14 @@ void ComposerModel::saveQuickInputDraft()
 
 void ComposerModel::writeQuickInputDraftToDisk()
 {
+    takeDraftOnItsWayBeforeLeaving();
     if (!holdDraftSave())
         m_draftSaver.saveNow();
 }
 
 bool ComposerModel::isDraftOnItsWay() const
 {
-    return m_draftRestore.isWaiting() || m_isDraftLanding;
+    return m_draftRestore.isWaiting() || m_landingDraft.has_value();
 }
 
 bool ComposerModel::isFillOnItsWay() const
@@ -902,21 +903,47 @@ void ComposerModel::restoreQuickInputDraftIfNeeded()
     if (!m_inputText.isEmpty() || !m_pendingAttachments.isEmpty() || isFillOnItsWay())
         return;
     // A long draft takes a while to read, decode and count: that is done on a worker.
-    m_draftRestore.run(
-        [store = m_viewModel.draftStore()]() -> std::optional<RestoredDraft> {
-            try {
-                std::optional<DraftStore::QuickInputDraft> draft = store.loadQuickInputDraft();
-                if (!draft || !draft->hasContent())
-                    return std::nullopt;
-                const int count = TextStats::meaningfulCount(draft->text);
-                return RestoredDraft{std::move(*draft), count};
-            } catch (...) {
-                qCWarning(Logger::app) << "Reading the quick-input draft failed:"
-                                       << ZaveloError::describe(std::current_exception());
-                return std::nullopt;
-            }
-        },
-        [this](const std::optional<RestoredDraft> &restored) { landRestoredDraft(restored); });
+    m_draftRestore.run([store = m_viewModel.draftStore()] { return readDraft(store); },
+                       [this](const std::optional<RestoredDraft> &restored) { landRestoredDraft(restored); });
+}
+
+std::optional<ComposerModel::RestoredDraft> ComposerModel::readDraft(const DraftStore &store)
+{
+    try {
+        std::optional<DraftStore::QuickInputDraft> draft = store.loadQuickInputDraft();
+        if (!draft || !draft->hasContent())
+            return std::nullopt;
+        const int count = TextStats::meaningfulCount(draft->text);
+        return RestoredDraft{std::move(*draft), count};
+    } catch (...) {
+        qCWarning(Logger::app) << "Reading the quick-input draft failed:"
+                               << ZaveloError::describe(std::current_exception());
+        return std::nullopt;
+    }
+}
+
+void ComposerModel::takeDraftOnItsWayBeforeLeaving()
+{
+    // Nothing done meanwhile: the draft file stays as it is, and is read when it arrives.
+    if (!isDraftOnItsWay() || !m_saveAskedWhileRestoring)
+        return;
+    if (m_draftRestore.isWaiting()) {
+        m_draftRestore.drop();
+        m_landingDraft = readDraft(m_viewModel.draftStore());
+        if (!m_landingDraft) {
+            applyRestoredDraft(std::nullopt);
+            return;
+        }
+    }
+    applyLandingDraft();
+}
+
+void ComposerModel::applyLandingDraft()
+{
+    if (!m_landingDraft)
+        return;
+    const std::optional<RestoredDraft> restored = std::exchange(m_landingDraft, std::nullopt);
+    applyRestoredDraft(restored);
 }
 
 void ComposerModel::landRestoredDraft(const std::optional<RestoredDraft> &restored)
@@ -927,12 +954,9 @@ void ComposerModel::landRestoredDraft(const std::optional<RestoredDraft> &restor
     }
     // Focus writing first, its cross-fade pictured before the long text is in, and the text a
     // turn later: each is a long step of its own.
-    m_isDraftLanding = true;
+    m_landingDraft = restored;
     setFocusWritingMode(true);
-    m_scheduler(this, std::chrono::milliseconds(0), [this, restored] {
-        m_isDraftLanding = false;
-        applyRestoredDraft(restored);
-    });
+    m_scheduler(this, std::chrono::milliseconds(0), [this] { applyLandingDraft(); });
 }
 
 void ComposerModel::applyRestoredDraft(const std::optional<RestoredDraft> &restored)
@@ -1092,9 +1116,7 @@ void ComposerModel::recordingStateChanged()
     const bool transcribing = m_recording->isTranscribing();
     if (recording != m_wasRecording || transcribing != m_wasTranscribing) {
         // The editor takes the keyboard back once the recording bar has changed.
-        m_scheduler(this, refocusDelay, [this] {
-            Q_EMIT focusRequested();
-        });
+        m_scheduler(this, refocusDelay, [this] { Q_EMIT focusRequested(); });
     }
     m_wasRecording = recording;
     m_wasTranscribing = transcribing;
@@ -1112,6 +1134,7 @@ void ComposerModel::viewShown()
 void ComposerModel::viewHidden()
 {
     cancelDebounces();
+    takeDraftOnItsWayBeforeLeaving();
     saveQuickInputDraft();
 }
 

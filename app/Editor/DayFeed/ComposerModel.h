@@ -167,7 +167,8 @@ public:
     void writeQuickInputDraftToDisk();
     // When the composer is empty: reads the draft on disk on a worker and applies it when it
     // arrives. Until then no save touches the draft file, and what is done meanwhile stays,
-    // after the draft, as after a failed send.
+    // after the draft, as after a failed send; hiding, a quit or maintenance then reads the
+    // draft at once and saves both.
     void restoreQuickInputDraftIfNeeded();
     bool isRestoringDraft() const { return m_isRestoringDraft; }
     // The draft record of the current state, "now" as its time. A send still on its way is
@@ -278,7 +279,12 @@ private:
         DraftStore::QuickInputDraft draft;
         int charCount = 0;
     };
+    static std::optional<RestoredDraft> readDraft(const DraftStore &store);
     void landRestoredDraft(const std::optional<RestoredDraft> &restored);
+    void applyLandingDraft();
+    // As the composer hides or the process ends, with something done while the draft is on
+    // its way: the draft is read here and put in at once, so what is saved holds both.
+    void takeDraftOnItsWayBeforeLeaving();
     void applyRestoredDraft(const std::optional<RestoredDraft> &restored);
     // A memo to edit in the composer, with its file as read when the edit began.
     struct EditedMemo {
@@ -339,7 +345,8 @@ private:
     std::optional<QString> m_newlyInsertedMemoKey;
     std::optional<ComposerEditContext> m_inputEditContext;
     bool m_isRestoringDraft = false;
-    bool m_isDraftLanding = false;
+    // A draft read and waiting for the next turn to go in, focus writing switched on first.
+    std::optional<RestoredDraft> m_landingDraft;
     bool m_saveAskedWhileRestoring = false;
     // Counts the times the composer was emptied; an AI answer for an earlier one is dropped.
     quint64 m_generation = 0;

@@ -145,27 +145,47 @@ TEST_F(ComposerDraftTest, ABlankDraftIsNeitherAppliedNorRemovedUntilTheNextSave)
 }
 
 // The draft is read and decoded on a worker. Until it is in the composer, no save may put the
-// still empty composer over it, not even a quit's; what is typed meanwhile follows it.
-TEST_F(ComposerDraftTest, ADraftOnItsWayIsNeitherOverwrittenNorLost)
+// still empty composer over it; what is typed meanwhile follows it, and a quit meanwhile
+// writes both, or the typing alone when there was no draft.
+TEST_F(ComposerDraftTest, ADraftOnItsWayIsNeitherOverwrittenNorLostNorIsWhatIsTypedMeanwhile)
 {
+    struct Case {
+        const char *name;
+        std::optional<QString> draft;
+        QString afterQuit;
+    };
+    const QList<Case> cases = {
+        {"a draft on disk", QStringLiteral("昨晚的草稿"), QStringLiteral("昨晚的草稿\n\n刚打的字")},
+        {"no draft", std::nullopt, QStringLiteral("刚打的字")},
+    };
     composer->installLifecycleSaves();
-    model->draftStore().saveQuickInputDraft(draftWithText(QStringLiteral("昨晚的草稿")));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        composer->setInputText(QString());
+        timers.advance(ComposerModel::draftSaveDelay);
+        flushDrafts();
+        ASSERT_FALSE(QFile::exists(draftPath()));
+        if (c.draft)
+            model->draftStore().saveQuickInputDraft(draftWithText(*c.draft));
 
-    composer->viewShown();
-    EXPECT_TRUE(composer->inputText().isEmpty()) << "read on the main thread";
-    EXPECT_FALSE(composer->beginInputMemoEditing(put(today, 1, QStringLiteral("别的")), today))
-        << "an edit would take the place of a draft on its way";
-    composer->setInputText(QStringLiteral("刚打的字"));
-    timers.advance(ComposerModel::draftSaveDelay);
-    composer->viewHidden();
-    QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
-    EXPECT_EQ(textInDraftFile(), QStringLiteral("昨晚的草稿"));
+        composer->viewShown();
+        EXPECT_TRUE(composer->inputText().isEmpty()) << "read on the main thread";
+        EXPECT_FALSE(composer->beginInputMemoEditing(put(today, 1, QStringLiteral("别的")), today))
+            << "an edit would take the place of a draft on its way";
+        composer->setInputText(QStringLiteral("刚打的字"));
+        timers.advance(ComposerModel::draftSaveDelay);
+        if (c.draft)
+            EXPECT_EQ(textInDraftFile(), *c.draft) << "overwritten by a save while the draft was read";
+        composer->viewHidden();
+        QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
+        EXPECT_EQ(textInDraftFile(), c.afterQuit);
 
-    settleComposer();
-    EXPECT_EQ(composer->inputText(), QStringLiteral("昨晚的草稿\n\n刚打的字"));
-    timers.advance(0ms); // the restore's save, a step of its own
-    ASSERT_TRUE(draftOnDisk());
-    EXPECT_EQ(draftOnDisk()->text, composer->inputText());
+        settleComposer();
+        timers.advance(0ms);
+        EXPECT_EQ(composer->inputText(), c.afterQuit);
+        ASSERT_TRUE(draftOnDisk());
+        EXPECT_EQ(draftOnDisk()->text, c.afterQuit);
+    }
 }
 
 // A draft of six lines or more turns focus writing on as it arrives; its text goes in on the

@@ -1,34 +1,16 @@
 #include "Editor/DayFeed/ComposerEditorHeight.h"
 
+#include "Editor/DayFeed/ComposerLineBreaks.h"
 #include "Editor/DayFeed/ComposerResizeDrag.h"
 
 #include <algorithm>
 
 namespace ComposerEditorHeight {
 
-namespace {
-
-bool isLineBreak(QChar character)
-{
-    switch (character.unicode()) {
-    case u'\n':
-    case u'\r':
-    case 0x0B:
-    case 0x0C:
-    case 0x85:
-    case 0x2028:
-    case 0x2029: return true;
-    default: return false;
-    }
-}
-
-} // namespace
-
 double automatic(const QString &text, double bodyFontSize)
 {
-    // "\r\n" is one break.
-    const auto breaks = std::count_if(text.cbegin(), text.cend(), isLineBreak) - text.count(QStringLiteral("\r\n"));
-    const int lines = std::clamp(static_cast<int>(breaks) + 1, 1, 8);
+    constexpr int mostLines = 8;
+    const int lines = ComposerLineBreaks::countUpTo(text, mostLines - 1) + 1;
     return std::max(ComposerResizeDrag::lineHeightFor(bodyFontSize) * lines + 28, ComposerResizeDrag::minHeight);
 }
 

@@ -13,6 +13,7 @@
 #include "Core/Storage/RootFiles.h"
 #include "Core/TextStats.h"
 #include "Editor/DayFeed/AutoNumbering.h"
+#include "Editor/DayFeed/ComposerLineBreaks.h"
 #include "Editor/DayFeed/ComposerSubmission.h"
 #include "Editor/DayFeed/QuietTagRanking.h"
 
@@ -26,28 +27,24 @@ const QString refusalWhileRecording = QStringLiteral("请先结束录音并等�
 const QString refusalToEdit = QStringLiteral("输入框里还有未保存内容，先发送或取消后再编辑这条 memo");
 constexpr std::chrono::milliseconds refocusDelay{100};
 
-// Line feeds, carriage returns and the other Unicode line breaks; "\r\n" is one break.
-int lineBreakCount(const QString &text)
+// A sixth line turns focus writing on.
+bool turnsFocusWritingOn(const QString &text)
 {
-    int count = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
-            continue;
-        if (c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == 0x85 || c == 0x2028 || c == 0x2029)
-            ++count;
-    }
-    return count;
+    constexpr int breaks = 5;
+    return ComposerLineBreaks::countUpTo(text, breaks) == breaks;
 }
 
 } // namespace
 
 ComposerModel::ComposerModel(DayViewModel &viewModel, ComposerSeams seams, TimerKit::Scheduler scheduler,
-                             StorageClock clock, QObject *parent)
+                             StorageClock clock, WorkExecutor *executor, QObject *parent)
     : QObject(parent), m_viewModel(viewModel), m_seams(std::move(seams)), m_scheduler(std::move(scheduler)),
-      m_clock(std::move(clock)), m_pendingAttachmentDateFallback(m_clock()),
+      m_clock(std::move(clock)), m_executor(executor ? *executor : Background::sharedExecutor()),
+      m_pendingAttachmentDateFallback(m_clock()),
       m_draftSaver(
-          m_viewModel.draftStore(), [this] { return currentDraft(); }, m_scheduler)
+          m_viewModel.draftStore(), [this] { return currentDraft(); }, m_scheduler),
+      m_charCount(this, m_executor), m_tagSuggestion(this, m_executor), m_draftRestore(this, m_executor),
+      m_memoFill(this, m_executor)
 {
     if (m_seams.recordingController) {
         m_recording = m_seams.recordingController(this);
@@ -99,7 +96,7 @@ void ComposerModel::textChanged(const QString &oldText, const QString &newText)
     scheduleInputCharCount(newText);
     scheduleQuickInputDraftSave();
     setIsInputExpanded(!TextKit::isBlank(newText));
-    if (lineBreakCount(newText) >= 5 && !m_isFocusWritingMode)
+    if (!m_isFocusWritingMode && turnsFocusWritingOn(newText))
         setFocusWritingMode(true);
 }
 
@@ -119,6 +116,7 @@ void ComposerModel::assignText(const QString &text)
     if (text == m_inputText)
         return;
     const QString oldText = std::exchange(m_inputText, text);
+    m_textIsSendable.reset();
     afterOperation([this, oldText, text] { textChanged(oldText, text); });
     Q_EMIT inputTextChanged();
     Q_EMIT changed();
@@ -337,8 +335,24 @@ void ComposerModel::scheduleInputCharCount(const QString &text)
         m_cancelCharCount();
     m_cancelCharCount = m_scheduler(this, charCountDelay, [this, text] {
         m_cancelCharCount = {};
-        setCharCount(TextStats::meaningfulCount(text));
+        countInBackground(text);
     });
+}
+
+void ComposerModel::countInBackground(const QString &text)
+{
+    m_charCount.run([text] { return TextStats::meaningfulCount(text); }, [this](int count) { setCharCount(count); });
+}
+
+void ComposerModel::takeCount(std::optional<int> count)
+{
+    if (!count) {
+        countInBackground(m_inputText);
+        return;
+    }
+    // A count still under way is of an earlier text.
+    m_charCount.drop();
+    setCharCount(*count);
 }
 
 void ComposerModel::scheduleQuietTagSuggestions(const QString &text)
@@ -353,7 +367,15 @@ void ComposerModel::scheduleQuietTagSuggestions(const QString &text)
 
 void ComposerModel::updateQuietTagSuggestions(const QString &text)
 {
-    setQuietTagSuggestions(QuietTagRanking::suggestion(text, m_allTags));
+    m_tagSuggestion.run([text, tags = m_allTags] { return QuietTagRanking::suggestion(text, tags); },
+                        [this](const QStringList &suggestion) { setQuietTagSuggestions(suggestion); });
+}
+
+void ComposerModel::clearQuietTagSuggestions()
+{
+    // A suggestion still being ranked belongs to the text that went.
+    m_tagSuggestion.drop();
+    setQuietTagSuggestions({});
 }
 
 void ComposerModel::handleAutoNumbering(const QString &oldText, const QString &newText)
@@ -373,6 +395,8 @@ void ComposerModel::cancelDebounces()
             (*cancel)();
         *cancel = {};
     }
+    m_charCount.drop();
+    m_tagSuggestion.drop();
 }
 
 void ComposerModel::loadAllTags()
@@ -381,7 +405,7 @@ void ComposerModel::loadAllTags()
     if (!index)
         return;
     Background::runThen(
-        this,
+        m_executor, this,
         [index] {
             QList<SearchIndex::TagStatistic> tags = index->allTags();
             tags.removeIf([](const SearchIndex::TagStatistic &entry) { return entry.tag.startsWith(u'_'); });
@@ -502,7 +526,9 @@ void ComposerModel::removeOriginalText()
 
 bool ComposerModel::isReadyToSend() const
 {
-    return !ComposerSubmission::cleanedText(m_inputText).isEmpty()
+    if (!m_textIsSendable)
+        m_textIsSendable = !ComposerSubmission::cleanedText(m_inputText).isEmpty();
+    return *m_textIsSendable
         || !PendingMemoAttachments::merged(m_pendingAttachments, m_pendingAudioTranscripts).isEmpty();
 }
 
@@ -516,13 +542,14 @@ bool ComposerModel::hasActiveInputContent() const
 {
     return !TextKit::isBlank(m_inputText) || m_originalTextBeforeAI || !m_pendingAttachments.isEmpty()
         || !m_pendingAudioTranscripts.isEmpty() || m_selectedMood || activeRecordingPath()
-        || (m_recording && (m_recording->isRecording() || m_recording->isTranscribing()));
+        || (m_recording && (m_recording->isRecording() || m_recording->isTranscribing())) || isFillOnItsWay();
 }
 
 void ComposerModel::submitMemo()
 {
-    // An AI answer still to come would land in a composer already sent.
-    if (m_isAIProcessing)
+    // An AI answer still to come would land in a composer already sent; what is typed while
+    // a memo is read for its edit belongs to that edit.
+    if (m_isAIProcessing || m_memoFill.isWaiting())
         return;
     if (m_recording && (m_recording->isRecording() || m_recording->isTranscribing())) {
         setAiError(refusalWhileRecording);
@@ -696,11 +723,14 @@ void ComposerModel::emptyComposer()
     setAiStatusMessage(std::nullopt);
     assignMood(std::nullopt);
     setEditContext(std::nullopt);
-    setQuietTagSuggestions({});
+    clearQuietTagSuggestions();
     assignPendingAttachments({});
     assignTranscripts({});
     assignOriginalNames({});
     setActiveRecordingPath(std::nullopt);
+    // A memo still being read for an edit belongs to what was emptied.
+    m_memoFill.drop();
+    m_memoOnItsWay.reset();
     ++m_generation;
 }
 
@@ -717,7 +747,10 @@ bool ComposerModel::beginInputMemoEditing(const Memo &memo, const QDate &date)
     // While an AI answer or a send is on its way the composer cannot take another memo.
     if (m_isAIProcessing || isSubmitting())
         return false;
-    if (m_inputEditContext && m_inputEditContext->isMemo(date, memo.seqNumber)) {
+    const auto isThisMemo = [&](const std::optional<ComposerEditContext> &context) {
+        return context && context->isMemo(date, memo.seqNumber);
+    };
+    if (isThisMemo(m_inputEditContext) || isThisMemo(m_memoOnItsWay)) {
         setFocusWritingMode(true);
         Q_EMIT focusRequested();
         return true;
@@ -728,30 +761,56 @@ bool ComposerModel::beginInputMemoEditing(const Memo &memo, const QDate &date)
         Q_EMIT focusRequested();
         return false;
     }
-    beginBatch();
-    m_isRestoringDraft = true;
-    std::optional<Memo> onDisk;
-    try {
-        onDisk = m_viewModel.dayStore().memoStore().read(date, memo.seqNumber);
-    } catch (...) {
-        qCWarning(Logger::app) << "Reading the memo to edit failed:" << ZaveloError::describe(std::current_exception());
-    }
-    setEditContext(ComposerEditContext{date, memo, onDisk.value_or(memo)});
-    assignText(MemoTextUtilities::stripOriginalComment(memo.body));
-    assignOriginal(MemoTextUtilities::trailingOriginal(memo.body), m_attachmentsSnapshotBeforeAI);
-    assignPendingAttachments(memo.attachments());
-    assignTranscripts(memo.audioTranscripts());
-    assignMood(memo.mood);
-    setQuietTagSuggestions({});
-    setAiError(std::nullopt);
-    setAiStatusMessage(QStringLiteral("已回到输入框编辑"));
-    setCharCount(TextStats::meaningfulCount(m_inputText));
-    m_isRestoringDraft = false;
-    saveQuickInputDraft();
+    // Focus writing first, its cross-fade pictured before the memo is in. The memo's file,
+    // what a save expects on disk, is read on a worker with the count of its text, and the
+    // composer takes the memo when that answers: a long text is a step of its own.
+    m_memoOnItsWay = ComposerEditContext{date, memo, memo};
     setFocusWritingMode(true);
     Q_EMIT focusRequested();
-    endBatch();
+    m_memoFill.run(
+        [store = m_viewModel.dayStore().memoStore(), memo, date] {
+            EditedMemo edited{memo, date, memo, 0};
+            try {
+                edited.baseline = store.read(date, memo.seqNumber).value_or(memo);
+            } catch (...) {
+                qCWarning(Logger::app) << "Reading the memo to edit failed:"
+                                       << ZaveloError::describe(std::current_exception());
+            }
+            edited.charCount = TextStats::meaningfulCount(MemoTextUtilities::stripOriginalComment(memo.body));
+            return edited;
+        },
+        [this](const EditedMemo &edited) {
+            m_memoOnItsWay.reset();
+            fillWithMemo(edited);
+        });
     return true;
+}
+
+void ComposerModel::fillWithMemo(const EditedMemo &edited)
+{
+    // The fill saves, a save asked for meanwhile included.
+    m_saveAskedWhileRestoring = false;
+    beginBatch();
+    m_isRestoringDraft = true;
+    ComposerContent fromMemo;
+    fromMemo.text = MemoTextUtilities::stripOriginalComment(edited.memo.body);
+    fromMemo.originalTextBeforeAI = MemoTextUtilities::trailingOriginal(edited.memo.body);
+    fromMemo.attachmentsSnapshotBeforeAI = m_attachmentsSnapshotBeforeAI;
+    fromMemo.pendingAttachments = edited.memo.attachments();
+    fromMemo.pendingAudioTranscripts = edited.memo.audioTranscripts();
+    fromMemo.selectedMood = edited.memo.mood;
+    fromMemo.editContext = ComposerEditContext{edited.date, edited.memo, edited.baseline};
+    // What was typed while the memo was read follows it; the memo taken is the one edited.
+    ComposerContent content = ComposerContent::putBack(fromMemo, currentContent());
+    content.editContext = fromMemo.editContext;
+    assignContent(content);
+    clearQuietTagSuggestions();
+    setAiError(std::nullopt);
+    setAiStatusMessage(QStringLiteral("已回到输入框编辑"));
+    takeCount(content.text == fromMemo.text ? std::optional<int>(edited.charCount) : std::nullopt);
+    m_isRestoringDraft = false;
+    saveQuickInputDraftNextTurn();
+    endBatch();
 }
 
 void ComposerModel::cancelInputMemoEditing()
@@ -790,67 +849,176 @@ DraftStore::QuickInputDraft ComposerModel::currentDraft() const
     return draft;
 }
 
+bool ComposerModel::holdDraftSave()
+{
+    if (m_isRestoringDraft)
+        return true;
+    if (!isDraftOnItsWay())
+        return false;
+    // The composer has not taken the draft on disk yet: saved now, its content would
+    // replace the draft's. A quit meanwhile leaves the file as it is.
+    m_saveAskedWhileRestoring = true;
+    return true;
+}
+
+void ComposerModel::saveQuickInputDraftNextTurn()
+{
+    // Encoding a long text is a step of its own.
+    m_scheduler(this, std::chrono::milliseconds(0), [this] { saveQuickInputDraft(); });
+}
+
 void ComposerModel::scheduleQuickInputDraftSave()
 {
-    if (!m_isRestoringDraft)
+    if (!holdDraftSave())
         m_draftSaver.schedule();
 }
 
 void ComposerModel::saveQuickInputDraft()
 {
-    if (!m_isRestoringDraft)
+    if (!holdDraftSave())
         m_draftSaver.saveSoon();
 }
 
 void ComposerModel::writeQuickInputDraftToDisk()
 {
-    if (!m_isRestoringDraft)
+    takeDraftOnItsWayBeforeLeaving();
+    if (!holdDraftSave())
         m_draftSaver.saveNow();
+}
+
+bool ComposerModel::isDraftOnItsWay() const
+{
+    return m_draftRestore.isWaiting() || m_landingDraft.has_value();
+}
+
+bool ComposerModel::isFillOnItsWay() const
+{
+    // A memo's edit starts from an empty composer and an empty draft: what is typed while
+    // its file is read is saved as usual.
+    return isDraftOnItsWay() || m_memoFill.isWaiting();
 }
 
 void ComposerModel::restoreQuickInputDraftIfNeeded()
 {
-    if (!m_inputText.isEmpty() || !m_pendingAttachments.isEmpty())
+    if (!m_inputText.isEmpty() || !m_pendingAttachments.isEmpty() || isFillOnItsWay())
         return;
-    const std::optional<DraftStore::QuickInputDraft> draft = m_viewModel.draftStore().loadQuickInputDraft();
-    if (!draft || !draft->hasContent())
+    // A long draft takes a while to read, decode and count: that is done on a worker.
+    m_draftRestore.run([store = m_viewModel.draftStore()] { return readDraft(store); },
+                       [this](const std::optional<RestoredDraft> &restored) { landRestoredDraft(restored); });
+}
+
+std::optional<ComposerModel::RestoredDraft> ComposerModel::readDraft(const DraftStore &store)
+{
+    try {
+        std::optional<DraftStore::QuickInputDraft> draft = store.loadQuickInputDraft();
+        if (!draft || !draft->hasContent())
+            return std::nullopt;
+        const int count = TextStats::meaningfulCount(draft->text);
+        return RestoredDraft{std::move(*draft), count};
+    } catch (...) {
+        qCWarning(Logger::app) << "Reading the quick-input draft failed:"
+                               << ZaveloError::describe(std::current_exception());
+        return std::nullopt;
+    }
+}
+
+void ComposerModel::takeDraftOnItsWayBeforeLeaving()
+{
+    // Nothing done meanwhile: the draft file stays as it is, and is read when it arrives.
+    if (!isDraftOnItsWay() || !m_saveAskedWhileRestoring)
         return;
+    if (m_draftRestore.isWaiting()) {
+        m_draftRestore.drop();
+        m_landingDraft = readDraft(m_viewModel.draftStore());
+        if (!m_landingDraft) {
+            applyRestoredDraft(std::nullopt);
+            return;
+        }
+    }
+    applyLandingDraft();
+}
+
+void ComposerModel::applyLandingDraft()
+{
+    if (!m_landingDraft)
+        return;
+    const std::optional<RestoredDraft> restored = std::exchange(m_landingDraft, std::nullopt);
+    applyRestoredDraft(restored);
+}
+
+void ComposerModel::landRestoredDraft(const std::optional<RestoredDraft> &restored)
+{
+    if (!restored || m_isFocusWritingMode || !turnsFocusWritingOn(restored->draft.text)) {
+        applyRestoredDraft(restored);
+        return;
+    }
+    // Focus writing first, its cross-fade pictured before the long text is in, and the text a
+    // turn later: each is a long step of its own.
+    m_landingDraft = restored;
+    setFocusWritingMode(true);
+    m_scheduler(this, std::chrono::milliseconds(0), [this] { applyLandingDraft(); });
+}
+
+void ComposerModel::applyRestoredDraft(const std::optional<RestoredDraft> &restored)
+{
+    const bool saveAsked = std::exchange(m_saveAskedWhileRestoring, false);
+    if (!restored) {
+        if (saveAsked)
+            saveQuickInputDraft();
+        return;
+    }
+    const DraftStore::QuickInputDraft &draft = restored->draft;
 
     beginBatch();
     m_isRestoringDraft = true;
-    const QDateTime day = draft->editingMemoDate.value_or(draft->selectedDate);
+    const QDateTime day = draft.editingMemoDate.value_or(draft.selectedDate);
     if (day.date() != m_viewModel.selectedDate()) {
         // A draft of an empty day would swap the journal for an empty page.
-        if (draft->editingMemo)
+        if (draft.editingMemo)
             m_viewModel.loadDay(day.date());
         else
             m_viewModel.loadDayIfItHoldsMemos(day.date());
     }
-    if (draft->editingMemo && draft->editingMemoDate) {
+    ComposerContent fromDraft;
+    fromDraft.text = draft.text;
+    fromDraft.originalTextBeforeAI = draft.originalTextBeforeAI;
+    fromDraft.attachmentsSnapshotBeforeAI = draft.attachmentsSnapshotBeforeAI;
+    fromDraft.pendingAttachments = draft.pendingAttachments;
+    fromDraft.pendingAudioTranscripts = draft.pendingAudioTranscripts;
+    fromDraft.pendingOriginalNames = draft.pendingOriginalNames;
+    fromDraft.selectedMood = draft.selectedMood;
+    fromDraft.recordingPath = draft.activeRecordingPath;
+    if (draft.editingMemo && draft.editingMemoDate) {
         // The memo as it was when the edit began is what the save expects on disk: a change
         // made elsewhere since then is a conflict to report, not to overwrite.
-        const QDate editedDay = draft->editingMemoDate->date();
-        setEditContext(ComposerEditContext{editedDay, *draft->editingMemo, *draft->editingMemo});
+        fromDraft.editContext =
+            ComposerEditContext{draft.editingMemoDate->date(), *draft.editingMemo, *draft.editingMemo};
     }
-    assignText(draft->text);
-    setCharCount(TextStats::meaningfulCount(draft->text));
-    assignOriginal(draft->originalTextBeforeAI, draft->attachmentsSnapshotBeforeAI);
-    m_pendingAttachmentDates = draft->pendingAttachmentDates;
-    const QDateTime missingDay = draft->editingMemoDate.value_or(draft->updatedAt);
-    for (const QString &name : draft->pendingAttachments) {
-        if (!m_pendingAttachmentDates.contains(name))
-            m_pendingAttachmentDates.insert(name, missingDay);
+    // The draft belongs before whatever was typed or added while it was read: so it would
+    // have been, had it been there at once.
+    const ComposerContent meanwhile = currentContent();
+    ComposerContent content = ComposerContent::putBack(fromDraft, meanwhile);
+    if (fromDraft.editContext)
+        content.editContext = fromDraft.editContext;
+
+    QMap<QString, QDateTime> dates = draft.pendingAttachmentDates;
+    for (const QString &name : meanwhile.pendingAttachments) {
+        if (!dates.contains(name) && m_pendingAttachmentDates.contains(name))
+            dates.insert(name, m_pendingAttachmentDates.value(name));
     }
-    m_pendingAttachmentDateFallback = draft->updatedAt;
-    assignPendingAttachments(draft->pendingAttachments);
-    assignTranscripts(draft->pendingAudioTranscripts);
-    assignOriginalNames(draft->pendingOriginalNames);
-    assignMood(draft->selectedMood);
-    setActiveRecordingPath(draft->activeRecordingPath);
-    if (draft->activeRecordingPath)
-        recoverDraftRecording(*draft->activeRecordingPath, activeInputAttachmentDate());
+    const QDateTime missingDay = draft.editingMemoDate.value_or(draft.updatedAt);
+    for (const QString &name : draft.pendingAttachments) {
+        if (!dates.contains(name))
+            dates.insert(name, missingDay);
+    }
+    m_pendingAttachmentDates = dates;
+    m_pendingAttachmentDateFallback = draft.updatedAt;
+    assignContent(content);
+    takeCount(content.text == draft.text ? std::optional<int>(restored->charCount) : std::nullopt);
+    if (draft.activeRecordingPath && content.recordingPath == draft.activeRecordingPath)
+        recoverDraftRecording(*draft.activeRecordingPath, activeInputAttachmentDate());
     m_isRestoringDraft = false;
-    saveQuickInputDraft();
+    saveQuickInputDraftNextTurn();
     endBatch();
 }
 
@@ -948,9 +1116,7 @@ void ComposerModel::recordingStateChanged()
     const bool transcribing = m_recording->isTranscribing();
     if (recording != m_wasRecording || transcribing != m_wasTranscribing) {
         // The editor takes the keyboard back once the recording bar has changed.
-        m_scheduler(this, refocusDelay, [this] {
-            Q_EMIT focusRequested();
-        });
+        m_scheduler(this, refocusDelay, [this] { Q_EMIT focusRequested(); });
     }
     m_wasRecording = recording;
     m_wasTranscribing = transcribing;
@@ -968,6 +1134,7 @@ void ComposerModel::viewShown()
 void ComposerModel::viewHidden()
 {
     cancelDebounces();
+    takeDraftOnItsWayBeforeLeaving();
     saveQuickInputDraft();
 }
 

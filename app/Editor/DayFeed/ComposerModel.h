@@ -11,6 +11,7 @@
 #include "Editor/DayFeed/ComposerContent.h"
 #include "Editor/DayFeed/ComposerEditContext.h"
 #include "Editor/DayFeed/ComposerSeams.h"
+#include "Editor/DayFeed/NewestBackgroundRun.h"
 #include "Editor/DayFeed/QuickInputDraftSaver.h"
 #include "Editor/ViewModel/DayViewModel.h"
 
@@ -37,7 +38,9 @@
 // changed it has made all its changes, just before it returns, in the order of the
 // changes; a change a handler makes runs its own handlers after that handler. So the
 // numbering's own edit sees the first pass finished, and a restore's changes schedule
-// their saves after its guard is lifted.
+// their saves after its guard is lifted. What takes time with a long text (the count, the
+// tag suggestion, reading and decoding the draft) runs on a worker and is applied when it
+// answers, the newest answer of each kind only.
 class ComposerModel : public QObject {
     Q_OBJECT
 public:
@@ -47,10 +50,12 @@ public:
     static constexpr std::chrono::milliseconds newMemoKeyHold{900};
 
     // `viewModel` must outlive the composer. `clock` is "now" for new memos, attachment
-    // days and drafts.
+    // days and drafts. `executor` runs the background work (the process's worker pool when
+    // none) and must outlive the composer.
     explicit ComposerModel(DayViewModel &viewModel, ComposerSeams seams = ComposerSeams::registered(),
                            TimerKit::Scheduler scheduler = TimerKit::mainThreadScheduler(),
-                           StorageClock clock = systemClock(), QObject *parent = nullptr);
+                           StorageClock clock = systemClock(), WorkExecutor *executor = nullptr,
+                           QObject *parent = nullptr);
     ~ComposerModel() override;
 
     DayViewModel &viewModel() const { return m_viewModel; }
@@ -59,9 +64,10 @@ public:
     const QString &inputText() const { return m_inputText; }
     // What the editor reports after every change of its text.
     void setInputText(const QString &text);
-    // Meaningful characters and words, 220 ms behind the text.
+    // Meaningful characters and words, 220 ms behind the text and counted on a worker.
     int inputCharCount() const { return m_inputCharCount; }
-    // The tag a memo without inline tags gets: empty or one tag, 180 ms behind the text.
+    // The tag a memo without inline tags gets: empty or one tag, 180 ms behind the text and
+    // ranked on a worker.
     const QStringList &quietTagSuggestions() const { return m_quietTagSuggestions; }
     // The number the next numbered-list line would take.
     int nextLineNumber() const { return m_nextLineNumber; }
@@ -139,12 +145,14 @@ public:
     void submitMemo();
     // Row key of the memo just written, for 0.9 s.
     const std::optional<QString> &newlyInsertedMemoKey() const { return m_newlyInsertedMemoKey; }
-    // Anything an edit of another memo would overwrite.
+    // Anything an edit of another memo would overwrite, a draft still on its way included.
     bool hasActiveInputContent() const;
 
     // ---- Editing an existing memo -----------------------------------------------------
     const std::optional<ComposerEditContext> &inputEditContext() const { return m_inputEditContext; }
-    // The card's edit-in-input: true when the memo is (or already was) in the composer.
+    // The card's edit-in-input: true when the composer takes the memo (or already holds it).
+    // Focus writing comes on at once; the memo goes in once its file, what a save expects on
+    // disk, is read on a worker.
     bool beginInputMemoEditing(const Memo &memo, const QDate &date);
     // The banner's cancel: empties the composer, the memo stays as it is.
     void cancelInputMemoEditing();
@@ -157,7 +165,10 @@ public:
     // Written now, returning once it is on the disk: before the process ends or the data is
     // replaced (quit, maintenance).
     void writeQuickInputDraftToDisk();
-    // Applies the draft on disk when the composer is empty.
+    // When the composer is empty: reads the draft on disk on a worker and applies it when it
+    // arrives. Until then no save touches the draft file, and what is done meanwhile stays,
+    // after the draft, as after a failed send; hiding, a quit or maintenance then reads the
+    // draft at once and saves both.
     void restoreQuickInputDraftIfNeeded();
     bool isRestoringDraft() const { return m_isRestoringDraft; }
     // The draft record of the current state, "now" as its time. A send still on its way is
@@ -229,8 +240,12 @@ private:
     void setNewlyInsertedMemoKey(const std::optional<QString> &key);
 
     void scheduleInputCharCount(const QString &text);
+    void countInBackground(const QString &text);
+    // The count of a text put in: known already, or counted now.
+    void takeCount(std::optional<int> count);
     void scheduleQuietTagSuggestions(const QString &text);
     void updateQuietTagSuggestions(const QString &text);
+    void clearQuietTagSuggestions();
     void handleAutoNumbering(const QString &oldText, const QString &newText);
     void cancelDebounces();
     void loadAllTags();
@@ -259,6 +274,34 @@ private:
     void sendFinished();
     void emptyComposer();
     void clearDraftFile();
+    // A draft read on a worker, with the count of its text.
+    struct RestoredDraft {
+        DraftStore::QuickInputDraft draft;
+        int charCount = 0;
+    };
+    static std::optional<RestoredDraft> readDraft(const DraftStore &store);
+    void landRestoredDraft(const std::optional<RestoredDraft> &restored);
+    void applyLandingDraft();
+    // As the composer hides or the process ends, with something done while the draft is on
+    // its way: the draft is read here and put in at once, so what is saved holds both.
+    void takeDraftOnItsWayBeforeLeaving();
+    void applyRestoredDraft(const std::optional<RestoredDraft> &restored);
+    // A memo to edit in the composer, with its file as read when the edit began.
+    struct EditedMemo {
+        Memo memo;
+        QDate date;
+        Memo baseline;
+        int charCount = 0;
+    };
+    void fillWithMemo(const EditedMemo &edited);
+    // The draft on disk is being read, or goes in on the next turn: not yet in the composer.
+    bool isDraftOnItsWay() const;
+    // That, or a memo to edit being read.
+    bool isFillOnItsWay() const;
+    void saveQuickInputDraftNextTurn();
+    // Whether a save must wait: while a restore fills the composer (it saves at its end), and
+    // while a draft is on its way, when the save runs once it has landed.
+    bool holdDraftSave();
     void recoverDraftRecording(const QString &path, const QDateTime &day);
     void setupRecordingController();
     void recordingStateChanged();
@@ -269,9 +312,12 @@ private:
     ComposerSeams m_seams;
     TimerKit::Scheduler m_scheduler;
     StorageClock m_clock;
+    WorkExecutor &m_executor;
     QPointer<RecordingController> m_recording;
 
     QString m_inputText;
+    // Whether the text alone could be sent, found once per text: every refresh asks.
+    mutable std::optional<bool> m_textIsSendable;
     int m_inputCharCount = 0;
     QStringList m_quietTagSuggestions;
     int m_nextLineNumber = 1;
@@ -299,12 +345,21 @@ private:
     std::optional<QString> m_newlyInsertedMemoKey;
     std::optional<ComposerEditContext> m_inputEditContext;
     bool m_isRestoringDraft = false;
+    // A draft read and waiting for the next turn to go in, focus writing switched on first.
+    std::optional<RestoredDraft> m_landingDraft;
+    bool m_saveAskedWhileRestoring = false;
     // Counts the times the composer was emptied; an AI answer for an earlier one is dropped.
     quint64 m_generation = 0;
     QuickInputDraftSaver m_draftSaver;
 
     TimerKit::CancelAction m_cancelCharCount;
     TimerKit::CancelAction m_cancelTagSuggestion;
+    NewestBackgroundRun m_charCount;
+    NewestBackgroundRun m_tagSuggestion;
+    NewestBackgroundRun m_draftRestore;
+    NewestBackgroundRun m_memoFill;
+    // The memo whose edit waits for its file to be read.
+    std::optional<ComposerEditContext> m_memoOnItsWay;
 
     // A recording path kept while no recorder is registered (a draft from elsewhere).
     std::optional<QString> m_recordingPathWithoutRecorder;

@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QShortcut>
+#include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -238,7 +239,7 @@ void ComposerView::refreshText()
         // A change the model made itself (numbering, AI, restore, send): the caret goes to
         // the end, where such changes land.
         m_editor->setHostText(text);
-        m_editor->setSelectedRange({text.size(), 0});
+        m_editor->moveCursor(QTextCursor::End);
     }
     m_placeholder->setFont(DS::Fonts::reading(m_bodyFontSize));
     setTextColor(m_placeholder, DS::Colors::tertiaryText());

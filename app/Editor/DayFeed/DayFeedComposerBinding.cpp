@@ -11,7 +11,7 @@ DayFeedComposerBinding::DayFeedComposerBinding(DayFeedController &controller, co
     : QObject(parent), m_controller(controller), m_displayConfig(feed.displayConfig), m_tagConfig(feed.tagConfig)
 {
     m_model = std::make_unique<ComposerModel>(*feed.model, setup.seams.value_or(ComposerSeams::registered()),
-                                              feed.scheduler, feed.now);
+                                              feed.scheduler, feed.now, setup.view.executor);
     if (!setup.view.clock)
         setup.view.clock = feed.now;
     m_view = new ComposerView(*m_model, std::move(setup.view), region);

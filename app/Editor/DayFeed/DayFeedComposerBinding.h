@@ -22,7 +22,8 @@ public:
     struct Setup {
         // The recorder and writing assistant; what the application registered when unset.
         std::optional<ComposerSeams> seams;
-        // Background work, file picker and clock of the view; the feed's clock when unset.
+        // Background work (the view's and the model's), file picker and clock of the view; the
+        // feed's clock when unset.
         ComposerView::Setup view;
     };
 

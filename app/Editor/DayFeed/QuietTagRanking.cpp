@@ -5,6 +5,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 
 namespace QuietTagRanking {
@@ -34,6 +35,23 @@ bool mentions(const QString &loweredText, const QString &tag)
     const QStringList parts = pieces(tag);
     return std::any_of(parts.begin(), parts.end(),
                        [&](const QString &piece) { return loweredText.contains(lowered(piece)); });
+}
+
+// Whether `text` has fewer than `count` characters (grapheme clusters). A long text is
+// segmented only at its start: a boundary there depends on nothing after it, and the text
+// goes on past the last one.
+bool hasFewerCharacters(const QString &text, qsizetype count)
+{
+    constexpr qsizetype start = 64;
+    if (text.size() > start) {
+        QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text.constData(), start);
+        qsizetype inside = 0;
+        while (boundaries.toNextBoundary() != -1 && boundaries.position() < start)
+            ++inside;
+        if (inside + 1 >= count)
+            return false;
+    }
+    return TextKit::graphemeCount(text) < count;
 }
 
 QStringList tagsOf(const QList<SearchIndex::TagStatistic> &entries)
@@ -86,7 +104,7 @@ QStringList ranked(const QString &text, const QSet<QString> &excluded, const QLi
 QStringList suggestion(const QString &text, const QList<SearchIndex::TagStatistic> &tags)
 {
     const QString trimmed = TextKit::trimWhitespaceAndNewlines(text);
-    if (TextKit::graphemeCount(trimmed) < minimumLength)
+    if (hasFewerCharacters(trimmed, minimumLength))
         return {};
     const QStringList written = TagParser::tags(text);
     const QStringList best = ranked(trimmed, QSet<QString>(written.begin(), written.end()), tags);

@@ -110,7 +110,7 @@ TEST_F(ComposerAIActionsTest, WhileAnActionRunsTheComposerTakesNoTypingSendOrOth
     composer->performAI(ComposerAIAction::polish);
     EXPECT_FALSE(composer->isEditable());
     EXPECT_FALSE(composer->canSubmit());
-    EXPECT_FALSE(composer->beginInputMemoEditing(other, today));
+    EXPECT_FALSE(editInComposer(other, today));
 
     composer->submitMemo();
     settleComposer();
@@ -126,7 +126,7 @@ TEST_F(ComposerAIActionsTest, WhileAnActionRunsTheComposerTakesNoTypingSendOrOth
 TEST_F(ComposerAIActionsTest, AnAnswerForAComposerEmptiedMeanwhileIsDropped)
 {
     const Memo memo = put(today, 1, QStringLiteral("旧的"));
-    ASSERT_TRUE(composer->beginInputMemoEditing(memo, today));
+    ASSERT_TRUE(editInComposer(memo, today));
     composer->performAI(ComposerAIAction::expand);
     composer->cancelInputMemoEditing();
 

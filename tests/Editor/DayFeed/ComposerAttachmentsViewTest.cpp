@@ -153,7 +153,7 @@ TEST_F(ComposerAttachmentsViewTest, FilesAddedWhileEditingAnEarlierMemoGoIntoIts
     const Memo memo = put(earlier, 1, QStringLiteral("earlier"));
     picked = {QUrl::fromLocalFile(outsideFile(QStringLiteral("a.txt")))};
     shownView();
-    ASSERT_TRUE(composer->beginInputMemoEditing(memo, earlier));
+    ASSERT_TRUE(editInComposer(memo, earlier));
     view->toolbar()->attachButton()->click();
     settleView();
     ASSERT_EQ(composer->pendingAttachments().size(), 1);

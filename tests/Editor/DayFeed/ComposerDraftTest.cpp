@@ -118,6 +118,7 @@ TEST_F(ComposerDraftTest, RestoreLeavesAComposerThatHoldsAnything)
         c.fill();
         const QString before = composer->inputText();
         composer->restoreQuickInputDraftIfNeeded();
+        settleComposer();
         EXPECT_EQ(composer->inputText(), before);
     }
 }
@@ -134,12 +135,77 @@ TEST_F(ComposerDraftTest, ABlankDraftIsNeitherAppliedNorRemovedUntilTheNextSave)
     root.write(QStringLiteral(".drafts/quick-input.json"), QJsonDocument(json).toJson());
 
     composer->viewShown();
+    settleComposer();
     EXPECT_TRUE(composer->inputText().isEmpty());
     EXPECT_TRUE(QFile::exists(draftPath()));
 
     composer->saveQuickInputDraft();
     flushDrafts();
     EXPECT_FALSE(QFile::exists(draftPath()));
+}
+
+// The draft is read and decoded on a worker. Until it is in the composer, no save may put the
+// still empty composer over it; what is typed meanwhile follows it, and a quit meanwhile
+// writes both, or the typing alone when there was no draft.
+TEST_F(ComposerDraftTest, ADraftOnItsWayIsNeitherOverwrittenNorLostNorIsWhatIsTypedMeanwhile)
+{
+    struct Case {
+        const char *name;
+        std::optional<QString> draft;
+        QString afterQuit;
+    };
+    const QList<Case> cases = {
+        {"a draft on disk", QStringLiteral("昨晚的草稿"), QStringLiteral("昨晚的草稿\n\n刚打的字")},
+        {"no draft", std::nullopt, QStringLiteral("刚打的字")},
+    };
+    composer->installLifecycleSaves();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        composer->setInputText(QString());
+        timers.advance(ComposerModel::draftSaveDelay);
+        flushDrafts();
+        ASSERT_FALSE(QFile::exists(draftPath()));
+        if (c.draft)
+            model->draftStore().saveQuickInputDraft(draftWithText(*c.draft));
+
+        composer->viewShown();
+        EXPECT_TRUE(composer->inputText().isEmpty()) << "read on the main thread";
+        EXPECT_FALSE(composer->beginInputMemoEditing(put(today, 1, QStringLiteral("别的")), today))
+            << "an edit would take the place of a draft on its way";
+        composer->setInputText(QStringLiteral("刚打的字"));
+        timers.advance(ComposerModel::draftSaveDelay);
+        if (c.draft)
+            EXPECT_EQ(textInDraftFile(), *c.draft) << "overwritten by a save while the draft was read";
+        composer->viewHidden();
+        QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
+        EXPECT_EQ(textInDraftFile(), c.afterQuit);
+
+        settleComposer();
+        timers.advance(0ms);
+        EXPECT_EQ(composer->inputText(), c.afterQuit);
+        ASSERT_TRUE(draftOnDisk());
+        EXPECT_EQ(draftOnDisk()->text, c.afterQuit);
+    }
+}
+
+// A draft of six lines or more turns focus writing on as it arrives; its text goes in on the
+// next turn, so the switch's cross-fade never waits for a long text to be put in.
+TEST_F(ComposerDraftTest, ALongDraftTurnsFocusWritingOnAndGoesInOnTheNextTurn)
+{
+    const QString lines = QStringLiteral("一\n二\n三\n四\n五\n六");
+    model->draftStore().saveQuickInputDraft(draftWithText(lines));
+    composer->restoreQuickInputDraftIfNeeded();
+    settleComposer();
+    EXPECT_TRUE(composer->isFocusWritingMode());
+    EXPECT_TRUE(composer->inputText().isEmpty());
+    // A save meanwhile would put the composer, still empty, over the draft.
+    composer->saveQuickInputDraft();
+    flushDrafts();
+    EXPECT_EQ(textInDraftFile(), lines);
+
+    timers.advance(0ms);
+    EXPECT_EQ(composer->inputText(), lines);
+    EXPECT_EQ(composer->inputCharCount(), 6);
 }
 
 TEST_F(ComposerDraftTest, RestoreFillsTheComposerAndSavesOnlyAfterTheTextHandlersRan)
@@ -151,6 +217,7 @@ TEST_F(ComposerDraftTest, RestoreFillsTheComposerAndSavesOnlyAfterTheTextHandler
     model->draftStore().saveQuickInputDraft(draft);
 
     composer->restoreQuickInputDraftIfNeeded();
+    settleComposer();
 
     EXPECT_EQ(composer->inputText(), QStringLiteral("我爱coffee"));
     EXPECT_EQ(composer->inputCharCount(), 3); // at once, without the count's delay
@@ -256,6 +323,8 @@ TEST_F(ComposerDraftTest, ARecordingFileThatIsGoneIsDropped)
     model->draftStore().saveQuickInputDraft(draft);
 
     composer->restoreQuickInputDraftIfNeeded();
+    settleComposer();
+    timers.advance(0ms);
     EXPECT_TRUE(composer->pendingAttachments().isEmpty());
     EXPECT_FALSE(recorder->path);
     EXPECT_FALSE(draftOnDisk()->activeRecordingPath);

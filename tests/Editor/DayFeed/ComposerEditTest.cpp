@@ -17,18 +17,66 @@ TEST_F(ComposerEditTest, TheBannerNamesTheDayAndNumber)
 {
     const QDate day(2026, 5, 26);
     const Memo memo = put(day, 3, QStringLiteral("第三条"));
-    ASSERT_TRUE(composer->beginInputMemoEditing(memo, day));
+    ASSERT_TRUE(editInComposer(memo, day));
     ASSERT_TRUE(composer->inputEditContext());
     EXPECT_EQ(composer->inputEditContext()->bannerText(), QStringLiteral("正在编辑 2026-05-26 第 003 条"));
     EXPECT_EQ(composer->aiStatusMessage(), QStringLiteral("已回到输入框编辑"));
     EXPECT_TRUE(composer->isFocusWritingMode());
 }
 
+// Focus writing comes on at once, its cross-fade pictured before a long text is in; the
+// memo's file is read on a worker, and the memo goes in when that answers, before what was
+// typed meanwhile.
+TEST_F(ComposerEditTest, FocusWritingComesFirstAndTheMemoOnceItsFileIsRead)
+{
+    const Memo memo = put(today, 1, QStringLiteral("我爱coffee"));
+    ASSERT_TRUE(composer->beginInputMemoEditing(memo, today));
+    EXPECT_TRUE(composer->isFocusWritingMode());
+    EXPECT_TRUE(composer->inputText().isEmpty()) << "read on the main thread";
+    EXPECT_FALSE(composer->inputEditContext());
+    composer->setInputText(QStringLiteral("又想到"));
+
+    settleComposer();
+    EXPECT_EQ(composer->inputText(), QStringLiteral("我爱coffee\n\n又想到"));
+    ASSERT_TRUE(composer->inputEditContext());
+    EXPECT_EQ(composer->inputEditContext()->baseline, memo);
+    EXPECT_EQ(composer->inputCharCount(), 6);
+    timers.advance(0ms);
+    ASSERT_TRUE(draftOnDisk());
+    EXPECT_EQ(draftOnDisk()->editingMemo, memo);
+}
+
+// While the memo's file is read, the same card's edit again is the edit under way, what is
+// typed is saved as usual, a send waits for the memo, and the banner's cancel (or anything else emptying the composer)
+// leaves the memo out.
+TEST_F(ComposerEditTest, AnEditWhoseMemoIsStillReadIsTheSameEditAndIsCancelledWithTheComposer)
+{
+    const Memo memo = put(today, 1, QStringLiteral("原文"));
+    ASSERT_TRUE(composer->beginInputMemoEditing(memo, today));
+    EXPECT_TRUE(composer->beginInputMemoEditing(memo, today));
+    EXPECT_FALSE(composer->aiError());
+    composer->setInputText(QStringLiteral("补一句"));
+    composer->writeQuickInputDraftToDisk();
+    ASSERT_TRUE(draftOnDisk());
+    EXPECT_EQ(draftOnDisk()->text, QStringLiteral("补一句")) << "typed while the memo is read, lost on a quit";
+    composer->submitMemo();
+    EXPECT_FALSE(composer->isSubmitting()) << "sent as a new memo instead of the edit";
+
+    composer->cancelInputMemoEditing();
+    settleComposer();
+    timers.advance(0ms);
+    flushDrafts();
+    EXPECT_TRUE(composer->inputText().isEmpty());
+    EXPECT_FALSE(composer->inputEditContext());
+    EXPECT_FALSE(draftOnDisk());
+    EXPECT_EQ(*onDisk(today, 1), memo);
+}
+
 TEST_F(ComposerEditTest, AKeptCommentStaysOutOfTheComposerAndIsWrittenBack)
 {
     const QString body = MemoTextUtilities::appendOriginal(QStringLiteral("改写前"), QStringLiteral("可见的文字"));
     const Memo memo = put(today, 1, body);
-    ASSERT_TRUE(composer->beginInputMemoEditing(memo, today));
+    ASSERT_TRUE(editInComposer(memo, today));
     EXPECT_EQ(composer->inputText(), QStringLiteral("可见的文字"));
     EXPECT_EQ(composer->originalTextBeforeAI(), QStringLiteral("改写前"));
     send();
@@ -40,7 +88,7 @@ TEST_F(ComposerEditTest, ACommentQuotedInsideTheTextIsTheWritersOwn)
 {
     const QString quoted = QStringLiteral("示例：\n<!-- original: 旧 -->\n后面的话");
     const Memo memo = put(today, 1, quoted);
-    ASSERT_TRUE(composer->beginInputMemoEditing(memo, today));
+    ASSERT_TRUE(editInComposer(memo, today));
     EXPECT_EQ(composer->inputText(), quoted);
     EXPECT_FALSE(composer->originalTextBeforeAI());
     send();
@@ -51,19 +99,19 @@ TEST_F(ComposerEditTest, TheSameMemoAgainKeepsTheEditsAnotherIsRefusedWhileTheCo
 {
     const Memo first = put(today, 1, QStringLiteral("一"));
     const Memo second = put(today, 2, QStringLiteral("二"));
-    ASSERT_TRUE(composer->beginInputMemoEditing(first, today));
+    ASSERT_TRUE(editInComposer(first, today));
     composer->setInputText(QStringLiteral("一改"));
     // The same day at another hour is still the same memo.
-    EXPECT_TRUE(composer->beginInputMemoEditing(first, today));
+    EXPECT_TRUE(editInComposer(first, today));
     EXPECT_EQ(composer->inputText(), QStringLiteral("一改"));
 
-    EXPECT_FALSE(composer->beginInputMemoEditing(second, today));
+    EXPECT_FALSE(editInComposer(second, today));
     const QString refusal = QStringLiteral("输入框里还有未保存内容，先发送或取消后再编辑这条 memo");
     EXPECT_EQ(composer->aiError(), refusal);
     EXPECT_EQ(model->lastError(), refusal);
 
     composer->setInputText(QString());
-    EXPECT_TRUE(composer->beginInputMemoEditing(second, today));
+    EXPECT_TRUE(editInComposer(second, today));
     EXPECT_EQ(composer->inputEditContext()->memo.seqNumber, 2);
 }
 
@@ -72,7 +120,7 @@ TEST_F(ComposerEditTest, TagsKeepTheVisibleOnesThenTheNewThenTheReserved)
     Memo memo = StorageTestKit::memo(1, QStringLiteral("旧"));
     memo.tags = {QStringLiteral("旧标签"), QStringLiteral("_hidden")};
     put(today, memo);
-    ASSERT_TRUE(composer->beginInputMemoEditing(memo, today));
+    ASSERT_TRUE(editInComposer(memo, today));
     composer->setInputText(QStringLiteral("新 #新标签"));
     send();
     EXPECT_EQ(onDisk(today, 1)->tags,
@@ -100,7 +148,7 @@ TEST_F(ComposerEditTest, CancelAndAnEmptiedEditLeaveTheMemoAsItWas)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(composer->beginInputMemoEditing(memo, today));
+        ASSERT_TRUE(editInComposer(memo, today));
         c.end();
         EXPECT_EQ(*onDisk(today, 1), memo);
         EXPECT_FALSE(composer->inputEditContext());
@@ -113,7 +161,7 @@ TEST_F(ComposerEditTest, CancelAndAnEmptiedEditLeaveTheMemoAsItWas)
 TEST_F(ComposerEditTest, AFailedSaveKeepsTheEditAndSaysWhy)
 {
     const Memo memo = put(today, 1, QStringLiteral("原样"));
-    ASSERT_TRUE(composer->beginInputMemoEditing(memo, today));
+    ASSERT_TRUE(editInComposer(memo, today));
     Memo outside = memo;
     outside.body = QStringLiteral("别处");
     put(today, outside);

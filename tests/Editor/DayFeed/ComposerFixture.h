@@ -67,7 +67,9 @@ private:
 };
 
 // A composer over the fixture's view model, with a scripted assistant, a fake recorder, a
-// scheduler the test moves and a clock that reads the fixture's day.
+// scheduler the test moves and a clock that reads the fixture's day. Its background work
+// (counts, tag suggestions, the draft's restore) waits in the view model's `background`
+// until settle() or settleComposer() runs it.
 class ComposerTest : public DayViewModelTest {
 protected:
     ManualScheduler timers;
@@ -96,7 +98,8 @@ protected:
 
     std::unique_ptr<ComposerModel> makeComposer(ComposerSeams composerSeams)
     {
-        return std::make_unique<ComposerModel>(*model, std::move(composerSeams), timers.scheduler(), clock.clock());
+        return std::make_unique<ComposerModel>(*model, std::move(composerSeams), timers.scheduler(), clock.clock(),
+                                               background.get());
     }
 
     // Types the text character by character, `gap` apart.
@@ -116,6 +119,14 @@ protected:
             settle();
             QCoreApplication::processEvents();
         }
+    }
+
+    // The card's edit in the composer, with the memo's file read and the memo put in.
+    bool editInComposer(const Memo &memo, const QDate &day)
+    {
+        const bool taken = composer->beginInputMemoEditing(memo, day);
+        settleComposer();
+        return taken;
     }
 
     // Waits until every draft save queued so far has reached the disk.

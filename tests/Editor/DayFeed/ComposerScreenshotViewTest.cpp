@@ -100,7 +100,7 @@ TEST_F(ComposerScreenshotViewTest, EditBannerWithKeptTextAndLines)
         const QDate day(2026, 5, 26);
         const Memo memo = put(day, 3, QStringLiteral("周二的读书笔记：第三章讲的是习惯的回路。"));
         build(theme);
-        ASSERT_TRUE(composer->beginInputMemoEditing(memo, day));
+        ASSERT_TRUE(editInComposer(memo, day));
         settleComposer();
         composer->setInputText(QStringLiteral("周二的读书笔记：第三章讲习惯的回路——提示、惯常行为、奖赏。"));
         composer->performAI(ComposerAIAction::polish);

@@ -137,7 +137,7 @@ TEST_F(ComposerSubmitTest, TheDraftHoldsEverySendOnItsWayAsItsFailureWouldPutItB
 TEST_F(ComposerSubmitTest, AnEditWaitingForItsSaveStaysInTheDraftAsAnEdit)
 {
     const Memo memo = put(today, 1, QStringLiteral("原文"));
-    ASSERT_TRUE(composer->beginInputMemoEditing(memo, today));
+    ASSERT_TRUE(editInComposer(memo, today));
     composer->setInputText(QStringLiteral("改过"));
     composer->submitMemo();
     EXPECT_FALSE(composer->inputEditContext());
@@ -221,6 +221,7 @@ TEST_F(ComposerSubmitTest, TextCleanUpAndTagChoice)
         SCOPED_TRACE(c.name);
         composer->setInputText(c.text);
         timers.advance(180ms);
+        settleComposer(); // the suggestion, ranked on a worker
         send();
         const auto written = onDisk(today, ++seqNumber);
         ASSERT_TRUE(written);
@@ -242,6 +243,7 @@ TEST_F(ComposerSubmitTest, AfterARewriteWithTheAttachmentsTakenOutTheMemoCarries
     draft.updatedAt = today.startOfDay();
     model->draftStore().saveQuickInputDraft(draft);
     composer->restoreQuickInputDraftIfNeeded();
+    settleComposer();
 
     send();
     const auto written = onDisk(today, 1);

@@ -17,11 +17,14 @@ TEST_F(ComposerTypingAidsTest, CountsIdeographsAndWords220MillisecondsAfterTheLa
         SCOPED_TRACE(text.toStdString());
         composer->setInputText(text);
         timers.advance(219ms);
+        settleComposer();
         EXPECT_NE(composer->inputCharCount(), count);
         timers.advance(1ms);
+        settleComposer();
         EXPECT_EQ(composer->inputCharCount(), count);
         composer->setInputText(QStringLiteral("一"));
         timers.advance(220ms);
+        settleComposer();
     }
 }
 
@@ -37,18 +40,23 @@ TEST_F(ComposerTypingAidsTest, SuggestsTheBestTagQuietly180MillisecondsAfterTheL
         {QStringLiteral("读书会 #读书会 真好"), {QStringLiteral("读书")}}, // written tags never again
         {QStringLiteral("天气不错啊"), {QStringLiteral("工作")}},          // newest, then more used
         {QStringLiteral(" 天气好 \n"), {}},                                // three characters
+        // three characters however long, the first one "a" with seventy accents
+        {QStringLiteral("a") + QString(70, QChar(0x0301)) + QStringLiteral("bc"), {}},
     };
     for (const auto &[text, expected] : cases) {
         SCOPED_TRACE(text.toStdString());
         composer->setInputText(text);
         timers.advance(179ms);
+        settleComposer();
         if (!expected.isEmpty()) {
             EXPECT_NE(composer->quietTagSuggestions(), expected);
         }
         timers.advance(1ms);
+        settleComposer();
         EXPECT_EQ(composer->quietTagSuggestions(), expected);
         composer->setInputText(QStringLiteral("x"));
         timers.advance(180ms);
+        settleComposer();
     }
 }
 
@@ -62,12 +70,46 @@ TEST_F(ComposerTypingAidsTest, SuggestsOnlyTagsInUseThatAreNotReserved)
     put(today.addDays(-30), travel);
 
     composer->viewShown();
-    Background::waitForDone();
-    QCoreApplication::processEvents();
+    settleComposer();
     ASSERT_EQ(composer->allTags().size(), 1);
     composer->setInputText(QStringLiteral("随便写点什么"));
     timers.advance(180ms);
+    settleComposer();
     EXPECT_EQ(composer->quietTagSuggestions(), QStringList{QStringLiteral("旅行")});
+}
+
+// A long text is counted and ranked on a worker: the main thread only takes the answers,
+// and of those only the newest, so an answer overtaken by later typing or by an emptied
+// composer never lands.
+TEST_F(ComposerTypingAidsTest, CountAndSuggestionComeFromAWorkerAndOnlyTheNewestLands)
+{
+    composer->setAllTags({{QStringLiteral("读书"), 5, QStringLiteral("2025-03-01:000001")},
+                          {QStringLiteral("旅行"), 1, QStringLiteral("2025-03-10:000002")}});
+    composer->setInputText(QStringLiteral("去旅行的路上"));
+    timers.advance(ComposerModel::charCountDelay);
+    EXPECT_EQ(composer->inputCharCount(), 0) << "counted on the main thread";
+    EXPECT_TRUE(composer->quietTagSuggestions().isEmpty()) << "ranked on the main thread";
+    const qsizetype first = background->pending();
+    ASSERT_EQ(first, 2);
+
+    composer->setInputText(QStringLiteral("读一本书读书"));
+    timers.advance(ComposerModel::charCountDelay);
+    ASSERT_EQ(background->pending(), 2 * first);
+    // The newer answers first, then the older ones, which must not replace them.
+    background->runAt(first);
+    background->runAt(first);
+    background->runAll();
+    settleComposer();
+    EXPECT_EQ(composer->inputCharCount(), 6);
+    EXPECT_EQ(composer->quietTagSuggestions(), QStringList{QStringLiteral("读书")});
+
+    // Emptied while a suggestion is being ranked: the send took the composer's text, and the
+    // answer for it has nothing to attach to any more.
+    composer->setInputText(QStringLiteral("又去旅行了一次"));
+    timers.advance(ComposerModel::tagSuggestionDelay);
+    composer->submitMemo();
+    settleComposer();
+    EXPECT_TRUE(composer->quietTagSuggestions().isEmpty());
 }
 
 TEST_F(ComposerTypingAidsTest, ContinuesNumberedListsAtTheEndOfTheText)

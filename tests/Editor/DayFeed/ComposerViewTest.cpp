@@ -222,6 +222,7 @@ TEST_F(ComposerToolbarViewTest, PlaceholderAndCharacterCountFollowTheText)
     EXPECT_FALSE(toolbar().charCountLabel()->isVisibleTo(&window));
     composer->setInputText(QStringLiteral("a"));
     timers.advance(ComposerModel::charCountDelay);
+    settleComposer();
     EXPECT_FALSE(view->placeholder()->isVisibleTo(&window));
     EXPECT_TRUE(toolbar().charCountLabel()->isVisibleTo(&window));
     EXPECT_EQ(toolbar().charCountLabel()->text(), QStringLiteral("1 字"));
@@ -238,6 +239,7 @@ TEST_F(ComposerToolbarViewTest, TheCountAndTheSaveStateShowOnlyWhereThereIsRoom)
     settleView();
     composer->setInputText(QStringLiteral("又写了几句"));
     timers.advance(ComposerModel::charCountDelay);
+    settleComposer();
     ASSERT_TRUE(toolbar().saveStatus()->hasStatus());
     EXPECT_EQ(toolbar().minimumSizeHint().width(), least);
     EXPECT_TRUE(toolbar().saveStatus()->isVisibleTo(&window));
@@ -367,7 +369,7 @@ TEST_F(ComposerToolbarViewTest, EditBannerNamesTheMemoAndItsCancelEmptiesTheComp
     const QDate day(2026, 5, 26);
     const Memo memo = put(day, 3, QStringLiteral("旧的内容"));
     shownView();
-    ASSERT_TRUE(composer->beginInputMemoEditing(memo, day));
+    ASSERT_TRUE(editInComposer(memo, day));
     settleComposer();
     ASSERT_TRUE(view->editBanner()->isVisibleTo(&window));
     EXPECT_EQ(view->editBanner()->text(), QStringLiteral("正在编辑 2026-05-26 第 003 条"));

@@ -41,6 +41,7 @@ protected:
         feedSetup.controller = setup();
         feedSetup.cardFactory = std::move(cards);
         feedSetup.composer.seams = ComposerSeams{};
+        feedSetup.composer.view.executor = background.get();
         view = std::make_unique<DayFeedView>(std::move(feedSetup));
         view->resize(720, 900);
         view->feed()->area()->setAnimated(false);
@@ -135,6 +136,7 @@ TEST_F(DayFeedComposerTest, EditsACardsMemoInTheComposerInFocusWriting)
     ASSERT_TRUE(inputs.callbacks.onEditInInput);
 
     EXPECT_TRUE(inputs.callbacks.onEditInInput(inputs.memo));
+    settleFeed();
     ComposerView *composer = feed.composer();
     EXPECT_TRUE(composer->editBanner()->isVisible());
     EXPECT_EQ(composer->editBanner()->text(),
@@ -163,6 +165,7 @@ TEST_F(DayFeedComposerTest, AFailedEditStaysInFocusWritingUntilASaveSucceeds)
     DayFeedView &feed = shownFeed();
     const MemoCardInputs inputs = feed.feed()->memoRow(0)->card()->inputs();
     ASSERT_TRUE(inputs.callbacks.onEditInInput(inputs.memo));
+    settleFeed();
     ComposerView *composer = feed.composer();
     Memo outside = memo;
     outside.body = QStringLiteral("别处改过");

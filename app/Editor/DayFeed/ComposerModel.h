@@ -11,7 +11,7 @@
 #include "Editor/DayFeed/ComposerContent.h"
 #include "Editor/DayFeed/ComposerEditContext.h"
 #include "Editor/DayFeed/ComposerSeams.h"
-#include "Editor/DayFeed/NewestBackgroundRun.h"
+#include "Core/Concurrency/NewestBackgroundRun.h"
 #include "Editor/DayFeed/QuickInputDraftSaver.h"
 #include "Editor/ViewModel/DayViewModel.h"
 

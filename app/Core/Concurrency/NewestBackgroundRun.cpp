@@ -1,4 +1,4 @@
-#include "Editor/DayFeed/NewestBackgroundRun.h"
+#include "Core/Concurrency/NewestBackgroundRun.h"
 
 #include "Core/Extensions/Logger.h"
 #include "Core/Extensions/ZaveloError.h"
@@ -16,6 +16,6 @@ void NewestBackgroundRun::drop()
 
 void NewestBackgroundRun::logFailure(std::exception_ptr error)
 {
-    qCCritical(Logger::app).noquote() << QStringLiteral("Background work of the composer failed: %1")
+    qCCritical(Logger::app).noquote() << QStringLiteral("Background work failed: %1")
                                              .arg(Logger::privateValue(ZaveloError::describe(error)));
 }

@@ -93,12 +93,16 @@ void InstallerWindow::update()
 void InstallerWindow::showResult()
 {
     // As tall as the text needs, but never taller than the screen: past that it scrolls.
-    int height = std::max(resultMessageHeight, messageHeight());
+    const int needed = messageHeight();
+    int height = std::max(resultMessageHeight, needed);
     if (const QScreen *shown = screen()) {
         const int frame = frameGeometry().height() - QWidget::height();
         const int room = shown->availableGeometry().height() - frame - messageTop - resultBottom;
         height = std::max(resultMessageHeight, std::min(height, room));
     }
+    // Decided here, not left to the view: laid out beside a scroll bar, a text that fits
+    // without one can need a line more and so keep the bar it does not need.
+    m_message->setVerticalScrollBarPolicy(needed > height ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     setFixedSize(windowWidth, messageTop + height + resultBottom);
     m_message->setGeometry(messageLeft, messageTop, messageWidth, height);
     m_button->setGeometry(294, messageTop + height + resultButtonGap, 80, 30);

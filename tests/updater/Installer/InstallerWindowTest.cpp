@@ -168,20 +168,28 @@ TEST(InstallerWindowTest, ARelaunchedApplicationGetsTheFixtureAndTheReadyFileOnl
 TEST(InstallerWindowTest, TheLongestResultShowsItsPathsWhole)
 {
     const QString unbroken(120, QLatin1Char('x'));
-    const struct {
-        const char *name;
+    struct Case {
+        std::string name;
         // Between the temporary folder and the installation's "opt" folder.
         QString folders;
         bool scrolls;
         const char *screenshot;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"the temporary folder as it is", QString(), false, "updater-result-long-"},
         {"a folder name without a place to break", unbroken, false, nullptr},
         {"folders taller than the screen", QStringList(12, unbroken).join(QLatin1Char('/')), true, nullptr},
     };
+    // Whatever the temporary folder's length, one of these ends a line just where a scroll
+    // bar would push its last word onto a line of its own.
+    for (int length = 1; length <= 24; ++length) {
+        QString folder = QStringLiteral("folder-name-");
+        folder += QString(length, QLatin1Char('x'));
+        cases.push_back({"a folder name " + std::to_string(folder.size()) + " characters long", folder, false, nullptr});
+    }
     for (const auto &c : cases) {
         for (const DS::Theme theme : DS::Theme::allCases()) {
-            SCOPED_TRACE(std::string(c.name) + " " + theme.rawValue().toStdString());
+            SCOPED_TRACE(c.name + " " + theme.rawValue().toStdString());
             DS::Theme::store(theme);
             TempRoot root;
             QString opt = QDir(root.path()).canonicalPath();

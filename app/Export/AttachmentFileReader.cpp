@@ -3,6 +3,7 @@
 #include "Core/Extensions/Logger.h"
 #include "Core/Storage/AttachmentManager.h"
 #include "Core/Storage/FileError.h"
+#include "Core/Storage/RootFiles.h"
 #include "Core/Storage/VersionStore.h"
 
 #include <QByteArray>
@@ -13,7 +14,7 @@
 #include <unistd.h>
 
 AttachmentFileReader::AttachmentFileReader(const AttachmentManager &attachments, qint64 limit)
-    : m_attachments(attachments), m_files(attachments.paths().rootPath()), m_limit(limit)
+    : m_attachments(attachments), m_limit(limit)
 {
 }
 
@@ -30,7 +31,7 @@ UniqueFd AttachmentFileReader::open(const QString &name, const QDate &day) const
     if (!path)
         return UniqueFd(-1);
     try {
-        UniqueFd file = m_files.openRegularFile(*path);
+        UniqueFd file = RootFiles::openRegularFile(*path);
         struct stat status {};
         if (::fstat(file.get(), &status) != 0 || status.st_size > m_limit)
             return UniqueFd(-1);
@@ -73,7 +74,7 @@ std::optional<QString> AttachmentFileReader::referablePath(const QString &name, 
     if (!path)
         return std::nullopt;
     try {
-        m_files.openRegularFile(*path);
+        RootFiles::openRegularFile(*path);
         return path;
     } catch (const FileError &error) {
         return error.kind() == FileError::Kind::noSuchFile ? path : std::nullopt;

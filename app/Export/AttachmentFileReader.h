@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Core/Storage/ReadLimits.h"
-#include "Core/Storage/RootFiles.h"
 #include "Core/Storage/UniqueFd.h"
 
 #include <QByteArrayView>
@@ -43,6 +42,5 @@ private:
     std::optional<QString> pathOf(const QString &name, const QDate &day) const;
 
     const AttachmentManager &m_attachments;
-    RootFiles m_files;
     qint64 m_limit;
 };

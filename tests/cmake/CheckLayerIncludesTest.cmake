@@ -2,14 +2,7 @@
 # while every include points down, fails on an upward include or one outside every layer.
 #   cmake -DCHECK=cmake/CheckLayerIncludes.cmake -DSCRATCH=<folder> -P CheckLayerIncludesTest.cmake
 cmake_minimum_required(VERSION 3.22)
-
-set(app "${SCRATCH}/app")
-file(REMOVE_RECURSE "${SCRATCH}")
-
-function(write_source path)
-  list(JOIN ARGN "\n" lines)
-  file(WRITE "${app}/${path}" "${lines}\n")
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/SourceCheckTesting.cmake)
 
 write_source(Low/Low.h "#pragma once")
 write_source(Low/Low.cpp "#include \"Low.h\"")
@@ -35,39 +28,14 @@ set(ZAVELO_LAYER_Top_INCLUDE_DIRECTORIES \"${app}\")
 set(ZAVELO_LAYER_Top_LINK_LIBRARIES \"Mid\")
 ")
 
-function(run_check out_result out_errors)
-  execute_process(COMMAND ${CMAKE_COMMAND} -DTABLE=${table} -P ${CHECK}
-    RESULT_VARIABLE result ERROR_VARIABLE errors)
-  # CMake wraps long messages; join them again.
-  string(REGEX REPLACE "\n +" " " errors "${errors}")
-  set(${out_result} ${result} PARENT_SCOPE)
-  set(${out_errors} "${errors}" PARENT_SCOPE)
-endfunction()
-
-run_check(result errors)
+run_check(result errors -DTABLE=${table})
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "Includes that point down were rejected:\n${errors}")
 endif()
 
-# Each case: the file rewritten, then what the report must say about it.
+# Each case: the file and the line added to it, then what the report must say.
 set(cases
   "Low/Low.cpp|#include \"Top/Top.cpp\"|Low/Low.cpp includes \"Top/Top.cpp\" of Top"
   "Mid/Mid.h|#include \"Top/Top.cpp\"|Mid may include only Mid, Low"
   "Mid/Mid.h|#include \"Loose/Loose.h\"|includes \"Loose/Loose.h\", which belongs to no layer")
-foreach(case IN LISTS cases)
-  string(REPLACE "|" ";" case "${case}")
-  list(GET case 0 path)
-  list(GET case 1 line)
-  list(GET case 2 expected)
-  file(READ "${app}/${path}" original)
-  file(APPEND "${app}/${path}" "${line}\n")
-  run_check(result errors)
-  file(WRITE "${app}/${path}" "${original}")
-  if(result EQUAL 0)
-    message(FATAL_ERROR "${path} with ${line} passed the check")
-  endif()
-  string(FIND "${errors}" "${expected}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "The report on ${path} with ${line} does not say \"${expected}\":\n${errors}")
-  endif()
-endforeach()
+expect_reported("${cases}" ARGUMENTS -DTABLE=${table})

@@ -48,8 +48,6 @@ public:
 
     explicit AttachmentManager(DiskPaths paths, StorageClock clock = systemClock());
 
-    const DiskPaths &paths() const { return m_paths; }
-
     // The day folder plus the name; checks nothing.
     QString filePath(const QString &filename, const QDate &day) const;
 

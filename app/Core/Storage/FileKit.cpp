@@ -191,20 +191,27 @@ void requireRegular(const struct stat &info, const QString &path)
 
 UniqueFd openRegularFile(const QString &path)
 {
-    const QByteArray name = native(path);
-    struct stat info {};
+    return openRegularFileAt(AT_FDCWD, path, path);
+}
+
+UniqueFd openRegularFileAt(int folder, const QString &name, const QString &path, struct stat *info)
+{
+    const QByteArray entry = native(name);
+    struct stat status {};
     // Asked before opening: opening a device can act on its own (a watchdog, a tape).
-    if (::stat(name.constData(), &info) != 0)
+    if (::fstatat(folder, entry.constData(), &status, 0) != 0)
         FileError::throwFromErrno(Kind::readFailed, path);
-    requireRegular(info, path);
+    requireRegular(status, path);
     // Without O_NONBLOCK, opening a named pipe put there meanwhile would wait for a writer
     // that may never come; what was opened is checked again.
-    UniqueFd fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    UniqueFd fd(::openat(folder, entry.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.isValid())
         FileError::throwFromErrno(Kind::readFailed, path);
-    if (::fstat(fd.get(), &info) != 0)
+    if (::fstat(fd.get(), &status) != 0)
         FileError::throwFromErrno(Kind::readFailed, path);
-    requireRegular(info, path);
+    requireRegular(status, path);
+    if (info)
+        *info = status;
     return fd;
 }
 

@@ -41,6 +41,9 @@ void makePath(const QString &dir);
 // The regular file at `path`, open for reading. A missing file throws noSuchFile, a
 // folder readFailed, a pipe, socket or device notRegularFile; links are followed.
 UniqueFd openRegularFile(const QString &path);
+// As above, for `name` relative to the open folder `folder` (AT_FDCWD: `name` is a path);
+// `path` names the file in errors, and `info`, when given, gets what the open file is.
+UniqueFd openRegularFileAt(int folder, const QString &name, const QString &path, struct stat *info = nullptr);
 // Throws unless `info` describes a regular file: readFailed for a folder, notRegularFile
 // for a pipe, socket or device.
 void requireRegular(const struct stat &info, const QString &path);

@@ -203,24 +203,7 @@ QList<FileKit::FolderEntry> OpenFolder::entries(bool includeHidden) const
 
 UniqueFd OpenFolder::openRegularFile(const QString &name, struct stat *info) const
 {
-    const QByteArray entry = native(name);
-    const QString path = pathOf(name);
-    struct stat status {};
-    // Asked before opening: opening a device can act on its own (a watchdog, a tape).
-    if (::fstatat(fd(), entry.constData(), &status, 0) != 0)
-        FileError::throwFromErrno(Kind::readFailed, path);
-    FileKit::requireRegular(status, path);
-    // Without O_NONBLOCK, opening a named pipe put there meanwhile would wait for a writer
-    // that may never come; what was opened is checked again.
-    UniqueFd file(::openat(fd(), entry.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!file.isValid())
-        FileError::throwFromErrno(Kind::readFailed, path);
-    if (::fstat(file.get(), &status) != 0)
-        FileError::throwFromErrno(Kind::readFailed, path);
-    FileKit::requireRegular(status, path);
-    if (info)
-        *info = status;
-    return file;
+    return FileKit::openRegularFileAt(fd(), name, pathOf(name), info);
 }
 
 UniqueFd OpenFolder::openRegularFile(const FileKit::FolderEntry &entry, struct stat *info) const

@@ -2,6 +2,7 @@
 
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
+#include "Core/Storage/OpenFolder.h"
 #include "Core/Storage/UniqueFd.h"
 
 #include <QFile>
@@ -16,10 +17,12 @@ namespace OwnerOnlyCopyKit {
 
 bool copyIfFree(const RootFiles &files, const QString &from, const QString &to)
 {
-    files.requireInside(QFileInfo(to).path(), FileError::Kind::writeFailed);
-    const UniqueFd source = files.openRegularFile(from);
-    const QByteArray target = QFile::encodeName(to);
-    UniqueFd copy(::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    const QFileInfo target(to);
+    const OpenFolder folder = files.openFolderToChange(target.path(), FileError::Kind::writeFailed);
+    const UniqueFd source = RootFiles::openRegularFile(from);
+    const QByteArray name = QFile::encodeName(target.fileName());
+    UniqueFd copy(::openat(folder.fd(), name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                           S_IRUSR | S_IWUSR));
     if (!copy.isValid()) {
         if (errno == EEXIST)
             return false;
@@ -30,7 +33,7 @@ bool copyIfFree(const RootFiles &files, const QString &from, const QString &to)
         if (::fsync(copy.get()) != 0 || copy.close() != 0)
             FileError::throwFromErrno(FileError::Kind::writeFailed, to);
     } catch (...) {
-        ::unlink(target.constData());
+        ::unlinkat(folder.fd(), name.constData(), 0);
         throw;
     }
     return true;

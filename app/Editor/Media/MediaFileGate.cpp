@@ -66,7 +66,7 @@ bool MediaFileGate::liesBelowRoot(const QString &path) const
 UniqueFd MediaFileGate::openUnbounded(const QString &path) const
 {
     if (liesBelowRoot(path))
-        return RootFiles(m_root).openRegularFile(path);
+        return RootFiles::openRegularFile(path);
     return FileKit::openRegularFile(path);
 }
 

@@ -25,7 +25,7 @@ public:
     static void setSharedRoot(const QString &rootPath);
 
     // The file open for reading. Throws FileError: noSuchFile, notRegularFile, readFailed
-    // (a folder gives EISDIR), tooLarge, outsideRoot.
+    // (a folder gives EISDIR), tooLarge.
     UniqueFd open(const QString &path) const;
     // The same as a device for Qt's image readers and players.
     std::unique_ptr<QFile> openDevice(const QString &path) const;

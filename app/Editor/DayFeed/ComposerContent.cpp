@@ -42,3 +42,20 @@ ComposerContent ComposerContent::putBack(const ComposerContent &failed, const Co
     result.recordingPath = newerOr(current.recordingPath, failed.recordingPath);
     return result;
 }
+
+ComposerContent ComposerContent::fromDraft(const DraftStore::QuickInputDraft &draft)
+{
+    ComposerContent content;
+    content.text = draft.text;
+    content.originalTextBeforeAI = draft.originalTextBeforeAI;
+    content.attachmentsSnapshotBeforeAI = draft.attachmentsSnapshotBeforeAI;
+    content.pendingAttachments = draft.pendingAttachments;
+    content.pendingAudioTranscripts = draft.pendingAudioTranscripts;
+    content.pendingOriginalNames = draft.pendingOriginalNames;
+    content.selectedMood = draft.selectedMood;
+    content.recordingPath = draft.activeRecordingPath;
+    if (draft.editingMemo && draft.editingMemoDate)
+        content.editContext =
+            ComposerEditContext{draft.editingMemoDate->date(), *draft.editingMemo, *draft.editingMemo};
+    return content;
+}

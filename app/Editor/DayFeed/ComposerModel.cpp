@@ -979,21 +979,7 @@ void ComposerModel::applyRestoredDraft(const std::optional<RestoredDraft> &resto
         else
             m_viewModel.loadDayIfItHoldsMemos(day.date());
     }
-    ComposerContent fromDraft;
-    fromDraft.text = draft.text;
-    fromDraft.originalTextBeforeAI = draft.originalTextBeforeAI;
-    fromDraft.attachmentsSnapshotBeforeAI = draft.attachmentsSnapshotBeforeAI;
-    fromDraft.pendingAttachments = draft.pendingAttachments;
-    fromDraft.pendingAudioTranscripts = draft.pendingAudioTranscripts;
-    fromDraft.pendingOriginalNames = draft.pendingOriginalNames;
-    fromDraft.selectedMood = draft.selectedMood;
-    fromDraft.recordingPath = draft.activeRecordingPath;
-    if (draft.editingMemo && draft.editingMemoDate) {
-        // The memo as it was when the edit began is what the save expects on disk: a change
-        // made elsewhere since then is a conflict to report, not to overwrite.
-        fromDraft.editContext =
-            ComposerEditContext{draft.editingMemoDate->date(), *draft.editingMemo, *draft.editingMemo};
-    }
+    const ComposerContent fromDraft = ComposerContent::fromDraft(draft);
     // The draft belongs before whatever was typed or added while it was read: so it would
     // have been, had it been there at once.
     const ComposerContent meanwhile = currentContent();

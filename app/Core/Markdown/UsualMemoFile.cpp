@@ -1,8 +1,8 @@
 #include "Core/Markdown/UsualMemoFile.h"
 
+#include "Core/Extensions/TextKit.h"
 #include "Core/Markdown/LineCursor.h"
 
-#include <QChar>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -31,15 +31,15 @@ std::optional<char32_t> takeCodePoint(QByteArrayView bytes, qsizetype &at)
     return c;
 }
 
-// Whether the general parser takes the line for blank (spaces and tabs only, any Unicode
-// space among them); nothing when its bytes are no UTF-8.
+// Whether the general parser takes the line for blank, by the same test of each character;
+// nothing when its bytes are no UTF-8.
 std::optional<bool> isBlankLine(QByteArrayView line)
 {
     for (qsizetype at = 0; at < line.size();) {
         const std::optional<char32_t> c = takeCodePoint(line, at);
         if (!c)
             return std::nullopt;
-        if (*c != U'\t' && QChar::category(*c) != QChar::Separator_Space)
+        if (!TextKit::isSpaceOrTab(*c))
             return false;
     }
     return true;

@@ -135,13 +135,11 @@ TEST_F(MicrophoneRecorderTest, ASilentStartIsTriedAgainOnAFreshCapture)
     // The first wait for sound runs out at once, before any sound can have come.
     int waits = 0;
     const TimerKit::Scheduler timers = TimerKit::mainThreadScheduler();
-    MicrophoneRecorder::Timeouts timeouts;
-    timeouts.start = std::chrono::seconds(10);
-    timeouts.stop = std::chrono::seconds(30);
-    MicrophoneRecorder retrying(
-        nullptr, timeouts, [&](QObject *context, std::chrono::milliseconds delay, std::function<void()> action) {
-            return timers(context, ++waits == 1 ? std::chrono::milliseconds(0) : delay, std::move(action));
-        });
+    MicrophoneRecorder retrying(nullptr, SpokenAudio::patientTimeouts(),
+                                [&](QObject *context, std::chrono::milliseconds delay, std::function<void()> action) {
+                                    return timers(context, ++waits == 1 ? std::chrono::milliseconds(0) : delay,
+                                                  std::move(action));
+                                });
     const QString folder = root.filePath(QStringLiteral("recordings"));
     auto started = retrying.startRecording(folder);
     ASSERT_EQ(microphoneRecorderFailureOf(started), QString());

@@ -19,12 +19,17 @@ inline const QString acousticModel = QStringLiteral("/usr/share/pocketsphinx/mod
 // A recorder on the test sound server. Its first sound can take longer than a user would
 // wait when a sanitizer build shares two busy cores, so the recording tests wait longer
 // (10, 20 and 40 seconds for the three attempts of a start).
-inline std::unique_ptr<MicrophoneRecorder> patientMicrophoneRecorder()
+inline MicrophoneRecorder::Timeouts patientTimeouts()
 {
     MicrophoneRecorder::Timeouts timeouts;
     timeouts.start = std::chrono::seconds(10);
     timeouts.stop = std::chrono::seconds(30);
-    return std::make_unique<MicrophoneRecorder>(nullptr, timeouts, TimerKit::mainThreadScheduler());
+    return timeouts;
+}
+
+inline std::unique_ptr<MicrophoneRecorder> patientMicrophoneRecorder()
+{
+    return std::make_unique<MicrophoneRecorder>(nullptr, patientTimeouts(), TimerKit::mainThreadScheduler());
 }
 
 // How long a test waits for a recorder's answer: longer than the patient recorder's start.

@@ -1,8 +1,8 @@
 #include "Core/Markdown/UsualMemoFile.h"
 
+#include "Core/Extensions/TextKit.h"
 #include "Core/Markdown/LineCursor.h"
 
-#include <QChar>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -31,15 +31,15 @@ std::optional<char32_t> takeCodePoint(QByteArrayView bytes, qsizetype &at)
     return c;
 }
 
-// Whether the general parser takes the line for blank (spaces and tabs only, any Unicode
-// space among them); nothing when its bytes are no UTF-8.
+// Whether the general parser takes the line for blank, by the same test of each character;
+// nothing when its bytes are no UTF-8.
 std::optional<bool> isBlankLine(QByteArrayView line)
 {
     for (qsizetype at = 0; at < line.size();) {
         const std::optional<char32_t> c = takeCodePoint(line, at);
         if (!c)
             return std::nullopt;
-        if (*c != U'\t' && QChar::category(*c) != QChar::Separator_Space)
+        if (!TextKit::isSpaceOrTab(*c))
             return false;
     }
     return true;
@@ -292,51 +292,43 @@ private:
         }
     }
 
+    // Stores a value that reads in `target`; nothing read refuses the line.
+    template <typename Value, typename Target>
+    static bool take(std::optional<Value> value, Target &target)
+    {
+        if (!value)
+            return false;
+        target = std::move(*value);
+        return true;
+    }
+
     bool readValue(Field field, QByteArrayView scalar)
     {
         switch (field) {
         case Field::schemaVersion:
-        case Field::mood: {
-            const std::optional<qint64> number = wholeNumber(scalar);
-            if (!number)
-                return false;
-            (field == Field::mood ? m_memo.mood : m_memo.schemaVersion) = *number;
-            return true;
-        }
+            return take(wholeNumber(scalar), m_memo.schemaVersion);
+        case Field::mood:
+            return take(wholeNumber(scalar), m_memo.mood);
         case Field::pinned:
-        case Field::lockedOnTop: {
-            const std::optional<bool> value = flag(scalar);
-            if (!value)
-                return false;
-            (field == Field::pinned ? m_memo.pinned : m_memo.lockedOnTop) = *value;
-            return true;
-        }
+            return take(flag(scalar), m_memo.pinned);
+        case Field::lockedOnTop:
+            return take(flag(scalar), m_memo.lockedOnTop);
         case Field::memoId:
+            return take(headerText(scalar), m_memo.memoId);
         case Field::createdAt:
+            return take(headerText(scalar), m_memo.createdAt);
         case Field::updatedAt:
+            return take(headerText(scalar), m_memo.updatedAt);
         case Field::sourceId: {
             std::optional<HeaderText> value = headerText(scalar);
-            if (!value)
-                return false;
-            if (field == Field::sourceId)
+            if (value)
                 m_memo.setSourceId(std::move(*value));
-            else if (field == Field::memoId)
-                m_memo.memoId = std::move(*value);
-            else
-                (field == Field::createdAt ? m_memo.createdAt : m_memo.updatedAt) = std::move(*value);
-            return true;
+            return value.has_value();
         }
         case Field::source:
-        case Field::time: {
-            std::optional<QString> value = text(scalar);
-            if (!value)
-                return false;
-            if (field == Field::source)
-                m_memo.source = std::move(*value);
-            else
-                m_memo.time = std::move(*value);
-            return true;
-        }
+            return take(text(scalar), m_memo.source);
+        case Field::time:
+            return take(text(scalar), m_memo.time);
         default:
             return false;
         }

@@ -96,8 +96,11 @@ void MemoStore::requireDayInsideRoot(const DiskPaths &paths, const QDate &day)
 
 void MemoStore::refuseLinks(const DiskPaths &paths, const QDate &day, std::optional<int> seqNumber)
 {
-    requireDayInsideRoot(paths, day);
-    if (isSymbolicLink(paths.dayDir(day)) || (seqNumber && isSymbolicLink(paths.memoPath(day, *seqNumber))))
+    // Only a day folder that is a link can lead out of the root: a plain one is looked at once.
+    const bool dayIsLink = isSymbolicLink(paths.dayDir(day));
+    if (dayIsLink)
+        requireDayInsideRoot(paths, day);
+    if (dayIsLink || (seqNumber && isSymbolicLink(paths.memoPath(day, *seqNumber))))
         throw FileError(FileError::Kind::writeFailed, QStringLiteral("笔记文件是符号链接，未保存"), ELOOP);
 }
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-// Whether the entry `name` of `folder` is the open file `info` describes.
+// Whether the lock file's entry in `folder` is the open file `info` describes.
 bool isAtName(const OpenFolder &folder, const struct stat &info)
 {
     struct stat atName {};

@@ -111,8 +111,13 @@ MemoCardView::MemoCardView(const MemoCardInputs &inputs, QWidget *parent, TimerK
             m_tagRow->editor().reset();
     });
     connect(m_header, &MemoCardHeader::dateClicked, this, &MemoCardView::openDatePicker);
-    NotificationCenter::shared().observe(ScrollActivityTracker::didStopNotification, this,
-                                         [this](const Notification &) { m_model.scrollDidStop(isMouseInsideCard()); });
+    NotificationCenter::shared().observe(ScrollActivityTracker::didStopNotification, this, [this](const Notification &) {
+        m_model.scrollDidStop(isMouseInsideCard());
+        // A card that slid under the pointer was never entered as far as Qt knows, so Qt will
+        // not tell it when the pointer leaves.
+        if (m_model.isHovering())
+            m_pointerLeaveWatch.start();
+    });
     refresh();
     watchDoubleClicks(this);
 }
@@ -492,6 +497,7 @@ void MemoCardView::hideEvent(QHideEvent *event)
         m_audio->player().stop();
     if (m_model.isTTSSynthesizing())
         m_model.setTTSSynthesizing(false);
+    m_pointerLeaveWatch.stop();
     m_model.pointerMoved(false);
 }
 
@@ -503,6 +509,13 @@ void MemoCardView::enterEvent(QEnterEvent *event)
 
 void MemoCardView::leaveEvent(QEvent *event)
 {
+    pointerLeft();
+    MemoCardWidget::leaveEvent(event);
+}
+
+void MemoCardView::pointerLeft()
+{
+    m_pointerLeaveWatch.stop();
     // An open "more" menu takes the pointer without the user leaving the card; hover is
     // tested again when it closes.
     MemoCardToolbar *toolbar = m_header->toolbar();
@@ -513,7 +526,6 @@ void MemoCardView::leaveEvent(QEvent *event)
     } else {
         m_model.pointerMoved(false);
     }
-    MemoCardWidget::leaveEvent(event);
 }
 
 void MemoCardView::mouseDoubleClickEvent(QMouseEvent *event)

@@ -6,6 +6,7 @@
 #include "Editor/Card/MemoCardModel.h"
 #include "Editor/Card/MemoCardPresenters.h"
 #include "Editor/Card/MemoCardWidget.h"
+#include "Editor/Card/PointerLeaveWatch.h"
 
 #include <QPointer>
 
@@ -81,6 +82,7 @@ private:
     void refreshSections();
     void refreshSheets();
     void watchDoubleClicks(QWidget *widget);
+    void pointerLeft();
     void runSharing(MemoCardAction action);
     void openShareCard();
     void openAttachPicker();
@@ -110,6 +112,7 @@ private:
     MemoCardSheet *m_rewriteSheet = nullptr;
     QPointer<QWidget> m_datePopover;
     QShortcut *m_escape;
+    PointerLeaveWatch m_pointerLeaveWatch{[this] { return isMouseInsideCard(); }, [this] { pointerLeft(); }};
     DSMotion *m_lift;
     // What the body showed at the last refresh: a change of either fades the card.
     bool m_shownExpanded = false;

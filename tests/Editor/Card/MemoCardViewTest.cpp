@@ -214,6 +214,35 @@ TEST_F(MemoCardViewTest, ScrollingUnderAStillPointerDoesNotHover)
     EXPECT_TRUE(card->header()->toolbar()->isVisible());
 }
 
+// A card that slid under the pointer and took the hover when scrolling stopped was never
+// entered as far as the windowing system knows, so no leave event comes for it: it still lets
+// go of the hover as soon as the pointer moves off it.
+TEST_F(MemoCardViewTest, ACardHoveredWhenScrollingStoppedLetsGoWhenThePointerMovesOff)
+{
+    ManualScheduler scrollClock;
+    ScrollActivityTracker scroll(scrollClock.scheduler());
+    MemoCardInputs inputs = inputsFor(1, QStringLiteral("正文"));
+    inputs.scrollActivity = &scroll;
+    MemoCardView *card = addCard(inputs);
+    layout->addStretch(1);
+    showWindow();
+    // The pointer rests on the empty window below the card; the rows then move the card under it.
+    const QPoint resting(card->width() / 2, card->geometry().bottom() + 200);
+    QCursor::setPos(window.mapToGlobal(resting));
+    QTest::mouseMove(&window, resting);
+    scroll.markScrolling();
+    layout->insertSpacing(0, resting.y() - card->height() / 2);
+    layout->activate();
+    ASSERT_TRUE(card->geometry().contains(resting));
+    scrollClock.advance(ScrollActivityTracker::idleInterval);
+    ASSERT_TRUE(card->model().isHovering());
+
+    const QPoint below(resting.x(), card->geometry().bottom() + 60);
+    QCursor::setPos(window.mapToGlobal(below));
+    QTest::mouseMove(&window, below);
+    EXPECT_FALSE(card->model().isHovering());
+}
+
 TEST_F(MemoCardViewTest, EscapeCollapsesOnlyTheHoveredCard)
 {
     MemoCardView *first = addCard(inputsFor(1, longMemoBody()));

@@ -17,7 +17,7 @@ packages=(
   libheif-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   gstreamer1.0-plugins-bad ffmpeg libpocketsphinx-dev libsphinxbase-dev
   pocketsphinx-en-us espeak-ng sox pulseaudio pulseaudio-utils
-  clang libclang-rt-14-dev lld
+  clang libclang-rt-14-dev lld llvm
 )
 
 missing=()

@@ -34,8 +34,18 @@ fi
 # files, and what it leaves out, are in tests/CMakeLists.txt). The suppressions cover
 # hand-overs made inside Qt's own, uninstrumented code (futures).
 stage "tsan build" bash scripts/build.sh tsan ConcurrencyTests
+# The suppressions match function names, which ThreadSanitizer learns from llvm-symbolizer
+# (Debian's llvm package): without it every suppression misses, and Qt's own hand-overs
+# would be reported as races in our code.
 run_tsan_tests() {
-  TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 suppressions=$PWD/scripts/tsan.supp}" build/tsan/tests/ConcurrencyTests
+  local symbolizer
+  symbolizer="$(command -v llvm-symbolizer || true)"
+  if [ -z "$symbolizer" ]; then
+    echo "tsan tests: llvm-symbolizer not found (install Debian's llvm package); without it no suppression in scripts/tsan.supp applies" >&2
+    return 1
+  fi
+  TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 suppressions=$PWD/scripts/tsan.supp} external_symbolizer_path=$symbolizer" \
+    build/tsan/tests/ConcurrencyTests
 }
 stage "tsan tests" run_tsan_tests
 

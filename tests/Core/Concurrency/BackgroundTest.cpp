@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
 #include <QPromise>
 #include <QTest>
 #include <QThread>
+#include <atomic>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace {
@@ -125,4 +128,25 @@ TEST(Background, MainThreadPostRunsTheJobOnTheMainThreadAfterQueuedEvents)
     EXPECT_EQ(ranOn, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ranOn != nullptr; }, 10000));
     EXPECT_EQ(ranOn, mainThread());
+}
+
+// The main thread takes the job from the queue without sleeping in the event loop, whose
+// wake-up would order the worker's writes before the job on its own: the hand-over alone
+// must order them, in a way ThreadSanitizer sees, or the suite under it reports a race.
+TEST(Background, MainThreadPostOrdersTheJobAfterWhatThePosterWrote)
+{
+    std::atomic<bool> posted{false};
+    std::string seen;
+    std::thread worker([&] {
+        std::string built = "written by the worker";
+        MainThread::post([&seen, built] { seen = built; });
+        posted.store(true, std::memory_order_relaxed);
+    });
+    while (!posted.load(std::memory_order_relaxed))
+        std::this_thread::yield();
+    const QDeadlineTimer deadline(10000);
+    while (seen.empty() && !deadline.hasExpired())
+        QCoreApplication::sendPostedEvents();
+    worker.join();
+    EXPECT_EQ(seen, "written by the worker");
 }

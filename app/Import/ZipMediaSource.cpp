@@ -82,8 +82,9 @@ bool ZipMediaSource::admitUnpacking(const QString &reference, const ZipArchive::
     // None comes out larger than it declares: what is admitted cannot pass the bound.
     if (entry.size() <= m_unpackedBound - m_unpacked)
         return true;
-    m_problems.insert(reference, QStringLiteral("“%1”未读取：从这个 ZIP 文件解压的媒体会超过 %2 的上限")
-                                     .arg(entry.record.shownName(), ZipReader::sizeText(m_unpackedBound)));
+    m_problems.insert(reference,
+                      QStringLiteral("“%1”未读取：从这个 ZIP 文件解压的媒体会超过 %2 的上限")
+                          .arg(entry.record.shownName(), ZipReader::sizeText(m_unpackedBound)));
     return false;
 }
 

@@ -223,7 +223,7 @@ TEST_F(FlomoExportReaderTest, WithoutAWholeDirectoryTheLocalHeadersAreWalked)
 }
 
 // Entries whose records name the same bytes would unpack them once for each: the whole
-// export is refused before a byte of it is read, naming the entry.
+// export is refused as it is opened, naming the entry.
 TEST_F(FlomoExportReaderTest, AnArchiveWhoseEntriesShareTheirDataIsRefused)
 {
     ZipFixture()

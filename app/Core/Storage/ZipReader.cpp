@@ -99,7 +99,8 @@ ZipReader::Directory zipFindDirectory(const ZipReader &zip)
     // The last end record may stand inside the comment of an earlier one: a comment is free
     // text, and which of the two places the real directory cannot be told.
     for (qint64 at = end - 1; at >= 0; --at) {
-        if (const std::optional<qint64> commentEnd = zipEndRecordAt(tail, at); commentEnd && *commentEnd >= end + zipEndRecordSize)
+        if (const std::optional<qint64> commentEnd = zipEndRecordAt(tail, at);
+            commentEnd && *commentEnd >= end + zipEndRecordSize)
             throw zipDamaged(QStringLiteral("注释中另有一条目录结尾记录"));
     }
     if (tail.u16(end + 4) != 0 || tail.u16(end + 6) != 0)

@@ -222,8 +222,9 @@ public:
     {
         m_total += std::min(record.size, std::numeric_limits<qint64>::max() - m_total);
         if (m_total > m_bound)
-            throw ZipUnpacker::Refusal(Kind::tooLarge, QStringLiteral("“%1”使压缩包解压后的内容超过 %2 的上限")
-                                                           .arg(record.shownName(), ZipReader::sizeText(m_bound)));
+            throw ZipUnpacker::Refusal(Kind::tooLarge,
+                                       QStringLiteral("“%1”使压缩包解压后的内容超过 %2 的上限")
+                                           .arg(record.shownName(), ZipReader::sizeText(m_bound)));
     }
     qint64 total() const { return m_total; }
 

@@ -53,7 +53,7 @@ void UpdatePackageCheckEntries(const QString &archive, qint64 availableBytes)
 {
     ZipUnpacker::Survey survey;
     try {
-        survey = ZipUnpacker::survey(archive, UpdateInstaller::maxPackageEntries);
+        survey = ZipUnpacker::survey(archive, UpdateInstaller::maxPackageEntries, UpdateInstaller::maxPackageBytes);
     } catch (const ZipUnpacker::Refusal &refusal) {
         throw UpdateInstaller::Failure(UpdatePackageUnpackFailure(refusal.message()));
     }
@@ -69,7 +69,8 @@ void UpdatePackageCheckEntries(const QString &archive, qint64 availableBytes)
 void UpdatePackageUnpack(const QString &archive, const QString &stagingFolder, qint64 availableBytes)
 {
     try {
-        ZipUnpacker::unpack(archive, stagingFolder, {availableBytes, UpdateInstaller::maxPackageEntries});
+        ZipUnpacker::unpack(archive, stagingFolder,
+                            {availableBytes, UpdateInstaller::maxPackageEntries, UpdateInstaller::maxPackageBytes});
     } catch (const ZipUnpacker::Refusal &refusal) {
         throw UpdateInstaller::Failure(UpdatePackageUnpackFailure(
             refusal.kind() == ZipUnpacker::Refusal::Kind::exceedsLimit ? UpdateInstaller::noRoomText : refusal.message()));

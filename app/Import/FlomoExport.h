@@ -14,8 +14,9 @@ class ZipArchive;
 class FlomoExport {
 public:
     // Reads the page; an archive's page is read whole only up to the per-file limit.
-    // Throws FlomoImportError ("ZIP 文件过小", a damaged archive or one of more entries than
-    // an export holds, "ZIP 中没有找到 HTML 文件", or what kept a page entry from being read:
+    // Throws FlomoImportError ("ZIP 文件过小", a split archive, one of more entries than an
+    // export holds or of entries sharing their data, "ZIP 中没有找到 HTML 文件", or what
+    // kept a page entry from being read:
     // a damaged entry, a name or text that is not UTF-8, encryption, another compression
     // method, the size) or the file error of an unreadable file or a page that is not UTF-8.
     static FlomoExport open(const QString &path, const MediaReadBudget::Limits &limits = {});

@@ -18,14 +18,17 @@ public:
         return FlomoImportError(QStringLiteral("ZIP 文件在读取时被改动，请等它写完后重新选择"));
     }
 
-    // More entries than an export holds; `reason` names both numbers.
-    static FlomoImportError tooManyEntries(const QString &reason)
+    // An archive refused whole for `reason`: more entries than an export holds, entries
+    // sharing their data.
+    static FlomoImportError zipRefused(const QString &reason)
     {
         return FlomoImportError(QStringLiteral("ZIP 文件无法导入：") + reason);
     }
+    // More entries than an export holds; `reason` names both numbers.
+    static FlomoImportError tooManyEntries(const QString &reason) { return zipRefused(reason); }
 
     // Why the archive gave no page although it may hold one, told as it happened.
-    // The archive holds no whole directory of its entries.
+    // The archive is split over several files, or its directory gave way while read.
     static FlomoImportError zipDamaged()
     {
         return FlomoImportError(QStringLiteral("ZIP 文件已损坏或不是有效的 ZIP 格式，无法读出其中的 HTML 文件"));

@@ -21,7 +21,10 @@ QString zipEntryName(const QByteArray &bytes)
 
 } // namespace
 
-ZipArchive::ZipArchive(const QString &path) : m_zip(path, [this] { requireUnchanged(); }) {}
+ZipArchive::ZipArchive(const QString &path)
+    : m_zip(path, [this] { requireUnchanged(); }), m_directory(wholeDirectory())
+{
+}
 
 void ZipArchive::requireUnchanged() const
 {
@@ -33,22 +36,59 @@ void ZipArchive::requireUnchanged() const
         throw FlomoImportError::archiveChanged();
 }
 
-void ZipArchive::forEachEntry(const Visit &visit) const
+std::optional<ZipReader::Directory> ZipArchive::wholeDirectory() const
 {
-    ZipReader::Directory directory;
+    using Kind = ZipReader::FormatError::Kind;
     try {
-        directory = m_zip.directory(maxEntries);
+        const ZipReader::Directory directory = m_zip.directory(maxEntries);
+        // Every record, so that a directory damaged anywhere is never half used.
+        m_zip.forEachRecord(directory, [](const ZipReader::CentralRecord &) { return true; });
+        return directory;
     } catch (const ZipReader::FormatError &error) {
-        if (error.kind() == ZipReader::FormatError::Kind::tooManyEntries)
+        switch (error.kind()) {
+        case Kind::damaged:
+            return std::nullopt;
+        case Kind::tooManyEntries:
             throw FlomoImportError::tooManyEntries(error.message());
+        case Kind::overlapping:
+            throw FlomoImportError::zipRefused(error.message());
+        case Kind::unsupported:
+            break;
+        }
         throw FlomoImportError::zipDamaged();
     }
+}
+
+void ZipArchive::forEachEntry(const Visit &visit) const
+{
+    if (!m_directory) {
+        forEachWalkedEntry(visit);
+        return;
+    }
     try {
-        m_zip.forEachRecord(directory, [&](const ZipReader::CentralRecord &record) {
+        m_zip.forEachRecord(*m_directory, [&](const ZipReader::CentralRecord &record) {
             return visit(Entry{record, zipEntryName(record.name)});
         });
     } catch (const ZipReader::FormatError &) {
         throw FlomoImportError::zipDamaged();
+    }
+}
+
+void ZipArchive::forEachWalkedEntry(const Visit &visit) const
+{
+    // Stops at the first place that holds no whole header: what lies behind it cannot be
+    // found without a directory.
+    qint64 at = 0;
+    for (int examined = 0; examined < maxWalkedHeaders; ++examined) {
+        const std::optional<ZipReader::LocalRecord> local = m_zip.localRecord(at);
+        if (!local)
+            return;
+        const ZipReader::CentralRecord &record = local->record;
+        const qint64 dataEnd = local->dataStart + record.compressedSize;
+        // An entry whose data the file does not hold whole is passed over.
+        if (dataEnd <= m_zip.size() && !visit(Entry{record, zipEntryName(record.name)}))
+            return;
+        at = dataEnd;
     }
 }
 

@@ -6,11 +6,14 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <optional>
 
 // A flomo export's ZIP archive, read through its open file piece by piece (ZipReader): the
 // entries come from its central directory, walked a piece at a time and handed out one by
 // one, so memory stays the same whatever their number; nothing is inflated until an
-// entry's bytes are asked for.
+// entry's bytes are asked for. An export whose directory is missing or damaged (a download
+// cut short) is read as far as it is whole instead, by walking its local headers from the
+// first byte: each entry as its header gives it, the next header right behind its data.
 //
 // Every read first checks that the file still has the size and modification time it had
 // when opened; a file that changed or shrank throws FlomoImportError::archiveChanged().
@@ -36,19 +39,23 @@ public:
     // An export holds its page and one file per picture or recording: the largest
     // accounts stay far below this, and each entry costs the walk little.
     static constexpr quint64 maxEntries = 100000;
+    // The walk of local headers stops after this many: an export is read from its directory
+    // whenever it has one, and the walk is for what a cut download kept.
+    static constexpr int maxWalkedHeaders = 10000;
 
-    // Opens the file; throws FileError when it cannot be opened (a pipe or a device is
-    // refused at once).
+    // Opens the file and reads its directory through, to choose how its entries are found.
+    // Throws FileError when it cannot be opened (a pipe or a device is refused at once) or
+    // read, and FlomoImportError for a directory of more than maxEntries entries, entries
+    // sharing their data, or a split archive.
     explicit ZipArchive(const QString &path);
 
     qint64 size() const { return m_zip.size(); }
 
     // Takes one entry; false when it wants no more.
     using Visit = std::function<bool(const Entry &entry)>;
-    // Hands the entries to `visit` in the directory's order. Throws FlomoImportError: the
-    // archive is damaged (no whole directory, or split), holds more than maxEntries entries,
-    // or changed since it was opened; FileError when it cannot be read; and passes on what
-    // `visit` throws.
+    // Hands the entries to `visit` in the directory's order, or in the order of the walk.
+    // Throws FlomoImportError when the archive changed since it was opened, FileError when
+    // it cannot be read, and passes on what `visit` throws.
     void forEachEntry(const Visit &visit) const;
 
     // The entry's bytes (stored, or inflated from raw DEFLATE) when they come out whole:
@@ -70,6 +77,10 @@ private:
     // Throws FlomoImportError::archiveChanged() once the file no longer has the size and
     // modification time it had when opened.
     void requireUnchanged() const;
+    // The central directory when it is whole; nothing when it is missing or damaged.
+    std::optional<ZipReader::Directory> wholeDirectory() const;
+    void forEachWalkedEntry(const Visit &visit) const;
 
     ZipReader m_zip;
+    std::optional<ZipReader::Directory> m_directory;
 };

@@ -15,8 +15,8 @@ QString zipMediaLastPart(const QString &path)
 } // namespace
 
 ZipMediaSource::ZipMediaSource(std::shared_ptr<const ZipArchive> archive, const QStringList &references,
-                               MediaReadBudget &budget)
-    : m_archive(std::move(archive)), m_budget(budget)
+                               MediaReadBudget &budget, qint64 unpackedBound)
+    : m_archive(std::move(archive)), m_budget(budget), m_unpackedBound(unpackedBound)
 {
     // The wanted references by their last part, so each entry is compared only with the
     // few that could name it.
@@ -77,6 +77,25 @@ bool ZipMediaSource::noteOutcome(const QString &reference, const ZipArchive::Ent
     return false;
 }
 
+bool ZipMediaSource::admitUnpacking(const QString &reference, const ZipArchive::Entry &entry)
+{
+    // None comes out larger than it declares: what is admitted cannot pass the bound.
+    if (entry.size() <= m_unpackedBound - m_unpacked)
+        return true;
+    m_problems.insert(reference,
+                      QStringLiteral("“%1”未读取：从这个 ZIP 文件解压的媒体会超过 %2 的上限")
+                          .arg(entry.record.shownName(), ZipReader::sizeText(m_unpackedBound)));
+    return false;
+}
+
+ZipInflater::Outcome ZipMediaSource::unpack(const ZipArchive::Entry &entry, qint64 pieceSize, const Take &take)
+{
+    return m_archive->stream(entry, pieceSize, [&](QByteArrayView piece) {
+        m_unpacked += piece.size();
+        return take(piece);
+    });
+}
+
 std::optional<qint64> ZipMediaSource::size(const QString &reference)
 {
     const ZipArchive::Entry *entry = entryOf(reference);
@@ -86,9 +105,11 @@ std::optional<qint64> ZipMediaSource::size(const QString &reference)
 std::optional<QByteArray> ZipMediaSource::load(const QString &reference)
 {
     const ZipArchive::Entry *entry = entryOf(reference);
-    if (!entry || !m_budget.admit(entry->size()))
+    if (!entry || !admitUnpacking(reference, *entry) || !m_budget.admit(entry->size()))
         return std::nullopt;
     ZipArchive::Contents contents = m_archive->contents(*entry);
+    // One that did not come out whole may have inflated up to the size it declares.
+    m_unpacked += contents.isWhole() ? contents.bytes.size() : entry->size();
     if (!noteOutcome(reference, *entry, contents.outcome))
         return std::nullopt;
     return std::move(contents.bytes);
@@ -97,7 +118,8 @@ std::optional<QByteArray> ZipMediaSource::load(const QString &reference)
 bool ZipMediaSource::stream(const QString &reference, const Take &take)
 {
     const ZipArchive::Entry *entry = entryOf(reference);
-    return entry && noteOutcome(reference, *entry, m_archive->stream(*entry, m_budget.limits().piece, take));
+    return entry && admitUnpacking(reference, *entry)
+        && noteOutcome(reference, *entry, unpack(*entry, m_budget.limits().piece, take));
 }
 
 std::optional<QString> ZipMediaSource::problem(const QString &reference) const

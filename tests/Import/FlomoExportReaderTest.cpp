@@ -2,6 +2,7 @@
 #include "Import/FlomoExport.h"
 #include "Import/FlomoImportError.h"
 #include "Import/ZipArchive.h"
+#include "Import/ZipMediaSource.h"
 
 #include "FlomoExportFixture.h"
 #include "support/LogCapture.h"
@@ -56,10 +57,9 @@ TEST_F(FlomoExportReaderTest, ArchivesWithoutAUsablePageSayWhy)
         {"4 bytes", QByteArray("PK\x03\x04", 4), QStringLiteral("ZIP 文件过小")},
         {"no page entry", ZipBuilder().entry({"a.png", FlomoExportFixture::pngBytes('a')}).bytes(),
          QStringLiteral("ZIP 中没有找到 HTML 文件")},
-        {"a header cut short", QByteArray("PK\x03\x04\x00", 5), FlomoImportError::zipDamaged().message()},
-        {"bytes in front", "junk" + withPage, FlomoImportError::zipDamaged().message()},
-        {"no directory", ZipBuilder().entry({"index.html", page}).withoutCentralDirectory().bytes(),
-         FlomoImportError::zipDamaged().message()},
+        // Without a whole directory the local headers are walked from the first byte.
+        {"a header cut short", QByteArray("PK\x03\x04\x00", 5), QStringLiteral("ZIP 中没有找到 HTML 文件")},
+        {"64 bytes in front", QByteArray(64, 'j') + withPage, QStringLiteral("ZIP 中没有找到 HTML 文件")},
         {"a page whose checksum fails", ZipBuilder().entry({"index.html", page, true, false, 0xDEADBEEF}).bytes(),
          QStringLiteral("ZIP 中的 HTML 文件已损坏，无法读取")},
         {"a page that is not UTF-8", ZipBuilder().entry({"index.html", QByteArray("\xff\xfe bad", 6), false}).bytes(),
@@ -158,6 +158,108 @@ TEST_F(FlomoExportReaderTest, ArchivesInZip64FormAndPastFourGigabytesAreRead)
         EXPECT_EQ(FlomoExport::open(folder.filePath("z.zip")).page(), readerPage);
         EXPECT_EQ(loadFrom(folder.filePath("z.zip"), "file/a.png"), picture);
     }
+}
+
+// An export whose directory is missing or damaged, as a download cut short leaves it, is
+// read by walking its local headers from the first byte: what is whole up to the first
+// place without a header is found, an entry whose data the file does not hold is passed
+// over, and the walk stops after its bound of headers.
+TEST_F(FlomoExportReaderTest, WithoutAWholeDirectoryTheLocalHeadersAreWalked)
+{
+    const QByteArray page = readerPage.toUtf8();
+    const QByteArray a = FlomoExportFixture::pngBytes('a') + QByteArray(2000, 'a');
+    const QByteArray b = FlomoExportFixture::pngBytes('b') + QByteArray(2000, 'b');
+    ZipBuilder whole = ZipBuilder().entry({"export/index.html", page}).entry({"export/file/a.png", a}).entry(
+        {"export/file/b.png", b, false});
+    const QByteArray wholeBytes = whole.bytes();
+    const qsizetype directoryStart = wholeBytes.indexOf(QByteArray("PK\x01\x02", 4));
+    QByteArray garbled = wholeBytes;
+    garbled[directoryStart + 2] = 'x';
+    ZipBuilder streamedFirst;
+    streamedFirst.entry({"export/file/s.png", a, true, true}).entry({"export/index.html", page});
+    ZipBuilder storedStreamedPage;
+    storedStreamedPage.entry({"export/index.html", page, false, true}).entry({"export/file/a.png", a});
+    ZipBuilder pageBehindTheBound;
+    ZipBuilder pageAtTheBound;
+    for (int i = 1; i < ZipArchive::maxWalkedHeaders; ++i) {
+        pageBehindTheBound.entry({QStringLiteral("%1.txt").arg(i), "x", false});
+        pageAtTheBound.entry({QStringLiteral("%1.txt").arg(i), "x", false});
+    }
+    pageBehindTheBound.entry({"more.txt", "x", false}).entry({"index.html", page});
+    pageAtTheBound.entry({"index.html", page});
+
+    const struct {
+        const char *what;
+        QByteArray archive;
+        std::optional<QString> page;
+        std::optional<QByteArray> a{};
+        std::optional<QByteArray> b{};
+    } cases[] = {
+        {"cut in the last entry's data", wholeBytes.left(directoryStart - 100), readerPage, a},
+        {"cut before the directory", wholeBytes.left(directoryStart), readerPage, a, b},
+        {"no directory written", whole.withoutCentralDirectory().bytes(), readerPage, a, b},
+        {"a garbled directory", garbled, readerPage, a, b},
+        // The header of a streamed entry holds no sizes: its data ends the walk.
+        {"behind a deflated streamed entry", streamedFirst.withoutCentralDirectory().bytes(), std::nullopt},
+        {"a stored streamed page", storedStreamedPage.withoutCentralDirectory().bytes(), QString()},
+        {"the page as the last header walked", pageAtTheBound.withoutCentralDirectory().bytes(), readerPage},
+        {"the page behind the last header walked", pageBehindTheBound.withoutCentralDirectory().bytes(), std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.write("cut.zip", c.archive);
+        const QString path = folder.filePath("cut.zip");
+        if (!c.page) {
+            const std::optional<FlomoImportError> error =
+                StorageTestKit::caught<FlomoImportError>([&] { FlomoExport::open(path); });
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->message(), FlomoImportError::noPageInZip().message());
+            continue;
+        }
+        EXPECT_EQ(FlomoExport::open(path).page(), *c.page);
+        EXPECT_EQ(loadFrom(path, "file/a.png"), c.a);
+        EXPECT_EQ(loadFrom(path, "file/b.png"), c.b);
+    }
+}
+
+// Entries whose records name the same bytes would unpack them once for each: the whole
+// export is refused as it is opened, naming the entry.
+TEST_F(FlomoExportReaderTest, AnArchiveWhoseEntriesShareTheirDataIsRefused)
+{
+    ZipFixture()
+        .deflated("export/index.html", readerPage.toUtf8())
+        .file("export/file/1.png", FlomoExportFixture::pngBytes('1'))
+        .alias("export/file/2.png", 1)
+        .writeTo(folder.filePath("shared.zip"));
+    const std::optional<FlomoImportError> error =
+        StorageTestKit::caught<FlomoImportError>([&] { FlomoExport::open(folder.filePath("shared.zip")); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message(), QStringLiteral("ZIP 文件无法导入：压缩包已损坏：“export/file/2.png”的数据与另一个条目重叠"));
+}
+
+// Every reading of an export's media counts against the bound of what one export may
+// unpack, a file read again included; past it an entry is refused unread and named.
+TEST_F(FlomoExportReaderTest, MediaPastTheBoundOfWhatAnExportUnpacksAreRefused)
+{
+    // 3,000 bytes each, against a bound of 10,240.
+    const QByteArray a = FlomoExportFixture::pngBytes('a') + QByteArray(2960, 'a');
+    const QByteArray b = FlomoExportFixture::pngBytes('b') + QByteArray(2960, 'b');
+    const QByteArray c = FlomoExportFixture::pngBytes('c') + QByteArray(2960, 'c');
+    const QString path = ZipBuilder()
+                             .entry({"index.html", readerPage.toUtf8()})
+                             .entry({"a.png", a})
+                             .entry({"b.png", b})
+                             .entry({"c.png", c, false})
+                             .writeTo(folder, "bound.zip");
+    MediaReadBudget budget;
+    ZipMediaSource media(std::make_shared<const ZipArchive>(path), {"a.png", "b.png", "c.png"}, budget, 10 << 10);
+    EXPECT_EQ(media.load("a.png"), a);
+    EXPECT_EQ(media.head("b.png", 8), b.first(8)) << "inflated in one piece, and counted";
+    EXPECT_EQ(media.load("b.png"), b);
+    EXPECT_EQ(media.load("a.png"), std::nullopt) << "a second reading counts as well";
+    EXPECT_EQ(media.problem("a.png"), QStringLiteral("“a.png”未读取：从这个 ZIP 文件解压的媒体会超过 10 KB 的上限"));
+    EXPECT_FALSE(media.stream("c.png", [](QByteArrayView) { return true; }));
+    EXPECT_EQ(media.problem("c.png"), QStringLiteral("“c.png”未读取：从这个 ZIP 文件解压的媒体会超过 10 KB 的上限"));
 }
 
 // The count comes from the end record: the entries are not walked.

@@ -7,6 +7,7 @@
 #include "support/ProcessStopGuard.h"
 #include "support/QtTestPrinters.h"
 #include "support/StorageTestKit.h"
+#include "support/ZipFixture.h"
 
 #include "Core/Storage/AttachmentStorage.h"
 #include "Core/Storage/Backup/CancellationError.h"
@@ -304,6 +305,37 @@ TEST_F(FlomoImporterTest, MediaTheArchiveHoldsButCannotGiveAreNamedWithWhatIsWro
         ASSERT_EQ(day.size(), 1);
         EXPECT_EQ(day[0].attachments().size(), 1);
         EXPECT_EQ(FileKit::entryNames(targetPaths.dayDir(importDay1), true).size(), 2) << "the memo and a.png";
+    }
+}
+
+// Thirty records that all name one picture's bytes would store it thirty times: the preview
+// and the import refuse the export, naming the entry, before anything is written.
+TEST_F(FlomoImporterTest, AnExportWhoseEntriesShareOnePicturesDataIsRefusedWritingNothing)
+{
+    QStringList memos;
+    ZipFixture archive;
+    for (int i = 1; i <= 30; ++i) {
+        memos.append(memoHtml(QStringLiteral("2024-01-02 09:%1").arg(i, 2, 10, QLatin1Char('0')),
+                              QStringLiteral("<p>memo %1</p>").arg(i), {QStringLiteral("file/%1.png").arg(i)}));
+    }
+    archive.deflated("export/index.html", FlomoExportFixture::page(memos).toUtf8())
+        .deflated("export/file/1.png", pngBytes('1') + videoBytes(64 << 10));
+    for (int i = 2; i <= 30; ++i)
+        archive.alias(QStringLiteral("export/file/%1.png").arg(i), 1);
+    archive.writeTo(exports.filePath("shared.zip"));
+
+    const QString refusal = QStringLiteral("ZIP 文件无法导入：压缩包已损坏：“export/file/2.png”的数据与另一个条目重叠");
+    for (const bool preview : {true, false}) {
+        SCOPED_TRACE(preview ? "preview" : "import");
+        const std::optional<FlomoImportError> error = StorageTestKit::caught<FlomoImportError>([&] {
+            if (preview)
+                importer.previewFromPath(exports.filePath("shared.zip"));
+            else
+                importer.importFromPath(exports.filePath("shared.zip"));
+        });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->message(), refusal);
+        EXPECT_FALSE(FileKit::exists(paths.dayDir(importDay1)));
     }
 }
 

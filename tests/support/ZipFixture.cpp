@@ -128,6 +128,25 @@ ZipFixture &ZipFixture::rawName(const QByteArray &name, const QByteArray &conten
     return add({name, content, crc32Of(content), quint32(content.size()), 0, 0100644});
 }
 
+ZipFixture &ZipFixture::dosEntry(const QString &name, const QByteArray &content, quint32 attributes)
+{
+    Entry entry{name.toUtf8(), content, crc32Of(content), quint32(content.size()), 0, 0};
+    entry.dosAttributes = attributes;
+    return add(std::move(entry));
+}
+
+ZipFixture &ZipFixture::alias(const QString &name, int index)
+{
+    m_aliases.append({name.toUtf8(), index});
+    return *this;
+}
+
+ZipFixture &ZipFixture::comment(const QByteArray &text)
+{
+    m_comment = text;
+    return *this;
+}
+
 ZipFixture &ZipFixture::zip64()
 {
     m_zip64 = true;
@@ -150,9 +169,42 @@ void ZipFixture::writeTo(const QString &path) const
 {
     LittleEndianWriter archive;
     LittleEndianWriter directory;
+    QList<qint64> offsets;
+    // The directory record of `entry`, under `name`, for the local header at `offset`.
+    const auto record = [&](const Entry &entry, const QByteArray &name, qint64 offset) {
+        const bool wide = m_zip64 || offset >= qint64(full32);
+        const auto compressed = quint32(entry.data.size());
+        directory.u32(0x02014b50);
+        // Made on Unix, or on DOS (host 0).
+        directory.u16((entry.dosAttributes ? 0u : 3u << 8) | (wide ? 45u : 30u));
+        directory.u16(wide ? 45 : 20);
+        directory.u16(utf8NamesFlag);
+        directory.u16(entry.method);
+        directory.u16(dosTime);
+        directory.u16(dosDate);
+        directory.u32(entry.crc);
+        directory.u32(wide ? full32 : compressed);
+        directory.u32(wide ? full32 : entry.size);
+        directory.u16(quint32(name.size()));
+        directory.u16(wide ? 28 : 0);
+        directory.u16(0);
+        directory.u16(0);
+        directory.u16(0);
+        directory.u32(entry.dosAttributes.value_or(entry.mode << 16));
+        directory.u32(wide ? full32 : quint32(offset));
+        directory.bytes(name);
+        if (wide) {
+            directory.u16(0x0001);
+            directory.u16(24);
+            directory.u64(entry.size);
+            directory.u64(compressed);
+            directory.u64(quint64(offset));
+        }
+    };
     for (const Entry &entry : m_entries) {
         archive.hole(entry.holeBefore);
         const qint64 offset = archive.offset();
+        offsets.append(offset);
         const bool wide = m_zip64 || offset >= qint64(full32);
         const auto compressed = quint32(entry.data.size());
         archive.u32(0x04034b50);
@@ -174,36 +226,13 @@ void ZipFixture::writeTo(const QString &path) const
             archive.u64(compressed);
         }
         archive.bytes(entry.data);
-
-        directory.u32(0x02014b50);
-        directory.u16(3u << 8 | (wide ? 45u : 30u)); // made on Unix
-        directory.u16(wide ? 45 : 20);
-        directory.u16(utf8NamesFlag);
-        directory.u16(entry.method);
-        directory.u16(dosTime);
-        directory.u16(dosDate);
-        directory.u32(entry.crc);
-        directory.u32(wide ? full32 : compressed);
-        directory.u32(wide ? full32 : entry.size);
-        directory.u16(quint32(entry.name.size()));
-        directory.u16(wide ? 28 : 0);
-        directory.u16(0);
-        directory.u16(0);
-        directory.u16(0);
-        directory.u32(entry.mode << 16);
-        directory.u32(wide ? full32 : quint32(offset));
-        directory.bytes(entry.name);
-        if (wide) {
-            directory.u16(0x0001);
-            directory.u16(24);
-            directory.u64(entry.size);
-            directory.u64(compressed);
-            directory.u64(quint64(offset));
-        }
+        record(entry, entry.name, offset);
     }
+    for (const Alias &alias : m_aliases)
+        record(m_entries.at(alias.index), alias.name, offsets.at(alias.index));
     archive.hole(m_pendingHole);
     const qint64 directoryOffset = archive.offset();
-    const quint64 entries = m_claimedEntries.value_or(quint64(m_entries.size()));
+    const quint64 entries = m_claimedEntries.value_or(quint64(m_entries.size() + m_aliases.size()));
     archive.bytes(directory.data());
     archive.hole(std::max<qint64>(0, qint64(entries * centralHeaderSize) - directory.data().size()));
     const qint64 directorySize = archive.offset() - directoryOffset;
@@ -232,7 +261,8 @@ void ZipFixture::writeTo(const QString &path) const
     archive.u16(wideEnd ? 0xFFFF : quint32(entries));
     archive.u32(wideEnd ? full32 : quint32(directorySize));
     archive.u32(wideEnd ? full32 : quint32(directoryOffset));
-    archive.u16(0);
+    archive.u16(quint32(m_comment.size()));
+    archive.bytes(m_comment);
 
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);

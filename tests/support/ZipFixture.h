@@ -7,8 +7,9 @@
 
 // Writes a ZIP archive by hand (Unix modes, stored or deflated entries), so tests can craft
 // archives that zip would never make: absolute or ".." names, backslashes, symbolic links,
-// entries whose header lies about their size, archives in ZIP64 form, past 4 GiB (written
-// sparse) or declaring more entries than they hold.
+// entries whose header lies about their size, entries sharing their data, archives in ZIP64
+// form, past 4 GiB (written sparse), declaring more or fewer entries than they hold, or
+// with a comment.
 class ZipFixture {
 public:
     ZipFixture &file(const QString &name, const QByteArray &content, quint32 mode = 0100644);
@@ -21,6 +22,11 @@ public:
     ZipFixture &manifest(const QByteArray &json);
     // An entry under a name given as raw bytes (a NUL, bytes that are not UTF-8).
     ZipFixture &rawName(const QByteArray &name, const QByteArray &content);
+    // A stored entry made on DOS or Windows, with those file attributes (0x10: a folder).
+    ZipFixture &dosEntry(const QString &name, const QByteArray &content, quint32 attributes);
+    // A further directory record, under `name`, for the local header and data of the entry
+    // added `index`-th (from 0): two entries that unpack the same bytes.
+    ZipFixture &alias(const QString &name, int index);
 
     // Every entry in ZIP64 form, as Python's force_zip64 and other tools write large files:
     // the 32-bit sizes and offsets full and the real ones in the ZIP64 extra field, in the
@@ -34,6 +40,8 @@ public:
     // the size that many records would take at least: for readers that must refuse the
     // count before they read a record.
     ZipFixture &claimingEntries(quint64 count);
+    // The archive's comment, behind the end record.
+    ZipFixture &comment(const QByteArray &text);
 
     void writeTo(const QString &path) const;
 
@@ -48,6 +56,12 @@ private:
         quint32 mode;
         // Unused bytes in front of its local header.
         qint64 holeBefore = 0;
+        // Made on DOS with these attributes rather than on Unix with `mode`.
+        std::optional<quint32> dosAttributes{};
+    };
+    struct Alias {
+        QByteArray name;
+        int index;
     };
     ZipFixture &add(Entry entry);
 
@@ -55,4 +69,6 @@ private:
     bool m_zip64 = false;
     qint64 m_pendingHole = 0;
     std::optional<quint64> m_claimedEntries;
+    QList<Alias> m_aliases;
+    QByteArray m_comment;
 };

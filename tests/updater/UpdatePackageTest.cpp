@@ -10,6 +10,7 @@
 #include <QDir>
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <sys/stat.h>
 
 namespace {
@@ -303,6 +304,12 @@ TEST(UpdatePackageTest, TheDirectoryDecidesWhetherAnArchiveIsUnpacked)
         {"an absolute name", ZipFixture().file("/x", "x"), 1 << 20, refused + QStringLiteral("不安全的条目：/x")},
         {"a link entry", ZipFixture().file("Zavelo.app/bin/Zavelo", program).symbolicLink("Zavelo.app/lib/libevil.so", "/x"),
          1 << 20, refused + QStringLiteral("包含链接：Zavelo.app/lib/libevil.so")},
+        {"two records for one entry's data", ZipFixture().file("Zavelo.app/bin/Zavelo", program).alias("Zavelo.app/bin/copy", 0),
+         1 << 20, refused + QStringLiteral("压缩包已损坏：“Zavelo.app/bin/copy”的数据与另一个条目重叠")},
+        // Whatever the room: past the bound a package is none.
+        {"more than a package unpacks to",
+         ZipFixture().deflated("Zavelo.app/lib/a.so", "a", 3u << 30).deflated("Zavelo.app/lib/b.so", "b", 3u << 30),
+         std::numeric_limits<qint64>::max(), refused + QStringLiteral("“Zavelo.app/lib/b.so”使压缩包解压后的内容超过 4 GB 的上限")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);

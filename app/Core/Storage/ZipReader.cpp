@@ -2,6 +2,7 @@
 
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
+#include "Core/Storage/ZipEntrySpans.h"
 
 #include <QStringDecoder>
 #include <algorithm>
@@ -75,19 +76,33 @@ private:
     QByteArray m_bytes;
 };
 
+// An end record at `at` of `tail` whose comment ends within it, and where its comment ends.
+std::optional<qint64> zipEndRecordAt(const ZipRecordBytes &tail, qint64 at)
+{
+    if (tail.u32(at) != zipEndSignature)
+        return std::nullopt;
+    const qint64 commentEnd = at + zipEndRecordSize + tail.u16(at + 20);
+    return commentEnd <= tail.size() ? std::optional<qint64>(commentEnd) : std::nullopt;
+}
+
 ZipReader::Directory zipFindDirectory(const ZipReader &zip)
 {
     const qint64 tailStart = std::max<qint64>(0, zip.size() - zipEndRecordSize - zipMaxCommentSize);
     const ZipRecordBytes tail(zip.read(tailStart, zip.size() - tailStart));
     qint64 end = -1;
-    for (qint64 at = tail.size() - zipEndRecordSize; at >= 0; --at) {
-        if (tail.u32(at) == zipEndSignature && at + zipEndRecordSize + tail.u16(at + 20) <= tail.size()) {
+    for (qint64 at = tail.size() - zipEndRecordSize; at >= 0 && end < 0; --at) {
+        if (zipEndRecordAt(tail, at))
             end = at;
-            break;
-        }
     }
     if (end < 0)
         throw zipDamaged(QStringLiteral("找不到压缩包目录"));
+    // The last end record may stand inside the comment of an earlier one: a comment is free
+    // text, and which of the two places the real directory cannot be told.
+    for (qint64 at = end - 1; at >= 0; --at) {
+        if (const std::optional<qint64> commentEnd = zipEndRecordAt(tail, at);
+            commentEnd && *commentEnd >= end + zipEndRecordSize)
+            throw zipDamaged(QStringLiteral("注释中另有一条目录结尾记录"));
+    }
     if (tail.u16(end + 4) != 0 || tail.u16(end + 6) != 0)
         throw zipSplit();
     ZipReader::Directory place{tail.u32(end + 16), tail.u32(end + 12), tail.u16(end + 10)};
@@ -268,6 +283,7 @@ void ZipReader::forEachRecord(const Directory &directory, const Visit &visit) co
         windowStart = at;
         window = ZipRecordBytes(read(at, std::min(end - at, std::max(length, zipDirectoryWindow))));
     };
+    ZipEntrySpans spans(zipLocalHeaderSize);
     for (quint64 index = 0; index < directory.entries; ++index) {
         hold(zipCentralHeaderSize);
         if (window.u32(at - windowStart) != zipCentralSignature)
@@ -276,8 +292,19 @@ void ZipReader::forEachRecord(const Directory &directory, const Visit &visit) co
         hold(length);
         const CentralRecord record = zipParseRecord(window, at - windowStart);
         at += length;
+        // An entry without its data where the record says is left to whoever reads it.
+        const std::optional<qint64> start = dataStart(record);
+        if (start && !spans.add(record.localOffset, *start + record.compressedSize))
+            throw FormatError(FormatError::Kind::overlapping,
+                              QStringLiteral("压缩包已损坏：“%1”的数据与另一个条目重叠").arg(record.shownName()));
         if (!visit(record))
             return;
+    }
+    // A count lower than the records the directory holds would leave the rest unread.
+    if (end - at >= 4) {
+        hold(4);
+        if (window.u32(at - windowStart) == zipCentralSignature)
+            throw zipDamaged(QStringLiteral("目录中的条目多于结尾记录所记的 %1 个").arg(directory.entries));
     }
 }
 
@@ -292,4 +319,42 @@ std::optional<qint64> ZipReader::dataStart(const CentralRecord &record) const
     if (start > m_size || record.compressedSize > m_size - start)
         return std::nullopt;
     return start;
+}
+
+std::optional<ZipReader::LocalRecord> ZipReader::localRecord(qint64 offset) const
+{
+    if (offset < 0 || offset > m_size - zipLocalHeaderSize)
+        return std::nullopt;
+    const ZipRecordBytes header(read(offset, zipLocalHeaderSize));
+    if (header.u32(0) != zipLocalSignature)
+        return std::nullopt;
+    const quint16 nameLength = header.u16(26);
+    if (nameLength > m_size - offset - zipLocalHeaderSize)
+        return std::nullopt;
+    LocalRecord local;
+    CentralRecord &record = local.record;
+    record.flags = header.u16(6);
+    record.method = header.u16(8);
+    record.crc = header.u32(14);
+    record.compressedSize = header.u32(18);
+    record.size = header.u32(22);
+    record.localOffset = offset;
+    record.modified = zipDosDateTime(header.u16(12), header.u16(10));
+    record.name = read(offset + zipLocalHeaderSize, nameLength);
+    local.dataStart = offset + zipLocalHeaderSize + nameLength + header.u16(28);
+    return local;
+}
+
+QString ZipReader::sizeText(qint64 bytes)
+{
+    static constexpr struct {
+        int shift;
+        const char *unit;
+    } units[] = {{40, "TB"}, {30, "GB"}, {20, "MB"}, {10, "KB"}};
+    for (const auto &unit : units) {
+        const qint64 size = qint64(1) << unit.shift;
+        if (bytes >= size && bytes % size == 0)
+            return QStringLiteral("%1 %2").arg(bytes >> unit.shift).arg(QLatin1String(unit.unit));
+    }
+    return QStringLiteral("%1 字节").arg(bytes);
 }

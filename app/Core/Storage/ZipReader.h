@@ -14,9 +14,11 @@
 // The records of a ZIP archive, read from its open file with pread (never mapped: another
 // program may shorten or rewrite the file meanwhile): the end records with their ZIP64
 // forms, the central directory, walked in pieces so that memory stays the same whatever
-// the number of entries, and the local header in front of each entry's data. Only a
-// regular file is opened, without waiting (a named pipe chosen as an archive would block
-// the opening thread until some writer came). What the records are worth, and which
+// the number of entries, and the local header in front of each entry's data. Whatever
+// reads an archive, a directory whose entries share bytes, that holds more records than its
+// end record counts, or whose place an end record in the comment makes ambiguous is refused.
+// Only a regular file is opened, without waiting (a named pipe chosen as an archive would
+// block the opening thread until some writer came). What the records are worth, and which
 // entries to take, is each reader's own; the data itself comes out through ZipInflater.
 class ZipReader {
 public:
@@ -29,6 +31,8 @@ public:
             // Split over several files.
             unsupported,
             tooManyEntries,
+            // Whole, but two entries share bytes: the same data would unpack more than once.
+            overlapping,
         };
 
         FormatError(Kind kind, QString message);
@@ -72,6 +76,13 @@ public:
         QString shownName() const;
     };
 
+    // An entry as its local header gives it, and where its data starts.
+    struct LocalRecord {
+        // The name, flags, method, checksum and 32-bit sizes of the header, at its offset.
+        CentralRecord record;
+        qint64 dataStart = 0;
+    };
+
     // Where the central directory lies and how many records it holds.
     struct Directory {
         qint64 offset = 0;
@@ -98,16 +109,28 @@ public:
     QByteArray read(qint64 offset, qint64 length) const;
 
     // The central directory the end records place. Throws FormatError: damaged when there
-    // is no whole directory, unsupported for a split archive, and tooManyEntries, before
-    // any record is read, when it declares more than `maxEntries` records.
+    // is no whole directory or when the archive's comment holds a second end record (which
+    // of the two is the archive's own cannot be told), unsupported for a split archive, and
+    // tooManyEntries, before any record is read, when it declares more than `maxEntries`
+    // records.
     Directory directory(quint64 maxEntries) const;
     // Hands the records of `directory` to `visit` in their order, reading the directory in
-    // pieces. Throws FormatError (damaged) at a record that is not whole, as read() does, and
-    // passes on what `visit` throws.
+    // pieces. Throws FormatError: damaged at a record that is not whole, as read() does, and
+    // once every record was visited, when more follow than the end record counts;
+    // overlapping, before it is visited, at a record whose local header or data shares
+    // bytes with an earlier one's. Passes on what `visit` throws.
     void forEachRecord(const Directory &directory, const Visit &visit) const;
     // Where the record's data starts, behind its local header; nothing when no local header
     // starts where the record says or its data would run past the end of the file.
     std::optional<qint64> dataStart(const CentralRecord &record) const;
+    // The entry whose local header starts at `offset`, for an archive whose directory is
+    // missing; nothing when no local header starts there or its name runs past the end of
+    // the file. Its data may: the caller checks.
+    std::optional<LocalRecord> localRecord(qint64 offset) const;
+
+    // A size as the user's texts give it: in whole TB, GB, MB or KB where it is one ("4 GB"),
+    // else in bytes.
+    static QString sizeText(qint64 bytes);
 
 private:
     QString m_path;

@@ -130,7 +130,7 @@ void BackupRestorer::restoreOnQueue(DataWriteCoordinator &coordinator, const QSt
 void BackupRestorer::unpack(const QString &archivePath, const QString &staging, qint64 limit) const
 {
     try {
-        ZipUnpacker::unpack(archivePath, staging, {limit, maxEntries});
+        ZipUnpacker::unpack(archivePath, staging, {limit, maxEntries, maxUnpackedBytes});
     } catch (const ZipUnpacker::Refusal &refusal) {
         if (refusal.kind() == ZipUnpacker::Refusal::Kind::exceedsLimit)
             throw BackupError::restoreFailed(tooLargeReason);
@@ -160,11 +160,12 @@ qint64 BackupRestorer::checkEntries(const QString &archivePath, const QString &s
     // memory here.
     ZipUnpacker::Survey survey;
     try {
-        survey = ZipUnpacker::survey(archivePath, maxEntries);
+        survey = ZipUnpacker::survey(archivePath, maxEntries, maxUnpackedBytes);
     } catch (const ZipUnpacker::Refusal &refusal) {
-        throw BackupError::restoreFailed(refusal.kind() == ZipUnpacker::Refusal::Kind::tooManyEntries
+        using Kind = ZipUnpacker::Refusal::Kind;
+        throw BackupError::restoreFailed(refusal.kind() == Kind::tooManyEntries || refusal.kind() == Kind::tooLarge
                                              ? refusal.message()
-                                             : QStringLiteral("无法检查压缩包目录"));
+                                             : QStringLiteral("无法检查压缩包目录：") + refusal.message());
     }
     if (survey.unsafeName)
         throw BackupError::restoreFailed(QStringLiteral("备份含不安全路径或嵌套备份"));

@@ -32,6 +32,10 @@ public:
     // thousand; more are refused before anything walks them, so a planted archive of empty
     // entries cannot make a restore create millions of files.
     static constexpr quint64 maxEntries = 1000000;
+    // The most a backup may unpack to, whatever the room. Such a journal, its photos,
+    // recordings and some videos included, is tens of GB; past a terabyte an archive is no
+    // journal but one made to fill the disk where the free space cannot be read.
+    static constexpr qint64 maxUnpackedBytes = qint64(1) << 40;
     using StepHook = std::function<void(Step)>;
 
     BackupRestorer(QString dataRoot, ArchiveTool tool);

@@ -80,6 +80,9 @@ UnpackEntry unpackEntryOf(const ZipReader::CentralRecord &record)
     if (type != 0 && type != S_IFREG && type != S_IFDIR)
         throw ZipUnpacker::Refusal(Kind::unsafeEntry,
                                    QStringLiteral("“%1”不是普通文件或文件夹").arg(entry.shownName));
+    // Unpacked as a folder, its data would be lost without a word.
+    if (entry.isFolder && record.size != 0)
+        throw damaged(QStringLiteral("“%1”标为文件夹，却含有数据").arg(entry.shownName));
     const mode_t permissions = mode & 0777;
     entry.permissions = permissions != 0 ? permissions : mode_t(entry.isFolder ? 0755 : 0644);
     return entry;
@@ -207,6 +210,29 @@ void unpackFile(const ZipReader &zip, const UnpackEntry &entry, const QByteArray
         FileError::throwFromErrno(FileError::Kind::writeFailed, path);
 }
 
+// The sizes the entries declare, summed record by record without overflowing, against the
+// bound of the archive's kind.
+class DeclaredSizes {
+public:
+    explicit DeclaredSizes(qint64 bound) : m_bound(bound) {}
+
+    // Adds the record's size; throws Refusal (tooLarge), naming it, when the sum passes the
+    // bound.
+    void add(const ZipReader::CentralRecord &record)
+    {
+        m_total += std::min(record.size, std::numeric_limits<qint64>::max() - m_total);
+        if (m_total > m_bound)
+            throw ZipUnpacker::Refusal(Kind::tooLarge,
+                                       QStringLiteral("“%1”使压缩包解压后的内容超过 %2 的上限")
+                                           .arg(record.shownName(), ZipReader::sizeText(m_bound)));
+    }
+    qint64 total() const { return m_total; }
+
+private:
+    qint64 m_bound;
+    qint64 m_total = 0;
+};
+
 // The Refusal a format error of the archive stands for.
 ZipUnpacker::Refusal refusalOf(const ZipReader::FormatError &error)
 {
@@ -222,10 +248,12 @@ qint64 unpackEntries(const ZipReader &zip, const QString &folder, const ZipUnpac
 {
     const QByteArray root = QFile::encodeName(folder);
     FolderMaker folders(root);
+    DeclaredSizes declared(limits.archiveBytes);
     qint64 total = 0;
     zip.forEachRecord(zip.directory(limits.entries), [&](const ZipReader::CentralRecord &record) {
         CancellationError::throwIfRequested();
         const UnpackEntry entry = unpackEntryOf(record);
+        declared.add(record);
         const QByteArray target = root + '/' + entry.relativePath;
         if (entry.isFolder) {
             folders.make(entry.relativePath, entry);
@@ -247,10 +275,11 @@ qint64 unpackEntries(const ZipReader &zip, const QString &folder, const ZipUnpac
 
 ZipUnpacker::Refusal::Refusal(Kind kind, QString message) : ZaveloError(std::move(message)), m_kind(kind) {}
 
-ZipUnpacker::Survey ZipUnpacker::survey(const QString &archivePath, quint64 maxEntries)
+ZipUnpacker::Survey ZipUnpacker::survey(const QString &archivePath, quint64 maxEntries, qint64 archiveBytes)
 {
     const ZipReader zip(archivePath);
     Survey survey;
+    DeclaredSizes declared(archiveBytes);
     try {
         zip.forEachRecord(zip.directory(maxEntries), [&](const ZipReader::CentralRecord &record) {
             CancellationError::throwIfRequested();
@@ -258,12 +287,13 @@ ZipUnpacker::Survey ZipUnpacker::survey(const QString &archivePath, quint64 maxE
                 survey.unsafeName = record.shownName();
             if (!survey.link && (record.unixMode() & S_IFMT) == S_IFLNK)
                 survey.link = record.shownName();
-            survey.declaredBytes += std::min(record.size, std::numeric_limits<qint64>::max() - survey.declaredBytes);
+            declared.add(record);
             return true;
         });
     } catch (const ZipReader::FormatError &error) {
         throw refusalOf(error);
     }
+    survey.declaredBytes = declared.total();
     return survey;
 }
 

@@ -3,15 +3,18 @@
 #include "Core/Extensions/ZaveloError.h"
 
 #include <QString>
+#include <limits>
 #include <optional>
 
 // Unpacks a ZIP archive into a folder itself, rather than through unzip, so that what the
 // archive says of its sizes is never taken on trust: every byte is counted as it is
 // written, no entry may grow past the size it declares (whose sum the callers checked
-// against the room there is), and the whole may not pass the byte limit. Only plain files
-// and folders come out: names that could land outside the folder, links and other special
-// entries, encrypted entries and methods other than stored and deflate are refused, as is
-// data that does not match its checksum and a second entry at a place one already took.
+// against the room there is), and the whole may not pass the byte limit, nor the sizes
+// declared the bound of the archive's kind. Only plain files and folders come out: names
+// that could land outside the folder, links and other special entries, folders holding
+// data, encrypted entries and methods other than stored and deflate are refused, as is
+// data that does not match its checksum or shares bytes with another entry's, and a second
+// entry at a place one already took.
 // Files keep their permission bits (without set-id bits) and modification time; folders
 // listed keep theirs with full access for the owner, folders on the way that the archive
 // does not list get the usual mode of a new folder. Reads the central directory with its
@@ -26,6 +29,8 @@ public:
         enum class Kind {
             // More than the byte limit would have been written.
             exceedsLimit,
+            // The entries declare more than an archive of the caller's kind may unpack to.
+            tooLarge,
             // More entries than the entry limit.
             tooManyEntries,
             // An entry inflated to another size than it declares.
@@ -36,8 +41,8 @@ public:
             unwritableName,
             // Encrypted, split over several files, or another compression method.
             unsupported,
-            // Not a whole archive, data that does not match its checksum, or two entries at
-            // one place.
+            // Not a whole archive, data that does not match its checksum, entries sharing
+            // their data, a folder holding data, or two entries at one place.
             damaged,
         };
 
@@ -53,6 +58,10 @@ public:
         qint64 bytes = 0;
         // The most entries the archive may hold; more are refused before anything is written.
         quint64 entries = 0;
+        // The most an archive of the caller's kind may unpack to, whatever the room: the
+        // entry whose declared size takes the sizes declared so far past it is refused
+        // before it is written (none comes out larger than it declares).
+        qint64 archiveBytes = std::numeric_limits<qint64>::max();
     };
 
     // What an archive's directory declares, for a caller that refuses an archive in its own
@@ -68,9 +77,11 @@ public:
     };
 
     // Walks the archive's directory record by record, memory flat in their number. Throws
-    // Refusal (tooManyEntries before the walk, damaged, unsupported), FileError when the
-    // archive cannot be read, and CancellationError between records.
-    static Survey survey(const QString &archivePath, quint64 maxEntries);
+    // Refusal (tooManyEntries before the walk, tooLarge at the entry whose declared size
+    // takes the sum past `archiveBytes`, damaged, unsupported), FileError when the archive
+    // cannot be read, and CancellationError between records.
+    static Survey survey(const QString &archivePath, quint64 maxEntries,
+                         qint64 archiveBytes = std::numeric_limits<qint64>::max());
 
     // Refuses (Refusal, tooManyEntries) an archive whose end record declares more than
     // `maxEntries` entries, reading nothing else: for a caller that would hand the archive

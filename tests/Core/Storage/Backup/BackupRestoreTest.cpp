@@ -116,6 +116,10 @@ TEST_F(BackupRestoreTest, RefusedArchivesLeaveTheDataRootUntouched)
         {"an entry larger than it declares",
          ZipFixture().manifest(manifest).file("2024-04-01/001.md", memo).deflated("2024-04-01/a.png", QByteArray(4 << 20, '\0'), 1000),
          "恢复失败：解压失败：“2024-04-01/a.png”解压后比它记录的大小更大"},
+        // Made on Windows: a folder by its attributes, which would come out empty.
+        {"a folder holding data",
+         ZipFixture().manifest(manifest).file("2024-04-01/001.md", memo).dosEntry("2024-04-01/photos", "picture", 0x10),
+         "恢复失败：解压失败：压缩包已损坏：“2024-04-01/photos”标为文件夹，却含有数据"},
         // Refused from the end record alone, before any tool walks the entries.
         {"more entries than a backup holds", restorableArchive().claimingEntries(BackupRestorer::maxEntries + 1),
          "恢复失败：压缩包有 1000001 个条目，超过了 1000000 个的上限"},

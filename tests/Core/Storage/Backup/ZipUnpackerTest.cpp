@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sys/stat.h>
 
 namespace {
@@ -86,6 +87,8 @@ TEST(ZipUnpackerTest, RefusesArchivesThatLieOrReachOutsideAndWritesNoMoreThanItM
 {
     const QByteArray memo = BackupFixtures::memoText("memo");
     const QByteArray zeros(4 << 20, '\0'); // a few kilobytes deflated
+    // An end record with no entries, as the archive's comment.
+    const QByteArray emptyEndRecord = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
     const struct {
         const char *what;
         ZipFixture archive;
@@ -94,6 +97,8 @@ TEST(ZipUnpackerTest, RefusesArchivesThatLieOrReachOutsideAndWritesNoMoreThanItM
         QString message;
         // The most the refused unpacking may have written.
         qint64 mostWritten;
+        // The bound of the archive's kind.
+        qint64 archiveBytes = std::numeric_limits<qint64>::max();
     } cases[] = {
         {"an entry inflating past the size it declares",
          ZipFixture().file("a.md", memo).deflated("big.bin", zeros, 1000), 1 << 30, Kind::sizeMismatch,
@@ -102,6 +107,16 @@ TEST(ZipUnpackerTest, RefusesArchivesThatLieOrReachOutsideAndWritesNoMoreThanItM
          Kind::sizeMismatch, "“a.md”解压后比它记录的大小更小", memo.size()},
         {"more than the limit in all", ZipFixture().deflated("a.bin", zeros).deflated("b.bin", zeros), (4 << 20) + 100,
          Kind::exceedsLimit, "解压后的内容超出可用空间", (4 << 20) + 100},
+        {"more than its kind unpacks to", ZipFixture().file("a.md", memo).deflated("b.bin", zeros).file("c.md", memo),
+         1 << 30, Kind::tooLarge, "“b.bin”使压缩包解压后的内容超过 4 MB 的上限", memo.size(), 4 << 20},
+        {"two records for one entry's data", ZipFixture().file("a.md", memo).deflated("b.bin", zeros).alias("c.bin", 1),
+         1 << 30, Kind::damaged, "压缩包已损坏：“c.bin”的数据与另一个条目重叠", memo.size() + zeros.size()},
+        {"a DOS folder holding data", ZipFixture().dosEntry("photos", zeros, 0x10), 1 << 30, Kind::damaged,
+         "压缩包已损坏：“photos”标为文件夹，却含有数据", 0},
+        {"fewer entries counted than the directory holds", ZipFixture().file("a.md", memo).file("b.md", memo).claimingEntries(1),
+         1 << 30, Kind::damaged, "压缩包已损坏：目录中的条目多于结尾记录所记的 1 个", memo.size()},
+        {"an end record in the comment", ZipFixture().file("a.md", memo).comment("note " + emptyEndRecord), 1 << 30,
+         Kind::damaged, "压缩包已损坏：注释中另有一条目录结尾记录", 0},
         {"a parent-folder name", ZipFixture().file("a/../../x.md", memo), 1 << 30, Kind::unsafeEntry,
          "“a/../../x.md”的路径不安全", 0},
         {"an absolute name", ZipFixture().file("/tmp/x.md", memo), 1 << 30, Kind::unsafeEntry,
@@ -132,7 +147,7 @@ TEST(ZipUnpackerTest, RefusesArchivesThatLieOrReachOutsideAndWritesNoMoreThanItM
         const QString target = temp.filePath("target");
         QDir().mkpath(target);
         try {
-            ZipUnpacker::unpack(temp.filePath("archive.zip"), target, {c.limit, 100});
+            ZipUnpacker::unpack(temp.filePath("archive.zip"), target, {c.limit, 100, c.archiveBytes});
             ADD_FAILURE() << c.what << ": unpacked";
         } catch (const ZipUnpacker::Refusal &refusal) {
             EXPECT_EQ(refusal.kind(), c.kind) << c.what;

@@ -2,6 +2,7 @@
 
 #include "Core/Extensions/Logger.h"
 #include "Core/Extensions/TextKit.h"
+#include "Core/Storage/AttachmentSaveNote.h"
 #include "Core/Storage/AttachmentStorage.h"
 #include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/FileTypeDetector.h"
@@ -126,17 +127,21 @@ FlomoImporter::Result FlomoImporter::importFromPath(const QString &path) const
         QHash<QString, Memo> &dayMemos = stored[day];
         const QString key = bodyKey(memo.body);
         const auto twin = dayMemos.constFind(key);
+        // Whatever stops the memo's write (a failure, a quit) takes its saved media with it.
+        AttachmentSaveNote note(m_dayStore, day);
         if (twin == dayMemos.constEnd()) {
             affected.insert(day);
-            const QStringList names = saveMedia(memo.mediaRefs, *media, day, missing, notStored);
+            const QStringList names = saveMedia(memo.mediaRefs, *media, day, note, missing, notStored);
             dayMemos.insert(key, writer.create(day, memo, names));
+            note.listed();
             result.attachmentsImported += int(names.size());
             ++result.memosImported;
         } else if (twin->attachments().isEmpty() && !memo.mediaRefs.isEmpty()) {
-            const QStringList names = saveMedia(memo.mediaRefs, *media, day, missing, notStored);
+            const QStringList names = saveMedia(memo.mediaRefs, *media, day, note, missing, notStored);
             if (names.isEmpty())
                 continue;
             if (const std::optional<Memo> completed = writer.completeTwin(*twin, day, names)) {
+                note.listed();
                 dayMemos.insert(key, *completed);
                 affected.insert(day);
                 result.attachmentsImported += int(names.size());
@@ -150,13 +155,15 @@ FlomoImporter::Result FlomoImporter::importFromPath(const QString &path) const
 }
 
 QStringList FlomoImporter::saveMedia(const QStringList &references, FlomoMediaSource &media, const QDate &day,
-                                     QSet<QString> &missing, QMap<QString, QString> &notStored) const
+                                     AttachmentSaveNote &note, QSet<QString> &missing,
+                                     QMap<QString, QString> &notStored) const
 {
     const QString folder = m_paths.attachmentDir(day);
+    const AttachmentStorage::BeforeWrite noteName = [&note](const QString &name) { note.add(name); };
     QStringList names;
     try {
         for (const QString &reference : references) {
-            const MediaOutcome outcome = saveOne(reference, media, folder);
+            const MediaOutcome outcome = saveOne(reference, media, folder, noteName);
             if (outcome.name)
                 names.append(*outcome.name);
             else if (outcome.whyNotStored)
@@ -172,13 +179,14 @@ QStringList FlomoImporter::saveMedia(const QStringList &references, FlomoMediaSo
 }
 
 FlomoImporter::MediaOutcome FlomoImporter::saveOne(const QString &reference, FlomoMediaSource &media,
-                                                   const QString &folder) const
+                                                   const QString &folder,
+                                                   const AttachmentStorage::BeforeWrite &noteName) const
 {
     if (const std::optional<QByteArray> bytes = media.load(reference)) {
         if (std::optional<QString> refusal = noRoomFor(reference, bytes->size()))
             return {.whyNotStored = std::move(refusal)};
-        return written(reference,
-                       AttachmentStorage::save(*bytes, FlomoMediaRef::storedExtension(reference, *bytes), folder));
+        return written(reference, AttachmentStorage::save(*bytes, FlomoMediaRef::storedExtension(reference, *bytes),
+                                                          folder, noteName));
     }
     // One found damaged as it was read is not read again.
     if (std::optional<QString> problem = media.problem(reference))
@@ -190,7 +198,7 @@ FlomoImporter::MediaOutcome FlomoImporter::saveOne(const QString &reference, Flo
     if (std::optional<QString> refusal = noRoomFor(reference, *size))
         return {.whyNotStored = std::move(refusal)};
     bool whole = false;
-    const std::optional<QString> name = copyInPieces(reference, media, folder, whole);
+    const std::optional<QString> name = copyInPieces(reference, media, folder, noteName, whole);
     if (!whole)
         return {.whyNotStored = media.problem(reference)};
     return written(reference, name);
@@ -215,7 +223,8 @@ FlomoImporter::MediaOutcome FlomoImporter::written(const QString &reference, con
 }
 
 std::optional<QString> FlomoImporter::copyInPieces(const QString &reference, FlomoMediaSource &media,
-                                                   const QString &folder, bool &whole) const
+                                                   const QString &folder,
+                                                   const AttachmentStorage::BeforeWrite &noteName, bool &whole) const
 {
     whole = true;
     const std::optional<QString> extension =
@@ -230,5 +239,5 @@ std::optional<QString> FlomoImporter::copyInPieces(const QString &reference, Flo
             });
             return whole;
         },
-        extension, folder);
+        extension, folder, noteName);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Storage/AttachmentStorage.h"
 #include "Core/Storage/DayStore.h"
 #include "Core/Storage/DiskPaths.h"
 #include "Core/Storage/DiskSpace.h"
@@ -15,6 +16,7 @@
 #include <QString>
 #include <functional>
 
+class AttachmentSaveNote;
 class FlomoExport;
 class FlomoMediaSource;
 
@@ -28,7 +30,9 @@ class FlomoMediaSource;
 // after it; one that is not stored leaves its memo without it and is named in the result
 // with the reason. Both operations stop when the process quits (CancellationError): the
 // preview at once, the import between two memos or inside a media file being copied,
-// never leaving a memo without the media it was written with or a file no memo lists.
+// never leaving a memo without the media it was written with or a file no memo lists. The
+// media of a memo are noted before they are saved (AttachmentSaveNote), so a process that
+// dies before the memo is written leaves nothing unlisted after the next start.
 class FlomoImporter {
 public:
     struct Result {
@@ -75,12 +79,13 @@ private:
     QList<FlomoImportedMemo> readMemos(const FlomoExport &source) const;
     // The day's stored memos by body key; the higher number wins a shared key.
     QHash<QString, Memo> storedByBody(const QDate &day) const;
-    // Saves each reference's file as an attachment of the day, in order; a reference
-    // without a file joins `missing`, one whose file was not stored `notStored` with the
-    // reason. A quit in the middle removes what it saved.
+    // Saves each reference's file as an attachment of the day, in order, each name noted in
+    // `note` first; a reference without a file joins `missing`, one whose file was not
+    // stored `notStored` with the reason. A quit in the middle removes what it saved.
     QStringList saveMedia(const QStringList &references, FlomoMediaSource &media, const QDate &day,
-                          QSet<QString> &missing, QMap<QString, QString> &notStored) const;
-    MediaOutcome saveOne(const QString &reference, FlomoMediaSource &media, const QString &folder) const;
+                          AttachmentSaveNote &note, QSet<QString> &missing, QMap<QString, QString> &notStored) const;
+    MediaOutcome saveOne(const QString &reference, FlomoMediaSource &media, const QString &folder,
+                         const AttachmentStorage::BeforeWrite &noteName) const;
     // Why a file of `size` bytes is not stored, when the disk lacks room for it and the spare.
     std::optional<QString> noRoomFor(const QString &reference, qint64 size) const;
     // The outcome of a write that gave `name` (nothing: the write failed).
@@ -88,7 +93,7 @@ private:
     // Copies a file too large to read whole, in pieces; `whole` tells whether the export
     // held it whole. Nothing when it is not stored.
     std::optional<QString> copyInPieces(const QString &reference, FlomoMediaSource &media, const QString &folder,
-                                        bool &whole) const;
+                                        const AttachmentStorage::BeforeWrite &noteName, bool &whole) const;
 
     DiskPaths m_paths;
     StorageClock m_clock;

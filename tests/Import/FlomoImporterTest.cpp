@@ -413,6 +413,7 @@ TEST_F(FlomoImporterTest, AQuitStopsTheImportBetweenMemosOrInsideACopyLeavingEve
         QStringList listed = QStringList{QStringLiteral("001.md")} + day[0].attachments();
         listed.sort();
         EXPECT_EQ(everythingIn(importDay1), listed) << "no unlisted file, no temporary file";
+        EXPECT_EQ(root.files().filter(QStringLiteral(".meta/")), QStringList()) << "no note of a save left";
     }
 }
 

@@ -12,8 +12,6 @@ set(ZAVELO_ROOT_FILE_CALLS_ALLOWED
   Export/HTMLExporter.cpp
   Import/FlomoExport.cpp
   Import/PageFolderMediaSource.cpp
-  # The free space of the disk an import writes to: no file is read or changed.
-  Import/FlomoImporter.cpp
   # The user's private temporary and runtime folders: speech, audio work, pasted images and
   # clipboard copies before they are imported or handed on.
   AI/SpeechAudioFolder.cpp

@@ -1,6 +1,7 @@
 #include "updater/UpdatePackage.h"
 
 #include "Core/Storage/Backup/ZipUnpacker.h"
+#include "Core/Storage/DiskSpace.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
 #include "Core/Storage/UniqueFd.h"
@@ -9,7 +10,6 @@
 #include "updater/UpdateFailure.h"
 
 #include <QFile>
-#include <QStorageInfo>
 #include <QUuid>
 
 #include <cerrno>
@@ -49,7 +49,7 @@ void UpdatePackageCopyArchive(const QString &from, const QString &to)
 
 // An archive may name "../x" or "/x", hold links pointing anywhere, or declare more than
 // there is room for: everything is checked from its directory before a byte is unpacked.
-void UpdatePackageCheckEntries(const QString &archive, qint64 availableBytes)
+void UpdatePackageCheckEntries(const QString &archive, const DiskSpace &room)
 {
     ZipUnpacker::Survey survey;
     try {
@@ -61,19 +61,23 @@ void UpdatePackageCheckEntries(const QString &archive, qint64 availableBytes)
         throw UpdateInstaller::Failure(UpdatePackageUnpackFailure(QStringLiteral("不安全的条目：") + *survey.unsafeName));
     if (survey.link)
         throw UpdateInstaller::Failure(UpdatePackageUnpackFailure(QStringLiteral("包含链接：") + *survey.link));
-    if (survey.declaredBytes > availableBytes)
-        throw UpdateInstaller::Failure(UpdatePackageUnpackFailure(UpdateInstaller::noRoomText));
+    if (!room.admits(survey.declaredBytes))
+        throw UpdateInstaller::Failure(UpdatePackageUnpackFailure(
+            UpdateInstaller::noRoomText + QStringLiteral("：更新包解压后") + room.shortfallText(survey.declaredBytes)));
 }
 
 // What the directory declared is not taken on trust: the unpacking counts what it writes.
-void UpdatePackageUnpack(const QString &archive, const QString &stagingFolder, qint64 availableBytes)
+void UpdatePackageUnpack(const QString &archive, const QString &stagingFolder, const DiskSpace &room)
 {
     try {
         ZipUnpacker::unpack(archive, stagingFolder,
-                            {availableBytes, UpdateInstaller::maxPackageEntries, UpdateInstaller::maxPackageBytes});
+                            {room.limit(), UpdateInstaller::maxPackageEntries, UpdateInstaller::maxPackageBytes});
     } catch (const ZipUnpacker::Refusal &refusal) {
         throw UpdateInstaller::Failure(UpdatePackageUnpackFailure(
-            refusal.kind() == ZipUnpacker::Refusal::Kind::exceedsLimit ? UpdateInstaller::noRoomText : refusal.message()));
+            refusal.kind() == ZipUnpacker::Refusal::Kind::exceedsLimit
+                ? UpdateInstaller::noRoomText + QStringLiteral("：更新包解压后超出磁盘剩余的 ")
+                    + DiskSpace::sizeText(room.limit())
+                : refusal.message()));
     } catch (const FileError &error) {
         throw UpdateInstaller::Failure(UpdatePackageUnpackFailure(error.message()));
     }
@@ -88,7 +92,7 @@ QString stagedApp(const QString &stagingFolder)
     return stagingFolder + QStringLiteral("/Zavelo.app");
 }
 
-QString prepare(const UpdateManifest &manifest, const QString &updatesDir, std::optional<qint64> maxUnpackedBytes)
+QString prepare(const UpdateManifest &manifest, const QString &updatesDir, const std::optional<DiskSpace> &room)
 {
     const QString archive = archivePath(manifest, updatesDir);
     if (!manifest.sha256 || !isSha256Text(*manifest.sha256))
@@ -101,9 +105,10 @@ QString prepare(const UpdateManifest &manifest, const QString &updatesDir, std::
         UpdatePackageCopyArchive(archive, copy);
         if (digest(copy) != manifest.sha256->toLower())
             throw Failure(QStringLiteral("更新包校验失败，文件可能不完整，请重新制作更新包"));
-        const qint64 room = maxUnpackedBytes.value_or(QStorageInfo(staging).bytesAvailable());
-        UpdatePackageCheckEntries(copy, room);
-        UpdatePackageUnpack(copy, staging, room);
+        // Read after the copy, which takes its part of the disk.
+        const DiskSpace space = room ? *room : DiskSpace::at(staging);
+        UpdatePackageCheckEntries(copy, space);
+        UpdatePackageUnpack(copy, staging, space);
         validate(stagedApp(staging), manifest);
     } catch (...) {
         try {

@@ -2,6 +2,7 @@
 
 #include "Core/Extensions/Logger.h"
 #include "Core/Extensions/TextKit.h"
+#include "Core/Storage/AttachmentSaveNote.h"
 #include "Core/Storage/AttachmentStorage.h"
 #include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/FileTypeDetector.h"
@@ -12,7 +13,6 @@
 #include "Import/FlomoPageParser.h"
 
 #include <QFileInfo>
-#include <QStorageInfo>
 #include <algorithm>
 
 namespace {
@@ -30,11 +30,6 @@ FlomoImporter::FlomoImporter(DiskPaths paths, StorageClock clock, MediaReadBudge
     : m_paths(paths), m_clock(clock), m_limits(limits), m_freeSpace(std::move(freeSpace)),
       m_dayStore(std::move(paths), std::move(clock))
 {
-}
-
-qint64 FlomoImporter::freeSpaceOf(const QString &folder)
-{
-    return QStorageInfo(folder).bytesAvailable();
 }
 
 QString FlomoImporter::bodyKey(const QString &body)
@@ -121,7 +116,7 @@ FlomoImporter::Result FlomoImporter::importFromPath(const QString &path) const
     Result result;
     QSet<QDate> affected;
     QSet<QString> missing;
-    QMap<QString, QString> unreadable;
+    QMap<QString, QString> notStored;
     QHash<QDate, QHash<QString, Memo>> stored;
     for (const FlomoImportedMemo &memo : memos) {
         // Between two memos: each one is written whole with its media, or not at all.
@@ -132,17 +127,21 @@ FlomoImporter::Result FlomoImporter::importFromPath(const QString &path) const
         QHash<QString, Memo> &dayMemos = stored[day];
         const QString key = bodyKey(memo.body);
         const auto twin = dayMemos.constFind(key);
+        // Whatever stops the memo's write (a failure, a quit) takes its saved media with it.
+        AttachmentSaveNote note(m_dayStore, day);
         if (twin == dayMemos.constEnd()) {
             affected.insert(day);
-            const QStringList names = saveMedia(memo.mediaRefs, *media, day, missing, unreadable);
+            const QStringList names = saveMedia(memo.mediaRefs, *media, day, note, missing, notStored);
             dayMemos.insert(key, writer.create(day, memo, names));
+            note.listed();
             result.attachmentsImported += int(names.size());
             ++result.memosImported;
         } else if (twin->attachments().isEmpty() && !memo.mediaRefs.isEmpty()) {
-            const QStringList names = saveMedia(memo.mediaRefs, *media, day, missing, unreadable);
+            const QStringList names = saveMedia(memo.mediaRefs, *media, day, note, missing, notStored);
             if (names.isEmpty())
                 continue;
             if (const std::optional<Memo> completed = writer.completeTwin(*twin, day, names)) {
+                note.listed();
                 dayMemos.insert(key, *completed);
                 affected.insert(day);
                 result.attachmentsImported += int(names.size());
@@ -151,41 +150,26 @@ FlomoImporter::Result FlomoImporter::importFromPath(const QString &path) const
     }
     result.daysAffected = int(affected.size());
     result.attachmentsMissing = int(missing.size());
-    result.unreadableMedia = unreadable.values();
+    result.unreadableMedia = notStored.values();
     return result;
 }
 
 QStringList FlomoImporter::saveMedia(const QStringList &references, FlomoMediaSource &media, const QDate &day,
-                                     QSet<QString> &missing, QMap<QString, QString> &unreadable) const
+                                     AttachmentSaveNote &note, QSet<QString> &missing,
+                                     QMap<QString, QString> &notStored) const
 {
     const QString folder = m_paths.attachmentDir(day);
+    const AttachmentStorage::BeforeWrite noteName = [&note](const QString &name) { note.add(name); };
     QStringList names;
     try {
         for (const QString &reference : references) {
-            std::optional<QString> name;
-            bool whole = false;
-            if (const std::optional<QByteArray> bytes = media.load(reference)) {
-                whole = true;
-                name = AttachmentStorage::save(*bytes, FlomoMediaRef::storedExtension(reference, *bytes), folder);
-            } else if (!media.problem(reference)) {
-                // Too large for the budget (one found damaged as it was read is not read
-                // again): copied in pieces it either comes out whole or not.
-                if (const std::optional<qint64> size = media.size(reference))
-                    name = copyInPieces(reference, *size, media, folder, whole);
-            }
-            if (!whole) {
-                if (const std::optional<QString> problem = media.problem(reference))
-                    unreadable.insert(reference, *problem);
-                else
-                    missing.insert(reference);
-                continue;
-            }
-            if (!name) {
-                qCCritical(Logger::importer).noquote()
-                    << Logger::withPrivate(u"FlomoImporter: 保存附件失败 %1", reference);
-                continue;
-            }
-            names.append(*name);
+            const MediaOutcome outcome = saveOne(reference, media, folder, noteName);
+            if (outcome.name)
+                names.append(*outcome.name);
+            else if (outcome.whyNotStored)
+                notStored.insert(reference, *outcome.whyNotStored);
+            else
+                missing.insert(reference);
         }
     } catch (const CancellationError &) {
         FlomoMemoWriter(m_dayStore).discard(day, names);
@@ -194,15 +178,55 @@ QStringList FlomoImporter::saveMedia(const QStringList &references, FlomoMediaSo
     return names;
 }
 
-std::optional<QString> FlomoImporter::copyInPieces(const QString &reference, qint64 size, FlomoMediaSource &media,
-                                                   const QString &folder, bool &whole) const
+FlomoImporter::MediaOutcome FlomoImporter::saveOne(const QString &reference, FlomoMediaSource &media,
+                                                   const QString &folder,
+                                                   const AttachmentStorage::BeforeWrite &noteName) const
+{
+    if (const std::optional<QByteArray> bytes = media.load(reference)) {
+        if (std::optional<QString> refusal = noRoomFor(reference, bytes->size()))
+            return {.whyNotStored = std::move(refusal)};
+        return written(reference, AttachmentStorage::save(*bytes, FlomoMediaRef::storedExtension(reference, *bytes),
+                                                          folder, noteName));
+    }
+    // One found damaged as it was read is not read again.
+    if (std::optional<QString> problem = media.problem(reference))
+        return {.whyNotStored = std::move(problem)};
+    // Too large for the budget: copied in pieces it either comes out whole or not.
+    const std::optional<qint64> size = media.size(reference);
+    if (!size)
+        return {};
+    if (std::optional<QString> refusal = noRoomFor(reference, *size))
+        return {.whyNotStored = std::move(refusal)};
+    bool whole = false;
+    const std::optional<QString> name = copyInPieces(reference, media, folder, noteName, whole);
+    if (!whole)
+        return {.whyNotStored = media.problem(reference)};
+    return written(reference, name);
+}
+
+std::optional<QString> FlomoImporter::noRoomFor(const QString &reference, qint64 size) const
+{
+    const DiskSpace room = m_freeSpace(m_paths.rootPath());
+    if (room.admits(size, spareDiskBytes))
+        return std::nullopt;
+    qCCritical(Logger::importer).noquote()
+        << Logger::withPrivate(u"FlomoImporter: 磁盘空间不足，无法保存附件 %1", reference);
+    return QStringLiteral("“%1”未保存，磁盘空间不足：%2").arg(reference, room.shortfallText(size, spareDiskBytes));
+}
+
+FlomoImporter::MediaOutcome FlomoImporter::written(const QString &reference, const std::optional<QString> &name)
+{
+    if (name)
+        return {.name = name};
+    qCCritical(Logger::importer).noquote() << Logger::withPrivate(u"FlomoImporter: 保存附件失败 %1", reference);
+    return {.whyNotStored = QStringLiteral("“%1”未能写入数据目录").arg(reference)};
+}
+
+std::optional<QString> FlomoImporter::copyInPieces(const QString &reference, FlomoMediaSource &media,
+                                                   const QString &folder,
+                                                   const AttachmentStorage::BeforeWrite &noteName, bool &whole) const
 {
     whole = true;
-    if (m_freeSpace(m_paths.rootPath()) - spareDiskBytes < size) {
-        qCCritical(Logger::importer).noquote()
-            << Logger::withPrivate(u"FlomoImporter: 磁盘空间不足，无法保存附件 %1", reference);
-        return std::nullopt;
-    }
     const std::optional<QString> extension =
         FlomoMediaRef::storedExtension(reference, media.head(reference, FileTypeDetector::signatureLength));
     return AttachmentStorage::saveStreamed(
@@ -215,5 +239,5 @@ std::optional<QString> FlomoImporter::copyInPieces(const QString &reference, qin
             });
             return whole;
         },
-        extension, folder);
+        extension, folder, noteName);
 }

@@ -7,6 +7,7 @@
 #include "support/ProcessStopGuard.h"
 #include "support/QtTestPrinters.h"
 #include "support/StorageTestKit.h"
+#include "support/UnmountedRoot.h"
 #include "support/ZipFixture.h"
 
 #include "Core/Storage/AttachmentStorage.h"
@@ -339,24 +340,62 @@ TEST_F(FlomoImporterTest, AnExportWhoseEntriesShareOnePicturesDataIsRefusedWriti
     }
 }
 
-TEST_F(FlomoImporterTest, AMediaFileTheDiskHasNoRoomForIsNotStoredAndTheMemoStillIs)
+// The room is checked before each media file is written, whether read whole or copied in
+// pieces: one the disk has no room for (with the spare kept for what is written after it)
+// is not stored and is named with what it needs; the memo still is. A room that cannot be
+// read refuses nothing.
+TEST_F(FlomoImporterTest, AMediaFileTheDiskHasNoRoomForIsNamedAndTheMemoStillStored)
 {
     const QByteArray video = videoBytes(6000);
     exports.write("export/file/v.mp4", video);
     exports.write("export/file/a.png", pngBytes('a'));
     const QString page = writePage({memoHtml("2024-01-02 09:00", "<p>trip</p>", {"file/v.mp4", "file/a.png"})});
-    const FlomoImporter::FreeSpace almostFull = [&](const QString &) {
-        return FlomoImporter::spareDiskBytes + video.size() - 1;
+    const QString videoShort = QStringLiteral("“file/v.mp4”未保存，磁盘空间不足：需要 64.0 MB（5.9 KB，另留 64.0 MB 余量），磁盘只剩 ");
+    const QString pictureShort = QStringLiteral("“file/a.png”未保存，磁盘空间不足：需要 64.0 MB（40 B，另留 64.0 MB 余量），磁盘只剩 ");
+    const struct {
+        const char *what;
+        DiskSpace room;
+        FlomoImporter::Result result;
+    } cases[] = {
+        {"room for the picture only", DiskSpace(FlomoImporter::spareDiskBytes + video.size() - 1),
+         {1, 1, 1, 0, {videoShort + QStringLiteral("64.0 MB")}}},
+        {"room for neither", DiskSpace(FlomoImporter::spareDiskBytes + 10),
+         {1, 1, 0, 0, {pictureShort + QStringLiteral("64.0 MB"), videoShort + QStringLiteral("64.0 MB")}}},
+        {"a room that cannot be read", DiskSpace::unknown(), {1, 1, 2, 0}},
     };
-    const FlomoImporter limited(paths, clock.clock(), importTestSmallLimits, almostFull);
-    LogCapture log;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempRoot target;
+        const DiskPaths targetPaths(target.path());
+        const FlomoImporter limited(targetPaths, clock.clock(), importTestSmallLimits,
+                                    [&](const QString &) { return c.room; });
+        EXPECT_EQ(limited.importFromPath(page), c.result);
+        const QList<Memo> day = DayStore(targetPaths).listMemos(importDay1);
+        ASSERT_EQ(day.size(), 1);
+        EXPECT_EQ(FileKit::entryNames(targetPaths.dayDir(importDay1), true).size(), 1 + day[0].attachments().size())
+            << "the memo and what it lists, no part of a file not stored";
+    }
+}
 
-    EXPECT_EQ(limited.importFromPath(page), (FlomoImporter::Result{1, 1, 1, 0})) << "not missing: not stored";
-    const QList<Memo> day = memosOf(importDay1);
-    ASSERT_EQ(day.size(), 1);
-    EXPECT_EQ(day[0].attachments().size(), 1);
-    EXPECT_TRUE(log.contains(QStringLiteral("磁盘空间不足"))) << log.lines().join('\n').toStdString();
-    EXPECT_EQ(everythingIn(importDay1).size(), 2) << "the memo and the picture, no part of the video";
+// A root that is no mount of its own (a chroot, a container): the room is read from the
+// data root itself, so a video copied in pieces is stored there as anywhere.
+TEST_F(FlomoImporterTest, InARootThatIsNoMountOfItsOwnMediaAreStored)
+{
+    const TempRoot unmounted;
+    unmounted.write("export/file/v.mp4", videoBytes(6000));
+    unmounted.write("export/index.html",
+                    FlomoExportFixture::page({memoHtml("2024-01-02 09:00", "<p>trip</p>", {"file/v.mp4"})}).toUtf8());
+    FileKit::makePath(unmounted.filePath("data"));
+    const std::optional<int> stored = UnmountedRoot::run(unmounted.path(), [&] {
+        const FlomoImporter importer(DiskPaths(QStringLiteral("/data")), clock.clock(), importTestSmallLimits);
+        const FlomoImporter::Result result = importer.importFromPath(QStringLiteral("/export/index.html"));
+        std::fprintf(stderr, "stored %d, not stored: %s\n", result.attachmentsImported,
+                     qPrintable(result.unreadableMedia.join(QLatin1Char(' '))));
+        return result == FlomoImporter::Result{1, 1, 1, 0} ? 0 : 1;
+    });
+    if (!stored)
+        GTEST_SKIP() << "this machine lets no test make a root that is no mount of its own";
+    EXPECT_EQ(*stored, 0);
 }
 
 // A quit stops the import between two memos, or inside a media file being copied: every
@@ -377,17 +416,20 @@ TEST_F(FlomoImporterTest, AQuitStopsTheImportBetweenMemosOrInsideACopyLeavingEve
         ProcessStop::shared().request();
         return clock.now();
     };
-    // As the second memo's video starts to be copied, after its picture was saved.
-    const FlomoImporter::FreeSpace quitBeforeACopy = [](const QString &) {
-        ProcessStop::shared().request();
-        return std::numeric_limits<qint64>::max();
+    // As the second memo's video starts to be copied, after its picture was saved: the
+    // room is asked for each file, and the video is the third.
+    int roomAsked = 0;
+    const FlomoImporter::FreeSpace quitBeforeACopy = [&](const QString &) {
+        if (++roomAsked == 3)
+            ProcessStop::shared().request();
+        return DiskSpace::unknown();
     };
     const struct {
         const char *name;
         StorageClock clock;
         FlomoImporter::FreeSpace freeSpace;
     } cases[] = {
-        {"between memos", quitDuringAWrite, &FlomoImporter::freeSpaceOf},
+        {"between memos", quitDuringAWrite, &DiskSpace::at},
         {"inside a copy", clock.clock(), quitBeforeACopy},
     };
     for (const auto &c : cases) {
@@ -403,6 +445,7 @@ TEST_F(FlomoImporterTest, AQuitStopsTheImportBetweenMemosOrInsideACopyLeavingEve
         QStringList listed = QStringList{QStringLiteral("001.md")} + day[0].attachments();
         listed.sort();
         EXPECT_EQ(everythingIn(importDay1), listed) << "no unlisted file, no temporary file";
+        EXPECT_EQ(root.files().filter(QStringLiteral(".meta/")), QStringList()) << "no note of a save left";
     }
 }
 

@@ -1,4 +1,5 @@
 #include "support/TempRoot.h"
+#include "support/UnmountedRoot.h"
 #include "support/ZipFixture.h"
 #include "updater/UpdateTestKit.h"
 #include "updater/BundleIdentity.h"
@@ -294,22 +295,23 @@ TEST(UpdatePackageTest, TheDirectoryDecidesWhetherAnArchiveIsUnpacked)
     const struct {
         const char *label;
         ZipFixture archive;
-        qint64 room;
+        DiskSpace room;
         QString message;
     } cases[] = {
-        {"more than the room", ZipFixture().file("Zavelo.app/bin/Zavelo", program, 0100755), 999,
-         refused + QStringLiteral("磁盘空间不足")},
-        {"a parent-folder name", ZipFixture().file("Zavelo.app/bin/Zavelo", program).file("../x", "x"), 1 << 20,
-         refused + QStringLiteral("不安全的条目：../x")},
-        {"an absolute name", ZipFixture().file("/x", "x"), 1 << 20, refused + QStringLiteral("不安全的条目：/x")},
+        {"more than the room", ZipFixture().file("Zavelo.app/bin/Zavelo", program, 0100755), DiskSpace(999),
+         refused + QStringLiteral("磁盘空间不足：更新包解压后需要 1000 B，磁盘只剩 999 B")},
+        {"a parent-folder name", ZipFixture().file("Zavelo.app/bin/Zavelo", program).file("../x", "x"),
+         DiskSpace(1 << 20), refused + QStringLiteral("不安全的条目：../x")},
+        {"an absolute name", ZipFixture().file("/x", "x"), DiskSpace(1 << 20), refused + QStringLiteral("不安全的条目：/x")},
         {"a link entry", ZipFixture().file("Zavelo.app/bin/Zavelo", program).symbolicLink("Zavelo.app/lib/libevil.so", "/x"),
-         1 << 20, refused + QStringLiteral("包含链接：Zavelo.app/lib/libevil.so")},
+         DiskSpace(1 << 20), refused + QStringLiteral("包含链接：Zavelo.app/lib/libevil.so")},
         {"two records for one entry's data", ZipFixture().file("Zavelo.app/bin/Zavelo", program).alias("Zavelo.app/bin/copy", 0),
-         1 << 20, refused + QStringLiteral("压缩包已损坏：“Zavelo.app/bin/copy”的数据与另一个条目重叠")},
+         DiskSpace(1 << 20), refused + QStringLiteral("压缩包已损坏：“Zavelo.app/bin/copy”的数据与另一个条目重叠")},
         // Whatever the room: past the bound a package is none.
         {"more than a package unpacks to",
          ZipFixture().deflated("Zavelo.app/lib/a.so", "a", 3u << 30).deflated("Zavelo.app/lib/b.so", "b", 3u << 30),
-         std::numeric_limits<qint64>::max(), refused + QStringLiteral("“Zavelo.app/lib/b.so”使压缩包解压后的内容超过 4 GB 的上限")},
+         DiskSpace(std::numeric_limits<qint64>::max()),
+         refused + QStringLiteral("“Zavelo.app/lib/b.so”使压缩包解压后的内容超过 4 GB 的上限")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -321,4 +323,27 @@ TEST(UpdatePackageTest, TheDirectoryDecidesWhetherAnArchiveIsUnpacked)
         EXPECT_EQ(UpdatePackageTestFailure([&] { UpdateInstaller::prepare(manifest, updates, c.room); }), c.message);
         EXPECT_TRUE(UpdatePackageTestStagingFolders(updates).isEmpty());
     }
+}
+
+// Free space that cannot be read is unknown, not none: the package is unpacked (a disk
+// that is too full fails the unpacking with its own error). In a root that is no mount of
+// its own (a chroot, a container) the room is read from the staging folder all the same.
+TEST(UpdatePackageTest, ARoomThatCannotBeLookedUpRefusesNoPackage)
+{
+    TempRoot root;
+    const QString updates = root.filePath(QStringLiteral(".updates"));
+    const UpdateManifest manifest = UpdateTestKit::publishPackage(root.filePath(QStringLiteral("work")), updates,
+                                                                  QStringLiteral("4.3.1"), 12);
+    const QString staging = UpdateInstaller::prepare(manifest, updates, DiskSpace::unknown());
+    EXPECT_TRUE(QFileInfo(UpdateInstaller::stagedApp(staging) + QStringLiteral("/bin/Zavelo")).isExecutable());
+
+    const std::optional<int> unmounted = UnmountedRoot::run(root.path(), [&] {
+        const QString failure =
+            UpdatePackageTestFailure([&] { UpdateInstaller::prepare(manifest, QStringLiteral("/.updates")); });
+        std::fprintf(stderr, "%s\n", qPrintable(failure));
+        return failure == QStringLiteral("no failure") ? 0 : 1;
+    });
+    if (!unmounted)
+        GTEST_SKIP() << "this machine lets no test make a root that is no mount of its own";
+    EXPECT_EQ(*unmounted, 0);
 }

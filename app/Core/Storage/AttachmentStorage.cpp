@@ -15,8 +15,9 @@ namespace {
 struct AttachmentStorageIncomplete {};
 
 // Runs `write` with the folder's file steps and the new file's path on the queue of the
-// folder's parent; nothing when the stored name would be unsafe.
+// folder's parent, after `beforeWrite`; nothing when the stored name would be unsafe.
 std::optional<QString> attachmentStorageWrite(const std::optional<QString> &extName, const QString &folder,
+                                              const AttachmentStorage::BeforeWrite &beforeWrite,
                                               const std::function<void(const RootFiles &files, const QString &path)> &write)
 {
     const QString parent = QFileInfo(QDir::cleanPath(folder)).absolutePath();
@@ -28,6 +29,8 @@ std::optional<QString> attachmentStorageWrite(const std::optional<QString> &extN
             name += QLatin1Char('.') + *extName;
         if (!VersionStore::isSafeFilename(name))
             return std::nullopt;
+        if (beforeWrite)
+            beforeWrite(name);
         write(files, folder + QLatin1Char('/') + name);
         return name;
     });
@@ -37,10 +40,11 @@ std::optional<QString> attachmentStorageWrite(const std::optional<QString> &extN
 
 namespace AttachmentStorage {
 
-std::optional<QString> save(const QByteArray &data, const std::optional<QString> &extName, const QString &folder)
+std::optional<QString> save(const QByteArray &data, const std::optional<QString> &extName, const QString &folder,
+                            const BeforeWrite &beforeWrite)
 {
     try {
-        return attachmentStorageWrite(extName, folder,
+        return attachmentStorageWrite(extName, folder, beforeWrite,
                                       [&](const RootFiles &files, const QString &path) { files.writeAtomically(path, data); });
     } catch (const std::exception &) {
         return std::nullopt;
@@ -48,10 +52,10 @@ std::optional<QString> save(const QByteArray &data, const std::optional<QString>
 }
 
 std::optional<QString> saveStreamed(const Produce &produce, const std::optional<QString> &extName,
-                                    const QString &folder)
+                                    const QString &folder, const BeforeWrite &beforeWrite)
 {
     try {
-        return attachmentStorageWrite(extName, folder, [&](const RootFiles &files, const QString &path) {
+        return attachmentStorageWrite(extName, folder, beforeWrite, [&](const RootFiles &files, const QString &path) {
             // A fresh UUID name is free; should it be taken all the same, nothing is replaced.
             const bool written = files.writeIfFree(path, [&](const FileKit::Append &append) {
                 if (!produce(append))

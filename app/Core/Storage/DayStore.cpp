@@ -561,14 +561,49 @@ QString DayStore::trashMemo(const QDate &day, const Memo &memo)
             throw;
         }
 
-        if (!memo.attachments().isEmpty()) {
-            const QString attachments = childPath(pending, trashAttachmentsFolderName);
-            m_files.makePath(attachments);
-            takeAttachments(day, memo.attachments(), attachments);
+        try {
+            if (!memo.attachments().isEmpty()) {
+                const QString attachments = childPath(pending, trashAttachmentsFolderName);
+                m_files.makePath(attachments);
+                takeAttachments(day, memo.attachments(), attachments);
+            }
+            m_files.moveNoReplace(pending, childPath(m_paths.trashDir(), subdir));
+        } catch (...) {
+            // The memo has left its day, but its entry is not in place: it goes back now
+            // rather than stay in neither until the next start.
+            undoTrashMove(pending, day, memo.seqNumber);
+            throw;
         }
-        m_files.moveNoReplace(pending, childPath(m_paths.trashDir(), subdir));
         return subdir;
     });
+}
+
+void DayStore::undoTrashMove(const QString &pending, const QDate &day, int seqNumber) const
+{
+    try {
+        const QString storedMemo = childPath(pending, trashMemoFileName);
+        if (FileKit::exists(storedMemo) && !m_files.moveIfFree(storedMemo, m_paths.memoPath(day, seqNumber)))
+            m_files.moveNoReplace(storedMemo, m_paths.memoPath(day, nextSeqNumber(day)));
+        // Files still in the day are the copies taken of files other memos share.
+        bool keepsDifferentFile = false;
+        const QString attachments = childPath(pending, trashAttachmentsFolderName);
+        if (FileKit::isDirectory(attachments)) {
+            const QString dayDir = m_paths.attachmentDir(day);
+            for (const QString &name : m_files.entryNames(attachments)) {
+                const QString source = childPath(attachments, name);
+                const QString target = childPath(dayDir, name);
+                if (!m_files.moveIfFree(source, target) && !surelySameContent(m_files, source, target))
+                    keepsDifferentFile = true;
+            }
+        }
+        if (!keepsDifferentFile)
+            m_files.removeRecursively(pending);
+    } catch (const std::exception &error) {
+        // The hidden entry stays, and the next start completes it (finishInterruptedWrites).
+        qCCritical(Logger::storage).noquote()
+            << QStringLiteral("⚠️ DayStore: 移入回收站未完成，也未能放回笔记：%1")
+                   .arg(Logger::privateValue(QString::fromUtf8(error.what())));
+    }
 }
 
 QList<DayStore::TrashEntry> DayStore::listTrash() const

@@ -206,6 +206,10 @@ private:
     // The attachment files of a memo that left `day` and that no memo still there lists
     // go to the attachment trash.
     void releaseAttachments(const QDate &day, const QStringList &names) const;
+    // Puts a memo whose trash move failed after it left its day back from the hidden entry
+    // `pending`, under its number when free (else the day's next), with its attachments,
+    // and removes the entry. Never throws: what fails leaves the entry to the next start.
+    void undoTrashMove(const QString &pending, const QDate &day, int seqNumber) const;
 
     void finishTrashEntries(Recovery &recovery) const;
     void finishTrashEntry(const QString &name, Recovery &recovery) const;

@@ -1,6 +1,7 @@
 #include "Core/Storage/StartupRecovery.h"
 
 #include "Core/Extensions/Logger.h"
+#include "Core/Storage/AttachmentSaveNote.h"
 #include "Core/Storage/Backup/BackupManager.h"
 #include "Core/Storage/DayStore.h"
 #include "Core/Storage/FileKit.h"
@@ -63,6 +64,7 @@ StartupRecovery::StartupRecovery(DiskPaths paths, DayStore &dayStore, const Back
 bool StartupRecovery::run() const
 {
     const DayStore::Recovery recovery = m_dayStore.finishInterruptedWrites();
+    AttachmentSaveNote::settleLeftovers(m_dayStore);
     removeLeftoverTemporaries();
     m_backupManager.removeLeftovers();
     return recovery.changed();

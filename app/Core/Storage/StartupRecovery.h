@@ -7,8 +7,9 @@ class DayStore;
 
 // What a process that died left in the data root, found and put right at the next start,
 // before anything else writes and before the first backup: the memo writes it left half
-// done (DayStore::finishInterruptedWrites), the temporary files of its writes, and the
-// work folders, partial archives and surplus archives of its backups
+// done (DayStore::finishInterruptedWrites), the attachment files it saved for a memo it
+// never wrote (AttachmentSaveNote::settleLeftovers), the temporary files of its writes,
+// and the work folders, partial archives and surplus archives of its backups
 // (BackupManager::removeLeftovers). Run it only while this process holds the root
 // (DataRootLock): then no other process owns anything of it, and what this process itself
 // is writing meanwhile is claimed (ScratchClaim). Blocking: run it off the main thread.

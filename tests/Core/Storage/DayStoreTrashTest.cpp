@@ -9,6 +9,8 @@
 #include "support/ProcessStopGuard.h"
 #include "support/StorageTestKit.h"
 
+#include "Core/Storage/SyncCalls.h"
+
 #include <QDir>
 #include <QMap>
 #include <QRegularExpression>
@@ -197,6 +199,37 @@ TEST(DayStoreTrash, NextToAnUnreadableMemoEveryFileIsCopied)
     const QString entry = store.trashMemo(day1, trashed);
     EXPECT_TRUE(root.exists(dayRelative(day1, QStringLiteral("maybe-shared.png"))));
     EXPECT_TRUE(root.exists(trashRelative(entry, QStringLiteral("attachments/maybe-shared.png"))));
+}
+
+// The last rename of a trash move is refused after the memo file has left its day (here
+// something takes the entry's name just then): the memo goes back into its day at once,
+// with its files, instead of waiting in a hidden entry for the next start.
+TEST(DayStoreTrash, ATrashMoveRefusedAfterTheMemoLeftItsDayPutsItBackAtOnce)
+{
+    TempRoot root;
+    DayStore store{DiskPaths(root.path())};
+    const Memo trashed = memo(7, QStringLiteral("seven"), {QStringLiteral("own.png"), QStringLiteral("shared.png")});
+    put(root, day1, trashed);
+    put(root, day1, memo(8, QStringLiteral("neighbour"), {QStringLiteral("shared.png")}));
+    root.write(dayRelative(day1, QStringLiteral("own.png")), QByteArray("o"));
+    root.write(dayRelative(day1, QStringLiteral("shared.png")), QByteArray("s"));
+    const QStringList before = root.files();
+
+    std::function<void()> takeEntryName = [&] {
+        if (root.exists(dayRelative(day1, QStringLiteral("007.md"))))
+            SyncCalls::beforeNext(takeEntryName);
+        else
+            QDir(root.path()).mkpath(trashRelative(QStringLiteral("2024-03-05_007")));
+    };
+    SyncCalls::beforeNext(takeEntryName);
+    const std::optional<FileError> refused = caught<FileError>([&] { store.trashMemo(day1, trashed); });
+    SyncCalls::beforeNext({});
+
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->kind(), FileError::Kind::fileExists);
+    EXPECT_EQ(root.files(), before) << "the memo and both files in the day, nothing hidden in the trash";
+    EXPECT_EQ(store.memoStore().read(day1, 7), trashed);
+    EXPECT_TRUE(store.listTrash().isEmpty());
 }
 
 TEST(DayStoreTrash, TheListingReadsOnlyCompleteEntriesLatestTimeFirst)

@@ -8,24 +8,23 @@
 #include "Core/Storage/Backup/ZipUnpacker.h"
 #include "Core/Storage/DataRootLock.h"
 #include "Core/Storage/DataWriteCoordinator.h"
+#include "Core/Storage/DiskSpace.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
 #include "Core/Storage/UniqueFd.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStorageInfo>
 
 #include <cerrno>
 #include <cstdio>
-#include <limits>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
 const QString keptOriginalPrefix = QStringLiteral("已保留原数据：");
-const QString tooLargeReason = QStringLiteral("备份解压后过大，超出可用磁盘空间");
+const QString noRoomPrefix = QStringLiteral("磁盘空间不足：备份解压后");
 
 QString cleanAbsolute(const QString &path)
 {
@@ -133,7 +132,7 @@ void BackupRestorer::unpack(const QString &archivePath, const QString &staging, 
         ZipUnpacker::unpack(archivePath, staging, {limit, maxEntries, maxUnpackedBytes});
     } catch (const ZipUnpacker::Refusal &refusal) {
         if (refusal.kind() == ZipUnpacker::Refusal::Kind::exceedsLimit)
-            throw BackupError::restoreFailed(tooLargeReason);
+            throw BackupError::restoreFailed(noRoomPrefix + QStringLiteral("超出磁盘剩余的 ") + DiskSpace::sizeText(limit));
         throw BackupError::restoreFailed(QStringLiteral("解压失败：") + refusal.message());
     } catch (const FileError &error) {
         throw BackupError::restoreFailed(QStringLiteral("解压失败：") + error.message());
@@ -173,12 +172,10 @@ qint64 BackupRestorer::checkEntries(const QString &archivePath, const QString &s
         throw BackupError::restoreFailed(QStringLiteral("备份包含符号链接，已停止恢复"));
 
     // What the archive declares is only a first look: the unpacking counts what it writes.
-    const qint64 limit = m_maxRestoredBytes.value_or(QStorageInfo(stagingParent).bytesAvailable());
-    if (limit < 0) // the free space is unknown: the file system's own errors tell
-        return std::numeric_limits<qint64>::max();
-    if (survey.declaredBytes > limit)
-        throw BackupError::restoreFailed(tooLargeReason);
-    return limit;
+    const DiskSpace room = m_maxRestoredBytes ? DiskSpace(*m_maxRestoredBytes) : DiskSpace::at(stagingParent);
+    if (!room.admits(survey.declaredBytes))
+        throw BackupError::restoreFailed(noRoomPrefix + room.shortfallText(survey.declaredBytes));
+    return room.limit();
 }
 
 std::optional<QString> BackupRestorer::runStep(Step step, const std::function<void()> &move) const

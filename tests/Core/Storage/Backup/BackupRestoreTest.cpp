@@ -134,7 +134,9 @@ TEST_F(BackupRestoreTest, RefusedArchivesLeaveTheDataRootUntouched)
     EXPECT_TRUE(failingRestore(temp.filePath("broken.zip")).startsWith("备份校验失败，压缩包可能损坏 (exit code: "));
 
     manager.setMaxRestoredBytes(10);
-    EXPECT_EQ(failingRestore(archiveAt(restorableArchive())), "恢复失败：备份解压后过大，超出可用磁盘空间");
+    const QString noRoom = failingRestore(archiveAt(restorableArchive()));
+    EXPECT_TRUE(noRoom.startsWith("恢复失败：磁盘空间不足：备份解压后需要 ") && noRoom.endsWith("，磁盘只剩 10 B"))
+        << noRoom.toStdString();
 
     EXPECT_EQ(BackupFixtures::tree(dataRoot), original);
     EXPECT_TRUE(BackupFixtures::workFoldersBeside(dataRoot).isEmpty());

@@ -9,28 +9,21 @@
 // runs one operation ("trash", "move", "restore" or "backup") on copies of the fixture root
 // of StepFixture, once for each step it takes: for N = 1, 2, ... it copies <fixture> to
 // <runs>/N/data and runs the operation there in a child process that holds the root as the
-// application does and kills itself right after its Nth file step (StepKiller.h). It
-// prints "N killed" for each run and "N done" for the first that ran to its end, and stops
-// there. The children are forks of this process, which starts no thread of its own, so a
-// step costs no new program.
+// application does and kills itself right after its Nth file step (StepKiller.h,
+// StepRuns.h).
 
 #include "CrashWriterBody.h"
 #include "StepFixture.h"
 #include "StepKiller.h"
+#include "StepRuns.h"
 
 #include "Core/Storage/Backup/BackupManager.h"
 #include "Core/Storage/DataRootLock.h"
 #include "Core/Storage/DayStore.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QRandomGenerator>
-#include <csignal>
 #include <cstdio>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -63,30 +56,6 @@ int writeUntilKilled(const QString &root, quint32 seed)
     }
 }
 
-void copyFile(const QString &from, const QString &to)
-{
-    QFile source(from);
-    QFile target(to);
-    if (source.open(QIODevice::ReadOnly) && target.open(QIODevice::WriteOnly))
-        target.write(source.readAll());
-}
-
-// A plain copy, flushed nowhere: the copies are scratch (QFile::copy flushes each file).
-void copyTree(const QString &from, const QString &to)
-{
-    QDir().mkpath(to);
-    QDirIterator entries(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                         QDirIterator::Subdirectories);
-    while (entries.hasNext()) {
-        const QString path = entries.next();
-        const QString target = to + path.mid(from.size());
-        if (entries.fileInfo().isDir())
-            QDir().mkpath(target);
-        else
-            copyFile(path, target);
-    }
-}
-
 // In the child: the operation on `root`, stopped after `steps` file steps.
 int runOneOperation(const QString &root, const QString &operation, long steps)
 {
@@ -110,34 +79,6 @@ int runOneOperation(const QString &root, const QString &operation, long steps)
     return 0;
 }
 
-int runEveryStep(const QString &fixture, const QString &runs, const QString &operation)
-{
-    // No operation of the fixture takes this many steps: the bound only ends a run away.
-    for (long steps = 1; steps <= 500; ++steps) {
-        const QString root = QStringLiteral("%1/%2/data").arg(runs).arg(steps);
-        copyTree(fixture, root);
-        std::fflush(stdout);
-        const pid_t child = ::fork();
-        if (child < 0)
-            return 1;
-        if (child == 0)
-            ::_exit(runOneOperation(root, operation, steps));
-        int status = 0;
-        if (::waitpid(child, &status, 0) != child)
-            return 1;
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-            std::printf("%ld done\n", steps);
-            return 0;
-        }
-        if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) {
-            std::printf("%ld failed\n", steps);
-            return 1;
-        }
-        std::printf("%ld killed\n", steps);
-    }
-    return 1;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -145,7 +86,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     if (arguments.size() == 5 && arguments.at(1) == QLatin1String("steps"))
-        return runEveryStep(arguments.at(2), arguments.at(3), arguments.at(4));
+        return StepRuns::runEveryStep(arguments.at(2), arguments.at(3), [&](const QString &root, long steps) {
+            return runOneOperation(root, arguments.at(4), steps);
+        });
     if (arguments.size() == 3)
         return writeUntilKilled(arguments.at(1), arguments.at(2).toUInt());
     return 2;

@@ -668,6 +668,115 @@ TEST(DayStore, NothingOutsideTheRootChangesThroughALinkedDayOrTrashEntry)
     }
 }
 
+// A day folder that is a link to a folder inside the root is a day like any other: a memo
+// sent, edited, moved in or out, trashed or restored and an attachment added or removed
+// change the folder the link leads to, and the link stays a link.
+TEST(DayStore, ADayLinkedInsideTheRootChangesLikeAnyOther)
+{
+    const Memo insideMemo = memo(1, QStringLiteral("inside"), {QStringLiteral("A1B2C3D4.png")});
+    const Memo linkedMemo = memo(1, QStringLiteral("linked"), {QStringLiteral("E5F6A7B8.png")});
+    const QString target = QStringLiteral("kept/six"); // where 2024-03-06 leads
+    const auto restoreAll = [](DayStore &store) {
+        for (const DayStore::TrashEntry &entry : store.listTrash())
+            store.restoreMemo(entry);
+    };
+    const struct {
+        const char *what;
+        // Returns the names of the files it adds under names of its own choosing.
+        std::function<QStringList(DayStore &, const DiskPaths &, const TempRoot &outside)> step;
+        QStringList linkedBodies; // day 2's memos, highest number first
+        QStringList targetFiles;  // besides the ones the step names
+    } cases[] = {
+        {"send",
+         [](DayStore &store, const DiskPaths &, const TempRoot &) {
+             store.createMemo(day2, {.body = QStringLiteral("new")});
+             return QStringList();
+         },
+         {QStringLiteral("new"), QStringLiteral("linked")},
+         {QStringLiteral("001.md"), QStringLiteral("002.md"), QStringLiteral("E5F6A7B8.png")}},
+        {"edit",
+         [&](DayStore &store, const DiskPaths &, const TempRoot &) {
+             Memo edited = linkedMemo;
+             edited.body = QStringLiteral("edited");
+             store.commitMemo(edited, day2, linkedMemo);
+             return QStringList();
+         },
+         {QStringLiteral("edited")},
+         {QStringLiteral("001.md"), QStringLiteral("E5F6A7B8.png")}},
+        {"attach",
+         [](DayStore &, const DiskPaths &paths, const TempRoot &outside) {
+             return QStringList{
+                 AttachmentManager(paths).importFile(outside.filePath(QStringLiteral("photo.png")), day2).filename};
+         },
+         {QStringLiteral("linked")},
+         {QStringLiteral("001.md"), QStringLiteral("E5F6A7B8.png")}},
+        {"remove an attachment",
+         [](DayStore &, const DiskPaths &paths, const TempRoot &) {
+             AttachmentManager(paths).deleteFile(QStringLiteral("E5F6A7B8.png"), day2);
+             return QStringList();
+         },
+         {QStringLiteral("linked")},
+         {QStringLiteral("001.md")}},
+        {"move in",
+         [&](DayStore &store, const DiskPaths &, const TempRoot &) {
+             store.moveMemo(insideMemo, day1, day2);
+             return QStringList();
+         },
+         {QStringLiteral("inside"), QStringLiteral("linked")},
+         {QStringLiteral("001.md"), QStringLiteral("002.md"), QStringLiteral("A1B2C3D4.png"),
+          QStringLiteral("E5F6A7B8.png")}},
+        {"move out",
+         [&](DayStore &store, const DiskPaths &, const TempRoot &) {
+             store.moveMemo(linkedMemo, day2, day1);
+             return QStringList();
+         },
+         {},
+         {}},
+        {"trash",
+         [&](DayStore &store, const DiskPaths &, const TempRoot &) {
+             store.trashMemo(day2, linkedMemo);
+             return QStringList();
+         },
+         {},
+         {}},
+        {"trash and restore",
+         [&](DayStore &store, const DiskPaths &, const TempRoot &) {
+             store.trashMemo(day2, linkedMemo);
+             restoreAll(store);
+             return QStringList();
+         },
+         {QStringLiteral("linked")},
+         {QStringLiteral("001.md"), QStringLiteral("E5F6A7B8.png")}},
+    };
+    for (const auto &c : cases) {
+        TempRoot outside;
+        outside.write(QStringLiteral("photo.png"), QByteArray("picture"));
+        TempRoot root;
+        const DiskPaths paths(root.path());
+        DayStore store{paths};
+        put(root, day1, insideMemo);
+        root.write(dayRelative(day1, QStringLiteral("A1B2C3D4.png")), QByteArray("inside picture"));
+        root.write(target + QStringLiteral("/001.md"), MemoStore::markdownDocument(linkedMemo).toUtf8());
+        root.write(target + QStringLiteral("/E5F6A7B8.png"), QByteArray("linked picture"));
+        ASSERT_TRUE(QFile::link(root.filePath(target), root.filePath(QStringLiteral("2024-03-06"))));
+
+        QStringList expectedFiles = c.targetFiles;
+        try {
+            expectedFiles += c.step(store, paths, outside);
+        } catch (const std::exception &error) {
+            ADD_FAILURE() << c.what << ": " << error.what();
+            continue;
+        }
+        QStringList bodies;
+        for (const Memo &listed : store.listMemos(day2))
+            bodies.append(listed.body);
+        EXPECT_EQ(bodies, c.linkedBodies) << c.what;
+        expectedFiles.sort();
+        EXPECT_EQ(QDir(root.filePath(target)).entryList(QDir::Files, QDir::Name), expectedFiles) << c.what;
+        EXPECT_TRUE(QFileInfo(root.filePath(QStringLiteral("2024-03-06"))).isSymLink()) << c.what;
+    }
+}
+
 // A memo whose attachment is a link out of the root moves with a copy of the file behind
 // the link; the link itself goes to the attachment trash, and that file stays as it was.
 TEST(DayStore, MovingAMemoCopiesAnAttachmentLinkedOutOfTheRoot)

@@ -127,9 +127,11 @@ public:
     Memo createMemo(const QDate &day, const NewMemo &content);
 
     // The update check before `memo` replaces the file of its number: no file gives
-    // missingMemo, a file of another (non-empty) identity identityChanged, a file that differs from
-    // `expected` (when given) conflict. A file that cannot be read or parsed throws that
-    // error. Nothing is written.
+    // missingMemo, a file of another identity identityChanged, a file that differs from
+    // `expected` (when given) conflict. A file without an identity passes the identity
+    // step; an empty one is an identity, which only a write started from exactly that file
+    // may replace by a real one. A file that cannot be read or parsed throws that error.
+    // Nothing is written.
     void validateUpdate(const Memo &memo, const QDate &day, const std::optional<Memo> &expected) const;
     // The update check, then the write; keeps no version.
     void updateMemo(const Memo &memo, const QDate &day, const std::optional<Memo> &expected);

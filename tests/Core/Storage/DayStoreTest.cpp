@@ -232,6 +232,8 @@ TEST(DayStore, TheUpdateCheckRefusesEveryStaleOrForeignWriteAndLeavesTheDiskAlon
     blankIdentityEdited.body = QStringLiteral("given an identity");
     Memo blankIdentityAnonymous = blankIdentityEdited;
     blankIdentityAnonymous.memoId.reset();
+    Memo blankIdentityKept = blankIdentity;
+    blankIdentityKept.body = QStringLiteral("still id: ''");
 
     const struct {
         const char *what;
@@ -243,8 +245,15 @@ TEST(DayStore, TheUpdateCheckRefusesEveryStaleOrForeignWriteAndLeavesTheDiskAlon
         {"baseline differs only in run-time id", edited, sameButNewId, std::nullopt, ""},
         {"no baseline", edited, std::nullopt, std::nullopt, ""},
         {"file without identity", legacyEdited, legacy, std::nullopt, ""},
-        {"file with an empty identity, given one", blankIdentityEdited, blankIdentity, std::nullopt, ""},
-        {"file with an empty identity, still without", blankIdentityAnonymous, blankIdentity, std::nullopt, ""},
+        // An empty identity is an identity: only the same one passes, or a new one given
+        // by a write that started from exactly that file (the identity backfill).
+        {"file with an empty identity, kept", blankIdentityKept, blankIdentity, std::nullopt, ""},
+        {"file with an empty identity, given one from that file", blankIdentityEdited, blankIdentity, std::nullopt,
+         ""},
+        {"file with an empty identity, given one without a baseline", blankIdentityEdited, std::nullopt,
+         WriteError::Kind::identityChanged, "此位置已属于另一条笔记，已阻止覆盖。请重新打开原笔记。"},
+        {"file with an empty identity, dropped", blankIdentityAnonymous, blankIdentity,
+         WriteError::Kind::identityChanged, "此位置已属于另一条笔记，已阻止覆盖。请重新打开原笔记。"},
         {"stale baseline", edited, staleBaseline, WriteError::Kind::conflict,
          "笔记已在其他位置修改，已保留磁盘内容和当前草稿。请重新打开并核对两份内容。"},
         {"another identity", foreign, stored, WriteError::Kind::identityChanged,

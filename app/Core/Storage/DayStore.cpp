@@ -244,6 +244,11 @@ QList<Memo> DayStore::listMemos(const QDate &day) const
     return DayFolderReader(m_paths).listMemos(day);
 }
 
+QList<Memo> DayStore::listMemosOncePerNumber(const QDate &day) const
+{
+    return DayFolderReader(m_paths).listMemosOncePerNumber(day);
+}
+
 QList<int> DayStore::memoNumbersOfTargetDay(const QDate &day) const
 {
     try {

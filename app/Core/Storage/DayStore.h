@@ -113,9 +113,13 @@ public:
     // and shown, but every change of the day (a new, edited, moved, trashed or restored
     // memo, an attachment) is refused with FileError::dayOutsideRoot(). Never throws.
     QList<QDate> listDaysOutsideRoot() const;
-    // The day's memos, highest number first. A file that cannot be read or parsed is
-    // logged and left out (never rewritten). Throws when the day folder is unreadable.
+    // The day's memos, highest number first: the memo of a number's own file (005.md) once
+    // for each ".md" entry whose name reads as that number, so 5.md beside 005.md lists it
+    // twice. A file that cannot be read or parsed is logged and left out (never
+    // rewritten). Throws when the day folder is unreadable.
     QList<Memo> listMemos(const QDate &day) const;
+    // listMemos() with each number once: for views whose rows are keyed by day and number.
+    QList<Memo> listMemosOncePerNumber(const QDate &day) const;
     // One more than the largest memo number in the day folder (files of outside writers
     // included); 1 for a missing folder. Throws UnreadableDay when the folder exists but
     // cannot be listed, SequenceExhausted when the largest number is already the largest

@@ -45,7 +45,9 @@ TEST(DayStore, ListsAndNumbersTheMemosOfADay)
         {"outside writer", {"001.md", "905.md"}, {}, {905, 1}, 906},
         {"only attachments", {}, {"A1B2C3D4.png"}, {}, 1},
         {"not zero-filled", {}, {"5.md"}, {}, 6},
-        {"one number, three spellings", {"005.md"}, {"5.md", "+5.md"}, {5}, 6},
+        // Each file names a memo: the one of its number's own file, so 005.md is listed
+        // once for every spelling beside it.
+        {"one number, three spellings", {"005.md"}, {"5.md", "+5.md"}, {5, 5, 5}, 6},
         {"odd names", {"002.md"}, {"0.md", "-3.md", "abc.md", "1a.md", "4.MD", ".7.md"}, {2}, 3},
         {"absurd numbers", {"002.md"}, {"2147483648.md", "9223372036854775807.md", "99999999999999999999.md"}, {2}, 3},
     };
@@ -114,6 +116,38 @@ TEST(DayStore, ABrokenMemoFileIsLoggedSkippedAndNeverRewritten)
     EXPECT_EQ(root.read(dayRelative(day1, QStringLiteral("002.md"))), broken);
     // A new memo still goes above it.
     EXPECT_EQ(store.nextSeqNumber(day1), 4);
+}
+
+// Another writer's 5.md beside 005.md: the listing gives the memo of 005.md once for each
+// file, while the views keyed by day and number (the day's feed, the index and its
+// timelines) show it once. A broken 005.md is logged for each file that names it.
+TEST(DayStore, AMemoNamedByTwoFilesIsListedTwiceAndShownOnce)
+{
+    TempRoot root;
+    const DiskPaths paths(root.path());
+    DayStore store{paths};
+    put(root, day1, memo(1, QStringLiteral("一")));
+    put(root, day1, memo(5, QStringLiteral("五")));
+    root.write(dayRelative(day1, QStringLiteral("5.md")), QByteArray("not read: 5 is 005.md"));
+
+    const QList<Memo> listed = store.listMemos(day1);
+    ASSERT_EQ(numbers(listed), QList<int>({5, 5, 1}));
+    EXPECT_EQ(listed[0].body, QStringLiteral("五"));
+    EXPECT_EQ(listed[0], listed[1]);
+    EXPECT_NE(listed[0].id, listed[1].id) << "two entries, two run-time identities";
+
+    SearchIndex index(paths);
+    const TimelineQueryStore timelines(store, &index);
+    EXPECT_EQ(numbers(timelines.visibleMemos(day1)), QList<int>({5, 1}));
+    QList<int> timeline;
+    for (const MemoEntry &entry : timelines.visibleEntries())
+        timeline.append(entry.memo->seqNumber);
+    EXPECT_EQ(timeline, QList<int>({5, 1}));
+
+    root.write(dayRelative(day1, QStringLiteral("005.md")), QByteArray("---\ntime: [unclosed\n---\n\nbody"));
+    const LogCapture log;
+    EXPECT_EQ(numbers(store.listMemos(day1)), QList<int>{1});
+    EXPECT_EQ(log.lines(QtCriticalMsg).size(), 2) << log.lines(QtCriticalMsg).join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(DayStore, CreatedMemosCarryIdentityTimesAndTheNextNumber)

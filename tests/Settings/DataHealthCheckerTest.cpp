@@ -136,9 +136,10 @@ TEST_F(DataHealthCheckerTest, TwentyOfTwentyFiveOrphansAreListedAndAllAreCounted
 TEST_F(DataHealthCheckerTest, ImagesDecodeThroughTheSharedReaderAndOthersAreUndecodable)
 {
     putBackup(60);
-    const QStringList names{QStringLiteral("photo.heic"), QStringLiteral("photo.webp"),  QStringLiteral("fake.JPG"),
-                            QStringLiteral("pipe.jpg"),   QStringLiteral("zero.png"),    QStringLiteral("jpeg.png"),
-                            QStringLiteral("IMG_1.jpg"),  QStringLiteral("linked.png"),  QStringLiteral("linked-text.png")};
+    const QStringList names{
+        QStringLiteral("photo.heic"), QStringLiteral("photo.webp"), QStringLiteral("fake.JPG"),
+        QStringLiteral("pipe.jpg"),   QStringLiteral("zero.png"),   QStringLiteral("jpeg.png"),
+        QStringLiteral("IMG_1.jpg"),  QStringLiteral("linked.png"), QStringLiteral("linked-text.png")};
     TempRoot outside;
     outside.write(QStringLiteral("photo.png"), healthCheckPng());
     outside.write(QStringLiteral("notes.txt"), QByteArray("just text"));

@@ -317,8 +317,8 @@ void DayStore::validateUpdate(const Memo &memo, const QDate &day, const std::opt
     // real one in its place only when it started from exactly this file (the identity
     // backfill does).
     if (stored->memoId && memo.memoId != stored->memoId) {
-        const bool givesIdentity = stored->memoId->isEmpty() && memo.memoId && !memo.memoId->isEmpty() && expected
-            && *stored == *expected;
+        const bool givesIdentity =
+            stored->memoId->isEmpty() && memo.memoId && !memo.memoId->isEmpty() && expected && *stored == *expected;
         if (!givesIdentity)
             throw WriteError::identityChanged();
     }

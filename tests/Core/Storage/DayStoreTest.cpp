@@ -282,8 +282,7 @@ TEST(DayStore, TheUpdateCheckRefusesEveryStaleOrForeignWriteAndLeavesTheDiskAlon
         // An empty identity is an identity: only the same one passes, or a new one given
         // by a write that started from exactly that file (the identity backfill).
         {"file with an empty identity, kept", blankIdentityKept, blankIdentity, std::nullopt, ""},
-        {"file with an empty identity, given one from that file", blankIdentityEdited, blankIdentity, std::nullopt,
-         ""},
+        {"file with an empty identity, given one from that file", blankIdentityEdited, blankIdentity, std::nullopt, ""},
         {"file with an empty identity, given one without a baseline", blankIdentityEdited, std::nullopt,
          WriteError::Kind::identityChanged, "此位置已属于另一条笔记，已阻止覆盖。请重新打开原笔记。"},
         {"file with an empty identity, dropped", blankIdentityAnonymous, blankIdentity,

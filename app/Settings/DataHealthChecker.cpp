@@ -117,9 +117,10 @@ DataHealthChecker::DayScan DataHealthChecker::scanDay(const QDate &day) const
             continue;
         } else {
             scan.present.append(entryKey);
-            // Decoded only when the listing shows a regular file (a link is not followed): a
-            // pipe or a device named like an image is never opened.
-            if (isImage(name) && (entry.kind != FileKit::EntryKind::file || !decodesAsImage(path)))
+            // A link is read through, as the feed shows it; the reader opens only a regular
+            // file, without waiting, so a pipe or a device never holds the check.
+            const bool readable = entry.kind == FileKit::EntryKind::file || entry.kind == FileKit::EntryKind::link;
+            if (isImage(name) && (!readable || !decodesAsImage(path)))
                 scan.issues.append(QStringLiteral("图片无法解码：") + entryKey);
         }
     }

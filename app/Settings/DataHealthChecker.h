@@ -34,8 +34,8 @@ public:
     static QString dayKey(const QDate &day);
     // jpg, jpeg, png, gif, heic, webp, in any case.
     static bool isImage(const QString &fileName);
-    // Whether the file at the path decodes as an image; only regular files of a day (links
-    // not followed) are asked.
+    // Whether the file at the path decodes as an image, through a link as the feed reads
+    // it; only regular files are opened.
     static bool decodesAsImage(const QString &path);
 
 private:

@@ -131,14 +131,21 @@ TEST_F(DataHealthCheckerTest, TwentyOfTwentyFiveOrphansAreListedAndAllAreCounted
 }
 
 // A picture named for another format (a JPEG saved as ".png", a phone's HEIC as ".jpg") is
-// read by its content, never called damaged.
+// read by its content, never called damaged; a picture that is a link is read through it,
+// as the feed shows it.
 TEST_F(DataHealthCheckerTest, ImagesDecodeThroughTheSharedReaderAndOthersAreUndecodable)
 {
     putBackup(60);
-    const QStringList names{QStringLiteral("photo.heic"), QStringLiteral("photo.webp"), QStringLiteral("fake.JPG"),
-                            QStringLiteral("pipe.jpg"),   QStringLiteral("zero.png"),   QStringLiteral("jpeg.png"),
-                            QStringLiteral("IMG_1.jpg")};
+    const QStringList names{
+        QStringLiteral("photo.heic"), QStringLiteral("photo.webp"), QStringLiteral("fake.JPG"),
+        QStringLiteral("pipe.jpg"),   QStringLiteral("zero.png"),   QStringLiteral("jpeg.png"),
+        QStringLiteral("IMG_1.jpg"),  QStringLiteral("linked.png"), QStringLiteral("linked-text.png")};
+    TempRoot outside;
+    outside.write(QStringLiteral("photo.png"), healthCheckPng());
+    outside.write(QStringLiteral("notes.txt"), QByteArray("just text"));
     putMemo(day1, 1, names);
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("photo.png")), root.filePath(dayRelative(day1, names[7]))));
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("notes.txt")), root.filePath(dayRelative(day1, names[8]))));
     ASSERT_TRUE(writeTestHeic(root.filePath(dayRelative(day1, names[0])), QSize(64, 64), QColor(120, 120, 120)));
     QImage webp(16, 16, QImage::Format_RGB32);
     webp.fill(Qt::blue);
@@ -153,6 +160,7 @@ TEST_F(DataHealthCheckerTest, ImagesDecodeThroughTheSharedReaderAndOthersAreUnde
     QStringList issues = report.issues;
     issues.sort();
     EXPECT_EQ(issues, (QStringList{QStringLiteral("图片无法解码：2024-03-05/fake.JPG"),
+                                   QStringLiteral("图片无法解码：2024-03-05/linked-text.png"),
                                    QStringLiteral("图片无法解码：2024-03-05/pipe.jpg"),
                                    QStringLiteral("图片无法解码：2024-03-05/zero.png")}));
 }

@@ -52,7 +52,7 @@ AttachmentManager::ImportResult AttachmentManager::importFile(const QString &sou
     return DataWriteCoordinator::shared(m_paths.rootPath()).write([&] {
         if (!FileKit::exists(sourcePath))
             throw ImportError::fileNotFound();
-        MemoStore::refuseLinks(m_paths, day);
+        MemoStore::requireDayInsideRoot(m_paths, day);
         const RootFiles files(m_paths.rootPath());
         files.makePath(m_paths.attachmentDir(day));
 
@@ -137,7 +137,7 @@ void AttachmentManager::preparePendingAttachments(const QStringList &filenames, 
                 throw ImportError::fileNotFound();
             if (QDir::cleanPath(source) == QDir::cleanPath(destination))
                 continue;
-            MemoStore::refuseLinks(m_paths, destinationDay);
+            MemoStore::requireDayInsideRoot(m_paths, destinationDay);
             files.makePath(m_paths.attachmentDir(destinationDay));
             if (FileKit::exists(destination)) {
                 if (files.sameContent(source, destination))

@@ -6,7 +6,7 @@
 #include "Core/Storage/ReadLimits.h"
 
 #include <QFile>
-#include <QSet>
+#include <QUuid>
 
 #include <algorithm>
 #include <cerrno>
@@ -23,6 +23,11 @@ void stampOnly(const OpenFolder &folder, const QString &name, const DayFolderRea
     struct stat info {};
     if (seen && ::fstatat(folder.fd(), QFile::encodeName(name).constData(), &info, 0) == 0 && S_ISREG(info.st_mode))
         seen(name, info);
+}
+
+void sortHighestFirst(QList<Memo> &memos)
+{
+    std::stable_sort(memos.begin(), memos.end(), [](const Memo &a, const Memo &b) { return a.seqNumber > b.seqNumber; });
 }
 
 } // namespace
@@ -42,17 +47,24 @@ DayFolderReader::Listing DayFolderReader::read(const QDate &day, const FileSeen 
     }
     const QList<FileKit::FolderEntry> entries = m_files.entriesOf(*folder);
     listing.memos.reserve(entries.size());
-    QSet<int> numbers;
+    // 5.md and 005.md both name 5; the memo is the file of its own name, read once.
+    const auto ownNumber = [](const QString &name) -> std::optional<int> {
+        const std::optional<int> number = DiskPaths::memoNumber(name);
+        return number && name == DiskPaths::memoFileName(*number) ? number : std::nullopt;
+    };
+    for (const FileKit::FolderEntry &entry : entries) {
+        if (!entry.name.endsWith(memoSuffix) || ownNumber(entry.name))
+            continue;
+        if (const std::optional<int> number = DiskPaths::memoNumber(entry.name))
+            listing.otherNames[*number].append(entry.name);
+        stampOnly(*folder, entry.name, seen);
+    }
     for (const FileKit::FolderEntry &entry : entries) {
         if (!entry.name.endsWith(memoSuffix))
             continue;
-        // 5.md and 005.md both name 5; the memo is the file of its own name.
-        const std::optional<int> number = DiskPaths::memoNumber(entry.name);
-        if (!number || numbers.contains(*number) || entry.name != DiskPaths::memoFileName(*number)) {
-            stampOnly(*folder, entry.name, seen);
+        const std::optional<int> number = ownNumber(entry.name);
+        if (!number)
             continue;
-        }
-        numbers.insert(*number);
         const QString path = folder->pathOf(entry.name);
         try {
             struct stat info {};
@@ -71,17 +83,37 @@ DayFolderReader::Listing DayFolderReader::read(const QDate &day, const FileSeen 
             listing.memos.append(MemoStore::decode(bytes, path, *number));
         } catch (const std::exception &error) {
             listing.complete = false;
-            qCCritical(Logger::storage).noquote()
-                << QStringLiteral("⚠️ DayStore.listMemos: 跳过无法解析的 memo 文件 %1：%2")
-                       .arg(Logger::privateValue(entry.name), Logger::privateValue(QString::fromUtf8(error.what())));
+            const QString reason = QString::fromUtf8(error.what());
+            for (const QString &name : QStringList{entry.name} + listing.otherNames.value(*number)) {
+                qCCritical(Logger::storage).noquote()
+                    << QStringLiteral("⚠️ DayStore.listMemos: 跳过无法解析的 memo 文件 %1：%2")
+                           .arg(Logger::privateValue(name), Logger::privateValue(reason));
+            }
         }
     }
     return listing;
 }
 
-QList<Memo> DayFolderReader::listMemos(const QDate &day, const FileSeen &seen) const
+QList<Memo> DayFolderReader::listMemos(const QDate &day) const
 {
-    QList<Memo> memos = read(day, seen).memos;
-    std::stable_sort(memos.begin(), memos.end(), [](const Memo &a, const Memo &b) { return a.seqNumber > b.seqNumber; });
+    Listing listing = read(day);
+    QList<Memo> memos = std::move(listing.memos);
+    // Each other entry naming a memo's number lists it once more, as a memo value of its own.
+    const qsizetype ownFiles = memos.size();
+    for (qsizetype index = 0; index < ownFiles && !listing.otherNames.isEmpty(); ++index) {
+        for (qsizetype other = listing.otherNames.value(memos.at(index).seqNumber).size(); other > 0; --other) {
+            Memo copy = memos.at(index);
+            copy.id = QUuid::createUuid();
+            memos.append(std::move(copy));
+        }
+    }
+    sortHighestFirst(memos);
+    return memos;
+}
+
+QList<Memo> DayFolderReader::listMemosOncePerNumber(const QDate &day) const
+{
+    QList<Memo> memos = read(day).memos;
+    sortHighestFirst(memos);
     return memos;
 }

@@ -244,6 +244,11 @@ QList<Memo> DayStore::listMemos(const QDate &day) const
     return DayFolderReader(m_paths).listMemos(day);
 }
 
+QList<Memo> DayStore::listMemosOncePerNumber(const QDate &day) const
+{
+    return DayFolderReader(m_paths).listMemosOncePerNumber(day);
+}
+
 QList<int> DayStore::memoNumbersOfTargetDay(const QDate &day) const
 {
     try {
@@ -308,9 +313,15 @@ void DayStore::validateUpdate(const Memo &memo, const QDate &day, const std::opt
     const std::optional<Memo> stored = m_memoStore.read(day, memo.seqNumber);
     if (!stored)
         throw WriteError::missingMemo();
-    // An empty identity is no identity, as for the versions: the file passes this step.
-    if (stored->memoId && !stored->memoId->isEmpty() && memo.memoId != stored->memoId)
-        throw WriteError::identityChanged();
+    // Another writer's `id: ''` is an identity like any other; a write may give the memo a
+    // real one in its place only when it started from exactly this file (the identity
+    // backfill does).
+    if (stored->memoId && memo.memoId != stored->memoId) {
+        const bool givesIdentity =
+            stored->memoId->isEmpty() && memo.memoId && !memo.memoId->isEmpty() && expected && *stored == *expected;
+        if (!givesIdentity)
+            throw WriteError::identityChanged();
+    }
     if (expected && !(*stored == *expected))
         throw WriteError::conflict();
 }

@@ -113,9 +113,13 @@ public:
     // and shown, but every change of the day (a new, edited, moved, trashed or restored
     // memo, an attachment) is refused with FileError::dayOutsideRoot(). Never throws.
     QList<QDate> listDaysOutsideRoot() const;
-    // The day's memos, highest number first. A file that cannot be read or parsed is
-    // logged and left out (never rewritten). Throws when the day folder is unreadable.
+    // The day's memos, highest number first: the memo of a number's own file (005.md) once
+    // for each ".md" entry whose name reads as that number, so 5.md beside 005.md lists it
+    // twice. A file that cannot be read or parsed is logged and left out (never
+    // rewritten). Throws when the day folder is unreadable.
     QList<Memo> listMemos(const QDate &day) const;
+    // listMemos() with each number once: for views whose rows are keyed by day and number.
+    QList<Memo> listMemosOncePerNumber(const QDate &day) const;
     // One more than the largest memo number in the day folder (files of outside writers
     // included); 1 for a missing folder. Throws UnreadableDay when the folder exists but
     // cannot be listed, SequenceExhausted when the largest number is already the largest
@@ -127,9 +131,11 @@ public:
     Memo createMemo(const QDate &day, const NewMemo &content);
 
     // The update check before `memo` replaces the file of its number: no file gives
-    // missingMemo, a file of another (non-empty) identity identityChanged, a file that differs from
-    // `expected` (when given) conflict. A file that cannot be read or parsed throws that
-    // error. Nothing is written.
+    // missingMemo, a file of another identity identityChanged, a file that differs from
+    // `expected` (when given) conflict. A file without an identity passes the identity
+    // step; an empty one is an identity, which only a write started from exactly that file
+    // may replace by a real one. A file that cannot be read or parsed throws that error.
+    // Nothing is written.
     void validateUpdate(const Memo &memo, const QDate &day, const std::optional<Memo> &expected) const;
     // The update check, then the write; keeps no version.
     void updateMemo(const Memo &memo, const QDate &day, const std::optional<Memo> &expected);

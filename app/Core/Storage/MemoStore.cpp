@@ -94,13 +94,10 @@ void MemoStore::requireDayInsideRoot(const DiskPaths &paths, const QDate &day)
         throw FileError::dayOutsideRoot(paths.dayDir(day));
 }
 
-void MemoStore::refuseLinks(const DiskPaths &paths, const QDate &day, std::optional<int> seqNumber)
+void MemoStore::refuseLinks(const DiskPaths &paths, const QDate &day, int seqNumber)
 {
-    // Only a day folder that is a link can lead out of the root: a plain one is looked at once.
-    const bool dayIsLink = isSymbolicLink(paths.dayDir(day));
-    if (dayIsLink)
-        requireDayInsideRoot(paths, day);
-    if (dayIsLink || (seqNumber && isSymbolicLink(paths.memoPath(day, *seqNumber))))
+    requireDayInsideRoot(paths, day);
+    if (isSymbolicLink(paths.memoPath(day, seqNumber)))
         throw FileError(FileError::Kind::writeFailed, QStringLiteral("笔记文件是符号链接，未保存"), ELOOP);
 }
 
@@ -117,7 +114,7 @@ void MemoStore::write(const Memo &memo, const QDate &day) const
 bool MemoStore::writeIfFree(const Memo &memo, const QDate &day) const
 {
     return DataWriteCoordinator::shared(m_paths.rootPath()).write([&] {
-        refuseLinks(m_paths, day); // a link under the memo's own name takes the number
+        requireDayInsideRoot(m_paths, day); // a link under the memo's own name takes the number
         const QString path = m_paths.memoPath(day, memo.seqNumber);
         m_files.makePath(QFileInfo(path).absolutePath());
         return m_files.writeIfFree(path, markdownDocument(memo).toUtf8());

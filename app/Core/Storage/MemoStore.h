@@ -33,16 +33,17 @@ public:
     // Removes the file of that number when there is one.
     void remove(const QDate &day, int seqNumber) const;
 
-    // Nothing is written through a symbolic link: a day folder that is one would put files
-    // outside the data root, and a memo file that is one would be replaced by a plain file
-    // while the file it points to keeps the old text. Throws FileError ("笔记文件是符号链接，
-    // 未保存") when the day folder, or the memo file of `seqNumber` when given, is a link;
-    // requireDayInsideRoot()'s error when the day folder is a link out of the root.
-    // Reading follows links.
-    static void refuseLinks(const DiskPaths &paths, const QDate &day, std::optional<int> seqNumber = std::nullopt);
+    // A memo file is never written through a symbolic link: the link would be replaced by a
+    // plain file while the file it points to keeps the old text. Throws FileError ("笔记文件
+    // 是符号链接，未保存") when the memo file of `seqNumber` is a link; requireDayInsideRoot()'s
+    // error when the day folder is a link out of the root. A day folder linked to a folder
+    // inside the root is written like any other, in the folder the link leads to. Reading
+    // follows links.
+    static void refuseLinks(const DiskPaths &paths, const QDate &day, int seqNumber);
 
     // Whether the day folder is a symbolic link that leads out of the root (or nowhere):
-    // its memos are read and shown, but nothing in it may change.
+    // its memos are read and shown, but nothing in it may change. A link to a folder inside
+    // the root does not: that day changes like any other.
     static bool dayLeadsOutOfRoot(const DiskPaths &paths, const QDate &day);
     // Throws FileError::dayOutsideRoot() when dayLeadsOutOfRoot(): called before anything of
     // a change is done, so the refusal names the day rather than the first file it stops at.

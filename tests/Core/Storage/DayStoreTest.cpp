@@ -45,7 +45,9 @@ TEST(DayStore, ListsAndNumbersTheMemosOfADay)
         {"outside writer", {"001.md", "905.md"}, {}, {905, 1}, 906},
         {"only attachments", {}, {"A1B2C3D4.png"}, {}, 1},
         {"not zero-filled", {}, {"5.md"}, {}, 6},
-        {"one number, three spellings", {"005.md"}, {"5.md", "+5.md"}, {5}, 6},
+        // Each file names a memo: the one of its number's own file, so 005.md is listed
+        // once for every spelling beside it.
+        {"one number, three spellings", {"005.md"}, {"5.md", "+5.md"}, {5, 5, 5}, 6},
         {"odd names", {"002.md"}, {"0.md", "-3.md", "abc.md", "1a.md", "4.MD", ".7.md"}, {2}, 3},
         {"absurd numbers", {"002.md"}, {"2147483648.md", "9223372036854775807.md", "99999999999999999999.md"}, {2}, 3},
     };
@@ -114,6 +116,38 @@ TEST(DayStore, ABrokenMemoFileIsLoggedSkippedAndNeverRewritten)
     EXPECT_EQ(root.read(dayRelative(day1, QStringLiteral("002.md"))), broken);
     // A new memo still goes above it.
     EXPECT_EQ(store.nextSeqNumber(day1), 4);
+}
+
+// Another writer's 5.md beside 005.md: the listing gives the memo of 005.md once for each
+// file, while the views keyed by day and number (the day's feed, the index and its
+// timelines) show it once. A broken 005.md is logged for each file that names it.
+TEST(DayStore, AMemoNamedByTwoFilesIsListedTwiceAndShownOnce)
+{
+    TempRoot root;
+    const DiskPaths paths(root.path());
+    DayStore store{paths};
+    put(root, day1, memo(1, QStringLiteral("一")));
+    put(root, day1, memo(5, QStringLiteral("五")));
+    root.write(dayRelative(day1, QStringLiteral("5.md")), QByteArray("not read: 5 is 005.md"));
+
+    const QList<Memo> listed = store.listMemos(day1);
+    ASSERT_EQ(numbers(listed), QList<int>({5, 5, 1}));
+    EXPECT_EQ(listed[0].body, QStringLiteral("五"));
+    EXPECT_EQ(listed[0], listed[1]);
+    EXPECT_NE(listed[0].id, listed[1].id) << "two entries, two run-time identities";
+
+    SearchIndex index(paths);
+    const TimelineQueryStore timelines(store, &index);
+    EXPECT_EQ(numbers(timelines.visibleMemos(day1)), QList<int>({5, 1}));
+    QList<int> timeline;
+    for (const MemoEntry &entry : timelines.visibleEntries())
+        timeline.append(entry.memo->seqNumber);
+    EXPECT_EQ(timeline, QList<int>({5, 1}));
+
+    root.write(dayRelative(day1, QStringLiteral("005.md")), QByteArray("---\ntime: [unclosed\n---\n\nbody"));
+    const LogCapture log;
+    EXPECT_EQ(numbers(store.listMemos(day1)), QList<int>{1});
+    EXPECT_EQ(log.lines(QtCriticalMsg).size(), 2) << log.lines(QtCriticalMsg).join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(DayStore, CreatedMemosCarryIdentityTimesAndTheNextNumber)
@@ -232,6 +266,8 @@ TEST(DayStore, TheUpdateCheckRefusesEveryStaleOrForeignWriteAndLeavesTheDiskAlon
     blankIdentityEdited.body = QStringLiteral("given an identity");
     Memo blankIdentityAnonymous = blankIdentityEdited;
     blankIdentityAnonymous.memoId.reset();
+    Memo blankIdentityKept = blankIdentity;
+    blankIdentityKept.body = QStringLiteral("still id: ''");
 
     const struct {
         const char *what;
@@ -243,8 +279,14 @@ TEST(DayStore, TheUpdateCheckRefusesEveryStaleOrForeignWriteAndLeavesTheDiskAlon
         {"baseline differs only in run-time id", edited, sameButNewId, std::nullopt, ""},
         {"no baseline", edited, std::nullopt, std::nullopt, ""},
         {"file without identity", legacyEdited, legacy, std::nullopt, ""},
-        {"file with an empty identity, given one", blankIdentityEdited, blankIdentity, std::nullopt, ""},
-        {"file with an empty identity, still without", blankIdentityAnonymous, blankIdentity, std::nullopt, ""},
+        // An empty identity is an identity: only the same one passes, or a new one given
+        // by a write that started from exactly that file (the identity backfill).
+        {"file with an empty identity, kept", blankIdentityKept, blankIdentity, std::nullopt, ""},
+        {"file with an empty identity, given one from that file", blankIdentityEdited, blankIdentity, std::nullopt, ""},
+        {"file with an empty identity, given one without a baseline", blankIdentityEdited, std::nullopt,
+         WriteError::Kind::identityChanged, "此位置已属于另一条笔记，已阻止覆盖。请重新打开原笔记。"},
+        {"file with an empty identity, dropped", blankIdentityAnonymous, blankIdentity,
+         WriteError::Kind::identityChanged, "此位置已属于另一条笔记，已阻止覆盖。请重新打开原笔记。"},
         {"stale baseline", edited, staleBaseline, WriteError::Kind::conflict,
          "笔记已在其他位置修改，已保留磁盘内容和当前草稿。请重新打开并核对两份内容。"},
         {"another identity", foreign, stored, WriteError::Kind::identityChanged,
@@ -665,6 +707,115 @@ TEST(DayStore, NothingOutsideTheRootChangesThroughALinkedDayOrTrashEntry)
         EXPECT_EQ(snapshot(root), rootBefore) << c.what;
         EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), foldersBefore)
             << c.what;
+    }
+}
+
+// A day folder that is a link to a folder inside the root is a day like any other: a memo
+// sent, edited, moved in or out, trashed or restored and an attachment added or removed
+// change the folder the link leads to, and the link stays a link.
+TEST(DayStore, ADayLinkedInsideTheRootChangesLikeAnyOther)
+{
+    const Memo insideMemo = memo(1, QStringLiteral("inside"), {QStringLiteral("A1B2C3D4.png")});
+    const Memo linkedMemo = memo(1, QStringLiteral("linked"), {QStringLiteral("E5F6A7B8.png")});
+    const QString target = QStringLiteral("kept/six"); // where 2024-03-06 leads
+    const auto restoreAll = [](DayStore &store) {
+        for (const DayStore::TrashEntry &entry : store.listTrash())
+            store.restoreMemo(entry);
+    };
+    const struct {
+        const char *what;
+        // Returns the names of the files it adds under names of its own choosing.
+        std::function<QStringList(DayStore &, const DiskPaths &, const TempRoot &outside)> step;
+        QStringList linkedBodies; // day 2's memos, highest number first
+        QStringList targetFiles;  // besides the ones the step names
+    } cases[] = {
+        {"send",
+         [](DayStore &store, const DiskPaths &, const TempRoot &) {
+             store.createMemo(day2, {.body = QStringLiteral("new")});
+             return QStringList();
+         },
+         {QStringLiteral("new"), QStringLiteral("linked")},
+         {QStringLiteral("001.md"), QStringLiteral("002.md"), QStringLiteral("E5F6A7B8.png")}},
+        {"edit",
+         [&](DayStore &store, const DiskPaths &, const TempRoot &) {
+             Memo edited = linkedMemo;
+             edited.body = QStringLiteral("edited");
+             store.commitMemo(edited, day2, linkedMemo);
+             return QStringList();
+         },
+         {QStringLiteral("edited")},
+         {QStringLiteral("001.md"), QStringLiteral("E5F6A7B8.png")}},
+        {"attach",
+         [](DayStore &, const DiskPaths &paths, const TempRoot &outside) {
+             return QStringList{
+                 AttachmentManager(paths).importFile(outside.filePath(QStringLiteral("photo.png")), day2).filename};
+         },
+         {QStringLiteral("linked")},
+         {QStringLiteral("001.md"), QStringLiteral("E5F6A7B8.png")}},
+        {"remove an attachment",
+         [](DayStore &, const DiskPaths &paths, const TempRoot &) {
+             AttachmentManager(paths).deleteFile(QStringLiteral("E5F6A7B8.png"), day2);
+             return QStringList();
+         },
+         {QStringLiteral("linked")},
+         {QStringLiteral("001.md")}},
+        {"move in",
+         [&](DayStore &store, const DiskPaths &, const TempRoot &) {
+             store.moveMemo(insideMemo, day1, day2);
+             return QStringList();
+         },
+         {QStringLiteral("inside"), QStringLiteral("linked")},
+         {QStringLiteral("001.md"), QStringLiteral("002.md"), QStringLiteral("A1B2C3D4.png"),
+          QStringLiteral("E5F6A7B8.png")}},
+        {"move out",
+         [&](DayStore &store, const DiskPaths &, const TempRoot &) {
+             store.moveMemo(linkedMemo, day2, day1);
+             return QStringList();
+         },
+         {},
+         {}},
+        {"trash",
+         [&](DayStore &store, const DiskPaths &, const TempRoot &) {
+             store.trashMemo(day2, linkedMemo);
+             return QStringList();
+         },
+         {},
+         {}},
+        {"trash and restore",
+         [&](DayStore &store, const DiskPaths &, const TempRoot &) {
+             store.trashMemo(day2, linkedMemo);
+             restoreAll(store);
+             return QStringList();
+         },
+         {QStringLiteral("linked")},
+         {QStringLiteral("001.md"), QStringLiteral("E5F6A7B8.png")}},
+    };
+    for (const auto &c : cases) {
+        TempRoot outside;
+        outside.write(QStringLiteral("photo.png"), QByteArray("picture"));
+        TempRoot root;
+        const DiskPaths paths(root.path());
+        DayStore store{paths};
+        put(root, day1, insideMemo);
+        root.write(dayRelative(day1, QStringLiteral("A1B2C3D4.png")), QByteArray("inside picture"));
+        root.write(target + QStringLiteral("/001.md"), MemoStore::markdownDocument(linkedMemo).toUtf8());
+        root.write(target + QStringLiteral("/E5F6A7B8.png"), QByteArray("linked picture"));
+        ASSERT_TRUE(QFile::link(root.filePath(target), root.filePath(QStringLiteral("2024-03-06"))));
+
+        QStringList expectedFiles = c.targetFiles;
+        try {
+            expectedFiles += c.step(store, paths, outside);
+        } catch (const std::exception &error) {
+            ADD_FAILURE() << c.what << ": " << error.what();
+            continue;
+        }
+        QStringList bodies;
+        for (const Memo &listed : store.listMemos(day2))
+            bodies.append(listed.body);
+        EXPECT_EQ(bodies, c.linkedBodies) << c.what;
+        expectedFiles.sort();
+        EXPECT_EQ(QDir(root.filePath(target)).entryList(QDir::Files, QDir::Name), expectedFiles) << c.what;
+        EXPECT_TRUE(QFileInfo(root.filePath(QStringLiteral("2024-03-06"))).isSymLink()) << c.what;
     }
 }
 

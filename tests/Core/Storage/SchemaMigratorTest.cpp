@@ -91,7 +91,7 @@ TEST_F(SchemaMigratorTest, AnEmptyIdentityIsReplacedOnceAndTheMemoKeepsVersionsF
 {
     const QDate march5(2024, 3, 5);
     root.write(StorageTestKit::dayRelative(march5, QStringLiteral("001.md")),
-               QByteArray("---\nmemoId: ''\ntime: '09:30'\n---\n\nfirst"));
+               QByteArray("---\nid: ''\ntime: '09:30'\n---\n\nfirst"));
 
     LogCapture log;
     EXPECT_EQ(run(), (Stats{1, 0, 0}));

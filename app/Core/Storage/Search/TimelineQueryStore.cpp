@@ -70,7 +70,8 @@ QList<Memo> TimelineQueryStore::visibleMemos(const QDate &day) const
 {
     QList<Memo> memos;
     try {
-        memos = m_dayStore.listMemos(day);
+        // One row per number: the feed knows a memo by its day and number.
+        memos = m_dayStore.listMemosOncePerNumber(day);
     } catch (const std::exception &) {
         return {};
     }

@@ -38,8 +38,8 @@ public:
     // Memos of the reference date's month and day in earlier years; a 29 February
     // matches only 29 Februaries.
     QList<MemoEntry> onThisDayEntries(const QDate &referenceDate) const;
-    // The non-empty memos of one day, highest number first, read from its folder (never
-    // from the index); an unreadable folder gives none.
+    // The non-empty memos of one day, highest number first and each number once, read from
+    // its folder (never from the index); an unreadable folder gives none.
     QList<Memo> visibleMemos(const QDate &day) const;
 
 private:

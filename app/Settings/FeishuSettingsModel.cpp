@@ -1,6 +1,8 @@
 #include "Settings/FeishuSettingsModel.h"
 
 #include "Core/Concurrency/MainThread.h"
+#include "Core/Extensions/NotificationCenter.h"
+#include "Core/Extensions/NotificationNames.h"
 #include "Core/Extensions/UserDefaults.h"
 #include "Core/Extensions/ZaveloError.h"
 #include "DesignSystem/DSColors.h"
@@ -132,4 +134,6 @@ bool FeishuSettingsModel::showsLogEntry()
 void FeishuSettingsModel::setShowsLogEntry(bool shown)
 {
     UserDefaults::standard()->setValue(feishuSettingsLogEntryKey, shown);
+    // The sidebar reads the value only when it rebuilds its entries: tell it now.
+    NotificationCenter::shared().post(NotificationNames::feishuLogEntryToggled);
 }

@@ -49,7 +49,7 @@ public:
     bool canTest() const;
     void testConnection();
 
-    // The sidebar's log entry; absent counts as shown. Written at once.
+    // The sidebar's log entry; absent counts as shown. Written at once, and the sidebar told.
     static bool showsLogEntry();
     static void setShowsLogEntry(bool shown);
 

@@ -1,3 +1,5 @@
+#include "Browser/Sidebar/SidebarEntryRow.h"
+#include "Browser/Sidebar/SidebarView.h"
 #include "Settings/AiTab.h"
 #include "Settings/FeishuTab.h"
 #include "Settings/SettingsBlocks.h"
@@ -5,6 +7,7 @@
 #include "Settings/SettingsSheet.h"
 #include "WindowEndToEndFixture.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -38,4 +41,31 @@ TEST_F(ServiceTabsEndToEndTest, TheAiAndFeishuTabsEditTheApplicationAndShowTheBr
 
     QTest::keyClick(sheet, Qt::Key_Escape);
     waitUntil([&] { return !window().scene().isSettingsShown(); }, "the sheet closes");
+}
+
+// The sheet lies over the window while the switch is turned: the sidebar behind it follows
+// each turn at once, before anything else could rebuild it.
+TEST_F(ServiceTabsEndToEndTest, TheSidebarEntrySwitchShowsAndHidesTheLogEntryAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    auto *sidebar = window().content()->findChild<SidebarView *>();
+    ASSERT_NE(sidebar, nullptr);
+    const auto showsLogEntry = [sidebar] {
+        for (const SidebarEntryRow *row : sidebar->entryRows())
+            if (row->title() == "日志记录")
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(showsLogEntry());
+
+    SettingsSheet *sheet = openSettingsSheet();
+    ASSERT_NE(sheet, nullptr);
+    sheet->model().selectTab(SettingsTab::feishu);
+    auto *feishu = qobject_cast<FeishuTab *>(sheet->page(SettingsTab::feishu));
+    ASSERT_NE(feishu, nullptr);
+    for (const bool shown : {false, true, false, true}) {
+        feishu->logEntrySwitch()->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(showsLogEntry(), shown);
+    }
 }

@@ -36,6 +36,9 @@ QString MonthOverviewModel::monthTitle() const
 
 void MonthOverviewModel::showCurrentMonth()
 {
+    // A new visit, not a new month: what the last visit unfolded goes with it.
+    m_showAnomalies = false;
+    m_expandedThread.reset();
     m_monthAnchor = firstOfMonth(m_services.today());
     recompute();
 }

@@ -43,7 +43,7 @@ public:
     const std::optional<MonthOverview> &overview() const { return m_overview; }
     bool canExport() const { return m_overview && m_overview->totalMemos > 0; }
 
-    // The screen is shown: back to the current month, computed afresh.
+    // The screen is shown: back to the current month, computed afresh, nothing unfolded.
     void showCurrentMonth();
     void shiftMonth(int months);
     // The current month; nothing is computed again when it is already shown.

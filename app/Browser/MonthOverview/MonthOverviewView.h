@@ -12,7 +12,7 @@ class DSAlert;
 // The month at a glance in the window's detail column: month navigator with export, the
 // totals card, the density chart, the tag threads (unfolding to their memos), the memos
 // worth a review and the summary sentence. Shows "正在统计…" while the month is computed and
-// goes back to the current month each time it is shown.
+// starts afresh each time it is shown: the current month, nothing unfolded.
 //
 // The screen is one list of rows (MonthOverviewRows) in the shared virtual row area: only
 // the rows near the visible area have widgets, and a change of the model touches only what

@@ -101,6 +101,9 @@ void SidebarModel::observeNotifications()
         const QString tag = notification.object.toString();
         QMetaObject::invokeMethod(this, [this, tag] { setSelectedTag(tag); }, Qt::QueuedConnection);
     });
+    center.observe(NotificationNames::feishuLogEntryToggled, this, [this](const Notification &) {
+        QMetaObject::invokeMethod(this, &SidebarModel::entriesChanged, Qt::QueuedConnection);
+    });
 }
 
 QDate SidebarModel::today() const

@@ -10,8 +10,10 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDrag>
 #include <QHoverEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -119,18 +121,35 @@ const QString &SidebarTagTreeView::hoveredTag() const
     return m_fades->hoveredTag();
 }
 
+QString SidebarTagTreeView::tagUnder(const QPoint &at) const
+{
+    // A row is hovered over its own rectangle, not over the arrow column beside it.
+    const QModelIndex index = indexAt(at);
+    return index.isValid() && visualRect(index).contains(at) ? tagAt(index) : QString();
+}
+
+void SidebarTagTreeView::recheckHover()
+{
+    // A popup or a modal window takes the pointer's events while it is open, and once it
+    // closes Qt sends no leave to the row it left: ask where the pointer is now.
+    const QPoint global = QCursor::pos();
+    const bool reachable = !QApplication::activePopupWidget() && !QApplication::activeModalWidget()
+        && QApplication::widgetAt(global) == viewport();
+    m_fades->setHoveredTag(reachable ? tagUnder(viewport()->mapFromGlobal(global)) : QString());
+}
+
 bool SidebarTagTreeView::viewportEvent(QEvent *event)
 {
     switch (event->type()) {
     case QEvent::HoverEnter:
-    case QEvent::HoverMove: {
-        // A row is hovered over its own rectangle, not over the arrow column beside it.
-        const QPoint at = static_cast<QHoverEvent *>(event)->position().toPoint();
-        const QModelIndex index = indexAt(at);
-        m_fades->setHoveredTag(index.isValid() && visualRect(index).contains(at) ? tagAt(index) : QString());
+    case QEvent::HoverMove:
+        m_fades->setHoveredTag(tagUnder(static_cast<QHoverEvent *>(event)->position().toPoint()));
         break;
-    }
     case QEvent::HoverLeave: m_fades->setHoveredTag({}); break;
+    // A sheet or alert over the window is closing; asked once it is gone.
+    case QEvent::WindowUnblocked:
+        QMetaObject::invokeMethod(this, &SidebarTagTreeView::recheckHover, Qt::QueuedConnection);
+        break;
     default: break;
     }
     return QTreeView::viewportEvent(event);
@@ -206,6 +225,10 @@ void SidebarTagTreeView::contextMenuEvent(QContextMenuEvent *event)
     const SidebarTagTarget target{tag, m_rows.scope(), m_model.pinnedTags().contains(tag),
                                   index.data(TagTreeItemModel::CountRole).toInt()};
     m_actions->showContextMenu(m_model, target, event->globalPos(), this);
+    // The menu holds the pointer until it closes; whatever it opened then is checked
+    // when that closes in turn.
+    if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+        connect(menu, &QMenu::aboutToHide, this, &SidebarTagTreeView::recheckHover, Qt::QueuedConnection);
 }
 
 void SidebarTagTreeView::startTagDrag(const QModelIndex &index)

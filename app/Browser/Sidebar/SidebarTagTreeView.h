@@ -57,6 +57,10 @@ private:
     int pinnedDropRow(const QPoint &pos) const;
     bool isOwnPinnedDrag(const QDropEvent *event) const;
     QString tagAt(const QModelIndex &index) const;
+    // The row whose own rectangle holds `at` (viewport coordinates); empty for none.
+    QString tagUnder(const QPoint &at) const;
+    // Hovers what the pointer is over now, wherever the events left the hover.
+    void recheckHover();
 
     SidebarModel &m_model;
     TagTreeItemModel &m_rows;

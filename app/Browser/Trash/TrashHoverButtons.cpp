@@ -17,6 +17,10 @@ TrashHoverButtons::TrashHoverButtons(QWidget *parent)
     m_restore->setToolTip(QStringLiteral("恢复"));
     m_delete->setSymbol(QStringLiteral("xmark.circle"), TrashRowButtonStyle::symbolSize);
     m_delete->setToolTip(QStringLiteral("永久删除"));
+    // They go with their row, so they never hold the keyboard focus: a click on them
+    // focuses the list as a click on the row does, which stays through the operation.
+    m_restore->setFocusPolicy(Qt::NoFocus);
+    m_delete->setFocusPolicy(Qt::NoFocus);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     // The symbols stand about 8 points apart; their targets nearly touch.

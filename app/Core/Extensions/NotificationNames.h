@@ -15,6 +15,8 @@ inline const QString spotlightVisibilityChanged = QStringLiteral("spotlightVisib
 inline const QString selectSidebarTag = QStringLiteral("selectSidebarTag");
 inline const QString externalMemoWritten = QStringLiteral("externalMemoWritten");
 inline const QString feishuLogChanged = QStringLiteral("feishuLogChanged");
+// The settings switched the sidebar's bot-log entry on or off.
+inline const QString feishuLogEntryToggled = QStringLiteral("feishuLogEntryToggled");
 // Data maintenance (a restore) begins: recorders stop and drafts are saved.
 inline const QString zaveloDataMaintenance = QStringLiteral("ZaveloDataMaintenance");
 } // namespace NotificationNames

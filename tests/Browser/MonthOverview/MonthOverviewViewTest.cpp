@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -185,11 +186,49 @@ TEST(MonthOverviewView, AFailedExportShowsAnAlertThatGoesWithOk)
     EXPECT_FALSE(screen.view->model().exportError());
 }
 
-TEST(MonthOverviewView, EveryShowStartsAtTheCurrentMonth)
+// Leaving the screen and coming back starts a new visit: the current month, nothing
+// unfolded, no summary, seen from the top; within a visit the folds follow the month.
+TEST(MonthOverviewView, EveryShowStartsAfreshAtTheCurrentMonth)
 {
-    OverviewScreen screen({});
+    QList<MemoEntry> entries = threadMemos(16);
+    for (int i = 0; i < 12; ++i)
+        entries.append(overviewEntry(QDate(2026, 3, 1 + i), 40 + i, "2025-01-01 旧事"));
+    entries.append(overviewEntry(QDate(2026, 2, 3), 1, "二月 t00", {"t00"}));
+    entries.append(overviewEntry(QDate(2026, 2, 4), 2, "二月 t00", {"t00"}));
+    OverviewScreen screen(entries);
     screen.compute();
+    screen.click("threadRow:t00");
+    screen.click("anomaliesHeader");
+    screen.endMotions();
     screen.click("previousMonth");
+    screen.compute();
+    screen.click("nextMonth");
+    screen.compute();
+    ASSERT_TRUE(screen.find("threadEntry:10-2")) << "paging keeps the unfolded thread";
+    ASSERT_TRUE(screen.view->model().showAnomalies());
+    VirtualRowArea *overviewArea = screen.view->area();
+    overviewArea->scrollToRow(overviewArea->heights().count() - 1, VirtualRowArea::Alignment::bottom);
+    screen.click("composeSummary");
+    ASSERT_TRUE(screen.find<QLabel>("summarySentence"));
+    ASSERT_GT(overviewArea->verticalScrollBar()->value(), 0);
+
+    screen.view->hide();
+    screen.view->show();
+    EXPECT_EQ(screen.find<QLabel>("monthTitle")->text(), "2026 年 3 月");
+    EXPECT_TRUE(screen.find<QLabel>("computing"));
+    screen.compute();
+    screen.endMotions();
+    EXPECT_EQ(overviewArea->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(screen.find("threadRow:t00"));
+    EXPECT_FALSE(screen.view->model().expandedThread());
+    EXPECT_FALSE(screen.find("threadEntry:10-2")) << "the thread shows folded";
+    EXPECT_FALSE(screen.view->model().showAnomalies());
+    overviewArea->scrollToRow(overviewArea->heights().count() - 1, VirtualRowArea::Alignment::bottom);
+    EXPECT_FALSE(screen.find("anomaly:40")) << "the review list shows folded";
+    EXPECT_TRUE(screen.find("composeSummary"));
+    EXPECT_FALSE(screen.find<QLabel>("summarySentence"));
+
+    overviewArea->scrollToRow(0, VirtualRowArea::Alignment::top);
     screen.click("previousMonth");
     screen.view->hide();
     screen.view->show();

@@ -7,6 +7,7 @@
 #include "Browser/Sidebar/SidebarEntryRow.h"
 #include "Browser/Sidebar/SidebarGroupLabel.h"
 #include "Browser/Sidebar/SidebarRowKit.h"
+#include "Browser/Sidebar/SidebarTagActions.h"
 #include "Browser/Sidebar/SidebarTagTreeView.h"
 #include "Browser/Sidebar/TagRowDelegate.h"
 #include "Browser/Sidebar/TagRowFades.h"
@@ -21,11 +22,15 @@
 #include "support/PointerEvents.h"
 #include "support/PrivateUserDefaults.h"
 
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QDir>
 #include <QHoverEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 
 using namespace std::chrono_literals;
 
@@ -45,6 +50,30 @@ public:
         return ReviewRun(calls.size());
     }
     void cancel() override { calls << QStringLiteral("cancel"); }
+};
+
+// Tag actions as the window's: a menu that deletes itself once closed, whose one item opens
+// a window-modal alert.
+class PopupTagActions : public SidebarTagActions {
+public:
+    QPointer<QMenu> menu;
+    QPointer<QMessageBox> alert;
+
+    void showContextMenu(SidebarModel &, const SidebarTagTarget &, const QPoint &globalPos, QWidget *parent) override
+    {
+        QWidget *window = parent->window();
+        menu = new QMenu(window);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->addAction(QStringLiteral("删除标签"), window, [this, window] {
+            alert =
+                new QMessageBox(QMessageBox::Warning, QStringLiteral("确认删除？"), {}, QMessageBox::Cancel, window);
+            alert->setAttribute(Qt::WA_DeleteOnClose);
+            alert->open();
+        });
+        menu->popup(globalPos);
+    }
+    bool canDropTag(const SidebarModel &, const QString &, TagScope) const override { return false; }
+    bool moveDraggedTag(SidebarModel &, const QString &, TagScope) override { return false; }
 };
 
 // The real column over a real day view model on a temporary root; the window's own loads
@@ -378,6 +407,58 @@ TEST_F(SidebarViewTest, TagRowsFadeFillAndBadgeWithThePointerAndTheSelection)
     EXPECT_EQ(fades.badgeLevel("读书"), 1.0);
     EXPECT_FALSE(fades.isMoving());
     EXPECT_FALSE(clock.isAnimating());
+}
+
+// A tag row's menu, or an alert the menu opened, holds the pointer's events, and once they
+// close no leave comes for the row the pointer left meanwhile (on X11 the press that opens
+// the menu also holds back the leave of its opening): the row's hover follows where the
+// pointer is when they close. The row is hovered by its events alone here, with the real
+// pointer far from every window, so the test platform sends no leave of its own.
+TEST_F(SidebarViewTest, ATagRowsHoverFollowsThePointerWhenItsMenuOrAnAlertCloses)
+{
+    const struct {
+        const char *name;
+        bool opensAlert;
+        bool backOnTheRow;
+    } cases[] = {{"menu closed with Escape", false, false},
+                 {"alert opened from the menu, closed with the pointer away", true, false},
+                 {"alert opened from the menu, closed with the pointer back on the row", true, true}};
+    sidebar->setExpanded(SidebarModel::Group::allTags, true);
+    settleAll();
+    SidebarTagTreeView *tree = view->tree(TagScope::all);
+    PopupTagActions actions;
+    view->setTagActions(&actions);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        parkPointer();
+        const QPoint row = tree->labelRect("读书").center();
+        hoverTree(tree, row);
+        settleAll();
+        ASSERT_EQ(tree->hoveredTag(), "读书");
+
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, row, tree->viewport()->mapToGlobal(row));
+        QCoreApplication::sendEvent(tree->viewport(), &rightClick);
+        ASSERT_TRUE(actions.menu);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(actions.menu));
+        if (c.opensAlert) {
+            QTest::keyClick(actions.menu, Qt::Key_Down);
+            QTest::keyClick(actions.menu, Qt::Key_Return);
+            ASSERT_TRUE(actions.alert);
+            settleAll();
+            if (c.backOnTheRow)
+                QCursor::setPos(tree->viewport()->mapToGlobal(row));
+            actions.alert->reject();
+        } else {
+            QTest::keyClick(actions.menu, Qt::Key_Escape);
+        }
+        settleAll();
+        ASSERT_FALSE(actions.menu && actions.menu->isVisible());
+        ASSERT_FALSE(actions.alert && actions.alert->isVisible());
+        const QString shown = c.backOnTheRow ? QStringLiteral("读书") : QString();
+        EXPECT_EQ(tree->hoveredTag(), shown);
+        EXPECT_EQ(tree->fades().hoverLevel("读书"), c.backOnTheRow ? 1.0 : 0.0);
+        EXPECT_EQ(tree->fades().badgeLevel("读书"), c.backOnTheRow ? 1.0 : 0.0);
+    }
 }
 
 TEST_F(SidebarViewTest, GroupsUnfoldAlongTheExpandAnimationWithTheirRowsInPlace)

@@ -1,5 +1,6 @@
 #include "DesignSystem/DSButton.h"
 #include "TrashViewFixture.h"
+#include "support/ManualAnimationClock.h"
 
 #include <QButtonGroup>
 #include <QDateEdit>
@@ -8,6 +9,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -163,9 +166,12 @@ TEST_F(TrashViewTest, ShowingThePageAgainStartsAfresh)
 
 // While an operation runs the trash's controls are disabled, and emptying hides them: the
 // keyboard focus stays in the trash all the same, never jumping to the window's other
-// fields (a toolbar search field before it here), and goes back where it was when it can.
+// fields (a toolbar search field before it here), and goes back where it was when it can. A
+// click on a row's hover button focuses the list, as a click on the row does: the button
+// itself fades out and hides with its row, and a letter typed then stays in the trash.
 TEST_F(TrashViewTest, TheFocusStaysInTheTrashThroughAnOperation)
 {
+    ManualAnimationClock clock;
     struct Case {
         const char *name;
         std::function<void(TrashBrowserView &)> act;
@@ -187,6 +193,14 @@ TEST_F(TrashViewTest, TheFocusStaysInTheTrashThroughAnOperation)
              trashView.list()->hoverButtons()->restoreButton()->click();
          },
          [](TrashBrowserView &trashView) -> QWidget * { return trashView.searchField(); }},
+        {"an entry restored by a click on its arrow, from the search field",
+         [this](TrashBrowserView &trashView) {
+             trashView.searchField()->setFocus();
+             trashView.list()->setHoveredId(idOf(QStringLiteral("one")));
+             ASSERT_TRUE(trashView.list()->hoverButtons()->isVisible());
+             QTest::mouseClick(trashView.list()->hoverButtons()->restoreButton(), Qt::LeftButton);
+         },
+         [](TrashBrowserView &trashView) -> QWidget * { return trashView.list()->area(); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,7 +229,12 @@ TEST_F(TrashViewTest, TheFocusStaysInTheTrashThroughAnOperation)
         EXPECT_TRUE(focusInTrash()) << "while busy: " << focusName();
         settle();
         EXPECT_FALSE(model->isPerformingTrashOperation());
+        // The hover buttons of a row that went fade out and hide.
+        clock.advance(1s);
         EXPECT_EQ(QApplication::focusWidget(), c.focusedAfter(*trashView)) << focusName();
+        if (QWidget *focused = QApplication::focusWidget())
+            QTest::keyClick(focused, Qt::Key_X);
+        EXPECT_TRUE(toolbarSearch->text().isEmpty()) << "a typed letter stays in the trash";
     }
 }
 

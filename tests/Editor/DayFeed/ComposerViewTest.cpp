@@ -228,33 +228,86 @@ TEST_F(ComposerToolbarViewTest, PlaceholderAndCharacterCountFollowTheText)
     EXPECT_EQ(toolbar().charCountLabel()->text(), QStringLiteral("1 字"));
 }
 
-// The count and the save state never widen the toolbar: they show where its controls leave
-// room and give way where they do not, the controls keeping their whole width.
-TEST_F(ComposerToolbarViewTest, TheCountAndTheSaveStateShowOnlyWhereThereIsRoom)
+// At the composer's least width the count and the save state show whole beside every control
+// the toolbar can hold (the AI button, a recording of hours), and none of it changes that
+// width: the window never grows by itself.
+TEST_F(ComposerToolbarViewTest, TheCountAndTheSaveStateShowWholeAtTheLeastWidth)
 {
+    model->setAiConfig(AIConfig());
     shownView();
     const int least = toolbar().minimumSizeHint().width();
-    composer->setInputText(QStringLiteral("今天"));
-    composer->submitMemo();
-    settleView();
-    composer->setInputText(QStringLiteral("又写了几句"));
-    timers.advance(ComposerModel::charCountDelay);
-    settleComposer();
-    ASSERT_TRUE(toolbar().saveStatus()->hasStatus());
-    EXPECT_EQ(toolbar().minimumSizeHint().width(), least);
-    EXPECT_TRUE(toolbar().saveStatus()->isVisibleTo(&window));
-    EXPECT_TRUE(toolbar().charCountLabel()->isVisibleTo(&window));
-
-    // The composer as narrow as its toolbar allows.
     view->resize(view->minimumSizeHint().width(), view->height());
-    QCoreApplication::processEvents();
-    EXPECT_EQ(toolbar().width(), least);
-    EXPECT_FALSE(toolbar().saveStatus()->isVisibleTo(&window));
-    EXPECT_FALSE(toolbar().charCountLabel()->isVisibleTo(&window));
-    for (QWidget *control : toolbar().findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        if (control->isVisibleTo(&window))
-            EXPECT_GE(control->width(), control->sizeHint().width()) << control->metaObject()->className();
+    const auto laidOut = [] {
+        for (int pass = 0; pass < 3; ++pass) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+    };
+    const auto counted = [&](const QString &text) {
+        composer->setInputText(text);
+        timers.advance(ComposerModel::charCountDelay);
+        settleView();
+    };
+    const struct {
+        const char *name;
+        std::function<void()> change;
+        QString count;
+    } steps[] = {
+        {"a memo saved and a text typed",
+         [&] {
+             composer->setInputText(QStringLiteral("今天"));
+             composer->submitMemo();
+             settleView();
+             counted(QStringLiteral("hello world 你好"));
+         },
+         QStringLiteral("4 字")},
+        {"a count of six digits",
+         [&] {
+             // 123,456 ideographs, a hundred a line.
+             QStringList lines(1234, QString(100, QChar(0x5B57)));
+             lines.append(QString(56, QChar(0x5B57)));
+             counted(lines.join(u'\n'));
+         },
+         QStringLiteral("123456 字")},
+        {"the AI button",
+         [&] {
+             AIConfig ai;
+             ai.apiKey = QStringLiteral("key");
+             model->setAiConfig(ai);
+         },
+         QStringLiteral("123456 字")},
+        {"a recording of ten hours",
+         [&] {
+             recorder->seconds = 10 * 3600 + 59;
+             recorder->setRecording(true);
+         },
+         QStringLiteral("123456 字")},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        laidOut();
+        EXPECT_EQ(toolbar().minimumSizeHint().width(), least);
+        EXPECT_EQ(toolbar().width(), least);
+        EXPECT_TRUE(toolbar().charCountLabel()->isVisibleTo(&window));
+        EXPECT_EQ(toolbar().charCountLabel()->text(), step.count);
+        EXPECT_TRUE(toolbar().saveStatus()->isVisibleTo(&window));
+        EXPECT_TRUE(toolbar().saveStatus()->text().startsWith(QStringLiteral("已保存 ")));
+        // Every control whole, one beside the other, inside the row.
+        int right = -1;
+        for (int i = 0; i < toolbar().layout()->count(); ++i) {
+            QWidget *control = toolbar().layout()->itemAt(i)->widget();
+            if (!control || !control->isVisibleTo(&window))
+                continue;
+            const char *name = control->metaObject()->className();
+            EXPECT_GE(control->width(), control->sizeHint().width()) << name;
+            EXPECT_GT(control->x(), right) << name;
+            right = control->geometry().right();
+        }
+        EXPECT_LT(right, toolbar().width());
     }
+    EXPECT_TRUE(toolbar().aiButton()->isVisibleTo(&window));
+    EXPECT_EQ(toolbar().recordButton()->text(), QStringLiteral("600:59"));
 }
 
 TEST_F(ComposerToolbarViewTest, BoldTogglesThePlaceholderAndUndoRestoresTheText)

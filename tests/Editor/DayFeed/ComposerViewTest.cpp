@@ -13,6 +13,8 @@
 #include "Editor/DayFeed/RecordingControlBar.h"
 #include "Editor/DayFeed/RecordingToolbarLabel.h"
 #include "Editor/MarkdownViews/CheatsheetExampleButton.h"
+#include "Editor/TextViews/LiveMarkdownDocumentLayout.h"
+#include "Editor/TextViews/LiveMarkdownHighlighter.h"
 #include "Editor/TextViews/QuickInputTextView.h"
 #include "support/ManualAnimationClock.h"
 
@@ -21,6 +23,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace {
 
@@ -308,6 +311,75 @@ TEST_F(ComposerToolbarViewTest, TheCountAndTheSaveStateShowWholeAtTheLeastWidth)
     }
     EXPECT_TRUE(toolbar().aiButton()->isVisibleTo(&window));
     EXPECT_EQ(toolbar().recordButton()->text(), QStringLiteral("600:59"));
+}
+
+// A long memo taken into the composer, or a long draft restored, goes in with the caret at its
+// end, and the end is still in view once the text is styled and laid out.
+TEST_F(ComposerToolbarViewTest, ALongTextPutInKeepsItsEndInView)
+{
+    QStringList lines;
+    for (int i = 1; i <= 500; ++i)
+        lines.append(QStringLiteral("第%1行 **加粗** <span style=\"font-size:30px\">大一号的字</span>").arg(i));
+    const QString text = lines.join(u'\n');
+    ASSERT_GT(text.size(), LiveMarkdownHighlighter::backgroundStylingLength);
+    const struct {
+        const char *name;
+        std::function<void()> putIn;
+    } cases[] = {
+        {"a draft restored",
+         [&] {
+             DraftStore::QuickInputDraft draft;
+             draft.text = text;
+             draft.selectedDate = today.startOfDay();
+             draft.updatedAt = QDateTime(today, QTime(8, 0));
+             model->draftStore().saveQuickInputDraft(draft);
+             composer->restoreQuickInputDraftIfNeeded();
+             settleComposer();
+             timers.advance(0ms);
+         }},
+        {"a memo taken for editing", [&] { editInComposer(put(today, 1, text), today); }},
+    };
+    QuickInputTextView *editor = nullptr;
+    // Painting lays out the lines it draws; their moves reach the view on the next turn.
+    const auto painted = [&] {
+        editor->viewport()->repaint();
+        QCoreApplication::processEvents();
+    };
+    const auto endShown = [&] { return editor->viewport()->rect().contains(editor->cursorRect()); };
+    const auto styled = [&] {
+        const auto *layout = static_cast<const LiveMarkdownDocumentLayout *>(editor->document()->documentLayout());
+        for (int turn = 0; turn < 2000 && (editor->isStylingPending() || !layout->isLaidOut()); ++turn) {
+            pool.runAll();
+            QCoreApplication::processEvents();
+            editor->viewport()->repaint();
+        }
+        ASSERT_FALSE(editor->isStylingPending());
+        ASSERT_TRUE(layout->isLaidOut());
+        painted();
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        remake(seams());
+        editor = view->editor();
+        editor->setStylingExecutor(&pool);
+        c.putIn();
+        ASSERT_EQ(editor->markdownText(), text);
+        painted();
+        EXPECT_TRUE(endShown()) << "put in";
+        styled();
+        EXPECT_EQ(editor->textCursor().position(), text.size());
+        EXPECT_TRUE(endShown()) << "styled and laid out";
+
+        // Put in again and scrolled up while it is styled: the reader stays where they went.
+        composer->setInputText(text + QStringLiteral("\n再来一次"));
+        painted();
+        QWheelEvent up(QPointF(10, 10), editor->viewport()->mapToGlobal(QPointF(10, 10)), {}, QPoint(0, 1200),
+                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(editor->viewport(), &up);
+        ASSERT_FALSE(endShown());
+        styled();
+        EXPECT_FALSE(endShown()) << "scrolled up";
+    }
 }
 
 TEST_F(ComposerToolbarViewTest, BoldTogglesThePlaceholderAndUndoRestoresTheText)

@@ -3,6 +3,7 @@
 #include "DesignSystem/DSButton.h"
 #include "Editor/DayFeed/ComposerModel.h"
 #include "Editor/DayFeed/ComposerRowsArea.h"
+#include "Editor/DayFeed/ComposerSaveStatusView.h"
 #include "Editor/DayFeed/ComposerSeams.h"
 #include "Editor/DayFeed/ComposerToolbar.h"
 #include "Editor/DayFeed/ComposerView.h"
@@ -251,6 +252,46 @@ TEST_F(WindowSceneTest, TheSmallestWindowKeepsItsSizeWhateverTheComposerHolds)
     const QRect shown(finish->mapTo(composer->rowsArea()->viewport(), QPoint()), finish->size());
     EXPECT_TRUE(composer->rowsArea()->viewport()->rect().contains(shown));
     EXPECT_TRUE(window.rect().contains(QRect(finish->mapTo(&window, QPoint()), finish->size())));
+}
+
+// At the window's smallest size, with the sidebar shown or hidden, the composer's count and
+// save status show whole beside its controls.
+TEST_F(WindowSceneTest, TheSmallestWindowShowsTheCountAndTheSaveStatus)
+{
+    ZaveloApp app(DiskPaths(root.path()), true, nullptr, environment());
+    WindowScene scene(app, clock.clock());
+    shownAtItsSmallest(scene);
+    MainWindow &window = scene.window();
+    auto *feed = window.content()->findChild<DayFeedView *>();
+    ASSERT_NE(feed, nullptr);
+    ComposerToolbar *toolbar = feed->composer()->toolbar();
+    ComposerModel &model = feed->composer()->model();
+    model.setInputText(QStringLiteral("今天"));
+    model.submitMemo();
+    waitUntil([&] { return toolbar->saveStatus()->text().startsWith(QStringLiteral("已保存 ")); }, "the memo is saved");
+    model.setInputText(QStringLiteral("hello world 你好"));
+    waitUntil([&] { return toolbar->charCountLabel()->text() == QStringLiteral("4 字"); }, "the text is counted");
+
+    for (const bool sidebarHidden : {false, true}) {
+        SCOPED_TRACE(sidebarHidden ? "sidebar hidden" : "sidebar shown");
+        if (window.scene().isSidebarHidden() != sidebarHidden)
+            window.scene().toggleSidebar();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        window.resize(window.minimumSize());
+        waitUntil([&] { return window.size() == window.minimumSize(); }, "the window at its smallest");
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+        for (QWidget *information :
+             {static_cast<QWidget *>(toolbar->charCountLabel()), static_cast<QWidget *>(toolbar->saveStatus())}) {
+            const char *name = information->metaObject()->className();
+            ASSERT_TRUE(information->isVisible()) << name;
+            EXPECT_GE(information->width(), information->sizeHint().width()) << name;
+            const QRect shown(information->mapTo(&window, QPoint()), information->size());
+            EXPECT_TRUE(window.rect().contains(shown)) << name;
+        }
+    }
 }
 
 // On the user's data root the start-up jobs wait for the first timeline, which the content

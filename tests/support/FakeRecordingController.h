@@ -12,12 +12,13 @@ public:
     bool transcribing = false;
     std::optional<QString> path;
     int pauses = 0;
+    int seconds = 0;
 
     bool isRecording() const override { return recording; }
     bool isRecordingPaused() const override { return paused; }
     bool isTranscribing() const override { return transcribing; }
     std::optional<QString> transcriptionStatus() const override { return std::nullopt; }
-    int recordingSeconds() const override { return 0; }
+    int recordingSeconds() const override { return seconds; }
     std::optional<QString> activeDraftRecordingPath() const override { return path; }
     void setActiveDraftRecordingPath(const std::optional<QString> &value) override { path = value; }
     void openRecordingPopover() override {}

@@ -6,6 +6,7 @@
 #include "DesignSystem/DSSpinner.h"
 #include "Editor/DayFeed/SaveStatusText.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -30,13 +31,18 @@ QString ComposerSaveStatusView::text() const
 void ComposerSaveStatusView::setState(const DayViewModel::SaveState &state)
 {
     const SaveStatusText status = SaveStatusText::of(state);
+    takeStatus(status);
+    setVisible(status.visible);
+    if (status.visible)
+        adjustSize();
+}
+
+void ComposerSaveStatusView::takeStatus(const SaveStatusText &status)
+{
     m_text->setText(status.text);
     setToolTip(status.toolTip);
-    m_hasStatus = status.visible;
-    if (!status.visible) {
-        hide();
+    if (!status.visible)
         return;
-    }
     const QColor color = status.isError ? DS::Colors::error() : DS::Colors::tertiaryText();
     m_spinner->setVisible(status.mark == SaveStatusText::Mark::spinner);
     m_spinner->setColor(color);
@@ -52,6 +58,30 @@ void ComposerSaveStatusView::setState(const DayViewModel::SaveState &state)
     QPalette palette = m_text->palette();
     palette.setColor(QPalette::WindowText, color);
     m_text->setPalette(palette);
-    show();
-    adjustSize();
+}
+
+int ComposerSaveStatusView::widestWidth()
+{
+    // The time of day whose digits take the most room, then each state measured on an item
+    // that is never shown.
+    const QFontMetricsF metrics(DS::Fonts::ui(11));
+    QDateTime widestTime;
+    qreal widestAdvance = -1;
+    for (int minute = 0; minute < 24 * 60; ++minute) {
+        const QDateTime at(QDate(2000, 1, 1), QTime(minute / 60, minute % 60));
+        const qreal advance = metrics.horizontalAdvance(SaveStatusText::timeText(at));
+        if (advance > widestAdvance) {
+            widestAdvance = advance;
+            widestTime = at;
+        }
+    }
+    ComposerSaveStatusView measured;
+    int widest = 0;
+    for (const DayViewModel::SaveState &state :
+         {DayViewModel::SaveState::saving(), DayViewModel::SaveState::saved(widestTime),
+          DayViewModel::SaveState::failed(QString())}) {
+        measured.takeStatus(SaveStatusText::of(state));
+        widest = std::max(widest, measured.sizeHint().width());
+    }
+    return widest;
 }

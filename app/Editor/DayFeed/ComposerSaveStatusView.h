@@ -6,6 +6,7 @@
 
 class DSSpinner;
 class QLabel;
+struct SaveStatusText;
 
 // The toolbar item that mirrors the last memo write: a spinner with "保存中", a check mark
 // with "已保存 HH:mm", or "保存失败" with the whole reason as its tooltip; nothing when idle.
@@ -16,12 +17,14 @@ public:
 
     void setState(const DayViewModel::SaveState &state);
     QString text() const;
-    // Whether the state has anything to show (the toolbar shows it only where there is room).
-    bool hasStatus() const { return m_hasStatus; }
+    // The widest it is in any state, a save at any time of day: the toolbar keeps that room.
+    static int widestWidth();
 
 private:
+    // Its mark and text for `status`, shown or not.
+    void takeStatus(const SaveStatusText &status);
+
     DSSpinner *m_spinner;
     QLabel *m_symbol;
     QLabel *m_text;
-    bool m_hasStatus = false;
 };

@@ -1,5 +1,6 @@
 #include "Editor/DayFeed/ComposerToolbar.h"
 
+#include "Core/Storage/ReadLimits.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
@@ -12,15 +13,18 @@
 #include "Editor/DayFeed/ComposerSendButton.h"
 #include "Editor/DayFeed/MarkdownCheatsheetButton.h"
 #include "Editor/DayFeed/RecordingToolbarLabel.h"
+#include "Editor/DayFeed/WidestDigitsKit.h"
 #include "Editor/ViewModel/DayViewModel.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 
 namespace {
 
 constexpr qreal symbolSize = 13;
+// The most a text put in the composer can count: memo and draft files are read up to their
+// bound, and a word takes at least two of its bytes (an ideograph three).
+constexpr qint64 largestCount = ReadLimits::memoText / 2;
 
 } // namespace
 
@@ -52,7 +56,12 @@ ComposerToolbar::ComposerToolbar(ComposerModel &model, std::function<qreal()> bo
     m_focus = new DSButton(std::make_unique<DSToolbarButtonStyle>(false), this);
     m_charCount = new QLabel(this);
     m_charCount->setFont(DS::Fonts::ui(11));
+    QLabel widestCount(WidestDigitsKit::digits(m_charCount->font(), int(QString::number(largestCount).size()))
+                       + QStringLiteral(" 字"));
+    widestCount.setFont(m_charCount->font());
+    m_widestCount = widestCount.sizeHint().width();
     m_saveStatus = new ComposerSaveStatusView(this);
+    m_widestSaveStatus = ComposerSaveStatusView::widestWidth();
     m_send = new ComposerSendButton(this);
 
     for (QWidget *control :
@@ -83,23 +92,28 @@ ComposerToolbar::ComposerToolbar(ComposerModel &model, std::function<qreal()> bo
     connect(m_focus, &QAbstractButton::clicked, this, &ComposerToolbar::focusWritingToggleRequested);
     connect(m_send, &QAbstractButton::clicked, &model, &ComposerModel::submitMemo);
     DayViewModel *viewModel = &model.viewModel();
-    connect(viewModel, &DayViewModel::saveStateChanged, m_saveStatus, [this, viewModel] {
-        m_saveStatus->setState(viewModel->saveState());
-        fitInformation();
-    });
+    connect(viewModel, &DayViewModel::saveStateChanged, m_saveStatus,
+            [this, viewModel] { m_saveStatus->setState(viewModel->saveState()); });
     m_saveStatus->setState(viewModel->saveState());
     refresh();
 }
 
 QSize ComposerToolbar::minimumSizeHint() const
 {
-    // The controls' own least width. The count and the save state never widen the row (they
-    // show where the controls leave room), and the record button counts as wide as while
-    // recording, so a recording that starts finds its room already there.
+    // The layout's least width for what is shown now, with each part that comes, goes or
+    // changes its width (the AI button, the count, the save status, the recording's time)
+    // counted at its widest instead.
     QSize least = QWidget::minimumSizeHint();
-    least.rwidth() -= shownInformationWidth();
+    const int spacing = layout()->spacing();
+    const auto atItsWidest = [&](QWidget *part, int widest) {
+        const int now = part->isHidden() ? 0 : leastWidthOf(part) + spacing;
+        least.rwidth() += std::max(now, widest + spacing) - now;
+    };
+    atItsWidest(m_ai, m_ai->sizeHint().width());
+    atItsWidest(m_charCount, m_widestCount);
+    atItsWidest(m_saveStatus, m_widestSaveStatus);
     if (m_record)
-        least.rwidth() += std::max(0, m_record->recordingWidth() - leastWidthOf(m_record));
+        atItsWidest(m_record, m_record->recordingWidth());
     return least;
 }
 
@@ -107,44 +121,6 @@ int ComposerToolbar::leastWidthOf(QWidget *control) const
 {
     QLayout *row = layout();
     return row->itemAt(row->indexOf(control))->minimumSize().width();
-}
-
-int ComposerToolbar::shownInformationWidth() const
-{
-    const int spacing = layout()->spacing();
-    int width = 0;
-    for (QWidget *information : {static_cast<QWidget *>(m_saveStatus), static_cast<QWidget *>(m_charCount)}) {
-        if (!information->isHidden())
-            width += leastWidthOf(information) + spacing;
-    }
-    return width;
-}
-
-void ComposerToolbar::fitInformation()
-{
-    // The save state first, then the count, each while the room the controls leave holds it.
-    const int spacing = layout()->spacing();
-    int room = width() - (QWidget::minimumSizeHint().width() - shownInformationWidth());
-    const auto fits = [&room, spacing](bool wanted, QWidget *information) {
-        const int needs = information->sizeHint().width() + spacing;
-        if (!wanted || room < needs)
-            return false;
-        room -= needs;
-        return true;
-    };
-    const bool status = fits(m_saveStatus->hasStatus(), m_saveStatus);
-    const bool count = fits(m_model.inputCharCount() >= 1, m_charCount);
-    m_saveStatus->setVisible(status);
-    m_charCount->setVisible(count);
-}
-
-bool ComposerToolbar::event(QEvent *event)
-{
-    const bool handled = QWidget::event(event);
-    // A control that changed its size (the record button's time) changes the room left.
-    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)
-        fitInformation();
-    return handled;
 }
 
 DSButton *ComposerToolbar::toolbarButton(const QString &symbol, const QString &help)
@@ -185,6 +161,7 @@ void ComposerToolbar::refresh()
     m_focus->setToolTip(focusMode ? QStringLiteral("显示时间线") : QStringLiteral("专注输入"));
 
     const int count = m_model.inputCharCount();
+    m_charCount->setVisible(count >= 1);
     m_charCount->setText(QString::number(count) + QStringLiteral(" 字"));
     QPalette colors = m_charCount->palette();
     colors.setColor(QPalette::WindowText, DS::Colors::tertiaryText());
@@ -192,7 +169,6 @@ void ComposerToolbar::refresh()
 
     m_send->setReady(m_model.isReadyToSend());
     m_send->setEnabled(m_model.canSubmit());
-    fitInformation();
 }
 
 void ComposerToolbar::openFontSizePopover()

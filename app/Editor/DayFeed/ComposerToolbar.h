@@ -19,8 +19,9 @@ class RecordingToolbarLabel;
 // The composer's row of controls: undo, redo, bold, font size, the Markdown cheatsheet,
 // attach, record, video diary, AI, then at the right the focus-writing switch, the
 // character count, the save status and send. Shows the model's state; what acts on the
-// editor is handed to the composer view as signals. Its least width is the controls' own:
-// the count and the save status show only where the row has room for them.
+// editor is handed to the composer view as signals. Its least width holds every control,
+// the count and the save status at the widest each can be, whether shown now or not: they
+// always show whole, and nothing that comes or goes makes the window grow.
 class ComposerToolbar : public QWidget {
     Q_OBJECT
 public:
@@ -63,17 +64,10 @@ Q_SIGNALS:
     void videoDiaryRequested();
     void focusWritingToggleRequested();
 
-protected:
-    bool event(QEvent *event) override;
-
 private:
     DSButton *toolbarButton(const QString &symbol, const QString &help);
     // The least width the row's layout gives `control`.
     int leastWidthOf(QWidget *control) const;
-    // The least width the count and the save status take while shown, with their spacing.
-    int shownInformationWidth() const;
-    // Shows the count and the save status where the room the controls leave holds them.
-    void fitInformation();
     void openFontSizePopover();
     void openAIPopover();
 
@@ -95,6 +89,9 @@ private:
     QLabel *m_charCount;
     ComposerSaveStatusView *m_saveStatus;
     ComposerSendButton *m_send;
+    // The widest the count and the save status can be.
+    int m_widestCount = 0;
+    int m_widestSaveStatus = 0;
 
     QPointer<ComposerFontSizePopover> m_fontSizePopover;
     QPointer<ComposerAIPopover> m_aiPopover;

@@ -27,7 +27,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QShortcut>
-#include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -237,9 +236,10 @@ void ComposerView::refreshText()
     const QString &text = m_model.inputText();
     if (text != m_editor->markdownText()) {
         // A change the model made itself (numbering, AI, restore, send): the caret goes to
-        // the end, where such changes land.
+        // the end, where such changes land, and the end stays in view while a long text is
+        // styled.
         m_editor->setHostText(text);
-        m_editor->moveCursor(QTextCursor::End);
+        m_editor->showEnd();
     }
     m_placeholder->setFont(DS::Fonts::reading(m_bodyFontSize));
     setTextColor(m_placeholder, DS::Colors::tertiaryText());

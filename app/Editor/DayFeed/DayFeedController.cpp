@@ -369,9 +369,10 @@ void DayFeedController::exportSelectedMemos(QWidget *window, SaveFileChooser &ch
 
 bool DayFeedController::showsEmptyState() const
 {
-    // While a timeline loads (the first one at start among them) nothing is known to be
-    // missing: the feed shows its loading footer, never "还没有笔记" over memos that exist.
-    return model().allMemos().isEmpty() && !model().isLoadingTimeline();
+    // The loaded list alone decides, a load on its way or not: before the first timeline is
+    // in the journal holds nothing yet, and the memos take the empty state's place as they
+    // arrive.
+    return model().allMemos().isEmpty();
 }
 
 void DayFeedController::versionRestored(const QDate &day)

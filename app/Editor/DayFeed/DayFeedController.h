@@ -132,8 +132,7 @@ public:
     // writes it on a worker thread; success ends batch selection, failure keeps it.
     void exportSelectedMemos(QWidget *window, SaveFileChooser &chooser);
 
-    // The empty state replaces the feed while the loaded timeline holds no memo and no
-    // timeline is loading.
+    // The empty state replaces the feed while the loaded timeline holds no memo.
     bool showsEmptyState() const;
     bool isSearchEmptyState() const { return searchQuery().has_value(); }
 

@@ -5,6 +5,7 @@
 #include "DesignSystem/DSSpinner.h"
 #include "DesignSystem/DSToolbarButtonStyle.h"
 #include "Editor/DayFeed/RecordingController.h"
+#include "Editor/DayFeed/WidestDigitsKit.h"
 
 #include <functional>
 #include <optional>
@@ -48,11 +49,13 @@ RecordingToolbarLabel::RecordingToolbarLabel(RecordingController *controller, QW
                parent),
       m_controller(controller), m_spinner(new DSSpinner(12, this))
 {
-    // Measured once on a button drawn as a recording of many minutes is.
+    // Measured once on a button drawn as a recording of many hours is: minutes are never
+    // folded into hours, so three places of them, each at the font's widest digit.
     DSButton recording(std::make_unique<RecordingToolbarLabelStyle>([] { return DS::Colors::error(); }));
     recording.setFont(font());
     recording.setSymbol(QStringLiteral("record.circle.fill"), 11);
-    recording.setText(RecordingController::formatRecordingTime(59 * 60 + 59));
+    const QFont timeFont = DS::Fonts::ui(11);
+    recording.setText(WidestDigitsKit::digits(timeFont, 3) + u':' + WidestDigitsKit::digits(timeFont, 2));
     m_recordingWidth = recording.sizeHint().width();
     m_spinner->hide();
     if (controller) {

@@ -17,7 +17,8 @@ public:
     explicit RecordingToolbarLabel(RecordingController *controller, QWidget *parent = nullptr);
 
     DSSpinner *spinner() const { return m_spinner; }
-    // How wide it is while a recording of up to an hour is held: the toolbar keeps that room.
+    // How wide it is while a recording of up to 999 minutes is held: the toolbar keeps that
+    // room.
     int recordingWidth() const { return m_recordingWidth; }
     // Error while recording, warning while paused, the toolbar's secondary colour otherwise.
     QColor labelColor() const;

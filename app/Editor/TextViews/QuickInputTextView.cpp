@@ -2,6 +2,7 @@
 
 #include "Core/MemoTextSanitizer.h"
 
+#include <QScrollBar>
 #include <QTimer>
 
 namespace {
@@ -35,6 +36,15 @@ QuickInputTextView::QuickInputTextView(QWidget *parent) : LiveMarkdownTextView(L
     document()->setDocumentMargin(0);
     setMinimumHeight(smallestHeight);
     refreshTheme();
+    // Styling and laying out lines change the text's height: the scroll range follows it, and
+    // the end shown follows the range, until the reader scrolls (the wheel, the bar) or moves
+    // the caret away from the end.
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &QuickInputTextView::followEnd);
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { m_followsEnd = false; });
+    connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
+        if (!textCursor().atEnd() || textCursor().hasSelection())
+            m_followsEnd = false;
+    });
 }
 
 void QuickInputTextView::setEditable(bool editable)
@@ -66,6 +76,18 @@ QSize QuickInputTextView::sizeHint() const
     if (m_preferredHeight)
         hint.setHeight(*m_preferredHeight);
     return hint;
+}
+
+void QuickInputTextView::showEnd()
+{
+    moveCursor(QTextCursor::End);
+    m_followsEnd = true;
+}
+
+void QuickInputTextView::followEnd()
+{
+    if (m_followsEnd)
+        ensureCursorVisible();
 }
 
 void QuickInputTextView::userChangedText()

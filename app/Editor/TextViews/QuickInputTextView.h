@@ -19,6 +19,10 @@ public:
     // The height a layout gives the view when it has the room; none for the text box's own.
     void setPreferredHeight(std::optional<int> height);
     QSize sizeHint() const override;
+    // Puts the caret at the end of the text and keeps the end in view while the text is
+    // styled and laid out, which changes the heights of the lines above it, until the reader
+    // scrolls or moves the caret away.
+    void showEnd();
 
 Q_SIGNALS:
     void focusChanged(bool focused);
@@ -30,5 +34,8 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    void followEnd();
+
     std::optional<int> m_preferredHeight;
+    bool m_followsEnd = false;
 };

@@ -13,6 +13,8 @@
 #include "Editor/DayFeed/RecordingControlBar.h"
 #include "Editor/DayFeed/RecordingToolbarLabel.h"
 #include "Editor/MarkdownViews/CheatsheetExampleButton.h"
+#include "Editor/TextViews/LiveMarkdownDocumentLayout.h"
+#include "Editor/TextViews/LiveMarkdownHighlighter.h"
 #include "Editor/TextViews/QuickInputTextView.h"
 #include "support/ManualAnimationClock.h"
 
@@ -21,6 +23,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace {
 
@@ -228,32 +231,154 @@ TEST_F(ComposerToolbarViewTest, PlaceholderAndCharacterCountFollowTheText)
     EXPECT_EQ(toolbar().charCountLabel()->text(), QStringLiteral("1 字"));
 }
 
-// The count and the save state never widen the toolbar: they show where its controls leave
-// room and give way where they do not, the controls keeping their whole width.
-TEST_F(ComposerToolbarViewTest, TheCountAndTheSaveStateShowOnlyWhereThereIsRoom)
+// At the composer's least width the count and the save state show whole beside every control
+// the toolbar can hold (the AI button, a recording of hours), and none of it changes that
+// width: the window never grows by itself.
+TEST_F(ComposerToolbarViewTest, TheCountAndTheSaveStateShowWholeAtTheLeastWidth)
 {
+    model->setAiConfig(AIConfig());
     shownView();
     const int least = toolbar().minimumSizeHint().width();
-    composer->setInputText(QStringLiteral("今天"));
-    composer->submitMemo();
-    settleView();
-    composer->setInputText(QStringLiteral("又写了几句"));
-    timers.advance(ComposerModel::charCountDelay);
-    settleComposer();
-    ASSERT_TRUE(toolbar().saveStatus()->hasStatus());
-    EXPECT_EQ(toolbar().minimumSizeHint().width(), least);
-    EXPECT_TRUE(toolbar().saveStatus()->isVisibleTo(&window));
-    EXPECT_TRUE(toolbar().charCountLabel()->isVisibleTo(&window));
-
-    // The composer as narrow as its toolbar allows.
     view->resize(view->minimumSizeHint().width(), view->height());
-    QCoreApplication::processEvents();
-    EXPECT_EQ(toolbar().width(), least);
-    EXPECT_FALSE(toolbar().saveStatus()->isVisibleTo(&window));
-    EXPECT_FALSE(toolbar().charCountLabel()->isVisibleTo(&window));
-    for (QWidget *control : toolbar().findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        if (control->isVisibleTo(&window))
-            EXPECT_GE(control->width(), control->sizeHint().width()) << control->metaObject()->className();
+    const auto laidOut = [] {
+        for (int pass = 0; pass < 3; ++pass) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+    };
+    const auto counted = [&](const QString &text) {
+        composer->setInputText(text);
+        timers.advance(ComposerModel::charCountDelay);
+        settleView();
+    };
+    const struct {
+        const char *name;
+        std::function<void()> change;
+        QString count;
+    } steps[] = {
+        {"a memo saved and a text typed",
+         [&] {
+             composer->setInputText(QStringLiteral("今天"));
+             composer->submitMemo();
+             settleView();
+             counted(QStringLiteral("hello world 你好"));
+         },
+         QStringLiteral("4 字")},
+        {"a count of six digits",
+         [&] {
+             // 123,456 ideographs, a hundred a line.
+             QStringList lines(1234, QString(100, QChar(0x5B57)));
+             lines.append(QString(56, QChar(0x5B57)));
+             counted(lines.join(u'\n'));
+         },
+         QStringLiteral("123456 字")},
+        {"the AI button",
+         [&] {
+             AIConfig ai;
+             ai.apiKey = QStringLiteral("key");
+             model->setAiConfig(ai);
+         },
+         QStringLiteral("123456 字")},
+        {"a recording of ten hours",
+         [&] {
+             recorder->seconds = 10 * 3600 + 59;
+             recorder->setRecording(true);
+         },
+         QStringLiteral("123456 字")},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        laidOut();
+        EXPECT_EQ(toolbar().minimumSizeHint().width(), least);
+        EXPECT_EQ(toolbar().width(), least);
+        EXPECT_TRUE(toolbar().charCountLabel()->isVisibleTo(&window));
+        EXPECT_EQ(toolbar().charCountLabel()->text(), step.count);
+        EXPECT_TRUE(toolbar().saveStatus()->isVisibleTo(&window));
+        EXPECT_TRUE(toolbar().saveStatus()->text().startsWith(QStringLiteral("已保存 ")));
+        // Every control whole, one beside the other, inside the row.
+        int right = -1;
+        for (int i = 0; i < toolbar().layout()->count(); ++i) {
+            QWidget *control = toolbar().layout()->itemAt(i)->widget();
+            if (!control || !control->isVisibleTo(&window))
+                continue;
+            const char *name = control->metaObject()->className();
+            EXPECT_GE(control->width(), control->sizeHint().width()) << name;
+            EXPECT_GT(control->x(), right) << name;
+            right = control->geometry().right();
+        }
+        EXPECT_LT(right, toolbar().width());
+    }
+    EXPECT_TRUE(toolbar().aiButton()->isVisibleTo(&window));
+    EXPECT_EQ(toolbar().recordButton()->text(), QStringLiteral("600:59"));
+}
+
+// A long memo taken into the composer, or a long draft restored, goes in with the caret at its
+// end, and the end is still in view once the text is styled and laid out.
+TEST_F(ComposerToolbarViewTest, ALongTextPutInKeepsItsEndInView)
+{
+    QStringList lines;
+    for (int i = 1; i <= 500; ++i)
+        lines.append(QStringLiteral("第%1行 **加粗** <span style=\"font-size:30px\">大一号的字</span>").arg(i));
+    const QString text = lines.join(u'\n');
+    ASSERT_GT(text.size(), LiveMarkdownHighlighter::backgroundStylingLength);
+    const struct {
+        const char *name;
+        std::function<void()> putIn;
+    } cases[] = {
+        {"a draft restored",
+         [&] {
+             DraftStore::QuickInputDraft draft;
+             draft.text = text;
+             draft.selectedDate = today.startOfDay();
+             draft.updatedAt = QDateTime(today, QTime(8, 0));
+             model->draftStore().saveQuickInputDraft(draft);
+             composer->restoreQuickInputDraftIfNeeded();
+             settleComposer();
+             timers.advance(0ms);
+         }},
+        {"a memo taken for editing", [&] { editInComposer(put(today, 1, text), today); }},
+    };
+    QuickInputTextView *editor = nullptr;
+    // Painting lays out the lines it draws; their moves reach the view on the next turn.
+    const auto painted = [&] {
+        editor->viewport()->repaint();
+        QCoreApplication::processEvents();
+    };
+    const auto endShown = [&] { return editor->viewport()->rect().contains(editor->cursorRect()); };
+    const auto styled = [&] {
+        const auto *layout = static_cast<const LiveMarkdownDocumentLayout *>(editor->document()->documentLayout());
+        for (int turn = 0; turn < 2000 && (editor->isStylingPending() || !layout->isLaidOut()); ++turn) {
+            pool.runAll();
+            QCoreApplication::processEvents();
+            editor->viewport()->repaint();
+        }
+        ASSERT_FALSE(editor->isStylingPending());
+        ASSERT_TRUE(layout->isLaidOut());
+        painted();
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        remake(seams());
+        editor = view->editor();
+        editor->setStylingExecutor(&pool);
+        c.putIn();
+        ASSERT_EQ(editor->markdownText(), text);
+        painted();
+        EXPECT_TRUE(endShown()) << "put in";
+        styled();
+        EXPECT_EQ(editor->textCursor().position(), text.size());
+        EXPECT_TRUE(endShown()) << "styled and laid out";
+
+        // Put in again and scrolled up while it is styled: the reader stays where they went.
+        composer->setInputText(text + QStringLiteral("\n再来一次"));
+        painted();
+        QWheelEvent up(QPointF(10, 10), editor->viewport()->mapToGlobal(QPointF(10, 10)), {}, QPoint(0, 1200),
+                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(editor->viewport(), &up);
+        ASSERT_FALSE(endShown());
+        styled();
+        EXPECT_FALSE(endShown()) << "scrolled up";
     }
 }
 

@@ -416,20 +416,26 @@ TEST_F(DayFeedTest, LeavingBrowseModeEndsBatchSelectionAndFocusesTheComposer)
     EXPECT_EQ(focus.size(), 1);
 }
 
-// A memo that takes long to load (a huge one, a journal of years) never leaves the feed
-// saying there are no memos: the empty state waits until a load found none.
-TEST_F(DayFeedTest, NeverSaysThereAreNoMemosWhileATimelineLoads)
+// The empty state follows the loaded list alone: it shows before the first timeline is in
+// and gives way once memos arrive; a reload of all memos keeps the rows it replaces
+// meanwhile, while a tag's timeline starts from an empty list.
+TEST_F(DayFeedTest, TheEmptyStateFollowsTheLoadedListAlone)
 {
     put(today, 1, QStringLiteral("a"));
     DayFeedController feed(setup());
     model->loadAllMemos();
-    EXPECT_FALSE(feed.showsEmptyState()) << "the memo is still loading";
+    EXPECT_TRUE(feed.showsEmptyState()) << "nothing is loaded yet";
     settleFeed();
     ASSERT_EQ(feed.rowCount(), 1);
     EXPECT_FALSE(feed.showsEmptyState());
 
+    model->loadAllMemos();
+    EXPECT_FALSE(feed.showsEmptyState()) << "the memo shown stays while all memos load again";
+    settleFeed();
+    EXPECT_FALSE(feed.showsEmptyState());
+
     model->loadMemosWithTag(QStringLiteral("none"));
-    EXPECT_FALSE(feed.showsEmptyState()) << "not known yet to hold nothing";
+    EXPECT_TRUE(feed.showsEmptyState());
     settleFeed();
     EXPECT_TRUE(feed.showsEmptyState());
 }

@@ -161,6 +161,32 @@ TEST_F(DayFeedViewTest, ShowsTheTwoEmptyStates)
     EXPECT_FALSE(empty->isBreathing());
 }
 
+// The feed shows what is loaded: before the first timeline is in, the journal says it holds
+// no memo yet, and the memos take its place as they arrive.
+TEST_F(DayFeedViewTest, TheEmptyStateShowsUntilTheFirstTimelineBringsMemos)
+{
+    put(today, 1, QStringLiteral("第一条"));
+    DayFeedView::Setup feedSetup;
+    feedSetup.controller = setup();
+    view = std::make_unique<DayFeedView>(std::move(feedSetup));
+    view->resize(720, 900);
+    view->feed()->area()->setAnimated(false);
+    view->show();
+    timers.advance(0ms);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(model->isLoadingTimeline()) << "the first timeline is still on its way";
+    EXPECT_TRUE(view->emptyState()->isVisible());
+    EXPECT_FALSE(view->feed()->isVisible());
+    EXPECT_EQ(view->emptyState()->title(), QStringLiteral("还没有笔记"));
+    EXPECT_TRUE(view->emptyState()->isBreathing());
+
+    settleFeed();
+    EXPECT_FALSE(view->emptyState()->isVisible());
+    ASSERT_TRUE(view->feed()->isVisible());
+    ASSERT_NE(memoRow(0), nullptr);
+    EXPECT_TRUE(memoRow(0)->isVisible());
+}
+
 TEST_F(DayFeedViewTest, PagesOnEachTimeTheFooterComesIntoView)
 {
     putMany(120, {10, 60, 110});

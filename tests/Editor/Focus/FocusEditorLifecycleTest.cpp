@@ -112,8 +112,8 @@ TEST_F(FocusEditorTest, SavingTwiceQuicklySavesOnceThenClosesWithoutADraft)
 
 // A save compares the memo its steps build with the memo on disk. Only an equal one writes
 // nothing: writing it would keep the same memo again as a version, pushing real history out
-// of the twenty kept. A memo the steps normalise (inline tags added to the header, kept
-// text in its plain form re-encoded) is written, though nothing was typed.
+// of the twenty kept. A memo the steps normalise (the body trimmed, inline tags added to the
+// header, kept text in its plain form re-encoded) is written, though nothing was typed.
 TEST_F(FocusEditorTest, SavingWithoutTypingWritesOnlyWhatTheSaveStepsChange)
 {
     const QString keptBase64 = u("\n\n---\n<!-- original-base64:") + QString::fromLatin1(u("旧文").toUtf8().toBase64())
@@ -129,6 +129,7 @@ TEST_F(FocusEditorTest, SavingWithoutTypingWritesOnlyWhatTheSaveStepsChange)
         {"a plain body", u("正文"), {}, false, {}, {}},
         {"kept text in its Base64 form", u("新文") + keptBase64, {}, false, {}, {}},
         {"an inline tag the header lists", u("正文 #行内"), {u("行内")}, false, {}, {}},
+        {"a body ending in a line break, which the editor trims", u("正文\n"), {}, true, u("正文"), {}},
         {"an inline tag the header lacks", u("正文 #行内"), {}, true, u("正文 #行内"), {u("行内")}},
         {"kept text in the older plain form", u("新文\n---\n<!-- original:\n旧文\n-->"), {}, true,
          u("新文") + keptBase64, {}},

@@ -128,10 +128,12 @@ void StyledTextLayout::drawStrikeLines(QPainter *painter, QPointF origin) const
         const QFont font = charFormat(run.style, m_font).font().resolve(m_font);
         const QFontMetricsF metrics(font);
         const QColor color = run.style.foreground ? *run.style.foreground : painter->pen().color();
-        for (int i = 0; i < m_layout->lineCount(); ++i) {
+        const int runEnd = int(run.start + run.length);
+        for (int i = m_layout->lineForTextPosition(int(run.start)).lineNumber();
+             i >= 0 && i < m_layout->lineCount() && m_layout->lineAt(i).textStart() < runEnd; ++i) {
             const QTextLine line = m_layout->lineAt(i);
             const int from = std::max<int>(int(run.start), line.textStart());
-            int to = std::min<int>(int(run.start + run.length), line.textStart() + line.textLength());
+            int to = std::min<int>(runEnd, line.textStart() + line.textLength());
             // The spaces a line wraps after, and its line break, are not drawn: nor struck.
             if (to == line.textStart() + line.textLength()) {
                 while (to > from && m_layout->text().at(to - 1).isSpace())

@@ -1,10 +1,16 @@
 #include "Diagrams/MermaidBlockView.h"
+#include "Diagrams/MermaidDiagramView.h"
 #include "Diagrams/MermaidDiagrams.h"
 #include "Diagrams/MermaidRenderCache.h"
 #include "Diagrams/MermaidSnapshotStore.h"
+#include "Diagrams/MermaidWebProfile.h"
 #include "Editor/DayFeed/DayFeedView.h"
 #include "Editor/DayFeed/MemoFeedView.h"
 #include "Editor/DayFeed/MemoRowView.h"
+#include "Editor/Focus/FocusEditorPane.h"
+#include "Editor/Focus/FocusMemoEditorDialog.h"
+#include "Editor/Focus/FocusMemoEditorModel.h"
+#include "Editor/MarkdownViews/MarkdownTextView.h"
 #include "MermaidTestPages.h"
 #include "MermaidTestWait.h"
 #include "Window/ContentView.h"
@@ -12,6 +18,8 @@
 #include "support/ScriptedSaveFileChooser.h"
 
 #include <QSet>
+#include <QWebEngineProfile>
+#include <QWebEngineScriptCollection>
 #include <cmath>
 
 namespace {
@@ -80,6 +88,102 @@ TEST_F(MermaidWindowEndToEndTest, CardShowsTheDiagramAtThePagesHeightAndItsPngEx
     const QImage exported = QImage::fromData(root.read(QStringLiteral("memo.png")), "PNG");
     ASSERT_FALSE(exported.isNull());
     EXPECT_GT(mermaidWindowFillPixels(exported), 1000);
+}
+
+// Records, after every change of a diagram page and before it is drawn again, each element
+// outside the block's content (`.wrap`) that the page would show.
+QWebEngineScript mermaidWindowOutsideWatch()
+{
+    return MermaidWebProfile::documentScript(QStringLiteral("outsideWatch"), QStringLiteral(R"((() => {
+  window.__zaveloShownOutside = [];
+  const look = () => {
+    if (!document.body)
+      return;
+    for (const element of document.body.querySelectorAll('*')) {
+      if (element.closest('.wrap'))
+        continue;
+      const box = element.getBoundingClientRect();
+      const name = element.tagName + '#' + element.id;
+      if (getComputedStyle(element).visibility === 'visible' && box.width > 0 && box.height > 0
+          && box.right > 0 && box.bottom > 0 && box.left < innerWidth && box.top < innerHeight
+          && !window.__zaveloShownOutside.includes(name))
+        window.__zaveloShownOutside.push(name);
+    }
+  };
+  new MutationObserver(look).observe(document, { childList: true, subtree: true, attributes: true });
+})();)"));
+}
+
+// How many pixels of `area` differ from the colour at its top-left corner.
+int mermaidWindowInkPixels(const QImage &image, const QRect &area)
+{
+    const QRect inside = area.intersected(image.rect());
+    if (inside.isEmpty())
+        return 0;
+    const QColor background = image.pixelColor(inside.topLeft());
+    int count = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (image.pixelColor(x, y) != background)
+                ++count;
+    return count;
+}
+
+// The focus editor's preview draws the diagram's placeholder with the text under it, then the
+// whole diagram, and never a piece of it: mermaid lays a diagram out in an element of its own
+// before it hands the SVG over, and that element, left where the page shows it, drew a cut
+// piece of the diagram at the block's left edge for as long as the layout took.
+TEST_F(MermaidWindowEndToEndTest, FocusPreviewShowsThePlaceholderThenTheWholeDiagramWithTheTextUnderIt)
+{
+    // Every page of the test's window watched, until the test ends however it ends.
+    const struct Watching {
+        QWebEngineScript script = mermaidWindowOutsideWatch();
+        Watching() { MermaidWebProfile::shared()->scripts()->insert(script); }
+        ~Watching() { MermaidWebProfile::shared()->scripts()->remove(script); }
+    } watching;
+    // Long enough for the card to fold it: only the editor renders the diagram, from its source.
+    StorageTestKit::put(root, today,
+                        StorageTestKit::memo(1, QStringLiteral("今天的计划：\n\n```mermaid\n") + mermaidWindowFlowchart
+                                                    + QStringLiteral("  跑步 --> 早饭[吃早饭]\n```\n\n"
+                                                                     "图下面的这一段文字说明了计划的细节。")));
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    MemoCardView *card = nullptr;
+    waitUntil([&] { return (card = onlyCard()) != nullptr; }, "the memo's card");
+    ASSERT_NE(card, nullptr);
+    ASSERT_EQ(card->findChild<MermaidBlockView *>(), nullptr) << "the card is folded";
+
+    QTest::mouseDClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, 12));
+    FocusMemoEditorDialog *dialog = nullptr;
+    waitUntil([&] { return (dialog = window().findChild<FocusMemoEditorDialog *>()) && dialog->isVisible(); },
+              "the focus editor");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    MarkdownTextView *preview = dialog->pane()->previewView();
+    ASSERT_TRUE(dialog->model().isPreviewMode());
+    auto *block = preview->findChild<MermaidBlockView *>();
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->diagramView()->loadedPage().fileName(), QStringLiteral("mermaid.html"));
+    const auto textUnder = [&] {
+        const QList<MarkdownBlockBox> &boxes = preview->bodyLayout().boxes();
+        return boxes.size() == 3 ? boxes.at(2).frame.toAlignedRect() : QRect();
+    };
+    EXPECT_GT(mermaidWindowInkPixels(preview->grab().toImage(), textUnder()), 100) << "the text under the placeholder";
+
+    ASSERT_TRUE(mermaidTestWaitFor([&] { return block->renderedHeight() != 260; }, 60000));
+    std::optional<QStringList> shownOutside;
+    block->diagramView()->page()->runJavaScript(QStringLiteral("window.__zaveloShownOutside"),
+                                                [&](const QVariant &value) { shownOutside = value.toStringList(); });
+    ASSERT_TRUE(mermaidTestWaitFor([&] { return shownOutside.has_value(); }, 20000));
+    EXPECT_EQ(shownOutside->join(QLatin1Char(' ')).toStdString(), "") << "shown beside the block's content";
+
+    // The whole diagram, with the text under it.
+    ASSERT_TRUE(mermaidTestWaitFor(
+        [&] {
+            const QImage shot = preview->grab().toImage();
+            return mermaidWindowFillPixels(shot.copy(block->geometry())) > 300
+                && mermaidWindowInkPixels(shot, textUnder()) > 100;
+        },
+        30000));
 }
 
 // Where the live diagram views of the window are wrong: each must sit in a card the feed

@@ -46,6 +46,13 @@ QFuture<void> whenFinished(QFuture<T> future, QObject *context, Handler handler)
     return future.then(context, [handler = std::move(handler)](QFuture<T> finished) mutable { handler(finished); });
 }
 
+bool sameApartFromUpdateTime(const Memo &a, const Memo &b)
+{
+    Memo other = b;
+    other.updatedAt = a.updatedAt;
+    return a == other;
+}
+
 } // namespace
 
 struct FocusMemoEditorModel::State {
@@ -372,17 +379,17 @@ void FocusMemoEditorModel::saveAttempt()
         return;
     }
     addTag();
-    if (!hasUnsavedChanges()) {
-        // Nothing of the user's changed: writing the editor's form of the memo (the body
-        // trimmed, the kept text re-encoded, inline tags added) would only keep the stored
-        // bytes as a version that reads the same as the memo.
+    const Memo updated = makeUpdatedMemo();
+    if (sameApartFromUpdateTime(updated, d->request.memo)) {
+        // The memo the save would write is the one on disk: writing it would only keep the
+        // same memo again as a version. One the save normalises (kept text re-encoded,
+        // inline tags added to the header) differs from it and is written.
         d->drafts->suppress();
         d->drafts->clear();
         finishSave();
         close();
         return;
     }
-    const Memo updated = makeUpdatedMemo();
     d->drafts->saveNow();
     const Memo baseline = saveBaseline();
     QFuture<void> saved;

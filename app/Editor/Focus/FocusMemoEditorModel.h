@@ -91,8 +91,9 @@ public:
 
     // ---- Saving and leaving
     bool isSaving() const;
-    // Starts one save unless one runs (Ctrl+Return, "保存"). Without an unsaved change it
-    // writes nothing and closes as a finished save does.
+    // Starts one save unless one runs (Ctrl+Return, "保存"). When the memo it would write
+    // equals the memo on disk (apart from the update time) it writes nothing and closes as a
+    // finished save does.
     void save();
     // "取消"/Escape: asks first (discardConfirmationRequested) when something is unsaved,
     // else discards at once.

@@ -35,6 +35,8 @@ public:
     qreal lineSpacing() const { return m_lineSpacing; }
 
 private:
+    void drawStrikeLines(QPainter *painter, QPointF origin) const;
+
     StyledText m_styled;
     QFont m_font;
     qreal m_lineSpacing;

@@ -20,6 +20,7 @@
 #include "LongMemoBody.h"
 #include "support/ManualScheduler.h"
 #include "support/QtPoolHold.h"
+#include "support/StrikeLineProbe.h"
 
 #include <QDialog>
 #include <QEnterEvent>
@@ -468,6 +469,24 @@ TEST_F(MemoCardViewTest, LinkChipsAndTheKeptTextUnderTheBody)
     QTest::mouseClick(card->body()->originalToggle(), Qt::LeftButton);
     EXPECT_TRUE(card->body()->originalText()->isVisible());
     EXPECT_EQ(card->body()->originalText()->text(), QStringLiteral("改写前"));
+}
+
+// The card draws a checked item's text with a strike line that shows, "完成" too.
+TEST_F(MemoCardViewTest, ACheckedItemsTextIsStruckThroughAsDrawn)
+{
+    MemoCardView *checked = addCard(inputsFor(1, QStringLiteral("- [x] 完成")));
+    MemoCardView *open = addCard(inputsFor(2, QStringLiteral("- [ ] 完成")));
+    showWindow();
+    const auto drawing = [](MemoCardView *card) {
+        const MarkdownTextView *body = card->body()->textView();
+        return card->grab(QRect(body->mapTo(card, QPoint(0, 0)), body->size())).toImage();
+    };
+    const MarkdownTextView *body = checked->body()->textView();
+    const MarkdownBlockBox &item = body->bodyLayout().boxes().at(0);
+    const QRect band = QRectF(item.textOrigin.x(), item.textOrigin.y(), body->width() - item.textOrigin.x(),
+                              item.text->firstLineHeight())
+                           .toAlignedRect();
+    EXPECT_GE(StrikeLineProbe::visibleShare(drawing(checked), drawing(open), band), 0.3);
 }
 
 TEST_F(MemoCardViewTest, LabelsTakeTheColoursOfANewTheme)

@@ -1,4 +1,6 @@
 #include "Core/Concurrency/Background.h"
+#include "Core/Storage/MemoStore.h"
+#include "Core/Storage/VersionStore.h"
 #include "Core/TextStats.h"
 #include "Editor/Focus/FocusEditorFixture.h"
 #include "support/QueueHold.h"
@@ -108,32 +110,56 @@ TEST_F(FocusEditorTest, SavingTwiceQuicklySavesOnceThenClosesWithoutADraft)
     EXPECT_TRUE(draftFiles().isEmpty());
 }
 
-// A save without a change writes nothing: the editor's form of the memo (the body
-// trimmed, the kept text in its current form, inline tags among the tags) is no change of
-// the user's, and writing it would keep the old bytes as a version that reads the same as
-// the memo, pushing real history out of the twenty kept.
-TEST_F(FocusEditorTest, SavingWithoutAChangeWritesNothingAndKeepsNoVersion)
+// A save compares the memo its steps build with the memo on disk. Only an equal one writes
+// nothing: writing it would keep the same memo again as a version, pushing real history out
+// of the twenty kept. A memo the steps normalise (the body trimmed, inline tags added to the
+// header, kept text in its plain form re-encoded) is written, though nothing was typed.
+TEST_F(FocusEditorTest, SavingWithoutTypingWritesOnlyWhatTheSaveStepsChange)
 {
+    const QString keptBase64 = u("\n\n---\n<!-- original-base64:") + QString::fromLatin1(u("旧文").toUtf8().toBase64())
+        + u(" -->");
     const struct {
         const char *what;
-        const char *body;
+        QString body;
+        QStringList tags;
+        bool written;
+        QString savedBody;
+        QStringList savedTags;
     } cases[] = {
-        {"a body ending in a line break", "正文\n"},
-        {"kept text in the older plain form", "新文\n---\n<!-- original:\n旧文\n-->"},
-        {"an inline tag the tags do not list", "正文 #行内"},
+        {"a plain body", u("正文"), {}, false, {}, {}},
+        {"kept text in its Base64 form", u("新文") + keptBase64, {}, false, {}, {}},
+        {"an inline tag the header lists", u("正文 #行内"), {u("行内")}, false, {}, {}},
+        {"a body ending in a line break, which the editor trims", u("正文\n"), {}, true, u("正文"), {}},
+        {"an inline tag the header lacks", u("正文 #行内"), {}, true, u("正文 #行内"), {u("行内")}},
+        {"kept text in the older plain form", u("新文\n---\n<!-- original:\n旧文\n-->"), {}, true,
+         u("新文") + keptBase64, {}},
     };
+    int seqNumber = 0;
     for (const auto &c : cases) {
-        const Memo memo = put(today, 1, u(c.body));
-        const QString stored = QString::fromUtf8(root.read(StorageTestKit::dayRelative(today, QStringLiteral("001.md"))));
+        Memo memo = StorageTestKit::memo(++seqNumber, c.body);
+        memo.tags = c.tags;
+        put(today, memo);
+        const QString file = StorageTestKit::dayRelative(today, QStringLiteral("%1.md").arg(seqNumber, 3, 10, QLatin1Char('0')));
+        const QByteArray stored = root.read(file);
+        saves.clear();
         closes = 0;
-        open(memo);
+        open(*onDisk(today, seqNumber)); // as the card shows it
         ASSERT_FALSE(editor->hasUnsavedChanges()) << c.what;
         editor->save();
         finishSaving();
         EXPECT_EQ(closes, 1) << c.what;
-        EXPECT_EQ(QString::fromUtf8(root.read(StorageTestKit::dayRelative(today, QStringLiteral("001.md")))), stored)
-            << c.what;
-        EXPECT_FALSE(root.exists(QStringLiteral(".versions"))) << c.what;
+        EXPECT_EQ(saves.size(), c.written ? 1 : 0) << c.what;
+        const qsizetype versions =
+            VersionStore(paths, MemoStore(paths)).listVersions(today, seqNumber, memo.memoId).size();
+        if (c.written) {
+            const Memo written = *onDisk(today, seqNumber);
+            EXPECT_EQ(written.body, c.savedBody) << c.what;
+            EXPECT_EQ(written.tags, c.savedTags) << c.what;
+            EXPECT_EQ(versions, 1) << c.what << ": the memo before the save is kept";
+        } else {
+            EXPECT_EQ(root.read(file), stored) << c.what;
+            EXPECT_EQ(versions, 0) << c.what;
+        }
         closeWindow();
         EXPECT_TRUE(draftFiles().isEmpty()) << c.what;
     }

@@ -8,6 +8,7 @@
 #include "Editor/MarkdownViews/SidewaysScrollArea.h"
 #include "UrlRecorder.h"
 #include "support/ManualScheduler.h"
+#include "support/StrikeLineProbe.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -202,6 +203,40 @@ TEST_F(MarkdownTextViewTest, ClickingACheckItemChangesNothing)
         QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, box.markerRect.center().toPoint());
     EXPECT_EQ(view->text(), body);
     EXPECT_EQ(view->grab().toImage(), before);
+}
+
+// Every checked item's text shows a strike line, short or long, CJK or Latin: the line must
+// not lie on the glyphs' own strokes, as it did on 完 and 成 at a third of the ascent, where
+// it crossed background only between the glyphs (under a fifth of the width).
+TEST_F(MarkdownTextViewTest, CheckedItemsShowAStrikeLineAcrossEveryLineOfTheirText)
+{
+    const struct {
+        const char *text;
+        int width;
+    } cases[] = {
+        {"完成", 480},
+        {"完成中文", 480},
+        {"done english", 480},
+        {"今天的事情都已经完成了，明天再继续整理剩下的笔记和照片", 220},
+        {"finished the long report and sent it to everyone on the list", 220},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const auto drawing = [&](const char *marker) {
+            show(QString::fromUtf8(marker) + text, {}, c.width);
+            return view->grab().toImage();
+        };
+        const QImage plain = drawing("- [ ] ");
+        const QImage struck = drawing("- [x] ");
+        const MarkdownBlockBox &box = view->bodyLayout().boxes().at(0);
+        ASSERT_GE(box.text->lineCount(), c.width < 300 ? 2 : 1) << c.text;
+        for (int line = 0; line < box.text->lineCount(); ++line) {
+            const double top = box.textOrigin.y() + line * (box.text->firstLineHeight() + box.text->lineSpacing());
+            const QRect band = QRectF(box.textOrigin.x(), top, c.width - box.textOrigin.x(), box.text->firstLineHeight())
+                                   .toAlignedRect();
+            EXPECT_GE(StrikeLineProbe::visibleShare(struck, plain, band), 0.3) << c.text << ", line " << line + 1;
+        }
+    }
 }
 
 TEST_F(MarkdownTextViewTest, TheHeightFollowsTheWidth)

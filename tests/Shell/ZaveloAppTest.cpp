@@ -3,6 +3,7 @@
 #include "Core/Extensions/UserDefaults.h"
 #include "Core/Storage/ConfigWriteQueue.h"
 #include "Core/Storage/DataRootLock.h"
+#include "Core/Storage/FileError.h"
 #include "Core/Storage/KeychainStore.h"
 #include "Core/Storage/StartupCoordinator.h"
 #include "support/StorageTestKit.h"
@@ -19,6 +20,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -80,6 +84,63 @@ TEST_F(ZaveloAppTest, TestRootRefusesAFolderSomeoneElsePlanted)
     const QString planted = temporary.filePath(QStringLiteral("Zavelo-TestHost-1"));
     ASSERT_TRUE(QFile::link(target, planted));
     EXPECT_THROW(ZaveloApp(DiskPaths(planted), true), TestRootFolder::Refused);
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat status {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
+    return status.st_mode & 07777;
+}
+
+// The start makes no test root; the first write into it, a memo or a user default, makes it
+// private to this user.
+TEST_F(ZaveloAppTest, ATestRootIsMadeByItsFirstWriteNotAtStart)
+{
+    const struct {
+        const char *what;
+        std::function<void(ZaveloApp &)> write;
+    } cases[] = {
+        {"a memo",
+         [](ZaveloApp &app) { app.dayStore().createMemo(QDate(2025, 3, 1), {QStringLiteral("第一条"), {}}); }},
+        {"a user default",
+         [](ZaveloApp &) {
+             UserDefaults::standard()->setValue(QStringLiteral("selectedColorTheme"), QStringLiteral("ink"));
+         }},
+    };
+    for (const auto &c : cases) {
+        const TempRoot temp;
+        const QString root = temp.filePath(QStringLiteral("Zavelo-UIFixture-fresh"));
+        {
+            ZaveloApp app(DiskPaths(root), true, &userSecrets);
+            app.viewModel();
+            app.tagConfigStore();
+            EXPECT_FALSE(temp.exists(QStringLiteral("Zavelo-UIFixture-fresh"))) << c.what << ": nothing is made at start";
+            c.write(app);
+            EXPECT_EQ(modeOf(root), 0700u) << c.what;
+        }
+        usePrivateUserDefaults();
+    }
+}
+
+// What someone plants at a test root's name after the start is never written into: a memo
+// is refused, a user default is dropped, and the folder a link leads to stays empty.
+TEST_F(ZaveloAppTest, WhatIsPlantedAtAMissingTestRootAfterTheStartIsNeverWrittenInto)
+{
+    const QString root = temporary.filePath(QStringLiteral("Zavelo-TestHost-9"));
+    ZaveloApp app(DiskPaths(root), true, &userSecrets);
+    const QString elsewhere = temporary.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QFile::link(elsewhere, root));
+
+    try {
+        app.dayStore().createMemo(QDate(2025, 3, 1), {QStringLiteral("第一条"), {}});
+        ADD_FAILURE() << "the memo was written";
+    } catch (const FileError &refused) {
+        EXPECT_TRUE(refused.message().contains(QStringLiteral("无法使用测试数据目录"))) << refused.message().toStdString();
+    }
+    UserDefaults::standard()->setValue(QStringLiteral("selectedColorTheme"), QStringLiteral("ink"));
+    EXPECT_EQ(temporary.files(), QStringList()) << "nothing reached the folder the link leads to";
 }
 
 TEST_F(ZaveloAppTest, NormalRootLoadsItsConfigurationAndBuildsTheWatcher)
@@ -216,7 +277,9 @@ TEST_F(ZaveloAppTest, ASecondInstanceOnTheSameRootIsRefusedBeforeItWritesAnythin
         {"user's root", temporary.filePath(QStringLiteral("ZaveloData")), false},
         {"test root", temporary.filePath(QStringLiteral("Zavelo-UIFixture-twice")), true},
     };
+    // A test root is locked once it exists, as a fixture a UI test has seeded.
     QDir().mkpath(cases[0].root);
+    QDir().mkpath(cases[1].root);
     const auto picture = [&] {
         QMap<QString, QByteArray> files;
         for (const QString &file : temporary.files())

@@ -1,4 +1,5 @@
 #include "Shell/ZaveloApp.h"
+#include "AI/AIService.h"
 #include "Shell/AppConfigurationStore.h"
 #include "Core/Extensions/UserDefaults.h"
 #include "Core/Storage/ConfigWriteQueue.h"
@@ -10,6 +11,7 @@
 #include "Core/Storage/TagConfigStore.h"
 #include "Shell/TestRootFolder.h"
 #include "support/FakeSecretStore.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/PrivateUserDefaults.h"
 #include "support/ProcessStopGuard.h"
 #include "support/QtTestPrinters.h"
@@ -423,6 +425,82 @@ TEST_F(ZaveloAppTest, NormalRootMovesAFileSecretIntoTheSecretService)
                                 30000))
         << "read back from the store";
     EXPECT_TRUE(keychain.setString(QString(), account));
+}
+
+// A chat request through the AI service with `config`, as a rewrite sends it: its answer, or
+// "!" and the failure's text.
+QString chatOutcome(const AIConfig &config)
+{
+    QFuture<QString> answer = AIService(config).chat(QStringLiteral("s"), QStringLiteral("u"), 10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answer.isFinished(); }, 30000));
+    try {
+        return answer.result();
+    } catch (const std::exception &) {
+        return QStringLiteral("!") + ZaveloError::describe(std::current_exception());
+    }
+}
+
+QByteArray customAIFile(const QString &baseURL, const QString &apiKey)
+{
+    return QStringLiteral("provider: custom\nmodel: m\napiKey: '%1'\nbaseURL: %2\n"
+                          "features:\n  writingAssistant: true\n  beautify: true\n")
+        .arg(apiKey, baseURL)
+        .toUtf8();
+}
+
+// Against a real Secret Service, with two chat services on loopback: the key saved with one
+// root's settings is sent only to that provider and address. A root whose settings name
+// another, or a root without settings, starts with the key field empty, sends nothing, and
+// a save there keeps the key for its own root.
+TEST_F(ZaveloAppTest, AnAIKeyIsSentOnlyToTheProviderAndAddressItWasSavedFor)
+{
+    if (qEnvironmentVariable("ZAVELO_TEST_SECRET_SERVICE") != QLatin1String("1"))
+        GTEST_SKIP() << "needs the private Secret Service of scripts/with-secret-service.sh";
+    KeychainStore keychain(KeychainStore::defaultService);
+    const QString account = KeychainStore::Account::aiAPIKey;
+    ASSERT_TRUE(keychain.setString(QString(), account));
+    // The secret a start reads last: once it has arrived, the AI key's answer has been taken.
+    const QString lastRead = KeychainStore::Account::dedaoAPIKey;
+    ASSERT_TRUE(keychain.setString(QStringLiteral("dd"), lastRead));
+    const auto started = [](const ZaveloApp &app) {
+        return QTest::qWaitFor([&] { return app.configuration().dedaoConfig.apiKey == QStringLiteral("dd"); }, 30000);
+    };
+    LoopbackHttpServer chosen;
+    LoopbackHttpServer other;
+    for (LoopbackHttpServer *service : {&chosen, &other})
+        service->answer(200, R"({"choices":[{"message":{"role":"assistant","content":"OK"}}]})");
+    const TempRoot first;
+    const TempRoot second;
+    const TempRoot withoutSettings;
+    first.write(QStringLiteral("_config/ai-config.yaml"), customAIFile(chosen.url(), QStringLiteral("sk-chosen")));
+    second.write(QStringLiteral("_config/ai-config.yaml"), customAIFile(other.url(), QString()));
+    {
+        const ZaveloApp app(DiskPaths(first.path()), false);
+        ASSERT_TRUE(started(app));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !first.read(QStringLiteral("_config/ai-config.yaml")).contains("sk-chosen"); }, 30000))
+            << "the key moved into the Secret Service";
+    }
+
+    for (const TempRoot *root : {&second, &withoutSettings}) {
+        ZaveloApp app(DiskPaths(root->path()), false);
+        ASSERT_TRUE(started(app));
+        EXPECT_EQ(app.configuration().aiConfig.apiKey, QString());
+        EXPECT_EQ(chatOutcome(app.configuration().aiConfig), QStringLiteral("!AI 未配置，请在设置中填写 API Key"));
+        app.saveAllConfigs();
+    }
+    EXPECT_TRUE(other.requests().isEmpty());
+    EXPECT_EQ(keychain.string(account), QStringLiteral("sk-chosen"));
+
+    {
+        const ZaveloApp app(DiskPaths(first.path()), false);
+        ASSERT_TRUE(started(app));
+        EXPECT_EQ(chatOutcome(app.configuration().aiConfig), QStringLiteral("OK"));
+    }
+    ASSERT_EQ(chosen.requests().size(), 1);
+    EXPECT_EQ(chosen.requests().first().headers.value("authorization"), QByteArray("Bearer sk-chosen"));
+    EXPECT_TRUE(keychain.setString(QString(), account));
+    EXPECT_TRUE(keychain.setString(QString(), lastRead));
 }
 
 } // namespace

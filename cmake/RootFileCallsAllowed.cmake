@@ -25,8 +25,8 @@ set(ZAVELO_ROOT_FILE_CALLS_ALLOWED
   Voice/SegmentedTranscriber.cpp
   Shell/DataRootChoice.cpp
   # The application's own files: its bundled pages and icons, the speech model in its data
-  # folder, the test root it makes before any data root is open, the file the installer
-  # named to hear that the new build started.
+  # folder, the test root it checks before any data root is open and makes at its first
+  # write, the file the installer named to hear that the new build started.
   DesignSystem/DSIcons.cpp
   Diagrams/MermaidPages.cpp
   Voice/PocketSphinxEngine.cpp

@@ -40,15 +40,19 @@ YamlNode withKeptSecrets(const YamlNode &mapping, const QHash<QString, QString> 
 }
 
 template <typename Record>
-Record loadOrDefault(const ConfigStore &files, const QString &filename, const Record &fallback)
+std::optional<Record> loadRecord(const ConfigStore &files, const QString &filename)
 {
     try {
-        if (std::optional<Record> record = files.load<Record>(filename))
-            return *record;
+        return files.load<Record>(filename);
     } catch (...) {
         // An unreadable file has been set aside by the store; the default stands in.
     }
-    return fallback;
+    return std::nullopt;
+}
+
+QString aiKeyScope(const AIConfig &config)
+{
+    return config.keyScope();
 }
 
 // The name the settings give the account's field.
@@ -98,7 +102,7 @@ AppConfigurationStore::AppConfigurationStore(ConfigStore files, SecretQueue &sec
                                              TimerKit::Scheduler scheduler)
     : QObject(parent), m_files(std::move(files)), m_secrets(secrets), m_scheduler(std::move(scheduler)),
       m_storedWrites(std::make_shared<StoredWrites>()),
-      m_ai{aiFile, {{Account::aiAPIKey, apiKeyKey, &AIConfig::apiKey}}, AIConfig::defaultConfig()},
+      m_ai{aiFile, {{Account::aiAPIKey, apiKeyKey, &AIConfig::apiKey, &aiKeyScope}}, AIConfig::defaultConfig()},
       m_tts{ttsFile, ttsSecrets, TTSConfig::defaultConfig()},
       m_feishu{feishuFile,
                {{Account::feishuAppSecret, QStringLiteral("appSecret"), &FeishuConfig::appSecret}},
@@ -149,11 +153,12 @@ QStringList AppConfigurationStore::unsavedAtQuit() const
 AppConfiguration AppConfigurationStore::loadAtStart()
 {
     AppConfiguration configuration;
-    configuration.aiConfig = m_ai.last = loadOrDefault(m_files, aiFile, AIConfig::defaultConfig());
-    configuration.ttsConfig = m_tts.last = loadOrDefault(m_files, ttsFile, TTSConfig::defaultConfig());
-    configuration.displayConfig = loadOrDefault(m_files, displayFile, DisplayConfig::defaultConfig());
-    configuration.feishuConfig = m_feishu.last = loadOrDefault(m_files, feishuFile, FeishuConfig::defaultConfig());
-    configuration.dedaoConfig = m_dedao.last = loadOrDefault(m_files, dedaoFile, DedaoConfig::defaultConfig());
+    configuration.aiConfig = load(m_ai);
+    configuration.ttsConfig = load(m_tts);
+    configuration.displayConfig =
+        loadRecord<DisplayConfig>(m_files, displayFile).value_or(DisplayConfig::defaultConfig());
+    configuration.feishuConfig = load(m_feishu);
+    configuration.dedaoConfig = load(m_dedao);
     settleAtStart(m_ai, FileSecrets::movedFirst);
     settleAtStart(m_tts, FileSecrets::movedFirst);
     // A secret still in these two files moves into the store too, but one already stored wins.
@@ -163,9 +168,24 @@ AppConfiguration AppConfigurationStore::loadAtStart()
 }
 
 template <typename Record>
+Record AppConfigurationStore::load(RecordFile<Record> &file)
+{
+    const std::optional<Record> loaded = loadRecord<Record>(m_files, file.filename);
+    file.loaded = loaded.has_value();
+    if (loaded)
+        file.last = *loaded;
+    return file.last;
+}
+
+template <typename Record>
 void AppConfigurationStore::settleAtStart(RecordFile<Record> &file, FileSecrets order)
 {
-    QList<std::pair<QString, QString>> inFile;
+    struct InFile {
+        QString account;
+        QString value;
+        QString scope;
+    };
+    QList<InFile> inFile;
     for (const SecretField<Record> &field : file.fields) {
         const QString &value = file.last.*field.member;
         AccountState &account = m_accounts[field.account];
@@ -173,18 +193,23 @@ void AppConfigurationStore::settleAtStart(RecordFile<Record> &file, FileSecrets 
         account.keptInFile = value;
         // A secret the file holds is the running value while it moves; a blank one is read.
         account.awaitingRead = value.isEmpty() || order == FileSecrets::storedFirst;
-        if (!value.isEmpty())
+        const QString scope = field.scope ? field.scope(file.last) : QString();
+        if (!value.isEmpty()) {
             account.known = value;
-        inFile.append({field.account, value});
+            account.knownScope = scope;
+        }
+        inFile.append({field.account, value, scope});
     }
     m_secrets.runThen(
         this,
-        [inFile, order](SecretStore &store) {
+        [inFile, order, adoptsUnscoped = file.loaded](SecretStore &store) {
             QList<StartAnswer> answers;
-            for (const auto &[account, value] : inFile) {
-                StartAnswer answer{account, std::nullopt, false, false, std::nullopt};
+            for (const auto &[account, value, scope] : inFile) {
+                StartAnswer answer;
+                answer.account = account;
+                answer.scope = scope;
                 if (value.isEmpty() || order == FileSecrets::storedFirst) {
-                    answer.read = readFromStore(store, account);
+                    answer.read = readForScope(store, account, scope, adoptsUnscoped, answer);
                     const bool storeHoldsOne = answer.read && !answer.read->isEmpty();
                     // Nothing to move, a stored secret that wins, or a store that could not say.
                     if (value.isEmpty() || storeHoldsOne || !answer.read) {
@@ -195,7 +220,7 @@ void AppConfigurationStore::settleAtStart(RecordFile<Record> &file, FileSecrets 
                     answer.read.reset(); // nothing stored: the file's secret moves, and stays in hand
                 }
                 answer.moved = true;
-                answer.holdsValue = store.setString(value, account) && store.string(account) == value;
+                answer.holdsValue = store.setSecret(value, account, scope) && store.string(account) == value;
                 if (!answer.holdsValue)
                     answer.moveFailure = store.lastFailure();
                 answers.append(answer);
@@ -205,12 +230,27 @@ void AppConfigurationStore::settleAtStart(RecordFile<Record> &file, FileSecrets 
         [this, &file](QFuture<QList<StartAnswer>> answers) { takeStartAnswers(file, answers); });
 }
 
-std::optional<QString> AppConfigurationStore::readFromStore(SecretStore &store, const QString &account)
+std::optional<QString> AppConfigurationStore::readForScope(SecretStore &store, const QString &account,
+                                                           const QString &scope, bool adoptsUnscoped,
+                                                           StartAnswer &answer)
 {
-    std::optional<QString> value = store.string(account);
-    if (!value && !store.lastFailure().isEmpty())
+    const std::optional<SecretStore::Secret> stored = store.secret(account);
+    if (!stored && !store.lastFailure().isEmpty())
         return std::nullopt;
-    return value.value_or(QString());
+    if (!stored)
+        return QString();
+    if (scope.isEmpty() || stored->value.isEmpty() || stored->scope == scope)
+        return stored->value;
+    if (stored->scope.isEmpty()) {
+        // Kept for this record from now on, or for nobody when no settings file tells whose it
+        // is (a file saved here later must not claim it); a store that does not take the
+        // scope is asked again at the next start.
+        store.setSecret(stored->value, account, adoptsUnscoped ? scope : AppConfigurationStore::unownedScope);
+        if (adoptsUnscoped)
+            return stored->value;
+    }
+    answer.withheld = true;
+    return QString();
 }
 
 template <typename Record>
@@ -231,6 +271,8 @@ void AppConfigurationStore::takeStartAnswers(RecordFile<Record> &file, QFuture<Q
             if (account.awaitingRead) {
                 account.arrived = answer.read;
                 account.known = answer.read;
+                account.knownScope = answer.scope;
+                account.withheld = answer.withheld;
                 arrived = true;
             }
             account.awaitingRead = false;
@@ -288,7 +330,7 @@ template <typename Record>
 void AppConfigurationStore::save(RecordFile<Record> &file, const Record &record)
 {
     for (const SecretField<Record> &field : file.fields)
-        writeSecret(file, field.account, record.*field.member);
+        writeSecret(file, field.account, record.*field.member, field.scope ? field.scope(record) : QString());
     file.last = record;
     writeFile(file);
 }
@@ -310,15 +352,21 @@ void AppConfigurationStore::writeFile(const RecordFile<Record> &file)
 }
 
 template <typename Record>
-void AppConfigurationStore::writeSecret(const RecordFile<Record> &file, const QString &account, const QString &value)
+void AppConfigurationStore::writeSecret(const RecordFile<Record> &file, const QString &account, const QString &value,
+                                        const QString &scope)
 {
     AccountState &state = m_accounts[account];
     // Not read yet, and not changed: an empty field here is no choice of the user's.
     if (state.awaitingRead && value == state.startValue)
         return;
-    if (state.known == value)
+    // Nor is one left empty where the stored secret is another record's.
+    if (state.withheld && value.isEmpty())
+        return;
+    if (state.known == value && (value.isEmpty() || state.knownScope == scope))
         return;
     state.known = value;
+    state.knownScope = scope;
+    state.withheld = false;
     state.awaitingRead = false; // what the read would give is now out of date
     state.arrived.reset();
     const bool confirm = !state.keptInFile.isEmpty() && !value.isEmpty();
@@ -326,9 +374,10 @@ void AppConfigurationStore::writeSecret(const RecordFile<Record> &file, const QS
     state.latestWrite = write;
     m_secrets.runThen(
         this,
-        [account, value, confirm, write, stored = m_storedWrites](SecretStore &store) {
+        [account, value, scope, confirm, write, stored = m_storedWrites](SecretStore &store) {
             WriteAnswer answer;
-            answer.confirmed = store.setString(value, account) && (!confirm || store.string(account) == value);
+            answer.confirmed =
+                store.setSecret(value, account, scope) && (!confirm || store.string(account) == value);
             if (answer.confirmed)
                 stored->record(write);
             else

@@ -30,6 +30,14 @@ class SecretStore;
 // holds blank is read from the store: the answer arrives later (secretsArrived()), and until
 // it has, a save leaves that secret of the store alone, so nothing is blanked unread.
 //
+// The AI key is kept with its scope, the provider and address it was given for
+// (AIConfig::keyScope()), and is handed only to a record of that scope: where the record
+// differs (a second root, a root restored without its settings) the key field stays empty
+// and the stored key stays where it is until the user types one. A key an older build kept
+// without a scope is taken for the record of the root's own "ai-config.yaml", and kept for
+// it from then on; a root without that file takes it for nothing and marks it so, lest a
+// file saved there later claim it.
+//
 // A save hands the store only the secrets that changed since it last took or gave them,
 // then writes every file. Failures are logged, and a file that could not be written for
 // another reason than a restore's freeze is announced (saveFailed()). A changed secret the
@@ -46,13 +54,20 @@ public:
     static inline const QString feishuFile = QStringLiteral("feishu-config.yaml");
     static inline const QString dedaoFile = QStringLiteral("dedao-config.yaml");
 
-    // A secret field of a record, its key in the record's file and the account that keeps it.
+    // A secret field of a record, its key in the record's file and the account that keeps
+    // it; `scope`, when set, names what the record's secret is for, and a stored secret of
+    // another scope is not the record's.
     template <typename Record>
     struct SecretField {
         QString account;
         QString key;
         QString Record::*member;
+        QString (*scope)(const Record &) = nullptr;
     };
+
+    // The scope of a key an older build stored without one, found where no settings file
+    // tells whose it is: it is handed to no record until the user types it again.
+    static inline const QString unownedScope = QStringLiteral("unowned");
 
     // How long a changed secret may wait for the store before the user is told.
     static constexpr std::chrono::milliseconds silenceNoticeDelay{3000};
@@ -103,6 +118,10 @@ private:
         // What the store holds as far as this object knows: the value last handed to it
         // (answered or not) or read from it; nothing when unknown or the last write failed.
         std::optional<QString> known;
+        // The scope `known` was handed or read for.
+        QString knownScope;
+        // The store holds a secret of another scope: the empty field leaves it alone.
+        bool withheld = false;
         // A secret the record's file still holds because the store has not confirmed one.
         QString keptInFile;
         // The latest change handed to the store, and the latest it answered (numbered in
@@ -121,14 +140,20 @@ private:
         QString filename;
         QList<SecretField<Record>> fields;
         Record last;
+        // The file was read at start: `last` is not the default standing in for it.
+        bool loaded = false;
     };
 
     // The answer of the store about one account at start.
     struct StartAnswer {
         QString account;
+        // The scope the record asked for.
+        QString scope;
         // The value read (the empty text when there is none), when the store was asked for
         // it and could answer.
         std::optional<QString> read;
+        // The value stored is of another scope: `read` is empty.
+        bool withheld = false;
         // The store now holds a value for the account: a copy in the file may go.
         bool holdsValue = false;
         // The file's secret was handed to the store.
@@ -144,6 +169,9 @@ private:
 
     enum class FileSecrets { movedFirst, storedFirst };
 
+    // The record of the file, or its default; remembers which.
+    template <typename Record>
+    Record load(RecordFile<Record> &file);
     template <typename Record>
     void settleAtStart(RecordFile<Record> &file, FileSecrets order);
     template <typename Record>
@@ -154,17 +182,23 @@ private:
     void writeFile(const RecordFile<Record> &file);
     template <typename Record>
     void takeArrived(const RecordFile<Record> &file, Record &record);
-    // Hands a changed secret of `file`'s record to the store.
+    // Hands a changed secret of `file`'s record, or a secret of a changed scope, to the store.
     template <typename Record>
-    void writeSecret(const RecordFile<Record> &file, const QString &account, const QString &value);
+    void writeSecret(const RecordFile<Record> &file, const QString &account, const QString &value,
+                     const QString &scope);
     // Once the store confirmed a secret that the file held, the file is rewritten without it.
     template <typename Record>
     void takeWriteAnswer(const RecordFile<Record> &file, const QString &account, const QString &value, quint64 write,
                          QFuture<WriteAnswer> answered);
     void watchFileWrite(const QString &filename, QFuture<void> written);
 
-    // The account's value, the empty text when it has none; nothing when the store failed.
-    static std::optional<QString> readFromStore(SecretStore &store, const QString &account);
+    // The account's value for a record of `scope`, the empty text when it has none; nothing
+    // when the store failed. A value stored for another scope reads as the empty text, with
+    // `answer.withheld`. One stored without a scope is the record's when `adoptsUnscoped`
+    // (the root's settings file named the record) and is stored with its scope from then on;
+    // otherwise it is marked unownedScope.
+    static std::optional<QString> readForScope(SecretStore &store, const QString &account, const QString &scope,
+                                               bool adoptsUnscoped, StartAnswer &answer);
 
     // Tells the user once the change `write` of `account` has waited too long.
     void noticeSilence(const QString &account, quint64 write);

@@ -11,7 +11,8 @@
 // name (ZAVELO_UI_FIXTURE, else a new UUID) inside the temporary directory, so that runs of
 // the same fixture share one folder; a test host (ZAVELO_TEST_HOST present, whatever its
 // value) works in "Zavelo-TestHost-" + the process id. Every other run uses the user's data
-// folder. The two test kinds never touch the user's data, settings or secrets.
+// folder. The two test kinds never touch the user's data, settings or secrets, but for the
+// bot's message log: its page always shows the log of the user's data folder.
 struct DataRootChoice {
     enum class Kind { normal, uiFixture, testHost };
 

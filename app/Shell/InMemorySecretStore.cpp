@@ -1,18 +1,22 @@
 #include "Shell/InMemorySecretStore.h"
 
-std::optional<QString> InMemorySecretStore::string(const QString &account)
+std::optional<SecretStore::Secret> InMemorySecretStore::secret(const QString &account)
 {
-    const auto found = m_values.constFind(account);
-    if (found == m_values.cend())
+    const auto found = m_secrets.constFind(account);
+    if (found == m_secrets.cend())
         return std::nullopt;
     return *found;
 }
 
-bool InMemorySecretStore::setString(const QString &value, const QString &account)
+bool InMemorySecretStore::setSecret(const QString &value, const QString &account, const QString &scope)
 {
-    if (value.isEmpty())
-        m_values.remove(account);
-    else
-        m_values.insert(account, value);
+    if (value.isEmpty()) {
+        m_secrets.remove(account);
+        return true;
+    }
+    Secret &stored = m_secrets[account];
+    stored.value = value;
+    if (!scope.isEmpty())
+        stored.scope = scope;
     return true;
 }

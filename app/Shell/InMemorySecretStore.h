@@ -7,10 +7,10 @@
 // Secrets that live only as long as the process: the store of a test root.
 class InMemorySecretStore : public SecretStore {
 public:
-    std::optional<QString> string(const QString &account) override;
-    bool setString(const QString &value, const QString &account) override;
+    std::optional<Secret> secret(const QString &account) override;
+    bool setSecret(const QString &value, const QString &account, const QString &scope) override;
     QString lastFailure() const override { return {}; }
 
 private:
-    QHash<QString, QString> m_values;
+    QHash<QString, Secret> m_secrets;
 };

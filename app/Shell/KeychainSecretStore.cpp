@@ -2,14 +2,17 @@
 
 KeychainSecretStore::KeychainSecretStore(QString service) : m_keychain(std::move(service)) {}
 
-std::optional<QString> KeychainSecretStore::string(const QString &account)
+std::optional<SecretStore::Secret> KeychainSecretStore::secret(const QString &account)
 {
-    return m_keychain.string(account);
+    const std::optional<KeychainStore::Entry> entry = m_keychain.entry(account);
+    if (!entry)
+        return std::nullopt;
+    return Secret{entry->text, entry->scope};
 }
 
-bool KeychainSecretStore::setString(const QString &value, const QString &account)
+bool KeychainSecretStore::setSecret(const QString &value, const QString &account, const QString &scope)
 {
-    return m_keychain.setString(value, account);
+    return m_keychain.setString(value, account, scope);
 }
 
 QString KeychainSecretStore::lastFailure() const

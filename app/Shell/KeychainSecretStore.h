@@ -9,8 +9,8 @@ class KeychainSecretStore : public SecretStore {
 public:
     explicit KeychainSecretStore(QString service = KeychainStore::defaultService);
 
-    std::optional<QString> string(const QString &account) override;
-    bool setString(const QString &value, const QString &account) override;
+    std::optional<Secret> secret(const QString &account) override;
+    bool setSecret(const QString &value, const QString &account, const QString &scope) override;
     QString lastFailure() const override;
     void abandonCalls() override;
 

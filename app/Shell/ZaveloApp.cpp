@@ -9,6 +9,7 @@
 #include "Core/Extensions/UserDefaults.h"
 #include "Core/Storage/ConfigWriteQueue.h"
 #include "Core/Storage/DataDirWatcher.h"
+#include "Core/Storage/RootFiles.h"
 #include "Core/Storage/StartupCoordinator.h"
 #include "Core/Storage/TagConfigStore.h"
 #include "Shell/GuardedImportActions.h"
@@ -39,18 +40,33 @@ using namespace std::chrono_literals;
 constexpr auto secretsGraceAtQuit = 1500ms;
 constexpr auto abandonedSecretsWait = 500ms;
 
-// A test root is claimed before any store is built, so nothing is ever written into a
-// folder someone else prepared under its predictable name; and from then on the process's
-// user defaults live inside it, never in the user's own settings.
+// A test root is not made at start: the first write into it makes it, a store's or a user
+// default's, through the claim that never takes a folder someone else prepared under its
+// predictable name; one left by an earlier run is checked before any store is built. From
+// then on the process's user defaults live inside it, never in the user's own settings.
 const DiskPaths &preparedRoot(const DiskPaths &paths, bool isTestRoot)
 {
     if (!isTestRoot)
         return paths;
-    TestRootFolder::claim(paths.rootPath());
-    const QString userDefaults = QDir(paths.rootPath()).filePath(QStringLiteral(".userdefaults"));
+    const QString root = paths.rootPath();
+    TestRootFolder::check(root);
+    RootFiles::guardRoot(root, &TestRootFolder::claim);
+    const QString userDefaults = QDir(root).filePath(QStringLiteral(".userdefaults"));
+    UserDefaults::setBeforeWriting([root, userDefaults](const QString &file) {
+        if (file.startsWith(userDefaults + QLatin1Char('/')))
+            TestRootFolder::claim(root);
+    });
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, userDefaults);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, userDefaults);
     return paths;
+}
+
+// The root's lock; none while a test root is still missing, as it is made only by a write.
+std::unique_ptr<const DataRootLock> rootLock(const DiskPaths &paths, bool isTestRoot)
+{
+    if (isTestRoot && !RootFiles::kindAt(paths.rootPath()))
+        return nullptr;
+    return std::make_unique<const DataRootLock>(paths.rootPath());
 }
 
 // A test root must never read, change or delete the user's secrets: the settings it saves
@@ -70,7 +86,7 @@ ZaveloApp::ZaveloApp(const DiskPaths &paths, bool isTestRoot, SecretStore *userS
     : QObject(parent),
       m_paths(preparedRoot(paths, isTestRoot)),
       m_isUnitTesting(isTestRoot),
-      m_rootLock(m_paths.rootPath()),
+      m_rootLock(rootLock(m_paths, isTestRoot)),
       m_ownSecrets(ownSecretStore(isTestRoot, userSecrets)),
       m_secretQueue(std::make_unique<SecretQueue>(m_ownSecrets ? *m_ownSecrets : *userSecrets)),
       m_startup(new StartupCoordinator(StartupCoordinator::steadyClock(), this)),
@@ -79,7 +95,7 @@ ZaveloApp::ZaveloApp(const DiskPaths &paths, bool isTestRoot, SecretStore *userS
       m_configStore(m_paths),
       m_configurationStore(new AppConfigurationStore(m_configStore, *m_secretQueue, this)),
       m_backupManager(m_paths.rootPath(), maxBackups),
-      m_startupMaintenance(m_paths, m_dayStore, m_backupManager, m_rootLock.isHeld()),
+      m_startupMaintenance(m_paths, m_dayStore, m_backupManager, m_rootLock && m_rootLock->isHeld()),
       m_viewModelEnvironment(std::move(viewModelEnvironment))
 {
     if (const qint64 build = BundleInfo::currentBuild(); build > 0)

@@ -35,8 +35,9 @@ class TagConfigStore;
 // asks for them), the configuration the application runs with, and the start-up jobs.
 //
 // A test root (UI tests, a test host) is isolated from the user: it is a private folder in
-// the temporary directory, its user defaults live inside it, its secrets live in memory,
-// it reads no configuration file at start, watches no folder and runs no start-up job.
+// the temporary directory, made by the first write into it, its user defaults live inside
+// it, its secrets live in memory, it reads no configuration file at start, watches no
+// folder and runs no start-up job.
 // Everything here belongs to the main thread.
 class ZaveloApp : public QObject {
     Q_OBJECT
@@ -61,10 +62,9 @@ public:
     // nothing means the Secret Service. A test root never touches it. The secrets of the
     // user's root are read and moved out of the files in the background: configuration()
     // holds what the files hold at first, and the secrets as they arrive
-    // (configurationChanged). Throws
-    // TestRootFolder::Refused when a test root's folder is not a private folder of this user,
-    // and DataRootLock::Held, before anything is built or written, when another instance
-    // runs on the root.
+    // (configurationChanged). Throws TestRootFolder::Refused when something other than a
+    // folder of this user stands at a test root's name, and DataRootLock::Held, before
+    // anything is built or written, when another instance runs on the root.
     ZaveloApp(const DiskPaths &paths, bool isTestRoot, SecretStore *userSecrets = nullptr,
               ViewModelEnvironment viewModelEnvironment = &DayViewModel::Environment::standard,
               QObject *parent = nullptr, QUrl feishuApiRoot = FeishuAPI::productionRoot());
@@ -156,7 +156,8 @@ private:
 
     const DiskPaths m_paths;
     const bool m_isUnitTesting;
-    const DataRootLock m_rootLock;
+    // None on a test root that does not exist yet.
+    const std::unique_ptr<const DataRootLock> m_rootLock;
     std::unique_ptr<SecretStore> m_ownSecrets;
     // After m_ownSecrets: the store outlives the calls queued here.
     std::unique_ptr<SecretQueue> m_secretQueue;

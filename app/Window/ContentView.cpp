@@ -103,7 +103,7 @@ QWidget *ContentView::buildPage(Detail detail)
     };
     switch (detail) {
     case Detail::feishuLog:
-        return m_setup.views.feishuLog ? m_setup.views.feishuLog(m_setup.root, area) : emptyPlace(area);
+        return m_setup.views.feishuLog ? m_setup.views.feishuLog(DiskPaths::defaultPaths(), area) : emptyPlace(area);
     case Detail::trash:
         return build(m_setup.views.trash);
     case Detail::overview:

@@ -33,14 +33,13 @@ public:
         ViewFactory trash;
         ViewFactory monthOverview;
         ViewFactory dedaoLibrary;
-        // The bot's message log of the given data root.
+        // The bot's message log of the given data root: the default data root's, also while
+        // the application runs on a test root.
         std::function<QWidget *(const DiskPaths &root, QWidget *parent)> feishuLog;
     };
 
     struct Setup {
         MainWindowController::Services controller;
-        // The application's own data root: every view here works on it.
-        DiskPaths root;
         SpotlightSearchModel::Searcher search;
         Views views;
     };

@@ -39,9 +39,8 @@ ToolbarSearchController::Searcher toolbarSearcher(const SearchIndex *index)
 
 } // namespace
 
-MainWindow::MainWindow(DiskPaths root, Services services, QWidget *parent)
+MainWindow::MainWindow(Services services, QWidget *parent)
     : QMainWindow(parent),
-      m_root(std::move(root)),
       m_services(std::move(services)),
       m_scene(WindowSceneController::Services{m_services.scheduler, m_services.updateRequiresQuit,
                                               &ApplicationQuit::request}),
@@ -136,7 +135,6 @@ void MainWindow::buildContent()
                                    : std::function<QFuture<bool>()>(),
             m_services.scheduler,
         },
-        m_root,
         paletteSearcher(m_services.searchIndex),
         m_services.views,
     };

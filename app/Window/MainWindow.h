@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Core/Extensions/TimerKit.h"
-#include "Core/Storage/DiskPaths.h"
 #include "Window/ContentView.h"
 #include "Window/DataMaintenanceController.h"
 #include "Window/ToolbarSearchController.h"
@@ -57,8 +56,7 @@ public:
 
     static inline const QString quitTitle = QStringLiteral("退出 Zavelo");
 
-    // `root` is the application's data root: every view of the window works on it.
-    MainWindow(DiskPaths root, Services services, QWidget *parent = nullptr);
+    explicit MainWindow(Services services, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     WindowSceneController &scene() { return m_scene; }
@@ -88,7 +86,6 @@ private:
     void openSettings(bool shown);
     bool firstTimelineLoaded() const;
 
-    const DiskPaths m_root;
     Services m_services;
     WindowSceneController m_scene;
     ToolbarSearchController m_toolbarSearch;

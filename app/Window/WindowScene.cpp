@@ -264,7 +264,7 @@ WindowScene::WindowScene(ZaveloApp &app, EntryCommands::Clock now, QObject *pare
         hooks.pages.insert(SettingsTab::importData, ImportTab::sheetPage(importTabServices(m_app)));
         return SettingsSheetFactory(m_app, *m_settingsSaves, std::move(hooks)).make(owner);
     };
-    m_window = std::make_unique<MainWindow>(app.paths(), services);
+    m_window = std::make_unique<MainWindow>(services);
     new VersionBadgeOverlay(m_window->centralWidget());
     // Edits made just before quitting are not lost to the debounce.
     if (QCoreApplication *application = QCoreApplication::instance())

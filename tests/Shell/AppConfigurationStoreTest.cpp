@@ -87,6 +87,7 @@ TEST_F(AppConfigurationStoreTest, MovesAnAIKeyFoundInItsFileIntoTheStore)
     // The next start finds a blank file and reads the key from the store.
     Configuration next(root);
     next.secrets.values = secrets.values;
+    next.secrets.scopes = secrets.scopes;
     EXPECT_EQ(next.start().aiConfig.apiKey, QStringLiteral("sk-old"));
 }
 
@@ -279,6 +280,86 @@ TEST_F(AppConfigurationStoreTest, SaveAllWritesTheChangedSecretsToTheStoreAndBla
     configuration.settle();
     EXPECT_EQ(secrets.calls, QStringList{"set Zavelo.dedaoAPIKey"});
     EXPECT_EQ(secrets.values.value(QStringLiteral("Zavelo.dedaoAPIKey")), QStringLiteral("dd-2"));
+}
+
+const QString aiAccount = QStringLiteral("Zavelo.aiAPIKey");
+const QString customScope = QStringLiteral("custom http://127.0.0.1:9");
+const QString openaiScope = QStringLiteral("openai https://api.openai.com");
+const QByteArray customAIFile = "provider: custom\nmodel: m\napiKey: ''\nbaseURL: http://127.0.0.1:9\n"
+                                "features:\n  writingAssistant: true\n  beautify: true\n";
+
+// The AI key reaches only a record of the provider and address it was stored for. A key an
+// older build stored without them is the root's own settings file's, and nobody's without
+// one, also once a file is saved there. A save that leaves the field as it came never
+// removes the stored key.
+TEST_F(AppConfigurationStoreTest, TheAIKeyReachesOnlyTheProviderAndAddressItWasStoredFor)
+{
+    const struct {
+        const char *what;
+        QByteArray file; // none when empty
+        QString storedScope;
+        QString runningKey;
+        QString scopeAfterStart;
+    } cases[] = {
+        {"stored for this provider and address", customAIFile, customScope, QStringLiteral("sk-stored"), customScope},
+        {"stored for another", customAIFile, openaiScope, QString(), openaiScope},
+        {"a root without settings, the key of another", {}, openaiScope, QString(), openaiScope},
+        {"stored by an older build, the root's file", customAIFile, QString(), QStringLiteral("sk-stored"), customScope},
+        {"stored by an older build, a root without settings", {}, QString(), QString(),
+         AppConfigurationStore::unownedScope},
+        {"marked as nobody's, a root with settings", customAIFile, AppConfigurationStore::unownedScope, QString(),
+         AppConfigurationStore::unownedScope},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempRoot caseRoot;
+        if (!c.file.isEmpty())
+            caseRoot.write(QStringLiteral("_config/ai-config.yaml"), c.file);
+        Configuration start(caseRoot);
+        start.secrets.values.insert(aiAccount, QStringLiteral("sk-stored"));
+        if (!c.storedScope.isEmpty())
+            start.secrets.scopes.insert(aiAccount, c.storedScope);
+
+        const AppConfiguration running = start.start();
+        EXPECT_EQ(running.aiConfig.apiKey, c.runningKey);
+        EXPECT_EQ(start.secrets.scopes.value(aiAccount), c.scopeAfterStart);
+
+        start.store.saveAll(running);
+        start.settle();
+        EXPECT_EQ(start.secrets.values.value(aiAccount), QStringLiteral("sk-stored"));
+        EXPECT_EQ(start.secrets.scopes.value(aiAccount), c.scopeAfterStart);
+    }
+}
+
+// A key saved is kept for the provider and address of the record it was saved with, and
+// follows the record to another provider; an emptied field still removes it.
+TEST_F(AppConfigurationStoreTest, ASavedAIKeyIsKeptForTheProviderAndAddressOfItsRecord)
+{
+    writeConfig(AppConfigurationStore::aiFile, customAIFile);
+    secrets.values.insert(aiAccount, QStringLiteral("sk-other"));
+    secrets.scopes.insert(aiAccount, openaiScope);
+    AppConfiguration running = configuration.start();
+    ASSERT_TRUE(running.aiConfig.apiKey.isEmpty());
+
+    running.aiConfig.apiKey = QStringLiteral("sk-typed");
+    store.saveAll(running);
+    configuration.settle();
+    EXPECT_EQ(secrets.values.value(aiAccount), QStringLiteral("sk-typed"));
+    EXPECT_EQ(secrets.scopes.value(aiAccount), customScope);
+
+    secrets.calls.clear();
+    running.aiConfig.provider = AIConfig::Provider::openai;
+    running.aiConfig.baseURL = AIConfig::Provider(AIConfig::Provider::openai).defaultBaseURL();
+    store.saveAll(running);
+    configuration.settle();
+    EXPECT_EQ(secrets.calls, QStringList{"set Zavelo.aiAPIKey"});
+    EXPECT_EQ(secrets.values.value(aiAccount), QStringLiteral("sk-typed"));
+    EXPECT_EQ(secrets.scopes.value(aiAccount), openaiScope);
+
+    running.aiConfig.apiKey.clear();
+    store.saveAll(running);
+    configuration.settle();
+    EXPECT_FALSE(secrets.values.contains(aiAccount));
 }
 
 // A keyring that does not answer (its unlock prompt waits, its daemon hangs): nothing waits

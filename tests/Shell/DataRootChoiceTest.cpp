@@ -108,4 +108,24 @@ TEST(TestRootFolderTest, CreatesAPrivateFolderAndReusesOnlyOwnFolders)
     EXPECT_THROW(TestRootFolder::claim(temp.filePath(QStringLiteral("missing/parent"))), TestRootFolder::Refused);
 }
 
+// The start only checks: a missing folder stays missing, one of this user's is narrowed back
+// to 0700, and a link or file under the name is refused as the claim refuses it.
+TEST(TestRootFolderTest, TheStartChecksWhatStandsAtTheNameAndMakesNothing)
+{
+    const TempRoot temp;
+    const QString missing = temp.filePath(QStringLiteral("Zavelo-UIFixture-a"));
+    TestRootFolder::check(missing);
+    EXPECT_FALSE(temp.exists(QStringLiteral("Zavelo-UIFixture-a")));
+
+    ASSERT_EQ(::mkdir(QFile::encodeName(missing).constData(), 0755), 0);
+    TestRootFolder::check(missing);
+    EXPECT_EQ(modeOf(missing), 0700u);
+
+    const QString planted = temp.filePath(QStringLiteral("Zavelo-UIFixture-b"));
+    ASSERT_TRUE(QFile::link(missing, planted));
+    EXPECT_THROW(TestRootFolder::check(planted), TestRootFolder::Refused);
+    temp.write(QStringLiteral("Zavelo-UIFixture-c"), QByteArray());
+    EXPECT_THROW(TestRootFolder::check(temp.filePath(QStringLiteral("Zavelo-UIFixture-c"))), TestRootFolder::Refused);
+}
+
 } // namespace

@@ -1,14 +1,17 @@
 #include "Shell/ZaveloApp.h"
+#include "AI/AIService.h"
 #include "Shell/AppConfigurationStore.h"
 #include "Core/Extensions/UserDefaults.h"
 #include "Core/Storage/ConfigWriteQueue.h"
 #include "Core/Storage/DataRootLock.h"
+#include "Core/Storage/FileError.h"
 #include "Core/Storage/KeychainStore.h"
 #include "Core/Storage/StartupCoordinator.h"
 #include "support/StorageTestKit.h"
 #include "Core/Storage/TagConfigStore.h"
 #include "Shell/TestRootFolder.h"
 #include "support/FakeSecretStore.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/PrivateUserDefaults.h"
 #include "support/ProcessStopGuard.h"
 #include "support/QtTestPrinters.h"
@@ -19,6 +22,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -80,6 +86,63 @@ TEST_F(ZaveloAppTest, TestRootRefusesAFolderSomeoneElsePlanted)
     const QString planted = temporary.filePath(QStringLiteral("Zavelo-TestHost-1"));
     ASSERT_TRUE(QFile::link(target, planted));
     EXPECT_THROW(ZaveloApp(DiskPaths(planted), true), TestRootFolder::Refused);
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat status {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
+    return status.st_mode & 07777;
+}
+
+// The start makes no test root; the first write into it, a memo or a user default, makes it
+// private to this user.
+TEST_F(ZaveloAppTest, ATestRootIsMadeByItsFirstWriteNotAtStart)
+{
+    const struct {
+        const char *what;
+        std::function<void(ZaveloApp &)> write;
+    } cases[] = {
+        {"a memo",
+         [](ZaveloApp &app) { app.dayStore().createMemo(QDate(2025, 3, 1), {QStringLiteral("第一条"), {}}); }},
+        {"a user default",
+         [](ZaveloApp &) {
+             UserDefaults::standard()->setValue(QStringLiteral("selectedColorTheme"), QStringLiteral("ink"));
+         }},
+    };
+    for (const auto &c : cases) {
+        const TempRoot temp;
+        const QString root = temp.filePath(QStringLiteral("Zavelo-UIFixture-fresh"));
+        {
+            ZaveloApp app(DiskPaths(root), true, &userSecrets);
+            app.viewModel();
+            app.tagConfigStore();
+            EXPECT_FALSE(temp.exists(QStringLiteral("Zavelo-UIFixture-fresh"))) << c.what << ": nothing is made at start";
+            c.write(app);
+            EXPECT_EQ(modeOf(root), 0700u) << c.what;
+        }
+        usePrivateUserDefaults();
+    }
+}
+
+// What someone plants at a test root's name after the start is never written into: a memo
+// is refused, a user default is dropped, and the folder a link leads to stays empty.
+TEST_F(ZaveloAppTest, WhatIsPlantedAtAMissingTestRootAfterTheStartIsNeverWrittenInto)
+{
+    const QString root = temporary.filePath(QStringLiteral("Zavelo-TestHost-9"));
+    ZaveloApp app(DiskPaths(root), true, &userSecrets);
+    const QString elsewhere = temporary.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QFile::link(elsewhere, root));
+
+    try {
+        app.dayStore().createMemo(QDate(2025, 3, 1), {QStringLiteral("第一条"), {}});
+        ADD_FAILURE() << "the memo was written";
+    } catch (const FileError &refused) {
+        EXPECT_TRUE(refused.message().contains(QStringLiteral("无法使用测试数据目录"))) << refused.message().toStdString();
+    }
+    UserDefaults::standard()->setValue(QStringLiteral("selectedColorTheme"), QStringLiteral("ink"));
+    EXPECT_EQ(temporary.files(), QStringList()) << "nothing reached the folder the link leads to";
 }
 
 TEST_F(ZaveloAppTest, NormalRootLoadsItsConfigurationAndBuildsTheWatcher)
@@ -216,7 +279,9 @@ TEST_F(ZaveloAppTest, ASecondInstanceOnTheSameRootIsRefusedBeforeItWritesAnythin
         {"user's root", temporary.filePath(QStringLiteral("ZaveloData")), false},
         {"test root", temporary.filePath(QStringLiteral("Zavelo-UIFixture-twice")), true},
     };
+    // A test root is locked once it exists, as a fixture a UI test has seeded.
     QDir().mkpath(cases[0].root);
+    QDir().mkpath(cases[1].root);
     const auto picture = [&] {
         QMap<QString, QByteArray> files;
         for (const QString &file : temporary.files())
@@ -360,6 +425,82 @@ TEST_F(ZaveloAppTest, NormalRootMovesAFileSecretIntoTheSecretService)
                                 30000))
         << "read back from the store";
     EXPECT_TRUE(keychain.setString(QString(), account));
+}
+
+// A chat request through the AI service with `config`, as a rewrite sends it: its answer, or
+// "!" and the failure's text.
+QString chatOutcome(const AIConfig &config)
+{
+    QFuture<QString> answer = AIService(config).chat(QStringLiteral("s"), QStringLiteral("u"), 10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answer.isFinished(); }, 30000));
+    try {
+        return answer.result();
+    } catch (const std::exception &) {
+        return QStringLiteral("!") + ZaveloError::describe(std::current_exception());
+    }
+}
+
+QByteArray customAIFile(const QString &baseURL, const QString &apiKey)
+{
+    return QStringLiteral("provider: custom\nmodel: m\napiKey: '%1'\nbaseURL: %2\n"
+                          "features:\n  writingAssistant: true\n  beautify: true\n")
+        .arg(apiKey, baseURL)
+        .toUtf8();
+}
+
+// Against a real Secret Service, with two chat services on loopback: the key saved with one
+// root's settings is sent only to that provider and address. A root whose settings name
+// another, or a root without settings, starts with the key field empty, sends nothing, and
+// a save there keeps the key for its own root.
+TEST_F(ZaveloAppTest, AnAIKeyIsSentOnlyToTheProviderAndAddressItWasSavedFor)
+{
+    if (qEnvironmentVariable("ZAVELO_TEST_SECRET_SERVICE") != QLatin1String("1"))
+        GTEST_SKIP() << "needs the private Secret Service of scripts/with-secret-service.sh";
+    KeychainStore keychain(KeychainStore::defaultService);
+    const QString account = KeychainStore::Account::aiAPIKey;
+    ASSERT_TRUE(keychain.setString(QString(), account));
+    // The secret a start reads last: once it has arrived, the AI key's answer has been taken.
+    const QString lastRead = KeychainStore::Account::dedaoAPIKey;
+    ASSERT_TRUE(keychain.setString(QStringLiteral("dd"), lastRead));
+    const auto started = [](const ZaveloApp &app) {
+        return QTest::qWaitFor([&] { return app.configuration().dedaoConfig.apiKey == QStringLiteral("dd"); }, 30000);
+    };
+    LoopbackHttpServer chosen;
+    LoopbackHttpServer other;
+    for (LoopbackHttpServer *service : {&chosen, &other})
+        service->answer(200, R"({"choices":[{"message":{"role":"assistant","content":"OK"}}]})");
+    const TempRoot first;
+    const TempRoot second;
+    const TempRoot withoutSettings;
+    first.write(QStringLiteral("_config/ai-config.yaml"), customAIFile(chosen.url(), QStringLiteral("sk-chosen")));
+    second.write(QStringLiteral("_config/ai-config.yaml"), customAIFile(other.url(), QString()));
+    {
+        const ZaveloApp app(DiskPaths(first.path()), false);
+        ASSERT_TRUE(started(app));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !first.read(QStringLiteral("_config/ai-config.yaml")).contains("sk-chosen"); }, 30000))
+            << "the key moved into the Secret Service";
+    }
+
+    for (const TempRoot *root : {&second, &withoutSettings}) {
+        ZaveloApp app(DiskPaths(root->path()), false);
+        ASSERT_TRUE(started(app));
+        EXPECT_EQ(app.configuration().aiConfig.apiKey, QString());
+        EXPECT_EQ(chatOutcome(app.configuration().aiConfig), QStringLiteral("!AI 未配置，请在设置中填写 API Key"));
+        app.saveAllConfigs();
+    }
+    EXPECT_TRUE(other.requests().isEmpty());
+    EXPECT_EQ(keychain.string(account), QStringLiteral("sk-chosen"));
+
+    {
+        const ZaveloApp app(DiskPaths(first.path()), false);
+        ASSERT_TRUE(started(app));
+        EXPECT_EQ(chatOutcome(app.configuration().aiConfig), QStringLiteral("OK"));
+    }
+    ASSERT_EQ(chosen.requests().size(), 1);
+    EXPECT_EQ(chosen.requests().first().headers.value("authorization"), QByteArray("Bearer sk-chosen"));
+    EXPECT_TRUE(keychain.setString(QString(), account));
+    EXPECT_TRUE(keychain.setString(QString(), lastRead));
 }
 
 } // namespace

@@ -71,40 +71,32 @@ QStringList everythingBelow(const QString &folder)
 }
 
 // The real executable in UI-test mode, with the temporary and the home folder both pointed
-// at empty folders of the test.
-TEST(ZaveloProcessTest, UiTestRunUsesItsFixtureFolderLeavesHomeAloneAndQuitsOnSigterm)
+// at empty folders of the test: its window shows, yet neither the start nor the quit makes
+// the fixture's folder, which only a first write would make.
+TEST(ZaveloProcessTest, UiTestRunMakesNoFolderAtStartLeavesHomeAloneAndQuitsOnSigterm)
 {
     const TempRoot temporary;
     const TempRoot home;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "ZAVELO_TEST_HOST"})
-        environment.remove(QString::fromLatin1(variable));
-    environment.insert(QStringLiteral("TMPDIR"), temporary.path());
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("ZAVELO_UI_TESTING"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("ZAVELO_UI_FIXTURE"), QStringLiteral("smoke test/1"));
+    const TempRoot outside;
+    QProcessEnvironment environment = uiTestEnvironment(temporary.path(), home.path(), QStringLiteral("smoke test/1"));
+    const QString windowShown = outside.filePath(QStringLiteral("shown"));
+    environment.insert(QStringLiteral("ZAVELO_UPDATE_READY_FILE"), windowShown);
 
     QProcess zavelo;
-    zavelo.setProcessEnvironment(environment);
-    zavelo.setProgram(QStringLiteral(ZAVELO_APP_EXECUTABLE));
-    zavelo.start();
+    startZavelo(zavelo, environment);
     ASSERT_TRUE(zavelo.waitForStarted(10000));
-
+    const bool shown = QTest::qWaitFor([&] { return QFileInfo::exists(windowShown); }, 30000);
     const QString fixture = temporary.filePath(QStringLiteral("Zavelo-UIFixture-smoketest1"));
-    const bool created = QTest::qWaitFor([&] { return QFileInfo(fixture).isDir(); }, 30000);
+    const bool madeAtStart = QFileInfo::exists(fixture);
     zavelo.terminate(); // SIGTERM
     ASSERT_TRUE(zavelo.waitForFinished(30000));
-    ASSERT_TRUE(created);
+    ASSERT_TRUE(shown);
 
     EXPECT_EQ(zavelo.exitStatus(), QProcess::NormalExit) << "SIGTERM ends the event loop instead of killing";
     EXPECT_EQ(zavelo.exitCode(), 0);
     EXPECT_TRUE(zavelo.readAllStandardOutput().isEmpty()) << "nothing is printed to standard output";
-
-    struct stat status {};
-    ASSERT_EQ(::lstat(QFile::encodeName(fixture).constData(), &status), 0);
-    EXPECT_EQ(status.st_mode & 07777, 0700u);
-    EXPECT_EQ(status.st_uid, ::geteuid());
+    EXPECT_FALSE(madeAtStart) << "the start makes no fixture folder";
+    EXPECT_FALSE(QFileInfo::exists(fixture)) << "nor does the quit";
     EXPECT_EQ(everythingBelow(home.path()), QStringList()) << "nothing is created in the home folder";
 }
 
@@ -116,6 +108,8 @@ TEST(ZaveloProcessTest, OneInstancePerRootAndALockOfAKilledInstanceIsTakenOver)
     const TempRoot home;
     const QProcessEnvironment environment = uiTestEnvironment(temporary.path(), home.path(), QStringLiteral("lock"));
     const QString root = temporary.filePath(QStringLiteral("Zavelo-UIFixture-lock"));
+    // A fixture a UI test has seeded: a root that exists is locked.
+    ASSERT_EQ(::mkdir(QFile::encodeName(root).constData(), 0700), 0);
 
     QProcess first;
     startZavelo(first, environment);

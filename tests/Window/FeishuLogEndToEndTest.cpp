@@ -3,18 +3,27 @@
 #include "Core/Feishu/FeishuLogView.h"
 #include "Window/ContentView.h"
 #include "Window/WindowEndToEndFixture.h"
+#include "support/HomeOverride.h"
 
 #include <QLabel>
 
 namespace {
 
-// The bot's log page of the real window over the application's own root.
+// The bot's log page of the real window, which runs on a test root: it shows the log of the
+// default data root, never the test root's.
 using FeishuLogEndToEndTest = WindowEndToEndTest;
 
-TEST_F(FeishuLogEndToEndTest, TheLogPageShowsTheRootsLogAndFollowsNewEntries)
+TEST_F(FeishuLogEndToEndTest, TheLogPageShowsTheDefaultRootsLogAndFollowsNewEntries)
 {
-    const auto entry = FeishuLogEntry::make(FeishuLogEntry::Direction::incoming, QDateTime::currentDateTime(), "早");
-    root.write(".meta/feishu-log.jsonl", entry.toJsonLine() + '\n');
+    const TempRoot home;
+    const HomeOverride override(home.path());
+    const auto logged = [](const char *text) {
+        return FeishuLogEntry::make(FeishuLogEntry::Direction::incoming, QDateTime::currentDateTime(), text)
+                   .toJsonLine()
+            + '\n';
+    };
+    home.write("ZaveloData/.meta/feishu-log.jsonl", logged("早"));
+    root.write(".meta/feishu-log.jsonl", logged("测试数据目录的消息"));
     ASSERT_NO_FATAL_FAILURE(showWindow());
 
     window().content()->controller().openDetail(MainWindowController::Detail::feishuLog);
@@ -25,7 +34,7 @@ TEST_F(FeishuLogEndToEndTest, TheLogPageShowsTheRootsLogAndFollowsNewEntries)
     EXPECT_EQ(page->rows().first()->textLabel()->text(), "早");
 
     // As the bridge logs a reply, from any thread.
-    FeishuLogStore &store = FeishuLogStore::shared(DiskPaths(root.path() + "/"));
+    FeishuLogStore &store = FeishuLogStore::shared(DiskPaths(home.filePath("ZaveloData") + "/"));
     store.append(FeishuLogEntry::make(FeishuLogEntry::Direction::outgoing, QDateTime::currentDateTime(), "收到"));
     FeishuLogStore::notifyChange();
     waitUntil([&] { return page->rows().size() == 2; }, "the reply on top");

@@ -11,6 +11,7 @@
 #include "Window/TitlebarLeadingControls.h"
 #include "Window/ToastView.h"
 #include "Window/ToolbarSearchField.h"
+#include "support/HomeOverride.h"
 #include "support/TempRoot.h"
 
 #include <QLineEdit>
@@ -49,7 +50,7 @@ protected:
 
     std::unique_ptr<MainWindow> shownWindow()
     {
-        auto window = std::make_unique<MainWindow>(DiskPaths(root.path()), services);
+        auto window = std::make_unique<MainWindow>(services);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         QApplication::processEvents();
@@ -65,11 +66,15 @@ protected:
     MainWindow::Services services;
 };
 
-TEST_F(MainWindowTest, BotLogReadsTheApplicationsOwnDataRoot)
+// The bot's log page shows the default data root's log, also while the window works on
+// another root (a test root's).
+TEST_F(MainWindowTest, BotLogReadsTheDefaultDataRoot)
 {
+    const TempRoot home;
+    const HomeOverride override(home.path());
     auto window = shownWindow();
     window->content()->controller().openDetail(Detail::feishuLog);
-    EXPECT_EQ(feishuLogRoots, QStringList{root.path()});
+    EXPECT_EQ(feishuLogRoots, QStringList{home.filePath(QStringLiteral("ZaveloData"))});
 }
 
 // The desktop reads the window's name from its title and shows the application's mark.

@@ -69,7 +69,7 @@ TEST_F(WindowScreenshotTest, BothThemesPaintTheirColoursAndThePaletteFindsTagsTh
         services.searchIndex = &index;
         services.startup = &startup;
         services.scheduler = clock.scheduler();
-        MainWindow window(DiskPaths(root.path()), services);
+        MainWindow window(services);
         window.resize(1200, 760);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

@@ -20,6 +20,8 @@ public:
     };
 
     QHash<QString, QString> values;
+    // The scope each account's value was stored with, when it was given one.
+    QHash<QString, QString> scopes;
     QStringList calls;
     Failure failure = Failure::none;
 
@@ -54,27 +56,31 @@ public:
         return m_waiting > 0;
     }
 
-    std::optional<QString> string(const QString &account) override
+    std::optional<Secret> secret(const QString &account) override
     {
         if (!waitUntilOpen())
             return std::nullopt;
         calls.append(QStringLiteral("get ") + account);
         if (failure == Failure::readsBackNothing || failure == Failure::failsEverything || !values.contains(account))
             return std::nullopt;
-        return values.value(account);
+        return Secret{values.value(account), scopes.value(account)};
     }
 
-    bool setString(const QString &value, const QString &account) override
+    bool setSecret(const QString &value, const QString &account, const QString &scope) override
     {
         if (!waitUntilOpen())
             return false;
         calls.append(QStringLiteral("set ") + account);
         if (failure == Failure::refusesWrites || failure == Failure::failsEverything)
             return false;
-        if (value.isEmpty())
+        if (value.isEmpty()) {
             values.remove(account);
-        else
-            values.insert(account, value);
+            scopes.remove(account);
+            return true;
+        }
+        values.insert(account, value);
+        if (!scope.isEmpty())
+            scopes.insert(account, scope);
         return true;
     }
 

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QWindow>
 #include <QtMath>
 #include <memory>
 
@@ -121,6 +122,44 @@ int InstallerWindow::messageHeight() const
     std::unique_ptr<QTextDocument> measure(m_message->document()->clone());
     measure->setTextWidth(messageWidth);
     return qCeil(measure->size().height());
+}
+
+void InstallerWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_placed)
+        return;
+    m_placed = true;
+    centreOnScreen();
+    // A window manager frames the window only once it is mapped: its first exposure shows the
+    // frame that is to be centred.
+    windowHandle()->installEventFilter(this);
+}
+
+bool InstallerWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        windowHandle()->removeEventFilter(this);
+        // Unless someone moved it meanwhile: whether the window manager kept the window's own
+        // place or its frame's, one of them is where it was put.
+        const bool stayed = geometry().topLeft() == m_centredPlace || pos() == m_centredFrame;
+        if (stayed && windowHandle()->frameMargins() != m_centredMargins)
+            centreOnScreen();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void InstallerWindow::centreOnScreen()
+{
+    const QScreen *shown = screen();
+    if (!shown)
+        return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(shown->availableGeometry().center());
+    move(frame.topLeft());
+    m_centredPlace = geometry().topLeft();
+    m_centredFrame = pos();
+    m_centredMargins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
 }
 
 void InstallerWindow::closeEvent(QCloseEvent *event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMargins>
+#include <QPoint>
 #include <QWidget>
 
 class InstallSequence;
@@ -17,6 +19,9 @@ class QTextEdit;
 // A result names folders the user may have to move by hand, so its text shows whole: it
 // wraps anywhere a path leaves no other break, can be selected and copied, and the window
 // grows to hold it, up to the screen's height, past which the text scrolls.
+//
+// It opens centred on its screen: its frame, title bar included, in the middle of the
+// screen's available area, placed again when the window manager's frame becomes known.
 class InstallerWindow : public QWidget {
     Q_OBJECT
 public:
@@ -28,8 +33,12 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Moves the frame to the middle of the screen's available area.
+    void centreOnScreen();
     void update();
     void showResult();
     // The height the message needs at its width.
@@ -39,4 +48,10 @@ private:
     QTextEdit *m_message;
     QProgressBar *m_progress;
     QPushButton *m_button;
+    bool m_placed = false;
+    // Where centreOnScreen() put the window and its frame, and the frame's margins it
+    // reckoned with.
+    QPoint m_centredPlace;
+    QPoint m_centredFrame;
+    QMargins m_centredMargins;
 };

@@ -97,6 +97,11 @@ QString AIConfig::effectiveBaseURL() const
     return provider.defaultBaseURL();
 }
 
+QString AIConfig::keyScope() const
+{
+    return provider.rawValue() + QLatin1Char(' ') + effectiveBaseURL();
+}
+
 YamlNode AIConfig::toYaml() const
 {
     YamlNode featureMapping = YamlNode::mapping();

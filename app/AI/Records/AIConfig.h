@@ -58,6 +58,9 @@ struct AIConfig {
     // The stored base URL when present and not empty, exactly as stored; else the
     // provider's default.
     QString effectiveBaseURL() const;
+    // What an API key is for, kept with the stored key: the provider and the address its
+    // requests go to ("custom http://127.0.0.1:8080"). The key is handed only to that use.
+    QString keyScope() const;
     // The key is not empty (a key of spaces counts).
     bool isConfigured() const { return !apiKey.isEmpty(); }
 

@@ -31,6 +31,9 @@ using ItemListPtr = std::unique_ptr<GList, ItemListFree>;
 
 using KeychainError = KeychainStore::KeychainError;
 
+// What an item was stored for; an item made elsewhere or by an older build has none.
+constexpr const char *scopeAttribute = "scope";
+
 // Items are matched on "service" and "account" only, whoever created them.
 const SecretSchema *itemSchema()
 {
@@ -40,6 +43,7 @@ const SecretSchema *itemSchema()
         s.flags = SECRET_SCHEMA_DONT_MATCH_NAME;
         s.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
         s.attributes[1] = {"account", SECRET_SCHEMA_ATTRIBUTE_STRING};
+        s.attributes[2] = {scopeAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING};
         return s;
     }();
     return &schema;
@@ -58,9 +62,17 @@ public:
     GHashTable *attributes() const { return m_attributes.get(); }
     const char *label() const { return m_account.constData(); }
 
+    // An item made from the query carries `scope` too.
+    void addScope(const QByteArray &scope)
+    {
+        m_scope = scope;
+        g_hash_table_insert(m_attributes.get(), const_cast<char *>(scopeAttribute), m_scope.data());
+    }
+
 private:
     QByteArray m_service;
     QByteArray m_account;
+    QByteArray m_scope;
     AttributesPtr m_attributes;
 };
 
@@ -130,6 +142,24 @@ void requireUnlocked(SecretItem *item)
 {
     if (secret_item_get_locked(item))
         throw KeychainError(KeychainError::Kind::locked);
+}
+
+QString scopeOf(SecretItem *item)
+{
+    const AttributesPtr attributes(secret_item_get_attributes(item));
+    const auto *scope = static_cast<const char *>(g_hash_table_lookup(attributes.get(), scopeAttribute));
+    return scope ? QString::fromUtf8(scope) : QString();
+}
+
+// Gives the item the scope, keeping every other attribute it has.
+void setScope(SecretItem *item, const QByteArray &scope, GCancellable *cancellable)
+{
+    const AttributesPtr attributes(secret_item_get_attributes(item));
+    g_hash_table_replace(attributes.get(), g_strdup(scopeAttribute), g_strdup(scope.constData()));
+    GError *raw = nullptr;
+    // No schema: the item may carry attributes of its maker's that this one does not name.
+    if (!secret_item_set_attributes_sync(item, nullptr, attributes.get(), cancellable, &raw))
+        throwFor(ErrorPtr(raw), cancellable);
 }
 
 std::optional<QString> decodeUtf8(const char *data, gsize length)
@@ -226,7 +256,15 @@ void KeychainStore::abandonCalls()
 
 std::optional<QString> KeychainStore::string(const QString &account)
 {
-    return recorded<std::optional<QString>>(m_lastError, std::nullopt, [&]() -> std::optional<QString> {
+    const std::optional<Entry> found = entry(account);
+    if (!found)
+        return std::nullopt;
+    return found->text;
+}
+
+std::optional<KeychainStore::Entry> KeychainStore::entry(const QString &account)
+{
+    return recorded<std::optional<Entry>>(m_lastError, std::nullopt, [&]() -> std::optional<Entry> {
         const ServicePtr service = connectService(m_cancellable);
         const ItemQuery query(m_service, account);
         const ItemListPtr items = searchItems(service.get(), query, SECRET_SEARCH_LOAD_SECRETS, m_cancellable);
@@ -242,18 +280,19 @@ std::optional<QString> KeychainStore::string(const QString &account)
         std::optional<QString> text = decodeUtf8(data, length);
         if (!text)
             throw KeychainError(KeychainError::Kind::undecodable);
-        return text;
+        return Entry{*text, scopeOf(item)};
     });
 }
 
-bool KeychainStore::setString(const QString &value, const QString &account)
+bool KeychainStore::setString(const QString &value, const QString &account, const QString &scope)
 {
     if (value.isEmpty())
         return deleteItem(account);
     return recorded(m_lastError, false, [&] {
         const ServicePtr service = connectService(m_cancellable);
-        const ItemQuery query(m_service, account);
+        ItemQuery query(m_service, account);
         const QByteArray bytes = value.toUtf8();
+        const QByteArray scopeBytes = scope.toUtf8();
         const ValuePtr secret(secret_value_new(bytes.constData(), bytes.size(), "text/plain"));
         GError *raw = nullptr;
 
@@ -263,10 +302,14 @@ bool KeychainStore::setString(const QString &value, const QString &account)
             requireUnlocked(item);
             if (!secret_item_set_secret_sync(item, secret.get(), m_cancellable, &raw))
                 throwFor(ErrorPtr(raw), m_cancellable);
+            if (!scope.isEmpty())
+                setScope(item, scopeBytes, m_cancellable);
         }
         if (items)
             return true;
 
+        if (!scope.isEmpty())
+            query.addScope(scopeBytes);
         if (!secret_service_store_sync(service.get(), itemSchema(), query.attributes(), SECRET_COLLECTION_DEFAULT,
                                        query.label(), secret.get(), m_cancellable, &raw))
             throwFor(ErrorPtr(raw), m_cancellable, true);

@@ -57,13 +57,24 @@ public:
 
     const QString &service() const { return m_service; }
 
+    // A stored text and its item's attribute "scope": what the secret was stored for (the
+    // provider and address an API key belongs to), empty when it carries none.
+    struct Entry {
+        QString text;
+        QString scope;
+        bool operator==(const Entry &) const = default;
+    };
+
     // The stored text, or nothing when there is no item, the service refuses the query or
     // the stored bytes are not UTF-8. An item may hold the empty text.
     std::optional<QString> string(const QString &account);
-    // Updates every item of the account (keeping its other attributes and label) or creates
-    // one in the default collection. The empty value deletes the account's items instead.
-    // True when the account now holds the value (or, for the empty value, has no item).
-    bool setString(const QString &value, const QString &account);
+    // The same with the item's scope.
+    std::optional<Entry> entry(const QString &account);
+    // Updates every item of the account (keeping its label and its other attributes, its
+    // scope too unless a scope is given) or creates one in the default collection. The empty
+    // value deletes the account's items instead. True when the account now holds the value
+    // (or, for the empty value, has no item).
+    bool setString(const QString &value, const QString &account, const QString &scope = QString());
     // True when the account's items were removed or there was none.
     bool deleteItem(const QString &account);
 

@@ -98,6 +98,25 @@ std::optional<QString> resolvedRoot(const QString &root)
     return place;
 }
 
+// The guards of the roots that are never taken as found (RootFiles::guardRoot()).
+struct RootGuards {
+    std::mutex mutex;
+    QHash<QString, std::function<void(const QString &)>> byRoot;
+};
+
+RootGuards &rootGuards()
+{
+    static RootGuards guards;
+    return guards;
+}
+
+std::function<void(const QString &)> guardOf(const QString &root)
+{
+    RootGuards &guards = rootGuards();
+    const std::lock_guard lock(guards.mutex);
+    return guards.byRoot.value(root);
+}
+
 // Logs `text` about `path` the first time only: listings and loads repeat, the line need not.
 void logOnce(const QString &path, const QString &text)
 {
@@ -125,6 +144,13 @@ RootFiles::RootFiles(const QString &rootPath)
 {
 }
 
+void RootFiles::guardRoot(const QString &rootPath, std::function<void(const QString &rootPath)> prepare)
+{
+    RootGuards &guards = rootGuards();
+    const std::lock_guard lock(guards.mutex);
+    guards.byRoot.insert(cleanAbsolute(rootPath), std::move(prepare));
+}
+
 // ---- Checks ---------------------------------------------------------------------------
 
 bool RootFiles::isBelowRoot(const QString &cleanPath) const
@@ -147,16 +173,9 @@ std::optional<OpenFolder> RootFiles::openForChange(const QString &dir, Kind step
     const QString clean = cleanAbsolute(dir);
     if (!isBelowRoot(clean))
         refuse(step, nameInErrors);
-    std::optional<QString> place = resolvedRoot(m_root);
-    if (!place) {
-        if (missing == Missing::stop)
-            return std::nullopt; // the root is not made yet: nothing lies in it, no link either
-        // The root is the user's choice of place, made with its first folder.
-        FileKit::makePath(m_root);
-        place = resolvedRoot(m_root);
-        if (!place)
-            FileError::throwFromErrno(Kind::createFolderFailed, m_root);
-    }
+    const std::optional<QString> place = rootPlace(step, missing);
+    if (!place)
+        return std::nullopt; // the root is not made yet: nothing lies in it, no link either
     UniqueFd rootFd(::open(QFile::encodeName(*place).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     struct stat root {};
     if (!rootFd.isValid() || ::fstat(rootFd.get(), &root) != 0)
@@ -170,6 +189,33 @@ std::optional<OpenFolder> RootFiles::openForChange(const QString &dir, Kind step
         folder = std::move(*next);
     }
     return folder;
+}
+
+std::optional<QString> RootFiles::rootPlace(Kind step, Missing missing) const
+{
+    if (const auto guard = guardOf(m_root)) {
+        // Made or checked by its guard before every change, never taken as found.
+        struct stat status {};
+        if (missing == Missing::stop && ::lstat(QFile::encodeName(m_root).constData(), &status) != 0
+            && errno == ENOENT)
+            return std::nullopt;
+        try {
+            guard(m_root);
+        } catch (const FileError &) {
+            throw;
+        } catch (const ZaveloError &refused) {
+            throw FileError(step, refused.message());
+        }
+    }
+    std::optional<QString> place = resolvedRoot(m_root);
+    if (!place && missing == Missing::make) {
+        // The root is the user's choice of place, made with its first folder.
+        FileKit::makePath(m_root);
+        place = resolvedRoot(m_root);
+        if (!place)
+            FileError::throwFromErrno(Kind::createFolderFailed, m_root);
+    }
+    return place;
 }
 
 std::optional<OpenFolder> RootFiles::enter(const OpenFolder &folder, const QString &name, const struct stat &root,

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // The file steps of one data root: FileKit's, with the same names, results and errors.
@@ -33,6 +34,14 @@
 class RootFiles {
 public:
     explicit RootFiles(const QString &rootPath);
+
+    // From now on, in this process, every change of the root `rootPath` first has `prepare`
+    // make the root's folder or check the one there, and is refused (FileError of its step,
+    // with the text of the ZaveloError `prepare` throws) when the folder must not be used; a
+    // step that needs no folder made does nothing while the root is missing. For a root
+    // anyone could have made or linked under its name (a test root in the shared temporary
+    // folder), which is therefore never taken as found or made as a plain path.
+    static void guardRoot(const QString &rootPath, std::function<void(const QString &rootPath)> prepare);
 
     // Reading (FileKit::readFile and the rest): only regular files, links followed. As a
     // read follows a link wherever it leads, it needs no root: the static steps serve code
@@ -97,6 +106,9 @@ private:
     // `nameInErrors`. Nothing when a folder on the way is missing and `missing` is stop.
     std::optional<OpenFolder> openForChange(const QString &dir, FileError::Kind step, const QString &nameInErrors,
                                             Missing missing) const;
+    // The root's resolved place for a change of kind `step`, the root made first when
+    // `missing` is make; nothing when it does not exist and is not to be made.
+    std::optional<QString> rootPlace(FileError::Kind step, Missing missing) const;
     // The folder `name` of `folder`, opened as openForChange() opens each step of its way.
     std::optional<OpenFolder> enter(const OpenFolder &folder, const QString &name, const struct stat &root,
                                     FileError::Kind step, const QString &nameInErrors, Missing missing) const;

@@ -1,5 +1,6 @@
 #include "Core/Storage/DiskPaths.h"
 
+#include "support/HomeOverride.h"
 #include "support/TempRoot.h"
 
 #include <QDir>
@@ -82,15 +83,6 @@ TEST(DiskPaths, RootIsKeptAsGiven)
     }
     EXPECT_EQ(DiskPaths(QStringLiteral("/data/")).trashDir(), QStringLiteral("/data/.trash"));
 }
-
-class HomeOverride {
-public:
-    explicit HomeOverride(const QString &home) : m_previous(qgetenv("HOME")) { qputenv("HOME", home.toUtf8()); }
-    ~HomeOverride() { qputenv("HOME", m_previous); }
-
-private:
-    QByteArray m_previous;
-};
 
 TEST(DiskPaths, DefaultRootIsCreatedInTheHomeFolderAndReturnedEvenWhenItCannotBe)
 {

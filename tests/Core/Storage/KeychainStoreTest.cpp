@@ -161,6 +161,34 @@ TEST_F(KeychainStoreTest, UpdatingAnItemMadeElsewhereKeepsItsLabelAndAttributes)
     EXPECT_EQ(store.string(account), std::optional<QString>(QStringLiteral("new")));
 }
 
+// An item keeps the scope it was stored for: a later write without one leaves it, a write
+// with one replaces it, and an item made elsewhere gets it beside its own attributes.
+TEST_F(KeychainStoreTest, AnItemKeepsTheScopeItWasStoredFor)
+{
+    using Entry = KeychainStore::Entry;
+    const QString account = freshAccount();
+    const QString custom = QStringLiteral("custom http://127.0.0.1:9");
+    const QString openai = QStringLiteral("openai https://api.openai.com");
+    ASSERT_TRUE(store.setString(QStringLiteral("sk-1"), account, custom));
+    EXPECT_EQ(store.entry(account), (Entry{QStringLiteral("sk-1"), custom}));
+    ASSERT_TRUE(store.setString(QStringLiteral("sk-2"), account));
+    EXPECT_EQ(store.entry(account), (Entry{QStringLiteral("sk-2"), custom}));
+    ASSERT_TRUE(store.setString(QStringLiteral("sk-2"), account, openai));
+    EXPECT_EQ(store.entry(account), (Entry{QStringLiteral("sk-2"), openai}));
+    EXPECT_EQ(itemsOf(account).size(), 1);
+
+    const QString foreign = freshAccount();
+    plantForeignItem(foreign, QByteArrayLiteral("old"), "text/plain");
+    EXPECT_EQ(store.entry(foreign), (Entry{QStringLiteral("old"), QString()}));
+    ASSERT_TRUE(store.setString(QStringLiteral("new"), foreign, custom));
+    const QList<PlantedItem> items = itemsOf(foreign);
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items.first().label, QStringLiteral("elsewhere"));
+    EXPECT_EQ(items.first().attributes.value(QStringLiteral("note")), QStringLiteral("planted"));
+    EXPECT_EQ(items.first().attributes.value(QStringLiteral("account")), foreign);
+    EXPECT_EQ(store.entry(foreign), (Entry{QStringLiteral("new"), custom}));
+}
+
 TEST_F(KeychainStoreTest, BytesThatAreNotUtf8ReadAsNothing)
 {
     const QString account = freshAccount();

@@ -77,6 +77,16 @@ TEST(InstallerWindowTest, ProgressThenResultLayoutAndButtons)
     }
 }
 
+// The window opens with its frame in the middle of its screen's available area.
+TEST(InstallerWindowTest, TheWindowOpensCentredOnItsScreen)
+{
+    InstallerWindowScene scene;
+    scene.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene.window));
+    ASSERT_NE(scene.window.screen(), nullptr);
+    EXPECT_EQ(scene.window.frameGeometry().center(), scene.window.screen()->availableGeometry().center());
+}
+
 TEST(InstallerWindowTest, TheResultWindowShowsTheFailureWithAClosingButton)
 {
     for (const DS::Theme theme : DS::Theme::allCases()) {

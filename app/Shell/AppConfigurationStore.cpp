@@ -50,11 +50,6 @@ std::optional<Record> loadRecord(const ConfigStore &files, const QString &filena
     return std::nullopt;
 }
 
-QString aiKeyScope(const AIConfig &config)
-{
-    return config.keyScope();
-}
-
 // The name the settings give the account's field.
 QString secretFieldName(const QString &account)
 {
@@ -102,7 +97,7 @@ AppConfigurationStore::AppConfigurationStore(ConfigStore files, SecretQueue &sec
                                              TimerKit::Scheduler scheduler)
     : QObject(parent), m_files(std::move(files)), m_secrets(secrets), m_scheduler(std::move(scheduler)),
       m_storedWrites(std::make_shared<StoredWrites>()),
-      m_ai{aiFile, {{Account::aiAPIKey, apiKeyKey, &AIConfig::apiKey, &aiKeyScope}}, AIConfig::defaultConfig()},
+      m_ai{aiFile, {{Account::aiAPIKey, apiKeyKey, &AIConfig::apiKey, &AIConfig::keyScope}}, AIConfig::defaultConfig()},
       m_tts{ttsFile, ttsSecrets, TTSConfig::defaultConfig()},
       m_feishu{feishuFile,
                {{Account::feishuAppSecret, QStringLiteral("appSecret"), &FeishuConfig::appSecret}},
@@ -193,7 +188,7 @@ void AppConfigurationStore::settleAtStart(RecordFile<Record> &file, FileSecrets 
         account.keptInFile = value;
         // A secret the file holds is the running value while it moves; a blank one is read.
         account.awaitingRead = value.isEmpty() || order == FileSecrets::storedFirst;
-        const QString scope = field.scope ? field.scope(file.last) : QString();
+        const QString scope = field.scope ? (file.last.*field.scope)() : QString();
         if (!value.isEmpty()) {
             account.known = value;
             account.knownScope = scope;
@@ -330,7 +325,7 @@ template <typename Record>
 void AppConfigurationStore::save(RecordFile<Record> &file, const Record &record)
 {
     for (const SecretField<Record> &field : file.fields)
-        writeSecret(file, field.account, record.*field.member, field.scope ? field.scope(record) : QString());
+        writeSecret(file, field.account, record.*field.member, field.scope ? (record.*field.scope)() : QString());
     file.last = record;
     writeFile(file);
 }

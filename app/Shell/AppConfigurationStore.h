@@ -62,7 +62,7 @@ public:
         QString account;
         QString key;
         QString Record::*member;
-        QString (*scope)(const Record &) = nullptr;
+        QString (Record::*scope)() const = nullptr;
     };
 
     // The scope of a key an older build stored without one, found where no settings file

@@ -9,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <functional>
 
 ComposerSaveStatusView::ComposerSaveStatusView(QWidget *parent)
     : QWidget(parent), m_spinner(new DSSpinner(12, this)), m_symbol(new QLabel(this)), m_text(new QLabel(this))
@@ -62,19 +63,26 @@ void ComposerSaveStatusView::takeStatus(const SaveStatusText &status)
 
 int ComposerSaveStatusView::widestWidth()
 {
-    // The time of day whose digits take the most room, then each state measured on an item
-    // that is never shown.
+    // The time of day whose digits take the most room (the widest hour, then the widest
+    // minute after it), then each state measured on an item that is never shown.
     const QFontMetricsF metrics(DS::Fonts::ui(11));
-    QDateTime widestTime;
-    qreal widestAdvance = -1;
-    for (int minute = 0; minute < 24 * 60; ++minute) {
-        const QDateTime at(QDate(2000, 1, 1), QTime(minute / 60, minute % 60));
-        const qreal advance = metrics.horizontalAdvance(SaveStatusText::timeText(at));
-        if (advance > widestAdvance) {
-            widestAdvance = advance;
-            widestTime = at;
+    const auto advanceOf = [&](const QTime &time) {
+        return metrics.horizontalAdvance(SaveStatusText::timeText(QDateTime(QDate(2000, 1, 1), time)));
+    };
+    const auto widestOf = [&](int count, const std::function<QTime(int)> &timeOf) {
+        QTime widest = timeOf(0);
+        qreal widestAdvance = advanceOf(widest);
+        for (int value = 1; value < count; ++value) {
+            const QTime at = timeOf(value);
+            if (const qreal advance = advanceOf(at); advance > widestAdvance) {
+                widest = at;
+                widestAdvance = advance;
+            }
         }
-    }
+        return widest;
+    };
+    const int widestHour = widestOf(24, [](int hour) { return QTime(hour, 0); }).hour();
+    const QDateTime widestTime(QDate(2000, 1, 1), widestOf(60, [&](int minute) { return QTime(widestHour, minute); }));
     ComposerSaveStatusView measured;
     int widest = 0;
     for (const DayViewModel::SaveState &state :

@@ -32,6 +32,18 @@ protected:
     }
     ~DayFeedViewTest() override { DS::Theme::store(DS::Theme::morning); }
 
+    // Shows the feed at once, before its first timeline has loaded.
+    void showWhileTheFirstTimelineLoads()
+    {
+        DayFeedView::Setup feedSetup;
+        feedSetup.controller = setup();
+        view = std::make_unique<DayFeedView>(std::move(feedSetup));
+        view->resize(720, 900);
+        view->feed()->area()->setAnimated(false);
+        view->show();
+        timers.advance(0ms);
+    }
+
     DayFeedView &shownFeed(DayFeedView::Setup feedSetup = {})
     {
         if (!feedSetup.controller.model)
@@ -166,13 +178,7 @@ TEST_F(DayFeedViewTest, ShowsTheTwoEmptyStates)
 TEST_F(DayFeedViewTest, TheEmptyStateShowsUntilTheFirstTimelineBringsMemos)
 {
     put(today, 1, QStringLiteral("第一条"));
-    DayFeedView::Setup feedSetup;
-    feedSetup.controller = setup();
-    view = std::make_unique<DayFeedView>(std::move(feedSetup));
-    view->resize(720, 900);
-    view->feed()->area()->setAnimated(false);
-    view->show();
-    timers.advance(0ms);
+    showWhileTheFirstTimelineLoads();
     QCoreApplication::processEvents();
     ASSERT_TRUE(model->isLoadingTimeline()) << "the first timeline is still on its way";
     EXPECT_TRUE(view->emptyState()->isVisible());
@@ -208,13 +214,7 @@ TEST_F(DayFeedViewTest, EachNewTimelineStartsAtItsTop)
 {
     putMany(120);
     // Shown while the first timeline loads: the loading footer is its only row for a while.
-    DayFeedView::Setup feedSetup;
-    feedSetup.controller = setup();
-    view = std::make_unique<DayFeedView>(std::move(feedSetup));
-    view->resize(720, 900);
-    view->feed()->area()->setAnimated(false);
-    view->show();
-    timers.advance(0ms);
+    showWhileTheFirstTimelineLoads();
     ASSERT_EQ(view->controller().footer(), DayFeedController::Footer::loading);
     settleFeed();
     ASSERT_EQ(view->controller().rowCount(), 50);

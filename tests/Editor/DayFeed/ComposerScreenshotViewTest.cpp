@@ -7,6 +7,7 @@
 #include "Editor/DayFeed/PendingAttachmentsBar.h"
 #include "Editor/TextViews/PastedImageReader.h"
 #include "Editor/TextViews/QuickInputTextView.h"
+#include "support/ManualAnimationClock.h"
 
 #include <QDir>
 #include <QPainter>
@@ -77,13 +78,18 @@ protected:
 
 TEST_F(ComposerScreenshotViewTest, ToolbarAndTiles)
 {
+    // The send button's pop and the tiles' arrival are pictured where they end, as in the
+    // other pictures.
+    ManualAnimationClock motions;
     for (DS::Theme theme : DS::Theme::allCases()) {
         SetUp();
         build(theme);
         composer->setInputText(QStringLiteral("今天去了 **湖边**，风很大。\n#散步 记下几张照片"));
         addAttachments();
+        // The count is made on the worker once the typing has paused.
         timers.advance(1s);
-        QCoreApplication::processEvents();
+        settleView();
+        motions.advance(1s);
         EXPECT_EQ(view->attachmentsBar()->tiles().size(), 4);
         save(window.grab().toImage(), QStringLiteral("composer-toolbar-tiles-%1.png").arg(themeName(theme)));
         delete view;
@@ -95,6 +101,7 @@ TEST_F(ComposerScreenshotViewTest, ToolbarAndTiles)
 
 TEST_F(ComposerScreenshotViewTest, EditBannerWithKeptTextAndLines)
 {
+    ManualAnimationClock motions;
     for (DS::Theme theme : DS::Theme::allCases()) {
         SetUp();
         const QDate day(2026, 5, 26);
@@ -109,7 +116,8 @@ TEST_F(ComposerScreenshotViewTest, EditBannerWithKeptTextAndLines)
         composer->toggleOriginalText();
         composer->setAiError(QStringLiteral("录音已保存，已完成 3/5 段转写"));
         timers.advance(1s);
-        QCoreApplication::processEvents();
+        settleView();
+        motions.advance(1s);
         save(window.grab().toImage(), QStringLiteral("composer-edit-banner-%1.png").arg(themeName(theme)));
         delete view;
         view = nullptr;
@@ -155,12 +163,14 @@ TEST_F(ComposerScreenshotViewTest, AIPopover)
 
 TEST_F(ComposerScreenshotViewTest, DividerDrag)
 {
+    ManualAnimationClock motions;
     for (DS::Theme theme : DS::Theme::allCases()) {
         SetUp();
         build(theme);
         composer->setInputText(QStringLiteral("拖动下边缘调整输入框高度"));
         timers.advance(1s);
-        QCoreApplication::processEvents();
+        settleView();
+        motions.advance(1s);
         window.layout()->activate();
         ComposerResizeDivider *divider = view->divider();
         const QPoint middle = divider->rect().center();
@@ -171,6 +181,7 @@ TEST_F(ComposerScreenshotViewTest, DividerDrag)
                          Qt::NoModifier);
         QCoreApplication::sendEvent(divider, &move);
         EXPECT_EQ(divider->preview()->badgeText(), QStringLiteral("约 12 行"));
+        motions.advance(1s);
         save(window.grab().toImage(), QStringLiteral("composer-divider-drag-%1.png").arg(themeName(theme)));
         QTest::mouseRelease(divider, Qt::LeftButton, {}, middle + QPoint(0, 60));
         delete view;

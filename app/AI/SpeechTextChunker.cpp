@@ -39,12 +39,15 @@ QStringList chunks(const QString &text)
 
     QStringList result;
     QString current;
-    qsizetype currentLength = 0; // without the joining "。"
+    qsizetype currentLength = 0; // the joints already in it included
     for (const QString &piece : sentences(text)) {
         const qsizetype length = TextKit::graphemeCount(piece);
+        // Only the joint added now goes uncounted, so a chunk reaches at most one more.
         if (currentLength + length <= chunkLength) {
-            if (!current.isEmpty())
+            if (!current.isEmpty()) {
                 current += QStringLiteral("。");
+                ++currentLength;
+            }
             current += piece;
             currentLength += length;
             continue;

@@ -2,9 +2,11 @@
 
 #include "Core/Extensions/Logger.h"
 #include "Core/Storage/FileError.h"
+#include "Core/Storage/FileKit.h"
 #include "Core/Storage/OpenFolder.h"
 #include "Core/Storage/RootFiles.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -25,6 +27,21 @@ bool isAtName(const OpenFolder &folder, const struct stat &info)
                      AT_SYMLINK_NOFOLLOW)
         == 0
         && atName.st_dev == info.st_dev && atName.st_ino == info.st_ino;
+}
+
+// Who holds the lock, for a person who finds the file. The lock itself is the flock: a note
+// that cannot be written (a full disk) is logged and the lock stays held.
+void writeHolderNote(int file, const QString &path)
+{
+    const QByteArray holder = QByteArray::number(QCoreApplication::applicationPid()) + '\n';
+    try {
+        if (::ftruncate(file, 0) != 0)
+            FileError::throwFromErrno(FileError::Kind::writeFailed, path);
+        FileKit::writeAll(file, holder.constData(), holder.size(), path);
+    } catch (const FileError &error) {
+        qCInfo(Logger::storage).noquote() << QStringLiteral("数据目录已锁定，但锁文件未记下进程号：%1：%2")
+                                                 .arg(Logger::privateValue(path), error.message());
+    }
 }
 
 } // namespace
@@ -54,10 +71,7 @@ DataRootLock::DataRootLock(const QString &rootPath) : m_rootPath(rootPath)
             }
             if (!isAtName(root, info))
                 continue;
-            // Who holds it, for a person who finds the file; the lock itself is the flock.
-            const QByteArray holder = QByteArray::number(QCoreApplication::applicationPid()) + '\n';
-            if (::ftruncate(file.get(), 0) == 0)
-                FileKit::writeAll(file.get(), holder.constData(), holder.size(), root.pathOf(fileName));
+            writeHolderNote(file.get(), root.pathOf(fileName));
             m_device = info.st_dev;
             m_inode = info.st_ino;
             m_file = std::move(file);

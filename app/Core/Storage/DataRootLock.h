@@ -10,7 +10,9 @@
 // would run two watchers, two start-up backups and two serial write queues that know
 // nothing of each other. The lock is an exclusive flock(2) on the hidden file ".zavelo.lock"
 // in the root, held for the life of the object; the kernel lets go of it when the process
-// ends, however it ends, so a lock left by a process that is gone is simply taken.
+// ends, however it ends, so a lock left by a process that is gone is simply taken. The
+// holder's process id written into the file is only a note for a person: a root whose disk is
+// full stays locked without it.
 //
 // The file is opened as every file of the root is: without waiting and only when it is a
 // regular file. A named pipe there would otherwise block the start for good.

@@ -1,6 +1,7 @@
 #include "Core/Storage/DataRootLock.h"
 
 #include "Core/Storage/DayStore.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempRoot.h"
 
 #include <QDir>
@@ -9,7 +10,9 @@
 
 #include <chrono>
 #include <fcntl.h>
+#include <functional>
 #include <future>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +43,25 @@ TEST(DataRootLock, OneHolderPerRootUntilItLetsGoAndTheLockFileIsNeverListed)
     // A lock file left by a process that is gone holds nothing.
     root.write(DataRootLock::fileName, QByteArray("4242\n"));
     EXPECT_TRUE(DataRootLock(root.path()).isHeld());
+}
+
+// The process id in the lock file is a note for a person; the lock is the flock. A disk too
+// full to take the note used to close the file just locked, so a second start on the root ran
+// beside the first.
+TEST(DataRootLock, ADiskTooFullForTheHoldersNoteKeepsTheRootLocked)
+{
+    TempRoot root;
+    std::unique_ptr<DataRootLock> held;
+    {
+        const FileSizeLimit fullDisk(0);
+        held = std::make_unique<DataRootLock>(root.path());
+    }
+    EXPECT_TRUE(held->isHeld());
+    EXPECT_EQ(root.read(DataRootLock::fileName), QByteArray()) << "the note was not written";
+    EXPECT_THROW(DataRootLock second(root.path()), DataRootLock::Held);
+
+    held.reset();
+    EXPECT_FALSE(root.exists(DataRootLock::fileName));
 }
 
 // A pipe at the lock's name used to block the start in its open for good; a link or a

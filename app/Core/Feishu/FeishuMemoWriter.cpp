@@ -4,6 +4,7 @@
 #include "Core/Storage/AttachmentStorage.h"
 #include "Core/Storage/DayStore.h"
 #include "Core/Storage/FileTypeDetector.h"
+#include "Core/Storage/MemoStore.h"
 #include "Core/TagParser.h"
 
 namespace {
@@ -113,6 +114,9 @@ FeishuMemoWriter::WriteResult FeishuMemoWriter::write(const QString &body, const
 std::optional<QString> FeishuMemoWriter::saveAttachment(const QByteArray &data, const QString &defaultExtension,
                                                         const QDate &day) const
 {
+    // Nothing goes into a day whose memo would be refused.
+    if (MemoStore::dayTakesNoChanges(m_paths, day))
+        return std::nullopt;
     const QString extension = FileTypeDetector::magicExtension(data).value_or(defaultExtension);
     return AttachmentStorage::save(data, extension, m_paths.attachmentDir(day));
 }

@@ -52,7 +52,7 @@ AttachmentManager::ImportResult AttachmentManager::importFile(const QString &sou
     return DataWriteCoordinator::shared(m_paths.rootPath()).write([&] {
         if (!FileKit::exists(sourcePath))
             throw ImportError::fileNotFound();
-        MemoStore::requireDayInsideRoot(m_paths, day);
+        MemoStore::requireChangeableDay(m_paths, day);
         const RootFiles files(m_paths.rootPath());
         files.makePath(m_paths.attachmentDir(day));
 
@@ -78,7 +78,7 @@ void AttachmentManager::deleteFile(const QString &filename, const QDate &day) co
         if (!FileKit::exists(source))
             return;
         // Checked before the trash folder is made: nothing changes for a refused file.
-        MemoStore::requireDayInsideRoot(m_paths, day);
+        MemoStore::requireChangeableDay(m_paths, day);
         const RootFiles files(m_paths.rootPath());
         const QString folder = m_paths.trashDir() + QStringLiteral("/_attachments/")
             + DateFormatters::fileNameTimestamp().string(m_clock());
@@ -137,7 +137,7 @@ void AttachmentManager::preparePendingAttachments(const QStringList &filenames, 
                 throw ImportError::fileNotFound();
             if (QDir::cleanPath(source) == QDir::cleanPath(destination))
                 continue;
-            MemoStore::requireDayInsideRoot(m_paths, destinationDay);
+            MemoStore::requireChangeableDay(m_paths, destinationDay);
             files.makePath(m_paths.attachmentDir(destinationDay));
             if (FileKit::exists(destination)) {
                 if (files.sameContent(source, destination))

@@ -339,7 +339,7 @@ void DayStore::commitMemo(const Memo &memo, const QDate &day, const std::optiona
     writes().write([&] {
         validateUpdate(memo, day, expected);
         // Refused before a version of a memo that cannot be written is kept.
-        MemoStore::requireDayInsideRoot(m_paths, day);
+        MemoStore::requireChangeableDay(m_paths, day);
         VersionStore(m_paths, m_memoStore, VersionStore::defaultMaxVersions, m_clock)
             .saveIfNeeded(day, memo.seqNumber, memo);
         m_memoStore.write(memo, day);
@@ -363,7 +363,7 @@ void DayStore::deleteMemo(const QDate &day, const Memo &memo)
 {
     writes().write([&] {
         validateUpdate(memo, day, memo);
-        MemoStore::requireDayInsideRoot(m_paths, day);
+        MemoStore::requireChangeableDay(m_paths, day);
         // The memo goes first: should anything below fail, a file is left over rather than
         // a memo that names files that are gone.
         m_memoStore.remove(day, memo.seqNumber);
@@ -394,8 +394,8 @@ Memo DayStore::moveMemo(const Memo &memo, const QDate &from, const QDate &to)
         validateUpdate(memo, from, memo);
         // A day linked out of the root can be read but not changed: refused before the
         // move is noted or the memo's attachments are copied.
-        MemoStore::requireDayInsideRoot(m_paths, from);
-        MemoStore::requireDayInsideRoot(m_paths, to);
+        MemoStore::requireChangeableDay(m_paths, from);
+        MemoStore::requireChangeableDay(m_paths, to);
 
         Memo moved = memo;
         moved.seqNumber = nextSeqNumber(to);
@@ -548,7 +548,7 @@ QString DayStore::trashMemo(const QDate &day, const Memo &memo)
 {
     return writes().write([&] {
         validateUpdate(memo, day, memo);
-        MemoStore::requireDayInsideRoot(m_paths, day);
+        MemoStore::requireChangeableDay(m_paths, day);
 
         const QString subdir =
             uniqueTrashSubdir(DateKit::dayText(day) + QLatin1Char('_') + QString::asprintf("%03d", memo.seqNumber));
@@ -664,7 +664,7 @@ void DayStore::restoreMemo(const TrashEntry &entry)
             return; // names no folder of the trash: there is nothing to bring back
         const QString folder = childPath(m_paths.trashDir(), entry.trashSubdir);
         const QDate &day = entry.originalDate;
-        MemoStore::requireDayInsideRoot(m_paths, day);
+        MemoStore::requireChangeableDay(m_paths, day);
 
         const QString storedMemo = childPath(folder, trashMemoFileName);
         const QString attachments = childPath(folder, trashAttachmentsFolderName);

@@ -1,6 +1,8 @@
 #include "Core/Storage/MemoStore.h"
 
+#include "Core/Extensions/DateKit.h"
 #include "Core/Extensions/Logger.h"
+#include "Core/Extensions/PathKit.h"
 #include "Core/Markdown/MemoFrontmatterParser.h"
 #include "Core/Markdown/UsualMemoFile.h"
 #include "Core/Storage/DataWriteCoordinator.h"
@@ -40,6 +42,21 @@ bool isSymbolicLink(const QString &path)
 {
     struct stat status {};
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+// Whether a day folder linked to `place` (relative to the root) may be written as the day's
+// own folder. Memos written loose into the root, or among the trash entries, versions,
+// backups, notes or settings, would show nowhere or be taken for something else; in another
+// day's folder they would show under both days, and a change through one day would rewrite
+// the other's memo.
+bool isOwnPlaceOfADay(const QString &place, const QString &configFolderName)
+{
+    if (place.isEmpty())
+        return false;
+    const QString top = place.section(QLatin1Char('/'), 0, 0);
+    if (top.startsWith(QLatin1Char('.')) || top == configFolderName)
+        return false;
+    return place.contains(QLatin1Char('/')) || !DateKit::parseDay(place);
 }
 
 } // namespace
@@ -88,15 +105,26 @@ bool MemoStore::dayLeadsOutOfRoot(const DiskPaths &paths, const QDate &day)
     return false;
 }
 
-void MemoStore::requireDayInsideRoot(const DiskPaths &paths, const QDate &day)
+bool MemoStore::dayTakesNoChanges(const DiskPaths &paths, const QDate &day)
 {
     if (dayLeadsOutOfRoot(paths, day))
+        return true;
+    const QString folder = paths.dayDir(day);
+    if (!isSymbolicLink(folder))
+        return false;
+    const std::optional<QString> place = RootFiles(paths.rootPath()).placeInRoot(folder);
+    return place && !isOwnPlaceOfADay(*place, PathKit::lastPathComponent(paths.configDir()));
+}
+
+void MemoStore::requireChangeableDay(const DiskPaths &paths, const QDate &day)
+{
+    if (dayTakesNoChanges(paths, day))
         throw FileError::dayOutsideRoot(paths.dayDir(day));
 }
 
 void MemoStore::refuseLinks(const DiskPaths &paths, const QDate &day, int seqNumber)
 {
-    requireDayInsideRoot(paths, day);
+    requireChangeableDay(paths, day);
     if (isSymbolicLink(paths.memoPath(day, seqNumber)))
         throw FileError(FileError::Kind::writeFailed, QStringLiteral("笔记文件是符号链接，未保存"), ELOOP);
 }
@@ -114,7 +142,7 @@ void MemoStore::write(const Memo &memo, const QDate &day) const
 bool MemoStore::writeIfFree(const Memo &memo, const QDate &day) const
 {
     return DataWriteCoordinator::shared(m_paths.rootPath()).write([&] {
-        requireDayInsideRoot(m_paths, day); // a link under the memo's own name takes the number
+        requireChangeableDay(m_paths, day); // a link under the memo's own name takes the number
         const QString path = m_paths.memoPath(day, memo.seqNumber);
         m_files.makePath(QFileInfo(path).absolutePath());
         return m_files.writeIfFree(path, markdownDocument(memo).toUtf8());

@@ -35,19 +35,22 @@ public:
 
     // A memo file is never written through a symbolic link: the link would be replaced by a
     // plain file while the file it points to keeps the old text. Throws FileError ("笔记文件
-    // 是符号链接，未保存") when the memo file of `seqNumber` is a link; requireDayInsideRoot()'s
-    // error when the day folder is a link out of the root. A day folder linked to a folder
-    // inside the root is written like any other, in the folder the link leads to. Reading
-    // follows links.
+    // 是符号链接，未保存") when the memo file of `seqNumber` is a link; requireChangeableDay()'s
+    // error when the day folder is a link that takes no changes. A day folder linked to an
+    // ordinary folder inside the root is written like any other, in the folder the link leads
+    // to. Reading follows links.
     static void refuseLinks(const DiskPaths &paths, const QDate &day, int seqNumber);
 
-    // Whether the day folder is a symbolic link that leads out of the root (or nowhere):
-    // its memos are read and shown, but nothing in it may change. A link to a folder inside
-    // the root does not: that day changes like any other.
+    // Whether the day folder is a symbolic link that leads out of the root (or nowhere).
     static bool dayLeadsOutOfRoot(const DiskPaths &paths, const QDate &day);
-    // Throws FileError::dayOutsideRoot() when dayLeadsOutOfRoot(): called before anything of
+    // Whether the day folder is a link whose memos are read and shown but never changed: one
+    // that leads out of the root (or nowhere), or to a folder of the root that is no day's
+    // own place: the root itself, anything under a hidden folder or "_config", another day's
+    // folder. A link to any other folder inside the root changes like a day.
+    static bool dayTakesNoChanges(const DiskPaths &paths, const QDate &day);
+    // Throws FileError::dayOutsideRoot() when dayTakesNoChanges(): called before anything of
     // a change is done, so the refusal names the day rather than the first file it stops at.
-    static void requireDayInsideRoot(const DiskPaths &paths, const QDate &day);
+    static void requireChangeableDay(const DiskPaths &paths, const QDate &day);
 
     // The memo in `content`, or the blank memo of that number when it does not parse.
     static Memo parseMemoFile(const QString &content, int seqNumber);

@@ -278,6 +278,19 @@ void RootFiles::requireInside(const QString &path, Kind step) const
     openForChange(path, step, path, Missing::stop);
 }
 
+std::optional<QString> RootFiles::placeInRoot(const QString &path) const
+{
+    const std::optional<QString> root = resolvedRoot(m_root);
+    const std::optional<QString> place = realPath(path);
+    if (!root || !place)
+        return std::nullopt;
+    if (*root == QLatin1String("/"))
+        return place->mid(1);
+    if (!isAtOrBelow(*place, *root))
+        return std::nullopt;
+    return place->mid(root->size() + 1);
+}
+
 // ---- Reading --------------------------------------------------------------------------
 
 UniqueFd RootFiles::openRegularFile(const QString &path)

@@ -95,6 +95,10 @@ public:
     // checked at its deepest existing folder (what is missing will be made as plain folders);
     // a path whose root does not exist yet lies in the root.
     void requireInside(const QString &path, FileError::Kind step) const;
+    // Where `path` lies once every link on its way is followed: its path relative to the
+    // root's resolved place (the empty text for the root itself). Nothing when it does not
+    // resolve or lies outside the root. Only asks, opens nothing.
+    std::optional<QString> placeInRoot(const QString &path) const;
 
 private:
     // What opening a folder for a change does where a folder on the way is missing.

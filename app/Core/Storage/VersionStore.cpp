@@ -7,6 +7,7 @@
 #include "Core/Storage/DayStore.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
+#include "Core/Storage/MemoStore.h"
 #include "Core/Storage/ReadLimits.h"
 #include "Core/Storage/RootFiles.h"
 
@@ -278,6 +279,8 @@ void VersionStore::restore(const QDate &day, int seqNumber, const VersionEntry &
         Memo restored = Memo::fromFrontmatter(parsed.frontmatter, parsed.body, seqNumber);
         DayStore dayStore(m_paths, m_clock);
         dayStore.validateUpdate(restored, day, expected);
+        // Before the attachments are copied in: the memo's write would refuse such a day too.
+        MemoStore::requireChangeableDay(m_paths, day);
 
         if (const std::optional<Memo> stored = m_memoStore.read(day, seqNumber); stored && !restored.sourceId())
             restored.setSourceId(stored->sourceId());

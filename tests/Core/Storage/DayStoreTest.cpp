@@ -717,7 +717,8 @@ TEST(DayStore, ADayLinkedInsideTheRootChangesLikeAnyOther)
 {
     const Memo insideMemo = memo(1, QStringLiteral("inside"), {QStringLiteral("A1B2C3D4.png")});
     const Memo linkedMemo = memo(1, QStringLiteral("linked"), {QStringLiteral("E5F6A7B8.png")});
-    const QString target = QStringLiteral("kept/six"); // where 2024-03-06 leads
+    // Where 2024-03-06 leads: an ordinary folder, though named like a day.
+    const QString target = QStringLiteral("archive/2024-03-06");
     const auto restoreAll = [](DayStore &store) {
         for (const DayStore::TrashEntry &entry : store.listTrash())
             store.restoreMemo(entry);
@@ -816,6 +817,98 @@ TEST(DayStore, ADayLinkedInsideTheRootChangesLikeAnyOther)
         expectedFiles.sort();
         EXPECT_EQ(QDir(root.filePath(target)).entryList(QDir::Files, QDir::Name), expectedFiles) << c.what;
         EXPECT_TRUE(QFileInfo(root.filePath(QStringLiteral("2024-03-06"))).isSymLink()) << c.what;
+    }
+}
+
+// A day folder linked into a folder of the root that is no day's own place is read as it
+// is, but takes no change, with the same refusal as a link out of the root: the root itself
+// (memos loose among the days), anything under a hidden folder or "_config" (a memo among
+// the trash entries or versions), another day's folder (each memo shown under both days,
+// one rewritten through the other).
+TEST(DayStore, ADayLinkedToTheRootOrItsOwnFoldersTakesNoChange)
+{
+    const QString refusal =
+        QStringLiteral("日期目录“2024-03-06”是通向数据目录之外的符号链接，其中的笔记只能查看，不能写入、移动或删除");
+    const Memo older = memo(1, QStringLiteral("older"), {QStringLiteral("E5F6A7B8.png")});
+    Memo current = older; // the linked memo as it stands, its picture dropped since
+    current.body = QStringLiteral("linked");
+    current.setAttachments({});
+    const Memo insideMemo = memo(2, QStringLiteral("inside"));
+    const struct {
+        const char *what;
+        std::function<void(DayStore &, const DiskPaths &, const TempRoot &outside)> step;
+    } steps[] = {
+        {"send", [](DayStore &store, const DiskPaths &, const TempRoot &) {
+             store.createMemo(day2, {.body = QStringLiteral("new")});
+         }},
+        {"edit",
+         [&](DayStore &store, const DiskPaths &, const TempRoot &) {
+             Memo edited = current;
+             edited.body = QStringLiteral("edited");
+             store.commitMemo(edited, day2, current);
+         }},
+        {"move in", [&](DayStore &store, const DiskPaths &, const TempRoot &) { store.moveMemo(insideMemo, day1, day2); }},
+        {"move out", [&](DayStore &store, const DiskPaths &, const TempRoot &) { store.moveMemo(current, day2, day1); }},
+        {"trash", [&](DayStore &store, const DiskPaths &, const TempRoot &) { store.trashMemo(day2, current); }},
+        {"restore from the trash",
+         [](DayStore &store, const DiskPaths &, const TempRoot &) {
+             for (const DayStore::TrashEntry &entry : store.listTrash()) {
+                 if (entry.trashSubdir == QLatin1String("2024-03-06_003"))
+                     store.restoreMemo(entry);
+             }
+         }},
+        {"attach",
+         [](DayStore &, const DiskPaths &paths, const TempRoot &outside) {
+             AttachmentManager(paths).importFile(outside.filePath(QStringLiteral("photo.png")), day2);
+         }},
+        {"restore a version with its picture",
+         [&](DayStore &store, const DiskPaths &paths, const TempRoot &) {
+             const VersionStore versions(paths, store.memoStore());
+             const QList<VersionEntry> entries = versions.listVersions(day2, 1, current.memoId);
+             ASSERT_EQ(entries.size(), 1);
+             versions.restore(day2, 1, entries.first(), current);
+         }},
+    };
+    const QString targets[] = {QStringLiteral("."),     QStringLiteral(".trash"),  QStringLiteral(".versions"),
+                               QStringLiteral(".backups"), QStringLiteral(".meta"), QStringLiteral(".drafts"),
+                               QStringLiteral("_config"), QStringLiteral(".meta/deeper"),
+                               QStringLiteral("2024-03-05")};
+    for (const QString &target : targets) {
+        for (const auto &step : steps) {
+            SCOPED_TRACE(QStringLiteral("2024-03-06 -> %1: %2").arg(target, QLatin1String(step.what)).toStdString());
+            TempRoot outside;
+            outside.write(QStringLiteral("photo.png"), QByteArray("picture"));
+            TempRoot root;
+            const DiskPaths paths(root.path());
+            DayStore store{paths};
+            put(root, day1, insideMemo);
+            const QString linkedFile = QDir::cleanPath(target + QStringLiteral("/001.md"));
+            const QString linkedPicture = QDir::cleanPath(target + QStringLiteral("/E5F6A7B8.png"));
+            root.write(linkedFile, MemoStore::markdownDocument(older).toUtf8());
+            root.write(linkedPicture, QByteArray("linked picture"));
+            ASSERT_TRUE(QFile::link(root.filePath(target), root.filePath(QStringLiteral("2024-03-06"))));
+            // A version that still lists the picture, which the memo has dropped since.
+            VersionStore(paths, store.memoStore()).saveIfNeeded(day2, 1, current);
+            root.write(linkedFile, MemoStore::markdownDocument(current).toUtf8());
+            ASSERT_TRUE(QFile::remove(root.filePath(linkedPicture)));
+            root.write(QStringLiteral(".trash/2024-03-06_003/memo.md"),
+                       MemoStore::markdownDocument(memo(3, QStringLiteral("trashed"))));
+            root.write(QStringLiteral(".trash/2024-03-06_003/meta.txt"), QByteArray("2024-03-06,3"));
+            const auto rootBefore = snapshot(root);
+            const QStringList foldersBefore =
+                QDir(root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            QStringList linkedBodies;
+            for (const Memo &listed : store.listMemos(day2))
+                linkedBodies.append(listed.body);
+            ASSERT_TRUE(linkedBodies.contains(QStringLiteral("linked"))) << "read as it is";
+
+            const std::optional<FileError> error = caught<FileError>([&] { step.step(store, paths, outside); });
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->message(), refusal);
+            EXPECT_EQ(snapshot(root), rootBefore);
+            EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      foldersBefore);
+        }
     }
 }
 

@@ -18,11 +18,21 @@ AIConfig AiSettingsModel::config() const
 
 void AiSettingsModel::edit(const std::function<void(AIConfig &)> &change)
 {
+    AIConfig changed = config();
+    const AIConfig before = changed;
+    change(changed);
+    if (changed != before)
+        apply(changed);
+}
+
+void AiSettingsModel::apply(const AIConfig &changed)
+{
     AppConfiguration configuration = m_settings.configuration();
-    const AIConfig before = configuration.aiConfig;
-    change(configuration.aiConfig);
-    if (configuration.aiConfig != before)
-        m_settings.setConfiguration(configuration);
+    configuration.aiConfig = changed;
+    m_settings.setConfiguration(configuration);
+    // The application fills in the key it keeps for the provider and address now chosen.
+    if (config().apiKey != changed.apiKey)
+        Q_EMIT apiKeyFilled();
 }
 
 void AiSettingsModel::setWritingAssistant(bool on)
@@ -65,9 +75,7 @@ void AiSettingsModel::selectProvider(AIConfig::Provider provider)
     const std::optional<AIConfig> switched = AIProviderSwitch::choose(config(), provider);
     if (!switched)
         return;
-    AppConfiguration configuration = m_settings.configuration();
-    configuration.aiConfig = *switched;
-    m_settings.setConfiguration(configuration);
+    apply(*switched);
     m_result.reset();
     Q_EMIT providerChanged();
     Q_EMIT testChanged();

@@ -65,9 +65,13 @@ Q_SIGNALS:
     void providerChanged();
     // The upload answer changed, or the service or key it is kept for.
     void uploadConsentChanged();
+    // An edit of the provider or address filled in the key the application keeps for them.
+    void apiKeyFilled();
 
 private:
     void edit(const std::function<void(AIConfig &)> &change);
+    // Puts `changed` into the configuration; announces a key the application filled in.
+    void apply(const AIConfig &changed);
 
     SettingsModel &m_settings;
     ConnectionTest m_test;

@@ -77,6 +77,7 @@ AiTab::AiTab(AiSettingsModel &model, QWidget *extraPanel, QWidget *parent) : QSc
 
     connect(&m_model, &AiSettingsModel::testChanged, this, &AiTab::showTest);
     connect(&m_model, &AiSettingsModel::providerChanged, this, &AiTab::refresh);
+    connect(&m_model, &AiSettingsModel::apiKeyFilled, this, &AiTab::refresh);
     refresh();
 }
 

@@ -236,6 +236,7 @@ std::optional<QString> AppConfigurationStore::readForScope(SecretStore &store, c
         return QString();
     if (scope.isEmpty() || stored->value.isEmpty() || stored->scope == scope)
         return stored->value;
+    SecretStore::Secret withheld = *stored;
     if (stored->scope.isEmpty()) {
         // Kept for this record from now on, or for nobody when no settings file tells whose it
         // is (a file saved here later must not claim it); a store that does not take the
@@ -243,8 +244,9 @@ std::optional<QString> AppConfigurationStore::readForScope(SecretStore &store, c
         store.setSecret(stored->value, account, adoptsUnscoped ? scope : AppConfigurationStore::unownedScope);
         if (adoptsUnscoped)
             return stored->value;
+        withheld.scope = AppConfigurationStore::unownedScope;
     }
-    answer.withheld = true;
+    answer.withheld = withheld;
     return QString();
 }
 
@@ -296,7 +298,32 @@ AppConfiguration AppConfigurationStore::withArrivedSecrets(AppConfiguration conf
     takeArrived(m_tts, configuration.ttsConfig);
     takeArrived(m_feishu, configuration.feishuConfig);
     takeArrived(m_dedao, configuration.dedaoConfig);
+    // The record may have been switched to the secret's scope before the store answered.
+    return withSecretsOfScope(std::move(configuration));
+}
+
+AppConfiguration AppConfigurationStore::withSecretsOfScope(AppConfiguration configuration)
+{
+    // Only the AI record keeps its secret with a scope.
+    takeWithheld(m_ai, configuration.aiConfig);
     return configuration;
+}
+
+template <typename Record>
+void AppConfigurationStore::takeWithheld(const RecordFile<Record> &file, Record &record)
+{
+    for (const SecretField<Record> &field : file.fields) {
+        const auto account = m_accounts.find(field.account);
+        if (!field.scope || account == m_accounts.end() || !account->withheld)
+            continue;
+        const QString scope = (record.*field.scope)();
+        if (!(record.*field.member).isEmpty() || account->withheld->scope != scope)
+            continue;
+        record.*field.member = account->withheld->value;
+        account->known = account->withheld->value;
+        account->knownScope = scope;
+        account->withheld.reset();
+    }
 }
 
 template <typename Record>
@@ -361,7 +388,7 @@ void AppConfigurationStore::writeSecret(const RecordFile<Record> &file, const QS
         return;
     state.known = value;
     state.knownScope = scope;
-    state.withheld = false;
+    state.withheld.reset();
     state.awaitingRead = false; // what the read would give is now out of date
     state.arrived.reset();
     const bool confirm = !state.keptInFile.isEmpty() && !value.isEmpty();

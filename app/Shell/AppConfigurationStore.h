@@ -3,6 +3,7 @@
 #include "Shell/AppConfiguration.h"
 #include "Core/Extensions/TimerKit.h"
 #include "Core/Storage/ConfigStore.h"
+#include "Shell/SecretStore.h"
 
 #include <QFuture>
 #include <QHash>
@@ -15,7 +16,6 @@
 #include <optional>
 
 class SecretQueue;
-class SecretStore;
 
 // Reads the configuration records at start and writes them back, keeping every secret in
 // the secret store and out of the files. Nothing here waits: files are written through the
@@ -33,7 +33,8 @@ class SecretStore;
 // The AI key is kept with its scope, the provider and address it was given for
 // (AIConfig::keyScope()), and is handed only to a record of that scope: where the record
 // differs (a second root, a root restored without its settings) the key field stays empty
-// and the stored key stays where it is until the user types one. A key an older build kept
+// and the stored key stays where it is until the user types one, or until the record is
+// switched to that provider and address (withSecretsOfScope()). A key an older build kept
 // without a scope is taken for the record of the root's own "ai-config.yaml", and kept for
 // it from then on; a root without that file takes it for nothing and marks it so, lest a
 // file saved there later claim it.
@@ -80,7 +81,12 @@ public:
     AppConfiguration loadAtStart();
     // `configuration` with the secrets the store has given since they were last asked for,
     // in the fields that still hold what they held at start (a value typed meanwhile stays).
+    // A secret the store keeps for another scope is then filled in as withSecretsOfScope() does.
     AppConfiguration withArrivedSecrets(AppConfiguration configuration);
+    // `configuration` with each secret the store keeps for another scope in the empty field
+    // of a record that now has that scope (the user chose the provider and address the key
+    // was saved for again); from then on the secret is that record's, as if read for it.
+    AppConfiguration withSecretsOfScope(AppConfiguration configuration);
     // Queues the changed secrets into the store and every record into its file, with its
     // secret fields blank (or as the file holds them while the store has not confirmed
     // them). Returns at once; never fails.
@@ -120,8 +126,9 @@ private:
         std::optional<QString> known;
         // The scope `known` was handed or read for.
         QString knownScope;
-        // The store holds a secret of another scope: the empty field leaves it alone.
-        bool withheld = false;
+        // The secret of another scope the store holds: the empty field leaves it alone, and
+        // a record of its scope takes it.
+        std::optional<SecretStore::Secret> withheld;
         // A secret the record's file still holds because the store has not confirmed one.
         QString keptInFile;
         // The latest change handed to the store, and the latest it answered (numbered in
@@ -152,8 +159,8 @@ private:
         // The value read (the empty text when there is none), when the store was asked for
         // it and could answer.
         std::optional<QString> read;
-        // The value stored is of another scope: `read` is empty.
-        bool withheld = false;
+        // The secret stored for another scope: `read` is empty.
+        std::optional<SecretStore::Secret> withheld;
         // The store now holds a value for the account: a copy in the file may go.
         bool holdsValue = false;
         // The file's secret was handed to the store.
@@ -182,6 +189,8 @@ private:
     void writeFile(const RecordFile<Record> &file);
     template <typename Record>
     void takeArrived(const RecordFile<Record> &file, Record &record);
+    template <typename Record>
+    void takeWithheld(const RecordFile<Record> &file, Record &record);
     // Hands a changed secret of `file`'s record, or a secret of a changed scope, to the store.
     template <typename Record>
     void writeSecret(const RecordFile<Record> &file, const QString &account, const QString &value,

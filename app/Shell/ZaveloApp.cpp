@@ -287,9 +287,12 @@ ReviewRun ZaveloApp::generateAnnualSummary(ReviewStyle style, int year)
 
 void ZaveloApp::setConfiguration(const AppConfiguration &configuration)
 {
-    if (m_configuration == configuration)
+    // Switched back to the provider and address the stored key was saved for: the key is
+    // shown and used at once.
+    AppConfiguration withSecrets = m_configurationStore->withSecretsOfScope(configuration);
+    if (m_configuration == withSecrets)
         return;
-    m_configuration = configuration;
+    m_configuration = std::move(withSecrets);
     Q_EMIT configurationChanged();
 }
 

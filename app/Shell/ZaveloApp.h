@@ -106,7 +106,8 @@ public:
     ReviewRun generateAnnualSummary(ReviewStyle style, int year);
 
     // The configuration the application runs with, secrets included. The window edits it;
-    // saveAllConfigs() writes it back.
+    // saveAllConfigs() writes it back. An AI record given the provider and address that the
+    // stored key was saved for, with its key field empty, takes that key.
     const AppConfiguration &configuration() const { return m_configuration; }
     void setConfiguration(const AppConfiguration &configuration);
     // Queues every record into its file and every changed secret into the secret store and

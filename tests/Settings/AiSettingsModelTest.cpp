@@ -174,6 +174,33 @@ TEST_F(AiSettingsModelTest, TabFollowsTheModel)
     EXPECT_TRUE(tab.resultLine()->isHidden());
 }
 
+// The application fills in the key it keeps for the provider and address the settings now
+// name: typed into the address field, that address brings the key into the key field, and
+// the connection test can start.
+TEST_F(AiSettingsModelTest, TabShowsTheKeyTheApplicationFillsInForTheAddressTyped)
+{
+    SettingsModel::Services fillingServices = services();
+    fillingServices.setConfiguration = [this](AppConfiguration configuration) {
+        if (configuration.aiConfig.apiKey.isEmpty()
+            && configuration.aiConfig.keyScope() == QStringLiteral("custom http://127.0.0.1:9"))
+            configuration.aiConfig.apiKey = QStringLiteral("sk-kept");
+        stored = configuration;
+        settings->configurationChanged();
+    };
+    settings = std::make_unique<SettingsModel>(fillingServices);
+    AiSettingsModel model(*settings, heldTest());
+    AiTab tab(model);
+    model.selectProvider(Provider::custom);
+    ASSERT_EQ(tab.keyField()->text(), QString());
+
+    tab.baseUrlField()->setFocus();
+    QTest::keyClicks(tab.baseUrlField(), "http://127.0.0.1:9");
+    EXPECT_EQ(stored.aiConfig.apiKey, QStringLiteral("sk-kept"));
+    EXPECT_EQ(tab.keyField()->text(), QStringLiteral("sk-kept"));
+    EXPECT_EQ(tab.baseUrlField()->text(), QStringLiteral("http://127.0.0.1:9"));
+    EXPECT_TRUE(tab.testButton()->isEnabled());
+}
+
 // The answer the upload question keeps is shown for the service and key the settings name
 // now, and changed there: "不允许" is no longer for good.
 TEST_F(AiSettingsModelTest, UploadAnswerIsShownAndChangedForTheServiceTheSettingsName)

@@ -362,6 +362,62 @@ TEST_F(AppConfigurationStoreTest, ASavedAIKeyIsKeptForTheProviderAndAddressOfIts
     EXPECT_FALSE(secrets.values.contains(aiAccount));
 }
 
+// A root whose settings name another provider starts without the stored key. Switched to
+// the provider and address the key was saved for, with its field empty, the record takes the
+// key at once, also when the switch came before the store answered; from then on the key is
+// the record's: the save has nothing to hand the store, and a field emptied stays empty.
+TEST_F(AppConfigurationStoreTest, ARecordSwitchedToTheStoredKeysProviderAndAddressTakesIt)
+{
+    writeConfig(AppConfigurationStore::aiFile, customAIFile);
+    secrets.values.insert(aiAccount, QStringLiteral("sk-openai"));
+    secrets.scopes.insert(aiAccount, openaiScope);
+    const auto withScope = [](AppConfiguration configuration, AIConfig::Provider provider, const QString &baseURL,
+                              const QString &apiKey = QString()) {
+        configuration.aiConfig.provider = provider;
+        configuration.aiConfig.baseURL = baseURL;
+        configuration.aiConfig.apiKey = apiKey;
+        return configuration;
+    };
+    const QString openaiURL = AIConfig::Provider(AIConfig::Provider::openai).defaultBaseURL();
+
+    const AppConfiguration loaded = store.loadAtStart();
+    const AppConfiguration switchedEarly = withScope(loaded, AIConfig::Provider::openai, openaiURL);
+    EXPECT_EQ(store.withSecretsOfScope(switchedEarly).aiConfig.apiKey, QString()) << "not read yet";
+    configuration.settle();
+    EXPECT_EQ(store.withArrivedSecrets(switchedEarly).aiConfig.apiKey, QStringLiteral("sk-openai"))
+        << "switched before the store answered";
+
+    Configuration next(root);
+    next.secrets.values = secrets.values;
+    next.secrets.scopes = secrets.scopes;
+    const AppConfiguration running = next.start();
+    ASSERT_EQ(running.aiConfig.apiKey, QString());
+    const struct {
+        const char *what;
+        AppConfiguration configuration;
+        QString apiKey;
+    } notTaken[] = {
+        {"another address", withScope(running, AIConfig::Provider::custom, QStringLiteral("http://127.0.0.1:10")), {}},
+        {"the address of another provider", withScope(running, AIConfig::Provider::custom, openaiURL), {}},
+        {"a key typed meanwhile",
+         withScope(running, AIConfig::Provider::openai, openaiURL, QStringLiteral("sk-typed")),
+         QStringLiteral("sk-typed")},
+    };
+    for (const auto &c : notTaken)
+        EXPECT_EQ(next.store.withSecretsOfScope(c.configuration).aiConfig.apiKey, c.apiKey) << c.what;
+
+    const AppConfiguration switched = next.store.withSecretsOfScope(withScope(running, AIConfig::Provider::openai, openaiURL));
+    EXPECT_EQ(switched.aiConfig.apiKey, QStringLiteral("sk-openai"));
+    next.secrets.calls.clear();
+    next.store.saveAll(switched);
+    next.settle();
+    EXPECT_TRUE(next.secrets.calls.isEmpty()) << next.secrets.calls.join(", ").toStdString();
+    EXPECT_EQ(next.secrets.scopes.value(aiAccount), openaiScope);
+    EXPECT_EQ(next.store.withSecretsOfScope(withScope(switched, AIConfig::Provider::openai, openaiURL)).aiConfig.apiKey,
+              QString())
+        << "a field the user empties afterwards stays empty";
+}
+
 // A keyring that does not answer (its unlock prompt waits, its daemon hangs): nothing waits
 // for it, the values in hand keep working, no file loses a secret and no item is removed
 // that was never read; once it answers, everything settles.

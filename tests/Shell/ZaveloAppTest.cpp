@@ -451,7 +451,8 @@ QByteArray customAIFile(const QString &baseURL, const QString &apiKey)
 // Against a real Secret Service, with two chat services on loopback: the key saved with one
 // root's settings is sent only to that provider and address. A root whose settings name
 // another, or a root without settings, starts with the key field empty, sends nothing, and
-// a save there keeps the key for its own root.
+// a save there keeps the key for its own root; switched to that provider and address, it
+// takes the key at once.
 TEST_F(ZaveloAppTest, AnAIKeyIsSentOnlyToTheProviderAndAddressItWasSavedFor)
 {
     if (qEnvironmentVariable("ZAVELO_TEST_SECRET_SERVICE") != QLatin1String("1"))
@@ -499,6 +500,22 @@ TEST_F(ZaveloAppTest, AnAIKeyIsSentOnlyToTheProviderAndAddressItWasSavedFor)
     }
     ASSERT_EQ(chosen.requests().size(), 1);
     EXPECT_EQ(chosen.requests().first().headers.value("authorization"), QByteArray("Bearer sk-chosen"));
+
+    {
+        // The second root, switched to the provider and address the key was saved for, shows
+        // and uses it at once.
+        ZaveloApp app(DiskPaths(second.path()), false);
+        ASSERT_TRUE(started(app));
+        ASSERT_EQ(app.configuration().aiConfig.apiKey, QString());
+        AppConfiguration switched = app.configuration();
+        switched.aiConfig.baseURL = chosen.url();
+        app.setConfiguration(switched);
+        EXPECT_EQ(app.configuration().aiConfig.apiKey, QStringLiteral("sk-chosen"));
+        EXPECT_EQ(chatOutcome(app.configuration().aiConfig), QStringLiteral("OK"));
+    }
+    ASSERT_EQ(chosen.requests().size(), 2);
+    EXPECT_EQ(chosen.requests().last().headers.value("authorization"), QByteArray("Bearer sk-chosen"));
+    EXPECT_TRUE(other.requests().isEmpty());
     EXPECT_TRUE(keychain.setString(QString(), account));
     EXPECT_TRUE(keychain.setString(QString(), lastRead));
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Shell/AppConfiguration.h"
 #include "Core/Extensions/TimerKit.h"
 #include "Core/Storage/ConfigStore.h"
+#include "Shell/AppConfiguration.h"
 #include "Shell/SecretStore.h"
 
 #include <QFuture>

@@ -40,8 +40,7 @@ TEST(SpeechTextChunker, CutsLongTextsAtSentenceEndsIntoChunksOfFiveHundredCharac
         {"a piece longer than 500 characters is a chunk of its own",
          QStringLiteral("短句。") + times(QStringLiteral("长"), 600) + QStringLiteral("。尾"),
          {QStringLiteral("短句"), times(QStringLiteral("长"), 600), QStringLiteral("尾")}},
-        {"line breaks are not trimmed", times(QStringLiteral("行\n"), 300),
-         {times(QStringLiteral("行\n"), 300)}},
+        {"line breaks are not trimmed", times(QStringLiteral("行\n"), 300), {times(QStringLiteral("行\n"), 300)}},
         {"sentence ends and spaces alone give no chunk", times(QStringLiteral("。 "), 300), {}},
     };
     for (const Case &c : cases)

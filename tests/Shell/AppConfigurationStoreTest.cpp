@@ -399,14 +399,14 @@ TEST_F(AppConfigurationStoreTest, ARecordSwitchedToTheStoredKeysProviderAndAddre
     } notTaken[] = {
         {"another address", withScope(running, AIConfig::Provider::custom, QStringLiteral("http://127.0.0.1:10")), {}},
         {"the address of another provider", withScope(running, AIConfig::Provider::custom, openaiURL), {}},
-        {"a key typed meanwhile",
-         withScope(running, AIConfig::Provider::openai, openaiURL, QStringLiteral("sk-typed")),
+        {"a key typed meanwhile", withScope(running, AIConfig::Provider::openai, openaiURL, QStringLiteral("sk-typed")),
          QStringLiteral("sk-typed")},
     };
     for (const auto &c : notTaken)
         EXPECT_EQ(next.store.withSecretsOfScope(c.configuration).aiConfig.apiKey, c.apiKey) << c.what;
 
-    const AppConfiguration switched = next.store.withSecretsOfScope(withScope(running, AIConfig::Provider::openai, openaiURL));
+    const AppConfiguration switched =
+        next.store.withSecretsOfScope(withScope(running, AIConfig::Provider::openai, openaiURL));
     EXPECT_EQ(switched.aiConfig.apiKey, QStringLiteral("sk-openai"));
     next.secrets.calls.clear();
     next.store.saveAll(switched);

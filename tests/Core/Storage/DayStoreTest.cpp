@@ -838,7 +838,8 @@ TEST(DayStore, ADayLinkedToTheRootOrItsOwnFoldersTakesNoChange)
         const char *what;
         std::function<void(DayStore &, const DiskPaths &, const TempRoot &outside)> step;
     } steps[] = {
-        {"send", [](DayStore &store, const DiskPaths &, const TempRoot &) {
+        {"send",
+         [](DayStore &store, const DiskPaths &, const TempRoot &) {
              store.createMemo(day2, {.body = QStringLiteral("new")});
          }},
         {"edit",
@@ -847,8 +848,10 @@ TEST(DayStore, ADayLinkedToTheRootOrItsOwnFoldersTakesNoChange)
              edited.body = QStringLiteral("edited");
              store.commitMemo(edited, day2, current);
          }},
-        {"move in", [&](DayStore &store, const DiskPaths &, const TempRoot &) { store.moveMemo(insideMemo, day1, day2); }},
-        {"move out", [&](DayStore &store, const DiskPaths &, const TempRoot &) { store.moveMemo(current, day2, day1); }},
+        {"move in",
+         [&](DayStore &store, const DiskPaths &, const TempRoot &) { store.moveMemo(insideMemo, day1, day2); }},
+        {"move out",
+         [&](DayStore &store, const DiskPaths &, const TempRoot &) { store.moveMemo(current, day2, day1); }},
         {"trash", [&](DayStore &store, const DiskPaths &, const TempRoot &) { store.trashMemo(day2, current); }},
         {"restore from the trash",
          [](DayStore &store, const DiskPaths &, const TempRoot &) {
@@ -869,10 +872,10 @@ TEST(DayStore, ADayLinkedToTheRootOrItsOwnFoldersTakesNoChange)
              versions.restore(day2, 1, entries.first(), current);
          }},
     };
-    const QString targets[] = {QStringLiteral("."),     QStringLiteral(".trash"),  QStringLiteral(".versions"),
-                               QStringLiteral(".backups"), QStringLiteral(".meta"), QStringLiteral(".drafts"),
-                               QStringLiteral("_config"), QStringLiteral(".meta/deeper"),
-                               QStringLiteral("2024-03-05")};
+    const QString targets[] = {
+        QStringLiteral("."),        QStringLiteral(".trash"),       QStringLiteral(".versions"),
+        QStringLiteral(".backups"), QStringLiteral(".meta"),        QStringLiteral(".drafts"),
+        QStringLiteral("_config"),  QStringLiteral(".meta/deeper"), QStringLiteral("2024-03-05")};
     for (const QString &target : targets) {
         for (const auto &step : steps) {
             SCOPED_TRACE(QStringLiteral("2024-03-06 -> %1: %2").arg(target, QLatin1String(step.what)).toStdString());

@@ -44,6 +44,17 @@ bool isSymbolicLink(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
+// Whether the folder `link`, a symbolic link, leads out of the root (or nowhere).
+bool linkLeadsOutOfRoot(const RootFiles &files, const QString &link)
+{
+    try {
+        files.requireInside(link, FileError::Kind::writeFailed);
+    } catch (const FileError &error) {
+        return error.kind() == FileError::Kind::outsideRoot;
+    }
+    return false;
+}
+
 // Whether a day folder linked to `place` (relative to the root) may be written as the day's
 // own folder. Memos written loose into the root, or among the trash entries, versions,
 // backups, notes or settings, would show nowhere or be taken for something else; in another
@@ -95,24 +106,18 @@ Memo MemoStore::decode(const QByteArray &bytes, const QString &path, int seqNumb
 bool MemoStore::dayLeadsOutOfRoot(const DiskPaths &paths, const QDate &day)
 {
     const QString folder = paths.dayDir(day);
-    if (!isSymbolicLink(folder))
-        return false; // a plain folder of the root, or none
-    try {
-        RootFiles(paths.rootPath()).requireInside(folder, FileError::Kind::writeFailed);
-    } catch (const FileError &error) {
-        return error.kind() == FileError::Kind::outsideRoot;
-    }
-    return false;
+    return isSymbolicLink(folder) && linkLeadsOutOfRoot(RootFiles(paths.rootPath()), folder);
 }
 
 bool MemoStore::dayTakesNoChanges(const DiskPaths &paths, const QDate &day)
 {
-    if (dayLeadsOutOfRoot(paths, day))
-        return true;
     const QString folder = paths.dayDir(day);
     if (!isSymbolicLink(folder))
-        return false;
-    const std::optional<QString> place = RootFiles(paths.rootPath()).placeInRoot(folder);
+        return false; // a plain folder of the root, or none
+    const RootFiles files(paths.rootPath());
+    if (linkLeadsOutOfRoot(files, folder))
+        return true;
+    const std::optional<QString> place = files.placeInRoot(folder);
     return place && !isOwnPlaceOfADay(*place, PathKit::lastPathComponent(paths.configDir()));
 }
 

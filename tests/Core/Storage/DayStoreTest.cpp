@@ -32,6 +32,14 @@ QList<int> numbers(const QList<Memo> &memos)
     return result;
 }
 
+QStringList bodies(const QList<Memo> &memos)
+{
+    QStringList result;
+    for (const Memo &m : memos)
+        result.append(m.body);
+    return result;
+}
+
 TEST(DayStore, ListsAndNumbersTheMemosOfADay)
 {
     const struct {
@@ -710,6 +718,19 @@ TEST(DayStore, NothingOutsideTheRootChangesThroughALinkedDayOrTrashEntry)
     }
 }
 
+// A root with `inside` on day 1, and a folder outside it holding a picture to attach.
+struct RootAndOutside {
+    explicit RootAndOutside(const Memo &inside)
+    {
+        outside.write(QStringLiteral("photo.png"), QByteArray("picture"));
+        put(root, day1, inside);
+    }
+    TempRoot outside;
+    TempRoot root;
+    DiskPaths paths{root.path()};
+    DayStore store{paths};
+};
+
 // A day folder that is a link to a folder inside the root is a day like any other: a memo
 // sent, edited, moved in or out, trashed or restored and an attachment added or removed
 // change the folder the link leads to, and the link stays a link.
@@ -792,31 +813,23 @@ TEST(DayStore, ADayLinkedInsideTheRootChangesLikeAnyOther)
          {QStringLiteral("001.md"), QStringLiteral("E5F6A7B8.png")}},
     };
     for (const auto &c : cases) {
-        TempRoot outside;
-        outside.write(QStringLiteral("photo.png"), QByteArray("picture"));
-        TempRoot root;
-        const DiskPaths paths(root.path());
-        DayStore store{paths};
-        put(root, day1, insideMemo);
-        root.write(dayRelative(day1, QStringLiteral("A1B2C3D4.png")), QByteArray("inside picture"));
-        root.write(target + QStringLiteral("/001.md"), MemoStore::markdownDocument(linkedMemo).toUtf8());
-        root.write(target + QStringLiteral("/E5F6A7B8.png"), QByteArray("linked picture"));
-        ASSERT_TRUE(QFile::link(root.filePath(target), root.filePath(QStringLiteral("2024-03-06"))));
+        RootAndOutside roots(insideMemo);
+        roots.root.write(dayRelative(day1, QStringLiteral("A1B2C3D4.png")), QByteArray("inside picture"));
+        roots.root.write(target + QStringLiteral("/001.md"), MemoStore::markdownDocument(linkedMemo).toUtf8());
+        roots.root.write(target + QStringLiteral("/E5F6A7B8.png"), QByteArray("linked picture"));
+        ASSERT_TRUE(QFile::link(roots.root.filePath(target), roots.root.filePath(QStringLiteral("2024-03-06"))));
 
         QStringList expectedFiles = c.targetFiles;
         try {
-            expectedFiles += c.step(store, paths, outside);
+            expectedFiles += c.step(roots.store, roots.paths, roots.outside);
         } catch (const std::exception &error) {
             ADD_FAILURE() << c.what << ": " << error.what();
             continue;
         }
-        QStringList bodies;
-        for (const Memo &listed : store.listMemos(day2))
-            bodies.append(listed.body);
-        EXPECT_EQ(bodies, c.linkedBodies) << c.what;
+        EXPECT_EQ(bodies(roots.store.listMemos(day2)), c.linkedBodies) << c.what;
         expectedFiles.sort();
-        EXPECT_EQ(QDir(root.filePath(target)).entryList(QDir::Files, QDir::Name), expectedFiles) << c.what;
-        EXPECT_TRUE(QFileInfo(root.filePath(QStringLiteral("2024-03-06"))).isSymLink()) << c.what;
+        EXPECT_EQ(QDir(roots.root.filePath(target)).entryList(QDir::Files, QDir::Name), expectedFiles) << c.what;
+        EXPECT_TRUE(QFileInfo(roots.root.filePath(QStringLiteral("2024-03-06"))).isSymLink()) << c.what;
     }
 }
 
@@ -879,37 +892,30 @@ TEST(DayStore, ADayLinkedToTheRootOrItsOwnFoldersTakesNoChange)
     for (const QString &target : targets) {
         for (const auto &step : steps) {
             SCOPED_TRACE(QStringLiteral("2024-03-06 -> %1: %2").arg(target, QLatin1String(step.what)).toStdString());
-            TempRoot outside;
-            outside.write(QStringLiteral("photo.png"), QByteArray("picture"));
-            TempRoot root;
-            const DiskPaths paths(root.path());
-            DayStore store{paths};
-            put(root, day1, insideMemo);
+            RootAndOutside roots(insideMemo);
             const QString linkedFile = QDir::cleanPath(target + QStringLiteral("/001.md"));
             const QString linkedPicture = QDir::cleanPath(target + QStringLiteral("/E5F6A7B8.png"));
-            root.write(linkedFile, MemoStore::markdownDocument(older).toUtf8());
-            root.write(linkedPicture, QByteArray("linked picture"));
-            ASSERT_TRUE(QFile::link(root.filePath(target), root.filePath(QStringLiteral("2024-03-06"))));
+            roots.root.write(linkedFile, MemoStore::markdownDocument(older).toUtf8());
+            roots.root.write(linkedPicture, QByteArray("linked picture"));
+            ASSERT_TRUE(QFile::link(roots.root.filePath(target), roots.root.filePath(QStringLiteral("2024-03-06"))));
             // A version that still lists the picture, which the memo has dropped since.
-            VersionStore(paths, store.memoStore()).saveIfNeeded(day2, 1, current);
-            root.write(linkedFile, MemoStore::markdownDocument(current).toUtf8());
-            ASSERT_TRUE(QFile::remove(root.filePath(linkedPicture)));
-            root.write(QStringLiteral(".trash/2024-03-06_003/memo.md"),
-                       MemoStore::markdownDocument(memo(3, QStringLiteral("trashed"))));
-            root.write(QStringLiteral(".trash/2024-03-06_003/meta.txt"), QByteArray("2024-03-06,3"));
-            const auto rootBefore = snapshot(root);
+            VersionStore(roots.paths, roots.store.memoStore()).saveIfNeeded(day2, 1, current);
+            roots.root.write(linkedFile, MemoStore::markdownDocument(current).toUtf8());
+            ASSERT_TRUE(QFile::remove(roots.root.filePath(linkedPicture)));
+            roots.root.write(QStringLiteral(".trash/2024-03-06_003/memo.md"),
+                             MemoStore::markdownDocument(memo(3, QStringLiteral("trashed"))));
+            roots.root.write(QStringLiteral(".trash/2024-03-06_003/meta.txt"), QByteArray("2024-03-06,3"));
+            const auto rootBefore = snapshot(roots.root);
             const QStringList foldersBefore =
-                QDir(root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-            QStringList linkedBodies;
-            for (const Memo &listed : store.listMemos(day2))
-                linkedBodies.append(listed.body);
-            ASSERT_TRUE(linkedBodies.contains(QStringLiteral("linked"))) << "read as it is";
+                QDir(roots.root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            ASSERT_TRUE(bodies(roots.store.listMemos(day2)).contains(QStringLiteral("linked"))) << "read as it is";
 
-            const std::optional<FileError> error = caught<FileError>([&] { step.step(store, paths, outside); });
+            const std::optional<FileError> error =
+                caught<FileError>([&] { step.step(roots.store, roots.paths, roots.outside); });
             ASSERT_TRUE(error);
             EXPECT_EQ(error->message(), refusal);
-            EXPECT_EQ(snapshot(root), rootBefore);
-            EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            EXPECT_EQ(snapshot(roots.root), rootBefore);
+            EXPECT_EQ(QDir(roots.root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                       foldersBefore);
         }
     }

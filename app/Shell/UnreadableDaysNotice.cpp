@@ -8,7 +8,7 @@ namespace {
 
 struct NoticedDays {
     QList<QDate> unreadable;
-    QList<QDate> outsideRoot;
+    DayStore::UnchangeableDays unchangeable;
 };
 
 QString namedList(const QList<QDate> &days)
@@ -37,16 +37,17 @@ void UnreadableDaysNotice::checkOnce()
     Background::runThen(
         m_executor, this,
         [store = m_store] {
-            return NoticedDays{store.listUnreadableDays(), store.listDaysOutsideRoot()};
+            return NoticedDays{store.listUnreadableDays(), store.listUnchangeableDays()};
         },
         [this](const NoticedDays &days) {
-            const QString notice = text(days.unreadable, days.outsideRoot);
+            const QString notice = text(days.unreadable, days.unchangeable.outsideRoot, days.unchangeable.withinRoot);
             if (!notice.isEmpty())
                 Q_EMIT noticeReady(notice);
         });
 }
 
-QString UnreadableDaysNotice::text(const QList<QDate> &unreadable, const QList<QDate> &outsideRoot)
+QString UnreadableDaysNotice::text(const QList<QDate> &unreadable, const QList<QDate> &outsideRoot,
+                                   const QList<QDate> &withinRoot)
 {
     QStringList parts;
     if (!unreadable.isEmpty())
@@ -57,6 +58,10 @@ QString UnreadableDaysNotice::text(const QList<QDate> &unreadable, const QList<Q
         parts.append(QStringLiteral("有 %1 个日期目录链接到数据目录之外，其中的笔记只能查看：%2")
                          .arg(outsideRoot.size())
                          .arg(namedList(outsideRoot)));
+    if (!withinRoot.isEmpty())
+        parts.append(QStringLiteral("有 %1 个日期目录链接到数据目录中的另一位置，其中的笔记只能查看：%2")
+                         .arg(withinRoot.size())
+                         .arg(namedList(withinRoot)));
     // One line: the window's notice is a single line of text.
     return parts.join(QStringLiteral("；"));
 }

@@ -11,8 +11,9 @@
 
 // The notice at start that names the day folders the application cannot fully use: those
 // it cannot read (their memos show in no view, and a memo saved there would not either)
-// and those that are links out of the data folder (their memos show, but nothing in them
-// can be written, moved or removed). The user hears of them once, when the window's
+// and those that are links whose memos show, but nothing in them can be written, moved or
+// removed: links out of the data folder, and links to a folder of it that is not the day's
+// alone (DayStore::listUnchangeableDays()). The user hears of them once, when the window's
 // content first shows, besides the health check's list. The folders are looked for on the
 // worker pool; the answer comes back on this object's thread.
 class UnreadableDaysNotice : public QObject {
@@ -29,8 +30,9 @@ public:
 
     // One sentence per kind that has days, joined by "；", e.g. "有 2 个日期目录无法读取，
     // 其中的笔记没有显示：2024-03-05、2024-03-06"; the first `namedDays` days and "等" after
-    // them when there are more. Empty when both lists are.
-    static QString text(const QList<QDate> &unreadable, const QList<QDate> &outsideRoot);
+    // them when there are more. Empty when every list is.
+    static QString text(const QList<QDate> &unreadable, const QList<QDate> &outsideRoot,
+                        const QList<QDate> &withinRoot);
 
 Q_SIGNALS:
     // Only when there is a folder to name.

@@ -12,9 +12,11 @@
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
 #include "Core/Storage/ReadLimits.h"
+#include "Core/Storage/RootDayLinks.h"
 #include "Core/Storage/VersionStore.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
@@ -210,13 +212,26 @@ QList<QDate> DayStore::listUnreadableDays() const
     return days;
 }
 
-QList<QDate> DayStore::listDaysOutsideRoot() const
+DayStore::UnchangeableDays DayStore::listUnchangeableDays() const
 {
-    QList<QDate> days;
-    for (const QDate &day : listDayFolders()) {
-        if (FileKit::isDirectory(m_paths.dayDir(day)) && MemoStore::dayLeadsOutOfRoot(m_paths, day))
-            days.append(day);
+    UnchangeableDays days;
+    QHash<QString, RootDayLinks::Verdict> links;
+    try {
+        links = m_files.dayLinks();
+    } catch (const std::exception &) {
+        return days; // the days themselves are not listed either
     }
+    for (auto link = links.constBegin(); link != links.constEnd(); ++link) {
+        const std::optional<QDate> day = DateKit::parseDay(link.key());
+        if (!day)
+            continue;
+        if (link.value() == RootDayLinks::Verdict::leadsOut)
+            days.outsideRoot.append(*day);
+        else if (link.value() == RootDayLinks::Verdict::notItsOwn)
+            days.withinRoot.append(*day);
+    }
+    std::sort(days.outsideRoot.begin(), days.outsideRoot.end());
+    std::sort(days.withinRoot.begin(), days.withinRoot.end());
     return days;
 }
 

@@ -109,10 +109,18 @@ public:
     // them out, so their memos show nowhere until the folder can be read again. Never
     // throws.
     QList<QDate> listUnreadableDays() const;
-    // The day folders that are links out of the root, ascending: their memos are listed
-    // and shown, but every change of the day (a new, edited, moved, trashed or restored
-    // memo, an attachment) is refused with FileError::dayOutsideRoot(). Never throws.
-    QList<QDate> listDaysOutsideRoot() const;
+    // The day folders that are links whose memos are listed and shown, but every change of
+    // the day (a new, edited, moved, trashed or restored memo, an attachment) is refused
+    // (MemoStore::dayTakesNoChanges()), each list ascending.
+    struct UnchangeableDays {
+        // Links out of the root: FileError::dayOutsideRoot().
+        QList<QDate> outsideRoot;
+        // Links to a folder of the root that is not the day's alone:
+        // FileError::dayLinkedWithinRoot().
+        QList<QDate> withinRoot;
+    };
+    // The root is listed once. Never throws.
+    UnchangeableDays listUnchangeableDays() const;
     // The day's memos, highest number first: the memo of a number's own file (005.md) once
     // for each ".md" entry whose name reads as that number, so 5.md beside 005.md lists it
     // twice. A file that cannot be read or parsed is logged and left out (never

@@ -102,6 +102,15 @@ FileError FileError::dayOutsideRoot(const QString &dayFolder)
         ELOOP);
 }
 
+FileError FileError::dayLinkedWithinRoot(const QString &dayFolder)
+{
+    return FileError(
+        Kind::outsideRoot,
+        QStringLiteral("日期目录“%1”是通向数据目录中另一位置的符号链接，其中的笔记只能查看，不能写入、移动或删除")
+            .arg(PathKit::lastPathComponent(dayFolder)),
+        ELOOP);
+}
+
 void FileError::throwFromErrno(Kind kind, const QString &path, int systemCode)
 {
     throw fromErrno(kind, path, systemCode);

@@ -24,7 +24,9 @@ public:
         notRegularFile,
         // Larger than a file of its kind may be.
         tooLarge,
-        // The path leads out of the data root through a symbolic link: nothing is done.
+        // The path leads out of the data root through a symbolic link, or through a day
+        // folder linked to a folder of the root that is not that day's alone: nothing is
+        // done.
         outsideRoot,
     };
 
@@ -41,6 +43,10 @@ public:
     // shown, but nothing is written, moved or removed there. The text names the day, as
     // the user knows it, and the link as the cause.
     static FileError dayOutsideRoot(const QString &dayFolder);
+    // outsideRoot for a day folder that is a link to a folder of the root that is not the
+    // day's alone (the root, a hidden folder, the settings, a folder another day reaches):
+    // read and shown, never changed.
+    static FileError dayLinkedWithinRoot(const QString &dayFolder);
     // Throws fromErrno(kind, path, systemCode); by default for the call that just failed.
     [[noreturn]] static void throwFromErrno(Kind kind, const QString &path, int systemCode = errno);
 

@@ -1,14 +1,13 @@
 #include "Core/Storage/MemoStore.h"
 
-#include "Core/Extensions/DateKit.h"
 #include "Core/Extensions/Logger.h"
-#include "Core/Extensions/PathKit.h"
 #include "Core/Markdown/MemoFrontmatterParser.h"
 #include "Core/Markdown/UsualMemoFile.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
 #include "Core/Storage/ReadLimits.h"
+#include "Core/Storage/RootDayLinks.h"
 #include "Core/Storage/RootFiles.h"
 
 #include <QFile>
@@ -17,6 +16,7 @@
 #include <QSet>
 
 #include <cerrno>
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -44,30 +44,16 @@ bool isSymbolicLink(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
-// Whether the folder `link`, a symbolic link, leads out of the root (or nowhere).
-bool linkLeadsOutOfRoot(const RootFiles &files, const QString &link)
-{
-    try {
-        files.requireInside(link, FileError::Kind::writeFailed);
-    } catch (const FileError &error) {
-        return error.kind() == FileError::Kind::outsideRoot;
-    }
-    return false;
-}
+// Runs between a day's check and the change's first file step (setAfterDayCheck()).
+struct AfterDayCheck {
+    QMutex mutex;
+    std::function<void(const QString &dayFolder)> step;
+};
 
-// Whether a day folder linked to `place` (relative to the root) may be written as the day's
-// own folder. Memos written loose into the root, or among the trash entries, versions,
-// backups, notes or settings, would show nowhere or be taken for something else; in another
-// day's folder they would show under both days, and a change through one day would rewrite
-// the other's memo.
-bool isOwnPlaceOfADay(const QString &place, const QString &configFolderName)
+AfterDayCheck &afterDayCheck()
 {
-    if (place.isEmpty())
-        return false;
-    const QString top = place.section(QLatin1Char('/'), 0, 0);
-    if (top.startsWith(QLatin1Char('.')) || top == configFolderName)
-        return false;
-    return place.contains(QLatin1Char('/')) || !DateKit::parseDay(place);
+    static AfterDayCheck hook;
+    return hook;
 }
 
 } // namespace
@@ -103,28 +89,33 @@ Memo MemoStore::decode(const QByteArray &bytes, const QString &path, int seqNumb
     return Memo::fromFrontmatter(std::move(parsed.frontmatter), std::move(parsed.body), seqNumber);
 }
 
-bool MemoStore::dayLeadsOutOfRoot(const DiskPaths &paths, const QDate &day)
-{
-    const QString folder = paths.dayDir(day);
-    return isSymbolicLink(folder) && linkLeadsOutOfRoot(RootFiles(paths.rootPath()), folder);
-}
-
 bool MemoStore::dayTakesNoChanges(const DiskPaths &paths, const QDate &day)
 {
-    const QString folder = paths.dayDir(day);
-    if (!isSymbolicLink(folder))
-        return false; // a plain folder of the root, or none
-    const RootFiles files(paths.rootPath());
-    if (linkLeadsOutOfRoot(files, folder))
-        return true;
-    const std::optional<QString> place = files.placeInRoot(folder);
-    return place && !isOwnPlaceOfADay(*place, PathKit::lastPathComponent(paths.configDir()));
+    const std::optional<RootDayLinks::Verdict> link = RootFiles(paths.rootPath()).dayLink(paths.dayDir(day));
+    return link && *link != RootDayLinks::Verdict::changes;
 }
 
 void MemoStore::requireChangeableDay(const DiskPaths &paths, const QDate &day)
 {
-    if (dayTakesNoChanges(paths, day))
-        throw FileError::dayOutsideRoot(paths.dayDir(day));
+    const QString folder = paths.dayDir(day);
+    const std::optional<RootDayLinks::Verdict> link = RootFiles(paths.rootPath()).dayLink(folder);
+    if (link == RootDayLinks::Verdict::leadsOut)
+        throw FileError::dayOutsideRoot(folder);
+    if (link == RootDayLinks::Verdict::notItsOwn)
+        throw FileError::dayLinkedWithinRoot(folder);
+    std::function<void(const QString &)> step;
+    {
+        const QMutexLocker lock(&afterDayCheck().mutex);
+        step = afterDayCheck().step;
+    }
+    if (step)
+        step(folder);
+}
+
+void MemoStore::setAfterDayCheck(std::function<void(const QString &dayFolder)> step)
+{
+    const QMutexLocker lock(&afterDayCheck().mutex);
+    afterDayCheck().step = std::move(step);
 }
 
 void MemoStore::refuseLinks(const DiskPaths &paths, const QDate &day, int seqNumber)

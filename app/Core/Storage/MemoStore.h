@@ -5,6 +5,8 @@
 #include "Core/Storage/RootFiles.h"
 
 #include <QDate>
+#include <QString>
+#include <functional>
 #include <optional>
 
 // Reads, writes and removes single memo files: the file of a memo's number in the folder
@@ -37,20 +39,26 @@ public:
     // plain file while the file it points to keeps the old text. Throws FileError ("笔记文件
     // 是符号链接，未保存") when the memo file of `seqNumber` is a link; requireChangeableDay()'s
     // error when the day folder is a link that takes no changes. A day folder linked to an
-    // ordinary folder inside the root is written like any other, in the folder the link leads
-    // to. Reading follows links.
+    // ordinary folder inside the root that no other day reaches is written like any other,
+    // in the folder the link leads to. Reading follows links.
     static void refuseLinks(const DiskPaths &paths, const QDate &day, int seqNumber);
 
-    // Whether the day folder is a symbolic link that leads out of the root (or nowhere).
-    static bool dayLeadsOutOfRoot(const DiskPaths &paths, const QDate &day);
     // Whether the day folder is a link whose memos are read and shown but never changed: one
-    // that leads out of the root (or nowhere), or to a folder of the root that is no day's
-    // own place: the root itself, anything under a hidden folder or "_config", another day's
-    // folder. A link to any other folder inside the root changes like a day.
+    // that leads out of the root (or nowhere), or to a folder of the root that is not the
+    // day's alone: the root itself, anything under a hidden folder or "_config", a folder
+    // another day also reaches (its own folder, through a link or a chain of links). A link
+    // to any other folder inside the root changes like a day (RootDayLinks).
     static bool dayTakesNoChanges(const DiskPaths &paths, const QDate &day);
-    // Throws FileError::dayOutsideRoot() when dayTakesNoChanges(): called before anything of
-    // a change is done, so the refusal names the day rather than the first file it stops at.
+    // Throws FileError::dayOutsideRoot() or FileError::dayLinkedWithinRoot() when
+    // dayTakesNoChanges(): called before anything of a change is done, so the refusal names
+    // the day rather than the first file it stops at. Each file step of the change judges
+    // the day's link again on the folder it opens (RootFiles), so a folder swapped after
+    // this check takes nothing either.
     static void requireChangeableDay(const DiskPaths &paths, const QDate &day);
+    // Runs `step` with the day folder after each passed requireChangeableDay(), before the
+    // change's first file step: where another process could swap the folder. For tests;
+    // an empty step ends it.
+    static void setAfterDayCheck(std::function<void(const QString &dayFolder)> step);
 
     // The memo in `content`, or the blank memo of that number when it does not parse.
     static Memo parseMemoFile(const QString &content, int seqNumber);

@@ -1,6 +1,8 @@
 #include "Core/Storage/RootFiles.h"
 
+#include "Core/Extensions/DateKit.h"
 #include "Core/Extensions/Logger.h"
+#include "Core/Storage/RootDayLinks.h"
 
 #include <QDir>
 #include <QFile>
@@ -167,6 +169,13 @@ void RootFiles::refuse(Kind step, const QString &path) const
     throw error;
 }
 
+void RootFiles::refuseDay(const QString &dayFolder) const
+{
+    const FileError error = FileError::dayLinkedWithinRoot(dayFolder);
+    logOnce(dayFolder, QStringLiteral("⚠️ RootFiles: %1").arg(error.message()));
+    throw error;
+}
+
 std::optional<OpenFolder> RootFiles::openForChange(const QString &dir, Kind step, const QString &nameInErrors,
                                                    Missing missing) const
 {
@@ -182,11 +191,13 @@ std::optional<OpenFolder> RootFiles::openForChange(const QString &dir, Kind step
         FileError::throwFromErrno(step, nameInErrors);
     OpenFolder folder(std::move(rootFd), m_root);
     const QString relative = clean.mid(m_root.size());
+    bool atRoot = true;
     for (const QString &name : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        std::optional<OpenFolder> next = enter(folder, name, root, step, nameInErrors, missing);
+        std::optional<OpenFolder> next = enter(folder, name, root, atRoot, step, nameInErrors, missing);
         if (!next)
             return std::nullopt;
         folder = std::move(*next);
+        atRoot = false;
     }
     return folder;
 }
@@ -219,7 +230,7 @@ std::optional<QString> RootFiles::rootPlace(Kind step, Missing missing) const
 }
 
 std::optional<OpenFolder> RootFiles::enter(const OpenFolder &folder, const QString &name, const struct stat &root,
-                                           Kind step, const QString &nameInErrors, Missing missing) const
+                                           bool atRoot, Kind step, const QString &nameInErrors, Missing missing) const
 {
     const QByteArray entry = QFile::encodeName(name);
     // A folder made here and removed by someone else before it is opened is made again,
@@ -251,6 +262,15 @@ std::optional<OpenFolder> RootFiles::enter(const OpenFolder &folder, const QStri
         }
         if (!liesWithin(target.get(), root))
             refuse(step, nameInErrors);
+        // A day's link, judged on the folder just opened: one swapped meanwhile for a link
+        // to the trash, say, takes nothing.
+        if (atRoot && DateKit::parseDay(name)) {
+            switch (RootDayLinks(folder).verdict(name, target.get())) {
+            case RootDayLinks::Verdict::changes: break;
+            case RootDayLinks::Verdict::leadsOut: refuse(step, nameInErrors);
+            case RootDayLinks::Verdict::notItsOwn: refuseDay(folder.pathOf(name));
+            }
+        }
         return OpenFolder(std::move(target), folder.pathOf(name));
     }
     FileError::throwFromErrno(Kind::createFolderFailed, folder.pathOf(name), ENOENT);
@@ -278,17 +298,42 @@ void RootFiles::requireInside(const QString &path, Kind step) const
     openForChange(path, step, path, Missing::stop);
 }
 
-std::optional<QString> RootFiles::placeInRoot(const QString &path) const
+std::optional<RootDayLinks::Verdict> RootFiles::dayLink(const QString &dayFolder) const
 {
-    const std::optional<QString> root = resolvedRoot(m_root);
-    const std::optional<QString> place = realPath(path);
-    if (!root || !place)
+    const QString clean = cleanAbsolute(dayFolder);
+    if (clean == m_root || parentOf(clean) != m_root)
         return std::nullopt;
-    if (*root == QLatin1String("/"))
-        return place->mid(1);
-    if (!isAtOrBelow(*place, *root))
+    const std::optional<QString> place = resolvedRoot(m_root);
+    if (!place)
         return std::nullopt;
-    return place->mid(root->size() + 1);
+    UniqueFd rootFd(::open(QFile::encodeName(*place).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat info {};
+    const QByteArray name = QFile::encodeName(nameOf(clean));
+    if (!rootFd.isValid() || ::fstatat(rootFd.get(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0
+        || !S_ISLNK(info.st_mode))
+        return std::nullopt;
+    const OpenFolder root(std::move(rootFd), m_root);
+    return RootDayLinks(root).verdictOfLink(nameOf(clean));
+}
+
+QHash<QString, RootDayLinks::Verdict> RootFiles::dayLinks() const
+{
+    QHash<QString, RootDayLinks::Verdict> verdicts;
+    const std::optional<QString> place = resolvedRoot(m_root);
+    if (!place)
+        return verdicts;
+    UniqueFd rootFd(::open(QFile::encodeName(*place).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!rootFd.isValid())
+        FileError::throwFromErrno(Kind::readFailed, m_root);
+    const OpenFolder root(std::move(rootFd), m_root);
+    const RootDayLinks links(root);
+    for (const QString &name : links.linkedDays()) {
+        const UniqueFd target(
+            ::openat(root.fd(), QFile::encodeName(name).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (target.isValid())
+            verdicts.insert(name, links.verdict(name, target.get()));
+    }
+    return verdicts;
 }
 
 // ---- Reading --------------------------------------------------------------------------

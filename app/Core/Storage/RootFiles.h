@@ -3,9 +3,11 @@
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
 #include "Core/Storage/OpenFolder.h"
+#include "Core/Storage/RootDayLinks.h"
 #include "Core/Storage/UniqueFd.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -24,7 +26,10 @@
 // A change opens the folder it changes once, one component at a time from the root's
 // resolved place, and acts relative to that open folder (OpenFolder): a link on the way is
 // followed only when it leads to a folder of the root, and a folder swapped for a link
-// after it was opened is not followed at all. The changed entry itself is never followed:
+// after it was opened is not followed at all. A folder of the root named as a day that is
+// a link is followed only to an ordinary folder of the root that no other day reaches
+// (RootDayLinks), judged on the folder it opened: otherwise the change is refused
+// (FileError::dayLinkedWithinRoot()). The changed entry itself is never followed:
 // it is replaced, renamed or unlinked. The root itself may be a link: it is resolved once
 // per process, and what lies inside it is what lies below its resolved place.
 //
@@ -95,10 +100,13 @@ public:
     // checked at its deepest existing folder (what is missing will be made as plain folders);
     // a path whose root does not exist yet lies in the root.
     void requireInside(const QString &path, FileError::Kind step) const;
-    // Where `path` lies once every link on its way is followed: its path relative to the
-    // root's resolved place (the empty text for the root itself). Nothing when it does not
-    // resolve or lies outside the root. Only asks, opens nothing.
-    std::optional<QString> placeInRoot(const QString &path) const;
+    // What a change would meet at `dayFolder`, a folder of the root named as a day, as it
+    // stands now: nothing when it is no symbolic link (a folder of its own, or nothing),
+    // else the verdict on where the link leads (RootDayLinks::verdictOfLink()).
+    std::optional<RootDayLinks::Verdict> dayLink(const QString &dayFolder) const;
+    // The verdict on each folder of the root named as a day that is a link to a folder, the
+    // root listed once.
+    QHash<QString, RootDayLinks::Verdict> dayLinks() const;
 
 private:
     // What opening a folder for a change does where a folder on the way is missing.
@@ -114,7 +122,8 @@ private:
     // `missing` is make; nothing when it does not exist and is not to be made.
     std::optional<QString> rootPlace(FileError::Kind step, Missing missing) const;
     // The folder `name` of `folder`, opened as openForChange() opens each step of its way.
-    std::optional<OpenFolder> enter(const OpenFolder &folder, const QString &name, const struct stat &root,
+    // `atRoot` when `folder` is the root itself, where the days lie.
+    std::optional<OpenFolder> enter(const OpenFolder &folder, const QString &name, const struct stat &root, bool atRoot,
                                     FileError::Kind step, const QString &nameInErrors, Missing missing) const;
     // The folder holding the entry `path`, which it changes by a step of kind `step`.
     std::optional<OpenFolder> holderOf(const QString &path, FileError::Kind step) const;
@@ -124,6 +133,7 @@ private:
     static QList<FileKit::FolderEntry> withoutSpecialFiles(QList<FileKit::FolderEntry> entries, const QString &dir);
     bool isBelowRoot(const QString &cleanPath) const;
     [[noreturn]] void refuse(FileError::Kind step, const QString &path) const;
+    [[noreturn]] void refuseDay(const QString &dayFolder) const;
 
     // Absolute, without "." and ".." components; links not resolved.
     QString m_root;

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -833,15 +835,16 @@ TEST(DayStore, ADayLinkedInsideTheRootChangesLikeAnyOther)
     }
 }
 
-// A day folder linked into a folder of the root that is no day's own place is read as it
-// is, but takes no change, with the same refusal as a link out of the root: the root itself
-// (memos loose among the days), anything under a hidden folder or "_config" (a memo among
-// the trash entries or versions), another day's folder (each memo shown under both days,
-// one rewritten through the other).
+// A day folder linked to a folder of the root that is not the day's alone is read as it
+// is, but takes no change, refused in words that say so: the root itself (memos loose
+// among the days), anything under a hidden folder or "_config" (a memo among the trash
+// entries or versions), a folder another day also reaches, as its own folder, through a
+// chain of links or as the target of its own link (each memo shown under both days, one
+// rewritten through the other).
 TEST(DayStore, ADayLinkedToTheRootOrItsOwnFoldersTakesNoChange)
 {
-    const QString refusal =
-        QStringLiteral("日期目录“2024-03-06”是通向数据目录之外的符号链接，其中的笔记只能查看，不能写入、移动或删除");
+    const QString refusal = QStringLiteral(
+        "日期目录“2024-03-06”是通向数据目录中另一位置的符号链接，其中的笔记只能查看，不能写入、移动或删除");
     const Memo older = memo(1, QStringLiteral("older"), {QStringLiteral("E5F6A7B8.png")});
     Memo current = older; // the linked memo as it stands, its picture dropped since
     current.body = QStringLiteral("linked");
@@ -885,19 +888,46 @@ TEST(DayStore, ADayLinkedToTheRootOrItsOwnFoldersTakesNoChange)
              versions.restore(day2, 1, entries.first(), current);
          }},
     };
-    const QString targets[] = {
-        QStringLiteral("."),        QStringLiteral(".trash"),       QStringLiteral(".versions"),
-        QStringLiteral(".backups"), QStringLiteral(".meta"),        QStringLiteral(".drafts"),
-        QStringLiteral("_config"),  QStringLiteral(".meta/deeper"), QStringLiteral("2024-03-05")};
-    for (const QString &target : targets) {
+    using Link = std::pair<QString, QString>; // a link of the root and where it leads
+    const auto dayLinkedTo = [](const QString &target) { return QList<Link>{{QStringLiteral("2024-03-06"), target}}; };
+    const struct {
+        QString folder; // where day 2's memos lie
+        QList<Link> links;
+    } targets[] = {
+        {QStringLiteral("."), dayLinkedTo(QStringLiteral("."))},
+        {QStringLiteral(".trash"), dayLinkedTo(QStringLiteral(".trash"))},
+        {QStringLiteral(".versions"), dayLinkedTo(QStringLiteral(".versions"))},
+        {QStringLiteral(".backups"), dayLinkedTo(QStringLiteral(".backups"))},
+        {QStringLiteral(".meta"), dayLinkedTo(QStringLiteral(".meta"))},
+        {QStringLiteral(".drafts"), dayLinkedTo(QStringLiteral(".drafts"))},
+        {QStringLiteral("_config"), dayLinkedTo(QStringLiteral("_config"))},
+        {QStringLiteral(".meta/deeper"), dayLinkedTo(QStringLiteral(".meta/deeper"))},
+        {QStringLiteral("2024-03-05"), dayLinkedTo(QStringLiteral("2024-03-05"))},
+        {QStringLiteral("archive/a"),
+         {{QStringLiteral("2024-03-07"), QStringLiteral("archive/a")},
+          {QStringLiteral("2024-03-06"), QStringLiteral("2024-03-07")}}},
+        {QStringLiteral("archive/a"),
+         {{QStringLiteral("2024-03-06"), QStringLiteral("archive/a")},
+          {QStringLiteral("2024-03-07"), QStringLiteral("2024-03-06")}}},
+        {QStringLiteral("archive/b"),
+         {{QStringLiteral("2024-03-07"), QStringLiteral("archive/b")},
+          {QStringLiteral("2024-03-06"), QStringLiteral("archive/b")}}},
+    };
+    for (const auto &target : targets) {
+        QStringList linkTexts;
+        for (const Link &link : target.links)
+            linkTexts.append(link.first + QStringLiteral(" -> ") + link.second);
         for (const auto &step : steps) {
-            SCOPED_TRACE(QStringLiteral("2024-03-06 -> %1: %2").arg(target, QLatin1String(step.what)).toStdString());
+            SCOPED_TRACE(QStringLiteral("%1: %2")
+                             .arg(linkTexts.join(QStringLiteral(", ")), QLatin1String(step.what))
+                             .toStdString());
             RootAndOutside roots(insideMemo);
-            const QString linkedFile = QDir::cleanPath(target + QStringLiteral("/001.md"));
-            const QString linkedPicture = QDir::cleanPath(target + QStringLiteral("/E5F6A7B8.png"));
+            const QString linkedFile = QDir::cleanPath(target.folder + QStringLiteral("/001.md"));
+            const QString linkedPicture = QDir::cleanPath(target.folder + QStringLiteral("/E5F6A7B8.png"));
             roots.root.write(linkedFile, MemoStore::markdownDocument(older).toUtf8());
             roots.root.write(linkedPicture, QByteArray("linked picture"));
-            ASSERT_TRUE(QFile::link(roots.root.filePath(target), roots.root.filePath(QStringLiteral("2024-03-06"))));
+            for (const Link &link : target.links)
+                ASSERT_TRUE(QFile::link(roots.root.filePath(link.second), roots.root.filePath(link.first)));
             // A version that still lists the picture, which the memo has dropped since.
             VersionStore(roots.paths, roots.store.memoStore()).saveIfNeeded(day2, 1, current);
             roots.root.write(linkedFile, MemoStore::markdownDocument(current).toUtf8());
@@ -918,6 +948,72 @@ TEST(DayStore, ADayLinkedToTheRootOrItsOwnFoldersTakesNoChange)
             EXPECT_EQ(QDir(roots.root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                       foldersBefore);
         }
+    }
+}
+
+// A day folder swapped for a link to the trash after the day was checked, as another
+// process could swap it, takes nothing: each file step judges the folder it opens, so no
+// memo or file lands loose among the trash entries, where no view shows it.
+TEST(DayStore, ADayFolderSwappedForALinkAfterItsCheckTakesNothing)
+{
+    const QString refusal = QStringLiteral(
+        "日期目录“2024-03-06”是通向数据目录中另一位置的符号链接，其中的笔记只能查看，不能写入、移动或删除");
+    const Memo older = memo(1, QStringLiteral("older"), {QStringLiteral("E5F6A7B8.png")});
+    Memo current = older; // its picture dropped since the version was kept
+    current.body = QStringLiteral("current");
+    current.setAttachments({});
+    const struct {
+        const char *what;
+        std::function<void(DayStore &, const DiskPaths &, const TempRoot &outside)> step;
+    } steps[] = {
+        {"send",
+         [](DayStore &store, const DiskPaths &, const TempRoot &) {
+             store.createMemo(day2, {.body = QStringLiteral("new")});
+         }},
+        {"attach",
+         [](DayStore &, const DiskPaths &paths, const TempRoot &outside) {
+             AttachmentManager(paths).importFile(outside.filePath(QStringLiteral("photo.png")), day2);
+         }},
+        {"restore a version with its picture",
+         [&](DayStore &store, const DiskPaths &paths, const TempRoot &) {
+             const VersionStore versions(paths, store.memoStore());
+             const QList<VersionEntry> entries = versions.listVersions(day2, 1, current.memoId);
+             ASSERT_EQ(entries.size(), 1);
+             versions.restore(day2, 1, entries.first(), current);
+         }},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        RootAndOutside roots(memo(1, QStringLiteral("inside")));
+        put(roots.root, day2, older);
+        roots.root.write(dayRelative(day2, QStringLiteral("E5F6A7B8.png")), QByteArray("picture"));
+        VersionStore(roots.paths, roots.store.memoStore()).saveIfNeeded(day2, 1, current);
+        put(roots.root, day2, current);
+        ASSERT_TRUE(QFile::remove(roots.root.filePath(dayRelative(day2, QStringLiteral("E5F6A7B8.png")))));
+        roots.root.write(QStringLiteral(".trash/2024-03-05_002/memo.md"),
+                         MemoStore::markdownDocument(memo(2, QStringLiteral("trashed"))));
+        roots.root.write(QStringLiteral(".trash/2024-03-05_002/meta.txt"), QByteArray("2024-03-05,2"));
+        ASSERT_TRUE(QDir(roots.root.path()).mkdir(QStringLiteral("archive")));
+        const QString dayFolder = roots.root.filePath(QStringLiteral("2024-03-06"));
+        int swaps = 0;
+        MemoStore::setAfterDayCheck([&](const QString &folder) {
+            if (swaps > 0 || folder != roots.paths.dayDir(day2))
+                return;
+            ++swaps;
+            ASSERT_TRUE(QDir().rename(dayFolder, roots.root.filePath(QStringLiteral("archive/2024-03-06"))));
+            ASSERT_TRUE(QFile::link(roots.root.filePath(QStringLiteral(".trash")), dayFolder));
+        });
+        const auto endHook = qScopeGuard([] { MemoStore::setAfterDayCheck({}); });
+
+        const std::optional<FileError> error =
+            caught<FileError>([&] { step.step(roots.store, roots.paths, roots.outside); });
+        EXPECT_EQ(swaps, 1);
+        EXPECT_EQ(error ? error->message() : QString(), refusal);
+        EXPECT_EQ(QDir(roots.root.filePath(QStringLiteral(".trash")))
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("2024-03-05_002")});
+        EXPECT_EQ(QDir(roots.root.filePath(QStringLiteral("archive/2024-03-06"))).entryList(QDir::Files),
+                  QStringList{QStringLiteral("001.md")});
     }
 }
 
@@ -959,7 +1055,8 @@ TEST(DayStore, ALinkedDaysMemosAreListedIndexedAndNamedAsLinked)
     EXPECT_EQ(store.listAllDates(), (QList<QDate>{day1, day2}));
     EXPECT_EQ(numbers(store.listMemos(day2)), QList<int>{4});
     EXPECT_EQ(store.nextSeqNumber(day2), 5);
-    EXPECT_EQ(store.listDaysOutsideRoot(), QList<QDate>{day2});
+    EXPECT_EQ(store.listUnchangeableDays().outsideRoot, QList<QDate>{day2});
+    EXPECT_TRUE(store.listUnchangeableDays().withinRoot.isEmpty());
     EXPECT_TRUE(store.listUnreadableDays().isEmpty());
 
     SearchIndex index(paths);

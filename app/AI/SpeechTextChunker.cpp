@@ -39,17 +39,17 @@ QStringList chunks(const QString &text)
 
     QStringList result;
     QString current;
-    qsizetype currentLength = 0; // the joints already in it included
+    // The chunk as it stands, joints included. Counted anew after each join: a piece that
+    // begins with a combining mark makes one character with the joint before it.
+    qsizetype currentLength = 0;
     for (const QString &piece : sentences(text)) {
         const qsizetype length = TextKit::graphemeCount(piece);
         // Only the joint added now goes uncounted, so a chunk reaches at most one more.
         if (currentLength + length <= chunkLength) {
-            if (!current.isEmpty()) {
+            if (!current.isEmpty())
                 current += QStringLiteral("。");
-                ++currentLength;
-            }
             current += piece;
-            currentLength += length;
+            currentLength = TextKit::graphemeCount(current);
             continue;
         }
         if (!current.isEmpty())

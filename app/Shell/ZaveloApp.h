@@ -64,7 +64,8 @@ public:
     // holds what the files hold at first, and the secrets as they arrive
     // (configurationChanged). Throws TestRootFolder::Refused when something other than a
     // folder of this user stands at a test root's name, and DataRootLock::Held, before
-    // anything is built or written, when another instance runs on the root.
+    // anything is built or written, when another instance runs on the root
+    // (DataRootLock::Refused when the root cannot be locked).
     ZaveloApp(const DiskPaths &paths, bool isTestRoot, SecretStore *userSecrets = nullptr,
               ViewModelEnvironment viewModelEnvironment = &DayViewModel::Environment::standard,
               QObject *parent = nullptr, QUrl feishuApiRoot = FeishuAPI::productionRoot());

@@ -23,8 +23,8 @@
 
 namespace {
 // The alert of a start the data root refuses (another instance holds it, its lock file is no
-// file). A UI-test run has nobody to answer it: it is shown without waiting, and the process
-// ends all the same. SIGTERM closes it like its button.
+// file or the disk has no room for one). A UI-test run has nobody to answer it: it is shown
+// without waiting, and the process ends all the same. SIGTERM closes it like its button.
 void alertStartRefused(const QString &title, const QString &message, const DataRootChoice &root,
                        const TerminationSignalHandler &termination)
 {
@@ -74,7 +74,7 @@ int main(int argc, char **argv)
         alertStartRefused(held.message(), QStringLiteral("这个数据文件夹已由另一个 Zavelo 打开，请切换到那个窗口。"), root,
                           termination);
         return 0;
-    } catch (const DataRootLock::NotALockFile &refused) {
+    } catch (const DataRootLock::Refused &refused) {
         qCCritical(Logger::app).noquote() << refused.message();
         alertStartRefused(QStringLiteral("Zavelo 无法启动"), refused.message(), root, termination);
         return 1;

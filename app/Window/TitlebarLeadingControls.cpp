@@ -3,15 +3,21 @@
 #include "Core/Extensions/NotificationCenter.h"
 #include "Core/Extensions/NotificationNames.h"
 #include "DesignSystem/DSButton.h"
-#include "DesignSystem/DSToolbarButtonStyle.h"
+#include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSPlainButtonStyle.h"
 
+#include <QColor>
 #include <QHBoxLayout>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
-DSButton *toolbarButton(const QString &symbol, const QString &toolTip, QWidget *parent)
+// Only the symbol is drawn: no fill behind it, neither on hover nor while the palette is open.
+DSButton *titleBarButton(const QString &symbol, const QString &toolTip, std::function<QColor()> color, QWidget *parent)
 {
-    auto *button = new DSButton(std::make_unique<DSToolbarButtonStyle>(), parent);
+    auto *button = new DSButton(std::make_unique<DSPlainButtonStyle>(std::move(color)), parent);
     button->setSymbol(symbol, 13);
     button->setToolTip(toolTip);
     button->setAccessibleName(toolTip);
@@ -27,8 +33,11 @@ TitlebarLeadingControls::TitlebarLeadingControls(QWidget *parent) : QWidget(pare
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(6, 0, 6, 0);
     row->setSpacing(10);
-    m_sidebar = toolbarButton(QStringLiteral("sidebar.left"), QStringLiteral("切换侧栏 (Ctrl+\\)"), this);
-    m_search = toolbarButton(QStringLiteral("magnifyingglass"), QStringLiteral("搜索 (Ctrl+K)"), this);
+    m_sidebar = titleBarButton(QStringLiteral("sidebar.left"), QStringLiteral("切换侧栏 (Ctrl+\\)"),
+                               &DS::Colors::secondaryText, this);
+    m_search = titleBarButton(
+        QStringLiteral("magnifyingglass"), QStringLiteral("搜索 (Ctrl+K)"),
+        [this] { return m_spotlightVisible ? DS::Colors::accent() : DS::Colors::secondaryText(); }, this);
     row->addWidget(m_sidebar, 0, Qt::AlignVCenter);
     row->addWidget(m_search, 0, Qt::AlignVCenter);
 
@@ -50,6 +59,5 @@ void TitlebarLeadingControls::setSpotlightVisible(bool visible)
     if (visible == m_spotlightVisible)
         return;
     m_spotlightVisible = visible;
-    static_cast<DSToolbarButtonStyle &>(m_search->buttonStyle()).setActive(visible);
     m_search->styleChanged();
 }

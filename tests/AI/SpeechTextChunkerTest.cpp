@@ -37,6 +37,11 @@ TEST(SpeechTextChunker, CutsLongTextsAtSentenceEndsIntoChunksOfFiveHundredCharac
         {"only the joint being added is not counted: a chunk reaches 501 characters",
          piece + QStringLiteral("。") + times(QStringLiteral("字"), 300) + QStringLiteral("。x"),
          {piece + QStringLiteral("。") + times(QStringLiteral("字"), 300), QStringLiteral("x")}},
+        {"a joint and the combining mark after it are one character",
+         times(QStringLiteral("字"), 299) + QStringLiteral("。\u0301") + times(QStringLiteral("字"), 199)
+             + QStringLiteral("。x"),
+         {times(QStringLiteral("字"), 299) + QStringLiteral("。\u0301") + times(QStringLiteral("字"), 199)
+          + QStringLiteral("。x")}},
         {"a piece longer than 500 characters is a chunk of its own",
          QStringLiteral("短句。") + times(QStringLiteral("长"), 600) + QStringLiteral("。尾"),
          {QStringLiteral("短句"), times(QStringLiteral("长"), 600), QStringLiteral("尾")}},

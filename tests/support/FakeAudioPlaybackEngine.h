@@ -103,6 +103,7 @@ private:
         double position() const override { return m_state->position; }
         void setPosition(double seconds) override { m_state->position = seconds; }
         double duration() const override { return m_state->duration; }
+        bool hasEnded() const override { return !m_state->playing && m_state->position >= m_state->duration; }
 
     private:
         std::shared_ptr<State> m_state;

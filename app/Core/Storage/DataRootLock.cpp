@@ -49,8 +49,14 @@ void writeHolderNote(int file, const QString &path)
 DataRootLock::Held::Held() : ZaveloError(QStringLiteral("Zavelo 已在运行")) {}
 
 DataRootLock::NotALockFile::NotALockFile(const QString &path)
-    : ZaveloError(QStringLiteral("锁文件“%1”不是普通文件，无法打开数据目录。请移走或删除它，再打开 Zavelo。")
-                      .arg(path))
+    : Refused(QStringLiteral("锁文件“%1”不是普通文件，无法打开数据目录。请移走或删除它，再打开 Zavelo。").arg(path))
+{
+}
+
+DataRootLock::NoRoomForLockFile::NoRoomForLockFile(const QString &path)
+    : Refused(QStringLiteral(
+                  "锁文件“%1”无法创建：磁盘空间、文件数或配额已用尽，无法打开数据目录。请腾出磁盘空间，再打开 Zavelo。")
+                  .arg(path))
 {
 }
 
@@ -81,6 +87,8 @@ DataRootLock::DataRootLock(const QString &rootPath) : m_rootPath(rootPath)
     } catch (const FileError &error) {
         if (error.kind() == FileError::Kind::notRegularFile)
             throw NotALockFile(QDir(rootPath).filePath(fileName));
+        if (error.systemCode() == ENOSPC || error.systemCode() == EDQUOT)
+            throw NoRoomForLockFile(QDir(rootPath).filePath(fileName));
         qCWarning(Logger::storage).noquote()
             << QStringLiteral("无法锁定数据目录：%1：%2").arg(Logger::privateValue(rootPath), error.message());
     }

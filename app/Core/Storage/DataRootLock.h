@@ -23,19 +23,33 @@ public:
     public:
         Held();
     };
+    // The root cannot be locked, and is not opened unlocked either: the text says why and
+    // what the user can do.
+    class Refused : public ZaveloError {
+    public:
+        using ZaveloError::ZaveloError;
+    };
     // Something that is not a regular file (a pipe, device, socket, link or folder) stands
-    // at the lock's name: nothing can be locked, and the root is not opened unlocked either.
-    class NotALockFile : public ZaveloError {
+    // at the lock's name.
+    class NotALockFile : public Refused {
     public:
         explicit NotALockFile(const QString &path);
+    };
+    // The disk has no room for the lock file: no space, no free inode, or the user's quota
+    // is used up. Other instances could start on the root just the same, while everything
+    // else of it may still be written.
+    class NoRoomForLockFile : public Refused {
+    public:
+        explicit NoRoomForLockFile(const QString &path);
     };
 
     static inline const QString fileName = QStringLiteral(".zavelo.lock");
 
     // Takes the lock of the root, an existing folder. Throws Held when another instance
     // holds it (nothing is written then), NotALockFile when no lock file can stand at its
-    // name. A root where no lock file can be made (missing, read-only) is logged and used
-    // unlocked: nothing can be written into it either.
+    // name, NoRoomForLockFile when the disk has no room for it. A root where no lock file
+    // can be made otherwise (missing, read-only) is logged and used unlocked: nothing can be
+    // written into it either.
     explicit DataRootLock(const QString &rootPath);
     // Removes the lock file, when it is still this lock's, and lets go.
     ~DataRootLock();

@@ -131,7 +131,7 @@ void FocusAudioPlayer::onTick()
     syncProgress();
     if (m_playback && !m_playback->isPlaying()) {
         // Played to the end: back to the start, and no row shows as playing.
-        if (m_playback->position() >= m_playback->duration()) {
+        if (m_playback->hasEnded()) {
             m_playback->setPosition(0);
             m_playingName.reset();
             syncProgress();

@@ -20,6 +20,10 @@ public:
     virtual double position() const = 0;
     virtual void setPosition(double seconds) = 0;
     virtual double duration() const = 0;
+    // Whether playback stopped because it reached the end of the file. Told by the player,
+    // not by the position: the last position reported for compressed audio (AAC) can fall
+    // tens of milliseconds short of the length.
+    virtual bool hasEnded() const = 0;
 };
 
 // Opens audio files for playback. The platform player reports a bad file only after it has

@@ -151,7 +151,7 @@ void AudioPlayerViewModel::tick()
     // Ended, at the end of the file or stopped from outside: the file stays current and
     // plays again from its start.
     m_playing = false;
-    if (m_duration > 0 && m_currentTime >= m_duration - 0.05) {
+    if (m_player->hasEnded()) {
         m_player->setPosition(0);
         syncProgress();
     }

@@ -34,6 +34,7 @@ public:
     double position() const override { return double(m_player->position()) / 1000.0; }
     void setPosition(double seconds) override { m_player->setPosition(qint64(seconds * 1000.0)); }
     double duration() const override { return double(m_player->duration()) / 1000.0; }
+    bool hasEnded() const override { return m_player->mediaStatus() == QMediaPlayer::EndOfMedia; }
 
 private:
     QString m_filePath;

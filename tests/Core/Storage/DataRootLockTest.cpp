@@ -3,16 +3,20 @@
 #include "Core/Storage/DayStore.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempRoot.h"
+#include "support/TinyFileSystem.h"
 
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,6 +107,47 @@ TEST(DataRootLock, AnythingButARegularFileAtTheLocksNameRefusesTheStart)
             << c.what;
     }
     EXPECT_EQ(outside.read(QStringLiteral("theirs")), QByteArray("not the journal's"));
+}
+
+// A disk without room for one more file used to leave the root unlocked: a second instance
+// ran beside the first, and neither put right what an earlier one had left. A read-only root
+// still opens unlocked, for reading: nothing can be written into it.
+TEST(DataRootLock, NoRoomForTheLockFileRefusesTheStartWhileAReadOnlyRootOpens)
+{
+    enum Outcome { refused = 0, unlocked = 1, locked = 2, otherError = 3 };
+    const struct {
+        const char *what;
+        const char *options;
+        unsigned long flags;
+        Outcome expected;
+    } cases[] = {
+        {"no inode left", "size=64k,nr_inodes=1", 0, refused},
+        {"read-only", "size=64k", MS_RDONLY, unlocked},
+    };
+    for (const auto &c : cases) {
+        TempRoot root;
+        const QString expectedText =
+            QStringLiteral(
+                "锁文件“%1”无法创建：磁盘空间、文件数或配额已用尽，无法打开数据目录。请腾出磁盘空间，再打开 Zavelo。")
+                .arg(root.filePath(DataRootLock::fileName));
+        const std::optional<int> outcome = TinyFileSystem::run(root.path(), c.options, c.flags, [&] {
+            try {
+                const DataRootLock lock(root.path());
+                return lock.isHeld() ? locked : unlocked;
+            } catch (const DataRootLock::NoRoomForLockFile &error) {
+                if (error.message() == expectedText)
+                    return refused;
+                std::fprintf(stderr, "%s\n", error.what());
+                return otherError;
+            } catch (const std::exception &error) {
+                std::fprintf(stderr, "%s\n", error.what());
+                return otherError;
+            }
+        });
+        if (!outcome)
+            GTEST_SKIP() << "this machine lets no test mount a file system of its own";
+        EXPECT_EQ(*outcome, c.expected) << c.what;
+    }
 }
 
 } // namespace

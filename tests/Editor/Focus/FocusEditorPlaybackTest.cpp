@@ -4,6 +4,9 @@
 #include "Core/Extensions/NotificationNames.h"
 
 #include <QDataStream>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 namespace {
 QString u(const char *text)
@@ -95,9 +98,10 @@ TEST_F(FocusEditorPlaybackTest, TheStopNotificationResetsEverything)
     EXPECT_EQ(audio.aliveCount(), 0);
 }
 
-TEST_F(FocusEditorTest, ARealRecordingPlaysToItsEndAndItsRowStopsAtTheStart)
+namespace {
+// 0.3 s of 8 kHz mono 16-bit silence.
+QByteArray silentWav()
 {
-    // 0.3 s of 8 kHz mono 16-bit silence.
     QByteArray wav;
     QDataStream out(&wav, QIODevice::WriteOnly);
     out.setByteOrder(QDataStream::LittleEndian);
@@ -109,17 +113,51 @@ TEST_F(FocusEditorTest, ARealRecordingPlaysToItsEndAndItsRowStopsAtTheStart)
     out.writeRawData("data", 4);
     out << bytes;
     wav.append(QByteArray(bytes, '\0'));
+    return wav;
+}
 
-    FocusEditorEnvironment real = environment();
-    real.playbackEngine = nullptr; // the platform player
-    real.scheduler = TimerKit::mainThreadScheduler();
-    editor = std::make_unique<FocusMemoEditorModel>(
-        requestFor(StorageTestKit::memo(1, u("正文"), {dayFile(u("tone.wav"), wav)})), std::move(real));
-    editor->toggleAudio(u("tone.wav"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->playingAudio() == u("tone.wav"); }, 10000))
-        << editor->focusError().value_or(QString()).toStdString();
-    EXPECT_NEAR(editor->audioDuration(), 0.3, 0.05);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->playingAudio(); }, 10000));
-    EXPECT_EQ(editor->audioProgress(), 0);
-    EXPECT_EQ(editor->focusError(), std::nullopt);
+// 0.3 s of a tone in AAC, 44.1 kHz mono, as the recorder stores it; empty when ffmpeg fails.
+QByteArray toneM4a()
+{
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("tone.m4a"));
+    if (QProcess::execute(QStringLiteral("ffmpeg"),
+                          {"-nostdin", "-loglevel", "error", "-f", "lavfi", "-i", "sine=f=440:d=0.3", "-ar", "44100",
+                           "-ac", "1", "-c:a", "aac", "-f", "ipod", "-y", path})
+        != 0)
+        return {};
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+// The platform player stops an AAC file a little before the length it reports: its end
+// counts as the end all the same.
+TEST_F(FocusEditorTest, ARealRecordingPlaysToItsEndAndItsRowStopsAtTheStart)
+{
+    const struct {
+        QString name;
+        QByteArray bytes;
+    } cases[] = {
+        {u("tone.wav"), silentWav()},
+        {u("tone.m4a"), toneM4a()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        ASSERT_FALSE(c.bytes.isEmpty());
+        FocusEditorEnvironment real = environment();
+        real.playbackEngine = nullptr; // the platform player
+        real.scheduler = TimerKit::mainThreadScheduler();
+        editor = std::make_unique<FocusMemoEditorModel>(
+            requestFor(StorageTestKit::memo(1, u("正文"), {dayFile(c.name, c.bytes)})), std::move(real));
+        editor->toggleAudio(c.name);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->playingAudio() == c.name; }, 10000))
+            << editor->focusError().value_or(QString()).toStdString();
+        EXPECT_NEAR(editor->audioDuration(), 0.3, 0.05);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->playingAudio(); }, 10000));
+        EXPECT_EQ(editor->audioProgress(), 0);
+        EXPECT_EQ(editor->audioCurrentTime(), 0);
+        EXPECT_EQ(editor->focusError(), std::nullopt);
+        editor.reset();
+    }
 }

@@ -20,7 +20,6 @@ set(ZAVELO_ROOT_FILE_CALLS_ALLOWED
   Editor/DayFeed/ComposerAttachmentIntake.cpp
   Editor/Focus/FocusAttachmentImporter.cpp
   Editor/Sharing/MarkdownCopyFolder.cpp
-  Settings/VoiceTestModel.cpp
   Voice/PrivateVoiceFolder.cpp
   Voice/SegmentedTranscriber.cpp
   Shell/DataRootChoice.cpp

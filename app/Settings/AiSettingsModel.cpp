@@ -30,9 +30,17 @@ void AiSettingsModel::apply(const AIConfig &changed)
     AppConfiguration configuration = m_settings.configuration();
     configuration.aiConfig = changed;
     m_settings.setConfiguration(configuration);
-    // The application fills in the key it keeps for the provider and address now chosen.
-    if (config().apiKey != changed.apiKey)
-        Q_EMIT apiKeyFilled();
+}
+
+void AiSettingsModel::takeKeptKey()
+{
+    const QString before = config().apiKey;
+    m_settings.takeSecretsOfScope();
+    if (config().apiKey == before)
+        return;
+    Q_EMIT apiKeyFilled();
+    Q_EMIT testChanged();
+    Q_EMIT uploadConsentChanged();
 }
 
 void AiSettingsModel::setWritingAssistant(bool on)
@@ -65,6 +73,11 @@ void AiSettingsModel::setBaseUrlText(const QString &text)
     Q_EMIT uploadConsentChanged();
 }
 
+void AiSettingsModel::finishBaseUrlEdit()
+{
+    takeKeptKey();
+}
+
 QString AiSettingsModel::baseUrlText() const
 {
     return config().baseURL.value_or(QString());
@@ -76,6 +89,7 @@ void AiSettingsModel::selectProvider(AIConfig::Provider provider)
     if (!switched)
         return;
     apply(*switched);
+    takeKeptKey();
     m_result.reset();
     Q_EMIT providerChanged();
     Q_EMIT testChanged();

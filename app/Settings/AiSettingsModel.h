@@ -32,11 +32,15 @@ public:
     void setApiKey(const QString &key);
     // The "接口地址" field: empty stores no value, anything else is stored as typed.
     void setBaseUrlText(const QString &text);
+    // The field's editing ended (Return, or the field was left): the key the application
+    // keeps for the provider and address now named fills an empty key field. A keystroke
+    // never does, so an address typed past one that matches does not take its key.
+    void finishBaseUrlEdit();
     // What the field shows: the stored text, or nothing when none is stored.
     QString baseUrlText() const;
 
-    // Another provider takes its defaults and clears the result line; the current one
-    // changes nothing.
+    // Another provider takes its defaults and clears the result line, and takes the key the
+    // application keeps for it and its default address; the current one changes nothing.
     void selectProvider(AIConfig::Provider provider);
 
     bool isTesting() const { return m_testing; }
@@ -65,13 +69,16 @@ Q_SIGNALS:
     void providerChanged();
     // The upload answer changed, or the service or key it is kept for.
     void uploadConsentChanged();
-    // An edit of the provider or address filled in the key the application keeps for them.
+    // A provider chosen or an address edit ended filled in the key the application keeps
+    // for them.
     void apiKeyFilled();
 
 private:
     void edit(const std::function<void(AIConfig &)> &change);
-    // Puts `changed` into the configuration; announces a key the application filled in.
     void apply(const AIConfig &changed);
+    // Asks the application for the key it keeps for the provider and address now named;
+    // announces one filled in.
+    void takeKeptKey();
 
     SettingsModel &m_settings;
     ConnectionTest m_test;

@@ -130,6 +130,8 @@ QWidget *AiTab::modelPanel()
     connect(m_modelName, &QLineEdit::textEdited, this, [this](const QString &text) { m_model.setModelName(text); });
     connect(m_key, &QLineEdit::textEdited, this, [this](const QString &text) { m_model.setApiKey(text); });
     connect(m_baseUrl, &QLineEdit::textEdited, this, [this](const QString &text) { m_model.setBaseUrlText(text); });
+    // Return or leaving the field ends the edit; only then may a kept key fill in.
+    connect(m_baseUrl, &QLineEdit::editingFinished, this, [this] { m_model.finishBaseUrlEdit(); });
 
     m_test = SettingsBlocks::testRow(QStringLiteral("测试连接"), panel);
     connect(m_test.button, &QPushButton::clicked, this, [this] { m_model.testConnection(); });

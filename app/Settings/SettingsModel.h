@@ -20,6 +20,9 @@ public:
         std::function<AppConfiguration()> configuration;
         // Writes the records; the owner then calls configurationChanged().
         std::function<void(const AppConfiguration &)> setConfiguration;
+        // A choice of the AI provider or address was made: fills in the key kept for them
+        // (the owner then calls configurationChanged()). Optional.
+        std::function<void()> takeSecretsOfScope;
         SettingsSaveScheduler *saves = nullptr;
         std::function<bool()> isInstalling;
         std::function<void()> refreshAvailableUpdate;
@@ -39,6 +42,11 @@ public:
 
     AppConfiguration configuration() const { return m_services.configuration(); }
     void setConfiguration(const AppConfiguration &configuration) { m_services.setConfiguration(configuration); }
+    void takeSecretsOfScope()
+    {
+        if (m_services.takeSecretsOfScope)
+            m_services.takeSecretsOfScope();
+    }
 
     // The sheet was shown: normalise the voice, then look for an update.
     void appeared();

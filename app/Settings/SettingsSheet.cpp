@@ -7,6 +7,7 @@
 #include "DesignSystem/DSTransitionOverlay.h"
 #include "Settings/SettingsModel.h"
 #include "Settings/SettingsTabBar.h"
+#include "Settings/SettingsWheelGuard.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -31,7 +32,7 @@ QWidget *settingsSheetEmptyPage(QWidget *parent)
 } // namespace
 
 SettingsSheet::SettingsSheet(SettingsModel *model, QHash<SettingsTab, PageFactory> pages, QWidget *parent)
-    : QDialog(parent), m_model(model), m_factories(std::move(pages))
+    : QDialog(parent), m_model(model), m_factories(std::move(pages)), m_wheelGuard(new SettingsWheelGuard(this))
 {
     m_model->setParent(this);
     setWindowTitle(QStringLiteral("设置"));
@@ -80,6 +81,7 @@ void SettingsSheet::showTab(SettingsTab tab, bool animated)
     if (!page) {
         const PageFactory factory = m_factories.value(tab);
         page = factory ? factory(m_stack) : settingsSheetEmptyPage(m_stack);
+        m_wheelGuard->guard(page);
         m_built.insert(tab, page);
         m_stack->addWidget(page);
     }

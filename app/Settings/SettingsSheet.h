@@ -12,12 +12,14 @@ class DSTransitionOverlay;
 class QStackedWidget;
 class SettingsModel;
 class SettingsTabBar;
+class SettingsWheelGuard;
 
 // The settings sheet: the tab bar over the chosen tab's page and a bottom bar with "完成".
 // Built anew each opening over its own SettingsModel. Pages are built when first chosen;
 // a tab without a page factory shows an empty scroll area. Escape and the window's close
 // go through reject(), refused while a restore or an installation runs; a restore
-// disables the content (alerts it opens stay usable).
+// disables the content (alerts it opens stay usable). A wheel turned over a page scrolls
+// it: its sliders, pickers and number fields take the wheel only with the keyboard focus.
 class SettingsSheet : public QDialog {
     Q_OBJECT
 public:
@@ -53,6 +55,7 @@ private:
     QWidget *m_content;
     QStackedWidget *m_stack;
     QPointer<DSTransitionOverlay> m_fade;
+    SettingsWheelGuard *m_wheelGuard;
     DSButton *m_done;
     bool m_appeared = false;
 };

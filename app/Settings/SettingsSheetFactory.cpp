@@ -37,6 +37,7 @@ SettingsSheet *SettingsSheetFactory::make(QWidget *parent) const
     SettingsModel::Services services;
     services.configuration = [&app] { return app.configuration(); };
     services.setConfiguration = [&app](const AppConfiguration &configuration) { app.setConfiguration(configuration); };
+    services.takeSecretsOfScope = [&app] { app.takeSecretsOfScope(); };
     services.saves = &m_saves;
     services.isInstalling = [&updates] { return updates.isInstalling(); };
     services.refreshAvailableUpdate = [&updates] { updates.refreshAvailableUpdate(); };

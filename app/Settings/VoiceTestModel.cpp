@@ -4,9 +4,6 @@
 #include "Editor/Media/AudioPlaybackEngine.h"
 #include "Settings/SettingsModel.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QPointer>
 #include <algorithm>
 #include <cmath>
 
@@ -18,15 +15,8 @@ VoiceTestModel::VoiceTestModel(SettingsModel &settings, Synthesis synthesis, Aud
 
 VoiceTestModel::~VoiceTestModel()
 {
-    if (m_player) {
-        const QString path = m_player->filePath();
+    if (m_player)
         m_player->stop();
-        m_player.reset();
-        QFile::remove(path);
-    }
-    // A load still pending never answers once this object is gone.
-    if (!m_loading.isEmpty())
-        QFile::remove(m_loading);
 }
 
 TTSConfig VoiceTestModel::config() const
@@ -93,40 +83,29 @@ void VoiceTestModel::testVoice()
     m_testing = true;
     m_result.reset();
     Q_EMIT testChanged();
-    // The application object outlives the sheet, so a file that arrives after it closed is
-    // still removed.
-    m_synthesis(config(), m_sample.trimmed())
-        .then(QCoreApplication::instance(), [self = QPointer<VoiceTestModel>(this)](QFuture<QString> done) {
-            QString path;
-            try {
-                path = done.result();
-            } catch (...) {
-                if (self)
-                    self->finish(QStringLiteral("✗ ") + ZaveloError::describe(std::current_exception()));
-                return;
-            }
-            if (self)
-                self->synthesized(path);
-            else
-                QFile::remove(path);
-        });
+    // A test still running when the sheet closes runs on; its outcome is dropped.
+    m_synthesis(config(), m_sample.trimmed()).then(this, [this](QFuture<QString> done) {
+        QString path;
+        try {
+            path = done.result();
+        } catch (...) {
+            finish(QStringLiteral("✗ ") + ZaveloError::describe(std::current_exception()));
+            return;
+        }
+        synthesized(path);
+    });
 }
 
 void VoiceTestModel::synthesized(const QString &path)
 {
-    m_loading = path;
-    m_engine.open(path, this, [this, path](std::unique_ptr<AudioPlayback> playback, const QString &error) {
-        m_loading.clear();
+    m_engine.open(path, this, [this](std::unique_ptr<AudioPlayback> playback, const QString &error) {
         if (!playback) {
-            QFile::remove(path);
             finish(QStringLiteral("✗ ") + error);
             return;
         }
         if (m_player) {
-            const QString previous = m_player->filePath();
             m_player->stop();
             m_player.reset();
-            QFile::remove(previous);
         }
         m_player = std::move(playback);
         m_player->play();

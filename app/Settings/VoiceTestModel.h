@@ -16,9 +16,8 @@ class SettingsModel;
 // The speech panel's state: the credentials, voice and speed (edited in the application's
 // configuration), the sample text and the voice test that synthesises it and plays it.
 // Only once the new sample has loaded does the previous one stop; a failure leaves it
-// playing. Every sample file is deleted once a later one replaces it, once its player
-// fails to load it, or when this model goes (after stopping playback) — also one whose
-// synthesis ends later, unplayed. Main thread only.
+// playing, and the sample stops when this model goes. Every sample file written stays in
+// the temporary folder, played, replaced or not. Main thread only.
 class VoiceTestModel : public QObject {
     Q_OBJECT
 public:
@@ -70,5 +69,4 @@ private:
     bool m_testing = false;
     std::optional<QString> m_result;
     std::unique_ptr<AudioPlayback> m_player;
-    QString m_loading;
 };

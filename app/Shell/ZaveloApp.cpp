@@ -287,9 +287,15 @@ ReviewRun ZaveloApp::generateAnnualSummary(ReviewStyle style, int year)
 
 void ZaveloApp::setConfiguration(const AppConfiguration &configuration)
 {
-    // Switched back to the provider and address the stored key was saved for: the key is
-    // shown and used at once.
-    AppConfiguration withSecrets = m_configurationStore->withSecretsOfScope(configuration);
+    if (m_configuration == configuration)
+        return;
+    m_configuration = configuration;
+    Q_EMIT configurationChanged();
+}
+
+void ZaveloApp::takeSecretsOfScope()
+{
+    AppConfiguration withSecrets = m_configurationStore->withSecretsOfScope(m_configuration);
     if (m_configuration == withSecrets)
         return;
     m_configuration = std::move(withSecrets);

@@ -107,10 +107,14 @@ public:
     ReviewRun generateAnnualSummary(ReviewStyle style, int year);
 
     // The configuration the application runs with, secrets included. The window edits it;
-    // saveAllConfigs() writes it back. An AI record given the provider and address that the
-    // stored key was saved for, with its key field empty, takes that key.
+    // saveAllConfigs() writes it back.
     const AppConfiguration &configuration() const { return m_configuration; }
     void setConfiguration(const AppConfiguration &configuration);
+    // A choice of the AI provider or address was made (a provider picked, an address whose
+    // editing ended): an AI record that now names the provider and address the stored key
+    // was saved for, with its key field empty, takes that key. Never called per keystroke:
+    // an address typed on past one that matches would carry the key to another service.
+    void takeSecretsOfScope();
     // Queues every record into its file and every changed secret into the secret store and
     // returns at once, hands the speech settings to the day view model when it exists, then
     // announces configurationSaved so that the other services running on the records (the

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 using namespace std::chrono_literals;
 using Provider = AIConfig::Provider;
@@ -174,30 +175,79 @@ TEST_F(AiSettingsModelTest, TabFollowsTheModel)
     EXPECT_TRUE(tab.resultLine()->isHidden());
 }
 
-// The application fills in the key it keeps for the provider and address the settings now
-// name: typed into the address field, that address brings the key into the key field, and
-// the connection test can start.
-TEST_F(AiSettingsModelTest, TabShowsTheKeyTheApplicationFillsInForTheAddressTyped)
+// The application fills in the key it keeps for the provider and address the settings name
+// only once the address is finished: typed one character at a time past the key's address,
+// the key field stays empty and no test can start; ending the edit at the key's own address,
+// by Return or by leaving the field, brings the key in.
+TEST_F(AiSettingsModelTest, TabShowsTheKeptKeyOnlyOnceTheAddressEditEnds)
 {
+    const QString keptFor = QStringLiteral("http://127.0.0.1:9");
+    const struct {
+        const char *what;
+        std::function<void(AiTab &)> endEdit;
+    } cases[] = {
+        {"Return", [](AiTab &tab) { QTest::keyClick(tab.baseUrlField(), Qt::Key_Return); }},
+        {"leaving the field", [](AiTab &tab) { tab.modelField()->setFocus(); }},
+    };
+    for (const auto &c : cases) {
+        stored = AppConfiguration();
+        SettingsModel::Services fillingServices = services();
+        int asked = 0;
+        fillingServices.takeSecretsOfScope = [&] {
+            ++asked;
+            if (stored.aiConfig.apiKey.isEmpty() && stored.aiConfig.keyScope() == "custom " + keptFor) {
+                stored.aiConfig.apiKey = QStringLiteral("sk-kept");
+                settings->configurationChanged();
+            }
+        };
+        settings = std::make_unique<SettingsModel>(fillingServices);
+        AiSettingsModel model(*settings, heldTest());
+        AiTab tab(model);
+        tab.show();
+        tab.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&tab)) << c.what;
+        model.selectProvider(Provider::custom);
+        ASSERT_EQ(tab.keyField()->text(), QString()) << c.what;
+
+        tab.baseUrlField()->setFocus();
+        tab.baseUrlField()->selectAll();
+        for (const QChar typed : keptFor + "0") {
+            QTest::keyClick(tab.baseUrlField(), typed.toLatin1());
+            EXPECT_EQ(stored.aiConfig.apiKey, QString())
+                << c.what << " at " << tab.baseUrlField()->text().toStdString();
+            EXPECT_EQ(tab.keyField()->text(), QString()) << c.what;
+            EXPECT_FALSE(tab.testButton()->isEnabled()) << c.what;
+        }
+        EXPECT_EQ(stored.aiConfig.baseURL, keptFor + "0") << c.what;
+        QTest::keyClick(tab.baseUrlField(), Qt::Key_Backspace);
+        EXPECT_EQ(stored.aiConfig.apiKey, QString()) << c.what;
+        EXPECT_EQ(asked, 1) << c.what << ": only the provider chosen asked";
+
+        c.endEdit(tab);
+        EXPECT_EQ(stored.aiConfig.apiKey, QStringLiteral("sk-kept")) << c.what;
+        EXPECT_EQ(tab.keyField()->text(), QStringLiteral("sk-kept")) << c.what;
+        EXPECT_EQ(tab.baseUrlField()->text(), keptFor) << c.what;
+        EXPECT_TRUE(tab.testButton()->isEnabled()) << c.what;
+    }
+
+    // A provider chosen from the menu is finished at once: its default address takes the
+    // key kept for it.
+    stored = AppConfiguration();
     SettingsModel::Services fillingServices = services();
-    fillingServices.setConfiguration = [this](AppConfiguration configuration) {
-        if (configuration.aiConfig.apiKey.isEmpty()
-            && configuration.aiConfig.keyScope() == QStringLiteral("custom http://127.0.0.1:9"))
-            configuration.aiConfig.apiKey = QStringLiteral("sk-kept");
-        stored = configuration;
-        settings->configurationChanged();
+    fillingServices.takeSecretsOfScope = [this] {
+        if (stored.aiConfig.apiKey.isEmpty() && stored.aiConfig.provider == Provider::openai) {
+            stored.aiConfig.apiKey = QStringLiteral("sk-openai");
+            settings->configurationChanged();
+        }
     };
     settings = std::make_unique<SettingsModel>(fillingServices);
     AiSettingsModel model(*settings, heldTest());
     AiTab tab(model);
-    model.selectProvider(Provider::custom);
-    ASSERT_EQ(tab.keyField()->text(), QString());
-
-    tab.baseUrlField()->setFocus();
-    QTest::keyClicks(tab.baseUrlField(), "http://127.0.0.1:9");
-    EXPECT_EQ(stored.aiConfig.apiKey, QStringLiteral("sk-kept"));
-    EXPECT_EQ(tab.keyField()->text(), QStringLiteral("sk-kept"));
-    EXPECT_EQ(tab.baseUrlField()->text(), QStringLiteral("http://127.0.0.1:9"));
+    Q_EMIT tab.providerMenu()->aboutToShow();
+    for (QAction *item : tab.providerMenu()->actions())
+        if (item->text() == Provider(Provider::openai).displayName())
+            item->trigger();
+    EXPECT_EQ(tab.keyField()->text(), QStringLiteral("sk-openai"));
     EXPECT_TRUE(tab.testButton()->isEnabled());
 }
 

@@ -9,7 +9,7 @@
 #include "support/TempRoot.h"
 
 #include <QCoreApplication>
-#include <QFile>
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPlainTextEdit>
@@ -46,6 +46,11 @@ protected:
     std::unique_ptr<VoiceTestModel> makeModel()
     {
         return std::make_unique<VoiceTestModel>(*settings, heldSynthesis(), engine);
+    }
+    // The sample files in the temporary folder.
+    QStringList samplesLeft() const
+    {
+        return QDir(root.path()).entryList({QStringLiteral("tts_*.mp3")}, QDir::Files, QDir::Name);
     }
 
     TempRoot root;
@@ -84,34 +89,34 @@ TEST_F(VoiceTestModelTest, SpeedMovesInTenthsInsideItsRange)
     }
 }
 
-TEST_F(VoiceTestModelTest, ALaterSampleStopsAndDeletesTheFirstOnlyOnceItLoaded)
+TEST_F(VoiceTestModelTest, ALaterSampleStopsTheFirstOnlyOnceItLoadedAndBothFilesStay)
 {
     auto model = makeModel();
     model->setSample("  你好\n世界 ");
     model->testVoice();
     EXPECT_TRUE(model->isTesting());
     EXPECT_FALSE(model->canTest());
-    const QString first = deliver(0);
+    deliver(0);
     engine.finishLoading();
     EXPECT_EQ(samples, QStringList{"你好\n世界"});
     EXPECT_EQ(model->testResult(), QString("✓ 朗读成功"));
     EXPECT_TRUE(engine.last()->playing);
 
     model->testVoice();
-    const QString second = deliver(1);
+    deliver(1);
     EXPECT_TRUE(engine.playbacks()[0]->playing) << "still playing while the second loads";
     engine.finishLoading();
     EXPECT_FALSE(engine.playbacks()[0]->alive);
-    EXPECT_FALSE(QFile::exists(first));
     EXPECT_TRUE(engine.playbacks()[1]->playing);
-    EXPECT_TRUE(QFile::exists(second));
+    EXPECT_EQ(samplesLeft(), (QStringList{"tts_0.mp3", "tts_1.mp3"}));
 }
 
-TEST_F(VoiceTestModelTest, FailuresKeepTheEarlierSamplePlayingAndLeaveNoFile)
+// A failed synthesis writes nothing; a sample the player cannot open stays like any other.
+TEST_F(VoiceTestModelTest, FailuresKeepTheEarlierSamplePlayingAndEveryWrittenSampleStays)
 {
     auto model = makeModel();
     model->testVoice();
-    const QString first = deliver(0);
+    deliver(0);
     engine.finishLoading();
 
     model->testVoice();
@@ -125,29 +130,29 @@ TEST_F(VoiceTestModelTest, FailuresKeepTheEarlierSamplePlayingAndLeaveNoFile)
     deliver(2);
     engine.finishLoading();
     EXPECT_EQ(model->testResult(), QString("✗ 无法打开音频"));
-    EXPECT_FALSE(QFile::exists(broken));
     EXPECT_TRUE(engine.playbacks()[0]->playing);
-    EXPECT_TRUE(QFile::exists(first));
+    EXPECT_EQ(samplesLeft(), (QStringList{"tts_0.mp3", "tts_2.mp3"}));
 }
 
-TEST_F(VoiceTestModelTest, ClosingStopsPlaybackAndDeletesEverySampleEvenLateOnes)
+// Closing the sheet stops the sample playing; a test still running ends unplayed. Every
+// sample written, before or after, stays.
+TEST_F(VoiceTestModelTest, ClosingStopsPlaybackAndLeavesEverySampleEvenLateOnes)
 {
     auto model = makeModel();
     model->testVoice();
-    const QString playing = deliver(0);
+    deliver(0);
     engine.finishLoading();
     model->testVoice();
-    const QString loading = deliver(1);
+    deliver(1);
     model.reset();
     EXPECT_FALSE(engine.playbacks()[0]->alive);
-    EXPECT_FALSE(QFile::exists(playing));
-    EXPECT_FALSE(QFile::exists(loading));
 
     model = makeModel();
     model->testVoice();
     model.reset();
-    const QString late = deliver(2);
-    EXPECT_FALSE(QFile::exists(late));
+    deliver(2);
+    EXPECT_EQ(engine.opened().size(), 2) << "a sample arriving after the close is not opened";
+    EXPECT_EQ(samplesLeft(), (QStringList{"tts_0.mp3", "tts_1.mp3", "tts_2.mp3"}));
 }
 
 TEST_F(VoiceTestModelTest, LoopbackSampleIsSentTrimmedAndPlayed)

@@ -452,7 +452,7 @@ QByteArray customAIFile(const QString &baseURL, const QString &apiKey)
 // root's settings is sent only to that provider and address. A root whose settings name
 // another, or a root without settings, starts with the key field empty, sends nothing, and
 // a save there keeps the key for its own root; switched to that provider and address, it
-// takes the key at once.
+// takes the key once the choice is made, never while the address is being typed.
 TEST_F(ZaveloAppTest, AnAIKeyIsSentOnlyToTheProviderAndAddressItWasSavedFor)
 {
     if (qEnvironmentVariable("ZAVELO_TEST_SECRET_SERVICE") != QLatin1String("1"))
@@ -502,14 +502,27 @@ TEST_F(ZaveloAppTest, AnAIKeyIsSentOnlyToTheProviderAndAddressItWasSavedFor)
     EXPECT_EQ(chosen.requests().first().headers.value("authorization"), QByteArray("Bearer sk-chosen"));
 
     {
-        // The second root, switched to the provider and address the key was saved for, shows
-        // and uses it at once.
+        // The second root: an address typed one character at a time on past the key's own
+        // takes nothing, even once chosen; the key's own address, once chosen, brings the
+        // key in.
         ZaveloApp app(DiskPaths(second.path()), false);
         ASSERT_TRUE(started(app));
         ASSERT_EQ(app.configuration().aiConfig.apiKey, QString());
+        AppConfiguration typing = app.configuration();
+        const QString typedPast = chosen.url(QStringLiteral("/x"));
+        for (qsizetype length = 1; length <= typedPast.size(); ++length) {
+            typing.aiConfig.baseURL = typedPast.left(length);
+            app.setConfiguration(typing);
+            EXPECT_EQ(app.configuration().aiConfig.apiKey, QString()) << typedPast.left(length).toStdString();
+        }
+        app.takeSecretsOfScope();
+        EXPECT_EQ(app.configuration().aiConfig.apiKey, QString());
+        EXPECT_EQ(chatOutcome(app.configuration().aiConfig), QStringLiteral("!AI 未配置，请在设置中填写 API Key"));
+
         AppConfiguration switched = app.configuration();
         switched.aiConfig.baseURL = chosen.url();
         app.setConfiguration(switched);
+        app.takeSecretsOfScope();
         EXPECT_EQ(app.configuration().aiConfig.apiKey, QStringLiteral("sk-chosen"));
         EXPECT_EQ(chatOutcome(app.configuration().aiConfig), QStringLiteral("OK"));
     }

@@ -1,0 +1,102 @@
+#include "Settings/SettingsSheetFactory.h"
+#include "Core/Storage/DiskPaths.h"
+#include "Core/Storage/KeychainStore.h"
+#include "Settings/AiTab.h"
+#include "Settings/SettingsBlocks.h"
+#include "Settings/SettingsModel.h"
+#include "Settings/SettingsSaveScheduler.h"
+#include "Settings/SettingsSheet.h"
+#include "Shell/ZaveloApp.h"
+#include "support/FakeSecretStore.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/ManualScheduler.h"
+#include "support/PrivateUserDefaults.h"
+#include "support/TempRoot.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class SettingsSheetFactoryTest : public ::testing::Test {
+protected:
+    SettingsSheetFactoryTest() { usePrivateUserDefaults(); }
+    ~SettingsSheetFactoryTest() override { usePrivateUserDefaults(); }
+
+    TempRoot root;
+    FakeSecretStore secrets;
+    ManualScheduler clock;
+};
+
+// The AI tab of the sheet over the application, with a key stored for a chat service on
+// loopback and a root whose settings name another address. Typing that service's address
+// one character at a time on past it fills nothing in, sends nothing and stores nothing for
+// the new address; ending the edit at the service's own address brings the key in, and the
+// connection test carries it there.
+TEST_F(SettingsSheetFactoryTest, TheStoredAIKeyFillsInOnlyWhenAnAddressEditEndsAtItsOwnAddress)
+{
+    LoopbackHttpServer service;
+    service.answer(200, R"({"choices":[{"message":{"role":"assistant","content":"OK"}}]})");
+    const QString keyScope = QStringLiteral("custom ") + service.url();
+    secrets.values.insert(KeychainStore::Account::aiAPIKey, QStringLiteral("sk-kept"));
+    secrets.scopes.insert(KeychainStore::Account::aiAPIKey, keyScope);
+    // Read last at start: once it has arrived, the AI key's answer has been taken.
+    secrets.values.insert(KeychainStore::Account::dedaoAPIKey, QStringLiteral("dd"));
+    root.write(QStringLiteral("_config/ai-config.yaml"),
+               QByteArray("provider: custom\nmodel: m\napiKey: ''\nbaseURL: http://127.0.0.1:7\n"
+                          "features:\n  writingAssistant: true\n  beautify: true\n"));
+    {
+        ZaveloApp app(DiskPaths(root.path()), false, &secrets);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return app.configuration().dedaoConfig.apiKey == QStringLiteral("dd"); }, 10000));
+        ASSERT_EQ(app.configuration().aiConfig.keyScope(), QStringLiteral("custom http://127.0.0.1:7"));
+        ASSERT_EQ(app.configuration().aiConfig.apiKey, QString());
+        SettingsSaveScheduler saves([&app] { app.saveAllConfigs(); }, clock.scheduler());
+        SettingsSheetFactory::Hooks hooks;
+        hooks.pages.insert(SettingsTab::ai, &AiTab::sheetPage);
+        const std::unique_ptr<SettingsSheet> sheet(SettingsSheetFactory(app, saves, hooks).make(nullptr));
+        sheet->show();
+        sheet->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.get()));
+        sheet->model().selectTab(SettingsTab::ai);
+        auto *tab = qobject_cast<AiTab *>(sheet->page(SettingsTab::ai));
+        ASSERT_NE(tab, nullptr);
+        QLineEdit *address = tab->baseUrlField();
+
+        const auto typeAddress = [&](const QString &text) {
+            address->setFocus();
+            address->selectAll();
+            for (const QChar typed : text) {
+                QTest::keyClick(address, typed.toLatin1());
+                EXPECT_EQ(app.configuration().aiConfig.apiKey, QString()) << address->text().toStdString();
+                EXPECT_EQ(tab->keyField()->text(), QString()) << address->text().toStdString();
+                EXPECT_FALSE(tab->testButton()->isEnabled()) << address->text().toStdString();
+                tab->testButton()->click();
+            }
+        };
+        typeAddress(service.url(QStringLiteral("/x")));
+        QTest::keyClick(address, Qt::Key_Return);
+        EXPECT_EQ(app.configuration().aiConfig.baseURL, service.url(QStringLiteral("/x")));
+        EXPECT_EQ(app.configuration().aiConfig.apiKey, QString()) << "not the key's address";
+        app.saveAllConfigs();
+
+        typeAddress(service.url());
+        QTest::keyClick(address, Qt::Key_Return);
+        EXPECT_EQ(app.configuration().aiConfig.apiKey, QStringLiteral("sk-kept"));
+        EXPECT_EQ(tab->keyField()->text(), QStringLiteral("sk-kept"));
+        ASSERT_TRUE(tab->testButton()->isEnabled());
+        tab->testButton()->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tab->resultLine()->text() == QStringLiteral("✓ OK"); }, 10000))
+            << tab->resultLine()->text().toStdString();
+    }
+    ASSERT_EQ(service.requests().size(), 1);
+    EXPECT_EQ(service.requests().first().path, QByteArray("/v1/chat/completions"));
+    EXPECT_EQ(service.requests().first().headers.value("authorization"), QByteArray("Bearer sk-kept"));
+    EXPECT_EQ(secrets.values.value(KeychainStore::Account::aiAPIKey), QStringLiteral("sk-kept"));
+    EXPECT_EQ(secrets.scopes.value(KeychainStore::Account::aiAPIKey), keyScope) << "nothing stored for /x";
+}
+
+} // namespace

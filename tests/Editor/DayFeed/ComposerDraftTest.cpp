@@ -230,24 +230,35 @@ TEST_F(ComposerDraftTest, RestoreFillsTheComposerAndSavesOnlyAfterTheTextHandler
     EXPECT_GT(timers.pendingCount(), 0);
 }
 
-// A draft written on another day shows that day when it holds memos; an empty day would
-// replace the journal with an empty page, so the journal stays.
-TEST_F(ComposerDraftTest, ADraftOfAnotherDayShowsThatDayOnlyWhenItHoldsMemos)
+// A draft written on another day shows that day, one without memos too, whatever reloads
+// the timeline shown meanwhile (as the start-up maintenance does); a timeline the user chose
+// while the draft was read stays.
+TEST_F(ComposerDraftTest, ADraftOfAnotherDayShowsThatDayUnlessAnotherTimelineWasChosenMeanwhile)
 {
     const QDate filled = today.addDays(-3);
     const QDate empty = today.addDays(-5);
     put(filled, 1, QStringLiteral("那天的笔记"));
     put(today.addDays(-9), 1, QStringLiteral("更早的笔记"));
+    const auto nothing = [] {};
+    const auto reload = [&] { model->refreshCurrentTimeline(true); };
     const struct {
+        const char *name;
         QDate draftDay;
+        std::function<void()> whileRead;
+        std::function<void()> onceIn;
         DayViewModel::TimelineMode mode;
         QDate shownDay;
+        int shown;
     } cases[] = {
-        {filled, DayViewModel::TimelineMode::day, filled},
-        {empty, DayViewModel::TimelineMode::all, today},
+        {"a day with memos", filled, nothing, nothing, DayViewModel::TimelineMode::day, filled, 1},
+        {"a day without memos", empty, nothing, nothing, DayViewModel::TimelineMode::day, empty, 0},
+        {"a reload while the draft is read", filled, reload, nothing, DayViewModel::TimelineMode::day, filled, 1},
+        {"a reload as the draft goes in", filled, nothing, reload, DayViewModel::TimelineMode::day, filled, 1},
+        {"a tag chosen while the draft is read", filled, [&] { model->loadMemosWithTag(QStringLiteral("工作")); },
+         nothing, DayViewModel::TimelineMode::filtered, today, 0},
     };
     for (const auto &expected : cases) {
-        SCOPED_TRACE(expected.draftDay.toString(Qt::ISODate).toStdString());
+        SCOPED_TRACE(expected.name);
         composer->setInputText({});
         model->loadDay(today);
         model->loadAllMemos();
@@ -257,11 +268,19 @@ TEST_F(ComposerDraftTest, ADraftOfAnotherDayShowsThatDayOnlyWhenItHoldsMemos)
         model->draftStore().saveQuickInputDraft(draft);
 
         composer->restoreQuickInputDraftIfNeeded();
+        expected.whileRead();
+        // The draft goes in; what its restore started is still to run.
+        for (int i = 0; i < 10 && composer->inputText().isEmpty(); ++i) {
+            if (background->pending() > 0)
+                background->runNext();
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EQ(composer->inputText(), QStringLiteral("别的一天"));
+        expected.onceIn();
         settleComposer();
-        EXPECT_EQ(composer->inputText(), QStringLiteral("别的一天"));
         EXPECT_EQ(model->timelineMode(), expected.mode);
         EXPECT_EQ(model->selectedDate(), expected.shownDay);
-        EXPECT_EQ(model->allMemos().size(), expected.mode == DayViewModel::TimelineMode::all ? 2 : 1);
+        EXPECT_EQ(model->allMemos().size(), expected.shown);
     }
 }
 

@@ -8,6 +8,7 @@ public:
     using RecordingController::RecordingController;
 
     bool recording = false;
+    bool starting = false;
     bool paused = false;
     bool transcribing = false;
     std::optional<QString> path;
@@ -15,6 +16,7 @@ public:
     int seconds = 0;
 
     bool isRecording() const override { return recording; }
+    bool isStartingRecording() const override { return starting; }
     bool isRecordingPaused() const override { return paused; }
     bool isTranscribing() const override { return transcribing; }
     std::optional<QString> transcriptionStatus() const override { return std::nullopt; }

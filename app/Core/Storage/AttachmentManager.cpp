@@ -6,14 +6,35 @@
 #include "Core/Extensions/TextKit.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/DayStore.h"
+#include "Core/Storage/Drafts/DraftStore.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
 #include "Core/Storage/MemoStore.h"
 #include "Core/Storage/RootFiles.h"
 #include "Core/Storage/VersionStore.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QSet>
 #include <QUuid>
+
+namespace {
+
+// `base` with the extension of `sourcePath` in lower case, when it has one.
+QString withExtensionOf(QString base, const QString &sourcePath)
+{
+    const QString extension = PathKit::pathExtension(sourcePath);
+    if (!extension.isEmpty())
+        base += QLatin1Char('.') + extension.toLower();
+    return base;
+}
+
+QString newStoredName(const QString &sourcePath)
+{
+    return withExtensionOf(QUuid::createUuid().toString(QUuid::Id128).left(8).toUpper(), sourcePath);
+}
+
+} // namespace
 
 AttachmentManager::ImportError::ImportError(Kind kind, QString message)
     : ZaveloError(std::move(message))
@@ -56,17 +77,43 @@ AttachmentManager::ImportResult AttachmentManager::importFile(const QString &sou
         const RootFiles files(m_paths.rootPath());
         files.makePath(m_paths.attachmentDir(day));
 
-        const QString extension = PathKit::pathExtension(sourcePath);
-        QString storedName = QUuid::createUuid().toString(QUuid::Id128).left(8).toUpper();
-        if (!extension.isEmpty())
-            storedName += QLatin1Char('.') + extension.toLower();
+        const std::optional<QString> recordingName = usableRecordingName(sourcePath, day);
+        const ImportResult result{recordingName.value_or(newStoredName(sourcePath)),
+                                  PathKit::lastPathComponent(sourcePath)};
+        const QString destination = filePath(result.filename, day);
+        if (recordingName && FileKit::exists(destination))
+            return result; // the recording's earlier copy
         try {
-            files.copyNoReplace(sourcePath, filePath(storedName, day));
+            files.copyNoReplace(sourcePath, destination);
         } catch (const FileError &error) {
             throw ImportError::copyFailed(error.message());
         }
-        return ImportResult{storedName, PathKit::lastPathComponent(sourcePath)};
+        return result;
     });
+}
+
+QString AttachmentManager::recordingStoredName(const QString &recordingPath)
+{
+    const QByteArray digest =
+        QCryptographicHash::hash(PathKit::lastPathComponent(recordingPath).toUtf8(), QCryptographicHash::Sha1);
+    return withExtensionOf(QString::fromLatin1(digest.toHex().left(8)).toUpper(), recordingPath);
+}
+
+std::optional<QString> AttachmentManager::usableRecordingName(const QString &sourcePath, const QDate &day) const
+{
+    if (!DraftStore(m_paths).isRecordingPath(sourcePath))
+        return std::nullopt;
+    const QString name = recordingStoredName(sourcePath);
+    const QString destination = filePath(name, day);
+    if (!FileKit::exists(destination))
+        return name;
+    // Another file of that name, or one a memo already lists, keeps its name to itself.
+    if (!FileKit::isRegularFile(destination) || !RootFiles(m_paths.rootPath()).sameContent(sourcePath, destination))
+        return std::nullopt;
+    const std::optional<QSet<QString>> listed = DayStore(m_paths, m_clock).attachmentsListedInDay(day);
+    if (!listed || listed->contains(name))
+        return std::nullopt;
+    return name;
 }
 
 void AttachmentManager::deleteFile(const QString &filename, const QDate &day) const

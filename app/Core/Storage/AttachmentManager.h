@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The attachment files of day folders: imports under fresh stored names, removal into
 // the attachment trash, and making sure the files a new or moved memo names lie in its
@@ -52,8 +53,15 @@ public:
     QString filePath(const QString &filename, const QDate &day) const;
 
     // Copies the file into the day folder under a new stored name: 8 upper-case hex
-    // digits plus the source's extension in lower case.
+    // digits plus the source's extension in lower case. A recording of the drafts'
+    // recordings folder takes the name recordingStoredName() gives it, so that a draft still
+    // naming the recording names its copy too; a copy of it already in the day that no memo
+    // lists (an import the process did not live to record) is taken as it is.
     ImportResult importFile(const QString &sourcePath, const QDate &day) const;
+
+    // The stored name a recording of the drafts' recordings folder is imported under: 8
+    // upper-case hex digits of the SHA-1 of its file name, plus its extension in lower case.
+    static QString recordingStoredName(const QString &recordingPath);
 
     // Moves the day's file of that name into ".trash/_attachments/<yyyy-MM-dd_HHmmss>/",
     // prefixed with a UUID and "_" when that name is taken there. Nothing happens when the
@@ -76,6 +84,10 @@ public:
                                    const QDate &fallbackDay, const QDate &destinationDay) const;
 
 private:
+    // The recording's stored name when it may be used: free in the day, or held by a copy of
+    // the same bytes that no memo of the day lists. On the root's write queue.
+    std::optional<QString> usableRecordingName(const QString &sourcePath, const QDate &day) const;
+
     DiskPaths m_paths;
     StorageClock m_clock;
 };

@@ -902,6 +902,7 @@ void ComposerModel::restoreQuickInputDraftIfNeeded()
 {
     if (!m_inputText.isEmpty() || !m_pendingAttachments.isEmpty() || isFillOnItsWay())
         return;
+    m_timelineChoicesAtRestore = m_viewModel.timelineChoices();
     // A long draft takes a while to read, decode and count: that is done on a worker.
     m_draftRestore.run([store = m_viewModel.draftStore()] { return readDraft(store); },
                        [this](const std::optional<RestoredDraft> &restored) { landRestoredDraft(restored); });
@@ -972,13 +973,11 @@ void ComposerModel::applyRestoredDraft(const std::optional<RestoredDraft> &resto
     beginBatch();
     m_isRestoringDraft = true;
     const QDateTime day = draft.editingMemoDate.value_or(draft.selectedDate);
-    if (day.date() != m_viewModel.selectedDate()) {
-        // A draft of an empty day would swap the journal for an empty page.
-        if (draft.editingMemo)
-            m_viewModel.loadDay(day.date());
-        else
-            m_viewModel.loadDayIfItHoldsMemos(day.date());
-    }
+    // The draft's day is shown, one without memos too, unless another timeline was chosen
+    // while the draft was read: that choice stays. A reload of the timeline shown meanwhile
+    // (after the start-up maintenance) is no choice.
+    if (day.date() != m_viewModel.selectedDate() && m_viewModel.timelineChoices() == m_timelineChoicesAtRestore)
+        m_viewModel.loadDay(day.date());
     const ComposerContent fromDraft = ComposerContent::fromDraft(draft);
     // The draft belongs before whatever was typed or added while it was read: so it would
     // have been, had it been there at once.

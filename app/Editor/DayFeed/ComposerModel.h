@@ -348,6 +348,8 @@ private:
     // A draft read and waiting for the next turn to go in, focus writing switched on first.
     std::optional<RestoredDraft> m_landingDraft;
     bool m_saveAskedWhileRestoring = false;
+    // The view model's timeline choices when the draft began to be read.
+    quint64 m_timelineChoicesAtRestore = 0;
     // Counts the times the composer was emptied; an AI answer for an earlier one is dropped.
     quint64 m_generation = 0;
     QuickInputDraftSaver m_draftSaver;

@@ -33,6 +33,9 @@ public:
     ~RecordingController() override;
 
     virtual bool isRecording() const = 0;
+    // A start asked for and not yet answered by the recorder (it waits for sound); no
+    // recording path is known yet.
+    virtual bool isStartingRecording() const = 0;
     virtual bool isRecordingPaused() const = 0;
     virtual bool isTranscribing() const = 0;
     virtual std::optional<QString> transcriptionStatus() const = 0;

@@ -368,7 +368,9 @@ void FocusMemoEditorModel::save()
 
 void FocusMemoEditorModel::saveAttempt()
 {
-    if (d->recorder && (d->recorder->isRecording() || d->recorder->isTranscribing())) {
+    // A recording still starting is running already: closing would drop it.
+    if (d->recorder
+        && (d->recorder->isRecording() || d->recorder->isStartingRecording() || d->recorder->isTranscribing())) {
         setFocusError(recordingBusyMessage);
         finishSave();
         return;

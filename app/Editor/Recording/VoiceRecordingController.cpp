@@ -78,8 +78,12 @@ void VoiceRecordingController::openRecordingPopover()
         reportError(ZaveloError::describe(std::current_exception()));
         return;
     }
+    ++m_startsUnanswered;
+    Q_EMIT stateChanged();
     m_recorder->startRecording(folder).then(this, [this](QFuture<QString> started) {
+        --m_startsUnanswered;
         if (const std::exception_ptr failure = voiceRecordingFailure(started)) {
+            Q_EMIT stateChanged();
             reportError(ZaveloError::describe(failure));
             return;
         }

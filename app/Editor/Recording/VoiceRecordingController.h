@@ -34,6 +34,7 @@ public:
     ~VoiceRecordingController() override;
 
     bool isRecording() const override { return m_isRecording; }
+    bool isStartingRecording() const override { return m_startsUnanswered > 0; }
     bool isRecordingPaused() const override { return m_isPaused; }
     bool isTranscribing() const override { return m_isTranscribing; }
     std::optional<QString> transcriptionStatus() const override { return m_transcriptionStatus; }
@@ -70,6 +71,9 @@ private:
     // Transcribers of runs still going; dropping one stops its work between pieces.
     std::vector<std::unique_ptr<VoiceTranscriber>> m_runningTranscribers;
 
+    // Starts asked of the recorder and not answered yet (a second press is refused by the
+    // recorder itself, while the first one still waits).
+    int m_startsUnanswered = 0;
     bool m_isRecording = false;
     bool m_isPaused = false;
     bool m_isTranscribing = false;

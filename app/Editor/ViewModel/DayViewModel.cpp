@@ -13,6 +13,7 @@
 #include "Core/Storage/DataWriteCoordinator.h"
 
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <algorithm>
 #include <utility>
@@ -343,7 +344,8 @@ void DayViewModel::notifySaved()
 void DayViewModel::clearSearchContext()
 {
     // Every timeline load starts here.
-    ++m_timelineRequests;
+    if (!m_rerunningTimeline)
+        ++m_timelineChoices;
     m_filteredQuery = nullptr;
     setActiveSearchQuery(std::nullopt);
     setSearchResultCount(0);
@@ -399,18 +401,6 @@ void DayViewModel::loadDay(const QDate &date)
                 return;
             self->setMemos(std::move(day.first));
             self->applyTimeline(std::move(day.second));
-        });
-}
-
-void DayViewModel::loadDayIfItHoldsMemos(const QDate &date)
-{
-    m_environment.background->post(
-        [self = QPointer(this), store = m_timelineQueryStore, date, request = m_timelineRequests] {
-            const bool holdsMemos = !store.visibleMemos(date).isEmpty();
-            MainThread::post([self, date, request, holdsMemos] {
-                if (self && holdsMemos && self->m_timelineRequests == request)
-                    self->loadDay(date);
-            });
         });
 }
 
@@ -534,13 +524,16 @@ void DayViewModel::reloadSearch(const QString &query)
             return index ? index->search(query, searchReloadLimit) : QList<SearchIndex::SearchResult>{};
         },
         [self = QPointer(this), query](QList<SearchIndex::SearchResult> results) {
-            if (self)
-                self->loadSearchResults(results, query);
+            if (!self)
+                return;
+            const QScopedValueRollback rerun(self->m_rerunningTimeline, true);
+            self->loadSearchResults(results, query);
         });
 }
 
 void DayViewModel::refreshCurrentTimeline(bool triggeredByExternalWrite)
 {
+    const QScopedValueRollback rerun(m_rerunningTimeline, true);
     switch (m_timelineMode) {
     case TimelineMode::day:
         loadDay(m_selectedDate);

@@ -183,9 +183,6 @@ public:
     // Timeline loads: each returns at once and supersedes the load in flight.
     void loadAllMemos();
     void loadDay(const QDate &date);
-    // loadDay() once the day is found to hold a memo, unless another timeline was asked for
-    // meanwhile; a day without memos leaves the timeline as it is.
-    void loadDayIfItHoldsMemos(const QDate &date);
     void loadMemosWithTag(const QString &tag);
     void loadMemosNoTag();
     void loadMemosWithImages();
@@ -196,6 +193,10 @@ public:
     void loadPinnedMemos();
     // Shows the memos of `results` (read from disk) with their snippets.
     void loadSearchResults(const QList<SearchIndex::SearchResult> &results, const QString &query);
+    // How many timelines were chosen so far: every load counts but the runs again of the
+    // timeline shown (refreshCurrentTimeline), so a change tells that another timeline was
+    // asked for meanwhile.
+    quint64 timelineChoices() const { return m_timelineChoices; }
     // Runs the current timeline again; a search, tag or quick filter only when
     // `triggeredByExternalWrite` (memos were written by others, or in bulk). All memos are
     // shown as far as the user had paged them.
@@ -417,8 +418,9 @@ private:
     // The current quick filter, kept so that the timeline can be run again.
     MembershipPredicate m_filterMembership;
     TimelineQuery m_filteredQuery;
-    // Counts the timelines asked for, so that a late answer can tell it was overtaken.
-    quint64 m_timelineRequests = 0;
+    quint64 m_timelineChoices = 0;
+    // Set while the timeline shown is run again: no new choice.
+    bool m_rerunningTimeline = false;
 
     DayStore m_dayStore;
     const VersionStore m_versionStore;

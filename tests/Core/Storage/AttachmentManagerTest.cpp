@@ -4,6 +4,7 @@
 #include "support/StorageTestKit.h"
 
 #include <QRegularExpression>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,6 +40,65 @@ TEST(AttachmentManager, ImportCopiesTheFileUnderAFreshStoredName)
               ImportError::fileNotFound());
     EXPECT_TRUE(empty.files().isEmpty());
     EXPECT_FALSE(empty.exists(QStringLiteral("2024-03-05")));
+}
+
+// A recording of the drafts is stored under the name its draft already implies, so an
+// import the process did not live to record is found again rather than made twice; a file
+// of that name it cannot be is left alone.
+TEST(AttachmentManager, ARecordingIsStoredUnderItsOwnNameAndItsEarlierCopyTakenAgain)
+{
+    const QString recordingRelative = QStringLiteral(".drafts/recordings/voice_7.m4a");
+    const struct {
+        const char *name;
+        std::function<void(const TempRoot &root, const QString &stored)> before;
+        bool ownName;
+    } cases[] = {
+        {"nothing there yet", [](const TempRoot &, const QString &) {}, true},
+        {"its earlier copy",
+         [](const TempRoot &root, const QString &stored) {
+             root.write(dayRelative(day1, stored), QByteArray("voice"));
+         },
+         true},
+        {"another file of that name",
+         [](const TempRoot &root, const QString &stored) {
+             root.write(dayRelative(day1, stored), QByteArray("other"));
+         },
+         false},
+        {"a copy a memo lists",
+         [](const TempRoot &root, const QString &stored) {
+             root.write(dayRelative(day1, stored), QByteArray("voice"));
+             put(root, day1, memo(1, QStringLiteral("已发送"), {stored}));
+         },
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempRoot root;
+        root.write(recordingRelative, QByteArray("voice"));
+        const QString recording = root.filePath(recordingRelative);
+        const QString stored = AttachmentManager::recordingStoredName(recording);
+        ASSERT_TRUE(matches(QStringLiteral("^[0-9A-F]{8}\\.m4a$"), stored)) << stored.toStdString();
+        c.before(root, stored);
+        const QByteArray before =
+            root.exists(dayRelative(day1, stored)) ? root.read(dayRelative(day1, stored)) : QByteArray();
+
+        const AttachmentManager::ImportResult imported =
+            AttachmentManager(DiskPaths(root.path())).importFile(recording, day1);
+        EXPECT_EQ(imported.filename == stored, c.ownName);
+        EXPECT_EQ(imported.originalName, QStringLiteral("voice_7.m4a"));
+        EXPECT_EQ(root.read(dayRelative(day1, imported.filename)), QByteArray("voice"));
+        if (!before.isEmpty())
+            EXPECT_EQ(root.read(dayRelative(day1, stored)), before) << "the file there stays as it was";
+    }
+
+    // The same file anywhere else is an ordinary import under a fresh name.
+    TempRoot root;
+    TempRoot outside;
+    outside.write(QStringLiteral("voice_7.m4a"), QByteArray("voice"));
+    const QString elsewhere = outside.filePath(QStringLiteral("voice_7.m4a"));
+    const AttachmentManager manager{DiskPaths(root.path())};
+    const QString first = manager.importFile(elsewhere, day1).filename;
+    EXPECT_NE(manager.importFile(elsewhere, day1).filename, first);
 }
 
 TEST(AttachmentManager, RemovedFilesGoToTheAttachmentTrashAndNeverOverwriteEachOther)

@@ -2,13 +2,19 @@
 
 #include "Core/Extensions/NotificationCenter.h"
 #include "Core/Extensions/NotificationNames.h"
+#include "Core/Extensions/UserDefaults.h"
+#include "Core/Storage/Backup/BackupManager.h"
 #include "Core/Storage/Drafts/DraftWriteQueue.h"
 #include "Core/Storage/Drafts/QuickInputDraft.h"
+#include "Core/Storage/StartupMaintenance.h"
+#include "support/PrivateUserDefaults.h"
 #include "support/QueueHold.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <thread>
 
 namespace {
 
@@ -230,24 +236,35 @@ TEST_F(ComposerDraftTest, RestoreFillsTheComposerAndSavesOnlyAfterTheTextHandler
     EXPECT_GT(timers.pendingCount(), 0);
 }
 
-// A draft written on another day shows that day when it holds memos; an empty day would
-// replace the journal with an empty page, so the journal stays.
-TEST_F(ComposerDraftTest, ADraftOfAnotherDayShowsThatDayOnlyWhenItHoldsMemos)
+// A draft written on another day shows that day, one without memos too, whatever reloads
+// the timeline shown meanwhile (as the start-up maintenance does); a timeline the user chose
+// while the draft was read stays.
+TEST_F(ComposerDraftTest, ADraftOfAnotherDayShowsThatDayUnlessAnotherTimelineWasChosenMeanwhile)
 {
     const QDate filled = today.addDays(-3);
     const QDate empty = today.addDays(-5);
     put(filled, 1, QStringLiteral("那天的笔记"));
     put(today.addDays(-9), 1, QStringLiteral("更早的笔记"));
+    const auto nothing = [] {};
+    const auto reload = [&] { model->refreshCurrentTimeline(true); };
     const struct {
+        const char *name;
         QDate draftDay;
+        std::function<void()> whileRead;
+        std::function<void()> onceIn;
         DayViewModel::TimelineMode mode;
         QDate shownDay;
+        int shown;
     } cases[] = {
-        {filled, DayViewModel::TimelineMode::day, filled},
-        {empty, DayViewModel::TimelineMode::all, today},
+        {"a day with memos", filled, nothing, nothing, DayViewModel::TimelineMode::day, filled, 1},
+        {"a day without memos", empty, nothing, nothing, DayViewModel::TimelineMode::day, empty, 0},
+        {"a reload while the draft is read", filled, reload, nothing, DayViewModel::TimelineMode::day, filled, 1},
+        {"a reload as the draft goes in", filled, nothing, reload, DayViewModel::TimelineMode::day, filled, 1},
+        {"a tag chosen while the draft is read", filled, [&] { model->loadMemosWithTag(QStringLiteral("工作")); },
+         nothing, DayViewModel::TimelineMode::filtered, today, 0},
     };
     for (const auto &expected : cases) {
-        SCOPED_TRACE(expected.draftDay.toString(Qt::ISODate).toStdString());
+        SCOPED_TRACE(expected.name);
         composer->setInputText({});
         model->loadDay(today);
         model->loadAllMemos();
@@ -257,11 +274,19 @@ TEST_F(ComposerDraftTest, ADraftOfAnotherDayShowsThatDayOnlyWhenItHoldsMemos)
         model->draftStore().saveQuickInputDraft(draft);
 
         composer->restoreQuickInputDraftIfNeeded();
+        expected.whileRead();
+        // The draft goes in; what its restore started is still to run.
+        for (int i = 0; i < 10 && composer->inputText().isEmpty(); ++i) {
+            if (background->pending() > 0)
+                background->runNext();
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EQ(composer->inputText(), QStringLiteral("别的一天"));
+        expected.onceIn();
         settleComposer();
-        EXPECT_EQ(composer->inputText(), QStringLiteral("别的一天"));
         EXPECT_EQ(model->timelineMode(), expected.mode);
         EXPECT_EQ(model->selectedDate(), expected.shownDay);
-        EXPECT_EQ(model->allMemos().size(), expected.mode == DayViewModel::TimelineMode::all ? 2 : 1);
+        EXPECT_EQ(model->allMemos().size(), expected.shown);
     }
 }
 
@@ -313,6 +338,87 @@ TEST_F(ComposerDraftTest, AnUnfinishedRecordingIsImportedOnceAndReported)
     ASSERT_TRUE(draftOnDisk());
     EXPECT_FALSE(draftOnDisk()->activeRecordingPath);
     EXPECT_EQ(draftOnDisk()->pendingAttachments, composer->pendingAttachments());
+}
+
+// The start-up maintenance turns recordings no memo or draft names into memos of their own.
+// The recording the composer takes back from its draft is named by the draft before its copy
+// is in the day folder, and after: the maintenance leaves it, also when it runs between the
+// copy and the composer's taking it, and also when an earlier process made the copy and
+// ended before its draft named it.
+class ComposerRecordingRecoveryTest : public ComposerDraftTest {
+protected:
+    QString recording;
+
+    void SetUp() override
+    {
+        ComposerDraftTest::SetUp();
+        usePrivateUserDefaults();
+        UserDefaults::standard()->setValue(StartupMaintenance::didCleanColorSpansKey, true);
+        root.write(QStringLiteral(".drafts/recordings/voice_1.m4a"), QByteArray("audio"));
+        recording = model->draftStore().recordingsDir() + QStringLiteral("/voice_1.m4a");
+        DraftStore::QuickInputDraft draft = draftWithText(QStringLiteral("录音"));
+        draft.activeRecordingPath = recording;
+        model->draftStore().saveQuickInputDraft(draft);
+    }
+
+    int restoredByMaintenance()
+    {
+        BackupManager backups(root.path(), 3);
+        return StartupMaintenance(paths, dayStore, backups, false).run().restoredAudio;
+    }
+
+    QStringList recordingsInToday() const
+    {
+        return QDir(paths.dayDir(today)).entryList({QStringLiteral("*.m4a")}, QDir::Files);
+    }
+
+    // Lets the composer take the recording back and sends it: one memo holds it.
+    void takeBackAndSend()
+    {
+        settleComposer();
+        ASSERT_EQ(composer->pendingAttachments(), recordingsInToday());
+        EXPECT_EQ(composer->aiStatusMessage(), QStringLiteral("已恢复上次未完成录音"));
+        composer->submitMemo();
+        settleComposer();
+        const QList<Memo> memos = dayStore.listMemos(today);
+        ASSERT_EQ(memos.size(), 1);
+        EXPECT_EQ(memos.first().attachments(), recordingsInToday());
+        EXPECT_EQ(memos.first().body, QStringLiteral("录音"));
+        EXPECT_EQ(restoredByMaintenance(), 0);
+    }
+};
+
+TEST_F(ComposerRecordingRecoveryTest, TheMaintenanceBetweenTheCopyAndTheDraftLeavesTheRecording)
+{
+    composer->restoreQuickInputDraftIfNeeded();
+    // The draft goes in, which starts the copy; one job at a time, so the copy waits.
+    for (int i = 0; i < 10 && composer->inputText().isEmpty(); ++i) {
+        if (background->pending() > 0)
+            background->runNext();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(composer->inputText(), QStringLiteral("录音"));
+    ASSERT_TRUE(recordingsInToday().isEmpty());
+    // The copy on a worker, as in the application: its answer waits for the main thread.
+    std::thread([&] { background->runAll(); }).join();
+    ASSERT_EQ(recordingsInToday().size(), 1);
+    ASSERT_TRUE(composer->pendingAttachments().isEmpty());
+
+    EXPECT_EQ(restoredByMaintenance(), 0);
+    EXPECT_TRUE(dayStore.listMemos(today).isEmpty());
+    takeBackAndSend();
+}
+
+TEST_F(ComposerRecordingRecoveryTest, ACopyAnEndedProcessLeftIsTakenAgainNotMadeTwice)
+{
+    model->attachmentManager().importFile(recording, today);
+    ASSERT_EQ(recordingsInToday().size(), 1);
+
+    EXPECT_EQ(restoredByMaintenance(), 0);
+    EXPECT_TRUE(dayStore.listMemos(today).isEmpty());
+    composer->restoreQuickInputDraftIfNeeded();
+    takeBackAndSend();
+    EXPECT_EQ(recordingsInToday().size(), 1);
 }
 
 TEST_F(ComposerDraftTest, ARecordingFileThatIsGoneIsDropped)

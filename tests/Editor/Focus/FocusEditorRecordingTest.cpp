@@ -85,14 +85,19 @@ TEST_F(FocusEditorRecoveryTest, AFrozenRootKeepsTheRecordingPathForTheNextOpenin
     EXPECT_EQ(recorder->activeDraftRecordingPath(), path);
 }
 
-TEST_F(FocusEditorTest, SavingIsRefusedWhileRecordingOrTranscribing)
+// A recording still starting (the recorder waits for sound) is refused like a running one:
+// closing the editor would drop it.
+TEST_F(FocusEditorTest, SavingIsRefusedWhileARecordingStartsRunsOrIsTranscribed)
 {
     const Memo memo = put(today, 1, u("正文"));
-    for (const bool transcribing : {false, true}) {
+    enum class State { starting, recording, transcribing };
+    for (const State state : {State::starting, State::recording, State::transcribing}) {
+        SCOPED_TRACE(int(state));
         open(memo);
         editor->setBodyText(u("改了"));
-        recorder->recording = !transcribing;
-        recorder->transcribing = transcribing;
+        recorder->starting = state == State::starting;
+        recorder->recording = state == State::recording;
+        recorder->transcribing = state == State::transcribing;
         editor->save();
         EXPECT_EQ(editor->focusError(), u("请先结束录音并等待转写完成。"));
         EXPECT_FALSE(editor->isSaving());

@@ -183,6 +183,7 @@ class RecordingControlsScriptedController : public RecordingController {
 public:
     bool transcribing = false;
     bool isRecording() const override { return false; }
+    bool isStartingRecording() const override { return false; }
     bool isRecordingPaused() const override { return false; }
     bool isTranscribing() const override { return transcribing; }
     std::optional<QString> transcriptionStatus() const override { return std::nullopt; }

@@ -224,9 +224,29 @@ TEST_F(VoiceRecordingControllerTest, FailedStartsLeaveTheControllerIdle)
         controller->openRecordingPopover();
         EXPECT_EQ(events, QStringList{c.error});
         EXPECT_FALSE(controller->isRecording());
+        EXPECT_FALSE(controller->isStartingRecording());
         EXPECT_EQ(controller->activeDraftRecordingPath(), std::nullopt);
         EXPECT_EQ(clock.pendingCount(), 0);
     }
+}
+
+// The recorder may take seconds to answer a start (it waits for sound): meanwhile the
+// controller says it is starting, and stops saying so once the answer is in.
+TEST_F(VoiceRecordingControllerTest, AStartIsReportedUntilTheRecorderAnswers)
+{
+    int changes = 0;
+    QObject::connect(controller.get(), &RecordingController::stateChanged, [&] { ++changes; });
+    recorder->holdNextStart = true;
+    controller->openRecordingPopover();
+    EXPECT_TRUE(controller->isStartingRecording());
+    EXPECT_FALSE(controller->isRecording());
+    EXPECT_EQ(changes, 1);
+
+    recorder->releaseStart();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(controller->isStartingRecording());
+    EXPECT_TRUE(controller->isRecording());
+    EXPECT_EQ(changes, 2);
 }
 
 TEST_F(VoiceRecordingControllerTest, ASecondPressDuringAStartIsRefusedByTheRecorder)
@@ -235,6 +255,7 @@ TEST_F(VoiceRecordingControllerTest, ASecondPressDuringAStartIsRefusedByTheRecor
     controller->openRecordingPopover();
     controller->openRecordingPopover();
     EXPECT_EQ(events, QStringList{"error 已在录音中"});
+    EXPECT_TRUE(controller->isStartingRecording()) << "the first start still waits";
     recorder->releaseStart();
     QCoreApplication::processEvents();
     EXPECT_TRUE(controller->isRecording());

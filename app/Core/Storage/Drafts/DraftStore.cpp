@@ -3,6 +3,7 @@
 #include "Core/Extensions/DateKit.h"
 #include "Core/Extensions/Logger.h"
 #include "Core/Extensions/PathKit.h"
+#include "Core/Storage/AttachmentManager.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/Drafts/DraftWriteQueue.h"
 #include "Core/Storage/Drafts/FocusMemoDraft.h"
@@ -350,6 +351,10 @@ std::optional<QSet<QString>> DraftStore::pendingAttachmentReferences() const
             for (const QString &attachment : draft.attachmentsSnapshotBeforeAI->attachments)
                 references.insert(attachment);
         }
+        // The copy an unfinished recording is being (or was, by a process that did not live
+        // to save the draft again) taken back as: the draft names it before it is there.
+        if (draft.activeRecordingPath)
+            references.insert(AttachmentManager::recordingStoredName(*draft.activeRecordingPath));
     };
     // A quick-input draft still on its way to the disk uses its attachments already.
     if (const std::optional<PendingDraftWrites::Content> pending =
@@ -382,6 +387,8 @@ std::optional<QSet<QString>> DraftStore::pendingAttachmentReferences() const
                 return std::nullopt;
             for (const QString &attachment : draft->attachments)
                 references.insert(attachment);
+            if (draft->activeRecordingPath)
+                references.insert(AttachmentManager::recordingStoredName(*draft->activeRecordingPath));
         }
     }
     return references;

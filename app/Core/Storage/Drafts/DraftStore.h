@@ -65,8 +65,9 @@ public:
     // only after this check: the draft file is outside input.
     bool isRecordingPath(const QString &path) const;
 
-    // Every stored attachment name the drafts still use; nothing when a draft file cannot
-    // be read (then no attachment may be taken for an orphan).
+    // Every stored attachment name the drafts still use, the stored name of a draft's
+    // unfinished recording included (AttachmentManager::recordingStoredName); nothing when a
+    // draft file cannot be read (then no attachment may be taken for an orphan).
     std::optional<QSet<QString>> pendingAttachmentReferences() const;
 
     // "focus-id-" + the identity's UTF-8 bytes in hex, or "focus-yyyy-MM-dd-NNN", + ".json".

@@ -1,4 +1,5 @@
 #include "Core/Storage/Backup/OrphanAttachmentFinder.h"
+#include "Core/Storage/AttachmentManager.h"
 #include "Core/Storage/Drafts/DraftStore.h"
 #include "Core/Storage/Drafts/FocusMemoDraft.h"
 #include "Core/Storage/Drafts/QuickInputDraft.h"
@@ -170,6 +171,48 @@ TEST_F(OrphanAttachmentFinderTest, TheReCheckFollowsTheDiskAndTheDraftsAsTheyAre
         EXPECT_FALSE(finder.isStillOrphan(report)) << c.what;
         c.undo();
         EXPECT_TRUE(finder.isStillOrphan(report)) << c.what;
+    }
+}
+
+// A draft still naming an unfinished recording names the copy it is taken back as, before
+// that copy is there and for as long as the draft names the recording.
+TEST_F(OrphanAttachmentFinderTest, TheCopyOfADraftsUnfinishedRecordingIsNoOrphan)
+{
+    write(".drafts/recordings/voice_1.m4a", "audio");
+    const QString recording = DraftStore(paths).recordingsDir() + "/voice_1.m4a";
+    const QString copy = AttachmentManager::recordingStoredName(recording);
+    write("2024-03-05/" + copy, "audio");
+    ASSERT_EQ(finder.scanAudioOrphans().size(), 1);
+    const auto report = finder.scanAudioOrphans().first();
+
+    const struct {
+        const char *what;
+        std::function<void()> save;
+    } cases[] = {
+        {"quick input",
+         [&] {
+             DraftStore::QuickInputDraft draft;
+             draft.activeRecordingPath = recording;
+             draft.selectedDate = draft.updatedAt = QDateTime::currentDateTime();
+             DraftStore(paths).saveQuickInputDraft(draft);
+         }},
+        {"focus draft",
+         [&] {
+             DraftStore::FocusMemoDraft draft;
+             draft.memoId = Memo::makeMemoId();
+             draft.activeRecordingPath = recording;
+             draft.updatedAt = QDateTime::currentDateTime();
+             DraftStore(paths).saveFocusDraft(draft, march5, 1);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.save();
+        EXPECT_TRUE(finder.scan().isEmpty());
+        EXPECT_FALSE(finder.isStillOrphan(report));
+        for (const QString &name : QDir(paths.rootPath() + "/.drafts").entryList({"*.json"}, QDir::Files))
+            QFile::remove(paths.rootPath() + "/.drafts/" + name);
+        EXPECT_TRUE(finder.isStillOrphan(report));
     }
 }
 

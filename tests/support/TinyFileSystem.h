@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ForkedChild.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -8,7 +10,6 @@
 #include <optional>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 // Runs `body` in a child process in which `folder` is a fresh, empty tmpfs mounted with
@@ -19,7 +20,7 @@
 // (and standard error), not through test assertions.
 namespace TinyFileSystem {
 
-inline constexpr int notPossible = 77;
+inline constexpr int notPossible = ForkedChild::notPossible;
 
 namespace detail {
 inline bool writeProcFile(const char *path, const QByteArray &content)
@@ -49,24 +50,13 @@ inline std::optional<int> run(const QString &folder, const char *options, unsign
                               const std::function<int()> &body)
 {
     const QByteArray target = QFile::encodeName(folder);
-    const pid_t child = ::fork();
-    if (child < 0)
-        return std::nullopt;
-    if (child == 0) {
-        // The mount goes with the child's namespace when it exits.
-        if (!detail::enterOwnNamespaces() || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-            || ::mount("tmpfs", target.constData(), "tmpfs", flags, options) != 0)
-            ::_exit(notPossible);
-        ::_exit(body());
-    }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child)
-        return std::nullopt;
-    if (WIFSIGNALED(status))
-        return 128 + WTERMSIG(status);
-    if (WEXITSTATUS(status) == notPossible)
-        return std::nullopt;
-    return WEXITSTATUS(status);
+    // The mount goes with the child's namespace when it exits.
+    return ForkedChild::run(
+        [&] {
+            return detail::enterOwnNamespaces() && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+                && ::mount("tmpfs", target.constData(), "tmpfs", flags, options) == 0;
+        },
+        body);
 }
 
 } // namespace TinyFileSystem

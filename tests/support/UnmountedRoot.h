@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ForkedChild.h"
+
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -7,7 +9,6 @@
 #include <optional>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 // Runs `body` in a child process whose root is `folder`, a folder that no mount has as its
@@ -19,32 +20,21 @@
 // it reports through its exit code (and standard error), not through test assertions.
 namespace UnmountedRoot {
 
-inline constexpr int notPossible = 77;
+inline constexpr int notPossible = ForkedChild::notPossible;
 
 inline std::optional<int> run(const QString &folder, const std::function<int()> &body)
 {
     const QByteArray root = QFile::encodeName(folder);
     const QByteArray proc = QFile::encodeName(folder + QStringLiteral("/proc"));
     QDir().mkpath(folder + QStringLiteral("/proc"));
-    const pid_t child = ::fork();
-    if (child < 0)
-        return std::nullopt;
-    if (child == 0) {
-        // Everything mounted here goes with the child's namespace when it exits.
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-            || ::mount("proc", proc.constData(), "proc", 0, nullptr) != 0 || ::chroot(root.constData()) != 0
-            || ::chdir("/") != 0)
-            ::_exit(notPossible);
-        ::_exit(body());
-    }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child)
-        return std::nullopt;
-    if (WIFSIGNALED(status))
-        return 128 + WTERMSIG(status);
-    if (WEXITSTATUS(status) == notPossible)
-        return std::nullopt;
-    return WEXITSTATUS(status);
+    // Everything mounted here goes with the child's namespace when it exits.
+    return ForkedChild::run(
+        [&] {
+            return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+                && ::mount("proc", proc.constData(), "proc", 0, nullptr) == 0 && ::chroot(root.constData()) == 0
+                && ::chdir("/") == 0;
+        },
+        body);
 }
 
 } // namespace UnmountedRoot

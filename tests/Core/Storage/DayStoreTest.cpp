@@ -835,6 +835,43 @@ TEST(DayStore, ADayLinkedInsideTheRootChangesLikeAnyOther)
     }
 }
 
+namespace {
+
+// A change of day 2 that a day link may refuse, named for the failure message.
+struct DayChange {
+    const char *what;
+    std::function<void(DayStore &, const DiskPaths &, const TempRoot &outside)> step;
+};
+
+DayChange sendToDay2()
+{
+    return {"send", [](DayStore &store, const DiskPaths &, const TempRoot &) {
+                store.createMemo(day2, {.body = QStringLiteral("new")});
+            }};
+}
+
+DayChange attachToDay2()
+{
+    return {"attach", [](DayStore &, const DiskPaths &paths, const TempRoot &outside) {
+                AttachmentManager(paths).importFile(outside.filePath(QStringLiteral("photo.png")), day2);
+            }};
+}
+
+// Restores the one version kept of memo 1 of day 2, which still lists a picture `current`
+// has dropped since.
+DayChange restoreVersionOfDay2(const Memo &current)
+{
+    return {"restore a version with its picture",
+            [&current](DayStore &store, const DiskPaths &paths, const TempRoot &) {
+                const VersionStore versions(paths, store.memoStore());
+                const QList<VersionEntry> entries = versions.listVersions(day2, 1, current.memoId);
+                ASSERT_EQ(entries.size(), 1);
+                versions.restore(day2, 1, entries.first(), current);
+            }};
+}
+
+} // namespace
+
 // A day folder linked to a folder of the root that is not the day's alone is read as it
 // is, but takes no change, refused in words that say so: the root itself (memos loose
 // among the days), anything under a hidden folder or "_config" (a memo among the trash
@@ -850,14 +887,8 @@ TEST(DayStore, ADayLinkedToTheRootOrItsOwnFoldersTakesNoChange)
     current.body = QStringLiteral("linked");
     current.setAttachments({});
     const Memo insideMemo = memo(2, QStringLiteral("inside"));
-    const struct {
-        const char *what;
-        std::function<void(DayStore &, const DiskPaths &, const TempRoot &outside)> step;
-    } steps[] = {
-        {"send",
-         [](DayStore &store, const DiskPaths &, const TempRoot &) {
-             store.createMemo(day2, {.body = QStringLiteral("new")});
-         }},
+    const DayChange steps[] = {
+        sendToDay2(),
         {"edit",
          [&](DayStore &store, const DiskPaths &, const TempRoot &) {
              Memo edited = current;
@@ -876,17 +907,8 @@ TEST(DayStore, ADayLinkedToTheRootOrItsOwnFoldersTakesNoChange)
                      store.restoreMemo(entry);
              }
          }},
-        {"attach",
-         [](DayStore &, const DiskPaths &paths, const TempRoot &outside) {
-             AttachmentManager(paths).importFile(outside.filePath(QStringLiteral("photo.png")), day2);
-         }},
-        {"restore a version with its picture",
-         [&](DayStore &store, const DiskPaths &paths, const TempRoot &) {
-             const VersionStore versions(paths, store.memoStore());
-             const QList<VersionEntry> entries = versions.listVersions(day2, 1, current.memoId);
-             ASSERT_EQ(entries.size(), 1);
-             versions.restore(day2, 1, entries.first(), current);
-         }},
+        attachToDay2(),
+        restoreVersionOfDay2(current),
     };
     using Link = std::pair<QString, QString>; // a link of the root and where it leads
     const auto dayLinkedTo = [](const QString &target) { return QList<Link>{{QStringLiteral("2024-03-06"), target}}; };
@@ -962,26 +984,7 @@ TEST(DayStore, ADayFolderSwappedForALinkAfterItsCheckTakesNothing)
     Memo current = older; // its picture dropped since the version was kept
     current.body = QStringLiteral("current");
     current.setAttachments({});
-    const struct {
-        const char *what;
-        std::function<void(DayStore &, const DiskPaths &, const TempRoot &outside)> step;
-    } steps[] = {
-        {"send",
-         [](DayStore &store, const DiskPaths &, const TempRoot &) {
-             store.createMemo(day2, {.body = QStringLiteral("new")});
-         }},
-        {"attach",
-         [](DayStore &, const DiskPaths &paths, const TempRoot &outside) {
-             AttachmentManager(paths).importFile(outside.filePath(QStringLiteral("photo.png")), day2);
-         }},
-        {"restore a version with its picture",
-         [&](DayStore &store, const DiskPaths &paths, const TempRoot &) {
-             const VersionStore versions(paths, store.memoStore());
-             const QList<VersionEntry> entries = versions.listVersions(day2, 1, current.memoId);
-             ASSERT_EQ(entries.size(), 1);
-             versions.restore(day2, 1, entries.first(), current);
-         }},
-    };
+    const DayChange steps[] = {sendToDay2(), attachToDay2(), restoreVersionOfDay2(current)};
     for (const auto &step : steps) {
         SCOPED_TRACE(step.what);
         RootAndOutside roots(memo(1, QStringLiteral("inside")));

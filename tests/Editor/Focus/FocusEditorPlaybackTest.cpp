@@ -116,14 +116,16 @@ QByteArray silentWav()
     return wav;
 }
 
-// 0.3 s of a tone in AAC, 44.1 kHz mono, as the recorder stores it; empty when ffmpeg fails.
-QByteArray toneM4a()
+// 0.3 s of silence in AAC, 44.1 kHz mono, as the recorder stores it; empty when ffmpeg
+// fails. Silent, as the wav is: the tests' sound server feeds what is played to the
+// microphone, which a recording test may be listening to at the same time.
+QByteArray silentM4a()
 {
     const QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("tone.m4a"));
+    const QString path = folder.filePath(QStringLiteral("silence.m4a"));
     if (QProcess::execute(QStringLiteral("ffmpeg"),
-                          {"-nostdin", "-loglevel", "error", "-f", "lavfi", "-i", "sine=f=440:d=0.3", "-ar", "44100",
-                           "-ac", "1", "-c:a", "aac", "-f", "ipod", "-y", path})
+                          {"-nostdin", "-loglevel", "error", "-f", "lavfi", "-i", "anullsrc=r=44100:cl=mono", "-t",
+                           "0.3", "-c:a", "aac", "-f", "ipod", "-y", path})
         != 0)
         return {};
     QFile file(path);
@@ -139,8 +141,8 @@ TEST_F(FocusEditorTest, ARealRecordingPlaysToItsEndAndItsRowStopsAtTheStart)
         QString name;
         QByteArray bytes;
     } cases[] = {
-        {u("tone.wav"), silentWav()},
-        {u("tone.m4a"), toneM4a()},
+        {u("silence.wav"), silentWav()},
+        {u("silence.m4a"), silentM4a()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name.toStdString());

@@ -40,9 +40,8 @@ RootDayLinks::RootDayLinks(const OpenFolder &root) : m_root(root.fd())
             if (::fstatat(m_root, name.constData(), &info, 0) == 0 && S_ISDIR(info.st_mode))
                 m_days[identityOf(info)].append(entry.name);
         } else if (entry.name.startsWith(QLatin1Char('.')) || entry.name == QLatin1String(configFolderName)) {
-            if (::fstatat(m_root, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode))
-                m_ownFolders.insert(identityOf(info));
-            else if (::fstatat(m_root, name.constData(), &info, 0) == 0 && S_ISDIR(info.st_mode))
+            // The folder itself, or the one its link leads to.
+            if (::fstatat(m_root, name.constData(), &info, 0) == 0 && S_ISDIR(info.st_mode))
                 m_ownFolders.insert(identityOf(info));
         }
     }

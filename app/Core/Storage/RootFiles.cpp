@@ -298,38 +298,40 @@ void RootFiles::requireInside(const QString &path, Kind step) const
     openForChange(path, step, path, Missing::stop);
 }
 
+std::optional<OpenFolder> RootFiles::openResolvedRoot() const
+{
+    const std::optional<QString> place = resolvedRoot(m_root);
+    if (!place)
+        return std::nullopt;
+    UniqueFd rootFd(::open(QFile::encodeName(*place).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!rootFd.isValid())
+        return std::nullopt;
+    return OpenFolder(std::move(rootFd), m_root);
+}
+
 std::optional<RootDayLinks::Verdict> RootFiles::dayLink(const QString &dayFolder) const
 {
     const QString clean = cleanAbsolute(dayFolder);
     if (clean == m_root || parentOf(clean) != m_root)
         return std::nullopt;
-    const std::optional<QString> place = resolvedRoot(m_root);
-    if (!place)
-        return std::nullopt;
-    UniqueFd rootFd(::open(QFile::encodeName(*place).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const std::optional<OpenFolder> root = openResolvedRoot();
     struct stat info {};
     const QByteArray name = QFile::encodeName(nameOf(clean));
-    if (!rootFd.isValid() || ::fstatat(rootFd.get(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0
-        || !S_ISLNK(info.st_mode))
+    if (!root || ::fstatat(root->fd(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(info.st_mode))
         return std::nullopt;
-    const OpenFolder root(std::move(rootFd), m_root);
-    return RootDayLinks(root).verdictOfLink(nameOf(clean));
+    return RootDayLinks(*root).verdictOfLink(nameOf(clean));
 }
 
 QHash<QString, RootDayLinks::Verdict> RootFiles::dayLinks() const
 {
     QHash<QString, RootDayLinks::Verdict> verdicts;
-    const std::optional<QString> place = resolvedRoot(m_root);
-    if (!place)
+    const std::optional<OpenFolder> root = openResolvedRoot();
+    if (!root)
         return verdicts;
-    UniqueFd rootFd(::open(QFile::encodeName(*place).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!rootFd.isValid())
-        FileError::throwFromErrno(Kind::readFailed, m_root);
-    const OpenFolder root(std::move(rootFd), m_root);
-    const RootDayLinks links(root);
+    const RootDayLinks links(*root);
     for (const QString &name : links.linkedDays()) {
         const UniqueFd target(
-            ::openat(root.fd(), QFile::encodeName(name).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            ::openat(root->fd(), QFile::encodeName(name).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (target.isValid())
             verdicts.insert(name, links.verdict(name, target.get()));
     }

@@ -121,6 +121,9 @@ private:
     // The root's resolved place for a change of kind `step`, the root made first when
     // `missing` is make; nothing when it does not exist and is not to be made.
     std::optional<QString> rootPlace(FileError::Kind step, Missing missing) const;
+    // The root's resolved place, opened to look into (dayLink(), dayLinks()); nothing when it
+    // does not resolve or cannot be opened.
+    std::optional<OpenFolder> openResolvedRoot() const;
     // The folder `name` of `folder`, opened as openForChange() opens each step of its way.
     // `atRoot` when `folder` is the root itself, where the days lie.
     std::optional<OpenFolder> enter(const OpenFolder &folder, const QString &name, const struct stat &root, bool atRoot,

@@ -77,7 +77,8 @@ AiTab::AiTab(AiSettingsModel &model, QWidget *extraPanel, QWidget *parent) : QSc
 
     connect(&m_model, &AiSettingsModel::testChanged, this, &AiTab::showTest);
     connect(&m_model, &AiSettingsModel::providerChanged, this, &AiTab::refresh);
-    connect(&m_model, &AiSettingsModel::apiKeyFilled, this, &AiTab::refresh);
+    // What the record holds, also what reached it from elsewhere while the tab is open.
+    connect(&m_model, &AiSettingsModel::configChanged, this, &AiTab::refresh);
     refresh();
 }
 

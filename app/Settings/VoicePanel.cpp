@@ -75,6 +75,7 @@ VoicePanel::VoicePanel(VoiceTestModel &model, QWidget *parent) : QWidget(parent)
     connect(m_sample, &QPlainTextEdit::textChanged, this, [this] { m_model.setSample(m_sample->toPlainText()); });
     connect(m_test.button, &QPushButton::clicked, this, [this] { m_model.testVoice(); });
     connect(&m_model, &VoiceTestModel::testChanged, this, &VoicePanel::showTest);
+    connect(&m_model, &VoiceTestModel::configChanged, this, &VoicePanel::refresh);
     refresh();
 }
 

@@ -1,11 +1,16 @@
 #include "Core/Extensions/UserDefaults.h"
 #include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSButton.h"
+#include "Import/Dedao/Views/DedaoSyncSection.h"
+#include "Settings/AiTab.h"
 #include "Settings/ColorThemeRow.h"
 #include "Settings/DataHealthReport.h"
+#include "Settings/FeishuTab.h"
 #include "Settings/HealthReportView.h"
+#include "Settings/ImportTab.h"
 #include "Settings/SettingsBlocks.h"
 #include "Settings/SettingsTabBar.h"
+#include "Settings/VoicePanel.h"
 #include "SettingsSheetFixture.h"
 #include "support/ManualAnimationClock.h"
 #include "support/QtTestPrinters.h"
@@ -14,6 +19,8 @@
 #include <QButtonGroup>
 #include <QGraphicsEffect>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -260,4 +267,54 @@ TEST_F(SettingsSheetTest, TheLatestBackupsTroubleShowsUnderTheButtons)
     dataSafety()->backupButton()->click();
     ASSERT_TRUE(result.wait(30000));
     EXPECT_FALSE(line->isVisible());
+}
+
+// Secrets the keyring gives after the sheet opened (its unlock prompt waited for the user)
+// show on every open page that holds them, and the tests they enable can start.
+TEST_F(SettingsSheetTest, OpenPagesShowTheSecretsThatArriveWhileTheyAreOpen)
+{
+    morePages.insert(SettingsTab::ai, &AiTab::sheetPage);
+    FeishuSettingsModel::Bridge bridge;
+    bridge.setStatusObserver = [](const auto &) {};
+    morePages.insert(SettingsTab::feishu, FeishuTab::sheetPage(bridge, [] {}));
+    morePages.insert(SettingsTab::importData, ImportTab::sheetPage({}));
+    stored.feishuConfig.appId = QStringLiteral("cli_1");
+    stored.dedaoConfig.clientId = QStringLiteral("dd-client");
+    SettingsSheet &shown = openSheet();
+    for (const SettingsTab tab : {SettingsTab::ai, SettingsTab::feishu, SettingsTab::importData})
+        shown.model().selectTab(tab);
+    auto *ai = qobject_cast<AiTab *>(shown.page(SettingsTab::ai));
+    auto *voice = shown.page(SettingsTab::ai)->findChild<VoicePanel *>();
+    auto *feishu = qobject_cast<FeishuTab *>(shown.page(SettingsTab::feishu));
+    auto *dedao = shown.page(SettingsTab::importData)->findChild<DedaoSyncSection *>();
+    ASSERT_TRUE(ai && voice && feishu && dedao);
+
+    AppConfiguration arrived = stored;
+    arrived.aiConfig.apiKey = QStringLiteral("sk-late");
+    arrived.ttsConfig.appid = QStringLiteral("tts-app");
+    arrived.ttsConfig.apiKey = QStringLiteral("tts-late");
+    arrived.feishuConfig.appSecret = QStringLiteral("fs-late");
+    arrived.dedaoConfig.apiKey = QStringLiteral("dd-late");
+    stored = arrived;
+    shown.model().configurationChanged();
+
+    const struct {
+        const char *what;
+        QLineEdit *field;
+        QString text;
+        QPushButton *enabled;
+    } shownSecrets[] = {
+        {"AI key", ai->keyField(), QStringLiteral("sk-late"), ai->testButton()},
+        {"speech App ID", voice->appIdField(), QStringLiteral("tts-app"), nullptr},
+        {"speech key", voice->keyField(), QStringLiteral("tts-late"), voice->testButton()},
+        {"Feishu secret", feishu->secretField(), QStringLiteral("fs-late"), feishu->testButton()},
+        {"Dedao key", dedao->apiKeyField(), QStringLiteral("dd-late"), dedao->syncButton()},
+    };
+    for (const auto &c : shownSecrets) {
+        EXPECT_EQ(c.field->text(), c.text) << c.what;
+        if (c.enabled) {
+            EXPECT_TRUE(c.enabled->isEnabled()) << c.what;
+        }
+    }
+    EXPECT_EQ(stored, arrived) << "showing a value writes nothing back";
 }

@@ -1,6 +1,7 @@
 #include "Core/Extensions/UserDefaults.h"
 #include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSButton.h"
+#include "DesignSystem/DSColors.h"
 #include "Import/Dedao/Views/DedaoSyncSection.h"
 #include "Settings/AiTab.h"
 #include "Settings/ColorThemeRow.h"
@@ -20,12 +21,16 @@
 #include <QGraphicsEffect>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTextDocument>
 #include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <sys/stat.h>
 
 using namespace std::chrono_literals;
@@ -317,4 +322,37 @@ TEST_F(SettingsSheetTest, OpenPagesShowTheSecretsThatArriveWhileTheyAreOpen)
         }
     }
     EXPECT_EQ(stored, arrived) << "showing a value writes nothing back";
+}
+
+// The AI tab's fields drawn by the settings themselves: the provider menu reaches the end of
+// its row, and the speech sample is edited inset 6 and 5 inside a rounded field of the input
+// background, without a frame of its own.
+TEST_F(SettingsSheetTest, TheProviderMenuSpansItsRowAndTheSampleIsEditedInARoundedField)
+{
+    morePages.insert(SettingsTab::ai, &AiTab::sheetPage);
+    SettingsSheet &shown = openSheet();
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    shown.model().selectTab(SettingsTab::ai);
+    auto *ai = qobject_cast<AiTab *>(shown.page(SettingsTab::ai));
+    auto *voice = ai->findChild<VoicePanel *>();
+    ASSERT_TRUE(ai && voice);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+    QWidget *provider = ai->providerButton();
+    auto *panel = qobject_cast<SettingsBlocks::Panel *>(provider->parentWidget()->parentWidget());
+    ASSERT_TRUE(panel);
+    const int rowEnd = panel->contentsRect().right() - panel->content()->contentsMargins().right();
+    EXPECT_EQ(provider->mapTo(panel, QPoint(provider->width() - 1, 0)).x(), rowEnd);
+
+    QPlainTextEdit *sample = voice->sampleEditor();
+    QWidget *field = sample->parentWidget();
+    EXPECT_EQ(sample->frameShape(), QFrame::NoFrame);
+    EXPECT_EQ(sample->geometry(), field->rect().adjusted(6, 5, -6, -5));
+    EXPECT_EQ(sample->document()->documentMargin(), 0);
+    EXPECT_GE(sample->height(), 68);
+    const QImage drawn = field->grab().toImage();
+    const qreal ratio = drawn.devicePixelRatio();
+    EXPECT_EQ(drawn.pixelColor(QPoint(field->width() / 2, 2) * ratio).rgb(), DS::Colors::inputBackground().rgb());
+    EXPECT_NE(drawn.pixelColor(QPoint(0, 0)).rgb(), DS::Colors::inputBackground().rgb()) << "a rounded corner";
 }

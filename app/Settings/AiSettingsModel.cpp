@@ -9,6 +9,7 @@
 AiSettingsModel::AiSettingsModel(SettingsModel &settings, ConnectionTest test, QObject *parent)
     : QObject(parent), m_settings(settings), m_test(std::move(test))
 {
+    connect(&m_settings, &SettingsModel::recordsChanged, this, &AiSettingsModel::configChanged);
 }
 
 AIConfig AiSettingsModel::config() const
@@ -34,13 +35,8 @@ void AiSettingsModel::apply(const AIConfig &changed)
 
 void AiSettingsModel::takeKeptKey()
 {
-    const QString before = config().apiKey;
+    // A key filled in is announced as any change of the record.
     m_settings.takeSecretsOfScope();
-    if (config().apiKey == before)
-        return;
-    Q_EMIT apiKeyFilled();
-    Q_EMIT testChanged();
-    Q_EMIT uploadConsentChanged();
 }
 
 void AiSettingsModel::setWritingAssistant(bool on)

@@ -69,15 +69,14 @@ Q_SIGNALS:
     void providerChanged();
     // The upload answer changed, or the service or key it is kept for.
     void uploadConsentChanged();
-    // A provider chosen or an address edit ended filled in the key the application keeps
-    // for them.
-    void apiKeyFilled();
+    // The record changed, here or elsewhere (the key a provider chosen or an address edit
+    // ended filled in, the key the keyring gave after the sheet opened).
+    void configChanged();
 
 private:
     void edit(const std::function<void(AIConfig &)> &change);
     void apply(const AIConfig &changed);
-    // Asks the application for the key it keeps for the provider and address now named;
-    // announces one filled in.
+    // Asks the application for the key it keeps for the provider and address now named.
     void takeKeptKey();
 
     SettingsModel &m_settings;

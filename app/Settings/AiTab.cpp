@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -39,12 +38,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.4, 0.4, -0.4, -0.4), 8, 8);
-        painter.fillPath(shape, DS::Colors::inputBackground());
-        painter.setPen(QPen(DS::Colors::withOpacity(DS::Colors::border(), 0.72), 0.8));
-        painter.drawPath(shape);
+        SettingsBlocks::paintFieldBackground(painter, rect());
         painter.setPen(DS::Colors::primaryText());
         painter.setFont(font());
         const QRect textArea = rect().adjusted(12, 0, -32, 0);
@@ -77,7 +71,8 @@ AiTab::AiTab(AiSettingsModel &model, QWidget *extraPanel, QWidget *parent) : QSc
 
     connect(&m_model, &AiSettingsModel::testChanged, this, &AiTab::showTest);
     connect(&m_model, &AiSettingsModel::providerChanged, this, &AiTab::refresh);
-    connect(&m_model, &AiSettingsModel::apiKeyFilled, this, &AiTab::refresh);
+    // What the record holds, also what reached it from elsewhere while the tab is open.
+    connect(&m_model, &AiSettingsModel::configChanged, this, &AiTab::refresh);
     refresh();
 }
 
@@ -123,7 +118,7 @@ QWidget *AiTab::modelPanel()
     m_key = aiTabField(panel);
     m_key->setEchoMode(QLineEdit::Password);
     m_baseUrl = aiTabField(panel);
-    panel->content()->addWidget(SettingsBlocks::formRow(QStringLiteral("服务商"), m_provider, panel));
+    panel->content()->addWidget(SettingsBlocks::wideFormRow(QStringLiteral("服务商"), m_provider, panel));
     panel->content()->addWidget(SettingsBlocks::formRow(QStringLiteral("模型"), m_modelName, panel));
     panel->content()->addWidget(SettingsBlocks::formRow(QStringLiteral("API Key"), m_key, panel));
     panel->content()->addWidget(SettingsBlocks::formRow(QStringLiteral("接口地址"), m_baseUrl, panel));

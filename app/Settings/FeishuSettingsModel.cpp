@@ -19,6 +19,7 @@ FeishuSettingsModel::FeishuSettingsModel(SettingsModel &settings, Bridge bridge,
                                          QObject *parent)
     : QObject(parent), m_settings(settings), m_bridge(std::move(bridge)), m_savePending(std::move(savePending))
 {
+    connect(&m_settings, &SettingsModel::recordsChanged, this, &FeishuSettingsModel::configChanged);
 }
 
 FeishuConfig FeishuSettingsModel::config() const

@@ -56,6 +56,8 @@ public:
 Q_SIGNALS:
     void statusChanged();
     void testChanged();
+    // The record changed, here or elsewhere (a secret the keyring gave after the sheet opened).
+    void configChanged();
 
 private:
     void edit(const std::function<void(FeishuConfig &)> &change);

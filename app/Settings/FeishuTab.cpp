@@ -57,7 +57,8 @@ FeishuTab::FeishuTab(FeishuSettingsModel &model, QWidget *parent) : QScrollArea(
     layout->addStretch();
     connect(&m_model, &FeishuSettingsModel::testChanged, this, &FeishuTab::showTest);
     connect(&m_model, &FeishuSettingsModel::statusChanged, this, &FeishuTab::showStatus);
-    showTest();
+    connect(&m_model, &FeishuSettingsModel::configChanged, this, &FeishuTab::refresh);
+    refresh();
     showStatus();
 }
 
@@ -86,16 +87,11 @@ QWidget *FeishuTab::receptionPanel()
         QStringLiteral("手机飞书发消息 → Zavelo 自动记录。Zavelo "
                        "直连飞书长连接，无需任何外部进程。消息会打上「飞书」标签，默认原样记录。"),
         panel));
-    const FeishuConfig config = m_model.config();
     m_enabled = new QCheckBox(panel);
-    m_enabled->setChecked(config.enabled);
     m_appId = feishuTabField(QStringLiteral("cli_xxxx"), panel);
-    m_appId->setText(config.appId);
     m_secret = feishuTabField(QStringLiteral("飞书应用密钥"), panel);
     m_secret->setEchoMode(QLineEdit::Password);
-    m_secret->setText(config.appSecret);
     m_openId = feishuTabField(QStringLiteral("留空=允许任何人（建议填写自己的 open_id）"), panel);
-    m_openId->setText(config.allowedOpenID);
     panel->content()->addWidget(SettingsBlocks::formRow(QStringLiteral("启用"), m_enabled, panel));
     panel->content()->addWidget(SettingsBlocks::formRow(QStringLiteral("App ID"), m_appId, panel));
     panel->content()->addWidget(SettingsBlocks::formRow(QStringLiteral("App Secret"), m_secret, panel));
@@ -158,6 +154,21 @@ QWidget *FeishuTab::instructionsPanel()
                                 QStringLiteral("5. 在飞书里给机器人发消息，Zavelo 会自动记录并回复确认。")})
         panel->content()->addWidget(SettingsBlocks::supportingText(step, panel));
     return panel;
+}
+
+void FeishuTab::refresh()
+{
+    const FeishuConfig config = m_model.config();
+    m_enabled->setChecked(config.enabled);
+    // Rewriting a field under the cursor would move it; only stale texts are replaced.
+    const auto show = [](QLineEdit *field, const QString &text) {
+        if (field->text() != text)
+            field->setText(text);
+    };
+    show(m_appId, config.appId);
+    show(m_secret, config.appSecret);
+    show(m_openId, config.allowedOpenID);
+    showTest();
 }
 
 void FeishuTab::showTest()

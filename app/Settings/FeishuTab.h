@@ -31,6 +31,9 @@ public:
     SettingsBlocks::Label *statusLine() const { return m_status; }
     QCheckBox *logEntrySwitch() const { return m_logEntry; }
 
+    // Shows the stored configuration again.
+    void refresh();
+
 protected:
     void showEvent(QShowEvent *event) override;
 

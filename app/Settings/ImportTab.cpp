@@ -105,6 +105,8 @@ SettingsSheet::PageFactory ImportTab::sheetPage(Services services)
                                             settings.setConfiguration(configuration);
                                         }};
         auto *card = new DedaoSyncSection(dedao, services.syncDedao, [&settings] { settings.dedaoConfigEdited(); });
+        // The key the keyring gives after the sheet opened shows too.
+        QObject::connect(&settings, &SettingsModel::recordsChanged, card, &DedaoSyncSection::reloadFromBinding);
         auto *runs = new ImportRunModel(services.runs);
         auto *undos = new ImportSettingsModel(services.undos);
         auto *tab = new ImportTab(Parts{runs, undos, card, services.pickFile, services.present}, parent);

@@ -9,6 +9,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPen>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
@@ -124,7 +126,9 @@ QWidget *panelTitle(const QString &title, const QString &symbol, QWidget *parent
     return row;
 }
 
-QWidget *formRow(const QString &label, QWidget *control, QWidget *parent)
+namespace {
+
+QWidget *labelledRow(const QString &label, QWidget *control, bool controlTakesTheWidth, QWidget *parent)
 {
     auto *row = new QWidget(parent);
     auto *layout = new QHBoxLayout(row);
@@ -134,9 +138,40 @@ QWidget *formRow(const QString &label, QWidget *control, QWidget *parent)
     text->setFixedWidth(formLabelWidth);
     layout->addWidget(text, 0, Qt::AlignVCenter);
     control->setParent(row);
-    layout->addWidget(control, 0, Qt::AlignVCenter);
-    layout->addStretch();
+    if (controlTakesTheWidth) {
+        control->setSizePolicy(QSizePolicy::Expanding, control->sizePolicy().verticalPolicy());
+        layout->addWidget(control, 1, Qt::AlignVCenter);
+    } else {
+        layout->addWidget(control, 0, Qt::AlignVCenter);
+        layout->addStretch();
+    }
     return row;
+}
+
+} // namespace
+
+QWidget *formRow(const QString &label, QWidget *control, QWidget *parent)
+{
+    return labelledRow(label, control, false, parent);
+}
+
+QWidget *wideFormRow(const QString &label, QWidget *control, QWidget *parent)
+{
+    return labelledRow(label, control, true, parent);
+}
+
+void paintFieldBackground(QPainter &painter, const QRectF &bounds)
+{
+    // The stroke runs along the edge, half of it inside.
+    const qreal stroke = 0.8;
+    QPainterPath shape;
+    shape.addRoundedRect(bounds.adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2), 8, 8);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(shape, DS::Colors::inputBackground());
+    painter.setPen(QPen(DS::Colors::withOpacity(DS::Colors::border(), 0.72), stroke));
+    painter.drawPath(shape);
+    painter.restore();
 }
 
 QLabel *supportingText(const QString &text, QWidget *parent)

@@ -7,6 +7,8 @@
 #include <optional>
 
 class DSSpinner;
+class QPainter;
+class QRectF;
 class QScrollArea;
 class QPushButton;
 class QSlider;
@@ -56,8 +58,14 @@ QVBoxLayout *tabColumn(QScrollArea &tab, int spacing);
 Panel *panel(const QString &title, const QString &symbol, QWidget *parent = nullptr);
 // The heading: the symbol and the text in the serif face, 14 pt semibold.
 QWidget *panelTitle(const QString &title, const QString &symbol, QWidget *parent = nullptr);
-// A 72-wide label before the control.
+// A 72-wide label before the control, which keeps its own width.
 QWidget *formRow(const QString &label, QWidget *control, QWidget *parent = nullptr);
+// The same with the control as wide as the row allows.
+QWidget *wideFormRow(const QString &label, QWidget *control, QWidget *parent = nullptr);
+// The field look of the controls the settings draw themselves (the AI provider menu, the
+// speech sample): a rounded rectangle of radius 8 inside `bounds`, filled with the input
+// background and outlined 0.8 pt in the border colour at 72 %.
+void paintFieldBackground(QPainter &painter, const QRectF &bounds);
 // Explanatory text, 11 pt, wrapping as far as it needs.
 QLabel *supportingText(const QString &text, QWidget *parent = nullptr);
 

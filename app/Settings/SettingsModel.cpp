@@ -55,11 +55,14 @@ void SettingsModel::appeared()
 void SettingsModel::configurationChanged()
 {
     const AppConfiguration now = m_services.configuration();
+    if (now == m_observed)
+        return;
     const bool observedChange = now.aiConfig != m_observed.aiConfig || now.ttsConfig != m_observed.ttsConfig
         || now.displayConfig != m_observed.displayConfig || now.feishuConfig != m_observed.feishuConfig;
     m_observed = now;
     if (observedChange && m_services.saves)
         m_services.saves->scheduleSave();
+    Q_EMIT recordsChanged();
 }
 
 void SettingsModel::dedaoConfigEdited()

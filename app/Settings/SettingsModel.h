@@ -51,7 +51,8 @@ public:
     // The sheet was shown: normalise the voice, then look for an update.
     void appeared();
     // The application's configuration changed: a change of the AI, speech, display or
-    // Feishu record schedules the save; the notes-service record alone does not.
+    // Feishu record schedules the save; the notes-service record alone does not. Any change
+    // is announced (recordsChanged).
     void configurationChanged();
     // The notes-service card changed its record.
     void dedaoConfigEdited();
@@ -64,6 +65,9 @@ public:
     static bool normalizesVoice(const QString &voiceType);
 
 Q_SIGNALS:
+    // The configuration changed, through the sheet or elsewhere (a secret the keyring gave
+    // after the sheet opened): the pages show what the records hold now.
+    void recordsChanged();
     void selectedTabChanged(SettingsTab tab);
     void restoringChanged(bool restoring);
     void dismissRequested();

@@ -8,11 +8,39 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <cmath>
+
+namespace {
+
+// The sample's field: the rounded field look drawn behind the frameless editor, which is
+// inset 6 left and right and 5 top and bottom.
+class VoicePanelSampleField : public QWidget {
+public:
+    VoicePanelSampleField(QPlainTextEdit *editor, QWidget *parent) : QWidget(parent)
+    {
+        editor->setFrameShape(QFrame::NoFrame);
+        editor->viewport()->setAutoFillBackground(false);
+        editor->document()->setDocumentMargin(0);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(6, 5, 6, 5);
+        layout->addWidget(editor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        SettingsBlocks::paintFieldBackground(painter, rect());
+    }
+};
+
+} // namespace
 
 VoicePanel::VoicePanel(VoiceTestModel &model, QWidget *parent) : QWidget(parent), m_model(model)
 {
@@ -50,17 +78,18 @@ VoicePanel::VoicePanel(VoiceTestModel &model, QWidget *parent) : QWidget(parent)
     speedLayout->addWidget(m_speed);
     speedLayout->addWidget(m_speedValue);
 
-    m_sample = new QPlainTextEdit(model.sample(), panel);
+    m_sample = new QPlainTextEdit(model.sample());
     m_sample->setFont(DS::Fonts::ui(13));
-    m_sample->setMinimumHeight(68);
     m_sample->setFixedHeight(68);
-    m_sample->setMinimumWidth(340);
+    auto *sampleField = new VoicePanelSampleField(m_sample, panel);
+    // In line with the fields above.
+    sampleField->setMinimumWidth(340);
 
     panel->content()->addWidget(SettingsBlocks::formRow(QStringLiteral("App ID"), m_appId, panel));
     panel->content()->addWidget(SettingsBlocks::formRow(QStringLiteral("API Key"), m_key, panel));
     panel->content()->addWidget(SettingsBlocks::formRow(QStringLiteral("音色"), m_voice, panel));
     panel->content()->addWidget(SettingsBlocks::formRow(QStringLiteral("语速"), speedRow, panel));
-    panel->content()->addWidget(SettingsBlocks::formRow(QStringLiteral("测试文本"), m_sample, panel));
+    panel->content()->addWidget(SettingsBlocks::formRow(QStringLiteral("测试文本"), sampleField, panel));
 
     m_test = SettingsBlocks::testRow(QStringLiteral("测试朗读"), panel);
 
@@ -75,6 +104,7 @@ VoicePanel::VoicePanel(VoiceTestModel &model, QWidget *parent) : QWidget(parent)
     connect(m_sample, &QPlainTextEdit::textChanged, this, [this] { m_model.setSample(m_sample->toPlainText()); });
     connect(m_test.button, &QPushButton::clicked, this, [this] { m_model.testVoice(); });
     connect(&m_model, &VoiceTestModel::testChanged, this, &VoicePanel::showTest);
+    connect(&m_model, &VoiceTestModel::configChanged, this, &VoicePanel::refresh);
     refresh();
 }
 

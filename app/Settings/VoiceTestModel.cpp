@@ -11,6 +11,7 @@ VoiceTestModel::VoiceTestModel(SettingsModel &settings, Synthesis synthesis, Aud
                                QObject *parent)
     : QObject(parent), m_settings(settings), m_synthesis(std::move(synthesis)), m_engine(engine)
 {
+    connect(&m_settings, &SettingsModel::recordsChanged, this, &VoiceTestModel::configChanged);
 }
 
 VoiceTestModel::~VoiceTestModel()

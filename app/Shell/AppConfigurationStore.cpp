@@ -10,6 +10,7 @@
 
 #include <QSet>
 #include <mutex>
+#include <utility>
 
 namespace {
 using Account = KeychainStore::Account;
@@ -266,7 +267,7 @@ void AppConfigurationStore::takeStartAnswers(RecordFile<Record> &file, QFuture<Q
         if (answer.read) {
             // Out of date once a value was written since.
             if (account.awaitingRead) {
-                account.arrived = answer.read;
+                account.arrived = SecretStore::Secret{*answer.read, answer.scope};
                 account.known = answer.read;
                 account.knownScope = answer.scope;
                 account.withheld = answer.withheld;
@@ -333,9 +334,17 @@ void AppConfigurationStore::takeArrived(const RecordFile<Record> &file, Record &
         AccountState &account = m_accounts[field.account];
         if (!account.arrived)
             continue;
-        if (record.*field.member == account.startValue)
-            record.*field.member = *account.arrived;
-        account.arrived.reset();
+        const SecretStore::Secret arrived = *std::exchange(account.arrived, std::nullopt);
+        if (record.*field.member != account.startValue)
+            continue;
+        // Read for the provider and address the record had at start: one switched since must
+        // not carry the key to its new service; the key waits for its own.
+        if (field.scope && (record.*field.scope)() != arrived.scope) {
+            if (!arrived.value.isEmpty())
+                account.withheld = arrived;
+            continue;
+        }
+        record.*field.member = arrived.value;
     }
 }
 

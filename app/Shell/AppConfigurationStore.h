@@ -32,7 +32,8 @@ class SecretQueue;
 //
 // The AI key is kept with its scope, the provider and address it was given for
 // (AIConfig::keyScope()), and is handed only to a record of that scope: where the record
-// differs (a second root, a root restored without its settings) the key field stays empty
+// differs (a second root, a root restored without its settings, a record switched to another
+// provider or address before the store answered) the key field stays empty
 // and the stored key stays where it is until the user types one, or until the record is
 // switched to that provider and address (withSecretsOfScope()). A key an older build kept
 // without a scope is taken for the record of the root's own "ai-config.yaml", and kept for
@@ -80,8 +81,10 @@ public:
     // the secrets still in them; the store's secrets follow. Never fails.
     AppConfiguration loadAtStart();
     // `configuration` with the secrets the store has given since they were last asked for,
-    // in the fields that still hold what they held at start (a value typed meanwhile stays).
-    // A secret the store keeps for another scope is then filled in as withSecretsOfScope() does.
+    // in the fields that still hold what they held at start (a value typed meanwhile stays)
+    // of records still of the scope they were read for; a record switched to another scope
+    // meanwhile leaves the secret kept for its own, as withSecretsOfScope() hands it. A secret
+    // the store keeps for another scope is then filled in as withSecretsOfScope() does.
     AppConfiguration withArrivedSecrets(AppConfiguration configuration);
     // `configuration` with each secret the store keeps for another scope in the empty field
     // of a record that now has that scope (the user chose the provider and address the key
@@ -119,8 +122,8 @@ private:
         QString startValue;
         // The start-up read has not answered and no write of the account came since.
         bool awaitingRead = false;
-        // The read's answer, until withArrivedSecrets() takes it.
-        std::optional<QString> arrived;
+        // The read's answer with the scope it was read for, until withArrivedSecrets() takes it.
+        std::optional<SecretStore::Secret> arrived;
         // What the store holds as far as this object knows: the value last handed to it
         // (answered or not) or read from it; nothing when unknown or the last write failed.
         std::optional<QString> known;

@@ -13,10 +13,13 @@
 #include "support/PrivateUserDefaults.h"
 #include "support/TempRoot.h"
 
+#include <QAction>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -97,6 +100,83 @@ TEST_F(SettingsSheetFactoryTest, TheStoredAIKeyFillsInOnlyWhenAnAddressEditEndsA
     EXPECT_EQ(service.requests().first().headers.value("authorization"), QByteArray("Bearer sk-kept"));
     EXPECT_EQ(secrets.values.value(KeychainStore::Account::aiAPIKey), QStringLiteral("sk-kept"));
     EXPECT_EQ(secrets.scopes.value(KeychainStore::Account::aiAPIKey), keyScope) << "nothing stored for /x";
+}
+
+// A keyring that answers only after the AI tab has opened (its unlock prompt waited for the
+// user): the tab shows what the record holds. The key read for the root's own provider and
+// address fills the tab while the record is still there; a record moved on meanwhile (its
+// address changed and Return pressed, another provider chosen) stays without it, its saves
+// leave the key stored for its own address, and it takes the key once back there.
+TEST_F(SettingsSheetFactoryTest, AKeyTheKeyringGivesLateFillsOnlyTheProviderAndAddressItWasReadFor)
+{
+    const QString ownAddress = QStringLiteral("http://127.0.0.1:7");
+    const QString keyScope = QStringLiteral("custom ") + ownAddress;
+    const auto chooseProvider = [](AiTab &tab, AIConfig::Provider provider) {
+        Q_EMIT tab.providerMenu()->aboutToShow();
+        for (QAction *item : tab.providerMenu()->actions())
+            if (item->text() == provider.displayName())
+                item->trigger();
+    };
+    const auto enterAddress = [](AiTab &tab, const QString &address) {
+        tab.baseUrlField()->setFocus();
+        tab.baseUrlField()->selectAll();
+        QTest::keyClicks(tab.baseUrlField(), address);
+        QTest::keyClick(tab.baseUrlField(), Qt::Key_Return);
+    };
+    const struct {
+        const char *what;
+        std::function<void(AiTab &)> meanwhile;
+        QString apiKey;
+    } cases[] = {
+        {"nothing changed", [](AiTab &) {}, QStringLiteral("sk-kept")},
+        {"the address changed", [&](AiTab &tab) { enterAddress(tab, QStringLiteral("http://127.0.0.1:18082")); },
+         QString()},
+        {"the provider changed", [&](AiTab &tab) { chooseProvider(tab, AIConfig::Provider::openai); }, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempRoot caseRoot;
+        caseRoot.write(QStringLiteral("_config/ai-config.yaml"),
+                       "provider: custom\nmodel: m\napiKey: ''\nbaseURL: " + ownAddress.toUtf8()
+                           + "\nfeatures:\n  writingAssistant: true\n  beautify: true\n");
+        FakeSecretStore late;
+        late.values.insert(KeychainStore::Account::aiAPIKey, QStringLiteral("sk-kept"));
+        late.scopes.insert(KeychainStore::Account::aiAPIKey, keyScope);
+        // Read last at start: once it has arrived, the AI key's answer has been taken.
+        late.values.insert(KeychainStore::Account::dedaoAPIKey, QStringLiteral("dd"));
+        late.hold();
+        {
+            ZaveloApp app(DiskPaths(caseRoot.path()), false, &late);
+            SettingsSaveScheduler saves([&app] { app.saveAllConfigs(); }, clock.scheduler());
+            SettingsSheetFactory::Hooks hooks;
+            hooks.pages.insert(SettingsTab::ai, &AiTab::sheetPage);
+            const std::unique_ptr<SettingsSheet> sheet(SettingsSheetFactory(app, saves, hooks).make(nullptr));
+            sheet->show();
+            sheet->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.get()));
+            sheet->model().selectTab(SettingsTab::ai);
+            auto *tab = qobject_cast<AiTab *>(sheet->page(SettingsTab::ai));
+            ASSERT_NE(tab, nullptr);
+            ASSERT_EQ(tab->keyField()->text(), QString());
+
+            c.meanwhile(*tab);
+            app.saveAllConfigs();
+            late.open();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return app.configuration().dedaoConfig.apiKey == QStringLiteral("dd"); }, 10000));
+            EXPECT_EQ(app.configuration().aiConfig.apiKey, c.apiKey);
+            EXPECT_EQ(tab->keyField()->text(), c.apiKey);
+            EXPECT_EQ(tab->testButton()->isEnabled(), !c.apiKey.isEmpty());
+            app.saveAllConfigs();
+
+            chooseProvider(*tab, AIConfig::Provider::custom);
+            enterAddress(*tab, ownAddress);
+            EXPECT_EQ(app.configuration().aiConfig.apiKey, QStringLiteral("sk-kept")) << "back at its own address";
+            EXPECT_EQ(tab->keyField()->text(), QStringLiteral("sk-kept"));
+        }
+        EXPECT_EQ(late.values.value(KeychainStore::Account::aiAPIKey), QStringLiteral("sk-kept"));
+        EXPECT_EQ(late.scopes.value(KeychainStore::Account::aiAPIKey), keyScope);
+    }
 }
 
 } // namespace

@@ -57,6 +57,7 @@ protected:
             tab.reveal = [this](const QString &file) { revealed.append(file); };
             return new DataSafetyTab(std::move(tab), parent);
         });
+        pages.insert(morePages);
         sheet = std::make_unique<SettingsSheet>(model, pages);
         return *sheet;
     }
@@ -77,5 +78,7 @@ protected:
     BackupRestoreModel *backupModel = nullptr;
     QStringList opened;
     QStringList revealed;
+    // Pages of the other tabs, registered by the test before openSheet().
+    QHash<SettingsTab, SettingsSheet::PageFactory> morePages;
     std::unique_ptr<SettingsSheet> sheet;
 };

@@ -1,11 +1,17 @@
 #include "Core/Extensions/UserDefaults.h"
 #include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSButton.h"
+#include "DesignSystem/DSColors.h"
+#include "Import/Dedao/Views/DedaoSyncSection.h"
+#include "Settings/AiTab.h"
 #include "Settings/ColorThemeRow.h"
 #include "Settings/DataHealthReport.h"
+#include "Settings/FeishuTab.h"
 #include "Settings/HealthReportView.h"
+#include "Settings/ImportTab.h"
 #include "Settings/SettingsBlocks.h"
 #include "Settings/SettingsTabBar.h"
+#include "Settings/VoicePanel.h"
 #include "SettingsSheetFixture.h"
 #include "support/ManualAnimationClock.h"
 #include "support/QtTestPrinters.h"
@@ -14,11 +20,17 @@
 #include <QButtonGroup>
 #include <QGraphicsEffect>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTextDocument>
 #include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <sys/stat.h>
 
 using namespace std::chrono_literals;
@@ -260,4 +272,87 @@ TEST_F(SettingsSheetTest, TheLatestBackupsTroubleShowsUnderTheButtons)
     dataSafety()->backupButton()->click();
     ASSERT_TRUE(result.wait(30000));
     EXPECT_FALSE(line->isVisible());
+}
+
+// Secrets the keyring gives after the sheet opened (its unlock prompt waited for the user)
+// show on every open page that holds them, and the tests they enable can start.
+TEST_F(SettingsSheetTest, OpenPagesShowTheSecretsThatArriveWhileTheyAreOpen)
+{
+    morePages.insert(SettingsTab::ai, &AiTab::sheetPage);
+    FeishuSettingsModel::Bridge bridge;
+    bridge.setStatusObserver = [](const auto &) {};
+    morePages.insert(SettingsTab::feishu, FeishuTab::sheetPage(bridge, [] {}));
+    morePages.insert(SettingsTab::importData, ImportTab::sheetPage({}));
+    stored.feishuConfig.appId = QStringLiteral("cli_1");
+    stored.dedaoConfig.clientId = QStringLiteral("dd-client");
+    SettingsSheet &shown = openSheet();
+    for (const SettingsTab tab : {SettingsTab::ai, SettingsTab::feishu, SettingsTab::importData})
+        shown.model().selectTab(tab);
+    auto *ai = qobject_cast<AiTab *>(shown.page(SettingsTab::ai));
+    auto *voice = shown.page(SettingsTab::ai)->findChild<VoicePanel *>();
+    auto *feishu = qobject_cast<FeishuTab *>(shown.page(SettingsTab::feishu));
+    auto *dedao = shown.page(SettingsTab::importData)->findChild<DedaoSyncSection *>();
+    ASSERT_TRUE(ai && voice && feishu && dedao);
+
+    AppConfiguration arrived = stored;
+    arrived.aiConfig.apiKey = QStringLiteral("sk-late");
+    arrived.ttsConfig.appid = QStringLiteral("tts-app");
+    arrived.ttsConfig.apiKey = QStringLiteral("tts-late");
+    arrived.feishuConfig.appSecret = QStringLiteral("fs-late");
+    arrived.dedaoConfig.apiKey = QStringLiteral("dd-late");
+    stored = arrived;
+    shown.model().configurationChanged();
+
+    const struct {
+        const char *what;
+        QLineEdit *field;
+        QString text;
+        QPushButton *enabled;
+    } shownSecrets[] = {
+        {"AI key", ai->keyField(), QStringLiteral("sk-late"), ai->testButton()},
+        {"speech App ID", voice->appIdField(), QStringLiteral("tts-app"), nullptr},
+        {"speech key", voice->keyField(), QStringLiteral("tts-late"), voice->testButton()},
+        {"Feishu secret", feishu->secretField(), QStringLiteral("fs-late"), feishu->testButton()},
+        {"Dedao key", dedao->apiKeyField(), QStringLiteral("dd-late"), dedao->syncButton()},
+    };
+    for (const auto &c : shownSecrets) {
+        EXPECT_EQ(c.field->text(), c.text) << c.what;
+        if (c.enabled) {
+            EXPECT_TRUE(c.enabled->isEnabled()) << c.what;
+        }
+    }
+    EXPECT_EQ(stored, arrived) << "showing a value writes nothing back";
+}
+
+// The AI tab's fields drawn by the settings themselves: the provider menu reaches the end of
+// its row, and the speech sample is edited inset 6 and 5 inside a rounded field of the input
+// background, without a frame of its own.
+TEST_F(SettingsSheetTest, TheProviderMenuSpansItsRowAndTheSampleIsEditedInARoundedField)
+{
+    morePages.insert(SettingsTab::ai, &AiTab::sheetPage);
+    SettingsSheet &shown = openSheet();
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    shown.model().selectTab(SettingsTab::ai);
+    auto *ai = qobject_cast<AiTab *>(shown.page(SettingsTab::ai));
+    auto *voice = ai->findChild<VoicePanel *>();
+    ASSERT_TRUE(ai && voice);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+    QWidget *provider = ai->providerButton();
+    auto *panel = qobject_cast<SettingsBlocks::Panel *>(provider->parentWidget()->parentWidget());
+    ASSERT_TRUE(panel);
+    const int rowEnd = panel->contentsRect().right() - panel->content()->contentsMargins().right();
+    EXPECT_EQ(provider->mapTo(panel, QPoint(provider->width() - 1, 0)).x(), rowEnd);
+
+    QPlainTextEdit *sample = voice->sampleEditor();
+    QWidget *field = sample->parentWidget();
+    EXPECT_EQ(sample->frameShape(), QFrame::NoFrame);
+    EXPECT_EQ(sample->geometry(), field->rect().adjusted(6, 5, -6, -5));
+    EXPECT_EQ(sample->document()->documentMargin(), 0);
+    EXPECT_GE(sample->height(), 68);
+    const QImage drawn = field->grab().toImage();
+    const qreal ratio = drawn.devicePixelRatio();
+    EXPECT_EQ(drawn.pixelColor(QPoint(field->width() / 2, 2) * ratio).rgb(), DS::Colors::inputBackground().rgb());
+    EXPECT_NE(drawn.pixelColor(QPoint(0, 0)).rgb(), DS::Colors::inputBackground().rgb()) << "a rounded corner";
 }

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 
@@ -416,6 +417,56 @@ TEST_F(AppConfigurationStoreTest, ARecordSwitchedToTheStoredKeysProviderAndAddre
     EXPECT_EQ(next.store.withSecretsOfScope(withScope(switched, AIConfig::Provider::openai, openaiURL)).aiConfig.apiKey,
               QString())
         << "a field the user empties afterwards stays empty";
+}
+
+// A keyring that answers late (its unlock prompt waits for the user): the key it gives was
+// read for the provider and address the record had at start. A record still there takes it;
+// one switched meanwhile does not, the saves leave the key stored for its own provider and
+// address, and the record takes it once switched back there.
+TEST_F(AppConfigurationStoreTest, ALateKeyFillsOnlyARecordStillAtTheProviderAndAddressItWasReadFor)
+{
+    const auto at = [](AIConfig::Provider provider, const QString &baseURL) {
+        return [provider, baseURL](AppConfiguration configuration) {
+            configuration.aiConfig.provider = provider;
+            configuration.aiConfig.baseURL = baseURL;
+            return configuration;
+        };
+    };
+    const auto keysOwn = at(AIConfig::Provider::custom, QStringLiteral("http://127.0.0.1:9"));
+    const struct {
+        const char *what;
+        std::function<AppConfiguration(AppConfiguration)> meanwhile;
+        QString apiKey;
+    } cases[] = {
+        {"nothing changed", [](AppConfiguration configuration) { return configuration; }, QStringLiteral("sk-stored")},
+        {"the address changed", at(AIConfig::Provider::custom, QStringLiteral("http://127.0.0.1:18082")), QString()},
+        {"the provider changed",
+         at(AIConfig::Provider::openai, AIConfig::Provider(AIConfig::Provider::openai).defaultBaseURL()), QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempRoot caseRoot;
+        caseRoot.write(QStringLiteral("_config/ai-config.yaml"), customAIFile);
+        Configuration late(caseRoot);
+        late.secrets.values.insert(aiAccount, QStringLiteral("sk-stored"));
+        late.secrets.scopes.insert(aiAccount, customScope);
+        late.secrets.hold();
+
+        // The choice is made and saved before the keyring answers.
+        AppConfiguration running = late.store.withSecretsOfScope(c.meanwhile(late.store.loadAtStart()));
+        late.store.saveAll(running);
+        late.secrets.open();
+        late.settle();
+        running = late.store.withArrivedSecrets(running);
+        EXPECT_EQ(running.aiConfig.apiKey, c.apiKey);
+
+        late.store.saveAll(running);
+        late.settle();
+        EXPECT_EQ(late.secrets.values.value(aiAccount), QStringLiteral("sk-stored"));
+        EXPECT_EQ(late.secrets.scopes.value(aiAccount), customScope);
+        EXPECT_EQ(late.store.withSecretsOfScope(keysOwn(running)).aiConfig.apiKey, QStringLiteral("sk-stored"))
+            << "back at the key's own provider and address";
+    }
 }
 
 // A keyring that does not answer (its unlock prompt waits, its daemon hangs): nothing waits

@@ -235,6 +235,22 @@ DayStore::UnchangeableDays DayStore::listUnchangeableDays() const
     return days;
 }
 
+QSet<QDate> DayStore::listRepeatingDays() const
+{
+    QSet<QDate> days;
+    QStringList names;
+    try {
+        names = m_files.repeatingDays();
+    } catch (const std::exception &) {
+        return days; // the days themselves are not listed either
+    }
+    for (const QString &name : names) {
+        if (const std::optional<QDate> day = DateKit::parseDay(name))
+            days.insert(*day);
+    }
+    return days;
+}
+
 QList<int> DayStore::memoNumbersInFolder(const QDate &day) const
 {
     QList<int> numbers;

@@ -121,6 +121,10 @@ public:
     };
     // The root is listed once. Never throws.
     UnchangeableDays listUnchangeableDays() const;
+    // The days that show, through a link, a folder another day shows first
+    // (RootDayLinks::repeatingDays()): their memos are that day's files under a second
+    // date. The root is listed once. Never throws.
+    QSet<QDate> listRepeatingDays() const;
     // The day's memos, highest number first: the memo of a number's own file (005.md) once
     // for each ".md" entry whose name reads as that number, so 5.md beside 005.md lists it
     // twice. A file that cannot be read or parsed is logged and left out (never

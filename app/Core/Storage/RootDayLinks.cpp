@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QLatin1String>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -88,4 +90,24 @@ std::optional<RootDayLinks::Verdict> RootDayLinks::verdictOfLink(const QString &
         return std::nullopt;
     }
     return verdict(name, target.get());
+}
+
+QStringList RootDayLinks::repeatingDays() const
+{
+    QStringList repeating;
+    for (const QStringList &names : m_days) {
+        if (names.size() < 2)
+            continue;
+        // Day names sort as their dates do.
+        QStringList sorted = names;
+        std::sort(sorted.begin(), sorted.end());
+        const auto own = std::find_if(sorted.cbegin(), sorted.cend(),
+                                      [this](const QString &name) { return !m_linkedDays.contains(name); });
+        const QString shown = own != sorted.cend() ? *own : sorted.first();
+        for (const QString &name : sorted) {
+            if (name != shown)
+                repeating.append(name);
+        }
+    }
+    return repeating;
 }

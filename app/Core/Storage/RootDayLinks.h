@@ -48,6 +48,11 @@ public:
     // verdict() of the link `name` of the root, opened now; nothing when it opens no folder
     // for another reason than leading nowhere (a link to a file: the change fails at it).
     std::optional<Verdict> verdictOfLink(const QString &name) const;
+    // The days that show a folder another day shows first: links to a folder that another
+    // day also reaches, when that day's entry is the folder itself or, where every day
+    // reaching it is a link, comes earlier. Their memos are that day's files shown a second
+    // time, so a walk that must meet each memo file once leaves these days out.
+    QStringList repeatingDays() const;
 
 private:
     using Identity = std::pair<dev_t, ino_t>;

@@ -338,6 +338,12 @@ QHash<QString, RootDayLinks::Verdict> RootFiles::dayLinks() const
     return verdicts;
 }
 
+QStringList RootFiles::repeatingDays() const
+{
+    const std::optional<OpenFolder> root = openResolvedRoot();
+    return root ? RootDayLinks(*root).repeatingDays() : QStringList();
+}
+
 // ---- Reading --------------------------------------------------------------------------
 
 UniqueFd RootFiles::openRegularFile(const QString &path)

@@ -107,6 +107,9 @@ public:
     // The verdict on each folder of the root named as a day that is a link to a folder, the
     // root listed once.
     QHash<QString, RootDayLinks::Verdict> dayLinks() const;
+    // RootDayLinks::repeatingDays() of the root, listed once; empty when the root cannot be
+    // opened. Throws FileError when it cannot be listed.
+    QStringList repeatingDays() const;
 
 private:
     // What opening a folder for a change does where a folder on the way is missing.

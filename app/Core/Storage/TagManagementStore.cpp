@@ -9,6 +9,7 @@
 #include "Core/TagUtilities.h"
 
 #include <QScopeGuard>
+#include <QSet>
 
 #include <algorithm>
 #include <atomic>
@@ -149,6 +150,14 @@ void TagManagementStore::report(const QString &message) const
         m_onError(message);
 }
 
+QList<QDate> TagManagementStore::daysToWalk() const
+{
+    QList<QDate> days = m_dayStore.listAllDates();
+    const QSet<QDate> repeating = m_dayStore.listRepeatingDays();
+    days.removeIf([&repeating](const QDate &day) { return repeating.contains(day); });
+    return days;
+}
+
 QList<Memo> TagManagementStore::loadMemos(const QDate &day) const
 {
     try {
@@ -164,7 +173,7 @@ int TagManagementStore::countNotesWithTag(const QString &tag) const
 {
     const TagTarget target(tag);
     int count = 0;
-    for (const QDate &day : m_dayStore.listAllDates()) {
+    for (const QDate &day : daysToWalk()) {
         for (const Memo &memo : loadMemos(day)) {
             if (isTrashedWithTag(memo, target))
                 ++count;
@@ -176,6 +185,7 @@ int TagManagementStore::countNotesWithTag(const QString &tag) const
 int TagManagementStore::countIndexedNotesWithTag(const QString &tag) const
 {
     const QList<MemoEntry> entries = m_searchIndex.allMemoEntries();
+    const QSet<QDate> repeating = m_dayStore.listRepeatingDays();
     const TagTarget target(tag);
     constexpr qsizetype blockSize = 4096;
     std::atomic<int> count = 0;
@@ -183,7 +193,8 @@ int TagManagementStore::countIndexedNotesWithTag(const QString &tag) const
         const qsizetype end = std::min(entries.size(), (block + 1) * blockSize);
         int found = 0;
         for (qsizetype i = block * blockSize; i < end; ++i) {
-            if (isTrashedWithTag(entries.at(i).memo, target))
+            const MemoEntry &entry = entries.at(i);
+            if (!repeating.contains(entry.date) && isTrashedWithTag(entry.memo, target))
                 ++found;
         }
         count += found;
@@ -194,7 +205,7 @@ int TagManagementStore::countIndexedNotesWithTag(const QString &tag) const
 void TagManagementStore::changeEveryMemo(const QString &failurePrefix, const MemoChange &change)
 {
     const auto dropIndex = qScopeGuard([this] { m_searchIndex.rebuildIndex(); });
-    for (const QDate &day : m_dayStore.listAllDates()) {
+    for (const QDate &day : daysToWalk()) {
         for (const Memo &listed : loadMemos(day)) {
             const std::optional<Memo> changed = change(listed);
             if (!changed)
@@ -229,7 +240,7 @@ void TagManagementStore::deleteTagWithMemos(const QString &tag)
 {
     const auto dropIndex = qScopeGuard([this] { m_searchIndex.rebuildIndex(); });
     const TagTarget target(tag);
-    for (const QDate &day : m_dayStore.listAllDates()) {
+    for (const QDate &day : daysToWalk()) {
         for (const Memo &memo : loadMemos(day)) {
             if (!isTrashedWithTag(memo, target))
                 continue;

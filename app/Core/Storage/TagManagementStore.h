@@ -16,7 +16,9 @@ class SearchIndex;
 //
 // Changes walk every memo of every day (oldest day first) and write each changed memo on
 // its own through the checked update, against the memo as it was listed: a memo edited
-// meanwhile is reported and left alone. Failures reach only the error handler, one
+// meanwhile is reported and left alone. Each memo file is met once: a day that shows,
+// through a link, a folder another day shows first (DayStore::listRepeatingDays()) is
+// left out of every walk and count, as its memos are that day's files. Failures reach only the error handler, one
 // message per unreadable day or failed memo. Every change ends by dropping the search
 // index, so all views rebuild from the files.
 class TagManagementStore {
@@ -46,7 +48,8 @@ public:
     // matches, or, unless the tag is a reserved marker ("_..."), an inline tag that does.
     int countNotesWithTag(const QString &tag) const;
     // The same count over the search index's memos (loaded when it is not), in parallel
-    // blocks: once the index is loaded no file is read. Call it off the main thread.
+    // blocks: once the index is loaded no memo file is read, only the root listed for the
+    // days that repeat another's folder. Call it off the main thread.
     int countIndexedNotesWithTag(const QString &tag) const;
     // Removes the tag and its sub-tags from the stored tags and the inline tags of every
     // memo that carries one of them; the body is trimmed of spaces and tabs.
@@ -78,6 +81,8 @@ private:
     // Applies `change` to every memo and writes each changed one against the memo as
     // listed; a failure is reported with `failurePrefix`. Drops the index at the end.
     void changeEveryMemo(const QString &failurePrefix, const MemoChange &change);
+    // The days every walk goes through, oldest first: each day folder once.
+    QList<QDate> daysToWalk() const;
     // The day's memos; an unreadable day is reported and counts as empty.
     QList<Memo> loadMemos(const QDate &day) const;
     void report(const QString &message) const;

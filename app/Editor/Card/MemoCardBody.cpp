@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QSizePolicy>
 #include <QVBoxLayout>
 
 using DS::Colors::withOpacity;
@@ -93,6 +94,12 @@ void MemoCardBody::makePlaceholder()
     m_placeholderText =
         new PlainLabel(QStringLiteral("空笔记"), DS::Fonts::reading(m_model->inputs().displayConfig.bodyFontSize),
                        QColor(), m_placeholder);
+    // The card asks its rows for their height at a width, and a layout none of whose rows
+    // answers one gives none: the body would get no height at all. The label answers its
+    // one line at any width, as the rendered body answers its text.
+    QSizePolicy policy = m_placeholderText->sizePolicy();
+    policy.setHeightForWidth(true);
+    m_placeholderText->setSizePolicy(policy);
     row->addWidget(m_placeholderText);
     row->addStretch(1);
     m_outer->insertWidget(0, m_placeholder);
@@ -172,8 +179,8 @@ QList<MemoLinkChip *> MemoCardBody::linkChips() const
 
 int MemoCardBody::heightForWidth(int width) const
 {
-    // The empty-body placeholder does not depend on the width.
-    return layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : layout()->totalSizeHint().height();
+    // Both the content and the empty-body placeholder answer a height for a width.
+    return layout()->totalHeightForWidth(width);
 }
 
 void MemoCardBody::refresh()

@@ -17,6 +17,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // The remove badge sits 5 points outside the panel's top trailing corner.
@@ -52,6 +54,7 @@ FocusAudioCell::FocusAudioCell(const QString &name, QWidget *parent)
     connect(m_remove, &QAbstractButton::clicked, this, [this] { Q_EMIT removeRequested(m_name); });
     connect(m_slider, &QSlider::valueChanged, this,
             [this](int value) { Q_EMIT seekRequested(double(value) / sliderSteps, m_name); });
+    connect(m_slider, &QSlider::sliderReleased, this, &FocusAudioCell::showProgress);
 
     auto *row = new QHBoxLayout;
     row->setSpacing(7);
@@ -78,12 +81,18 @@ void FocusAudioCell::setTitle(const QString &title)
 void FocusAudioCell::setPlayback(bool playing, double progress, const QString &timeText)
 {
     m_playing = playing;
+    m_progress = progress;
     m_play->setSymbol(playing ? QStringLiteral("pause.circle.fill") : QStringLiteral("play.circle.fill"), 17);
-    const QSignalBlocker quiet(m_slider);
     // Dragging owns the slider; the playback position shows again once it is let go.
     if (!m_slider->isSliderDown())
-        m_slider->setValue(playing ? int(std::clamp(progress, 0.0, 1.0) * sliderSteps) : 0);
+        showProgress();
     m_time->setText(timeText);
+}
+
+void FocusAudioCell::showProgress()
+{
+    const QSignalBlocker quiet(m_slider);
+    m_slider->setValue(m_playing ? int(std::clamp(m_progress, 0.0, 1.0) * sliderSteps) : 0);
 }
 
 void FocusAudioCell::setTranscript(const std::optional<AudioTranscript> &transcript, std::optional<double> currentTime)

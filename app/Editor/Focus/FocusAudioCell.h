@@ -55,9 +55,12 @@ protected:
 
 private:
     QRect panelRect() const;
+    // The slider at the playback told last: its progress while this file plays, else 0.
+    void showProgress();
 
     QString m_name;
     bool m_playing = false;
+    double m_progress = 0;
     DSButton *m_play;
     PlainLabel *m_title;
     PlainLabel *m_time;

@@ -102,6 +102,9 @@ AudioPlayerView::AudioPlayerView(AudioPlayerViewModel *player, QWidget *parent) 
     connect(m_play, &QAbstractButton::clicked, this,
             [this] { m_player->toggle(m_content.filePath, m_content.filename); });
     connect(m_slider, &QAbstractSlider::actionTriggered, this, [this] { userMovedSlider(); });
+    // While held the slider is the user's; let go, it shows the playback again, which may
+    // have ended meanwhile.
+    connect(m_slider, &QAbstractSlider::sliderReleased, this, &AudioPlayerView::refreshPlayback);
     connect(m_download, &QAbstractButton::clicked, this, [this] {
         if (m_actions.onDownload)
             m_actions.onDownload(m_content.filename);

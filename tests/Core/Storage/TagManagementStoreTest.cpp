@@ -1,10 +1,12 @@
 #include "Core/Storage/TagManagementStore.h"
 
 #include "Core/Storage/DataWriteCoordinator.h"
+#include "Core/Storage/FileError.h"
 #include "Core/Storage/Search/SearchIndex.h"
 #include "support/StorageTestKit.h"
 #include "support/Utf8Text.h"
 
+#include <QFile>
 #include <QSemaphore>
 #include <gtest/gtest.h>
 #include <thread>
@@ -214,6 +216,65 @@ TEST(TagManagementStore, WhileFrozenEachSelectedMemoIsReportedOnceAndTheIndexIsS
             << operation.prefix;
         EXPECT_EQ(snapshot(journal.root), before) << operation.prefix;
         EXPECT_TRUE(journal.indexWasDropped()) << operation.prefix;
+    }
+}
+
+// A day folder linked to a folder another day shows holds no memos of its own: each
+// memo file is counted and changed once, and the copies shown through the link are no
+// failures. A folder that only links reach is changed through the earliest of them, which
+// is refused, once per memo.
+TEST(TagManagementStore, EachMemoFileIsCountedAndChangedOnceWhateverDaysLinkToItsFolder)
+{
+    using Link = std::pair<const char *, const char *>; // a day of the root and where it leads
+    const struct {
+        const char *what;
+        const char *folder; // where the two tagged memos lie
+        QList<Link> links;
+        const char *refusedDay; // the day each change is refused through, or none
+    } layouts[] = {
+        {"a day linked to the day after", "2024-03-06", {{"2024-03-05", "2024-03-06"}}, nullptr},
+        {"a chain of links", "2024-03-06", {{"2024-03-07", "2024-03-06"}, {"2024-03-05", "2024-03-07"}}, nullptr},
+        {"two days linked to one folder", "archive/a", {{"2024-03-06", "archive/a"}, {"2024-03-05", "archive/a"}},
+         "2024-03-05"},
+    };
+    const struct {
+        const char *prefix;
+        bool trashes;
+        std::function<void(TagManagementStore &)> run;
+    } operations[] = {
+        {"删除标签时更新笔记失败（第", false, [](TagManagementStore &store) { store.deleteTag(s("生活")); }},
+        {"重命名标签时更新笔记失败（第", false, [](TagManagementStore &store) { store.renameTag(s("生活"), s("日常")); }},
+        {"合并标签时更新笔记失败（第", false, [](TagManagementStore &store) { store.mergeTag(s("生活"), s("日常")); }},
+        {"删除标签时移入废纸篓失败（第", true, [](TagManagementStore &store) { store.deleteTagWithMemos(s("生活")); }},
+    };
+    for (const auto &layout : layouts) {
+        for (const auto &operation : operations) {
+            SCOPED_TRACE(std::string(layout.what) + ", " + operation.prefix);
+            Journal journal;
+            for (const int seq : {1, 6}) {
+                journal.root.write(QString::fromUtf8(layout.folder) + QLatin1Char('/') + DiskPaths::memoFileName(seq),
+                                   MemoStore::markdownDocument(tagged(seq, l({"生活"}), s("#生活 记录"))).toUtf8());
+            }
+            for (const auto &[day, target] : layout.links) {
+                ASSERT_TRUE(QFile::link(journal.root.filePath(QString::fromUtf8(target)),
+                                        journal.root.filePath(QString::fromUtf8(day))));
+            }
+            EXPECT_EQ(journal.store.countNotesWithTag(s("生活")), 2);
+            EXPECT_EQ(journal.store.countIndexedNotesWithTag(s("生活")), 2);
+
+            operation.run(journal.store);
+            QStringList refusals;
+            if (layout.refusedDay) {
+                const QString day = journal.root.filePath(QString::fromUtf8(layout.refusedDay));
+                const QString refusal = FileError::dayLinkedWithinRoot(day).message();
+                for (const char *seq : {"6", "1"})
+                    refusals.append(s(operation.prefix) + s(seq) + QStringLiteral("条）：") + refusal);
+            }
+            EXPECT_EQ(journal.errors, refusals);
+            const bool changed = !layout.refusedDay;
+            EXPECT_EQ(journal.store.countNotesWithTag(s("生活")), changed ? 0 : 2);
+            EXPECT_EQ(DayStore(journal.paths).listTrash().size(), changed && operation.trashes ? 2 : 0);
+        }
     }
 }
 

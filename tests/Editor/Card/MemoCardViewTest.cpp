@@ -489,6 +489,32 @@ TEST_F(MemoCardViewTest, ACheckedItemsTextIsStruckThroughAsDrawn)
     EXPECT_GE(StrikeLineProbe::visibleShare(drawing(checked), drawing(open), band), 0.3);
 }
 
+// A card is laid out at the height it asks for at its width, as the feed lays it out: a
+// memo without a body shows "空笔记" there, a line tall, below its audio rows and above
+// its attachment grid.
+TEST_F(MemoCardViewTest, AnEmptyBodyShowsItsPlaceholderAboveTheAttachments)
+{
+    MemoCardInputs inputs = inputsFor(1, QString());
+    inputs.memo.setAttachments({QStringLiteral("a.png"), QStringLiteral("x.pdf"), QStringLiteral("v.m4a")});
+    auto *card = new MemoCardView(inputs, &window, clock.scheduler());
+    showWindow();
+    card->setGeometry(0, 0, 500, card->heightForWidth(500));
+
+    QWidget *placeholder = card->body()->placeholder();
+    ASSERT_NE(placeholder, nullptr);
+    auto *text = placeholder->findChild<PlainLabel *>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(placeholder->isVisibleTo(card));
+    EXPECT_EQ(text->text(), QStringLiteral("空笔记"));
+    EXPECT_GE(text->height(), text->fontMetrics().height());
+    EXPECT_EQ(placeholder->height(), text->sizeHint().height()) << "one line of its font, no more";
+    const auto inCard = [card](const QWidget *widget) { return QRect(widget->mapTo(card, QPoint()), widget->size()); };
+    ASSERT_TRUE(card->audioSection() && card->attachmentGrid());
+    EXPECT_LT(inCard(card->audioSection()).bottom(), inCard(placeholder).top());
+    EXPECT_LT(inCard(placeholder).bottom(), inCard(card->attachmentGrid()).top());
+    EXPECT_GT(inCard(card->attachmentGrid()).height(), 0);
+}
+
 TEST_F(MemoCardViewTest, LabelsTakeTheColoursOfANewTheme)
 {
     DS::Theme::store(DS::Theme::morning);

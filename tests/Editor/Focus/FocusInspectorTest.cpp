@@ -15,13 +15,18 @@
 #include "Editor/MarkdownViews/SidewaysScrollArea.h"
 #include "Editor/Media/AttachmentCardView.h"
 #include "Editor/Media/AttachmentOpener.h"
+#include "Editor/Media/AudioPlayerView.h"
+#include "Editor/Media/AudioPlayerViewModel.h"
 #include "support/ScriptedSaveFileChooser.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 
 namespace {
@@ -37,6 +42,20 @@ QStringList chipTags(FocusTagSection *section)
     for (FocusTagChip *chip : section->chips())
         tags.append(chip->tag());
     return tags;
+}
+
+// Where the slider's handle stands at `value`.
+QPoint handleCentre(const QSlider *slider, int value)
+{
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = value;
+    option.sliderValue = value;
+    option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
 }
 
 } // namespace
@@ -239,6 +258,73 @@ TEST_F(FocusInspectorTest, AudioCellPlaysPausesAndShowsTheEditorsOnePosition)
     cell->playButton()->click();
     EXPECT_FALSE(cell->isPlaying());
     EXPECT_EQ(cell->slider()->value(), 0);
+}
+
+// A card's audio row and the focus editor's audio cell each show the playback on their
+// slider except while it is held. A file that plays to its end while the knob is held
+// shows its start once the knob is let go.
+TEST_F(FocusInspectorTest, AnAudioSliderLetGoAfterItsFileEndedShowsTheStart)
+{
+    struct Controls {
+        QSlider *slider;
+        DSButton *play;
+        QLabel *time;
+    };
+    AudioPlayerViewModel cardPlayer(timers.scheduler(), &audio);
+    QWidget cardWindow;
+    const struct {
+        const char *what;
+        std::function<Controls()> show;
+    } rows[] = {
+        {"card row",
+         [&] {
+             auto *row = new AudioPlayerView(&cardPlayer, &cardWindow);
+             AudioPlayerView::Content content;
+             content.filename = QStringLiteral("rec.m4a");
+             content.filePath = QStringLiteral("/day/rec.m4a");
+             content.displayName = u("录音");
+             row->setContent(content, {});
+             cardWindow.resize(560, 80);
+             row->resize(560, 80);
+             cardWindow.show();
+             return Controls{row->slider(), row->playButton(), row->timeLabel()};
+         }},
+        {"focus cell",
+         [&] {
+             Memo memo = StorageTestKit::memo(1, u("正文"));
+             memo.setAttachments({QStringLiteral("rec.m4a")});
+             put(today, memo);
+             dayFile(QStringLiteral("rec.m4a"));
+             FocusAudioCell *cell = inspect(memo).audioCells().value(0);
+             return Controls{cell->slider(), cell->playButton(), cell->timeLabel()};
+         }},
+    };
+    audio.durationOnLoad = 3;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        const Controls controls = row.show();
+        QSlider *slider = controls.slider;
+        ASSERT_TRUE(slider->isVisible());
+        const int held = slider->maximum() * 9 / 10;
+
+        QTest::mousePress(slider, Qt::LeftButton, {}, handleCentre(slider, slider->value()));
+        QTest::mouseMove(slider, handleCentre(slider, held));
+        ASSERT_TRUE(slider->isSliderDown());
+        ASSERT_NEAR(slider->value(), held, slider->maximum() / 100);
+        audio.finishLoading();
+        ASSERT_TRUE(audio.last() && audio.last()->playing);
+        EXPECT_NEAR(audio.last()->position, 2.7, 0.05);
+        // Held for 1.5 s, while the last 0.3 s of the file play.
+        audio.last()->position = 3;
+        audio.last()->playing = false;
+        timers.advance(1500ms);
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, handleCentre(slider, held));
+
+        EXPECT_FALSE(slider->isSliderDown());
+        EXPECT_EQ(controls.play->symbol(), QStringLiteral("play.circle.fill"));
+        EXPECT_EQ(controls.time->text(), QStringLiteral("0:00 / 0:03"));
+        EXPECT_EQ(slider->value(), 0);
+    }
 }
 
 TEST_F(FocusInspectorTest, RecordingCardShowsTheRecordersThreeFacesAndIsAbsentWithoutOne)

@@ -11,6 +11,7 @@
 #include "Core/Storage/DayFolderReader.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
+#include "Core/Storage/OpenFolder.h"
 #include "Core/Storage/ReadLimits.h"
 #include "Core/Storage/RootDayLinks.h"
 #include "Core/Storage/VersionStore.h"
@@ -303,7 +304,7 @@ int DayStore::nextSeqNumber(const QDate &day) const
     return largest + 1;
 }
 
-Memo DayStore::createMemo(const QDate &day, const NewMemo &content)
+Memo DayStore::createMemo(const QDate &day, const NewMemo &content, ReadBack readBack)
 {
     return writes().write([&] {
         Memo memo;
@@ -323,15 +324,15 @@ Memo DayStore::createMemo(const QDate &day, const NewMemo &content)
         memo.setAttachments(content.attachments);
         memo.setOriginalNames(content.originalNames);
         memo.setAudioTranscripts(content.audioTranscripts);
-        return writeNewMemo(std::move(memo), day);
+        return writeNewMemo(std::move(memo), day, readBack);
     });
 }
 
-Memo DayStore::writeNewMemo(Memo memo, const QDate &day) const
+Memo DayStore::writeNewMemo(Memo memo, const QDate &day, ReadBack readBack) const
 {
     // The queue keeps this process's writers apart, not another process (a second window,
     // a sync tool) that takes the number after the listing: a taken number is passed over.
-    while (!m_memoStore.writeIfFree(memo, day)) {
+    while (!m_memoStore.writeIfFree(memo, day, afterWrite(memo, readBack))) {
         if (memo.seqNumber == std::numeric_limits<int>::max())
             throw SequenceExhausted();
         ++memo.seqNumber;
@@ -339,9 +340,22 @@ Memo DayStore::writeNewMemo(Memo memo, const QDate &day) const
     return memo;
 }
 
+MemoStore::AfterWrite DayStore::afterWrite(const Memo &memo, ReadBack readBack)
+{
+    if (readBack == ReadBack::no)
+        return {};
+    return [memo](const OpenFolder &dayFolder) {
+        validateStored(MemoStore::readIn(dayFolder, memo.seqNumber), memo, std::nullopt);
+    };
+}
+
 void DayStore::validateUpdate(const Memo &memo, const QDate &day, const std::optional<Memo> &expected) const
 {
-    const std::optional<Memo> stored = m_memoStore.read(day, memo.seqNumber);
+    validateStored(m_memoStore.read(day, memo.seqNumber), memo, expected);
+}
+
+void DayStore::validateStored(const std::optional<Memo> &stored, const Memo &memo, const std::optional<Memo> &expected)
+{
     if (!stored)
         throw WriteError::missingMemo();
     // Another writer's `id: ''` is an identity like any other; a write may give the memo a
@@ -365,7 +379,7 @@ void DayStore::updateMemo(const Memo &memo, const QDate &day, const std::optiona
     });
 }
 
-void DayStore::commitMemo(const Memo &memo, const QDate &day, const std::optional<Memo> &expected)
+void DayStore::commitMemo(const Memo &memo, const QDate &day, const std::optional<Memo> &expected, ReadBack readBack)
 {
     writes().write([&] {
         validateUpdate(memo, day, expected);
@@ -373,7 +387,7 @@ void DayStore::commitMemo(const Memo &memo, const QDate &day, const std::optiona
         MemoStore::requireChangeableDay(m_paths, day);
         VersionStore(m_paths, m_memoStore, VersionStore::defaultMaxVersions, m_clock)
             .saveIfNeeded(day, memo.seqNumber, memo);
-        m_memoStore.write(memo, day);
+        m_memoStore.write(memo, day, afterWrite(memo, readBack));
     });
 }
 

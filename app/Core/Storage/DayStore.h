@@ -138,9 +138,15 @@ public:
     // a memo can have.
     int nextSeqNumber(const QDate &day) const;
 
+    // Whether a write proves that its memo landed: the file, read back right after it was
+    // written, must be there and carry the memo's identity (missingMemo, identityChanged or
+    // the read's own error otherwise). It is read from the day folder the write opened, so a
+    // day's path changed meanwhile (a folder swapped for a link) hides no memo written.
+    enum class ReadBack { no, yes };
+
     // Writes a new memo under the day's next number (the one after, should another process
     // take it meanwhile) and returns it. Never replaces a file.
-    Memo createMemo(const QDate &day, const NewMemo &content);
+    Memo createMemo(const QDate &day, const NewMemo &content, ReadBack readBack = ReadBack::no);
 
     // The update check before `memo` replaces the file of its number: no file gives
     // missingMemo, a file of another identity identityChanged, a file that differs from
@@ -152,7 +158,8 @@ public:
     // The update check, then the write; keeps no version.
     void updateMemo(const Memo &memo, const QDate &day, const std::optional<Memo> &expected);
     // The update check, then the replaced state kept as a version, then the write.
-    void commitMemo(const Memo &memo, const QDate &day, const std::optional<Memo> &expected);
+    void commitMemo(const Memo &memo, const QDate &day, const std::optional<Memo> &expected,
+                    ReadBack readBack = ReadBack::no);
     // Removes the memo (it must still be stored exactly as given) and the attachment
     // files that no other memo of the day lists. Bypasses the trash.
     void deleteMemo(const QDate &day, const Memo &memo);
@@ -215,7 +222,12 @@ private:
     DataWriteCoordinator &writes() const;
     // Writes `memo` as a new file of the day under its seqNumber, or the first free number
     // after it, and returns it as written.
-    Memo writeNewMemo(Memo memo, const QDate &day) const;
+    Memo writeNewMemo(Memo memo, const QDate &day, ReadBack readBack = ReadBack::no) const;
+    // The update check's verdict on `stored`, the file of the memo's number as read.
+    static void validateStored(const std::optional<Memo> &stored, const Memo &memo,
+                               const std::optional<Memo> &expected);
+    // What a write of `memo` runs once its file is written: the read-back when asked for.
+    static MemoStore::AfterWrite afterWrite(const Memo &memo, ReadBack readBack);
 
     // A name not yet taken inside ".trash", as a whole or a half-made entry: `baseName`
     // itself, else the name with a timestamp and a counter, else with a UUID.

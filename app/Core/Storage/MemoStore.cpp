@@ -44,16 +44,42 @@ bool isSymbolicLink(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
-// Runs between a day's check and the change's first file step (setAfterDayCheck()).
-struct AfterDayCheck {
-    QMutex mutex;
-    std::function<void(const QString &dayFolder)> step;
+// A step tests run at a point of a change where another process could swap the day folder.
+class TestStep {
+public:
+    void set(std::function<void(const QString &dayFolder)> step)
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_step = std::move(step);
+    }
+    void run(const QString &dayFolder)
+    {
+        std::function<void(const QString &)> step;
+        {
+            const QMutexLocker lock(&m_mutex);
+            step = m_step;
+        }
+        if (step)
+            step(dayFolder);
+    }
+
+private:
+    QMutex m_mutex;
+    std::function<void(const QString &dayFolder)> m_step;
 };
 
-AfterDayCheck &afterDayCheck()
+// Between a day's check and the change's first file step (setAfterDayCheck()).
+TestStep &afterDayCheck()
 {
-    static AfterDayCheck hook;
-    return hook;
+    static TestStep step;
+    return step;
+}
+
+// Between a memo file written and its AfterWrite (setAfterWrite()).
+TestStep &afterWriteStep()
+{
+    static TestStep step;
+    return step;
 }
 
 } // namespace
@@ -103,19 +129,17 @@ void MemoStore::requireChangeableDay(const DiskPaths &paths, const QDate &day)
         throw FileError::dayOutsideRoot(folder);
     if (link == RootDayLinks::Verdict::notItsOwn)
         throw FileError::dayLinkedWithinRoot(folder);
-    std::function<void(const QString &)> step;
-    {
-        const QMutexLocker lock(&afterDayCheck().mutex);
-        step = afterDayCheck().step;
-    }
-    if (step)
-        step(folder);
+    afterDayCheck().run(folder);
 }
 
 void MemoStore::setAfterDayCheck(std::function<void(const QString &dayFolder)> step)
 {
-    const QMutexLocker lock(&afterDayCheck().mutex);
-    afterDayCheck().step = std::move(step);
+    afterDayCheck().set(std::move(step));
+}
+
+void MemoStore::setAfterWrite(std::function<void(const QString &dayFolder)> step)
+{
+    afterWriteStep().set(std::move(step));
 }
 
 void MemoStore::refuseLinks(const DiskPaths &paths, const QDate &day, int seqNumber)
@@ -125,23 +149,55 @@ void MemoStore::refuseLinks(const DiskPaths &paths, const QDate &day, int seqNum
         throw FileError(FileError::Kind::writeFailed, QStringLiteral("笔记文件是符号链接，未保存"), ELOOP);
 }
 
-void MemoStore::write(const Memo &memo, const QDate &day) const
+std::optional<Memo> MemoStore::readIn(const OpenFolder &dayFolder, int seqNumber)
+{
+    const QString name = DiskPaths::memoFileName(seqNumber);
+    QByteArray bytes;
+    try {
+        bytes = dayFolder.readFile(name, ReadLimits::memoText);
+    } catch (const FileError &error) {
+        if (error.kind() == FileError::Kind::noSuchFile)
+            return std::nullopt;
+        throw;
+    }
+    return decode(bytes, dayFolder.pathOf(name), seqNumber);
+}
+
+OpenFolder MemoStore::openDayToWrite(const QDate &day, int seqNumber) const
+{
+    const QString path = m_paths.memoPath(day, seqNumber);
+    m_files.makePath(QFileInfo(path).absolutePath());
+    return m_files.openHolderToChange(path, FileError::Kind::writeFailed);
+}
+
+void MemoStore::written(const OpenFolder &dayFolder, const QDate &day, const AfterWrite &afterWrite) const
+{
+    afterWriteStep().run(m_paths.dayDir(day));
+    if (afterWrite)
+        afterWrite(dayFolder);
+}
+
+void MemoStore::write(const Memo &memo, const QDate &day, const AfterWrite &afterWrite) const
 {
     DataWriteCoordinator::shared(m_paths.rootPath()).write([&] {
         refuseLinks(m_paths, day, memo.seqNumber);
-        const QString path = m_paths.memoPath(day, memo.seqNumber);
-        m_files.makePath(QFileInfo(path).absolutePath());
-        m_files.writeAtomically(path, markdownDocument(memo).toUtf8());
+        const OpenFolder folder = openDayToWrite(day, memo.seqNumber);
+        folder.writeAtomically(DiskPaths::memoFileName(memo.seqNumber), markdownDocument(memo).toUtf8());
+        written(folder, day, afterWrite);
     });
 }
 
-bool MemoStore::writeIfFree(const Memo &memo, const QDate &day) const
+bool MemoStore::writeIfFree(const Memo &memo, const QDate &day, const AfterWrite &afterWrite) const
 {
     return DataWriteCoordinator::shared(m_paths.rootPath()).write([&] {
         requireChangeableDay(m_paths, day); // a link under the memo's own name takes the number
-        const QString path = m_paths.memoPath(day, memo.seqNumber);
-        m_files.makePath(QFileInfo(path).absolutePath());
-        return m_files.writeIfFree(path, markdownDocument(memo).toUtf8());
+        const OpenFolder folder = openDayToWrite(day, memo.seqNumber);
+        const QByteArray text = markdownDocument(memo).toUtf8();
+        if (!folder.writeIfFree(DiskPaths::memoFileName(memo.seqNumber),
+                                [&](const FileKit::Append &append) { append(QByteArrayView(text)); }))
+            return false;
+        written(folder, day, afterWrite);
+        return true;
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "Core/Models/Memo.h"
 #include "Core/Storage/DiskPaths.h"
+#include "Core/Storage/OpenFolder.h"
 #include "Core/Storage/RootFiles.h"
 
 #include <QDate>
@@ -26,12 +27,21 @@ public:
     // FileError (not UTF-8) or MemoFrontmatterParser::ParseError; a header that gives a key
     // twice is logged once per file.
     static Memo decode(const QByteArray &bytes, const QString &path, int seqNumber);
+    // The memo file of `seqNumber` in `dayFolder`, a day folder a write opened: the file the
+    // write left there, wherever the day's path leads by now (a folder swapped for a link
+    // since). Nothing when there is none; throws as read() does.
+    static std::optional<Memo> readIn(const OpenFolder &dayFolder, int seqNumber);
+
+    // Runs with the day folder a write opened, right after the memo file was written there,
+    // before the write returns: a check of what was written (readIn()).
+    using AfterWrite = std::function<void(const OpenFolder &dayFolder)>;
     // Writes the memo's file under its own seqNumber, replacing any file of that number,
     // atomically; the day folder is created when missing. Changes no field of the memo.
-    void write(const Memo &memo, const QDate &day) const;
+    void write(const Memo &memo, const QDate &day, const AfterWrite &afterWrite = {}) const;
     // As write(), but only when no file of that number exists; returns false (writing
-    // nothing) when one does, also when another process made it meanwhile.
-    bool writeIfFree(const Memo &memo, const QDate &day) const;
+    // nothing, `afterWrite` not run) when one does, also when another process made it
+    // meanwhile.
+    bool writeIfFree(const Memo &memo, const QDate &day, const AfterWrite &afterWrite = {}) const;
     // Removes the file of that number when there is one.
     void remove(const QDate &day, int seqNumber) const;
 
@@ -59,6 +69,10 @@ public:
     // change's first file step: where another process could swap the folder. For tests;
     // an empty step ends it.
     static void setAfterDayCheck(std::function<void(const QString &dayFolder)> step);
+    // Runs `step` with the day folder after each memo file a write put there, before the
+    // write's AfterWrite: where another process could swap the folder before the file is read
+    // back. For tests; an empty step ends it.
+    static void setAfterWrite(std::function<void(const QString &dayFolder)> step);
 
     // The memo in `content`, or the blank memo of that number when it does not parse.
     static Memo parseMemoFile(const QString &content, int seqNumber);
@@ -66,6 +80,12 @@ public:
     static QString markdownDocument(const Memo &memo);
 
 private:
+    // The day folder of the memo file of `seqNumber`, made when missing and opened for writing
+    // the file.
+    OpenFolder openDayToWrite(const QDate &day, int seqNumber) const;
+    // What follows a memo file written into `dayFolder`: the tests' step, then `afterWrite`.
+    void written(const OpenFolder &dayFolder, const QDate &day, const AfterWrite &afterWrite) const;
+
     DiskPaths m_paths;
     RootFiles m_files;
 };

@@ -451,6 +451,11 @@ OpenFolder RootFiles::openFolderToChange(const QString &dir, Kind step) const
     return std::move(*folder);
 }
 
+OpenFolder RootFiles::openHolderToChange(const QString &path, Kind step) const
+{
+    return requireHolder(path, step);
+}
+
 void RootFiles::writeAtomically(const QString &path, const QByteArray &data) const
 {
     requireHolder(path, Kind::writeFailed).writeAtomically(nameOf(path), data);

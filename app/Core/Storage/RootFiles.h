@@ -94,6 +94,10 @@ public:
     // The existing folder `dir` of the root, opened for several changes in it (a step of
     // kind `step`); refused as the steps above are.
     OpenFolder openFolderToChange(const QString &dir, FileError::Kind step) const;
+    // The folder holding the entry `path`, opened as a change of the entry by a step of kind
+    // `step` opens it (writeAtomically() and the others): for a change and what follows it
+    // in the same folder, such as reading back the file written.
+    OpenFolder openHolderToChange(const QString &path, FileError::Kind step) const;
 
     // Throws FileError(outsideRoot), naming `step`, unless the folder `path` lies in the root
     // once every link on its way is followed. A path of which only a beginning exists is

@@ -55,7 +55,7 @@ ComposerContent ComposerContent::fromDraft(const DraftStore::QuickInputDraft &dr
     content.selectedMood = draft.selectedMood;
     content.recordingPath = draft.activeRecordingPath;
     if (draft.editingMemo && draft.editingMemoDate)
-        content.editContext =
-            ComposerEditContext{draft.editingMemoDate->date(), *draft.editingMemo, *draft.editingMemo};
+        content.editContext = ComposerEditContext{draft.editingMemoDate->date(), *draft.editingMemo,
+                                                  draft.editingMemoBaseline.value_or(*draft.editingMemo)};
     return content;
 }

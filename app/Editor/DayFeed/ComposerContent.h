@@ -28,7 +28,8 @@ struct ComposerContent {
     // joined, and where only one value fits (mood, kept text, edit, recording) the newer
     // one when there is one.
     static ComposerContent putBack(const ComposerContent &failed, const ComposerContent &current);
-    // What a saved draft holds. A memo edited in place expects on disk the copy the draft
-    // kept of it when the edit began: a change made elsewhere since is a conflict to report.
+    // What a saved draft holds. A memo edited in place expects on disk the file the draft
+    // kept of it when the edit began (the memo itself when the draft kept none): a change
+    // made elsewhere since is a conflict to report.
     static ComposerContent fromDraft(const DraftStore::QuickInputDraft &draft);
 };

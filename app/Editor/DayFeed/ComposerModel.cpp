@@ -843,6 +843,9 @@ DraftStore::QuickInputDraft ComposerModel::currentDraft() const
     draft.activeRecordingPath = content.recordingPath;
     if (content.editContext) {
         draft.editingMemo = content.editContext->memo;
+        // The file the edit started from, which a restart must expect on disk as this run does.
+        if (content.editContext->baseline != content.editContext->memo)
+            draft.editingMemoBaseline = content.editContext->baseline;
         draft.editingMemoDate = content.editContext->date.startOfDay();
     }
     draft.updatedAt = m_clock();

@@ -51,7 +51,7 @@ DayViewModel::DayViewModel(DayStore dayStore, SearchIndex *searchIndex, Environm
       m_importUndoManager(m_dayStore, searchIndex), m_searchIndex(searchIndex),
       m_writes(DataWriteCoordinator::shared(m_dayStore.paths().rootPath())), m_environment(std::move(environment)),
       m_timelineLoader(m_environment.saveQueue, m_environment.background),
-      m_memoWriter(m_dayStore, searchIndex, m_writes, this,
+      m_memoWriter(searchIndex, m_writes, this,
                    {[this] {
                         notifySaved();
                         markSaved();
@@ -713,7 +713,6 @@ void DayViewModel::updateMemo(const Memo &edited, const std::optional<QDate> &da
         dayStore.commitMemo(memo, day, baseline);
         return MemoWriter::Written{memo, day};
     };
-    write.readBack = false;
     write.yieldsToRestore = false;
     write.readDiskCopy = [memoStore = m_dayStore.memoStore(), day, seqNumber = memo.seqNumber]() -> std::optional<Memo> {
         try {
@@ -740,7 +739,7 @@ QFuture<void> DayViewModel::saveMemoAsync(const Memo &memo, const QDate &date, c
     markSaving();
     MemoWriter::Write write;
     write.step = [dayStore = m_dayStore, memo, date, expected]() mutable {
-        dayStore.commitMemo(memo, date, expected);
+        dayStore.commitMemo(memo, date, expected, DayStore::ReadBack::yes);
         return MemoWriter::Written{memo, date};
     };
     write.publish = [this](const MemoWriter::Written &written) { updateMemoryState(written.memo, written.date); };
@@ -784,7 +783,7 @@ QFuture<Memo> DayViewModel::createCompleteMemo(const CompleteMemo &content)
             newMemo.attachments = content.attachments;
             newMemo.originalNames = content.originalNames;
             newMemo.audioTranscripts = content.transcripts;
-            return dayStore.createMemo(content.date, newMemo);
+            return dayStore.createMemo(content.date, newMemo, DayStore::ReadBack::yes);
         });
         return MemoWriter::Written{std::move(memo), content.date};
     };

@@ -8,10 +8,8 @@
 #include <QPromise>
 #include <memory>
 
-MemoWriter::MemoWriter(DayStore dayStore, SearchIndex *index, DataWriteCoordinator &writes, QObject *context,
-                       Report report)
-    : m_dayStore(std::move(dayStore))
-    , m_index(index)
+MemoWriter::MemoWriter(SearchIndex *index, DataWriteCoordinator &writes, QObject *context, Report report)
+    : m_index(index)
     , m_writes(writes)
     , m_context(context)
     , m_report(std::move(report))
@@ -24,15 +22,13 @@ QFuture<Memo> MemoWriter::write(WorkExecutor &executor, Write write) const
     promise->start();
     QFuture<Memo> future = promise->future();
 
-    executor.post([context = m_context, report = m_report, dayStore = m_dayStore, index = m_index, writes = &m_writes,
-                   promise, write = std::move(write)]() mutable {
+    executor.post([context = m_context, report = m_report, index = m_index, writes = &m_writes, promise,
+                   write = std::move(write)]() mutable {
         std::optional<Written> written;
         std::exception_ptr error;
         std::optional<Memo> diskCopy;
         try {
             Written result = write.step();
-            if (write.readBack)
-                dayStore.validateUpdate(result.memo, result.date, std::nullopt);
             if (index)
                 index->indexMemo(result.memo, result.date);
             written = std::move(result);

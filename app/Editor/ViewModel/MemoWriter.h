@@ -2,7 +2,6 @@
 
 #include "Core/Concurrency/WorkExecutor.h"
 #include "Core/Models/Memo.h"
-#include "Core/Storage/DayStore.h"
 
 #include <QDate>
 #include <QFuture>
@@ -16,10 +15,10 @@
 class DataWriteCoordinator;
 class SearchIndex;
 
-// The one path of a memo write: the write itself on the executor it is given, a read-back
-// of the file where asked, the search index patch; then, on the main thread and only while
-// the context object exists, the change of the shown lists and the save state. No job
-// waits for the main thread.
+// The one path of a memo write: the write itself on the executor it is given (with the
+// read-back of its file the write asks the day store for), the search index patch; then, on
+// the main thread and only while the context object exists, the change of the shown lists
+// and the save state. No job waits for the main thread.
 class MemoWriter {
 public:
     // What a write left on disk: the memo as written and its day.
@@ -31,8 +30,6 @@ public:
     struct Write {
         // Writes the memo; runs off the main thread and throws on failure.
         std::function<Written()> step;
-        // Read back: the file just written must be there and carry the memo's identity.
-        bool readBack = true;
         // Once a restore has begun it owns the disk, so a write that succeeded before no
         // longer counts.
         bool yieldsToRestore = true;
@@ -51,14 +48,13 @@ public:
     };
 
     // `index` may be null; when given it must outlive every write.
-    MemoWriter(DayStore dayStore, SearchIndex *index, DataWriteCoordinator &writes, QObject *context, Report report);
+    MemoWriter(SearchIndex *index, DataWriteCoordinator &writes, QObject *context, Report report);
 
     // Runs `write` on `executor`. The future finishes on the main thread after the outcome
     // was applied, with the memo as written or with the error.
     QFuture<Memo> write(WorkExecutor &executor, Write write) const;
 
 private:
-    const DayStore m_dayStore;
     SearchIndex *const m_index;
     DataWriteCoordinator &m_writes;
     const QPointer<QObject> m_context;

@@ -1,36 +1,14 @@
 #include "Core/Extensions/DateFormatters.h"
+#include "support/ScopedTimeZone.h"
 
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <functional>
 #include <thread>
 #include <vector>
 
 namespace {
-// Switches the process's system time zone for one test and restores it afterwards.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char *zone) : m_previous(qgetenv("TZ")), m_hadPrevious(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (m_hadPrevious)
-            qputenv("TZ", m_previous);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray m_previous;
-    bool m_hadPrevious;
-};
-
 struct Shared {
     const char *name;
     std::function<SafeDateFormatter &()> formatter;

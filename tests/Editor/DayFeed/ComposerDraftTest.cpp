@@ -9,11 +9,13 @@
 #include "Core/Storage/StartupMaintenance.h"
 #include "support/PrivateUserDefaults.h"
 #include "support/QueueHold.h"
+#include "support/ScopedTimeZone.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -317,6 +319,83 @@ TEST_F(ComposerDraftTest, AnEditRestoredAfterTheMemoChangedElsewhereReportsTheCo
     EXPECT_EQ(composer->inputText(), QStringLiteral("改过的"));
     ASSERT_TRUE(draftOnDisk());
     EXPECT_EQ(draftOnDisk()->text, QStringLiteral("改过的"));
+}
+
+// An edit taken up again after a restart expects on disk the file it started from, as it did
+// before the restart: whichever copy of the memo the composer was handed (the card's, or the
+// focus editor's working copy with a changed text and a tag of its own), and wherever the day
+// began in UTC. The draft comes back from its file, the memo from its own.
+TEST_F(ComposerDraftTest, ARestoredEditSavesOverTheFileItStartedFromAndReportsAChangeMadeElsewhere)
+{
+    const QDate day = today.addDays(-1);
+    struct Case {
+        const char *name;
+        bool focusEditorsCopy;
+        bool changedElsewhere;
+        const char *zone; // nullptr: the machine's own
+    };
+    const Case cases[] = {
+        {"the card's copy, the memo unchanged", false, false, nullptr},
+        {"the focus editor's copy, the memo unchanged", true, false, nullptr},
+        {"the card's copy, the memo changed elsewhere", false, true, nullptr},
+        {"the focus editor's copy, the memo changed elsewhere", true, true, nullptr},
+        {"the card's copy east of UTC, the memo unchanged", false, false, "Asia/Shanghai"},
+    };
+    const QString conflict =
+        QStringLiteral("笔记已在其他位置修改，已保留磁盘内容和当前草稿。请重新打开并核对两份内容。");
+    int seqNumber = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<ScopedTimeZone> zone;
+        if (c.zone)
+            zone.emplace(c.zone);
+        const QString file = StorageTestKit::dayRelative(day, DiskPaths::memoFileName(++seqNumber));
+        put(day, seqNumber, QStringLiteral("原来的"));
+        const Memo onFile = *onDisk(day, seqNumber);
+        Memo handed = onFile;
+        if (c.focusEditorsCopy) {
+            handed.body = QStringLiteral("专注里改的");
+            handed.tags.append(QStringLiteral("专注"));
+        }
+
+        composer = makeComposer(seams());
+        ASSERT_TRUE(editInComposer(handed, day));
+        type(QStringLiteral("，续写"));
+        composer->writeQuickInputDraftToDisk(); // the quit
+        composer.reset();
+        if (c.changedElsewhere) {
+            Memo outside = onFile;
+            outside.body = QStringLiteral("别处改的");
+            put(day, outside);
+        }
+        const QByteArray before = root.read(file);
+
+        composer = makeComposer(seams()); // the next start
+        composer->restoreQuickInputDraftIfNeeded();
+        settleComposer();
+        ASSERT_TRUE(composer->inputEditContext());
+        EXPECT_EQ(composer->inputEditContext()->bannerText(),
+                  QStringLiteral("正在编辑 2025-03-13 第 %1 条").arg(seqNumber, 3, 10, QLatin1Char('0')));
+        composer->submitMemo();
+        settleComposer();
+
+        const QString typed = handed.body + QStringLiteral("，续写");
+        if (c.changedElsewhere) {
+            EXPECT_EQ(composer->aiError(), conflict);
+            EXPECT_EQ(root.read(file), before);
+            ASSERT_TRUE(draftOnDisk());
+            EXPECT_EQ(draftOnDisk()->text, typed);
+        } else {
+            EXPECT_EQ(composer->aiError(), std::nullopt);
+            const std::optional<Memo> saved = onDisk(day, seqNumber);
+            ASSERT_TRUE(saved);
+            EXPECT_EQ(saved->body, typed);
+            EXPECT_EQ(saved->tags, handed.tags);
+            EXPECT_FALSE(draftOnDisk());
+        }
+        composer->cancelInputMemoEditing();
+        flushDrafts();
+    }
 }
 
 TEST_F(ComposerDraftTest, AnUnfinishedRecordingIsImportedOnceAndReported)

@@ -1,7 +1,11 @@
 #include "support/DayViewModelFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -189,4 +193,91 @@ TEST_F(DayViewModelTest, ASendOrMoveIntoADayLinkedOutOfTheRootNamesTheLinkedDay)
 
     EXPECT_EQ(outside.files(), outsideBefore);
     EXPECT_EQ(root.files(), rootBefore);
+}
+
+// A day folder swapped right after a send wrote its memo, as another process could swap it:
+// the send is reported saved exactly when its memo was written, a new memo and an edit alike.
+// Reported failed while written, the composer would keep the text and a second send write it
+// twice.
+TEST_F(DayViewModelTest, ASendIsReportedSavedExactlyWhenItsMemoWasWrittenWhateverBecameOfItsDayFolder)
+{
+    const QDate otherDay(2025, 2, 1);
+    put(otherDay, 1, QStringLiteral("another day's"));
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("archive/empty")));
+    const auto moveAndLink = [this](const QString &target) {
+        return [this, target](const QString &dayFolder, const QString &movedTo) {
+            ASSERT_TRUE(QDir().rename(dayFolder, movedTo));
+            if (!target.isEmpty())
+                ASSERT_TRUE(QFile::link(root.filePath(target), dayFolder));
+        };
+    };
+    struct Swap {
+        const char *name;
+        // Done to the day folder right after the write; the folder is to end up at `movedTo`.
+        std::function<void(const QString &dayFolder, const QString &movedTo)> change;
+        bool memoStays;
+    };
+    const Swap swaps[] = {
+        {"the day a link to where its folder went",
+         [](const QString &dayFolder, const QString &movedTo) {
+             ASSERT_TRUE(QDir().rename(dayFolder, movedTo));
+             ASSERT_TRUE(QFile::link(movedTo, dayFolder));
+         },
+         true},
+        {"the day a link to an empty folder", moveAndLink(QStringLiteral("archive/empty")), true},
+        {"the day a link to another day's folder with a memo of that number", moveAndLink(QStringLiteral("2025-02-01")),
+         true},
+        {"the folder moved away, nothing in its place", moveAndLink(QString()), true},
+        {"the memo removed and its folder moved away",
+         [](const QString &dayFolder, const QString &movedTo) {
+             ASSERT_TRUE(QFile::remove(dayFolder + QStringLiteral("/001.md")));
+             ASSERT_TRUE(QDir().rename(dayFolder, movedTo));
+         },
+         false},
+    };
+    QDate day = earlier;
+    for (const bool edit : {false, true}) {
+        for (const Swap &swap : swaps) {
+            SCOPED_TRACE(std::string(edit ? "an edit, " : "a new memo, ") + swap.name);
+            day = day.addDays(1);
+            const QString movedTo = QStringLiteral("archive/") + day.toString(Qt::ISODate);
+            std::optional<Memo> before;
+            if (edit)
+                before = put(day, 1, QStringLiteral("before"));
+            int swapped = 0;
+            MemoStore::setAfterWrite([&](const QString &dayFolder) {
+                if (swapped > 0 || dayFolder != paths.dayDir(day))
+                    return;
+                ++swapped;
+                swap.change(dayFolder, root.filePath(movedTo));
+            });
+            const auto endHook = qScopeGuard([] { MemoStore::setAfterWrite({}); });
+
+            QFuture<void> send;
+            if (edit) {
+                Memo changed = *before;
+                changed.body = QStringLiteral("sent");
+                send = model->saveMemoAsync(changed, day, before);
+            } else {
+                DayViewModel::CompleteMemo content;
+                content.body = QStringLiteral("sent");
+                content.date = day;
+                content.fallbackDate = day;
+                send = QFuture<void>(model->createCompleteMemo(content));
+            }
+            await(*this, send);
+            EXPECT_EQ(swapped, 1);
+
+            const QString file = movedTo + QStringLiteral("/001.md");
+            const bool written = QFile::exists(root.filePath(file))
+                && MemoStore::parseMemoFile(QString::fromUtf8(root.read(file)), 1).body == QStringLiteral("sent");
+            EXPECT_EQ(written, swap.memoStays);
+            if (written) {
+                EXPECT_EQ(failureOf(send), QString());
+                EXPECT_EQ(model->saveState(), DayViewModel::SaveState::saved(clock.now()));
+            } else {
+                EXPECT_EQ(failureOf(send), DataWriteCoordinator::WriteError::missingMemo().message());
+            }
+        }
+    }
 }

@@ -18,7 +18,9 @@ QDateTime parsedDate(const QString &text, const QString &path)
     const std::optional<QDateTime> date = DateKit::parseInternetDateTime(text);
     if (!date)
         throw DecodingError::invalidValue(path, text);
-    return *date;
+    // Written in UTC, taken in local time: the day a reader takes from it (the edited memo's,
+    // the one shown, an attachment's) is the local day it was written for.
+    return date->toLocalTime();
 }
 } // namespace
 

@@ -12,7 +12,8 @@ class JsonDecoder;
 struct Memo;
 
 // The JSON forms the draft records share. Dates are whole-second internet date-times,
-// written in UTC; a date with a fraction of a second, or any other form, does not read.
+// written in UTC and read as local times; a date with a fraction of a second, or any other
+// form, does not read.
 // Maps are objects keyed by stored attachment name. Readers throw DecodingError, so a
 // draft is read whole or not at all. Writing an invalid date throws ZaveloError.
 namespace DraftJsonKit {

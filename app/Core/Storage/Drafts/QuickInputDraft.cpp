@@ -18,6 +18,7 @@ const QString selectedMoodKey = QStringLiteral("selectedMood");
 const QString selectedDateKey = QStringLiteral("selectedDate");
 const QString activeRecordingPathKey = QStringLiteral("activeRecordingPath");
 const QString editingMemoKey = QStringLiteral("editingMemo");
+const QString editingMemoBaselineKey = QStringLiteral("editingMemoBaseline");
 const QString editingMemoDateKey = QStringLiteral("editingMemoDate");
 const QString updatedAtKey = QStringLiteral("updatedAt");
 } // namespace
@@ -28,7 +29,8 @@ DraftStore::QuickInputDraft::QuickInputDraft(
     QMap<QString, QDateTime> pendingAttachmentDatesValue, TranscriptMap pendingAudioTranscriptsValue,
     TextMap pendingOriginalNamesValue, std::optional<qint64> selectedMoodValue, QDateTime selectedDateValue,
     std::optional<QString> activeRecordingPathValue, std::optional<Memo> editingMemoValue,
-    std::optional<QDateTime> editingMemoDateValue, QDateTime updatedAtValue)
+    std::optional<QDateTime> editingMemoDateValue, QDateTime updatedAtValue,
+    std::optional<Memo> editingMemoBaselineValue)
     : text(std::move(textValue))
     , originalTextBeforeAI(std::move(originalTextBeforeAIValue))
     , attachmentsSnapshotBeforeAI(std::move(attachmentsSnapshotBeforeAIValue))
@@ -40,6 +42,7 @@ DraftStore::QuickInputDraft::QuickInputDraft(
     , selectedDate(std::move(selectedDateValue))
     , activeRecordingPath(std::move(activeRecordingPathValue))
     , editingMemo(std::move(editingMemoValue))
+    , editingMemoBaseline(std::move(editingMemoBaselineValue))
     , editingMemoDate(std::move(editingMemoDateValue))
     , updatedAt(std::move(updatedAtValue))
 {
@@ -70,6 +73,8 @@ QJsonObject DraftStore::QuickInputDraft::toJson() const
         object.insert(activeRecordingPathKey, *activeRecordingPath);
     if (editingMemo)
         object.insert(editingMemoKey, editingMemo->toJson());
+    if (editingMemoBaseline)
+        object.insert(editingMemoBaselineKey, editingMemoBaseline->toJson());
     if (editingMemoDate)
         object.insert(editingMemoDateKey, DraftJsonKit::dateValue(*editingMemoDate));
     object.insert(updatedAtKey, DraftJsonKit::dateValue(updatedAt));
@@ -89,5 +94,5 @@ DraftStore::QuickInputDraft DraftStore::QuickInputDraft::fromJson(const QJsonObj
         DraftJsonKit::textsOrEmpty(decoder, pendingOriginalNamesKey), decoder.optionalInteger(selectedMoodKey),
         DraftJsonKit::date(decoder, selectedDateKey), decoder.optionalText(activeRecordingPathKey),
         DraftJsonKit::optionalMemo(decoder, editingMemoKey), DraftJsonKit::optionalDate(decoder, editingMemoDateKey),
-        DraftJsonKit::date(decoder, updatedAtKey));
+        DraftJsonKit::date(decoder, updatedAtKey), DraftJsonKit::optionalMemo(decoder, editingMemoBaselineKey));
 }

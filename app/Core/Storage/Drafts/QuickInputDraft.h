@@ -24,6 +24,10 @@ struct DraftStore::QuickInputDraft {
     // A file in the recordings folder; DraftStore drops any other path when loading.
     std::optional<QString> activeRecordingPath;
     std::optional<Memo> editingMemo;
+    // The memo's file as it was when the edit began, where that differs from editingMemo (an
+    // editor hands over its working copy): what a save of the restored edit expects on disk.
+    // Absent, editingMemo is that copy.
+    std::optional<Memo> editingMemoBaseline;
     std::optional<QDateTime> editingMemoDate;
     QDateTime updatedAt;
 
@@ -33,7 +37,8 @@ struct DraftStore::QuickInputDraft {
                     QMap<QString, QDateTime> pendingAttachmentDates, TranscriptMap pendingAudioTranscripts,
                     TextMap pendingOriginalNames, std::optional<qint64> selectedMood, QDateTime selectedDate,
                     std::optional<QString> activeRecordingPath, std::optional<Memo> editingMemo,
-                    std::optional<QDateTime> editingMemoDate, QDateTime updatedAt);
+                    std::optional<QDateTime> editingMemoDate, QDateTime updatedAt,
+                    std::optional<Memo> editingMemoBaseline = std::nullopt);
 
     // Something the user would lose: non-blank text, a pre-AI text, pending attachments or
     // transcripts, a mood or a running recording. The memo being edited, the snapshot and

@@ -27,6 +27,14 @@ Memo sampleMemo()
     return memo;
 }
 
+// The file an edit of sampleMemo() started from.
+Memo onDiskCopy()
+{
+    Memo memo = sampleMemo();
+    memo.body = QStringLiteral("磁盘上的正文");
+    return memo;
+}
+
 DraftStore::QuickInputDraft emptyQuickDraft()
 {
     DraftStore::QuickInputDraft draft;
@@ -44,7 +52,7 @@ DraftStore::QuickInputDraft fullQuickDraft()
         {QStringLiteral("a.png"), QStringLiteral("b.m4a")}, {{QStringLiteral("a.png"), noon.addDays(-1)}},
         {{QStringLiteral("b.m4a"), transcript(QStringLiteral("你好"))}},
         {{QStringLiteral("a.png"), QStringLiteral("IMG_1.PNG")}}, 4, noon,
-        QStringLiteral("/data/.drafts/recordings/r.m4a"), sampleMemo(), noon.addDays(-2), noon);
+        QStringLiteral("/data/.drafts/recordings/r.m4a"), sampleMemo(), noon.addDays(-2), noon, onDiskCopy());
 }
 
 DraftStore::FocusMemoDraft fullFocusDraft()
@@ -109,11 +117,11 @@ TEST(DraftRecords, QuickInputContentIsWhatTheUserWouldLose)
 TEST(DraftRecords, WriteOnlyPresentMembersAndReadBackEqual)
 {
     const DraftStore::QuickInputDraft quick = fullQuickDraft();
-    EXPECT_EQ(
-        quick.toJson().keys(),
-        (QStringList{"activeRecordingPath", "attachmentsSnapshotBeforeAI", "editingMemo", "editingMemoDate",
-                     "originalTextBeforeAI", "pendingAttachmentDates", "pendingAttachments", "pendingAudioTranscripts",
-                     "pendingOriginalNames", "selectedDate", "selectedMood", "text", "updatedAt"}));
+    EXPECT_EQ(quick.toJson().keys(),
+              (QStringList{"activeRecordingPath", "attachmentsSnapshotBeforeAI", "editingMemo", "editingMemoBaseline",
+                           "editingMemoDate", "originalTextBeforeAI", "pendingAttachmentDates", "pendingAttachments",
+                           "pendingAudioTranscripts", "pendingOriginalNames", "selectedDate", "selectedMood", "text",
+                           "updatedAt"}));
     EXPECT_EQ(DraftStore::QuickInputDraft::fromJson(quick.toJson()), quick);
     EXPECT_EQ(quick.toJson().value(QStringLiteral("selectedDate")).toString(), QStringLiteral("2025-03-09T12:00:00Z"));
 
@@ -224,6 +232,7 @@ TEST(DraftRecords, EqualityComparesFieldsNotMapOrderOrRunTimeIdentity)
     DraftStore::QuickInputDraft b = fullQuickDraft();
     b.editingMemo = a.editingMemo;
     b.editingMemo->id = QUuid::createUuid();
+    b.editingMemoBaseline = a.editingMemoBaseline;
     EXPECT_EQ(a, b);
     b.pendingAttachments = {QStringLiteral("b.m4a"), QStringLiteral("a.png")};
     EXPECT_NE(a, b);

@@ -4,10 +4,12 @@
 #include <QString>
 #include <optional>
 
-// Records one voice memo at a time into a new "voice_<UUID>.m4a" file. Callers wait for
-// each operation before the next; the order is start, any number of pause/resume pairs,
-// then one stop or cancel. Use it from one thread (the main thread): every future settles
-// on that thread. Failures are RecorderError, or FileError when the folder cannot be made.
+// Records one voice memo at a time into a new capture file, "voice_<UUID>.mkv"
+// (RecordingFileKit: a form that stays readable when the process ends mid-recording; the
+// recording controller makes its M4A once it is stopped). Callers wait for each operation
+// before the next; the order is start, any number of pause/resume pairs, then one stop or
+// cancel. Use it from one thread (the main thread): every future settles on that thread.
+// Failures are RecorderError, or FileError when the folder cannot be made.
 class AudioRecorder {
 public:
     virtual ~AudioRecorder() = default;

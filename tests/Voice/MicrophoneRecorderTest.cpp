@@ -66,14 +66,14 @@ protected:
     MicrophoneRecorder &recorder = *ownedRecorder;
 };
 
-TEST_F(MicrophoneRecorderTest, RecordsAacWithoutThePausedTime)
+TEST_F(MicrophoneRecorderTest, RecordsOpusInMatroskaWithoutThePausedTime)
 {
     const QString folder = root.filePath(QStringLiteral("drafts/recordings"));
     QElapsedTimer clock;
     const QString path = start(folder);
     clock.start();
     EXPECT_TRUE(QFileInfo(path).fileName().contains(QRegularExpression(
-        QStringLiteral("^voice_[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.m4a$"))));
+        QStringLiteral("^voice_[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.mkv$"))));
     EXPECT_EQ(QFileInfo(path).path(), folder);
     EXPECT_TRUE(recorder.isHoldingRecording());
     // A second start is refused and leaves the first recording running.
@@ -98,7 +98,7 @@ TEST_F(MicrophoneRecorderTest, RecordsAacWithoutThePausedTime)
                                             "-of", "default=noprint_wrappers=1:nokey=1", path});
     probe.waitForFinished();
     EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
-              QStringList({"aac", "mov,mp4,m4a,3gp,3g2,mj2"}));
+              QStringList({"opus", "matroska,webm"}));
 
     // The next recording is a new file in the same folder.
     const QString second = start(folder);
@@ -143,8 +143,10 @@ TEST_F(MicrophoneRecorderTest, ASilentStartIsTriedAgainOnAFreshCapture)
     const QString folder = root.filePath(QStringLiteral("recordings"));
     auto started = retrying.startRecording(folder);
     ASSERT_EQ(microphoneRecorderFailureOf(started), QString());
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(started.result()).fileName()})
-        << "the silent attempt leaves no file";
+    const QStringList held{QFileInfo(started.result()).fileName()};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QDir(folder).entryList(QDir::Files) == held; },
+                                SpokenAudio::recorderAnswerMilliseconds))
+        << "the silent attempt leaves no file once Qt has stopped it";
     EXPECT_TRUE(retrying.isHoldingRecording());
     EXPECT_TRUE(microphoneRecorderSettles(retrying.cancelRecording()));
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());

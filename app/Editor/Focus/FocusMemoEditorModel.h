@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -225,6 +226,9 @@ private:
     void setupRecordingController();
     void restoreFocusDraftIfNeeded();
     void recoverFocusDraftRecording(const QString &path);
+    void storeRecoveredRecording(const QString &path, const QString &m4a, const std::function<void()> &settle);
+    // Clears the recorder's recording path when it still names `path`.
+    void forgetRecoveredRecording(const QString &path);
     void saveFocusDraft();
     void clearFocusDraft();
     void saveAttempt();

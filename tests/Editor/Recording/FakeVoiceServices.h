@@ -14,8 +14,8 @@
 #include <optional>
 #include <vector>
 
-// A recorder that writes a small file per recording and keeps its state as the real one
-// does. Failures are scripted; a held start stays pending until the test releases it.
+// A recorder that writes a small capture file per recording and keeps its state as the real
+// one does. Failures are scripted; a held start stays pending until the test releases it.
 class FakeAudioRecorder : public AudioRecorder {
 public:
     std::optional<QString> startFailure; // setupFailed reason
@@ -36,10 +36,10 @@ public:
             return failed<QString>(RecorderError::setupFailed(*startFailure));
         QDir().mkpath(directory.value_or(QDir::tempPath()));
         const QString path =
-            QDir(directory.value_or(QDir::tempPath())).filePath(QStringLiteral("voice_%1.m4a").arg(++m_made));
+            QDir(directory.value_or(QDir::tempPath())).filePath(QStringLiteral("voice_%1.mkv").arg(++m_made));
         QFile file(path);
         if (file.open(QIODevice::WriteOnly))
-            file.write("m4a");
+            file.write("mkv");
         m_held = path;
         paused = false;
         if (holdNextStart) {

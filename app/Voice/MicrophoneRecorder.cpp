@@ -311,11 +311,37 @@ QFuture<void> MicrophoneRecorder::cancelRecording()
     return settle(std::exchange(m_held, nullptr), false);
 }
 
+bool MicrophoneRecorder::isIdle() const
+{
+    return !m_held && m_stopping == 0;
+}
+
+QFuture<void> MicrophoneRecorder::windDown()
+{
+    if (started())
+        stopRecording();
+    else if (m_held)
+        cancelRecording();
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    if (isIdle())
+        promise->finish();
+    else
+        m_windDowns.push_back(promise);
+    return promise->future();
+}
+
 QFuture<void> MicrophoneRecorder::settle(Recording *recording, bool keepFile)
 {
-    return recording->stop(m_timeouts.stop, m_scheduler).then(this, [recording, keepFile] {
+    ++m_stopping;
+    return recording->stop(m_timeouts.stop, m_scheduler).then(this, [this, recording, keepFile] {
         if (!keepFile)
             recording->discardFile();
         recording->deleteWhenStopped();
+        --m_stopping;
+        if (isIdle()) {
+            for (const std::shared_ptr<QPromise<void>> &windDown : std::exchange(m_windDowns, {}))
+                windDown->finish();
+        }
     });
 }

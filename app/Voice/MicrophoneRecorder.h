@@ -4,8 +4,10 @@
 #include "Voice/AudioRecorder.h"
 
 #include <QObject>
+#include <QPromise>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 // AudioRecorder on Qt Multimedia: the default audio input recorded as Opus in a Matroska
 // file. Matroska because Qt's MPEG-4 files (its "AAC" format is MPEG-4 too) are readable
@@ -38,6 +40,8 @@ public:
     QFuture<QString> stopRecording() override;
     QFuture<void> cancelRecording() override;
     bool isHoldingRecording() const override;
+    bool isIdle() const override;
+    QFuture<void> windDown() override;
 
 private:
     class Recording;
@@ -55,4 +59,8 @@ private:
     Recording *m_held = nullptr;
     // The start under way, if any.
     std::shared_ptr<Start> m_start;
+    // Recordings let go of and not yet stopped by Qt.
+    int m_stopping = 0;
+    // Wind-downs waiting for the recorder to be idle.
+    std::vector<std::shared_ptr<QPromise<void>>> m_windDowns;
 };

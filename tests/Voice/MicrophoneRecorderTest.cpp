@@ -4,9 +4,11 @@
 #include "Voice/AudioAssetTool.h"
 #include "Voice/MicrophoneRecorder.h"
 #include "Voice/PrivateVoiceFolder.h"
+#include "Voice/RecordingFinisher.h"
 #include "Voice/RecorderError.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcessEnvironment>
@@ -126,6 +128,26 @@ TEST_F(MicrophoneRecorderTest, CancelDeletesTheFileAndIdleCallsFail)
     ASSERT_TRUE(microphoneRecorderSettles(cancelled));
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_FALSE(recorder.isHoldingRecording());
+}
+
+// The owner gone (an editor closed, the window torn down at quit): a recording is stopped
+// with its file kept for the owner's draft, a start under way is dropped with its file.
+TEST_F(MicrophoneRecorderTest, WindingDownKeepsARecordingAndDropsAStart)
+{
+    const QString folder = root.filePath(QStringLiteral("recordings"));
+    const QString path = start(folder);
+    ASSERT_TRUE(play());
+    ASSERT_TRUE(microphoneRecorderSettles(recorder.windDown()));
+    EXPECT_TRUE(recorder.isIdle());
+    EXPECT_GT(AudioAssetTool::duration(RecordingFinisher::finish(path).value_or(QString())), 0.5);
+    RecordingFinisher::discard(path);
+
+    auto started = recorder.startRecording(folder);
+    EXPECT_FALSE(recorder.isIdle());
+    ASSERT_TRUE(microphoneRecorderSettles(recorder.windDown()));
+    EXPECT_TRUE(started.isCanceled());
+    EXPECT_TRUE(recorder.isIdle());
+    EXPECT_TRUE(QDir(folder).isEmpty()) << QDir(folder).entryList().join(' ').toStdString();
 }
 
 // Qt's capture now and then stays silent although it claims to record: an attempt that hears

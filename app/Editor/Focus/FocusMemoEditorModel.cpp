@@ -466,6 +466,9 @@ void FocusMemoEditorModel::discardAndClose()
 {
     d->drafts->suppress();
     d->drafts->clear();
+    // A recording under way is discarded too: no draft will name its file.
+    if (d->recorder && (d->recorder->isRecording() || d->recorder->isStartingRecording()))
+        d->recorder->cancelRecording();
     close();
 }
 

@@ -99,7 +99,7 @@ public:
     // "取消"/Escape: asks first (discardConfirmationRequested) when something is unsaved,
     // else discards at once.
     void cancelEdit();
-    // "放弃修改": no draft, onCancel.
+    // "放弃修改": no draft and no recording under way, onCancel.
     void discardAndClose();
     // Ctrl+Q: quits the application at once when nothing is unsaved (or a save is on its
     // way); otherwise asks first (quitConfirmationRequested).

@@ -7,6 +7,7 @@
 #include "Editor/Card/FutureFailure.h"
 #include "Voice/AudioRecorder.h"
 #include "Voice/RecorderError.h"
+#include "Voice/RecorderHandOff.h"
 #include "Voice/RecordingFinisher.h"
 #include "Voice/TranscriberError.h"
 #include "Voice/VoiceTranscriber.h"
@@ -75,6 +76,10 @@ VoiceRecordingController::~VoiceRecordingController()
 {
     if (m_cancelTick)
         std::exchange(m_cancelTick, nullptr)();
+    // The owner's teardown must not stop the recorder (it may turn the event loop): a
+    // recording under way ends from the event loop, its file kept for the owner's draft.
+    if (!m_recorder->isIdle())
+        RecorderHandOff::shared().take(std::move(m_recorder));
     // Transcriptions stop with the controller; their recordings' copies are held.
     for (const QString &capture : std::as_const(m_transcribedCaptures))
         discardRecording(capture);

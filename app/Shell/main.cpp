@@ -11,6 +11,7 @@
 #include "Diagrams/MermaidDiagrams.h"
 #include "Core/Concurrency/QuitDeadline.h"
 #include "Window/ComposerWritingAssistant.h"
+#include "Voice/RecorderHandOff.h"
 #include "Window/RecordingControllerSeam.h"
 #include "Window/SpeechSynthesizerSeam.h"
 #include "Window/SpeechTranscriberSeam.h"
@@ -92,13 +93,17 @@ int main(int argc, char **argv)
     RecordingControllerSeam::install([] { return SpeechTranscriberSeam::makeTranscriber(); });
     ComposerWritingAssistant::install();
     // The window hands the start-up jobs to the application object once its content shows.
-    WindowScene scene(*zavelo);
-    scene.show();
+    auto scene = std::make_unique<WindowScene>(*zavelo);
+    scene->show();
     UpdateReadyFile::announce();
     // A SIGTERM handled while the window was being built has already asked to quit.
     const int status = ApplicationQuit::wasRequested() ? 0 : QApplication::exec();
     // Only the exit follows: freeing a hundred thousand memos would delay it by seconds.
     zavelo->leaveDataToProcessExit();
+    // The window goes first: a recording its composer or an editor held is stopped into its
+    // file once that teardown is over, never inside it.
+    scene.reset();
+    RecorderHandOff::shared().finishAll();
     qCInfo(Logger::app).noquote() << QStringLiteral("Zavelo 已退出");
     return status;
 }

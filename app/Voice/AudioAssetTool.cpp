@@ -1,5 +1,6 @@
 #include "Voice/AudioAssetTool.h"
 
+#include "Core/Storage/Backup/CancellationError.h"
 #include "Voice/AudioContainer.h"
 
 #include <QDeadlineTimer>
@@ -57,6 +58,12 @@ AudioToolRun runAudioTool(const QString &program, const QStringList &arguments,
     AudioToolRun run;
     const QDeadlineTimer deadline(limit);
     while (process.state() != QProcess::NotRunning) {
+        // A quit does not wait for a conversion: the program is ended and its output left.
+        if (CancellationError::isRequested()) {
+            process.kill();
+            process.waitForFinished(-1);
+            throw CancellationError();
+        }
         if (deadline.hasExpired()) {
             process.kill();
             process.waitForFinished(-1);

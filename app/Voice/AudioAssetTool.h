@@ -11,7 +11,9 @@
 // plain file, and its container is named from its first bytes (AudioContainer): a name
 // never reads as an option or another protocol, and a file that is no known audio
 // container (a playlist naming other files, say) is refused with "不支持的音频格式".
-// Every call blocks until the program ends: call it off the main thread.
+// Every call blocks until the program ends: call it off the main thread. A stop asked of
+// the calling thread or the process (CancellationError::isRequested) ends the program
+// within a tenth of a second and throws CancellationError.
 // Failures throw AudioAssetTool::Error with the program's last line of output.
 class AudioAssetTool {
 public:

@@ -4,10 +4,15 @@
 #include <QString>
 #include <optional>
 
-// Records one voice memo at a time into a new "voice_<UUID>.m4a" file. Callers wait for
-// each operation before the next; the order is start, any number of pause/resume pairs,
-// then one stop or cancel. Use it from one thread (the main thread): every future settles
-// on that thread. Failures are RecorderError, or FileError when the folder cannot be made.
+// Records one voice memo at a time into a new capture file, "voice_<UUID>.mkv"
+// (RecordingFileKit: a form that stays readable when the process ends mid-recording; the
+// recording controller makes its M4A once it is stopped). Callers wait for each operation
+// before the next; the order is start, any number of pause/resume pairs, then one stop or
+// cancel. Use it from one thread (the main thread): every future settles on that thread.
+// Failures are RecorderError, or FileError when the folder cannot be made.
+//
+// Destroy a recorder only while it is idle: an owner that goes away sooner hands it to
+// RecorderHandOff, which winds it down from the event loop.
 class AudioRecorder {
 public:
     virtual ~AudioRecorder() = default;
@@ -28,4 +33,10 @@ public:
 
     // True from a successful start until stop or cancel.
     virtual bool isHoldingRecording() const = 0;
+    // True while nothing is held, started or still being stopped.
+    virtual bool isIdle() const = 0;
+    // Ends whatever the recorder still does, for an owner that is gone: a held recording is
+    // stopped and its file kept, a start under way is cancelled, a stop or cancel under way
+    // goes on. Finishes once the recorder is idle; never fails.
+    virtual QFuture<void> windDown() = 0;
 };

@@ -1,6 +1,7 @@
 #include "Voice/MicrophoneRecorder.h"
 
 #include "Core/Extensions/Logger.h"
+#include "Core/Storage/Drafts/RecordingFileKit.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/OpenFolder.h"
 #include "Core/Storage/RootFiles.h"
@@ -68,11 +69,12 @@ public:
     {
         m_session.setAudioInput(&m_input);
         m_session.setRecorder(&m_recorder);
-        // Mono is asked for; Qt 6.4 with GStreamer records two channels regardless.
-        QMediaFormat format(QMediaFormat::Mpeg4Audio);
-        format.setAudioCodec(QMediaFormat::AudioCodec::AAC);
+        // Opus at its own 48 kHz: of Qt's Matroska codecs it kept the most of a recording
+        // killed mid-way (FLAC and Vorbis lost more of the end). Mono is asked for; Qt 6.4
+        // with GStreamer records two channels regardless. The M4A made of it is mono AAC.
+        QMediaFormat format(QMediaFormat::Matroska);
+        format.setAudioCodec(QMediaFormat::AudioCodec::Opus);
         m_recorder.setMediaFormat(format);
-        m_recorder.setAudioSampleRate(44100);
         m_recorder.setAudioChannelCount(1);
         m_recorder.setAudioBitRate(128000);
         m_recorder.setEncodingMode(QMediaRecorder::ConstantBitRateEncoding);
@@ -126,12 +128,17 @@ public:
         return promise->future();
     }
 
-    // Stops at once and deletes the file, for an attempt that did not start.
-    void drop()
+    // Deletes the recording once Qt has stopped it, whenever that is.
+    void deleteWhenStopped()
     {
-        m_recorder.stop();
-        discardFile();
-        deleteLater();
+        if (m_recorder.recorderState() == QMediaRecorder::StoppedState) {
+            deleteLater();
+            return;
+        }
+        connect(&m_recorder, &QMediaRecorder::recorderStateChanged, this, [this](QMediaRecorder::RecorderState state) {
+            if (state == QMediaRecorder::StoppedState)
+                deleteLater();
+        });
     }
 
     // Finishes once the file is complete, or after `timeout`.
@@ -229,7 +236,7 @@ QFuture<QString> MicrophoneRecorder::startRecording(const std::optional<QString>
 void MicrophoneRecorder::attemptStart(const std::shared_ptr<Start> &start)
 {
     const QString name = QStringLiteral("voice_") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
-                         + QStringLiteral(".m4a");
+                         + QLatin1Char('.') + RecordingFileKit::captureExtension();
     auto *recording = new Recording(start->device, start->folder, name, this);
     m_held = recording;
     const std::chrono::milliseconds wait = m_timeouts.start * (1 << start->attempts);
@@ -251,7 +258,7 @@ void MicrophoneRecorder::attemptStart(const std::shared_ptr<Start> &start)
         }
         // A failed attempt leaves nothing behind: no recording held, no file.
         m_held = nullptr;
-        recording->drop();
+        settle(recording, false);
         if (!failure && start->attempts < m_timeouts.startAttempts) {
             qCInfo(Logger::app) << "The microphone stayed silent; its capture starts afresh, attempt"
                                 << start->attempts + 1;
@@ -289,10 +296,7 @@ QFuture<QString> MicrophoneRecorder::stopRecording()
         return microphoneRecorderFailure<QString>(RecorderError::notRecording());
     Recording *recording = std::exchange(m_held, nullptr);
     const QString path = recording->path();
-    return recording->stop(m_timeouts.stop, m_scheduler).then(this, [recording, path] {
-        recording->deleteLater();
-        return path;
-    });
+    return settle(recording, true).then([path] { return path; });
 }
 
 QFuture<void> MicrophoneRecorder::cancelRecording()
@@ -304,9 +308,40 @@ QFuture<void> MicrophoneRecorder::cancelRecording()
         start->promise.future().cancel();
         start->promise.finish();
     }
-    Recording *recording = std::exchange(m_held, nullptr);
-    return recording->stop(m_timeouts.stop, m_scheduler).then(this, [recording] {
-        recording->discardFile();
-        recording->deleteLater();
+    return settle(std::exchange(m_held, nullptr), false);
+}
+
+bool MicrophoneRecorder::isIdle() const
+{
+    return !m_held && m_stopping == 0;
+}
+
+QFuture<void> MicrophoneRecorder::windDown()
+{
+    if (started())
+        stopRecording();
+    else if (m_held)
+        cancelRecording();
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    if (isIdle())
+        promise->finish();
+    else
+        m_windDowns.push_back(promise);
+    return promise->future();
+}
+
+QFuture<void> MicrophoneRecorder::settle(Recording *recording, bool keepFile)
+{
+    ++m_stopping;
+    return recording->stop(m_timeouts.stop, m_scheduler).then(this, [this, recording, keepFile] {
+        if (!keepFile)
+            recording->discardFile();
+        recording->deleteWhenStopped();
+        --m_stopping;
+        if (isIdle()) {
+            for (const std::shared_ptr<QPromise<void>> &windDown : std::exchange(m_windDowns, {}))
+                windDown->finish();
+        }
     });
 }

@@ -4,16 +4,22 @@
 #include "Voice/AudioRecorder.h"
 
 #include <QObject>
+#include <QPromise>
 #include <chrono>
 #include <memory>
+#include <vector>
 
-// AudioRecorder on Qt Multimedia: the default audio input recorded as AAC in an MPEG-4
-// file. Qt reports a failed start only after it has claimed to record, and finishes the file
-// only after stop() has returned, so start waits for the first written sound (or an error)
-// and stop and cancel wait for the stopped state. Now and then Qt's capture stays silent
-// although it claims to record, more often on a busy machine: an attempt that hears nothing
-// in time is dropped with its file and the capture built afresh, each attempt waiting twice
-// as long as the one before. Main thread only.
+// AudioRecorder on Qt Multimedia: the default audio input recorded as Opus in a Matroska
+// file. Matroska because Qt's MPEG-4 files (its "AAC" format is MPEG-4 too) are readable
+// only once stopped, while a Matroska capture killed mid-recording reads up to shortly
+// before the kill. Qt reports a failed start only after it has claimed to record, and
+// finishes the file only after stop() has returned, so start waits for the first written
+// sound (or an error) and stop and cancel wait for the stopped state; a capture is deleted
+// only once stopped, as Qt writes it up to then. Qt's recorder is only destroyed stopped:
+// destroyed sooner, it turns the event loop until its file is finished. Now and then Qt's
+// capture stays silent although it claims to record, more often on a busy machine: an
+// attempt that hears nothing in time is dropped with its file and the capture built afresh,
+// each attempt waiting twice as long as the one before. Main thread only.
 class MicrophoneRecorder : public QObject, public AudioRecorder {
     Q_OBJECT
 public:
@@ -34,6 +40,8 @@ public:
     QFuture<QString> stopRecording() override;
     QFuture<void> cancelRecording() override;
     bool isHoldingRecording() const override;
+    bool isIdle() const override;
+    QFuture<void> windDown() override;
 
 private:
     class Recording;
@@ -42,6 +50,8 @@ private:
     void attemptStart(const std::shared_ptr<Start> &start);
     // The recording once its start has succeeded.
     Recording *started() const { return m_start ? nullptr : m_held; }
+    // Stops `recording` (keeping or deleting its file) and deletes it once Qt has stopped.
+    QFuture<void> settle(Recording *recording, bool keepFile);
 
     Timeouts m_timeouts;
     TimerKit::Scheduler m_scheduler;
@@ -49,4 +59,8 @@ private:
     Recording *m_held = nullptr;
     // The start under way, if any.
     std::shared_ptr<Start> m_start;
+    // Recordings let go of and not yet stopped by Qt.
+    int m_stopping = 0;
+    // Wind-downs waiting for the recorder to be idle.
+    std::vector<std::shared_ptr<QPromise<void>>> m_windDowns;
 };

@@ -8,6 +8,7 @@ void RecordingControllerSeam::install(VoiceRecordingController::TranscriberFacto
     ComposerSeams::registerRecordingController([transcribers](QObject *parent) -> RecordingController * {
         return new VoiceRecordingController(std::make_unique<MicrophoneRecorder>(), transcribers,
                                             TimerKit::mainThreadScheduler(),
-                                            VoiceRecordingController::systemSteadyClock(), parent);
+                                            VoiceRecordingController::systemSteadyClock(),
+                                            VoiceRecordingController::FileWork::standard(), parent);
     });
 }

@@ -1,4 +1,6 @@
 #include "SpokenAudioFixture.h"
+#include "Core/Storage/Backup/CancellationError.h"
+#include "support/ProcessStopGuard.h"
 #include "Voice/AudioContainer.h"
 #include "support/QtTestPrinters.h"
 #include "support/TempRoot.h"
@@ -65,6 +67,18 @@ TEST(AudioAssetToolTest, FailuresCarryTheReason)
             EXPECT_FALSE(error.message().isEmpty());
         }
     }
+}
+
+// Quitting asks every long job to stop: a conversion (a stopped recording's, say) ends its
+// program at once rather than hold the quit.
+TEST(AudioAssetToolTest, AStopRequestEndsAConversion)
+{
+    TempRoot root;
+    const QString source = root.filePath("long.wav");
+    ASSERT_TRUE(SpokenAudio::runTool("sox", {"-n", "-r", "44100", "-c", "1", source, "synth", "120", "sine", "440"}));
+    const ProcessStopGuard guard;
+    ProcessStop::shared().request();
+    EXPECT_THROW(AudioAssetTool::convertToM4A(source, root.filePath("long.m4a")), CancellationError);
 }
 
 // A playlist or concat list makes ffmpeg read the files it names: sent as a recording, it

@@ -4,9 +4,11 @@
 #include "Voice/AudioAssetTool.h"
 #include "Voice/MicrophoneRecorder.h"
 #include "Voice/PrivateVoiceFolder.h"
+#include "Voice/RecordingFinisher.h"
 #include "Voice/RecorderError.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcessEnvironment>
@@ -66,14 +68,14 @@ protected:
     MicrophoneRecorder &recorder = *ownedRecorder;
 };
 
-TEST_F(MicrophoneRecorderTest, RecordsAacWithoutThePausedTime)
+TEST_F(MicrophoneRecorderTest, RecordsOpusInMatroskaWithoutThePausedTime)
 {
     const QString folder = root.filePath(QStringLiteral("drafts/recordings"));
     QElapsedTimer clock;
     const QString path = start(folder);
     clock.start();
     EXPECT_TRUE(QFileInfo(path).fileName().contains(QRegularExpression(
-        QStringLiteral("^voice_[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.m4a$"))));
+        QStringLiteral("^voice_[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.mkv$"))));
     EXPECT_EQ(QFileInfo(path).path(), folder);
     EXPECT_TRUE(recorder.isHoldingRecording());
     // A second start is refused and leaves the first recording running.
@@ -98,7 +100,7 @@ TEST_F(MicrophoneRecorderTest, RecordsAacWithoutThePausedTime)
                                             "-of", "default=noprint_wrappers=1:nokey=1", path});
     probe.waitForFinished();
     EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
-              QStringList({"aac", "mov,mp4,m4a,3gp,3g2,mj2"}));
+              QStringList({"opus", "matroska,webm"}));
 
     // The next recording is a new file in the same folder.
     const QString second = start(folder);
@@ -128,6 +130,26 @@ TEST_F(MicrophoneRecorderTest, CancelDeletesTheFileAndIdleCallsFail)
     EXPECT_FALSE(recorder.isHoldingRecording());
 }
 
+// The owner gone (an editor closed, the window torn down at quit): a recording is stopped
+// with its file kept for the owner's draft, a start under way is dropped with its file.
+TEST_F(MicrophoneRecorderTest, WindingDownKeepsARecordingAndDropsAStart)
+{
+    const QString folder = root.filePath(QStringLiteral("recordings"));
+    const QString path = start(folder);
+    ASSERT_TRUE(play());
+    ASSERT_TRUE(microphoneRecorderSettles(recorder.windDown()));
+    EXPECT_TRUE(recorder.isIdle());
+    EXPECT_GT(AudioAssetTool::duration(RecordingFinisher::finish(path).value_or(QString())), 0.5);
+    RecordingFinisher::discard(path);
+
+    auto started = recorder.startRecording(folder);
+    EXPECT_FALSE(recorder.isIdle());
+    ASSERT_TRUE(microphoneRecorderSettles(recorder.windDown()));
+    EXPECT_TRUE(started.isCanceled());
+    EXPECT_TRUE(recorder.isIdle());
+    EXPECT_TRUE(QDir(folder).isEmpty()) << QDir(folder).entryList().join(' ').toStdString();
+}
+
 // Qt's capture now and then stays silent although it claims to record: an attempt that hears
 // nothing in time is dropped with its file, and a fresh capture records.
 TEST_F(MicrophoneRecorderTest, ASilentStartIsTriedAgainOnAFreshCapture)
@@ -143,8 +165,10 @@ TEST_F(MicrophoneRecorderTest, ASilentStartIsTriedAgainOnAFreshCapture)
     const QString folder = root.filePath(QStringLiteral("recordings"));
     auto started = retrying.startRecording(folder);
     ASSERT_EQ(microphoneRecorderFailureOf(started), QString());
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(started.result()).fileName()})
-        << "the silent attempt leaves no file";
+    const QStringList held{QFileInfo(started.result()).fileName()};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QDir(folder).entryList(QDir::Files) == held; },
+                                SpokenAudio::recorderAnswerMilliseconds))
+        << "the silent attempt leaves no file once Qt has stopped it";
     EXPECT_TRUE(retrying.isHoldingRecording());
     EXPECT_TRUE(microphoneRecorderSettles(retrying.cancelRecording()));
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());

@@ -1,11 +1,18 @@
 #pragma once
 
+#include "Core/Storage/RootFiles.h"
 #include "Editor/DayFeed/RecordingController.h"
+
+#include <QFuture>
+#include <functional>
 
 // A recorder whose state the test sets.
 class FakeRecordingController : public RecordingController {
 public:
     using RecordingController::RecordingController;
+
+    // What recoverRecording() answers: by default a file left at the path plays as it is.
+    std::function<QFuture<LeftRecording>(const QString &path)> recovery;
 
     bool recording = false;
     bool starting = false;
@@ -29,6 +36,17 @@ public:
     void pauseRecording() override { ++pauses; }
     void resumeRecording() override {}
     void finishRecordingRequest() override {}
+    QFuture<LeftRecording> recoverRecording(const QString &left) override
+    {
+        if (recovery)
+            return recovery(left);
+        LeftRecording answer;
+        if (RootFiles::kindAt(left)) {
+            answer.state = LeftRecording::State::playable;
+            answer.m4aPath = left;
+        }
+        return QtFuture::makeReadyFuture(answer);
+    }
 
     void setRecording(bool value)
     {

@@ -7,6 +7,7 @@
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/DayStore.h"
 #include "Core/Storage/Drafts/DraftStore.h"
+#include "Core/Storage/Drafts/RecordingFileKit.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
 #include "Core/Storage/MemoStore.h"
@@ -94,9 +95,9 @@ AttachmentManager::ImportResult AttachmentManager::importFile(const QString &sou
 
 QString AttachmentManager::recordingStoredName(const QString &recordingPath)
 {
-    const QByteArray digest =
-        QCryptographicHash::hash(PathKit::lastPathComponent(recordingPath).toUtf8(), QCryptographicHash::Sha1);
-    return withExtensionOf(QString::fromLatin1(digest.toHex().left(8)).toUpper(), recordingPath);
+    const QString m4a = RecordingFileKit::m4aPath(recordingPath);
+    const QByteArray digest = QCryptographicHash::hash(PathKit::lastPathComponent(m4a).toUtf8(), QCryptographicHash::Sha1);
+    return withExtensionOf(QString::fromLatin1(digest.toHex().left(8)).toUpper(), m4a);
 }
 
 std::optional<QString> AttachmentManager::usableRecordingName(const QString &sourcePath, const QDate &day) const

@@ -60,7 +60,8 @@ public:
     ImportResult importFile(const QString &sourcePath, const QDate &day) const;
 
     // The stored name a recording of the drafts' recordings folder is imported under: 8
-    // upper-case hex digits of the SHA-1 of its file name, plus its extension in lower case.
+    // upper-case hex digits of the SHA-1 of its M4A's file name (RecordingFileKit), plus
+    // "m4a". Its capture and its M4A both give that name: a draft naming either names the copy.
     static QString recordingStoredName(const QString &recordingPath);
 
     // Moves the day's file of that name into ".trash/_attachments/<yyyy-MM-dd_HHmmss>/",

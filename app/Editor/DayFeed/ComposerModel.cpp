@@ -10,7 +10,6 @@
 #include "Core/MemoTextUtilities.h"
 #include "Core/PendingMemoAttachments.h"
 #include "Core/Storage/DataWriteCoordinator.h"
-#include "Core/Storage/RootFiles.h"
 #include "Core/TextStats.h"
 #include "Editor/DayFeed/AutoNumbering.h"
 #include "Editor/DayFeed/ComposerLineBreaks.h"
@@ -24,6 +23,7 @@
 namespace {
 
 const QString refusalWhileRecording = QStringLiteral("请先结束录音并等待转写完成，草稿会保留。");
+const QString unplayableRecoveryText = QStringLiteral("上次未完成的录音已损坏，无法恢复");
 const QString refusalToEdit = QStringLiteral("输入框里还有未保存内容，先发送或取消后再编辑这条 memo");
 constexpr std::chrono::milliseconds refocusDelay{100};
 
@@ -1012,14 +1012,38 @@ void ComposerModel::applyRestoredDraft(const std::optional<RestoredDraft> &resto
 
 void ComposerModel::recoverDraftRecording(const QString &path, const QDateTime &day)
 {
-    if (!RootFiles::kindAt(path)) {
-        setActiveRecordingPath(std::nullopt);
-        saveQuickInputDraft();
+    // Only the recorder tells a playable recording from a cut one: without one the path
+    // stays for a composer that has one.
+    if (!m_recording)
         return;
-    }
-    // The copy waits for the root's write queue on a background thread; the composer takes
-    // the file when it is stored.
-    m_viewModel.storeAttachment(path, day.date()).then(this, [this](QFuture<AttachmentManager::ImportResult> finished) {
+    // Made playable off the main thread (a recording cut short is converted), then copied
+    // into the day on a background thread; the composer takes the file when it is stored.
+    m_recording->recoverRecording(path).then(this, [this, path, day](QFuture<RecordingController::LeftRecording> made) {
+        RecordingController::LeftRecording left;
+        try {
+            left = made.result();
+        } catch (...) {
+            // The files and the path stay, so the next restore tries again.
+            setAiError(QStringLiteral("恢复录音失败：") + ZaveloError::describe(std::current_exception()));
+            return;
+        }
+        if (left.state == RecordingController::LeftRecording::State::playable) {
+            storeRecoveredRecording(path, left.m4aPath, day);
+            return;
+        }
+        beginBatch();
+        forgetRecoveredRecording(path);
+        if (left.state == RecordingController::LeftRecording::State::unplayable)
+            setAiError(unplayableRecoveryText);
+        saveQuickInputDraft();
+        endBatch();
+        m_viewModel.draftStore().removeRecordingInBackground(path);
+    });
+}
+
+void ComposerModel::storeRecoveredRecording(const QString &path, const QString &m4a, const QDateTime &day)
+{
+    m_viewModel.storeAttachment(m4a, day.date()).then(this, [this, path](QFuture<AttachmentManager::ImportResult> finished) {
         AttachmentManager::ImportResult imported;
         try {
             imported = finished.result();
@@ -1036,11 +1060,21 @@ void ComposerModel::recoverDraftRecording(const QString &path, const QDateTime &
             names.insert(imported.filename, imported.originalName);
             assignOriginalNames(names);
         }
-        setActiveRecordingPath(std::nullopt);
+        forgetRecoveredRecording(path);
         setAiStatusMessage(QStringLiteral("已恢复上次未完成录音"));
         saveQuickInputDraft();
         endBatch();
+        // Its copy is held in the day: the recording leaves the drafts, after the draft that
+        // lists the copy.
+        m_viewModel.draftStore().removeRecordingInBackground(path);
     });
+}
+
+void ComposerModel::forgetRecoveredRecording(const QString &path)
+{
+    // A recording started meanwhile is the draft's now.
+    if (activeRecordingPath() == path)
+        setActiveRecordingPath(std::nullopt);
 }
 
 // ---- Recording ------------------------------------------------------------------------

@@ -29,6 +29,21 @@ public:
     using ErrorHandler = std::function<void(const QString &message)>;
     using DraftSavedHandler = std::function<void()>;
 
+    // What an earlier run left of a recording its owner's draft still names.
+    struct LeftRecording {
+        enum class State {
+            // No file of it is left: the draft drops it without a word.
+            gone,
+            // `m4aPath` plays: it is imported, then the recording is removed.
+            playable,
+            // Cut before any sound was kept: nothing is attached, the user is told, and
+            // the recording is removed.
+            unplayable,
+        };
+        State state = State::gone;
+        QString m4aPath;
+    };
+
     explicit RecordingController(QObject *parent = nullptr);
     ~RecordingController() override;
 
@@ -57,6 +72,10 @@ public:
     virtual void finishRecordingRequest() = 0;
     // Resumes a paused recording, else pauses.
     void toggleRecordingPause();
+    // Makes the playable M4A of a recording an earlier run left in the recordings folder
+    // (one its process did not live to finish or import), off the main thread. Fails when
+    // that cannot be tried now (the files stay, so the next restore tries again).
+    virtual QFuture<LeftRecording> recoverRecording(const QString &path) = 0;
 
     // Elapsed seconds as "m:ss": whole minutes, never wrapped into hours (3725 is "62:05").
     static QString formatRecordingTime(int seconds);

@@ -28,7 +28,10 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QPromise>
 #include <chrono>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -463,6 +466,9 @@ void FocusMemoEditorModel::discardAndClose()
 {
     d->drafts->suppress();
     d->drafts->clear();
+    // A recording under way is discarded too: no draft will name its file.
+    if (d->recorder && (d->recorder->isRecording() || d->recorder->isStartingRecording()))
+        d->recorder->cancelRecording();
     close();
 }
 
@@ -917,28 +923,72 @@ void FocusMemoEditorModel::restoreFocusDraftIfNeeded()
 
 void FocusMemoEditorModel::recoverFocusDraftRecording(const QString &path)
 {
-    if (!RootFiles::kindAt(path)) {
-        if (d->recorder)
-            d->recorder->setActiveDraftRecordingPath(std::nullopt);
-        saveFocusDraft();
+    // Only the recorder tells a playable recording from a cut one: without one the path
+    // stays for an editor that has one.
+    if (!d->recorder)
         return;
-    }
-    trackImport(whenFinished(
-        d->importer->importFiles({path}), this, [this](QFuture<QList<FocusAttachmentImporter::Outcome>> finished) {
-            --d->pendingImports;
-            const FocusAttachmentImporter::Outcome outcome = finished.result().first();
-            if (!outcome.imported) {
-                // The path stays in the recorder and the draft: the next
-                // opening tries again.
-                setFocusError(QStringLiteral("恢复录音失败：") + outcome.importError.value_or(QString()));
-                return;
-            }
-            appendAttachment(outcome.imported->filename, outcome.imported->originalName);
-            if (d->recorder)
-                d->recorder->setActiveDraftRecordingPath(std::nullopt);
-            setFocusError(QStringLiteral("已恢复上次未完成录音"));
-            saveFocusDraft();
-        }));
+    // Made playable off the main thread (a recording cut short is converted), then copied
+    // into the day; a save waits for both.
+    auto applied = std::make_shared<QPromise<void>>();
+    applied->start();
+    trackImport(applied->future());
+    const auto settle = [this, applied] {
+        --d->pendingImports;
+        applied->finish();
+    };
+    whenFinished(d->recorder->recoverRecording(path), this,
+                 [this, path, settle](QFuture<RecordingController::LeftRecording> made) {
+                     RecordingController::LeftRecording left;
+                     try {
+                         left = made.result();
+                     } catch (...) {
+                         // The files and the path stay: the next opening tries again.
+                         setFocusError(QStringLiteral("恢复录音失败：") + ZaveloError::describe(std::current_exception()));
+                         settle();
+                         return;
+                     }
+                     if (left.state == RecordingController::LeftRecording::State::playable) {
+                         storeRecoveredRecording(path, left.m4aPath, settle);
+                         return;
+                     }
+                     forgetRecoveredRecording(path);
+                     if (left.state == RecordingController::LeftRecording::State::unplayable)
+                         setFocusError(QStringLiteral("上次未完成的录音已损坏，无法恢复"));
+                     saveFocusDraft();
+                     d->environment.draftStore.removeRecordingInBackground(path);
+                     settle();
+                 });
+}
+
+void FocusMemoEditorModel::storeRecoveredRecording(const QString &path, const QString &m4a,
+                                                   const std::function<void()> &settle)
+{
+    whenFinished(d->importer->importFiles({m4a}), this,
+                 [this, path, settle](QFuture<QList<FocusAttachmentImporter::Outcome>> finished) {
+                     const FocusAttachmentImporter::Outcome outcome = finished.result().first();
+                     if (!outcome.imported) {
+                         // The path stays in the recorder and the draft: the next opening
+                         // tries again.
+                         setFocusError(QStringLiteral("恢复录音失败：") + outcome.importError.value_or(QString()));
+                         settle();
+                         return;
+                     }
+                     appendAttachment(outcome.imported->filename, outcome.imported->originalName);
+                     forgetRecoveredRecording(path);
+                     setFocusError(QStringLiteral("已恢复上次未完成录音"));
+                     saveFocusDraft();
+                     // Its copy is held in the day: the recording leaves the drafts, after
+                     // the draft that lists the copy.
+                     d->environment.draftStore.removeRecordingInBackground(path);
+                     settle();
+                 });
+}
+
+void FocusMemoEditorModel::forgetRecoveredRecording(const QString &path)
+{
+    // A recording started meanwhile is the draft's now.
+    if (d->recorder->activeDraftRecordingPath() == path)
+        d->recorder->setActiveDraftRecordingPath(std::nullopt);
 }
 
 void FocusMemoEditorModel::clearFocusDraft()

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -98,7 +99,7 @@ public:
     // "取消"/Escape: asks first (discardConfirmationRequested) when something is unsaved,
     // else discards at once.
     void cancelEdit();
-    // "放弃修改": no draft, onCancel.
+    // "放弃修改": no draft and no recording under way, onCancel.
     void discardAndClose();
     // Ctrl+Q: quits the application at once when nothing is unsaved (or a save is on its
     // way); otherwise asks first (quitConfirmationRequested).
@@ -225,6 +226,9 @@ private:
     void setupRecordingController();
     void restoreFocusDraftIfNeeded();
     void recoverFocusDraftRecording(const QString &path);
+    void storeRecoveredRecording(const QString &path, const QString &m4a, const std::function<void()> &settle);
+    // Clears the recorder's recording path when it still names `path`.
+    void forgetRecoveredRecording(const QString &path);
     void saveFocusDraft();
     void clearFocusDraft();
     void saveAttempt();

@@ -1,10 +1,14 @@
 #include "Editor/Recording/VoiceRecordingController.h"
 
+#include "Core/Concurrency/Background.h"
 #include "Core/Extensions/Logger.h"
 #include "Core/Extensions/ZaveloError.h"
 #include "Core/Storage/Backup/CancellationError.h"
 #include "Editor/Card/FutureFailure.h"
 #include "Voice/AudioRecorder.h"
+#include "Voice/RecorderError.h"
+#include "Voice/RecorderHandOff.h"
+#include "Voice/RecordingFinisher.h"
 #include "Voice/TranscriberError.h"
 #include "Voice/VoiceTranscriber.h"
 
@@ -33,6 +37,18 @@ std::exception_ptr voiceRecordingFailure(QFuture<T> &finished)
     }
 }
 
+// Whether the failure says the recording holds nothing playable.
+bool voiceRecordingUnplayable(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const RecorderError &error) {
+        return error.kind() == RecorderError::Kind::unplayable;
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace
 
 VoiceRecordingController::SteadyClock VoiceRecordingController::systemSteadyClock()
@@ -43,11 +59,16 @@ VoiceRecordingController::SteadyClock VoiceRecordingController::systemSteadyCloc
     };
 }
 
+VoiceRecordingController::FileWork VoiceRecordingController::FileWork::standard()
+{
+    return {&RecordingFinisher::finish, &RecordingFinisher::discard, &Background::sharedExecutor()};
+}
+
 VoiceRecordingController::VoiceRecordingController(std::unique_ptr<AudioRecorder> recorder,
                                                    TranscriberFactory transcribers, TimerKit::Scheduler scheduler,
-                                                   SteadyClock clock, QObject *parent)
+                                                   SteadyClock clock, FileWork files, QObject *parent)
     : RecordingController(parent), m_recorder(std::move(recorder)), m_transcribers(std::move(transcribers)),
-      m_scheduler(std::move(scheduler)), m_clock(std::move(clock))
+      m_files(std::move(files)), m_scheduler(std::move(scheduler)), m_clock(std::move(clock))
 {
 }
 
@@ -55,6 +76,13 @@ VoiceRecordingController::~VoiceRecordingController()
 {
     if (m_cancelTick)
         std::exchange(m_cancelTick, nullptr)();
+    // The owner's teardown must not stop the recorder (it may turn the event loop): a
+    // recording under way ends from the event loop, its file kept for the owner's draft.
+    if (!m_recorder->isIdle())
+        RecorderHandOff::shared().take(std::move(m_recorder));
+    // Transcriptions stop with the controller; their recordings' copies are held.
+    for (const QString &capture : std::as_const(m_transcribedCaptures))
+        discardRecording(capture);
 }
 
 void VoiceRecordingController::setActiveDraftRecordingPath(const std::optional<QString> &path)
@@ -67,7 +95,9 @@ void VoiceRecordingController::setActiveDraftRecordingPath(const std::optional<Q
 
 void VoiceRecordingController::openRecordingPopover()
 {
-    if (m_isRecording || m_isTranscribing)
+    // A start still waiting for the microphone is a recording on its way: another press
+    // changes nothing, as the start face it still shows promises.
+    if (m_isRecording || m_isTranscribing || m_startsUnanswered > 0)
         return;
     // Without a folder from the owner the recorder uses its own private folder.
     std::optional<QString> folder;
@@ -151,11 +181,39 @@ void VoiceRecordingController::stopRecordingAndTranscribe()
             endStopRun();
             return;
         }
-        importStoppedRecording(stopped.result());
+        finishStoppedRecording(stopped.result());
     });
 }
 
-void VoiceRecordingController::importStoppedRecording(const QString &path)
+void VoiceRecordingController::finishStoppedRecording(const QString &capture)
+{
+    // ffmpeg makes the M4A: a child process, never waited for on the main thread.
+    Background::runThen(
+        *m_files.executor, this, [finish = m_files.finish, capture] { return finish(capture); },
+        [this, capture](QFuture<std::optional<QString>> finished) {
+            const std::exception_ptr failure = voiceRecordingFailure(finished);
+            if (!failure && finished.result()) {
+                importStoppedRecording(capture, *finished.result());
+                return;
+            }
+            if (failure && !voiceRecordingUnplayable(failure)) {
+                // The capture stays, named by the draft: the next restore makes it again.
+                draftSaved();
+                reportError(ZaveloError::describe(failure));
+                endStopRun();
+                return;
+            }
+            // Nothing to keep: no attachment, and no file left behind.
+            discardRecording(capture);
+            m_activeDraftRecordingPath.reset();
+            Q_EMIT stateChanged();
+            draftSaved();
+            reportError(RecorderError::unplayable().message());
+            endStopRun();
+        });
+}
+
+void VoiceRecordingController::importStoppedRecording(const QString &capture, const QString &m4a)
 {
     if (!onImportFile()) {
         // Both owners install the importer before a recording can start.
@@ -166,11 +224,11 @@ void VoiceRecordingController::importStoppedRecording(const QString &path)
     }
     QFuture<QString> imported;
     try {
-        imported = onImportFile()(path);
+        imported = onImportFile()(m4a);
     } catch (...) {
         imported = QtFuture::makeExceptionalFuture<QString>(std::current_exception());
     }
-    imported.then(this, [this, path](QFuture<QString> finished) {
+    imported.then(this, [this, capture, m4a](QFuture<QString> finished) {
         if (const std::exception_ptr failure = voiceRecordingFailure(finished)) {
             draftSaved();
             reportError(ZaveloError::describe(failure));
@@ -180,22 +238,24 @@ void VoiceRecordingController::importStoppedRecording(const QString &path)
         m_activeDraftRecordingPath.reset();
         Q_EMIT stateChanged();
         draftSaved();
-        transcribe(path, finished.result());
+        transcribe(capture, m4a, finished.result());
     });
 }
 
-void VoiceRecordingController::transcribe(const QString &path, const QString &storedName)
+void VoiceRecordingController::transcribe(const QString &capture, const QString &m4a, const QString &storedName)
 {
     const QString failurePrefix = QStringLiteral("录音已保存，转文字失败：");
     std::unique_ptr<VoiceTranscriber> made = m_transcribers ? m_transcribers() : nullptr;
     if (!made) {
         reportError(failurePrefix +
                     TranscriberError::recognitionFailed(TranscriberError::unavailableReason()).message());
+        discardRecording(capture);
         endStopRun();
         return;
     }
     VoiceTranscriber *transcriber = made.get();
     m_runningTranscribers.push_back(std::move(made));
+    m_transcribedCaptures.append(capture);
     const QPointer<VoiceRecordingController> self(this);
     const auto progress = [self](const TranscriptionProgress &step) {
         // A cancel during the transcription already cleared the status line.
@@ -204,8 +264,8 @@ void VoiceRecordingController::transcribe(const QString &path, const QString &st
             Q_EMIT self->stateChanged();
         }
     };
-    transcriber->transcribeWithTimeline(path, progress)
-        .then(this, [this, transcriber, storedName, failurePrefix](QFuture<TranscriptionResult> finished) {
+    transcriber->transcribeWithTimeline(m4a, progress)
+        .then(this, [this, transcriber, capture, storedName, failurePrefix](QFuture<TranscriptionResult> finished) {
             if (const std::exception_ptr failure = voiceRecordingFailure(finished)) {
                 // Stopped, or its upload question put off: the recording stays as it is.
                 if (!FutureFailure::isCancellation(failure))
@@ -219,6 +279,9 @@ void VoiceRecordingController::transcribe(const QString &path, const QString &st
                                     .arg(result.totalSegmentCount));
             }
             std::erase_if(m_runningTranscribers, [transcriber](const auto &kept) { return kept.get() == transcriber; });
+            // The copy in the day is the recording now.
+            m_transcribedCaptures.removeOne(capture);
+            discardRecording(capture);
             endStopRun();
         });
 }
@@ -228,6 +291,29 @@ void VoiceRecordingController::endStopRun()
     m_isTranscribing = false;
     m_transcriptionStatus.reset();
     Q_EMIT stateChanged();
+}
+
+void VoiceRecordingController::discardRecording(const QString &capture) const
+{
+    Background::run(*m_files.executor, [discard = m_files.discard, capture] { discard(capture); });
+}
+
+QFuture<RecordingController::LeftRecording> VoiceRecordingController::recoverRecording(const QString &path)
+{
+    return Background::run(*m_files.executor, [finish = m_files.finish, path] {
+        LeftRecording left;
+        try {
+            if (const std::optional<QString> m4a = finish(path)) {
+                left.state = LeftRecording::State::playable;
+                left.m4aPath = *m4a;
+            }
+        } catch (const RecorderError &error) {
+            if (error.kind() != RecorderError::Kind::unplayable)
+                throw;
+            left.state = LeftRecording::State::unplayable;
+        }
+        return left;
+    });
 }
 
 void VoiceRecordingController::cancelRecording()

@@ -3,6 +3,7 @@
 #include "Core/Extensions/TimerKit.h"
 #include "Editor/DayFeed/RecordingController.h"
 
+#include <QStringList>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -11,14 +12,17 @@
 
 class AudioRecorder;
 class VoiceTranscriber;
+class WorkExecutor;
 
 // The recording controller of the composer and the focus editor: records into the folder
 // its owner names, counts the whole seconds of each running stretch on a steady clock (a
 // timer only wakes it at each new second, so late timers never slow the count down), and on
-// stop has the owner import
-// the file, transcribes it with a new transcriber and hands the transcript back. Every
-// failure reaches the owner through onError and leaves the controller usable; a stopped
-// recording's file is never deleted, a cancelled one is.
+// stop makes the recording's M4A off the main thread (RecordingFinisher), has the owner
+// import it, transcribes it with a new transcriber and hands the transcript back. Every
+// failure reaches the owner through onError and leaves the controller usable. A recording's
+// files leave the recordings folder once its copy is held in the day and its transcription
+// has ended (or, with the controller, been given up); a cancelled one's at once; one that
+// could not be made or imported stays, named by the owner's draft.
 class VoiceRecordingController : public RecordingController {
     Q_OBJECT
 public:
@@ -27,10 +31,19 @@ public:
     // Time since a fixed moment that never jumps; only differences of it are used.
     using SteadyClock = std::function<std::chrono::milliseconds()>;
     static SteadyClock systemSteadyClock();
+    // The work on a recording's files, each step a job on `executor`: its M4A made from
+    // what the recorder left, and its files removed.
+    struct FileWork {
+        std::function<std::optional<QString>(const QString &recordingPath)> finish;
+        std::function<void(const QString &recordingPath)> discard;
+        WorkExecutor *executor = nullptr;
+        // RecordingFinisher's on the process's worker pool.
+        static FileWork standard();
+    };
 
     VoiceRecordingController(std::unique_ptr<AudioRecorder> recorder, TranscriberFactory transcribers,
                              TimerKit::Scheduler scheduler, SteadyClock clock = systemSteadyClock(),
-                             QObject *parent = nullptr);
+                             FileWork files = FileWork::standard(), QObject *parent = nullptr);
     ~VoiceRecordingController() override;
 
     bool isRecording() const override { return m_isRecording; }
@@ -48,6 +61,7 @@ public:
     void pauseRecording() override;
     void resumeRecording() override;
     void finishRecordingRequest() override;
+    QFuture<LeftRecording> recoverRecording(const QString &path) override;
 
 private:
     void startRecordingTimer();
@@ -55,12 +69,16 @@ private:
     // The seconds of the running stretch as the clock has them now.
     void countElapsedSeconds();
     void stopRecordingTimer();
-    void importStoppedRecording(const QString &path);
-    void transcribe(const QString &path, const QString &storedName);
+    void finishStoppedRecording(const QString &capture);
+    void importStoppedRecording(const QString &capture, const QString &m4a);
+    void transcribe(const QString &capture, const QString &m4a, const QString &storedName);
     void endStopRun();
+    // Removes the recording's files off the main thread.
+    void discardRecording(const QString &capture) const;
 
     std::unique_ptr<AudioRecorder> m_recorder;
     TranscriberFactory m_transcribers;
+    FileWork m_files;
     TimerKit::Scheduler m_scheduler;
     SteadyClock m_clock;
     TimerKit::CancelAction m_cancelTick;
@@ -70,6 +88,9 @@ private:
     int m_secondsBeforeRun = 0;
     // Transcribers of runs still going; dropping one stops its work between pieces.
     std::vector<std::unique_ptr<VoiceTranscriber>> m_runningTranscribers;
+    // The recordings whose copies are held and whose transcriptions still run: removed when
+    // each run ends, or when the controller goes.
+    QStringList m_transcribedCaptures;
 
     // Starts asked of the recorder and not answered yet (a second press is refused by the
     // recorder itself, while the first one still waits).

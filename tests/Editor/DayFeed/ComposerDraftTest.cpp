@@ -417,6 +417,7 @@ TEST_F(ComposerDraftTest, AnUnfinishedRecordingIsImportedOnceAndReported)
     ASSERT_TRUE(draftOnDisk());
     EXPECT_FALSE(draftOnDisk()->activeRecordingPath);
     EXPECT_EQ(draftOnDisk()->pendingAttachments, composer->pendingAttachments());
+    EXPECT_FALSE(QFile::exists(voice)) << "its copy held, the recording leaves the drafts";
 }
 
 // The start-up maintenance turns recordings no memo or draft names into memos of their own.

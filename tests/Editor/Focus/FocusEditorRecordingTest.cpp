@@ -53,7 +53,8 @@ TEST_F(FocusEditorRecoveryTest, ALeftOverRecordingBecomesAnAttachmentOnce)
     EXPECT_TRUE(inDay(stored));
     EXPECT_EQ(editor->focusError(), u("已恢复上次未完成录音"));
     EXPECT_EQ(recorder->activeDraftRecordingPath(), std::nullopt);
-    EXPECT_TRUE(QFile::exists(path)) << "the recording is copied, not moved";
+    flushDrafts();
+    EXPECT_FALSE(QFile::exists(path)) << "its copy held, the recording leaves the drafts";
     closeWindow();
 
     open(memo);

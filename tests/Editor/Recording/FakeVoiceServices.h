@@ -6,18 +6,35 @@
 #include "Voice/VoiceTranscriber.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFuture>
 #include <QPromise>
 #include <QStringList>
+#include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
-// A recorder that writes a small file per recording and keeps its state as the real one
-// does. Failures are scripted; a held start stays pending until the test releases it.
+// A recorder that writes a small capture file per recording and keeps its state as the real
+// one does. Failures are scripted; a held start stays pending until the test releases it.
 class FakeAudioRecorder : public AudioRecorder {
 public:
+    // As Qt's recorder: a stop, cancel or destruction with a recording held turns the event
+    // loop until the file is finished.
+    bool stopTurnsEventLoop = false;
+    // Called with every call made of the recorder when it is destroyed.
+    std::function<void(const QStringList &calls)> whenDestroyed;
+
+    ~FakeAudioRecorder() override
+    {
+        if (m_held)
+            finishFile();
+        if (whenDestroyed)
+            whenDestroyed(calls);
+    }
+
     std::optional<QString> startFailure; // setupFailed reason
     std::optional<QString> resumeFailure;
     std::optional<QString> stopFailure;
@@ -36,10 +53,10 @@ public:
             return failed<QString>(RecorderError::setupFailed(*startFailure));
         QDir().mkpath(directory.value_or(QDir::tempPath()));
         const QString path =
-            QDir(directory.value_or(QDir::tempPath())).filePath(QStringLiteral("voice_%1.m4a").arg(++m_made));
+            QDir(directory.value_or(QDir::tempPath())).filePath(QStringLiteral("voice_%1.mkv").arg(++m_made));
         QFile file(path);
         if (file.open(QIODevice::WriteOnly))
-            file.write("m4a");
+            file.write("mkv");
         m_held = path;
         paused = false;
         if (holdNextStart) {
@@ -56,6 +73,7 @@ public:
     {
         m_pendingStart->addResult(*m_held);
         m_pendingStart->finish();
+        m_pendingStart.reset();
     }
 
     QFuture<void> pauseRecording() override
@@ -85,20 +103,49 @@ public:
             return failed<QString>(RecorderError::notRecording());
         if (stopFailure)
             return failed<QString>(RecorderError::setupFailed(*stopFailure));
+        finishFile();
         return QtFuture::makeReadyFuture(*std::exchange(m_held, std::nullopt));
     }
 
     QFuture<void> cancelRecording() override
     {
         calls << QStringLiteral("cancel");
-        if (m_held)
+        if (m_pendingStart) {
+            m_pendingStart->future().cancel();
+            m_pendingStart->finish();
+            m_pendingStart.reset();
+        }
+        if (m_held) {
+            finishFile();
             QFile::remove(*std::exchange(m_held, std::nullopt));
+        }
         return QtFuture::makeReadyFuture();
     }
 
-    bool isHoldingRecording() const override { return m_held.has_value(); }
+    bool isHoldingRecording() const override { return m_held.has_value() && !m_pendingStart; }
+    bool isIdle() const override { return !m_held; }
+    QFuture<void> windDown() override
+    {
+        calls << QStringLiteral("wind down");
+        if (m_pendingStart) {
+            cancelRecording();
+            return QtFuture::makeReadyFuture();
+        }
+        if (m_held)
+            stopRecording();
+        return QtFuture::makeReadyFuture();
+    }
 
 private:
+    void finishFile() const
+    {
+        if (!stopTurnsEventLoop)
+            return;
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
     template <typename T, typename Error>
     static QFuture<T> failed(const Error &error)
     {

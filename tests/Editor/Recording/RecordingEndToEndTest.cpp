@@ -1,6 +1,7 @@
 #include "Core/Storage/Drafts/DraftWriteQueue.h"
 #include "Editor/DayFeed/ComposerModel.h"
 #include "Editor/Recording/VoiceRecordingController.h"
+#include "Voice/AudioAssetTool.h"
 #include "Voice/MicrophoneRecorder.h"
 #include "Voice/PocketSphinxEngine.h"
 #include "Voice/SegmentedTranscriber.h"
@@ -63,7 +64,8 @@ protected:
                     setup.engine = std::make_unique<PocketSphinxEngine>(PocketSphinxEngine::findModel(modelFolder));
                     return std::make_unique<SegmentedTranscriber>(std::move(setup));
                 },
-                TimerKit::mainThreadScheduler(), VoiceRecordingController::systemSteadyClock(), parent);
+                TimerKit::mainThreadScheduler(), VoiceRecordingController::systemSteadyClock(),
+                VoiceRecordingController::FileWork::standard(), parent);
         };
         composer = std::make_unique<ComposerModel>(*model, std::move(seams), timers.scheduler(), clock.clock());
     }
@@ -80,7 +82,7 @@ TEST_F(RecordingEndToEndTest, ARecordingFinishedTwiceBecomesAnAttachmentAndItsTe
     ASSERT_TRUE(QTest::qWaitFor([&] { return recording().isRecording(); }, SpokenAudio::recorderAnswerMilliseconds));
     const QString recordingPath = recording().activeDraftRecordingPath().value_or(QString());
     EXPECT_TRUE(QFileInfo(recordingPath).fileName().contains(QRegularExpression(
-        QStringLiteral("^voice_[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.m4a$"))));
+        QStringLiteral("^voice_[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.mkv$"))));
     EXPECT_EQ(QFileInfo(recordingPath).absolutePath(), QFileInfo(model->draftStore().ensureRecordingsDir()).absoluteFilePath());
     // At half volume: played at full scale the words clip in the recording.
     ASSERT_TRUE(SpokenAudio::runTool(QStringLiteral("paplay"), {QStringLiteral("--volume=32768"), clip}));
@@ -99,7 +101,11 @@ TEST_F(RecordingEndToEndTest, ARecordingFinishedTwiceBecomesAnAttachmentAndItsTe
     ASSERT_EQ(composer->pendingAttachments().size(), 1);
     const QString stored = composer->pendingAttachments().first();
     EXPECT_TRUE(stored.endsWith(QStringLiteral(".m4a")));
-    EXPECT_TRUE(QFile::exists(recordingPath)) << "the stopped recording stays in the drafts' recordings folder";
+    // Its copy held and its transcription over, the recording leaves the drafts.
+    const QDir recordings = QFileInfo(recordingPath).absoluteDir();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recordings.isEmpty(); }, 5000)) << recordings.entryList().join(' ').toStdString();
+    const QString copy = model->attachmentManager().filePath(stored, today);
+    EXPECT_GT(AudioAssetTool::duration(copy), 1.0) << "the copy in the day plays";
     EXPECT_TRUE(composer->inputText().startsWith(QStringLiteral("今天的散步\n\n"))) << composer->inputText().toStdString();
     EXPECT_TRUE(composer->inputText().endsWith(QStringLiteral("hello world"))) << composer->inputText().toStdString();
     EXPECT_EQ(recording().activeDraftRecordingPath(), std::nullopt);

@@ -1,17 +1,29 @@
 #pragma once
 
+#include "Core/Concurrency/WorkExecutor.h"
+#include "Core/Storage/Drafts/RecordingFileKit.h"
 #include "Editor/Recording/VoiceRecordingController.h"
 #include "FakeVoiceServices.h"
 #include "support/ManualScheduler.h"
 #include "support/TempRoot.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+// Runs each job at once, on the calling thread.
+class InlineExecutor : public WorkExecutor {
+public:
+    void post(Job job) override { job(); }
+};
+
 // A controller over a fake recorder and fake transcriptions on the manual clock, its owner's
-// callbacks installed as the composer installs them and logged in order in `events`.
+// callbacks installed as the composer installs them and logged in order in `events`. The
+// recording's M4A is made at once: a copy of the capture (or the scripted failure).
 class VoiceRecordingControllerFixture : public ::testing::Test {
 protected:
+    InlineExecutor inlineJobs;
+    std::exception_ptr finishFailure;
     TempRoot root;
     ManualScheduler clock;
     FakeTranscriptions transcriptions;
@@ -21,6 +33,9 @@ protected:
     std::optional<QString> importFailure;
     std::optional<QString> folderFailure;
     std::chrono::milliseconds timerLateness{0};
+
+    // The controller goes first: its last discards are logged.
+    ~VoiceRecordingControllerFixture() override { controller.reset(); }
 
     // Also called again by table tests for a fresh controller per case.
     void SetUp() override
@@ -39,8 +54,26 @@ protected:
                                                                           std::function<void()> action) {
             return inner(context, delay + timerLateness, std::move(action));
         };
+        VoiceRecordingController::FileWork files;
+        files.executor = &inlineJobs;
+        files.finish = [this](const QString &capture) -> std::optional<QString> {
+            if (finishFailure)
+                std::rethrow_exception(finishFailure);
+            if (!QFile::exists(capture))
+                return std::nullopt;
+            const QString m4a = RecordingFileKit::m4aPath(capture);
+            QFile::copy(capture, m4a);
+            return m4a;
+        };
+        files.discard = [this](const QString &capture) {
+            events << QStringLiteral("discard ") + QFileInfo(capture).fileName();
+            for (const QString &form : RecordingFileKit::forms(capture))
+                QFile::remove(form);
+        };
+        finishFailure = nullptr;
         controller = std::make_unique<VoiceRecordingController>(std::move(fake), transcriptions.factory(),
-                                                                std::move(scheduler), [this] { return clock.now(); });
+                                                                std::move(scheduler), [this] { return clock.now(); },
+                                                                std::move(files));
         controller->setOnRecordingsDir([this] {
             if (folderFailure)
                 throw ZaveloError(*folderFailure);

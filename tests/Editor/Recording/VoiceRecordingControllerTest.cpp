@@ -1,7 +1,9 @@
 #include "Core/Storage/Backup/CancellationError.h"
+#include "Voice/RecorderError.h"
 #include "VoiceRecordingControllerFixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -25,7 +27,7 @@ TEST_F(VoiceRecordingControllerTest, StartRecordsIntoTheOwnersFolderAndSavesTheD
     EXPECT_EQ(recorder->lastFolder, root.filePath("drafts/recordings"));
     ASSERT_TRUE(controller->activeDraftRecordingPath());
     EXPECT_TRUE(QFile::exists(*controller->activeDraftRecordingPath()));
-    EXPECT_EQ(events, QStringList{"saved voice_1.m4a"});
+    EXPECT_EQ(events, QStringList{"saved voice_1.mkv"});
 }
 
 TEST_F(VoiceRecordingControllerTest, TheMicrophoneButtonDoesNothingWhileRecordingOrTranscribing)
@@ -116,14 +118,17 @@ TEST_F(VoiceRecordingControllerTest, StopImportsTranscribesAndHandsTheTrimmedTex
     EXPECT_EQ(controller->transcriptionStatus(), QStringLiteral("正在保存录音..."));
     EXPECT_EQ(controller->activeDraftRecordingPath(), std::nullopt);
     ASSERT_EQ(transcriptions.runs.size(), 1u);
-    EXPECT_EQ(QFileInfo(transcriptions.last().filePath).fileName(), "voice_1.m4a");
-    EXPECT_TRUE(QFile::exists(transcriptions.last().filePath)) << "the stopped recording is kept for transcription";
+    const QString m4a = transcriptions.last().filePath;
+    EXPECT_EQ(QFileInfo(m4a).fileName(), "voice_1.m4a");
+    EXPECT_TRUE(QFile::exists(m4a)) << "the stopped recording is kept for transcription";
 
     transcriptions.last().progress(TranscriptionProgress{0, 3, 0, 55});
     EXPECT_EQ(controller->transcriptionStatus(), QStringLiteral("正在转文字 0/3"));
     transcriptions.succeed(QStringLiteral("  hello world\n"));
 
-    EXPECT_EQ(events, QStringList({"import voice_1.m4a", "saved -", "ready stored_voice_1.m4a [hello world] segments 1"}));
+    EXPECT_EQ(events, QStringList({"import voice_1.m4a", "saved -", "ready stored_voice_1.m4a [hello world] segments 1",
+                                   "discard voice_1.mkv"}));
+    EXPECT_TRUE(QDir(root.filePath("drafts/recordings")).isEmpty()) << "the copy in the day is the recording now";
     EXPECT_FALSE(controller->isTranscribing());
     EXPECT_EQ(controller->transcriptionStatus(), std::nullopt);
     EXPECT_FALSE(transcriptions.last().transcriberAlive) << "each run's transcriber is dropped at its end";
@@ -156,7 +161,8 @@ TEST_F(VoiceRecordingControllerTest, TranscriptionOutcomesReachTheOwner)
         startRunning();
         finishTwice();
         c.finish(transcriptions);
-        EXPECT_EQ(events, QStringList({"import voice_1.m4a", "saved -"}) + c.afterImport);
+        EXPECT_EQ(events, QStringList({"import voice_1.m4a", "saved -"}) + c.afterImport
+                              + QStringList{"discard voice_1.mkv"});
         EXPECT_EQ(controller->activeDraftRecordingPath(), std::nullopt);
         EXPECT_FALSE(controller->isTranscribing());
         EXPECT_EQ(controller->transcriptionStatus(), std::nullopt);
@@ -169,28 +175,34 @@ TEST_F(VoiceRecordingControllerTest, WithoutATranscriberTheRecordingIsKeptAndThe
     startRunning();
     finishTwice();
     EXPECT_EQ(events, QStringList({"import voice_1.m4a", "saved -",
-                                   "error 录音已保存，转文字失败：语音识别失败: 语音识别服务不可用"}));
+                                   "error 录音已保存，转文字失败：语音识别失败: 语音识别服务不可用",
+                                   "discard voice_1.mkv"}));
     EXPECT_FALSE(controller->isTranscribing());
 }
 
-TEST_F(VoiceRecordingControllerTest, AFailedStopOrImportKeepsTheRecordingNamedInTheDraft)
+TEST_F(VoiceRecordingControllerTest, AFailedStopConversionOrImportKeepsTheRecordingNamedInTheDraft)
 {
     struct Case {
         const char *name;
         std::optional<QString> stopFailure;
+        std::optional<QString> finishFailure;
         std::optional<QString> importFailure;
         QStringList events;
     };
     const std::vector<Case> cases = {
-        {"stop", QStringLiteral("无法结束录音"), std::nullopt,
-         {"saved voice_1.m4a", "error 录音初始化失败: 无法结束录音"}},
-        {"import", std::nullopt, QStringLiteral("磁盘已满"),
-         {"import voice_1.m4a", "saved voice_1.m4a", "error 磁盘已满"}},
+        {"stop", QStringLiteral("无法结束录音"), std::nullopt, std::nullopt,
+         {"saved voice_1.mkv", "error 录音初始化失败: 无法结束录音"}},
+        {"conversion", std::nullopt, QStringLiteral("ffmpeg 运行超时"), std::nullopt,
+         {"saved voice_1.mkv", "error ffmpeg 运行超时"}},
+        {"import", std::nullopt, std::nullopt, QStringLiteral("磁盘已满"),
+         {"import voice_1.m4a", "saved voice_1.mkv", "error 磁盘已满"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
         recorder->stopFailure = c.stopFailure;
+        if (c.finishFailure)
+            finishFailure = std::make_exception_ptr(ZaveloError(*c.finishFailure));
         importFailure = c.importFailure;
         startRunning();
         const QString path = *controller->activeDraftRecordingPath();
@@ -249,17 +261,33 @@ TEST_F(VoiceRecordingControllerTest, AStartIsReportedUntilTheRecorderAnswers)
     EXPECT_EQ(changes, 2);
 }
 
-TEST_F(VoiceRecordingControllerTest, ASecondPressDuringAStartIsRefusedByTheRecorder)
+// The card still shows its start face while the first start waits for the microphone: a
+// second press says nothing against it.
+TEST_F(VoiceRecordingControllerTest, ASecondPressDuringAStartChangesNothing)
 {
     recorder->holdNextStart = true;
     controller->openRecordingPopover();
     controller->openRecordingPopover();
-    EXPECT_EQ(events, QStringList{"error 已在录音中"});
+    EXPECT_EQ(events, QStringList{});
+    EXPECT_EQ(recorder->calls, QStringList{"start"});
     EXPECT_TRUE(controller->isStartingRecording()) << "the first start still waits";
     recorder->releaseStart();
     QCoreApplication::processEvents();
     EXPECT_TRUE(controller->isRecording());
-    EXPECT_EQ(events, QStringList({"error 已在录音中", "saved voice_1.m4a"}));
+    EXPECT_EQ(events, QStringList({"saved voice_1.mkv"}));
+}
+
+// A capture cut before any sound: nothing is attached and nothing stays in the folder.
+TEST_F(VoiceRecordingControllerTest, AnUnplayableRecordingIsNeitherImportedNorKept)
+{
+    finishFailure = std::make_exception_ptr(RecorderError::unplayable());
+    startRunning();
+    finishTwice();
+    EXPECT_EQ(events, QStringList({"discard voice_1.mkv", "saved -", "error 录音文件已损坏，无法播放"}));
+    EXPECT_EQ(controller->activeDraftRecordingPath(), std::nullopt);
+    EXPECT_FALSE(controller->isTranscribing());
+    EXPECT_TRUE(transcriptions.runs.empty());
+    EXPECT_TRUE(QDir(root.filePath("drafts/recordings")).isEmpty());
 }
 
 TEST_F(VoiceRecordingControllerTest, ARefusedResumeStaysPausedWithoutTimer)

@@ -9,6 +9,7 @@
 #include "Core/Storage/Drafts/FocusMemoDraft.h"
 #include "Core/Storage/Drafts/PendingDraftWrites.h"
 #include "Core/Storage/Drafts/QuickInputDraft.h"
+#include "Core/Storage/Drafts/RecordingFileKit.h"
 #include "Core/Storage/FileKit.h"
 #include "Core/Storage/ReadLimits.h"
 #include "Core/Storage/RootFiles.h"
@@ -335,6 +336,16 @@ bool DraftStore::isRecordingPath(const QString &path) const
     if (::lstat(QFile::encodeName(file.filePath()).constData(), &attributes) != 0)
         return true;
     return S_ISREG(attributes.st_mode);
+}
+
+QFuture<void> DraftStore::removeRecordingInBackground(const QString &path) const
+{
+    return DraftWriteQueue::shared().submit([store = *this, path] {
+        if (!store.isRecordingPath(path))
+            return;
+        for (const QString &form : RecordingFileKit::forms(path))
+            store.removeFile(form);
+    });
 }
 
 // ---- References -----------------------------------------------------------------------

@@ -64,6 +64,11 @@ public:
     // resolved, no link itself). A recording path read from a draft is opened or deleted
     // only after this check: the draft file is outside input.
     bool isRecordingPath(const QString &path) const;
+    // Removes a recording of the recordings folder in each of its forms (RecordingFileKit)
+    // once the draft changes queued before it have reached the disk, so a draft that no
+    // longer names the recording is written first. A path outside the recordings folder is
+    // left alone; a failed removal leaves the file.
+    QFuture<void> removeRecordingInBackground(const QString &path) const;
 
     // Every stored attachment name the drafts still use, the stored name of a draft's
     // unfinished recording included (AttachmentManager::recordingStoredName); nothing when a

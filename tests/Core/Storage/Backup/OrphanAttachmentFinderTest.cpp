@@ -174,13 +174,14 @@ TEST_F(OrphanAttachmentFinderTest, TheReCheckFollowsTheDiskAndTheDraftsAsTheyAre
     }
 }
 
-// A draft still naming an unfinished recording names the copy it is taken back as, before
-// that copy is there and for as long as the draft names the recording.
+// A draft still naming an unfinished recording (its capture) names the copy it is taken
+// back as, the copy of the M4A made of it, before that copy is there and for as long as the
+// draft names the recording.
 TEST_F(OrphanAttachmentFinderTest, TheCopyOfADraftsUnfinishedRecordingIsNoOrphan)
 {
-    write(".drafts/recordings/voice_1.m4a", "audio");
-    const QString recording = DraftStore(paths).recordingsDir() + "/voice_1.m4a";
-    const QString copy = AttachmentManager::recordingStoredName(recording);
+    write(".drafts/recordings/voice_1.mkv", "audio");
+    const QString recording = DraftStore(paths).recordingsDir() + "/voice_1.mkv";
+    const QString copy = AttachmentManager::recordingStoredName(DraftStore(paths).recordingsDir() + "/voice_1.m4a");
     write("2024-03-05/" + copy, "audio");
     ASSERT_EQ(finder.scanAudioOrphans().size(), 1);
     const auto report = finder.scanAudioOrphans().first();

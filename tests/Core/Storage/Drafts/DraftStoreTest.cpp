@@ -242,6 +242,22 @@ TEST_F(DraftStoreTest, RecordingPathsFromDraftsMustLieInTheRecordingsFolder)
     EXPECT_EQ(store.loadQuickInputDraft()->activeRecordingPath, recordings + QStringLiteral("/take.m4a"));
 }
 
+// A recording whose copy is held leaves the drafts in each of its forms; a path a draft
+// could name outside the recordings folder is never removed.
+TEST_F(DraftStoreTest, ARemovedRecordingTakesItsCaptureAndItsM4AOnly)
+{
+    const QString recordings = store.ensureRecordingsDir();
+    for (const char *name : {"voice_1.mkv", "voice_1.m4a", "voice_2.mkv"})
+        root.write(QStringLiteral(".drafts/recordings/") + QLatin1String(name), QByteArray("audio"));
+    root.write(QStringLiteral("voice_1.m4a"), QByteArray("not a recording"));
+
+    store.removeRecordingInBackground(recordings + QStringLiteral("/voice_1.mkv"));
+    store.removeRecordingInBackground(root.filePath(QStringLiteral("voice_1.m4a")));
+    DraftWriteQueue::shared().run(paths.rootPath(), [] {});
+    EXPECT_EQ(QDir(recordings).entryList(QDir::Files), QStringList{QStringLiteral("voice_2.mkv")});
+    EXPECT_TRUE(root.exists(QStringLiteral("voice_1.m4a")));
+}
+
 TEST_F(DraftStoreTest, PendingReferencesComeFromEveryReadableDraft)
 {
     EXPECT_EQ(store.pendingAttachmentReferences(), QSet<QString>());

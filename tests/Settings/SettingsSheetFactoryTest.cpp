@@ -34,6 +34,26 @@ protected:
     ManualScheduler clock;
 };
 
+// A settings sheet over the application, shown and active, on its AI tab.
+struct OpenAiTab {
+    std::unique_ptr<SettingsSheet> sheet;
+    AiTab *tab = nullptr;
+};
+
+OpenAiTab openAiTab(ZaveloApp &app, SettingsSaveScheduler &saves)
+{
+    SettingsSheetFactory::Hooks hooks;
+    hooks.pages.insert(SettingsTab::ai, &AiTab::sheetPage);
+    OpenAiTab open{std::unique_ptr<SettingsSheet>(SettingsSheetFactory(app, saves, hooks).make(nullptr)), nullptr};
+    open.sheet->show();
+    open.sheet->activateWindow();
+    if (!QTest::qWaitForWindowActive(open.sheet.get()))
+        return open;
+    open.sheet->model().selectTab(SettingsTab::ai);
+    open.tab = qobject_cast<AiTab *>(open.sheet->page(SettingsTab::ai));
+    return open;
+}
+
 // The AI tab of the sheet over the application, with a key stored for a chat service on
 // loopback and a root whose settings name another address. Typing that service's address
 // one character at a time on past it fills nothing in, sends nothing and stores nothing for
@@ -58,14 +78,8 @@ TEST_F(SettingsSheetFactoryTest, TheStoredAIKeyFillsInOnlyWhenAnAddressEditEndsA
         ASSERT_EQ(app.configuration().aiConfig.keyScope(), QStringLiteral("custom http://127.0.0.1:7"));
         ASSERT_EQ(app.configuration().aiConfig.apiKey, QString());
         SettingsSaveScheduler saves([&app] { app.saveAllConfigs(); }, clock.scheduler());
-        SettingsSheetFactory::Hooks hooks;
-        hooks.pages.insert(SettingsTab::ai, &AiTab::sheetPage);
-        const std::unique_ptr<SettingsSheet> sheet(SettingsSheetFactory(app, saves, hooks).make(nullptr));
-        sheet->show();
-        sheet->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.get()));
-        sheet->model().selectTab(SettingsTab::ai);
-        auto *tab = qobject_cast<AiTab *>(sheet->page(SettingsTab::ai));
+        const OpenAiTab open = openAiTab(app, saves);
+        AiTab *tab = open.tab;
         ASSERT_NE(tab, nullptr);
         QLineEdit *address = tab->baseUrlField();
 
@@ -148,14 +162,8 @@ TEST_F(SettingsSheetFactoryTest, AKeyTheKeyringGivesLateFillsOnlyTheProviderAndA
         {
             ZaveloApp app(DiskPaths(caseRoot.path()), false, &late);
             SettingsSaveScheduler saves([&app] { app.saveAllConfigs(); }, clock.scheduler());
-            SettingsSheetFactory::Hooks hooks;
-            hooks.pages.insert(SettingsTab::ai, &AiTab::sheetPage);
-            const std::unique_ptr<SettingsSheet> sheet(SettingsSheetFactory(app, saves, hooks).make(nullptr));
-            sheet->show();
-            sheet->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.get()));
-            sheet->model().selectTab(SettingsTab::ai);
-            auto *tab = qobject_cast<AiTab *>(sheet->page(SettingsTab::ai));
+            const OpenAiTab open = openAiTab(app, saves);
+            AiTab *tab = open.tab;
             ASSERT_NE(tab, nullptr);
             ASSERT_EQ(tab->keyField()->text(), QString());
 

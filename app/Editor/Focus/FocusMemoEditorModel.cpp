@@ -369,11 +369,16 @@ void FocusMemoEditorModel::save()
     saveAttempt();
 }
 
+bool FocusMemoEditorModel::recordingUnderWay() const
+{
+    // A recording still starting is running already.
+    return d->recorder
+           && (d->recorder->isRecording() || d->recorder->isStartingRecording() || d->recorder->isTranscribing());
+}
+
 void FocusMemoEditorModel::saveAttempt()
 {
-    // A recording still starting is running already: closing would drop it.
-    if (d->recorder
-        && (d->recorder->isRecording() || d->recorder->isStartingRecording() || d->recorder->isTranscribing())) {
+    if (recordingUnderWay()) {
         setFocusError(recordingBusyMessage);
         finishSave();
         return;
@@ -495,6 +500,10 @@ void FocusMemoEditorModel::discardAndQuit()
 
 void FocusMemoEditorModel::continueInInput()
 {
+    if (recordingUnderWay()) {
+        setFocusError(recordingBusyMessage);
+        return;
+    }
     addTag();
     const Memo updated = makeUpdatedMemo();
     if (!d->request.onContinueInInput) {

@@ -107,7 +107,8 @@ public:
     // "放弃修改" in the question Ctrl+Q raised: discards as above, then quits.
     void discardAndQuit();
     // "回到输入框": hands the memo to the composer; the card closes the editor when the
-    // composer takes it, otherwise the draft is written now.
+    // composer takes it, otherwise the draft is written now. Refused while a recording is
+    // starting, running or transcribed, as a save is: the composer would not get it.
     void continueInInput();
 
     // ---- Tags
@@ -232,6 +233,9 @@ private:
     void saveFocusDraft();
     void clearFocusDraft();
     void saveAttempt();
+    // A recording starts, runs or is transcribed: what it makes would be left behind if the
+    // editor closed now.
+    bool recordingUnderWay() const;
     void finishSave();
     void close();
     void trackImport(QFuture<void> applied);

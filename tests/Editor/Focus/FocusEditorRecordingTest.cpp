@@ -87,24 +87,32 @@ TEST_F(FocusEditorRecoveryTest, AFrozenRootKeepsTheRecordingPathForTheNextOpenin
 }
 
 // A recording still starting (the recorder waits for sound) is refused like a running one:
-// closing the editor would drop it.
-TEST_F(FocusEditorTest, SavingIsRefusedWhileARecordingStartsRunsOrIsTranscribed)
+// closing the editor, by a save or by handing the memo to the composer, would drop it.
+TEST_F(FocusEditorTest, SavingOrContinuingInInputIsRefusedWhileARecordingStartsRunsOrIsTranscribed)
 {
     const Memo memo = put(today, 1, u("正文"));
+    composerTakes = true;
     enum class State { starting, recording, transcribing };
-    for (const State state : {State::starting, State::recording, State::transcribing}) {
-        SCOPED_TRACE(int(state));
-        open(memo);
-        editor->setBodyText(u("改了"));
-        recorder->starting = state == State::starting;
-        recorder->recording = state == State::recording;
-        recorder->transcribing = state == State::transcribing;
-        editor->save();
-        EXPECT_EQ(editor->focusError(), u("请先结束录音并等待转写完成。"));
-        EXPECT_FALSE(editor->isSaving());
-        EXPECT_TRUE(saves.isEmpty());
-        EXPECT_FALSE(draftOf(memo)) << "the refused attempt writes no draft";
-        editor->discardAndClose();
+    enum class Leave { save, continueInInput };
+    for (const Leave leave : {Leave::save, Leave::continueInInput}) {
+        for (const State state : {State::starting, State::recording, State::transcribing}) {
+            SCOPED_TRACE(testing::Message() << "leave " << int(leave) << ", state " << int(state));
+            open(memo);
+            editor->setBodyText(u("改了"));
+            recorder->starting = state == State::starting;
+            recorder->recording = state == State::recording;
+            recorder->transcribing = state == State::transcribing;
+            if (leave == Leave::save)
+                editor->save();
+            else
+                editor->continueInInput();
+            EXPECT_EQ(editor->focusError(), u("请先结束录音并等待转写完成。"));
+            EXPECT_FALSE(editor->isSaving());
+            EXPECT_TRUE(saves.isEmpty());
+            EXPECT_TRUE(handedToComposer.isEmpty());
+            EXPECT_FALSE(draftOf(memo)) << "the refused attempt writes no draft";
+            editor->discardAndClose();
+        }
     }
 }
 

@@ -174,13 +174,9 @@ void AiTab::refresh()
     m_beautify->setChecked(config.features.beautify);
     m_provider->setText(config.provider.displayName());
     m_provider->update();
-    // Rewriting a field under the cursor would move it; only stale texts are replaced.
-    if (m_modelName->text() != config.model)
-        m_modelName->setText(config.model);
-    if (m_key->text() != config.apiKey)
-        m_key->setText(config.apiKey);
-    if (m_baseUrl->text() != m_model.baseUrlText())
-        m_baseUrl->setText(m_model.baseUrlText());
+    SettingsBlocks::showText(m_modelName, config.model);
+    SettingsBlocks::showText(m_key, config.apiKey);
+    SettingsBlocks::showText(m_baseUrl, m_model.baseUrlText());
     showTest();
     showUploadConsent();
 }

@@ -160,14 +160,9 @@ void FeishuTab::refresh()
 {
     const FeishuConfig config = m_model.config();
     m_enabled->setChecked(config.enabled);
-    // Rewriting a field under the cursor would move it; only stale texts are replaced.
-    const auto show = [](QLineEdit *field, const QString &text) {
-        if (field->text() != text)
-            field->setText(text);
-    };
-    show(m_appId, config.appId);
-    show(m_secret, config.appSecret);
-    show(m_openId, config.allowedOpenID);
+    SettingsBlocks::showText(m_appId, config.appId);
+    SettingsBlocks::showText(m_secret, config.appSecret);
+    SettingsBlocks::showText(m_openId, config.allowedOpenID);
     showTest();
 }
 

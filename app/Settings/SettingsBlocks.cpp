@@ -8,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -172,6 +173,12 @@ void paintFieldBackground(QPainter &painter, const QRectF &bounds)
     painter.setPen(QPen(DS::Colors::withOpacity(DS::Colors::border(), 0.72), stroke));
     painter.drawPath(shape);
     painter.restore();
+}
+
+void showText(QLineEdit *field, const QString &text)
+{
+    if (field->text() != text)
+        field->setText(text);
 }
 
 QLabel *supportingText(const QString &text, QWidget *parent)

@@ -7,6 +7,7 @@
 #include <optional>
 
 class DSSpinner;
+class QLineEdit;
 class QPainter;
 class QRectF;
 class QScrollArea;
@@ -66,6 +67,9 @@ QWidget *wideFormRow(const QString &label, QWidget *control, QWidget *parent = n
 // speech sample): a rounded rectangle of radius 8 inside `bounds`, filled with the input
 // background and outlined 0.8 pt in the border colour at 72 %.
 void paintFieldBackground(QPainter &painter, const QRectF &bounds);
+// Puts `text` into the field only when it shows another: rewriting the text of a field being
+// typed into would move its cursor.
+void showText(QLineEdit *field, const QString &text);
 // Explanatory text, 11 pt, wrapping as far as it needs.
 QLabel *supportingText(const QString &text, QWidget *parent = nullptr);
 

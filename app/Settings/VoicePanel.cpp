@@ -111,10 +111,8 @@ VoicePanel::VoicePanel(VoiceTestModel &model, QWidget *parent) : QWidget(parent)
 void VoicePanel::refresh()
 {
     const TTSConfig config = m_model.config();
-    if (m_appId->text() != config.appid)
-        m_appId->setText(config.appid);
-    if (m_key->text() != config.apiKey)
-        m_key->setText(config.apiKey);
+    SettingsBlocks::showText(m_appId, config.appid);
+    SettingsBlocks::showText(m_key, config.apiKey);
     m_voice->setCurrentIndex(m_voice->findData(config.voiceType));
     // Showing a stored value never writes it back.
     const QSignalBlocker quiet(m_speed);

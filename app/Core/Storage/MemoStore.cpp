@@ -92,9 +92,15 @@ MemoStore::MemoStore(DiskPaths paths)
 std::optional<Memo> MemoStore::read(const QDate &day, int seqNumber) const
 {
     const QString path = m_paths.memoPath(day, seqNumber);
+    return decodeIfPresent([&] { return m_files.readFile(path, ReadLimits::memoText); }, path, seqNumber);
+}
+
+std::optional<Memo> MemoStore::decodeIfPresent(const std::function<QByteArray()> &readBytes, const QString &path,
+                                               int seqNumber)
+{
     QByteArray bytes;
     try {
-        bytes = m_files.readFile(path, ReadLimits::memoText);
+        bytes = readBytes();
     } catch (const FileError &error) {
         if (error.kind() == FileError::Kind::noSuchFile)
             return std::nullopt;
@@ -152,15 +158,8 @@ void MemoStore::refuseLinks(const DiskPaths &paths, const QDate &day, int seqNum
 std::optional<Memo> MemoStore::readIn(const OpenFolder &dayFolder, int seqNumber)
 {
     const QString name = DiskPaths::memoFileName(seqNumber);
-    QByteArray bytes;
-    try {
-        bytes = dayFolder.readFile(name, ReadLimits::memoText);
-    } catch (const FileError &error) {
-        if (error.kind() == FileError::Kind::noSuchFile)
-            return std::nullopt;
-        throw;
-    }
-    return decode(bytes, dayFolder.pathOf(name), seqNumber);
+    return decodeIfPresent([&] { return dayFolder.readFile(name, ReadLimits::memoText); }, dayFolder.pathOf(name),
+                           seqNumber);
 }
 
 OpenFolder MemoStore::openDayToWrite(const QDate &day, int seqNumber) const

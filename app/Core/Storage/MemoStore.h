@@ -5,6 +5,7 @@
 #include "Core/Storage/OpenFolder.h"
 #include "Core/Storage/RootFiles.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <functional>
@@ -80,6 +81,9 @@ public:
     static QString markdownDocument(const Memo &memo);
 
 private:
+    // The memo decoded from the bytes `readBytes` gives; nothing when it finds no file.
+    static std::optional<Memo> decodeIfPresent(const std::function<QByteArray()> &readBytes, const QString &path,
+                                               int seqNumber);
     // The day folder of the memo file of `seqNumber`, made when missing and opened for writing
     // the file.
     OpenFolder openDayToWrite(const QDate &day, int seqNumber) const;

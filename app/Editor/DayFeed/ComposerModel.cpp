@@ -23,7 +23,6 @@
 namespace {
 
 const QString refusalWhileRecording = QStringLiteral("请先结束录音并等待转写完成，草稿会保留。");
-const QString unplayableRecoveryText = QStringLiteral("上次未完成的录音已损坏，无法恢复");
 const QString refusalToEdit = QStringLiteral("输入框里还有未保存内容，先发送或取消后再编辑这条 memo");
 constexpr std::chrono::milliseconds refocusDelay{100};
 
@@ -1032,9 +1031,9 @@ void ComposerModel::recoverDraftRecording(const QString &path, const QDateTime &
             return;
         }
         beginBatch();
-        forgetRecoveredRecording(path);
+        m_recording->forgetDraftRecordingPath(path);
         if (left.state == RecordingController::LeftRecording::State::unplayable)
-            setAiError(unplayableRecoveryText);
+            setAiError(RecordingController::LeftRecording::unplayableMessage());
         saveQuickInputDraft();
         endBatch();
         m_viewModel.draftStore().removeRecordingInBackground(path);
@@ -1060,7 +1059,7 @@ void ComposerModel::storeRecoveredRecording(const QString &path, const QString &
             names.insert(imported.filename, imported.originalName);
             assignOriginalNames(names);
         }
-        forgetRecoveredRecording(path);
+        m_recording->forgetDraftRecordingPath(path);
         setAiStatusMessage(QStringLiteral("已恢复上次未完成录音"));
         saveQuickInputDraft();
         endBatch();
@@ -1068,13 +1067,6 @@ void ComposerModel::storeRecoveredRecording(const QString &path, const QString &
         // lists the copy.
         m_viewModel.draftStore().removeRecordingInBackground(path);
     });
-}
-
-void ComposerModel::forgetRecoveredRecording(const QString &path)
-{
-    // A recording started meanwhile is the draft's now.
-    if (activeRecordingPath() == path)
-        setActiveRecordingPath(std::nullopt);
 }
 
 // ---- Recording ------------------------------------------------------------------------

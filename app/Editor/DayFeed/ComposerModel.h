@@ -304,8 +304,6 @@ private:
     bool holdDraftSave();
     void recoverDraftRecording(const QString &path, const QDateTime &day);
     void storeRecoveredRecording(const QString &path, const QString &m4a, const QDateTime &day);
-    // Clears the recording path when it still names `path`.
-    void forgetRecoveredRecording(const QString &path);
     void setupRecordingController();
     void recordingStateChanged();
     std::optional<QString> activeRecordingPath() const;

@@ -14,6 +14,17 @@ void RecordingController::toggleRecordingPause()
         pauseRecording();
 }
 
+QString RecordingController::LeftRecording::unplayableMessage()
+{
+    return QStringLiteral("上次未完成的录音已损坏，无法恢复");
+}
+
+void RecordingController::forgetDraftRecordingPath(const QString &path)
+{
+    if (activeDraftRecordingPath() == path)
+        setActiveDraftRecordingPath(std::nullopt);
+}
+
 QString RecordingController::formatRecordingTime(int seconds)
 {
     const int whole = std::max(0, seconds);

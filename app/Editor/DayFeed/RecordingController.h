@@ -42,6 +42,9 @@ public:
         };
         State state = State::gone;
         QString m4aPath;
+
+        // What the owner tells of an unplayable one.
+        static QString unplayableMessage();
     };
 
     explicit RecordingController(QObject *parent = nullptr);
@@ -76,6 +79,9 @@ public:
     // (one its process did not live to finish or import), off the main thread. Fails when
     // that cannot be tried now (the files stay, so the next restore tries again).
     virtual QFuture<LeftRecording> recoverRecording(const QString &path) = 0;
+    // Clears activeDraftRecordingPath once a left recording is handled, unless it names
+    // another by then (a recording started meanwhile is the owner's draft's now).
+    void forgetDraftRecordingPath(const QString &path);
 
     // Elapsed seconds as "m:ss": whole minutes, never wrapped into hours (3725 is "62:05").
     static QString formatRecordingTime(int seconds);

@@ -960,9 +960,9 @@ void FocusMemoEditorModel::recoverFocusDraftRecording(const QString &path)
                          storeRecoveredRecording(path, left.m4aPath, settle);
                          return;
                      }
-                     forgetRecoveredRecording(path);
+                     d->recorder->forgetDraftRecordingPath(path);
                      if (left.state == RecordingController::LeftRecording::State::unplayable)
-                         setFocusError(QStringLiteral("上次未完成的录音已损坏，无法恢复"));
+                         setFocusError(RecordingController::LeftRecording::unplayableMessage());
                      saveFocusDraft();
                      d->environment.draftStore.removeRecordingInBackground(path);
                      settle();
@@ -983,7 +983,7 @@ void FocusMemoEditorModel::storeRecoveredRecording(const QString &path, const QS
                          return;
                      }
                      appendAttachment(outcome.imported->filename, outcome.imported->originalName);
-                     forgetRecoveredRecording(path);
+                     d->recorder->forgetDraftRecordingPath(path);
                      setFocusError(QStringLiteral("已恢复上次未完成录音"));
                      saveFocusDraft();
                      // Its copy is held in the day: the recording leaves the drafts, after
@@ -991,13 +991,6 @@ void FocusMemoEditorModel::storeRecoveredRecording(const QString &path, const QS
                      d->environment.draftStore.removeRecordingInBackground(path);
                      settle();
                  });
-}
-
-void FocusMemoEditorModel::forgetRecoveredRecording(const QString &path)
-{
-    // A recording started meanwhile is the draft's now.
-    if (d->recorder->activeDraftRecordingPath() == path)
-        d->recorder->setActiveDraftRecordingPath(std::nullopt);
 }
 
 void FocusMemoEditorModel::clearFocusDraft()

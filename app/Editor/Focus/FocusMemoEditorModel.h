@@ -228,8 +228,6 @@ private:
     void restoreFocusDraftIfNeeded();
     void recoverFocusDraftRecording(const QString &path);
     void storeRecoveredRecording(const QString &path, const QString &m4a, const std::function<void()> &settle);
-    // Clears the recorder's recording path when it still names `path`.
-    void forgetRecoveredRecording(const QString &path);
     void saveFocusDraft();
     void clearFocusDraft();
     void saveAttempt();

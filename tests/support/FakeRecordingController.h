@@ -20,6 +20,7 @@ public:
     bool transcribing = false;
     std::optional<QString> path;
     int pauses = 0;
+    int abandons = 0;
     int seconds = 0;
 
     bool isRecording() const override { return recording; }
@@ -36,6 +37,7 @@ public:
     void pauseRecording() override { ++pauses; }
     void resumeRecording() override {}
     void finishRecordingRequest() override {}
+    void abandonRecordings() override { ++abandons; }
     QFuture<LeftRecording> recoverRecording(const QString &left) override
     {
         if (recovery)

@@ -55,6 +55,21 @@ auto runThen(WorkExecutor &executor, QObject *context, Work work, Continuation c
     return delivered;
 }
 
+// runThen(), answering the work's own future rather than the continuation's: it ends with
+// the work, whether or not `context` is still there to hear of it.
+template <typename Work, typename Continuation>
+auto runThenAnsweringWork(WorkExecutor &executor, QObject *context, Work work, Continuation continuation)
+    -> QFuture<std::invoke_result_t<Work &>>
+{
+    using Result = std::invoke_result_t<Work &>;
+    auto promise = std::make_shared<QPromise<Result>>();
+    QFuture<Result> future = promise->future();
+    future.then(context, std::move(continuation));
+    promise->start();
+    executor.post([promise, work = std::move(work)]() mutable { PromiseKit::fulfil(*promise, work); });
+    return future;
+}
+
 template <typename Work, typename Continuation>
 auto runThen(QObject *context, Work work, Continuation continuation)
 {

@@ -4,6 +4,7 @@
 #include "Core/Storage/AttachmentSaveNote.h"
 #include "Core/Storage/Backup/BackupManager.h"
 #include "Core/Storage/DayStore.h"
+#include "Core/Storage/Drafts/DraftStore.h"
 #include "Core/Storage/FileKit.h"
 #include "Core/Storage/ScratchClaim.h"
 
@@ -66,6 +67,7 @@ bool StartupRecovery::run() const
     const DayStore::Recovery recovery = m_dayStore.finishInterruptedWrites();
     AttachmentSaveNote::settleLeftovers(m_dayStore);
     removeLeftoverTemporaries();
+    removeUnnamedRecordings();
     m_backupManager.removeLeftovers();
     return recovery.changed();
 }
@@ -75,4 +77,11 @@ void StartupRecovery::removeLeftoverTemporaries() const
     const int removed = removeTemporariesBelow(AT_FDCWD, QFile::encodeName(m_paths.rootPath()), true);
     if (removed > 0)
         qCInfo(Logger::storage).noquote() << QStringLiteral("已清除中断的写入留下的临时文件：%1 个").arg(removed);
+}
+
+void StartupRecovery::removeUnnamedRecordings() const
+{
+    const int removed = DraftStore(m_paths).removeUnnamedRecordings();
+    if (removed > 0)
+        qCInfo(Logger::storage).noquote() << QStringLiteral("已清除不再属于任何草稿的录音文件：%1 个").arg(removed);
 }

@@ -9,7 +9,9 @@ class DayStore;
 // before anything else writes and before the first backup: the memo writes it left half
 // done (DayStore::finishInterruptedWrites), the attachment files it saved for a memo it
 // never wrote (AttachmentSaveNote::settleLeftovers), the temporary files of its writes,
-// and the work folders, partial archives and surplus archives of its backups
+// the files of its voice recordings that no draft names any more (a recording kept is
+// named by its draft until its copy is), and the work folders, partial archives and
+// surplus archives of its backups
 // (BackupManager::removeLeftovers). Run it only while this process holds the root
 // (DataRootLock): then no other process owns anything of it, and what this process itself
 // is writing meanwhile is claimed (ScratchClaim). Blocking: run it off the main thread.
@@ -24,6 +26,9 @@ public:
 private:
     // Removes the ".zavelo-*.tmp" files below the root that no write of this process holds.
     void removeLeftoverTemporaries() const;
+    // Removes the files of the drafts' recordings folder no draft names and no work of this
+    // process holds.
+    void removeUnnamedRecordings() const;
 
     DiskPaths m_paths;
     DayStore &m_dayStore;

@@ -23,6 +23,7 @@
 namespace {
 
 const QString refusalWhileRecording = QStringLiteral("请先结束录音并等待转写完成，草稿会保留。");
+const QString refusalWhileTakingBack = QStringLiteral("正在恢复上次未完成的录音，请稍候再发送，草稿会保留。");
 const QString refusalToEdit = QStringLiteral("输入框里还有未保存内容，先发送或取消后再编辑这条 memo");
 constexpr std::chrono::milliseconds refocusDelay{100};
 
@@ -533,7 +534,8 @@ bool ComposerModel::isReadyToSend() const
 
 bool ComposerModel::canSubmit() const
 {
-    const bool capturing = m_recording && (m_recording->isRecording() || m_recording->isTranscribing());
+    const bool capturing = m_recording
+        && (m_recording->isRecording() || m_recording->isTranscribing() || m_recording->isTakingBackRecording());
     return isReadyToSend() && !m_isAIProcessing && !capturing;
 }
 
@@ -552,6 +554,12 @@ void ComposerModel::submitMemo()
         return;
     if (m_recording && (m_recording->isRecording() || m_recording->isTranscribing())) {
         setAiError(refusalWhileRecording);
+        return;
+    }
+    // Sent now, the memo would go without the recording the draft brought back, and the
+    // recording would land in the emptied composer.
+    if (m_recording && m_recording->isTakingBackRecording()) {
+        setAiError(refusalWhileTakingBack);
         return;
     }
     PendingSend send;
@@ -726,7 +734,9 @@ void ComposerModel::emptyComposer()
     assignPendingAttachments({});
     assignTranscripts({});
     assignOriginalNames({});
-    setActiveRecordingPath(std::nullopt);
+    // A recording the draft names is in no memo yet (its copy would be pending instead):
+    // being taken back, or one whose saving failed. It stays named until its copy is, so
+    // neither a send nor a cancel leaves it behind.
     // A memo still being read for an edit belongs to what was emptied.
     m_memoFill.drop();
     m_memoOnItsWay.reset();
@@ -817,7 +827,11 @@ void ComposerModel::cancelInputMemoEditing()
     beginBatch();
     emptyComposer();
     setAiError(std::nullopt);
-    clearDraftFile();
+    // A recording not yet in any memo stays named by the draft.
+    if (activeRecordingPath())
+        saveQuickInputDraft();
+    else
+        clearDraftFile();
     setFocusWritingMode(false);
     Q_EMIT focusRequested();
     endBatch();
@@ -1017,12 +1031,13 @@ void ComposerModel::recoverDraftRecording(const QString &path, const QDateTime &
         return;
     // Made playable off the main thread (a recording cut short is converted), then copied
     // into the day on a background thread; the composer takes the file when it is stored.
-    m_recording->recoverRecording(path).then(this, [this, path, day](QFuture<RecordingController::LeftRecording> made) {
+    m_recording->takeBackRecording(path).then(this, [this, path, day](QFuture<RecordingController::LeftRecording> made) {
         RecordingController::LeftRecording left;
         try {
             left = made.result();
         } catch (...) {
             // The files and the path stay, so the next restore tries again.
+            m_recording->takeBackEnded(path, false);
             setAiError(QStringLiteral("恢复录音失败：") + ZaveloError::describe(std::current_exception()));
             return;
         }
@@ -1031,7 +1046,7 @@ void ComposerModel::recoverDraftRecording(const QString &path, const QDateTime &
             return;
         }
         beginBatch();
-        m_recording->forgetDraftRecordingPath(path);
+        m_recording->takeBackEnded(path, true);
         if (left.state == RecordingController::LeftRecording::State::unplayable)
             setAiError(RecordingController::LeftRecording::unplayableMessage());
         saveQuickInputDraft();
@@ -1048,6 +1063,7 @@ void ComposerModel::storeRecoveredRecording(const QString &path, const QString &
             imported = finished.result();
         } catch (...) {
             // The path stays, so the next restore tries again.
+            m_recording->takeBackEnded(path, false);
             setAiError(QStringLiteral("恢复录音失败：") + ZaveloError::describe(std::current_exception()));
             return;
         }
@@ -1059,7 +1075,7 @@ void ComposerModel::storeRecoveredRecording(const QString &path, const QString &
             names.insert(imported.filename, imported.originalName);
             assignOriginalNames(names);
         }
-        m_recording->forgetDraftRecordingPath(path);
+        m_recording->takeBackEnded(path, true);
         setAiStatusMessage(QStringLiteral("已恢复上次未完成录音"));
         saveQuickInputDraft();
         endBatch();

@@ -1,5 +1,8 @@
 #include "Editor/DayFeed/RecordingController.h"
 
+#include "Core/Extensions/PathKit.h"
+#include "Core/Storage/ScratchClaim.h"
+
 #include <algorithm>
 
 RecordingController::RecordingController(QObject *parent) : QObject(parent) {}
@@ -19,10 +22,30 @@ QString RecordingController::LeftRecording::unplayableMessage()
     return QStringLiteral("上次未完成的录音已损坏，无法恢复");
 }
 
-void RecordingController::forgetDraftRecordingPath(const QString &path)
+QFuture<RecordingController::LeftRecording> RecordingController::takeBackRecording(const QString &path)
 {
-    if (activeDraftRecordingPath() == path)
+    QFuture<LeftRecording> made = recoverRecording(path);
+    m_takeBacks.insert(path, {made, std::make_shared<ScratchClaim>(PathKit::lastPathComponent(path))});
+    Q_EMIT stateChanged();
+    return made;
+}
+
+void RecordingController::takeBackEnded(const QString &path, bool settled)
+{
+    const bool wasTakenBack = m_takeBacks.remove(path) > 0;
+    // A recording started meanwhile is the owner's draft's now.
+    if (settled && activeDraftRecordingPath() == path)
         setActiveDraftRecordingPath(std::nullopt);
+    if (wasTakenBack)
+        Q_EMIT stateChanged();
+}
+
+QMap<QString, QFuture<RecordingController::LeftRecording>> RecordingController::takeBacksUnderWay() const
+{
+    QMap<QString, QFuture<LeftRecording>> made;
+    for (auto it = m_takeBacks.cbegin(); it != m_takeBacks.cend(); ++it)
+        made.insert(it.key(), it.value().made);
+    return made;
 }
 
 QString RecordingController::formatRecordingTime(int seconds)

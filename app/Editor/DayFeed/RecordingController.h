@@ -3,10 +3,14 @@
 #include "Core/Models/AudioTranscript.h"
 
 #include <QFuture>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class ScratchClaim;
 
 // The composer's voice recording: one recording at a time into the drafts' recordings
 // folder, then its import as a pending attachment and its transcription. The composer holds
@@ -75,13 +79,24 @@ public:
     virtual void finishRecordingRequest() = 0;
     // Resumes a paused recording, else pauses.
     void toggleRecordingPause();
-    // Makes the playable M4A of a recording an earlier run left in the recordings folder
-    // (one its process did not live to finish or import), off the main thread. Fails when
-    // that cannot be tried now (the files stay, so the next restore tries again).
-    virtual QFuture<LeftRecording> recoverRecording(const QString &path) = 0;
-    // Clears activeDraftRecordingPath once a left recording is handled, unless it names
-    // another by then (a recording started meanwhile is the owner's draft's now).
-    void forgetDraftRecordingPath(const QString &path);
+    // The owner discards its changes and goes: a recording under way or starting is
+    // cancelled, and a stopped or left recording not yet held in the owner's attachments is
+    // neither imported nor kept: its files go once nothing works on them any more.
+    virtual void abandonRecordings() = 0;
+
+    // Takes back a recording an earlier run left in the recordings folder (one its process
+    // did not live to finish or import): answers with its playable M4A, made off the main
+    // thread, and fails when that cannot be tried now (the files stay, so a later take-back
+    // tries again). From here until the owner calls takeBackEnded() the recording is being
+    // taken back: the owner's draft names it and no other, so no other recording starts,
+    // and the owner sends nothing that would leave it behind.
+    QFuture<LeftRecording> takeBackRecording(const QString &path);
+    // The owner's take-back of `path` has ended. `settled`: the recording is held as its copy
+    // in the owner's attachments, or there was nothing to hold, so activeDraftRecordingPath
+    // is cleared unless it names another recording by then; otherwise it stays for a later
+    // try.
+    void takeBackEnded(const QString &path, bool settled);
+    bool isTakingBackRecording() const { return !m_takeBacks.isEmpty(); }
 
     // Elapsed seconds as "m:ss": whole minutes, never wrapped into hours (3725 is "62:05").
     static QString formatRecordingTime(int seconds);
@@ -98,6 +113,11 @@ Q_SIGNALS:
     void stateChanged();
 
 protected:
+    // Makes the playable M4A of a left recording, for takeBackRecording().
+    virtual QFuture<LeftRecording> recoverRecording(const QString &path) = 0;
+    // The take-backs not yet ended, with what making each playable answers.
+    QMap<QString, QFuture<LeftRecording>> takeBacksUnderWay() const;
+
     const RecordingsDirProvider &onRecordingsDir() const { return m_onRecordingsDir; }
     const FileImporter &onImportFile() const { return m_onImportFile; }
     void transcriptReady(const QString &storedName, const std::optional<AudioTranscript> &transcript,
@@ -111,4 +131,12 @@ private:
     TranscriptHandler m_onTranscriptReady;
     ErrorHandler m_onError;
     DraftSavedHandler m_onDraftSaved;
+
+    // Each left recording being taken back: what making it playable answers, and its claim,
+    // which keeps the start-up sweep of the recordings folder off its files.
+    struct TakeBack {
+        QFuture<LeftRecording> made;
+        std::shared_ptr<ScratchClaim> claim;
+    };
+    QMap<QString, TakeBack> m_takeBacks;
 };

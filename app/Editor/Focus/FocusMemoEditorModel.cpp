@@ -40,6 +40,8 @@ constexpr std::chrono::milliseconds textMetricsDelay{220};
 constexpr qsizetype longText = 32 * 1024;
 
 const QString recordingBusyMessage = QStringLiteral("请先结束录音并等待转写完成。");
+const QString handOverWhileTakingBack = QStringLiteral("录音还在恢复，请稍候再回到输入框。");
+const QString handOverWhileImporting = QStringLiteral("附件还在导入，请稍候再回到输入框。");
 
 // Calls `handler` with the finished future through the context's event queue, never
 // inside the caller.
@@ -376,16 +378,34 @@ bool FocusMemoEditorModel::recordingUnderWay() const
            && (d->recorder->isRecording() || d->recorder->isStartingRecording() || d->recorder->isTranscribing());
 }
 
-void FocusMemoEditorModel::saveAttempt()
+std::optional<QString> FocusMemoEditorModel::leftRecording() const
+{
+    if (!d->recorder || d->recorder->isTakingBackRecording())
+        return std::nullopt;
+    return d->recorder->activeDraftRecordingPath();
+}
+
+void FocusMemoEditorModel::saveAttempt(bool afterTakeBack)
 {
     if (recordingUnderWay()) {
         setFocusError(recordingBusyMessage);
         finishSave();
         return;
     }
+    if (const std::optional<QString> left = leftRecording()) {
+        // Its take-back failed (the status line says why): the draft keeps it for another try.
+        if (afterTakeBack) {
+            finishSave();
+            return;
+        }
+        // A recording the draft names and whose saving failed goes into the memo with the
+        // rest, or the save waits: saved without it, nothing would name it any more.
+        recoverFocusDraftRecording(*left);
+    }
     if (d->pendingImports > 0) {
-        // Files still being copied belong to this save.
-        whenFinished(d->lastImportApplied, this, [this](QFuture<void>) { saveAttempt(); });
+        // Files still being copied, and a recording being taken back, belong to this save.
+        const bool takingBack = afterTakeBack || (d->recorder && d->recorder->isTakingBackRecording());
+        whenFinished(d->lastImportApplied, this, [this, takingBack](QFuture<void>) { saveAttempt(takingBack); });
         return;
     }
     addTag();
@@ -471,9 +491,9 @@ void FocusMemoEditorModel::discardAndClose()
 {
     d->drafts->suppress();
     d->drafts->clear();
-    // A recording under way is discarded too: no draft will name its file.
-    if (d->recorder && (d->recorder->isRecording() || d->recorder->isStartingRecording()))
-        d->recorder->cancelRecording();
+    // Every recording of the editor not yet in the memo goes too: no draft will name it.
+    if (d->recorder)
+        d->recorder->abandonRecordings();
     close();
 }
 
@@ -502,6 +522,18 @@ void FocusMemoEditorModel::continueInInput()
 {
     if (recordingUnderWay()) {
         setFocusError(recordingBusyMessage);
+        return;
+    }
+    // The composer takes the memo as it is now: a recording or file still on its way would
+    // be left behind, named by nothing once this draft goes.
+    if (d->recorder && (d->recorder->isTakingBackRecording() || d->recorder->activeDraftRecordingPath())) {
+        if (const std::optional<QString> left = leftRecording())
+            recoverFocusDraftRecording(*left);
+        setFocusError(handOverWhileTakingBack);
+        return;
+    }
+    if (d->pendingImports > 0) {
+        setFocusError(handOverWhileImporting);
         return;
     }
     addTag();
@@ -945,13 +977,14 @@ void FocusMemoEditorModel::recoverFocusDraftRecording(const QString &path)
         --d->pendingImports;
         applied->finish();
     };
-    whenFinished(d->recorder->recoverRecording(path), this,
+    whenFinished(d->recorder->takeBackRecording(path), this,
                  [this, path, settle](QFuture<RecordingController::LeftRecording> made) {
                      RecordingController::LeftRecording left;
                      try {
                          left = made.result();
                      } catch (...) {
                          // The files and the path stay: the next opening tries again.
+                         d->recorder->takeBackEnded(path, false);
                          setFocusError(QStringLiteral("恢复录音失败：") + ZaveloError::describe(std::current_exception()));
                          settle();
                          return;
@@ -960,7 +993,7 @@ void FocusMemoEditorModel::recoverFocusDraftRecording(const QString &path)
                          storeRecoveredRecording(path, left.m4aPath, settle);
                          return;
                      }
-                     d->recorder->forgetDraftRecordingPath(path);
+                     d->recorder->takeBackEnded(path, true);
                      if (left.state == RecordingController::LeftRecording::State::unplayable)
                          setFocusError(RecordingController::LeftRecording::unplayableMessage());
                      saveFocusDraft();
@@ -978,12 +1011,13 @@ void FocusMemoEditorModel::storeRecoveredRecording(const QString &path, const QS
                      if (!outcome.imported) {
                          // The path stays in the recorder and the draft: the next opening
                          // tries again.
+                         d->recorder->takeBackEnded(path, false);
                          setFocusError(QStringLiteral("恢复录音失败：") + outcome.importError.value_or(QString()));
                          settle();
                          return;
                      }
                      appendAttachment(outcome.imported->filename, outcome.imported->originalName);
-                     d->recorder->forgetDraftRecordingPath(path);
+                     d->recorder->takeBackEnded(path, true);
                      setFocusError(QStringLiteral("已恢复上次未完成录音"));
                      saveFocusDraft();
                      // Its copy is held in the day: the recording leaves the drafts, after

@@ -99,7 +99,7 @@ public:
     // "取消"/Escape: asks first (discardConfirmationRequested) when something is unsaved,
     // else discards at once.
     void cancelEdit();
-    // "放弃修改": no draft and no recording under way, onCancel.
+    // "放弃修改": no draft, and no recording of the editor not yet in the memo, onCancel.
     void discardAndClose();
     // Ctrl+Q: quits the application at once when nothing is unsaved (or a save is on its
     // way); otherwise asks first (quitConfirmationRequested).
@@ -108,7 +108,9 @@ public:
     void discardAndQuit();
     // "回到输入框": hands the memo to the composer; the card closes the editor when the
     // composer takes it, otherwise the draft is written now. Refused while a recording is
-    // starting, running or transcribed, as a save is: the composer would not get it.
+    // starting, running or transcribed, as a save is, and while a recording or file is
+    // still on its way into the memo (a recording whose saving failed is taken back then):
+    // the composer would not get it.
     void continueInInput();
 
     // ---- Tags
@@ -230,7 +232,11 @@ private:
     void storeRecoveredRecording(const QString &path, const QString &m4a, const std::function<void()> &settle);
     void saveFocusDraft();
     void clearFocusDraft();
-    void saveAttempt();
+    // `afterTakeBack`: a take-back of the left recording was waited for (a failed one ends
+    // the save).
+    void saveAttempt(bool afterTakeBack = false);
+    // The recording the draft names whose saving failed, when no take-back of it runs.
+    std::optional<QString> leftRecording() const;
     // A recording starts, runs or is transcribed: what it makes would be left behind if the
     // editor closed now.
     bool recordingUnderWay() const;

@@ -2,8 +2,10 @@
 
 #include "Core/Concurrency/Background.h"
 #include "Core/Extensions/Logger.h"
+#include "Core/Extensions/PathKit.h"
 #include "Core/Extensions/ZaveloError.h"
 #include "Core/Storage/Backup/CancellationError.h"
+#include "Core/Storage/ScratchClaim.h"
 #include "Editor/Card/FutureFailure.h"
 #include "Voice/AudioRecorder.h"
 #include "Voice/RecorderError.h"
@@ -21,6 +23,7 @@
 namespace {
 
 constexpr std::chrono::milliseconds voiceRecordingSecond{1000};
+const QString takeBackBusyMessage = QStringLiteral("正在恢复上次未完成的录音，请稍候再录音。");
 
 // The error a finished future carries: its exception, a cancellation for a future given up
 // without a result, or null on success.
@@ -81,8 +84,16 @@ VoiceRecordingController::~VoiceRecordingController()
     if (!m_recorder->isIdle())
         RecorderHandOff::shared().take(std::move(m_recorder));
     // Transcriptions stop with the controller; their recordings' copies are held.
-    for (const QString &capture : std::as_const(m_transcribedCaptures))
+    for (const auto &[capture, claim] : m_transcribedCaptures)
         discardRecording(capture);
+    if (m_abandoned) {
+        // Nothing of a discarded recording is kept, whatever still works on it.
+        if (m_unimportedCapture)
+            discardOnceEnded(m_stopRunWork, *m_unimportedCapture);
+        const QMap<QString, QFuture<LeftRecording>> takeBacks = takeBacksUnderWay();
+        for (auto it = takeBacks.cbegin(); it != takeBacks.cend(); ++it)
+            discardOnceEnded(QFuture<void>(it.value()), it.key());
+    }
 }
 
 void VoiceRecordingController::setActiveDraftRecordingPath(const std::optional<QString> &path)
@@ -99,6 +110,18 @@ void VoiceRecordingController::openRecordingPopover()
     // changes nothing, as the start face it still shows promises.
     if (m_isRecording || m_isTranscribing || m_startsUnanswered > 0)
         return;
+    // The owner's draft names one recording at a time: the left one it names until its copy
+    // is held, or the new one.
+    if (isTakingBackRecording()) {
+        reportError(takeBackBusyMessage);
+        return;
+    }
+    if (m_activeDraftRecordingPath) {
+        // A recording whose saving failed is saved again first; the next press records.
+        beginStopRun();
+        finishStoppedRecording(*m_activeDraftRecordingPath);
+        return;
+    }
     // Without a folder from the owner the recorder uses its own private folder.
     std::optional<QString> folder;
     try {
@@ -166,14 +189,19 @@ void VoiceRecordingController::finishRecordingRequest()
         pauseRecording();
 }
 
-void VoiceRecordingController::stopRecordingAndTranscribe()
+void VoiceRecordingController::beginStopRun()
 {
-    stopRecordingTimer();
     m_isRecording = false;
     m_isPaused = false;
     m_isTranscribing = true;
     m_transcriptionStatus = QStringLiteral("正在保存录音...");
     Q_EMIT stateChanged();
+}
+
+void VoiceRecordingController::stopRecordingAndTranscribe()
+{
+    stopRecordingTimer();
+    beginStopRun();
     m_recorder->stopRecording().then(this, [this](QFuture<QString> stopped) {
         if (const std::exception_ptr failure = voiceRecordingFailure(stopped)) {
             draftSaved();
@@ -187,10 +215,17 @@ void VoiceRecordingController::stopRecordingAndTranscribe()
 
 void VoiceRecordingController::finishStoppedRecording(const QString &capture)
 {
+    m_unimportedCapture = capture;
+    const quint64 step = ++m_stopRunSteps;
     // ffmpeg makes the M4A: a child process, never waited for on the main thread.
-    Background::runThen(
+    const QFuture<std::optional<QString>> made = Background::runThenAnsweringWork(
         *m_files.executor, this, [finish = m_files.finish, capture] { return finish(capture); },
         [this, capture](QFuture<std::optional<QString>> finished) {
+            if (m_abandoned) {
+                discardRecording(capture);
+                endStopRun();
+                return;
+            }
             const std::exception_ptr failure = voiceRecordingFailure(finished);
             if (!failure && finished.result()) {
                 importStoppedRecording(capture, *finished.result());
@@ -211,6 +246,9 @@ void VoiceRecordingController::finishStoppedRecording(const QString &capture)
             reportError(RecorderError::unplayable().message());
             endStopRun();
         });
+    // Unless the answer came at once and the run has gone on to its next step.
+    if (step == m_stopRunSteps)
+        m_stopRunWork = QFuture<void>(made);
 }
 
 void VoiceRecordingController::importStoppedRecording(const QString &capture, const QString &m4a)
@@ -228,13 +266,24 @@ void VoiceRecordingController::importStoppedRecording(const QString &capture, co
     } catch (...) {
         imported = QtFuture::makeExceptionalFuture<QString>(std::current_exception());
     }
+    ++m_stopRunSteps;
+    m_stopRunWork = QFuture<void>(imported);
     imported.then(this, [this, capture, m4a](QFuture<QString> finished) {
+        if (m_abandoned) {
+            // Its copy may have reached the day; the owner that would list it is gone.
+            discardRecording(capture);
+            endStopRun();
+            return;
+        }
         if (const std::exception_ptr failure = voiceRecordingFailure(finished)) {
             draftSaved();
             reportError(ZaveloError::describe(failure));
             endStopRun();
             return;
         }
+        // Claimed before the draft stops naming it, until its transcription ends.
+        m_transcribedCaptures.emplace(capture, std::make_unique<ScratchClaim>(PathKit::lastPathComponent(capture)));
+        m_unimportedCapture.reset();
         m_activeDraftRecordingPath.reset();
         Q_EMIT stateChanged();
         draftSaved();
@@ -249,13 +298,13 @@ void VoiceRecordingController::transcribe(const QString &capture, const QString 
     if (!made) {
         reportError(failurePrefix +
                     TranscriberError::recognitionFailed(TranscriberError::unavailableReason()).message());
+        m_transcribedCaptures.erase(capture);
         discardRecording(capture);
         endStopRun();
         return;
     }
     VoiceTranscriber *transcriber = made.get();
     m_runningTranscribers.push_back(std::move(made));
-    m_transcribedCaptures.append(capture);
     const QPointer<VoiceRecordingController> self(this);
     const auto progress = [self](const TranscriptionProgress &step) {
         // A cancel during the transcription already cleared the status line.
@@ -280,14 +329,15 @@ void VoiceRecordingController::transcribe(const QString &capture, const QString 
             }
             std::erase_if(m_runningTranscribers, [transcriber](const auto &kept) { return kept.get() == transcriber; });
             // The copy in the day is the recording now.
-            m_transcribedCaptures.removeOne(capture);
             discardRecording(capture);
+            m_transcribedCaptures.erase(capture);
             endStopRun();
         });
 }
 
 void VoiceRecordingController::endStopRun()
 {
+    m_unimportedCapture.reset();
     m_isTranscribing = false;
     m_transcriptionStatus.reset();
     Q_EMIT stateChanged();
@@ -296,6 +346,22 @@ void VoiceRecordingController::endStopRun()
 void VoiceRecordingController::discardRecording(const QString &capture) const
 {
     Background::run(*m_files.executor, [discard = m_files.discard, capture] { discard(capture); });
+}
+
+void VoiceRecordingController::discardOnceEnded(QFuture<void> work, const QString &capture) const
+{
+    // Called where the work ends (at once when it has), which may be a worker: the removal
+    // is a job of its own.
+    work.then(QtFuture::Launch::Sync, [executor = m_files.executor, discard = m_files.discard, capture](QFuture<void>) {
+        Background::run(*executor, [discard, capture] { discard(capture); });
+    });
+}
+
+void VoiceRecordingController::abandonRecordings()
+{
+    m_abandoned = true;
+    if (m_isRecording || m_startsUnanswered > 0)
+        cancelRecording();
 }
 
 QFuture<RecordingController::LeftRecording> VoiceRecordingController::recoverRecording(const QString &path)

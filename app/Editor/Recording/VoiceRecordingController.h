@@ -3,14 +3,17 @@
 #include "Core/Extensions/TimerKit.h"
 #include "Editor/DayFeed/RecordingController.h"
 
-#include <QStringList>
+#include <QFuture>
+#include <QString>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class AudioRecorder;
+class ScratchClaim;
 class VoiceTranscriber;
 class WorkExecutor;
 
@@ -21,8 +24,12 @@ class WorkExecutor;
 // import it, transcribes it with a new transcriber and hands the transcript back. Every
 // failure reaches the owner through onError and leaves the controller usable. A recording's
 // files leave the recordings folder once its copy is held in the day and its transcription
-// has ended (or, with the controller, been given up); a cancelled one's at once; one that
-// could not be made or imported stays, named by the owner's draft.
+// has ended (or, with the controller, been given up); a cancelled or abandoned one's at
+// once, or once the work on them has ended; one that could not be made or imported stays,
+// named by the owner's draft, and is saved again by the next press of the record button
+// (the draft names one recording at a time). While the owner's draft names a recording and
+// no longer does its copy, the controller claims its files (ScratchClaim) against the
+// start-up sweep of the recordings folder.
 class VoiceRecordingController : public RecordingController {
     Q_OBJECT
 public:
@@ -61,6 +68,9 @@ public:
     void pauseRecording() override;
     void resumeRecording() override;
     void finishRecordingRequest() override;
+    void abandonRecordings() override;
+
+protected:
     QFuture<LeftRecording> recoverRecording(const QString &path) override;
 
 private:
@@ -69,12 +79,17 @@ private:
     // The seconds of the running stretch as the clock has them now.
     void countElapsedSeconds();
     void stopRecordingTimer();
+    // The stop run's state, for a recording stopped now or saved again.
+    void beginStopRun();
     void finishStoppedRecording(const QString &capture);
     void importStoppedRecording(const QString &capture, const QString &m4a);
     void transcribe(const QString &capture, const QString &m4a, const QString &storedName);
     void endStopRun();
     // Removes the recording's files off the main thread.
     void discardRecording(const QString &capture) const;
+    // Removes them once `work` on them has ended, whether or not this controller is still
+    // there to hear of it.
+    void discardOnceEnded(QFuture<void> work, const QString &capture) const;
 
     std::unique_ptr<AudioRecorder> m_recorder;
     TranscriberFactory m_transcribers;
@@ -88,9 +103,16 @@ private:
     int m_secondsBeforeRun = 0;
     // Transcribers of runs still going; dropping one stops its work between pieces.
     std::vector<std::unique_ptr<VoiceTranscriber>> m_runningTranscribers;
-    // The recordings whose copies are held and whose transcriptions still run: removed when
-    // each run ends, or when the controller goes.
-    QStringList m_transcribedCaptures;
+    // The recordings whose copies are held and whose transcriptions still run, each claimed:
+    // removed when its run ends, or when the controller goes.
+    std::map<QString, std::unique_ptr<ScratchClaim>> m_transcribedCaptures;
+    // The stopped recording of the stop run not yet imported, and the work on it under way
+    // (making its M4A, then its import).
+    std::optional<QString> m_unimportedCapture;
+    QFuture<void> m_stopRunWork;
+    quint64 m_stopRunSteps = 0;
+    // The owner discarded its changes: nothing more is imported, and what is left goes.
+    bool m_abandoned = false;
 
     // Starts asked of the recorder and not answered yet (a second press is refused by the
     // recorder itself, while the first one still waits).

@@ -196,6 +196,7 @@ public:
     void pauseRecording() override {}
     void resumeRecording() override {}
     void finishRecordingRequest() override {}
+    void abandonRecordings() override {}
     QFuture<LeftRecording> recoverRecording(const QString &) override { return QtFuture::makeReadyFuture(LeftRecording()); }
 };
 

@@ -1,4 +1,5 @@
 #include "Core/Storage/Backup/CancellationError.h"
+#include "Core/Storage/ScratchClaim.h"
 #include "Voice/RecorderError.h"
 #include "VoiceRecordingControllerFixture.h"
 
@@ -121,6 +122,7 @@ TEST_F(VoiceRecordingControllerTest, StopImportsTranscribesAndHandsTheTrimmedTex
     const QString m4a = transcriptions.last().filePath;
     EXPECT_EQ(QFileInfo(m4a).fileName(), "voice_1.m4a");
     EXPECT_TRUE(QFile::exists(m4a)) << "the stopped recording is kept for transcription";
+    EXPECT_TRUE(ScratchClaim::isClaimed(QStringLiteral("voice_1.mkv"))) << "no draft names it now: it is claimed";
 
     transcriptions.last().progress(TranscriptionProgress{0, 3, 0, 55});
     EXPECT_EQ(controller->transcriptionStatus(), QStringLiteral("正在转文字 0/3"));
@@ -132,6 +134,7 @@ TEST_F(VoiceRecordingControllerTest, StopImportsTranscribesAndHandsTheTrimmedTex
     EXPECT_FALSE(controller->isTranscribing());
     EXPECT_EQ(controller->transcriptionStatus(), std::nullopt);
     EXPECT_FALSE(transcriptions.last().transcriberAlive) << "each run's transcriber is dropped at its end";
+    EXPECT_FALSE(ScratchClaim::isClaimed(QStringLiteral("voice_1.mkv")));
 }
 
 TEST_F(VoiceRecordingControllerTest, TranscriptionOutcomesReachTheOwner)
@@ -212,7 +215,44 @@ TEST_F(VoiceRecordingControllerTest, AFailedStopConversionOrImportKeepsTheRecord
         EXPECT_TRUE(QFile::exists(path));
         EXPECT_FALSE(controller->isTranscribing());
         EXPECT_TRUE(transcriptions.runs.empty());
+
+        // The draft names one recording at a time: the next press saves this one again
+        // instead of recording over its name.
+        recorder->stopFailure.reset();
+        finishFailure = nullptr;
+        importFailure.reset();
+        events.clear();
+        controller->openRecordingPopover();
+        EXPECT_EQ(recorder->calls.count(QStringLiteral("start")), 1) << "no second recording";
+        EXPECT_EQ(events, QStringList({"import voice_1.m4a", "saved -"}));
+        EXPECT_EQ(controller->activeDraftRecordingPath(), std::nullopt);
+        EXPECT_EQ(transcriptions.runs.size(), 1u);
     }
+}
+
+// While a recording an earlier run left is taken back, the owner's draft names it: a press
+// records nothing and says why, and the recording is claimed against the start-up sweep
+// until the take-back ends.
+TEST_F(VoiceRecordingControllerTest, APressDuringATakeBackRecordsNothing)
+{
+    const QString left = root.filePath(QStringLiteral("drafts/recordings/voice_LEFT.mkv"));
+    root.write(QStringLiteral("drafts/recordings/voice_LEFT.mkv"), QByteArray("left"));
+    controller->setActiveDraftRecordingPath(left);
+    const QFuture<RecordingController::LeftRecording> made = controller->takeBackRecording(left);
+    EXPECT_EQ(made.result().state, RecordingController::LeftRecording::State::playable);
+    EXPECT_TRUE(controller->isTakingBackRecording());
+    EXPECT_TRUE(ScratchClaim::isClaimed(QStringLiteral("voice_LEFT.mkv")));
+
+    controller->openRecordingPopover();
+    EXPECT_EQ(events, QStringList{"error 正在恢复上次未完成的录音，请稍候再录音。"});
+    EXPECT_TRUE(recorder->calls.isEmpty());
+
+    controller->takeBackEnded(left, true);
+    EXPECT_FALSE(controller->isTakingBackRecording());
+    EXPECT_FALSE(ScratchClaim::isClaimed(QStringLiteral("voice_LEFT.mkv")));
+    EXPECT_EQ(controller->activeDraftRecordingPath(), std::nullopt);
+    controller->openRecordingPopover();
+    EXPECT_TRUE(controller->isRecording());
 }
 
 TEST_F(VoiceRecordingControllerTest, FailedStartsLeaveTheControllerIdle)

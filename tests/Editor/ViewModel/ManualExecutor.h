@@ -43,6 +43,16 @@ public:
             runNext();
     }
 
+    // Forgets every held job, as a process that ends before they run.
+    void dropAll()
+    {
+        QList<Job> dropped;
+        {
+            std::lock_guard lock(m_mutex);
+            dropped.swap(m_jobs);
+        }
+    }
+
 private:
     mutable std::mutex m_mutex;
     QList<Job> m_jobs;

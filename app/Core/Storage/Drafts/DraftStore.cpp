@@ -12,8 +12,9 @@
 #include "Core/Storage/Drafts/RecordingFileKit.h"
 #include "Core/Storage/FileKit.h"
 #include "Core/Storage/ReadLimits.h"
-#include "Core/Storage/RootFiles.h"
 #include "Core/Storage/MemoStore.h"
+#include "Core/Storage/RootFiles.h"
+#include "Core/Storage/ScratchClaim.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -346,6 +347,103 @@ QFuture<void> DraftStore::removeRecordingInBackground(const QString &path) const
         for (const QString &form : RecordingFileKit::forms(path))
             store.removeFile(form);
     });
+}
+
+template <typename Draft>
+std::optional<std::optional<QString>> DraftStore::recordingNamedBy(const QString &path) const
+{
+    std::optional<Draft> draft;
+    if (const std::optional<PendingDraftWrites::Content> pending = PendingDraftWrites::shared().pending(path)) {
+        if (!*pending)
+            return std::optional<QString>(); // its removal is queued
+        draft = decode<Draft>(**pending);
+    } else {
+        if (!RootFiles::kindAt(path))
+            return std::optional<QString>();
+        draft = read<Draft>(path);
+    }
+    if (!draft)
+        return std::nullopt;
+    return std::optional<QString>(draft->activeRecordingPath);
+}
+
+std::optional<QStringList> DraftStore::namedRecordings() const
+{
+    const QString folder = draftsDir();
+    QSet<QString> draftPaths;
+    for (const QString &path : PendingDraftWrites::shared().pendingPaths()) {
+        if (QFileInfo(path).absolutePath() == folder)
+            draftPaths.insert(path);
+    }
+    if (FileKit::exists(folder)) {
+        try {
+            for (const QString &name : RootFiles(m_paths.rootPath()).entryNames(folder, true))
+                draftPaths.insert(folder + QLatin1Char('/') + name);
+        } catch (const std::exception &) {
+            return std::nullopt;
+        }
+    }
+    QStringList named;
+    for (const QString &path : std::as_const(draftPaths)) {
+        const QString name = PathKit::lastPathComponent(path);
+        if (PathKit::pathExtension(name) != jsonExtension)
+            continue;
+        std::optional<std::optional<QString>> recording;
+        if (name == quickInputFileName)
+            recording = recordingNamedBy<QuickInputDraft>(path);
+        else if (name.startsWith(focusDraftPrefix))
+            recording = recordingNamedBy<FocusMemoDraft>(path);
+        else
+            continue;
+        if (!recording)
+            return std::nullopt;
+        if (*recording)
+            named.append(**recording);
+    }
+    return named;
+}
+
+int DraftStore::removeUnnamedRecordings() const
+{
+    const auto stemOf = [](const QString &path) {
+        return PathKit::deletingPathExtension(PathKit::lastPathComponent(path));
+    };
+    int removed = 0;
+    DraftWriteQueue::shared().run(m_paths.rootPath(), [&] {
+        const QString folder = recordingsDir();
+        if (!RootFiles::kindAt(folder))
+            return;
+        QList<FileKit::FolderEntry> entries;
+        try {
+            entries = RootFiles(m_paths.rootPath()).folderEntries(folder, true);
+        } catch (const std::exception &) {
+            return;
+        }
+        const std::optional<QStringList> named = namedRecordings();
+        if (!named)
+            return;
+        QSet<QString> namedStems;
+        for (const QString &path : *named)
+            namedStems.insert(stemOf(path));
+        for (const FileKit::FolderEntry &entry : std::as_const(entries)) {
+            // Temporary files have their own start-up removal, by their own claims.
+            if (entry.kind != FileKit::EntryKind::file || FileKit::isTemporaryName(entry.name))
+                continue;
+            const QString stem = stemOf(entry.name);
+            if (namedStems.contains(stem) || ScratchClaim::isClaimed(entry.name)
+                || ScratchClaim::isAnyClaimed(stem + QLatin1Char('.')))
+                continue;
+            try {
+                DataWriteCoordinator::shared(m_paths.rootPath()).writeBeside([&] {
+                    if (RootFiles(m_paths.rootPath()).removeFile(folder + QLatin1Char('/') + entry.name))
+                        ++removed;
+                });
+            } catch (const std::exception &) {
+                // Writes frozen or a failed removal: the file waits for the next start.
+            }
+        }
+    });
+    return removed;
 }
 
 // ---- References -----------------------------------------------------------------------

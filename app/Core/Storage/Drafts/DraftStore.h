@@ -69,6 +69,13 @@ public:
     // longer names the recording is written first. A path outside the recordings folder is
     // left alone; a failed removal leaves the file.
     QFuture<void> removeRecordingInBackground(const QString &path) const;
+    // Removes the files of the recordings folder that no draft names (by either form of
+    // the recording, RecordingFileKit) and no work of this process holds (a ScratchClaim of
+    // the recording's file name): what a process left that ended while a recording was
+    // starting, transcribed or discarded. Runs in the drafts' one line, so no draft changes
+    // meanwhile, and removes nothing when a draft cannot be read (it might name one).
+    // Blocking: call it off the main thread. Returns how many files went.
+    int removeUnnamedRecordings() const;
 
     // Every stored attachment name the drafts still use, the stored name of a draft's
     // unfinished recording included (AttachmentManager::recordingStoredName); nothing when a
@@ -83,6 +90,15 @@ private:
     std::optional<QString> memoIdOnDisk(const QDate &date, int seqNumber) const;
     QString focusDraftPath(const QDate &date, int seqNumber, const std::optional<QString> &memoId) const;
     std::optional<QString> identity(const QDate &date, int seqNumber, const std::optional<QString> &memoId) const;
+
+    // The recordings every draft names, the changes queued for the drafts included;
+    // nothing when a draft cannot be read.
+    std::optional<QStringList> namedRecordings() const;
+    // The recording a draft at `path` names, as it is or will be once a change queued for
+    // it has run: nothing inside when it names none or is gone; nothing at all when it
+    // cannot be read.
+    template <typename Draft>
+    std::optional<std::optional<QString>> recordingNamedBy(const QString &path) const;
 
     // The draft's file content, or nothing (logged) when it cannot be encoded.
     template <typename Draft>

@@ -31,3 +31,9 @@ std::optional<PendingDraftWrites::Content> PendingDraftWrites::pending(const QSt
         return std::nullopt;
     return found->content;
 }
+
+QStringList PendingDraftWrites::pendingPaths() const
+{
+    const std::lock_guard locker(m_mutex);
+    return m_changes.keys();
+}

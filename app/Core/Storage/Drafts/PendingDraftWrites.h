@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <mutex>
 #include <optional>
 
@@ -24,6 +25,8 @@ public:
     void ran(const QString &path, quint64 change);
     // What `path` will hold, while a change of it is queued.
     std::optional<Content> pending(const QString &path) const;
+    // Every path with a change queued.
+    QStringList pendingPaths() const;
 
 private:
     struct Change {

@@ -1,14 +1,18 @@
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/Drafts/DraftWriteQueue.h"
 #include "Core/Storage/Drafts/FocusMemoDraft.h"
+#include "Core/Storage/Drafts/PendingDraftWrites.h"
 #include "Core/Storage/Drafts/QuickInputDraft.h"
+#include "Core/Storage/FileKit.h"
 #include "Core/Storage/MemoStore.h"
+#include "Core/Storage/ScratchClaim.h"
 #include "support/LogCapture.h"
 #include "support/QueueHold.h"
 #include "support/TempRoot.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <future>
 #include <gtest/gtest.h>
 #include <thread>
@@ -286,4 +290,45 @@ TEST_F(DraftStoreTest, PendingReferencesComeFromEveryReadableDraft)
 
     root.write(QStringLiteral(".drafts/focus-2025-03-09-005.json"), QByteArray(R"({"bodyText":"damaged"})"));
     EXPECT_FALSE(store.pendingAttachmentReferences().has_value());
+}
+
+// At start the recordings folder keeps what a draft names, in either form of the recording,
+// a queued draft change included, and what work of this process holds; everything else a
+// process left there goes, and nothing at all while a draft cannot be read.
+TEST_F(DraftStoreTest, TheStartUpSweepLeavesOnlyRecordingsThatADraftNamesOrWorkHolds)
+{
+    const QString recordings = store.ensureRecordingsDir();
+    const QString temporary = FileKit::newTemporaryName();
+    for (const QString &name : {QStringLiteral("voice_quick.mkv"), QStringLiteral("voice_quick.m4a"),
+                                QStringLiteral("voice_focus.m4a"), QStringLiteral("voice_queued.mkv"),
+                                QStringLiteral("voice_left.mkv"), QStringLiteral("voice_left.m4a"),
+                                QStringLiteral("voice_busy.mkv"), temporary})
+        root.write(QStringLiteral(".drafts/recordings/") + name, QByteArray("audio"));
+    root.write(QStringLiteral(".drafts/recordings/voice_cut.mkv"), QByteArray());
+
+    DraftStore::QuickInputDraft quick = quickDraft(QStringLiteral("x"));
+    quick.activeRecordingPath = recordings + QStringLiteral("/voice_quick.mkv");
+    store.saveQuickInputDraft(quick);
+    DraftStore::FocusMemoDraft focus = focusDraft(QStringLiteral("x"));
+    focus.activeRecordingPath = recordings + QStringLiteral("/voice_focus.m4a");
+    store.saveFocusDraft(focus, day, 1);
+    // A draft saved a moment ago, its write still queued.
+    DraftStore::FocusMemoDraft queued = focusDraft(QStringLiteral("y"));
+    queued.activeRecordingPath = recordings + QStringLiteral("/voice_queued.mkv");
+    const QString queuedPath = store.draftsDir() + QStringLiteral("/focus-2025-03-09-002.json");
+    const quint64 change = PendingDraftWrites::shared().expect(queuedPath, QJsonDocument(queued.toJson()).toJson());
+    const ScratchClaim busy(QStringLiteral("voice_busy.mkv"));
+
+    EXPECT_EQ(store.removeUnnamedRecordings(), 3);
+    PendingDraftWrites::shared().ran(queuedPath, change);
+    QStringList left = QDir(recordings).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{temporary, QStringLiteral("voice_busy.mkv"), QStringLiteral("voice_focus.m4a"),
+                                 QStringLiteral("voice_queued.mkv"), QStringLiteral("voice_quick.m4a"),
+                                 QStringLiteral("voice_quick.mkv")}));
+
+    root.write(QStringLiteral(".drafts/focus-2025-03-09-005.json"), QByteArray(R"({"bodyText":"damaged"})"));
+    root.write(QStringLiteral(".drafts/recordings/voice_unnamed.mkv"), QByteArray("audio"));
+    EXPECT_EQ(store.removeUnnamedRecordings(), 0) << "a draft that does not read may name it";
+    EXPECT_TRUE(root.exists(QStringLiteral(".drafts/recordings/voice_unnamed.mkv")));
 }

@@ -1,0 +1,402 @@
+#include "Core/Storage/Backup/BackupManager.h"
+#include "Core/Storage/Drafts/FocusMemoDraft.h"
+#include "Core/Storage/Drafts/QuickInputDraft.h"
+#include "Core/Storage/Drafts/RecordingFileKit.h"
+#include "Core/Storage/StartupRecovery.h"
+#include "Editor/Focus/FocusEditorFixture.h"
+#include "Editor/Recording/VoiceRecordingController.h"
+#include "FakeVoiceServices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+// The steps of a recording that take time in the background, during which the owner's
+// buttons can still be pressed and the process can end.
+enum class Step {
+    // A recording an earlier run left is made playable and copied into the day.
+    takeBack,
+    // A stopped recording is made into its M4A ("正在保存录音...").
+    stopBeingSaved,
+    // Its copy is held and it is being transcribed ("正在转文字...").
+    transcription,
+};
+
+enum class Press {
+    send, // the composer's Ctrl+Return
+    save,
+    handOver, // 回到输入框
+    discard,  // 放弃修改
+    quit,     // the draft written on the way out, then everything goes
+    kill,     // everything goes as it is
+};
+
+struct Row {
+    Step step;
+    Press press;
+};
+
+std::string rowName(const ::testing::TestParamInfo<Row> &info)
+{
+    static const char *const steps[] = {"TakeBack", "StopBeingSaved", "Transcription"};
+    static const char *const presses[] = {"Send", "Save", "HandOver", "Discard", "Quit", "Kill"};
+    return std::string(presses[int(info.param.press)]) + "During" + steps[int(info.param.step)];
+}
+
+// The composer and the focus editor over the application's recording controller, its work on
+// recording files held until the test lets it run: every button of the owner pressed, and the
+// process ended, while a recording is taken back, saved or transcribed. Whatever happens, the
+// text and the recording end in one memo (or the press is refused and both stay in the
+// draft), nothing is written twice, and from the next start on no file stays in the
+// recordings folder that no draft names.
+class RecordingOwnersTest : public FocusEditorTest, public ::testing::WithParamInterface<Row> {
+protected:
+    ManualExecutor fileWork;
+    FakeTranscriptions transcriptions;
+    std::unique_ptr<ComposerModel> composer;
+
+    void SetUp() override { withRecorder = false; }
+
+    ~RecordingOwnersTest() override
+    {
+        composer.reset();
+        editor.reset();
+        fileWork.runAll();
+    }
+
+    RecordingController *controller() const
+    {
+        return composer ? composer->recordingController() : editor->recordingController();
+    }
+
+    FocusEditorEnvironment::RecordingControllerFactory controllers()
+    {
+        return [this](QObject *parent) -> RecordingController * {
+            VoiceRecordingController::FileWork files;
+            files.executor = &fileWork;
+            files.finish = [](const QString &capture) -> std::optional<QString> {
+                if (!QFile::exists(capture))
+                    return std::nullopt;
+                const QString m4a = RecordingFileKit::m4aPath(capture);
+                if (!QFile::exists(m4a))
+                    QFile::copy(capture, m4a);
+                return m4a;
+            };
+            files.discard = [](const QString &capture) {
+                for (const QString &form : RecordingFileKit::forms(capture))
+                    QFile::remove(form);
+            };
+            return new VoiceRecordingController(std::make_unique<FakeAudioRecorder>(), transcriptions.factory(),
+                                                timers.scheduler(), VoiceRecordingController::systemSteadyClock(),
+                                                std::move(files), parent);
+        };
+    }
+
+    QString recordings() const { return model->draftStore().ensureRecordingsDir(); }
+
+    QStringList leftInRecordings() const
+    {
+        flushDrafts();
+        return QDir(recordings()).entryList(QDir::Files | QDir::Hidden);
+    }
+
+    // What an earlier run left: its capture, named by a draft.
+    QString leftCapture() const
+    {
+        const QString path = recordings() + QStringLiteral("/voice_LEFT.mkv");
+        root.write(QStringLiteral(".drafts/recordings/voice_LEFT.mkv"), QByteArray("left capture"));
+        return path;
+    }
+
+    bool transcriptionWaiting() const
+    {
+        return !transcriptions.runs.empty() && !transcriptions.runs.back()->promise->future().isFinished();
+    }
+
+    // Lets every held step run to its end, a transcription answering with text.
+    void finishSteps()
+    {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this] {
+                fileWork.runAll();
+                settle();
+                Background::waitForDone();
+                timers.advance(1s);
+                if (transcriptionWaiting())
+                    transcriptions.succeed(QStringLiteral("说过的话"));
+                RecordingController *recording = (composer || editor) ? controller() : nullptr;
+                const bool busy = recording && (recording->isTranscribing() || recording->isTakingBackRecording());
+                return fileWork.pending() == 0 && background->pending() == 0 && saveQueue->pending() == 0
+                    && !(editor && editor->hasPendingImports()) && !busy && !transcriptionWaiting();
+            },
+            10000));
+        flushDrafts();
+    }
+
+    // The process ends: the jobs it had not run yet never run.
+    void endProcess(Press press)
+    {
+        if (press == Press::quit) {
+            if (composer)
+                composer->writeQuickInputDraftToDisk();
+            if (editor)
+                editor->editorClosing();
+        }
+        flushDrafts();
+        composer.reset();
+        editor.reset();
+        fileWork.dropAll();
+        transcriptions.runs.clear();
+    }
+
+    // What the start-up does before any owner: it puts right what the process left.
+    void nextStart()
+    {
+        const BackupManager backups(paths.rootPath(), 3);
+        StartupRecovery(paths, dayStore, backups).run();
+    }
+
+    // ---- The composer
+
+    void openComposer()
+    {
+        ComposerSeams seams;
+        seams.recordingController = controllers();
+        composer = std::make_unique<ComposerModel>(*model, std::move(seams), timers.scheduler(), clock.clock(),
+                                                   background.get());
+        composer->restoreQuickInputDraftIfNeeded();
+        settle();
+        timers.advance(0ms);
+    }
+
+    void reachInTheComposer(Step step)
+    {
+        if (step == Step::takeBack) {
+            DraftStore::QuickInputDraft draft;
+            draft.text = QStringLiteral("写好的字");
+            draft.selectedDate = today.startOfDay();
+            draft.updatedAt = QDateTime(today, QTime(8, 0));
+            draft.activeRecordingPath = leftCapture();
+            model->draftStore().saveQuickInputDraft(draft);
+            openComposer();
+            ASSERT_TRUE(controller()->isTakingBackRecording());
+            return;
+        }
+        openComposer();
+        composer->setInputText(QStringLiteral("写好的字"));
+        controller()->openRecordingPopover();
+        ASSERT_TRUE(controller()->isRecording());
+        controller()->stopRecordingAndTranscribe();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(fileWork.pending(), 1) << "the M4A is being made";
+        if (step == Step::transcription) {
+            fileWork.runAll();
+            settle();
+            ASSERT_TRUE(transcriptionWaiting());
+        }
+    }
+
+    QList<Memo> memosOfToday() const
+    {
+        QList<Memo> memos;
+        for (int seq = 1; seq <= 5; ++seq) {
+            if (const std::optional<Memo> found = onDisk(today, seq))
+                memos.append(*found);
+        }
+        return memos;
+    }
+
+    // One memo holds the text and one playable copy of the recording.
+    void expectOneMemoWithTheTextAndTheRecording(const QList<Memo> &memos, const QString &text)
+    {
+        ASSERT_EQ(memos.size(), 1) << "nothing is written twice";
+        const Memo &written = memos.first();
+        EXPECT_TRUE(written.body.contains(text)) << written.body.toStdString();
+        ASSERT_EQ(written.attachments().size(), 1) << written.attachments().join(' ').toStdString();
+        EXPECT_TRUE(written.attachments().first().endsWith(QStringLiteral(".m4a")));
+        EXPECT_TRUE(inDay(written.attachments().first()));
+    }
+
+    // ---- The focus editor
+
+    Memo edited;
+
+    void openFocusEditor()
+    {
+        FocusEditorEnvironment withController = environment();
+        withController.recordingController = controllers();
+        editor = std::make_unique<FocusMemoEditorModel>(requestFor(edited), std::move(withController));
+        editor->open();
+    }
+
+    void reachInTheFocusEditor(Step step)
+    {
+        edited = put(today, 1, QStringLiteral("正文"));
+        composerTakes = true;
+        if (step == Step::takeBack) {
+            DraftStore::FocusMemoDraft draft;
+            draft.memoId = edited.memoId;
+            draft.baseMemo = edited;
+            draft.bodyText = QStringLiteral("正文，改过");
+            draft.activeRecordingPath = leftCapture();
+            draft.updatedAt = QDateTime(today, QTime(8, 0));
+            model->draftStore().saveFocusDraft(draft, today, edited.seqNumber);
+            openFocusEditor();
+            ASSERT_TRUE(controller()->isTakingBackRecording());
+            return;
+        }
+        openFocusEditor();
+        editor->setBodyText(QStringLiteral("正文，改过"));
+        controller()->openRecordingPopover();
+        ASSERT_TRUE(controller()->isRecording());
+        controller()->stopRecordingAndTranscribe();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(fileWork.pending(), 1) << "the M4A is being made";
+        if (step == Step::transcription) {
+            fileWork.runAll();
+            EXPECT_TRUE(QTest::qWaitFor(
+                [this] {
+                    QCoreApplication::processEvents();
+                    return transcriptionWaiting();
+                },
+                10000));
+        }
+    }
+
+    // Saves what the editor holds now, as the user would once the step has ended.
+    void saveInTheEditor()
+    {
+        editor->save();
+        finishSaving();
+        finishSteps();
+    }
+};
+
+class ComposerDuringRecordingStepsTest : public RecordingOwnersTest {};
+class FocusEditorDuringRecordingStepsTest : public RecordingOwnersTest {};
+
+TEST_P(ComposerDuringRecordingStepsTest, TextAndRecordingEndInOneMemoAndNothingIsLeftBehind)
+{
+    const Row row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(reachInTheComposer(row.step));
+    switch (row.press) {
+    case Press::send:
+        composer->submitMemo();
+        settle();
+        EXPECT_EQ(composer->aiError(), row.step == Step::takeBack
+                                           ? QStringLiteral("正在恢复上次未完成的录音，请稍候再发送，草稿会保留。")
+                                           : QStringLiteral("请先结束录音并等待转写完成，草稿会保留。"));
+        EXPECT_FALSE(composer->canSubmit());
+        EXPECT_TRUE(memosOfToday().isEmpty()) << "nothing was sent";
+        ASSERT_TRUE(model->draftStore().loadQuickInputDraft());
+        EXPECT_EQ(model->draftStore().loadQuickInputDraft()->text, composer->inputText());
+        finishSteps();
+        break;
+    case Press::quit:
+    case Press::kill:
+        endProcess(row.press);
+        nextStart();
+        openComposer();
+        finishSteps();
+        break;
+    default:
+        FAIL() << "not a button of the composer";
+    }
+    EXPECT_EQ(composer->pendingAttachments().size(), 1) << composer->pendingAttachments().join(' ').toStdString();
+    ASSERT_TRUE(composer->canSubmit());
+    composer->submitMemo();
+    settle();
+    finishSteps();
+    expectOneMemoWithTheTextAndTheRecording(memosOfToday(), QStringLiteral("写好的字"));
+    EXPECT_FALSE(model->draftStore().loadQuickInputDraft());
+    nextStart();
+    EXPECT_EQ(leftInRecordings(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, ComposerDuringRecordingStepsTest,
+                         ::testing::Values(Row{Step::takeBack, Press::send}, Row{Step::takeBack, Press::quit},
+                                           Row{Step::takeBack, Press::kill}, Row{Step::stopBeingSaved, Press::send},
+                                           Row{Step::stopBeingSaved, Press::quit},
+                                           Row{Step::stopBeingSaved, Press::kill},
+                                           Row{Step::transcription, Press::send},
+                                           Row{Step::transcription, Press::quit},
+                                           Row{Step::transcription, Press::kill}),
+                         rowName);
+
+TEST_P(FocusEditorDuringRecordingStepsTest, TheRecordingIsSavedHandedOverOrGoneAndNothingIsLeftBehind)
+{
+    const Row row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(reachInTheFocusEditor(row.step));
+    const QString busyText = row.step == Step::takeBack ? QStringLiteral("录音还在恢复，请稍候再回到输入框。")
+                                                        : QStringLiteral("请先结束录音并等待转写完成。");
+    switch (row.press) {
+    case Press::save:
+        editor->save();
+        if (row.step == Step::takeBack) {
+            EXPECT_TRUE(editor->isSaving()) << "the save waits for the recording";
+        } else {
+            EXPECT_EQ(editor->focusError(), busyText);
+            EXPECT_FALSE(editor->isSaving());
+        }
+        finishSteps();
+        finishSaving();
+        if (closes == 0)
+            saveInTheEditor();
+        break;
+    case Press::handOver:
+        editor->continueInInput();
+        EXPECT_EQ(editor->focusError(), busyText);
+        EXPECT_TRUE(handedToComposer.isEmpty());
+        ASSERT_TRUE(draftOf(edited)) << "the draft keeps both";
+        finishSteps();
+        editor->continueInInput();
+        ASSERT_EQ(handedToComposer.size(), 1) << editor->focusError().value_or(QString()).toStdString();
+        EXPECT_TRUE(handedToComposer.first().body.contains(QStringLiteral("正文，改过")));
+        ASSERT_EQ(handedToComposer.first().attachments().size(), 1);
+        EXPECT_TRUE(inDay(handedToComposer.first().attachments().first()));
+        EXPECT_FALSE(draftOf(edited));
+        nextStart();
+        EXPECT_EQ(leftInRecordings(), QStringList());
+        return;
+    case Press::discard:
+        editor->discardAndClose();
+        EXPECT_EQ(closes, 1);
+        editor.reset(); // as the card does once it is told
+        finishSteps();
+        EXPECT_FALSE(draftOf(edited));
+        EXPECT_EQ(onDisk(today, 1)->body, QStringLiteral("正文"));
+        EXPECT_EQ(leftInRecordings(), QStringList()) << "a discarded recording does not stay";
+        return;
+    case Press::quit:
+    case Press::kill:
+        endProcess(row.press);
+        nextStart();
+        openFocusEditor();
+        finishSteps();
+        saveInTheEditor();
+        break;
+    default:
+        FAIL() << "not a button of the focus editor";
+    }
+    EXPECT_EQ(closes, 1);
+    expectOneMemoWithTheTextAndTheRecording(memosOfToday(), QStringLiteral("正文，改过"));
+    EXPECT_FALSE(draftOf(edited));
+    nextStart();
+    EXPECT_EQ(leftInRecordings(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, FocusEditorDuringRecordingStepsTest,
+    ::testing::Values(Row{Step::takeBack, Press::save}, Row{Step::takeBack, Press::handOver},
+                      Row{Step::takeBack, Press::discard}, Row{Step::takeBack, Press::quit},
+                      Row{Step::takeBack, Press::kill}, Row{Step::stopBeingSaved, Press::save},
+                      Row{Step::stopBeingSaved, Press::handOver}, Row{Step::stopBeingSaved, Press::discard},
+                      Row{Step::stopBeingSaved, Press::quit}, Row{Step::stopBeingSaved, Press::kill},
+                      Row{Step::transcription, Press::save}, Row{Step::transcription, Press::handOver},
+                      Row{Step::transcription, Press::discard}, Row{Step::transcription, Press::quit},
+                      Row{Step::transcription, Press::kill}),
+    rowName);
+
+} // namespace

@@ -132,9 +132,9 @@ TEST_F(DSAlertTest, EveryTitleAndMessageShowsWhole)
         {QStringLiteral("导入完成"),
          QStringLiteral("备份已恢复，写入已暂停。请退出并重新打开 Zavelo。恢复前的数据保留在数据目录同级的 .zavelo-rescue 目录。")},
         {QStringLiteral("出错了"),
-         QStringLiteral("自动备份失败：备份副本创建失败：无法创建文件夹“.backups”\n在备份成功之前，导入、同步和批量删除都会因无法先备份而停止。"
+         QStringLiteral("自动备份失败：无法创建文件夹“.backups”：路径中有一项不是文件夹\n在备份成功之前，导入、同步和批量删除都会因无法先备份而停止。"
                         "可在“设置 → 数据安全”中重新备份。")},
-        {QStringLiteral("备份结果"), QStringLiteral("导入失败：备份副本创建失败：无法创建文件夹“.backups”")},
+        {QStringLiteral("备份结果"), QStringLiteral("导入失败：无法创建文件夹“.backups”：路径中有一项不是文件夹")},
     };
     for (const DS::Theme theme : DS::Theme::allCases()) {
         DS::Theme::store(theme);

@@ -1,4 +1,5 @@
 #include "Core/Extensions/UserDefaults.h"
+#include "Core/Storage/FileError.h"
 #include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
@@ -246,7 +247,7 @@ TEST_F(SettingsSheetTest, TheArchiveListIsReadAgainAfterARestore)
 TEST_F(SettingsSheetTest, TheLatestBackupsTroubleShowsUnderTheButtons)
 {
     root.write(QStringLiteral(".backups"), QByteArray("no folder"));
-    EXPECT_THROW(backups.backup(), BackupError);
+    EXPECT_THROW(backups.backup(), FileError);
     SettingsSheet &shown = openSheet();
     shown.model().selectTab(SettingsTab::dataSafety);
     shown.show();
@@ -254,7 +255,7 @@ TEST_F(SettingsSheetTest, TheLatestBackupsTroubleShowsUnderTheButtons)
     QLabel *line = dataSafety()->lastBackupLabel();
     EXPECT_TRUE(line->isVisible());
     EXPECT_TRUE(line->text().startsWith(QStringLiteral("上次备份失败（"))) << line->text().toStdString();
-    EXPECT_TRUE(line->text().contains(QStringLiteral("）：备份副本创建失败：无法创建文件夹“.backups”")))
+    EXPECT_TRUE(line->text().endsWith(QStringLiteral("）：无法创建文件夹“.backups”：路径中有一项不是文件夹")))
         << line->text().toStdString();
 
     QFile::remove(root.filePath(QStringLiteral(".backups")));

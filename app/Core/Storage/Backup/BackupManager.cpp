@@ -24,6 +24,7 @@ namespace {
 
 const QString partialArchivePrefix = QStringLiteral(".zavelo-archive-");
 const QString partialArchiveSuffix = QStringLiteral(".partial");
+const QString linkInRootReason = QStringLiteral("数据目录含符号链接，未生成可能无法恢复的归档");
 // Beside a work folder, under its name: held by the backup that uses the folder, from
 // before the folder is made until after it is gone.
 const QString workLockSuffix = QStringLiteral(".lock");
@@ -339,8 +340,12 @@ QList<BackupLeftOut> BackupManager::takeSnapshot(const QString &snapshotFolder, 
             BackupManifest::make(kind, QDateTime::currentDateTime(), m_dataRoot, includesVersions, m_buildNumber);
         FileKit::writeAtomically(QDir(snapshotFolder).filePath(manifestFilename), manifest.toJson());
     } catch (const FileError &error) {
-        // The root could not be listed, or the copy could not be written (a full disk).
-        throw BackupError::snapshotFailed(error.message());
+        // A symbolic link the backup will not write through fails it as a snapshot error;
+        // any other refusal of the file system (a root that cannot be listed, a full disk)
+        // reaches the caller in its own words.
+        if (error.kind() != FileError::Kind::outsideRoot)
+            throw;
+        throw BackupError::snapshotFailed(linkInRootReason);
     }
     qCInfo(Logger::app, "备份副本写入占用：%f ms", double(timer.nsecsElapsed()) / 1.0e6);
     return leftOut;

@@ -119,17 +119,6 @@ public:
         return date->toUTC();
     }
 
-    // Text as written, or a whole number as some writers store it.
-    QString buildNumber(const QString &key) const
-    {
-        const QJsonValue value = required(key);
-        if (value.isString())
-            return value.toString();
-        if (value.isDouble())
-            return QString::number(integer(key));
-        wrongType(key, "文本");
-    }
-
     BackupArchiveKind kind(const QString &key) const
     {
         const auto kind = BackupArchiveKinds::fromRawValue(string(key));
@@ -204,7 +193,7 @@ BackupManifest BackupManifest::fromJson(const QByteArray &json)
     manifest.rootStyle = reader.string(keyRootStyle);
     manifest.includesVersions = reader.boolean(keyIncludesVersions);
     manifest.appVersion = reader.string(keyAppVersion);
-    manifest.buildNumber = reader.buildNumber(keyBuildNumber);
+    manifest.buildNumber = reader.string(keyBuildNumber);
     manifest.restoreNote = reader.string(keyRestoreNote);
     return manifest;
 }

@@ -18,8 +18,8 @@ QString fileNameSuffix(BackupArchiveKind kind);
 
 // "ZaveloBackupManifest.json" at the root of every archive: identifies the archive as ours
 // and says how to read it. Written pretty-printed with sorted keys and UTC dates to the
-// second; read from any JSON layout, all ten keys required, extra keys ignored. The build
-// number is written as text and read as text or as a whole number.
+// second; read from any JSON layout, all ten keys required, each of its own JSON type,
+// extra keys ignored.
 struct BackupManifest {
     QString appName;
     qint64 schemaVersion = 0;

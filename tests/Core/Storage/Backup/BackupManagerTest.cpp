@@ -4,6 +4,7 @@
 #include "Core/Storage/DataRootLock.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/DayStore.h"
+#include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
 #include "Core/Storage/SyncCallsInterposer.h"
 #include "AccessRefusalInterposer.h"
@@ -23,6 +24,8 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -310,11 +313,52 @@ TEST_F(BackupManagerTest, ABackupsFolderLinkedOutOfTheRootIsNeitherWrittenNorPru
     try {
         manager.backup();
     } catch (const BackupError &error) {
+        EXPECT_EQ(error.kind(), BackupError::Kind::snapshotFailed);
+        EXPECT_EQ(error.reason(), "数据目录含符号链接，未生成可能无法恢复的归档");
         message = error.message();
     }
-    EXPECT_EQ(message, "备份副本创建失败：无法创建文件夹“.backups”：它经符号链接通向数据目录之外");
+    EXPECT_EQ(message, "备份副本创建失败：数据目录含符号链接，未生成可能无法恢复的归档");
     EXPECT_EQ(everything(), before);
     EXPECT_TRUE(BackupFixtures::workFoldersBeside(dataRoot).isEmpty());
+}
+
+// What the file system refuses reaches the caller as it is, in its own words: the backup
+// adds nothing to it. No archive and no work folder stay behind.
+TEST_F(BackupManagerTest, FileSystemFailuresReachTheCallerUnchanged)
+{
+    const struct {
+        const char *what;
+        std::function<void(TempRoot &, const QString &)> arrange;
+        FileError::Kind kind;
+        QString message;
+    } cases[] = {
+        {"a plain file stands where the backups go",
+         [](TempRoot &home, const QString &) { home.write("ZaveloData/.backups", QByteArray("a file")); },
+         FileError::Kind::createFolderFailed, "无法创建文件夹“.backups”：路径中有一项不是文件夹"},
+        {"the data root cannot be listed", [](TempRoot &, const QString &root) { AccessRefusal::refuse(root); },
+         FileError::Kind::readFailed, "无法读取文件“ZaveloData”：没有访问权限"},
+    };
+    for (const auto &c : cases) {
+        TempRoot home;
+        const QString root = home.filePath("ZaveloData");
+        home.write("ZaveloData/2024-03-05/001.md", QByteArray("memo"));
+        c.arrange(home, root);
+        BackupManager manager(root, 3);
+        std::optional<FileError> failure;
+        try {
+            manager.backup();
+        } catch (const FileError &error) {
+            failure = error;
+        } catch (const std::exception &error) {
+            ADD_FAILURE() << c.what << ": " << error.what();
+        }
+        AccessRefusal::clear();
+        ASSERT_TRUE(failure.has_value()) << c.what;
+        EXPECT_EQ(failure->kind(), c.kind) << c.what;
+        EXPECT_EQ(failure->message(), c.message) << c.what;
+        EXPECT_TRUE(manager.listBackups().isEmpty()) << c.what;
+        EXPECT_TRUE(BackupFixtures::workFoldersBeside(root).isEmpty()) << c.what;
+    }
 }
 
 TEST_F(BackupManagerTest, AFailedBackupIsTheLatestAttemptUntilOneSucceeds)
@@ -327,11 +371,10 @@ TEST_F(BackupManagerTest, AFailedBackupIsTheLatestAttemptUntilOneSucceeds)
     QString message;
     try {
         manager.backup();
-    } catch (const BackupError &error) {
-        EXPECT_EQ(error.kind(), BackupError::Kind::snapshotFailed);
+    } catch (const ZaveloError &error) {
         message = error.message();
     }
-    EXPECT_TRUE(message.startsWith("备份副本创建失败：无法创建文件夹“.backups”")) << message.toStdString();
+    EXPECT_TRUE(message.startsWith("无法创建文件夹“.backups”")) << message.toStdString();
     ASSERT_TRUE(manager.lastAttempt().has_value());
     EXPECT_EQ(manager.lastAttempt()->failure, message);
     EXPECT_TRUE(BackupFixtures::workFoldersBeside(dataRoot).isEmpty());

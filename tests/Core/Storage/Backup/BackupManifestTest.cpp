@@ -2,6 +2,7 @@
 #include "Core/Storage/Backup/BackupManifest.h"
 #include "BackupFixtures.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimeZone>
@@ -100,18 +101,63 @@ TEST(BackupManifestTest, OnlyOurIdentityFormatAndLayoutAreRestorable)
 }
 
 // The restore confirmation names the build an archive came from: the application writes its
-// build number, and a number written as a JSON number reads as well as one written as text.
-TEST(BackupManifestTest, TheBuildNumberIsWrittenAndReadAsTextOrAWholeNumber)
+// build number as text, and archives of builds that wrote an empty one still read.
+TEST(BackupManifestTest, TheBuildNumberIsWrittenAndReadAsText)
 {
     const BackupManifest made = BackupManifest::make(BackupArchiveKind::automatic, QDateTime::currentDateTime(),
                                                      QStringLiteral("/home/a/ZaveloData"), false, QStringLiteral("57"));
     EXPECT_EQ(QJsonDocument::fromJson(made.toJson()).object().value("buildNumber").toString(), "57");
     EXPECT_EQ(BackupManifest::fromJson(made.toJson()).buildNumber, "57");
 
-    EXPECT_EQ(BackupManifest::fromJson(BackupFixtures::manifestJson({{"buildNumber", "12"}})).buildNumber, "12");
-    EXPECT_EQ(BackupManifest::fromJson(BackupFixtures::manifestJson({{"buildNumber", 12}})).buildNumber, "12");
-    EXPECT_EQ(BackupManifest::fromJson(BackupFixtures::manifestJson({{"buildNumber", ""}})).buildNumber, "");
-    for (const QVariant &wrong : {QVariant(12.5), QVariant(true)})
-        EXPECT_THROW(BackupManifest::fromJson(BackupFixtures::manifestJson({{"buildNumber", wrong}})), DecodingError)
-            << wrong.toString().toStdString();
+    // As an earlier build of this application wrote it, before it knew its build number.
+    const BackupManifest earlier = BackupManifest::fromJson(R"({
+    "appName": "Zavelo",
+    "appVersion": "4.2.0",
+    "archiveKind": "automatic",
+    "buildNumber": "",
+    "createdAt": "2025-11-02T07:15:00Z",
+    "includesVersions": false,
+    "restoreNote": "Unzip into a Zavelo data directory. Zavelo can identify this archive by ZaveloBackupManifest.json.",
+    "rootStyle": "contents",
+    "schemaVersion": 1,
+    "sourcePath": "/home/a/ZaveloData"
+}
+)");
+    EXPECT_EQ(earlier.buildNumber, "");
+    EXPECT_EQ(earlier.appVersion, "4.2.0");
+    EXPECT_TRUE(earlier.isRestorable());
+}
+
+// Each key holds one JSON type; a value of any other type fails the reading, even one that
+// could be turned into the right type (a build number written as a number).
+TEST(BackupManifestTest, AValueOfTheWrongTypeFailsTheReading)
+{
+    const struct {
+        const char *key;
+        QJsonValue::Type type;
+    } keys[] = {
+        {"appName", QJsonValue::String},        {"schemaVersion", QJsonValue::Double},
+        {"archiveKind", QJsonValue::String},    {"createdAt", QJsonValue::String},
+        {"sourcePath", QJsonValue::String},     {"rootStyle", QJsonValue::String},
+        {"includesVersions", QJsonValue::Bool}, {"appVersion", QJsonValue::String},
+        {"buildNumber", QJsonValue::String},    {"restoreNote", QJsonValue::String},
+    };
+    const QJsonValue values[] = {
+        QJsonValue(QStringLiteral("1")),
+        QJsonValue(7),
+        QJsonValue(true),
+        QJsonValue(QJsonValue::Null),
+        QJsonArray{QStringLiteral("1")},
+        QJsonObject{{QStringLiteral("value"), 1}},
+    };
+    for (const auto &key : keys) {
+        for (const QJsonValue &value : values) {
+            if (value.type() == key.type)
+                continue;
+            QJsonObject object = QJsonDocument::fromJson(BackupFixtures::manifestJson()).object();
+            object.insert(QString::fromLatin1(key.key), value);
+            const QByteArray json = QJsonDocument(object).toJson(QJsonDocument::Compact);
+            EXPECT_THROW(BackupManifest::fromJson(json), DecodingError) << json.toStdString();
+        }
+    }
 }

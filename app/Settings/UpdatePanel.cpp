@@ -6,6 +6,7 @@
 #include "DesignSystem/DSPrimaryButtonStyle.h"
 #include "DesignSystem/DSSpinner.h"
 #include "DesignSystem/DSWidgets.h"
+#include "Settings/ButtonFocusKeeper.h"
 #include "Settings/SettingsBlocks.h"
 #include "Shell/UpdateService.h"
 
@@ -110,12 +111,12 @@ void UpdatePanel::refresh()
     }
     const bool installing = m_updates.isInstalling();
     m_install->setText(installing ? QStringLiteral("更新中…") : QStringLiteral("更新并重启"));
-    m_install->setEnabled(!installing);
+    ButtonFocusKeeper::setEnabled(*m_install, !installing);
     m_progress->setVisible(installing);
     const std::optional<QString> &progress = m_updates.installProgressMessage();
     m_progressText->setVisible(progress.has_value());
     m_progressText->setText(progress.value_or(QString()));
-    m_check->setEnabled(m_updates.checkState().kind != UpdateService::CheckState::checking);
+    ButtonFocusKeeper::setEnabled(*m_check, m_updates.checkState().kind != UpdateService::CheckState::checking);
     m_status->setText(m_updates.checkState().message());
     const std::optional<QString> &error = m_updates.installError();
     m_error->setVisible(error.has_value());

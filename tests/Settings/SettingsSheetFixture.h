@@ -13,6 +13,8 @@
 #include "support/PrivateUserDefaults.h"
 #include "support/TempRoot.h"
 
+#include <QDateTime>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -40,7 +42,9 @@ protected:
         services.isInstalling = [this] { return updates.isInstalling(); };
         services.refreshAvailableUpdate = [this] { updates.refreshAvailableUpdate(); };
         auto *model = new SettingsModel(std::move(services));
-        health = new HealthCheckModel(HealthCheckModel::Services{DiskPaths(root.path()), &backups}, model);
+        health = new HealthCheckModel(
+            HealthCheckModel::Services{DiskPaths(root.path()), &backups, &QDateTime::currentDateTime, healthChecks},
+            model);
         backupModel = new BackupRestoreModel(BackupRestoreModel::Services{&backups, {}, {}, {}, nullptr}, model);
         QObject::connect(backupModel, &BackupRestoreModel::restoringChanged, model, &SettingsModel::setRestoring);
         QHash<SettingsTab, SettingsSheet::PageFactory> pages;
@@ -61,6 +65,19 @@ protected:
         sheet = std::make_unique<SettingsSheet>(model, pages);
         return *sheet;
     }
+    // A new sheet, shown, active and on `tab`: that tab's page (none when the window did not
+    // become active).
+    QWidget *openActiveOn(SettingsTab tab)
+    {
+        sheet.reset();
+        SettingsSheet &shown = openSheet();
+        shown.show();
+        shown.activateWindow();
+        if (!QTest::qWaitForWindowActive(&shown))
+            return nullptr;
+        shown.model().selectTab(tab);
+        return shown.page(tab);
+    }
     AppearanceTab *appearance() const
     {
         return qobject_cast<AppearanceTab *>(sheet->page(SettingsTab::appearance));
@@ -74,6 +91,8 @@ protected:
     SettingsSaveScheduler saver{[this] { ++saves; }, clock.scheduler()};
     BackupManager backups{root.path(), 3};
     UpdateService updates{DiskPaths(root.path())};
+    // Where the health check runs: the worker pool unless the test sets one before openSheet().
+    WorkExecutor *healthChecks = nullptr;
     HealthCheckModel *health = nullptr;
     BackupRestoreModel *backupModel = nullptr;
     QStringList opened;

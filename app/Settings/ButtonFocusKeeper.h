@@ -7,7 +7,7 @@ class QAbstractButton;
 class QWidget;
 
 // Enables and disables the settings buttons that turn themselves off while their own work
-// runs (a test, a check, a backup, an import), without letting the keyboard focus jump.
+// runs (a connection or read-aloud test), without letting the keyboard focus jump.
 // Qt passes the focus of a button being disabled on to the next control in the tab chain:
 // a field gets it with its text selected, the page scrolls to it, and the next key typed
 // replaces what the field held. Here the focus goes instead to a plain holder placed right

@@ -9,7 +9,6 @@
 #include "DesignSystem/DSSpinner.h"
 #include "DesignSystem/DSWidgets.h"
 #include "Settings/BackupRestoreModel.h"
-#include "Settings/ButtonFocusKeeper.h"
 #include "Settings/FileSizeText.h"
 #include "Settings/HealthCheckModel.h"
 #include "Settings/HealthReportView.h"
@@ -131,7 +130,7 @@ QStringList DataSafetyTab::listedArchives() const
 void DataSafetyTab::refreshHealth()
 {
     const bool checking = m_services.health->isChecking();
-    ButtonFocusKeeper::setEnabled(*m_checkHealth, !checking);
+    m_checkHealth->setEnabled(!checking);
     m_checking->setVisible(checking);
     const std::optional<DataHealthReport> &report = m_services.health->report();
     m_report->setVisible(report.has_value());
@@ -143,8 +142,8 @@ void DataSafetyTab::refreshBackups()
 {
     BackupRestoreModel &model = *m_services.backups;
     m_backup->setText(model.isBackingUp() ? QStringLiteral("备份中…") : QStringLiteral("立即备份"));
-    ButtonFocusKeeper::setEnabled(*m_backup, !model.isBackingUp() && !model.isRestoring());
-    ButtonFocusKeeper::setEnabled(*m_restore, !model.isRestoring());
+    m_backup->setEnabled(!model.isBackingUp() && !model.isRestoring());
+    m_restore->setEnabled(!model.isRestoring());
     refreshLastBackup();
 
     while (QLayoutItem *item = m_archiveRows->takeAt(0)) {

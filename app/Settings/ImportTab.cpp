@@ -4,7 +4,6 @@
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSSpinner.h"
-#include "Settings/ButtonFocusKeeper.h"
 #include "Settings/SettingsBlocks.h"
 #include "Settings/SettingsModel.h"
 
@@ -242,23 +241,22 @@ QWidget *ImportTab::flomoUndoPanel()
 
 void ImportTab::showState()
 {
-    ButtonFocusKeeper::setEnabled(*m_chooseFile, m_runs.canChooseFlomoFile());
+    m_chooseFile->setEnabled(m_runs.canChooseFlomoFile());
     m_flomoSpinner->setVisible(m_runs.isImporting());
     m_flomoProgress->setVisible(m_runs.isImporting());
     m_flomoProgress->setText(m_runs.flomoProgressText());
 
     m_notesFolder->setEnabled(m_runs.canEditNotesFolder());
-    ButtonFocusKeeper::setEnabled(*m_importNotes, m_runs.canImportNotes());
+    m_importNotes->setEnabled(m_runs.canImportNotes());
     m_notesSpinner->setVisible(m_runs.isImportingNotes());
     m_notesProgress->setVisible(m_runs.isImportingNotes());
     m_notesProgress->setText(m_runs.notesProgressText());
-    ButtonFocusKeeper::setEnabled(*m_undoNotes,
-                                  m_runs.allowsNotesUndo() && m_undos.canAskUndo(ImportSettingsModel::Undo::notes));
-    ButtonFocusKeeper::setEnabled(*m_clearNotes, m_runs.canClearNotes());
+    m_undoNotes->setEnabled(m_runs.allowsNotesUndo() && m_undos.canAskUndo(ImportSettingsModel::Undo::notes));
+    m_clearNotes->setEnabled(m_runs.canClearNotes());
     m_clearSpinner->setVisible(m_runs.isClearingNotes());
     m_clearProgress->setVisible(m_runs.isClearingNotes());
 
-    ButtonFocusKeeper::setEnabled(*m_undoFlomo, m_undos.canAskUndo(ImportSettingsModel::Undo::flomo));
+    m_undoFlomo->setEnabled(m_undos.canAskUndo(ImportSettingsModel::Undo::flomo));
 }
 
 void ImportTab::present(const Alert &alert, std::function<void(bool)> answer)

@@ -6,7 +6,6 @@
 #include "DesignSystem/DSPrimaryButtonStyle.h"
 #include "DesignSystem/DSSpinner.h"
 #include "DesignSystem/DSWidgets.h"
-#include "Settings/ButtonFocusKeeper.h"
 #include "Settings/SettingsBlocks.h"
 #include "Shell/UpdateService.h"
 
@@ -111,12 +110,12 @@ void UpdatePanel::refresh()
     }
     const bool installing = m_updates.isInstalling();
     m_install->setText(installing ? QStringLiteral("更新中…") : QStringLiteral("更新并重启"));
-    ButtonFocusKeeper::setEnabled(*m_install, !installing);
+    m_install->setEnabled(!installing);
     m_progress->setVisible(installing);
     const std::optional<QString> &progress = m_updates.installProgressMessage();
     m_progressText->setVisible(progress.has_value());
     m_progressText->setText(progress.value_or(QString()));
-    ButtonFocusKeeper::setEnabled(*m_check, m_updates.checkState().kind != UpdateService::CheckState::checking);
+    m_check->setEnabled(m_updates.checkState().kind != UpdateService::CheckState::checking);
     m_status->setText(m_updates.checkState().message());
     const std::optional<QString> &error = m_updates.installError();
     m_error->setVisible(error.has_value());

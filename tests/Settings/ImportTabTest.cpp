@@ -1,10 +1,8 @@
 #include "DesignSystem/DSSpinner.h"
 #include "Settings/ImportTabFixture.h"
 #include "Settings/SettingsBlocks.h"
-#include "Settings/SettingsButtonPress.h"
 #include "support/QtTestPrinters.h"
 
-#include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -213,41 +211,6 @@ TEST_F(ImportTabTest, DefaultPickerAndAlertsAreWindowModal)
     EXPECT_EQ(result->informativeText(), "已将 0 条 flomo 导入笔记移入回收站");
     ASSERT_EQ(result->buttons().size(), 1);
     EXPECT_EQ(result->buttons().first()->text(), "确定");
-}
-
-// "导入此文件夹的笔记" pressed by mouse, Space or Return with the page scrolled so that the
-// buttons after it lie below the view: while the preview runs the keyboard focus is on no
-// control and the page has not moved; letters and a blank typed then change no folder and
-// ask no undo; the preview's end gives the button its focus back.
-TEST_F(ImportTabTest, TheNotesImportButtonKeepsTheFocusOffTheOtherButtonsAndThePageStill)
-{
-    using namespace SettingsButtonPress;
-    for (const Case &way : mouseAndKeys) {
-        SCOPED_TRACE(way.what);
-        alerts.clear();
-        ImportTab &tab = open();
-        sheet->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.get()));
-        QPushButton *button = tab.importNotesButton();
-        focusAtBottomEdge(tab, *button);
-        const int scroll = scrolled(tab);
-
-        press(*button, way.way);
-        ASSERT_FALSE(button->isEnabled()) << "the preview runs";
-        EXPECT_FALSE(takesKeys(QApplication::focusWidget())) << describe(QApplication::focusWidget());
-        EXPECT_EQ(scrolled(tab), scroll);
-        typeOn(sheet.get());
-        EXPECT_EQ(scrolled(tab), scroll);
-        EXPECT_EQ(ImportRunModel::notesFolder(), "zavelo同步版");
-        EXPECT_FALSE(count) << "no undo was asked";
-
-        runPreviews();
-        ASSERT_EQ(alerts.size(), 1);
-        alerts[0].answer(false);
-        ASSERT_TRUE(button->isEnabled());
-        EXPECT_EQ(QApplication::focusWidget(), button) << describe(QApplication::focusWidget());
-        count.reset();
-    }
 }
 
 } // namespace

@@ -13,7 +13,6 @@
 #include "support/PrivateUserDefaults.h"
 #include "support/TempRoot.h"
 
-#include <QDateTime>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -42,9 +41,7 @@ protected:
         services.isInstalling = [this] { return updates.isInstalling(); };
         services.refreshAvailableUpdate = [this] { updates.refreshAvailableUpdate(); };
         auto *model = new SettingsModel(std::move(services));
-        health = new HealthCheckModel(
-            HealthCheckModel::Services{DiskPaths(root.path()), &backups, &QDateTime::currentDateTime, healthChecks},
-            model);
+        health = new HealthCheckModel(HealthCheckModel::Services{DiskPaths(root.path()), &backups}, model);
         backupModel = new BackupRestoreModel(BackupRestoreModel::Services{&backups, {}, {}, {}, nullptr}, model);
         QObject::connect(backupModel, &BackupRestoreModel::restoringChanged, model, &SettingsModel::setRestoring);
         QHash<SettingsTab, SettingsSheet::PageFactory> pages;
@@ -91,8 +88,6 @@ protected:
     SettingsSaveScheduler saver{[this] { ++saves; }, clock.scheduler()};
     BackupManager backups{root.path(), 3};
     UpdateService updates{DiskPaths(root.path())};
-    // Where the health check runs: the worker pool unless the test sets one before openSheet().
-    WorkExecutor *healthChecks = nullptr;
     HealthCheckModel *health = nullptr;
     BackupRestoreModel *backupModel = nullptr;
     QStringList opened;

@@ -14,7 +14,6 @@
 #include "Settings/SettingsTabBar.h"
 #include "Settings/VoicePanel.h"
 #include "SettingsSheetFixture.h"
-#include "support/HeldExecutor.h"
 #include "support/ManualAnimationClock.h"
 #include "support/QtTestPrinters.h"
 #include "support/StorageTestKit.h"
@@ -433,38 +432,5 @@ TEST_F(SettingsSheetTest, TheFeishuTestButtonKeepsTheFocusOffTheControlsAndThePa
         EXPECT_EQ(QApplication::focusWidget(), move.reached(*tab)) << describe(QApplication::focusWidget());
         endTest();
         EXPECT_EQ(QApplication::focusWidget(), move.reached(*tab)) << describe(QApplication::focusWidget());
-    }
-}
-
-// The data-safety tab's 立即检查 pressed by mouse or Space with the page scrolled so that the
-// backup buttons lie below the view: while the check runs the keyboard focus is on no control
-// and the page has not moved; a blank typed then starts no backup; the ended check gives the
-// button its focus back.
-TEST_F(SettingsSheetTest, TheHealthCheckButtonKeepsTheFocusOffTheBackupButtonsAndThePageStill)
-{
-    using namespace SettingsButtonPress;
-    HeldExecutor checks;
-    healthChecks = &checks;
-    for (const Case &way : mouseAndSpace) {
-        SCOPED_TRACE(way.what);
-        ASSERT_TRUE(openActiveOn(SettingsTab::dataSafety));
-        QAbstractButton *button = dataSafety()->checkButton();
-        focusAtBottomEdge(*dataSafety(), *button);
-        const int scroll = scrolled(*dataSafety());
-
-        press(*button, way.way);
-        ASSERT_FALSE(button->isEnabled()) << "the check runs";
-        EXPECT_FALSE(takesKeys(QApplication::focusWidget())) << describe(QApplication::focusWidget());
-        EXPECT_EQ(scrolled(*dataSafety()), scroll);
-        typeOn(sheet.get());
-        EXPECT_EQ(scrolled(*dataSafety()), scroll);
-        EXPECT_FALSE(backupModel->isBackingUp());
-        // A backup started all the same ends before the test moves on.
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !backupModel->isBackingUp(); }, 30000));
-
-        checks.runAll();
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(button->isEnabled());
-        EXPECT_EQ(QApplication::focusWidget(), button) << describe(QApplication::focusWidget());
     }
 }

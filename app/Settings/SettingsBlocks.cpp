@@ -5,6 +5,7 @@
 #include "DesignSystem/DSIcons.h"
 #include "DesignSystem/DSSpinner.h"
 #include "DesignSystem/DSWidgets.h"
+#include "Settings/ButtonFocusKeeper.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -229,7 +230,7 @@ TestRow testRow(const QString &buttonTitle, Panel *panel)
 
 void TestRow::show(bool canTest, bool testing, const std::optional<QString> &latest) const
 {
-    button->setEnabled(canTest);
+    ButtonFocusKeeper::setEnabled(*button, canTest);
     progress->setVisible(testing);
     result->setVisible(latest.has_value());
     result->setText(latest.value_or(QString()));

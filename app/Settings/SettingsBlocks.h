@@ -80,8 +80,9 @@ struct TestRow {
     DSSpinner *progress = nullptr;
     Label *result = nullptr;
 
-    // The button enabled as given, the indicator while a test runs, and the latest result:
-    // green when it starts with "✓", red otherwise, hidden when there is none.
+    // The button enabled as given (keeping the keyboard focus in place, ButtonFocusKeeper),
+    // the indicator while a test runs, and the latest result: green when it starts with "✓",
+    // red otherwise, hidden when there is none.
     void show(bool canTest, bool testing, const std::optional<QString> &latest) const;
 };
 TestRow testRow(const QString &buttonTitle, Panel *panel);

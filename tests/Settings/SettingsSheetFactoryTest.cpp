@@ -1,26 +1,40 @@
 #include "Settings/SettingsSheetFactory.h"
+#include "AI/AIError.h"
+#include "AI/SpeechSynthesisError.h"
 #include "Core/Storage/DiskPaths.h"
 #include "Core/Storage/KeychainStore.h"
+#include "Settings/AiSettingsModel.h"
 #include "Settings/AiTab.h"
 #include "Settings/SettingsBlocks.h"
+#include "Settings/SettingsButtonPress.h"
 #include "Settings/SettingsModel.h"
 #include "Settings/SettingsSaveScheduler.h"
 #include "Settings/SettingsSheet.h"
+#include "Settings/VoicePanel.h"
+#include "Settings/VoiceTestModel.h"
 #include "Shell/ZaveloApp.h"
+#include "support/FakeAudioPlaybackEngine.h"
 #include "support/FakeSecretStore.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/ManualScheduler.h"
 #include "support/PrivateUserDefaults.h"
 #include "support/TempRoot.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QFuture>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPromise>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
+#include <string>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -34,16 +48,18 @@ protected:
     ManualScheduler clock;
 };
 
-// A settings sheet over the application, shown and active, on its AI tab.
+// A settings sheet over the application, shown and active, on its AI tab (the application's
+// page unless another is given).
 struct OpenAiTab {
     std::unique_ptr<SettingsSheet> sheet;
     AiTab *tab = nullptr;
 };
 
-OpenAiTab openAiTab(ZaveloApp &app, SettingsSaveScheduler &saves)
+OpenAiTab openAiTab(ZaveloApp &app, SettingsSaveScheduler &saves,
+                    const SettingsSheet::PageFactory &page = &AiTab::sheetPage)
 {
     SettingsSheetFactory::Hooks hooks;
-    hooks.pages.insert(SettingsTab::ai, &AiTab::sheetPage);
+    hooks.pages.insert(SettingsTab::ai, page);
     OpenAiTab open{std::unique_ptr<SettingsSheet>(SettingsSheetFactory(app, saves, hooks).make(nullptr)), nullptr};
     open.sheet->show();
     open.sheet->activateWindow();
@@ -185,6 +201,112 @@ TEST_F(SettingsSheetFactoryTest, AKeyTheKeyringGivesLateFillsOnlyTheProviderAndA
         EXPECT_EQ(late.values.value(KeychainStore::Account::aiAPIKey), QStringLiteral("sk-kept"));
         EXPECT_EQ(late.scopes.value(KeychainStore::Account::aiAPIKey), keyScope);
     }
+}
+
+// One service test at a time, held until the test ends it with a failure.
+struct HeldServiceTest {
+    std::shared_ptr<QPromise<QString>> running;
+
+    QFuture<QString> start()
+    {
+        running = std::make_shared<QPromise<QString>>();
+        running->start();
+        return running->future();
+    }
+    template <typename Error>
+    void fail(const Error &error)
+    {
+        running->setException(std::make_exception_ptr(error));
+        running->finish();
+        QCoreApplication::processEvents();
+    }
+};
+
+// The sheet's AI page with its connection test and its voice test both held by `held`.
+SettingsSheet::PageFactory aiPageWithHeldTests(HeldServiceTest &held, AudioPlaybackEngine &engine)
+{
+    return [&held, &engine](QWidget *parent) -> QWidget * {
+        SettingsModel &settings = qobject_cast<SettingsSheet *>(parent->window())->model();
+        auto *model = new AiSettingsModel(settings, [&held](const AIConfig &) { return held.start(); });
+        auto *voice = new VoiceTestModel(
+            settings, [&held](const TTSConfig &, const QString &) { return held.start(); }, engine);
+        auto *tab = new AiTab(*model, new VoicePanel(*voice), parent);
+        model->setParent(tab);
+        voice->setParent(tab);
+        return tab;
+    };
+}
+
+// 测试连接 and 测试朗读 on the AI tab over the application, pressed by mouse, Space or Return
+// with the page scrolled so that the fields after the button lie below the view: while the
+// test runs the keyboard focus is on no control and the page has not moved; letters and a
+// blank typed then change no field and nothing is saved, to the keyring least of all; the
+// ended test gives the button its focus back.
+TEST_F(SettingsSheetFactoryTest, APressedTestButtonKeepsTheFocusOffTheFieldsAndThePageStill)
+{
+    using namespace SettingsButtonPress;
+    secrets.values.insert(KeychainStore::Account::aiAPIKey, QStringLiteral("sk-kept"));
+    secrets.scopes.insert(KeychainStore::Account::aiAPIKey, QStringLiteral("deepseek http://127.0.0.1:7"));
+    secrets.values.insert(KeychainStore::Account::ttsAppID, QStringLiteral("tts-app"));
+    secrets.values.insert(KeychainStore::Account::ttsAPIKey, QStringLiteral("tts-key"));
+    // Read last at start: once it has arrived, the others have been taken.
+    secrets.values.insert(KeychainStore::Account::dedaoAPIKey, QStringLiteral("dd"));
+    root.write(QStringLiteral("_config/ai-config.yaml"),
+               QByteArray("provider: deepseek\nmodel: m\napiKey: ''\nbaseURL: http://127.0.0.1:7\n"
+                          "features:\n  writingAssistant: true\n  beautify: true\n"));
+    HeldServiceTest held;
+    FakeAudioPlaybackEngine engine;
+    int saved = 0;
+    {
+        ZaveloApp app(DiskPaths(root.path()), false, &secrets);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return app.configuration().dedaoConfig.apiKey == QStringLiteral("dd"); }, 10000));
+        const AppConfiguration before = app.configuration();
+        ASSERT_EQ(before.ttsConfig.appid, QStringLiteral("tts-app"));
+        SettingsSaveScheduler saves(
+            [&] {
+                ++saved;
+                app.saveAllConfigs();
+            },
+            clock.scheduler());
+        const struct {
+            const char *what;
+            std::function<QAbstractButton *(AiTab &)> button;
+            std::function<void()> end;
+        } buttons[] = {
+            {"测试连接", [](AiTab &tab) { return tab.testButton(); }, [&] { held.fail(AIError::timeout()); }},
+            {"测试朗读", [](AiTab &tab) { return tab.findChild<VoicePanel *>()->testButton(); },
+             [&] { held.fail(SpeechSynthesisError::synthesisFailed(QStringLiteral("busy"))); }},
+        };
+        for (const auto &b : buttons) {
+            for (const Case &way : mouseAndKeys) {
+                SCOPED_TRACE(std::string(b.what) + " by " + way.what);
+                const OpenAiTab open = openAiTab(app, saves, aiPageWithHeldTests(held, engine));
+                ASSERT_NE(open.tab, nullptr);
+                QAbstractButton *button = b.button(*open.tab);
+                ASSERT_TRUE(button->isEnabled());
+                focusAtBottomEdge(*open.tab, *button);
+                const int scroll = scrolled(*open.tab);
+
+                press(*button, way.way);
+                ASSERT_FALSE(button->isEnabled()) << "the test runs";
+                EXPECT_FALSE(takesKeys(QApplication::focusWidget())) << describe(QApplication::focusWidget());
+                EXPECT_EQ(scrolled(*open.tab), scroll);
+                typeOn(open.sheet.get());
+                EXPECT_EQ(scrolled(*open.tab), scroll);
+                clock.advance(1s);
+                EXPECT_EQ(saved, 0);
+                EXPECT_EQ(app.configuration(), before);
+
+                b.end();
+                ASSERT_TRUE(button->isEnabled());
+                EXPECT_EQ(QApplication::focusWidget(), button) << describe(QApplication::focusWidget());
+            }
+        }
+    }
+    EXPECT_EQ(secrets.values.value(KeychainStore::Account::ttsAppID), QStringLiteral("tts-app"));
+    EXPECT_EQ(secrets.values.value(KeychainStore::Account::ttsAPIKey), QStringLiteral("tts-key"));
+    EXPECT_EQ(secrets.values.value(KeychainStore::Account::aiAPIKey), QStringLiteral("sk-kept"));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "support/PrivateUserDefaults.h"
 #include "support/TempRoot.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -60,6 +61,19 @@ protected:
         pages.insert(morePages);
         sheet = std::make_unique<SettingsSheet>(model, pages);
         return *sheet;
+    }
+    // A new sheet, shown, active and on `tab`: that tab's page (none when the window did not
+    // become active).
+    QWidget *openActiveOn(SettingsTab tab)
+    {
+        sheet.reset();
+        SettingsSheet &shown = openSheet();
+        shown.show();
+        shown.activateWindow();
+        if (!QTest::qWaitForWindowActive(&shown))
+            return nullptr;
+        shown.model().selectTab(tab);
+        return shown.page(tab);
     }
     AppearanceTab *appearance() const
     {

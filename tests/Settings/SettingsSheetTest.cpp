@@ -11,6 +11,7 @@
 #include "Settings/HealthReportView.h"
 #include "Settings/ImportTab.h"
 #include "Settings/SettingsBlocks.h"
+#include "Settings/SettingsButtonPress.h"
 #include "Settings/SettingsTabBar.h"
 #include "Settings/VoicePanel.h"
 #include "SettingsSheetFixture.h"
@@ -18,11 +19,16 @@
 #include "support/QtTestPrinters.h"
 #include "support/StorageTestKit.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QGraphicsEffect>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPromise>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -356,4 +362,76 @@ TEST_F(SettingsSheetTest, TheProviderMenuSpansItsRowAndTheSampleIsEditedInARound
     const qreal ratio = drawn.devicePixelRatio();
     EXPECT_EQ(drawn.pixelColor(QPoint(field->width() / 2, 2) * ratio).rgb(), DS::Colors::inputBackground().rgb());
     EXPECT_NE(drawn.pixelColor(QPoint(0, 0)).rgb(), DS::Colors::inputBackground().rgb()) << "a rounded corner";
+}
+
+// The Feishu tab's 测试连接 pressed by mouse, Space or Return with the page scrolled so that
+// the switch of the sidebar entry lies below the view: while the bridge holds the test the
+// keyboard focus is on no control and the page has not moved; letters and a blank typed then
+// change no field and no switch and save nothing; the ended test gives the button its focus
+// back. Tab and Shift+Tab meanwhile go on from the button's place, and the control the user
+// went to keeps the focus when the test ends.
+TEST_F(SettingsSheetTest, TheFeishuTestButtonKeepsTheFocusOffTheControlsAndThePageStill)
+{
+    using namespace SettingsButtonPress;
+    std::shared_ptr<QPromise<std::pair<bool, QString>>> tested;
+    FeishuSettingsModel::Bridge bridge;
+    bridge.setStatusObserver = [](const auto &) {};
+    bridge.testConnection = [&tested] {
+        tested = std::make_shared<QPromise<std::pair<bool, QString>>>();
+        tested->start();
+        return tested->future();
+    };
+    const auto endTest = [&tested] {
+        tested->addResult(std::pair<bool, QString>(false, QStringLiteral("飞书 HTTP 错误 500")));
+        tested->finish();
+        QCoreApplication::processEvents();
+    };
+    morePages.insert(SettingsTab::feishu, FeishuTab::sheetPage(bridge, [this] { saver.flushPending(); }));
+    stored.feishuConfig = FeishuConfig{QStringLiteral("cli_1"), QStringLiteral("fs"), false, QStringLiteral("ou_1")};
+    const AppConfiguration before = stored;
+    const auto openFeishuTab = [this] { return qobject_cast<FeishuTab *>(openActiveOn(SettingsTab::feishu)); };
+    for (const Case &way : mouseAndKeys) {
+        SCOPED_TRACE(way.what);
+        FeishuSettingsModel::setShowsLogEntry(true);
+        FeishuTab *tab = openFeishuTab();
+        ASSERT_TRUE(tab);
+        QAbstractButton *button = tab->testButton();
+        focusAtBottomEdge(*tab, *button);
+        const int scroll = scrolled(*tab);
+
+        press(*button, way.way);
+        ASSERT_FALSE(button->isEnabled()) << "the test runs";
+        EXPECT_FALSE(takesKeys(QApplication::focusWidget())) << describe(QApplication::focusWidget());
+        EXPECT_EQ(scrolled(*tab), scroll);
+        typeOn(sheet.get());
+        EXPECT_EQ(scrolled(*tab), scroll);
+        clock.advance(1s);
+        EXPECT_EQ(saves, 0);
+        EXPECT_EQ(stored, before);
+        EXPECT_TRUE(tab->logEntrySwitch()->isChecked());
+        EXPECT_TRUE(FeishuSettingsModel::showsLogEntry());
+
+        endTest();
+        ASSERT_TRUE(button->isEnabled());
+        EXPECT_EQ(QApplication::focusWidget(), button) << describe(QApplication::focusWidget());
+    }
+
+    const struct {
+        Qt::Key key;
+        std::function<QWidget *(FeishuTab &)> reached;
+    } moves[] = {
+        {Qt::Key_Tab, [](FeishuTab &tab) { return tab.logEntrySwitch(); }},
+        {Qt::Key_Backtab, [](FeishuTab &tab) { return tab.openIdField(); }},
+    };
+    for (const auto &move : moves) {
+        SCOPED_TRACE(QKeySequence(move.key).toString().toStdString());
+        FeishuTab *tab = openFeishuTab();
+        ASSERT_TRUE(tab);
+        tab->testButton()->setFocus(Qt::TabFocusReason);
+        press(*tab->testButton(), Way::space);
+        QTest::keyClick(QApplication::focusWidget(), move.key);
+        EXPECT_EQ(QApplication::focusWidget(), move.reached(*tab)) << describe(QApplication::focusWidget());
+        endTest();
+        EXPECT_EQ(QApplication::focusWidget(), move.reached(*tab)) << describe(QApplication::focusWidget());
+    }
 }

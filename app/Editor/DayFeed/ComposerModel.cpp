@@ -1037,7 +1037,7 @@ void ComposerModel::recoverDraftRecording(const QString &path, const QDateTime &
             left = made.result();
         } catch (...) {
             // The files and the path stay, so the next restore tries again.
-            m_recording->takeBackEnded(path, false);
+            endTakeBack(path, false);
             setAiError(QStringLiteral("恢复录音失败：") + ZaveloError::describe(std::current_exception()));
             return;
         }
@@ -1046,7 +1046,7 @@ void ComposerModel::recoverDraftRecording(const QString &path, const QDateTime &
             return;
         }
         beginBatch();
-        m_recording->takeBackEnded(path, true);
+        endTakeBack(path, true);
         if (left.state == RecordingController::LeftRecording::State::unplayable)
             setAiError(RecordingController::LeftRecording::unplayableMessage());
         saveQuickInputDraft();
@@ -1063,7 +1063,7 @@ void ComposerModel::storeRecoveredRecording(const QString &path, const QString &
             imported = finished.result();
         } catch (...) {
             // The path stays, so the next restore tries again.
-            m_recording->takeBackEnded(path, false);
+            endTakeBack(path, false);
             setAiError(QStringLiteral("恢复录音失败：") + ZaveloError::describe(std::current_exception()));
             return;
         }
@@ -1075,7 +1075,7 @@ void ComposerModel::storeRecoveredRecording(const QString &path, const QString &
             names.insert(imported.filename, imported.originalName);
             assignOriginalNames(names);
         }
-        m_recording->takeBackEnded(path, true);
+        endTakeBack(path, true);
         setAiStatusMessage(QStringLiteral("已恢复上次未完成录音"));
         saveQuickInputDraft();
         endBatch();
@@ -1083,6 +1083,14 @@ void ComposerModel::storeRecoveredRecording(const QString &path, const QString &
         // lists the copy.
         m_viewModel.draftStore().removeRecordingInBackground(path);
     });
+}
+
+void ComposerModel::endTakeBack(const QString &path, bool settled)
+{
+    m_recording->takeBackEnded(path, settled);
+    // A send refused for the take-back may go now.
+    if (m_aiError == refusalWhileTakingBack)
+        setAiError(std::nullopt);
 }
 
 // ---- Recording ------------------------------------------------------------------------

@@ -304,6 +304,8 @@ private:
     bool holdDraftSave();
     void recoverDraftRecording(const QString &path, const QDateTime &day);
     void storeRecoveredRecording(const QString &path, const QString &m4a, const QDateTime &day);
+    // The take-back of `path` has ended (see RecordingController::takeBackEnded()).
+    void endTakeBack(const QString &path, bool settled);
     void setupRecordingController();
     void recordingStateChanged();
     std::optional<QString> activeRecordingPath() const;

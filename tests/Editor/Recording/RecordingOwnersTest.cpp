@@ -293,6 +293,7 @@ TEST_P(ComposerDuringRecordingStepsTest, TextAndRecordingEndInOneMemoAndNothingI
         ASSERT_TRUE(model->draftStore().loadQuickInputDraft());
         EXPECT_EQ(model->draftStore().loadQuickInputDraft()->text, composer->inputText());
         finishSteps();
+        EXPECT_EQ(composer->aiError(), std::nullopt) << "the refusal goes with its reason";
         break;
     case Press::quit:
     case Press::kill:

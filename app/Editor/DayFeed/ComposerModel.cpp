@@ -734,9 +734,10 @@ void ComposerModel::emptyComposer()
     assignPendingAttachments({});
     assignTranscripts({});
     assignOriginalNames({});
-    // A recording the draft names is in no memo yet (its copy would be pending instead):
-    // being taken back, or one whose saving failed. It stays named until its copy is, so
-    // neither a send nor a cancel leaves it behind.
+    // The recording path stays: a recording the draft names is in no memo yet (its copy
+    // would be pending instead), being taken back or one whose saving failed, and it stays
+    // named until its copy is, so neither a send nor a cancel leaves it behind.
+
     // A memo still being read for an edit belongs to what was emptied.
     m_memoFill.drop();
     m_memoOnItsWay.reset();

@@ -16,7 +16,6 @@
 #include <QMetaObject>
 #include <QPromise>
 #include <QSemaphore>
-#include <QThread>
 #include <QUrl>
 #include <QUuid>
 
@@ -118,6 +117,9 @@ QByteArray OpenAITranscriptionEngine::multipartBody(const QByteArray &boundary, 
 TranscriptionResult OpenAITranscriptionEngine::recognize(const QString &filePath, double timeOffset,
                                                          const CancellationToken &cancellation)
 {
+    // The caller's cancel, a stop asked of this worker and the quit's stop request all end the
+    // recognition: the quit must not wait for a service that answers slowly, or never.
+    const CancellationError::Scope stopping([cancellation] { return cancellation.isCancelled(); });
     QByteArray audio;
     try {
         // Through the gate: a pipe named like a recording would hold this worker for good,
@@ -126,6 +128,8 @@ TranscriptionResult OpenAITranscriptionEngine::recognize(const QString &filePath
     } catch (const FileError &error) {
         throw TranscriberError::recognitionFailed(error.message());
     }
+    // Nothing is sent once a stop has been asked.
+    CancellationError::throwIfRequested();
     const QByteArray boundary = "zavelo-" + QUuid::createUuid().toByteArray(QUuid::Id128);
     HttpSession::Request request;
     request.url = QUrl(endpoint());
@@ -149,7 +153,7 @@ TranscriptionResult OpenAITranscriptionEngine::recognize(const QString &filePath
         });
     });
     while (!exchange->settled.tryAcquire(1, openAITranscriptionPollMilliseconds)) {
-        if (cancellation.isCancelled() || QThread::currentThread()->isInterruptionRequested()) {
+        if (CancellationError::isRequested()) {
             QMetaObject::invokeMethod(home, [exchange] { exchange->cancellation.cancel(); });
             throw CancellationError();
         }

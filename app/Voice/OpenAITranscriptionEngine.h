@@ -25,7 +25,9 @@ public:
     static QString uploadHost(const AIConfig &config);
 
     // Make it on a thread with an event loop (the transcribing caller's): the upload runs
-    // there while recognize() waits on the worker.
+    // there while recognize() waits on the worker, until the answer comes or the caller's
+    // cancel or a stop request (CancellationError::isRequested(), which a quit answers) ends
+    // the wait with CancellationError.
     OpenAITranscriptionEngine(const AIConfig &config, ConsentPrompt prompt);
     ~OpenAITranscriptionEngine() override;
 

@@ -1,5 +1,6 @@
 #include "Voice/PocketSphinxEngine.h"
 
+#include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/CancellationToken.h"
 #include "Voice/AudioAssetTool.h"
 #include "Voice/TranscriberError.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <algorithm>
 
 #include <pocketsphinx.h>
 #include <sphinxbase/err.h>
@@ -108,13 +110,16 @@ TranscriptionResult PocketSphinxEngine::recognize(const QString &filePath, doubl
 {
     if (!m_model)
         throw TranscriberError::recognitionFailed(TranscriberError::unavailableReason());
+    // The caller's cancel, a stop asked of this worker and the quit's stop request all end the
+    // recognition, the decoding program's run included.
+    const CancellationError::Scope stopping([cancellation] { return cancellation.isCancelled(); });
     QByteArray samples;
     try {
         samples = AudioAssetTool::decodePcm(filePath, m_model->sampleRate);
     } catch (const AudioAssetTool::Error &error) {
         throw TranscriberError::recognitionFailed(error.message());
     }
-    cancellation.throwIfCancelled();
+    CancellationError::throwIfRequested();
 
     // The library writes its progress to the standard error unless told otherwise.
     err_set_logfp(nullptr);
@@ -134,9 +139,20 @@ TranscriptionResult PocketSphinxEngine::recognize(const QString &filePath, doubl
 
     const auto *pcm = reinterpret_cast<const int16 *>(samples.constData());
     const size_t count = size_t(samples.size()) / sizeof(int16);
-    if (ps_start_utt(sphinx.decoder) < 0 || ps_process_raw(sphinx.decoder, pcm, count, FALSE, TRUE) < 0
-        || ps_end_utt(sphinx.decoder) < 0)
-        throw TranscriberError::recognitionFailed(QStringLiteral("无法识别这段音频"));
+    const QString unrecognised = QStringLiteral("无法识别这段音频");
+    if (ps_start_utt(sphinx.decoder) < 0)
+        throw TranscriberError::recognitionFailed(unrecognised);
+    // Decoding a piece can take as long as it plays, or longer with a large model: fed a quarter
+    // of a second at a time (its features then normalised as they come rather than over the
+    // whole piece), the decoder is stopped between blocks.
+    const size_t block = size_t(std::max(1, m_model->sampleRate / 4));
+    for (size_t done = 0; done < count; done += block) {
+        CancellationError::throwIfRequested();
+        if (ps_process_raw(sphinx.decoder, pcm + done, std::min(block, count - done), FALSE, FALSE) < 0)
+            throw TranscriberError::recognitionFailed(unrecognised);
+    }
+    if (ps_end_utt(sphinx.decoder) < 0)
+        throw TranscriberError::recognitionFailed(unrecognised);
 
     const double frameRate = cmd_ln_int32_r(sphinx.config, "-frate");
     QStringList words;

@@ -1,8 +1,10 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/PrivateUserDefaults.h"
+#include "support/ProcessStopGuard.h"
 #include "support/QtTestPrinters.h"
 #include "support/TempRoot.h"
 #include "Core/Extensions/UserDefaults.h"
+#include "Core/Storage/Backup/CancellationError.h"
 #include "Voice/OpenAITranscriptionEngine.h"
 #include "Voice/SegmentedTranscriber.h"
 #include "Voice/SpeechEngineChoice.h"
@@ -182,6 +184,27 @@ TEST_F(OpenAITranscriptionEngineTest, APipeNamedLikeTheRecordingIsRefusedAtOnce)
     EXPECT_TRUE(settled) << "the read waited for a writer";
     EXPECT_TRUE(failure(future).contains(QStringLiteral("voice.m4a"))) << failure(future).toStdString();
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// A quit asks every long job to stop: the worker waiting for a service that holds its
+// answer gives up at once with a cancellation (nothing to tell the user), so the quit never
+// waits for the service.
+TEST_F(OpenAITranscriptionEngineTest, AStopRequestEndsTheWaitForAnAnswer)
+{
+    server.script({{200, QByteArray(), {}, true}});
+    SegmentedTranscriber::Setup setup;
+    setup.engine = std::make_unique<OpenAITranscriptionEngine>(
+        config(), [](const QString &) { return QtFuture::makeReadyFuture(allowed); });
+    setup.media.duration = [](const QString &) { return 4.2; };
+    SegmentedTranscriber transcriber(std::move(setup));
+    const auto future = transcriber.transcribeWithTimeline(root.filePath("voice.m4a"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1; }, 30000));
+
+    const ProcessStopGuard quits;
+    ProcessStop::shared().request();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 30000)) << "the wait outlived the stop request";
+    EXPECT_THROW(future.result(), CancellationError);
+    EXPECT_EQ(server.requests().size(), 1);
 }
 
 TEST(OpenAITranscriptionReplyTest, ShiftsSegmentsByThePieceStart)

@@ -1,5 +1,6 @@
 #include "Core/Storage/Backup/CancellationError.h"
 #include "FakeRecognitionEngine.h"
+#include "support/ProcessStopGuard.h"
 #include "support/QtTestPrinters.h"
 #include "support/TempRoot.h"
 #include "Voice/SegmentedTranscriber.h"
@@ -182,6 +183,23 @@ TEST_F(SegmentedTranscriberTest, EveryPieceFailingFailsAndLeavesNoFolder)
     EXPECT_EQ(exports.size(), 3);
     EXPECT_TRUE(engine->calls.isEmpty());
     EXPECT_TRUE(QDir(root.filePath(QStringLiteral("voice"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+// A quit asks every long job to stop: a long transcription ends before its next piece with
+// a cancellation, which nobody is told of, and leaves no working folder.
+TEST_F(SegmentedTranscriberTest, AStopRequestEndsALongTranscriptionBeforeItsNextPiece)
+{
+    const ProcessStopGuard quits;
+    engine->answer = [](int index) {
+        ProcessStop::shared().request();
+        return QStringLiteral("第%1段").arg(index);
+    };
+    const auto future = run(120);
+    EXPECT_THROW(future.result(), CancellationError);
+    EXPECT_EQ(exports.size(), 1);
+    EXPECT_EQ(engine->calls.size(), 1);
+    EXPECT_TRUE(
+        QDir(root.filePath(QStringLiteral("voice"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
 
 // Refused or put off, the transcription ends before the file is read; only the refusal is

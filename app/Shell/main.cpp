@@ -11,6 +11,7 @@
 #include "Diagrams/MermaidDiagrams.h"
 #include "Core/Concurrency/QuitDeadline.h"
 #include "Window/ComposerWritingAssistant.h"
+#include "Voice/MediaFrameworkReadiness.h"
 #include "Voice/RecorderHandOff.h"
 #include "Window/RecordingControllerSeam.h"
 #include "Window/SpeechSynthesizerSeam.h"
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 // The alert of a start the data root refuses (another instance holds it, its lock file is no
@@ -95,6 +97,8 @@ int main(int argc, char **argv)
     // The window hands the start-up jobs to the application object once its content shows.
     auto scene = std::make_unique<WindowScene>(*zavelo);
     scene->show();
+    // Ready for the first recording before it is asked for, off the main thread.
+    MediaFrameworkReadiness::begin();
     UpdateReadyFile::announce();
     // A SIGTERM handled while the window was being built has already asked to quit.
     const int status = ApplicationQuit::wasRequested() ? 0 : QApplication::exec();
@@ -104,6 +108,12 @@ int main(int argc, char **argv)
     // file once that teardown is over, never inside it.
     scene.reset();
     RecorderHandOff::shared().finishAll();
+    // Everything is saved once the application object is gone. Qt Multimedia's teardown at
+    // the exit would wait for its start, which may still run seconds on a worker (a new
+    // home's first start scans every GStreamer plugin): then nothing is left to do but leave.
+    zavelo.reset();
     qCInfo(Logger::app).noquote() << QStringLiteral("Zavelo 已退出");
+    if (MediaFrameworkReadiness::isUnderWay())
+        ::_exit(status);
     return status;
 }

@@ -1,10 +1,13 @@
 #include "Voice/MicrophoneRecorder.h"
 
+#include "Core/Concurrency/Background.h"
 #include "Core/Extensions/Logger.h"
 #include "Core/Storage/Drafts/RecordingFileKit.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/OpenFolder.h"
 #include "Core/Storage/RootFiles.h"
+#include "Core/Storage/ScratchClaim.h"
+#include "Voice/MediaFrameworkReadiness.h"
 #include "Voice/PrivateVoiceFolder.h"
 #include "Voice/RecorderError.h"
 
@@ -17,6 +20,7 @@
 #include <QPromise>
 #include <QUrl>
 #include <QUuid>
+#include <optional>
 
 namespace {
 
@@ -56,8 +60,9 @@ MicrophoneRecorderFolder microphoneRecorderFolder(const std::optional<QString> &
 
 } // namespace
 
-// One recording: the capture session from the default input into its file. Lives until it
-// has stopped; its promises settle once.
+// One recording: the capture session from the default input into its file, whose name it
+// claims until the file is deleted or handed over. Lives until it has stopped; its promises
+// settle once.
 class MicrophoneRecorder::Recording : public QObject {
 public:
     Recording(const QAudioDevice &device, MicrophoneRecorderFolder folder, QString name, QObject *parent)
@@ -65,6 +70,7 @@ public:
           m_folder(std::move(folder.open)),
           m_name(std::move(name)),
           m_path(folder.path + QLatin1Char('/') + m_name),
+          m_claim(std::in_place, m_name),
           m_input(device)
     {
         m_session.setAudioInput(&m_input);
@@ -92,6 +98,8 @@ public:
         } catch (const FileError &) {
         }
     }
+    // For a file deleted, or whose path its caller holds now.
+    void releaseClaim() { m_claim.reset(); }
     QMediaRecorder &recorder() { return m_recorder; }
 
     // Finishes with true once sound is being written, with false when none has come within
@@ -178,6 +186,7 @@ private:
     std::shared_ptr<const OpenFolder> m_folder;
     QString m_name;
     QString m_path;
+    std::optional<ScratchClaim> m_claim;
     QAudioInput m_input;
     QMediaCaptureSession m_session;
     QMediaRecorder m_recorder;
@@ -198,9 +207,16 @@ MicrophoneRecorder::MicrophoneRecorder(QObject *parent)
 {
 }
 
-MicrophoneRecorder::MicrophoneRecorder(QObject *parent, Timeouts timeouts, TimerKit::Scheduler scheduler)
-    : QObject(parent), m_timeouts(timeouts), m_scheduler(std::move(scheduler))
+MicrophoneRecorder::MicrophoneRecorder(QObject *parent, Timeouts timeouts, TimerKit::Scheduler scheduler,
+                                       FrameworkReady frameworkReady)
+    : QObject(parent), m_timeouts(timeouts), m_scheduler(std::move(scheduler)),
+      m_frameworkReady(std::move(frameworkReady))
 {
+}
+
+MicrophoneRecorder::FrameworkReady MicrophoneRecorder::standardFrameworkReady()
+{
+    return &MediaFrameworkReadiness::ready;
 }
 
 MicrophoneRecorder::~MicrophoneRecorder() = default;
@@ -212,7 +228,7 @@ bool MicrophoneRecorder::isHoldingRecording() const
 
 QFuture<QString> MicrophoneRecorder::startRecording(const std::optional<QString> &directory)
 {
-    if (m_held)
+    if (m_held || m_start)
         return microphoneRecorderFailure<QString>(RecorderError::alreadyRecording());
     MicrophoneRecorderFolder folder;
     try {
@@ -220,17 +236,29 @@ QFuture<QString> MicrophoneRecorder::startRecording(const std::optional<QString>
     } catch (const FileError &error) {
         return microphoneRecorderFailure<QString>(error);
     }
-    const QAudioDevice device = QMediaDevices::defaultAudioInput();
-    if (device.isNull())
-        return microphoneRecorderFailure<QString>(RecorderError::setupFailed(QStringLiteral("未找到可用的麦克风")));
-
     auto start = std::make_shared<Start>();
     start->folder = folder;
-    start->device = device;
     start->promise.start();
     m_start = start;
-    attemptStart(start);
+    Background::thenLater(m_frameworkReady(), this, [this, start](QFuture<void>) {
+        // A cancel meanwhile has settled the start.
+        if (m_start != start)
+            return;
+        start->device = QMediaDevices::defaultAudioInput();
+        if (start->device.isNull()) {
+            failStart(start, std::make_exception_ptr(RecorderError::setupFailed(QStringLiteral("未找到可用的麦克风"))));
+            return;
+        }
+        attemptStart(start);
+    });
     return start->promise.future();
+}
+
+void MicrophoneRecorder::failStart(const std::shared_ptr<Start> &start, const std::exception_ptr &error)
+{
+    m_start.reset();
+    start->promise.setException(error);
+    start->promise.finish();
 }
 
 void MicrophoneRecorder::attemptStart(const std::shared_ptr<Start> &start)
@@ -239,6 +267,17 @@ void MicrophoneRecorder::attemptStart(const std::shared_ptr<Start> &start)
                          + QLatin1Char('.') + RecordingFileKit::captureExtension();
     auto *recording = new Recording(start->device, start->folder, name, this);
     m_held = recording;
+    // Building the capture and setting it going each hold the main thread a while: they take
+    // a turn each.
+    QMetaObject::invokeMethod(
+        this, [this, start, recording] { recordAttempt(start, recording); }, Qt::QueuedConnection);
+}
+
+void MicrophoneRecorder::recordAttempt(const std::shared_ptr<Start> &start, Recording *recording)
+{
+    // A cancel meanwhile has dropped the recording and settled the start.
+    if (m_start != start || m_held != recording)
+        return;
     const std::chrono::milliseconds wait = m_timeouts.start * (1 << start->attempts);
     ++start->attempts;
     recording->start(wait, m_scheduler).then(this, [this, start, recording](QFuture<bool> attempt) {
@@ -265,10 +304,9 @@ void MicrophoneRecorder::attemptStart(const std::shared_ptr<Start> &start)
             attemptStart(start);
             return;
         }
-        m_start.reset();
-        start->promise.setException(
+        failStart(
+            start,
             std::make_exception_ptr(failure.value_or(RecorderError::setupFailed(QStringLiteral("无法开始录音")))));
-        start->promise.finish();
     });
 }
 
@@ -301,26 +339,26 @@ QFuture<QString> MicrophoneRecorder::stopRecording()
 
 QFuture<void> MicrophoneRecorder::cancelRecording()
 {
-    if (!m_held)
-        return QtFuture::makeReadyFuture();
-    // A start under way ends cancelled.
+    // A start under way ends cancelled, before or during its attempt.
     if (const std::shared_ptr<Start> start = std::exchange(m_start, nullptr)) {
         start->promise.future().cancel();
         start->promise.finish();
     }
+    if (!m_held)
+        return QtFuture::makeReadyFuture();
     return settle(std::exchange(m_held, nullptr), false);
 }
 
 bool MicrophoneRecorder::isIdle() const
 {
-    return !m_held && m_stopping == 0;
+    return !m_held && !m_start && m_stopping == 0;
 }
 
 QFuture<void> MicrophoneRecorder::windDown()
 {
     if (started())
         stopRecording();
-    else if (m_held)
+    else if (m_held || m_start)
         cancelRecording();
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
@@ -337,6 +375,7 @@ QFuture<void> MicrophoneRecorder::settle(Recording *recording, bool keepFile)
     return recording->stop(m_timeouts.stop, m_scheduler).then(this, [this, recording, keepFile] {
         if (!keepFile)
             recording->discardFile();
+        recording->releaseClaim();
         recording->deleteWhenStopped();
         --m_stopping;
         if (isIdle()) {

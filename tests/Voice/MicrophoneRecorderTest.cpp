@@ -1,6 +1,7 @@
 #include "SpokenAudioFixture.h"
 #include "support/QtTestPrinters.h"
 #include "support/TempRoot.h"
+#include "Core/Storage/ScratchClaim.h"
 #include "Voice/AudioAssetTool.h"
 #include "Voice/MicrophoneRecorder.h"
 #include "Voice/PrivateVoiceFolder.h"
@@ -11,6 +12,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QPromise>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTest>
@@ -150,6 +153,59 @@ TEST_F(MicrophoneRecorderTest, WindingDownKeepsARecordingAndDropsAStart)
     EXPECT_TRUE(QDir(folder).isEmpty()) << QDir(folder).entryList().join(' ').toStdString();
 }
 
+// The removal of recordings no draft names spares claimed ones: a capture is claimed
+// whenever its file is there, until it is deleted or its path handed over at stop.
+TEST_F(MicrophoneRecorderTest, ACaptureIsClaimedWhileItsFileIsTheRecordersOwn)
+{
+    const QString folder = root.filePath(QStringLiteral("recordings"));
+    QDir().mkpath(folder);
+    QStringList unclaimed;
+    // Handed over, a file is its caller's.
+    QStringList handedOver;
+    const auto look = [&] {
+        for (const QString &name : QDir(folder).entryList(QDir::Files))
+            if (!ScratchClaim::isClaimed(name) && !handedOver.contains(name) && !unclaimed.contains(name))
+                unclaimed.append(name);
+    };
+    // The file seen as soon as it is made, and at every turn of the loop.
+    QFileSystemWatcher watcher({folder});
+    QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, look);
+    const auto settles = [&](const auto &future) {
+        return QTest::qWaitFor(
+            [&] {
+                look();
+                return future.isFinished();
+            },
+            SpokenAudio::recorderAnswerMilliseconds);
+    };
+    struct Case {
+        const char *name;
+        bool stopped;
+    };
+    for (const Case &c : {Case{"handed over at stop", true}, Case{"deleted at cancel", false}}) {
+        SCOPED_TRACE(c.name);
+        auto started = recorder.startRecording(folder);
+        ASSERT_TRUE(settles(started));
+        const QString name = QFileInfo(started.result()).fileName();
+        EXPECT_TRUE(ScratchClaim::isClaimed(name));
+        if (c.stopped) {
+            auto stopped = recorder.stopRecording().then(QtFuture::Launch::Sync, [&](const QString &path) {
+                handedOver.append(QFileInfo(path).fileName());
+                return path;
+            });
+            ASSERT_TRUE(settles(stopped));
+            EXPECT_TRUE(QFileInfo::exists(stopped.result()));
+            RecordingFinisher::discard(stopped.result());
+        } else {
+            auto cancelled = recorder.cancelRecording();
+            ASSERT_TRUE(settles(cancelled));
+            EXPECT_FALSE(QFileInfo::exists(started.result()));
+        }
+        EXPECT_FALSE(ScratchClaim::isClaimed(name));
+        EXPECT_EQ(unclaimed, QStringList{}) << "a file of the recorder's was seen unclaimed";
+    }
+}
+
 // Qt's capture now and then stays silent although it claims to record: an attempt that hears
 // nothing in time is dropped with its file, and a fresh capture records.
 TEST_F(MicrophoneRecorderTest, ASilentStartIsTriedAgainOnAFreshCapture)
@@ -172,6 +228,38 @@ TEST_F(MicrophoneRecorderTest, ASilentStartIsTriedAgainOnAFreshCapture)
     EXPECT_TRUE(retrying.isHoldingRecording());
     EXPECT_TRUE(microphoneRecorderSettles(retrying.cancelRecording()));
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+}
+
+// A start waits for Qt Multimedia to be ready without touching it: a cancel or wind-down
+// meanwhile (a quit) ends it at once, leaving neither a file nor a claim, and the readiness
+// arriving later starts nothing.
+TEST(MicrophoneRecorderFrameworkTest, AStartWaitingForTheFrameworkEndsAtOnce)
+{
+    for (const bool windDown : {false, true}) {
+        SCOPED_TRACE(windDown ? "wind-down" : "cancel");
+        TempRoot root;
+        const QString folder = root.filePath(QStringLiteral("recordings"));
+        QPromise<void> framework;
+        framework.start();
+        MicrophoneRecorder recorder(nullptr, SpokenAudio::patientTimeouts(), TimerKit::mainThreadScheduler(),
+                                    [&] { return framework.future(); });
+        auto started = recorder.startRecording(folder);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(started.isFinished());
+        EXPECT_FALSE(recorder.isIdle());
+        EXPECT_FALSE(recorder.isHoldingRecording());
+        EXPECT_EQ(microphoneRecorderFailureOf(recorder.startRecording(folder)), QStringLiteral("已在录音中"));
+
+        auto ended = windDown ? recorder.windDown() : recorder.cancelRecording();
+        EXPECT_TRUE(ended.isFinished());
+        EXPECT_TRUE(started.isCanceled());
+        EXPECT_TRUE(recorder.isIdle());
+        framework.finish();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(recorder.isIdle()) << "the readiness starts nothing";
+        EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+        EXPECT_FALSE(ScratchClaim::isAnyClaimed(QStringLiteral("voice_")));
+    }
 }
 
 // Run in a child process whose sound server does not exist (see the next test).

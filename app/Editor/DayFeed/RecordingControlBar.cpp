@@ -134,11 +134,14 @@ void RecordingControlBar::refresh()
         return;
     }
     const bool paused = m_controller->isRecordingPaused();
+    // Held from the press, the recording has no sound until the microphone has started.
+    const bool starting = !processing && m_controller->isStartingRecording();
     m_accent = processing ? DS::Colors::accent() : paused ? DS::Colors::warning() : DS::Colors::error();
-    static_cast<RecordingControlBarDot *>(m_dot)->setLook(m_accent, processing || paused ? 0.5 : 1.0);
+    static_cast<RecordingControlBarDot *>(m_dot)->setLook(m_accent, processing || paused || starting ? 0.5 : 1.0);
     m_status->setText(processing ? m_controller->transcriptionStatus().value_or(QStringLiteral("正在处理录音…"))
-                          : paused ? QStringLiteral("已暂停")
-                                   : QStringLiteral("正在录音"));
+                          : paused   ? QStringLiteral("已暂停")
+                          : starting ? RecordingController::startingText()
+                                     : QStringLiteral("正在录音"));
     recordingControlBarLabelColor(m_status, DS::Colors::primaryText());
     m_elapsed->setText(RecordingController::formatRecordingTime(m_controller->recordingSeconds()));
     recordingControlBarLabelColor(m_elapsed, DS::Colors::secondaryText());

@@ -11,10 +11,11 @@ class QLabel;
 class RecordingController;
 
 // The composer's bar of a held or transcribed recording: a status dot and text, the
-// elapsed time and pause or resume, finish and cancel; a spinner instead of the time and
-// buttons while the recording is processed. Hidden, taking no space, while idle; it fades
-// in when a recording starts and out when it ends, drawn over the composer's background. Keeps no state of its own:
-// every change of the controller redraws it.
+// elapsed time and pause or resume, finish and cancel; the text says the microphone is
+// starting, the dot dimmed, until the recording has its first sound; a spinner instead of
+// the time and buttons while the recording is processed. Hidden, taking no space, while
+// idle; it fades in when a recording starts and out when it ends, drawn over the composer's
+// background. Keeps no state of its own: every change of the controller redraws it.
 class RecordingControlBar : public QWidget {
     Q_OBJECT
 public:

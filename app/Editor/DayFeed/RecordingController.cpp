@@ -54,6 +54,11 @@ QString RecordingController::formatRecordingTime(int seconds)
     return QString::asprintf("%d:%02d", whole / 60, whole % 60);
 }
 
+QString RecordingController::startingText()
+{
+    return QStringLiteral("正在启动麦克风…");
+}
+
 void RecordingController::transcriptReady(const QString &storedName, const std::optional<AudioTranscript> &transcript,
                                           const QString &text) const
 {

@@ -54,9 +54,10 @@ public:
     explicit RecordingController(QObject *parent = nullptr);
     ~RecordingController() override;
 
+    // From the press that starts a recording until it is stopped or cancelled.
     virtual bool isRecording() const = 0;
-    // A start asked for and not yet answered by the recorder (it waits for sound); no
-    // recording path is known yet.
+    // A recording held whose microphone has not given its first sound yet (its start can take
+    // seconds): no recording path is known yet, and the seconds count from that sound.
     virtual bool isStartingRecording() const = 0;
     virtual bool isRecordingPaused() const = 0;
     virtual bool isTranscribing() const = 0;
@@ -100,6 +101,8 @@ public:
 
     // Elapsed seconds as "m:ss": whole minutes, never wrapped into hours (3725 is "62:05").
     static QString formatRecordingTime(int seconds);
+    // What the recording's controls say while it is starting.
+    static QString startingText();
 
     // Callbacks; the first two must be set before a recording starts, the others do
     // nothing until set. Setting one replaces the earlier one.

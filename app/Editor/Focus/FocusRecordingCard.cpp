@@ -122,6 +122,8 @@ QWidget *FocusRecordingCard::makeRecordingRow()
     m_dot = new RecordingDot(row);
     m_elapsed = new PlainLabel(RecordingController::formatRecordingTime(0), DS::Fonts::ui(18, QFont::Medium),
                                DS::Colors::primaryText(), row);
+    m_starting =
+        new PlainLabel(RecordingController::startingText(), DS::Fonts::ui(12), DS::Colors::secondaryText(), row);
     m_pause = new FocusRoundButton([] { return DS::Colors::warning(); }, row);
     m_stop = new FocusRoundButton([] { return DS::Colors::error(); }, row);
     m_stop->setSymbol(QStringLiteral("stop.fill"), 12);
@@ -149,6 +151,7 @@ QWidget *FocusRecordingCard::makeRecordingRow()
     layout->setSpacing(10);
     layout->addWidget(m_dot);
     layout->addWidget(m_elapsed);
+    layout->addWidget(m_starting);
     layout->addStretch(1);
     layout->addWidget(m_pause);
     layout->addWidget(m_stop);
@@ -183,6 +186,10 @@ void FocusRecordingCard::refresh()
     if (m_face == Face::Recording) {
         m_dotPaused = controller->isRecordingPaused();
         m_elapsed->setText(RecordingController::formatRecordingTime(controller->recordingSeconds()));
+        // Until the microphone has started there is no time to show yet.
+        const bool starting = controller->isStartingRecording();
+        m_elapsed->setVisible(!starting);
+        m_starting->setVisible(starting);
         m_pause->setSymbol(m_dotPaused ? QStringLiteral("play.fill") : QStringLiteral("pause.fill"), 12);
         m_pause->setFill(m_dotPaused ? std::function<QColor()>([] { return DS::Colors::accent(); })
                                      : std::function<QColor()>([] { return DS::Colors::warning(); }));

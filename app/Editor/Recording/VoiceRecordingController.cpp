@@ -106,9 +106,7 @@ void VoiceRecordingController::setActiveDraftRecordingPath(const std::optional<Q
 
 void VoiceRecordingController::openRecordingPopover()
 {
-    // A start still waiting for the microphone is a recording on its way: another press
-    // changes nothing, as the start face it still shows promises.
-    if (m_isRecording || m_isTranscribing || m_startsUnanswered > 0)
+    if (m_isRecording || m_isTranscribing)
         return;
     // The owner's draft names one recording at a time: the left one it names until its copy
     // is held, or the new one.
@@ -131,28 +129,45 @@ void VoiceRecordingController::openRecordingPopover()
         reportError(ZaveloError::describe(std::current_exception()));
         return;
     }
-    ++m_startsUnanswered;
+    // The recording is held from the press: its controls show at once, saying the
+    // microphone is starting until the recorder hears the first sound (which can take
+    // seconds), and the seconds count from that sound.
+    m_isRecording = true;
+    m_isStarting = true;
+    m_isPaused = false;
+    m_recordingSeconds = 0;
     Q_EMIT stateChanged();
+    // A start a cancel ends never answers here: the cancel's own answer resets the state.
     m_recorder->startRecording(folder).then(this, [this](QFuture<QString> started) {
-        --m_startsUnanswered;
+        m_isStarting = false;
         if (const std::exception_ptr failure = voiceRecordingFailure(started)) {
+            m_isRecording = false;
+            m_isPaused = false;
             Q_EMIT stateChanged();
             reportError(ZaveloError::describe(failure));
             return;
         }
+        // The draft names the recording once it holds sound.
         m_activeDraftRecordingPath = started.result();
-        m_isRecording = true;
-        m_isPaused = false;
-        m_recordingSeconds = 0;
         Q_EMIT stateChanged();
         draftSaved();
-        startRecordingTimer();
+        // Paused while it started: the recorder pauses now.
+        if (m_isPaused)
+            pauseRecording();
+        else
+            startRecordingTimer();
     });
 }
 
 void VoiceRecordingController::pauseRecording()
 {
     stopRecordingTimer();
+    // Paused before its first sound: the recorder pauses once it has started.
+    if (isStartingRecording()) {
+        m_isPaused = true;
+        Q_EMIT stateChanged();
+        return;
+    }
     m_recorder->pauseRecording().then(this, [this](QFuture<void> paused) {
         if (const std::exception_ptr failure = voiceRecordingFailure(paused)) {
             reportError(ZaveloError::describe(failure));
@@ -168,6 +183,11 @@ void VoiceRecordingController::resumeRecording()
     // A running recording has nothing to resume; a second timer would count twice.
     if (m_isRecording && !m_isPaused)
         return;
+    if (isStartingRecording()) {
+        m_isPaused = false;
+        Q_EMIT stateChanged();
+        return;
+    }
     m_recorder->resumeRecording().then(this, [this](QFuture<void> resumed) {
         if (const std::exception_ptr failure = voiceRecordingFailure(resumed)) {
             reportError(ZaveloError::describe(failure));
@@ -200,6 +220,11 @@ void VoiceRecordingController::beginStopRun()
 
 void VoiceRecordingController::stopRecordingAndTranscribe()
 {
+    // Stopped before its first sound: there is nothing to keep.
+    if (isStartingRecording()) {
+        cancelRecording();
+        return;
+    }
     stopRecordingTimer();
     beginStopRun();
     m_recorder->stopRecording().then(this, [this](QFuture<QString> stopped) {
@@ -360,7 +385,7 @@ void VoiceRecordingController::discardOnceEnded(QFuture<void> work, const QStrin
 void VoiceRecordingController::abandonRecordings()
 {
     m_abandoned = true;
-    if (m_isRecording || m_startsUnanswered > 0)
+    if (m_isRecording)
         cancelRecording();
 }
 

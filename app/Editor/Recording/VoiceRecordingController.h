@@ -18,8 +18,11 @@ class VoiceTranscriber;
 class WorkExecutor;
 
 // The recording controller of the composer and the focus editor: records into the folder
-// its owner names, counts the whole seconds of each running stretch on a steady clock (a
-// timer only wakes it at each new second, so late timers never slow the count down), and on
+// its owner names, holding the recording from the press on and saying it is starting until
+// the recorder hears the first sound (a pause, finish or cancel meanwhile applies to it;
+// stopped before that sound, nothing is kept), counts the whole seconds of each running
+// stretch from that sound on a steady clock (a timer only wakes it at each new second, so
+// late timers never slow the count down), and on
 // stop makes the recording's M4A off the main thread (RecordingFinisher), has the owner
 // import it, transcribes it with a new transcriber and hands the transcript back. Every
 // failure reaches the owner through onError and leaves the controller usable. A recording's
@@ -54,7 +57,7 @@ public:
     ~VoiceRecordingController() override;
 
     bool isRecording() const override { return m_isRecording; }
-    bool isStartingRecording() const override { return m_startsUnanswered > 0; }
+    bool isStartingRecording() const override { return m_isRecording && m_isStarting; }
     bool isRecordingPaused() const override { return m_isPaused; }
     bool isTranscribing() const override { return m_isTranscribing; }
     std::optional<QString> transcriptionStatus() const override { return m_transcriptionStatus; }
@@ -114,10 +117,9 @@ private:
     // The owner discarded its changes: nothing more is imported, and what is left goes.
     bool m_abandoned = false;
 
-    // Starts asked of the recorder and not answered yet (a second press is refused by the
-    // recorder itself, while the first one still waits).
-    int m_startsUnanswered = 0;
     bool m_isRecording = false;
+    // The recording held has not had its first sound yet.
+    bool m_isStarting = false;
     bool m_isPaused = false;
     bool m_isTranscribing = false;
     std::optional<QString> m_transcriptionStatus;

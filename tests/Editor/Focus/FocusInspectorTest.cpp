@@ -76,6 +76,20 @@ protected:
         inspector->show();
         return *inspector;
     }
+
+    // Opens the editor on `memo` with a recorder whose state the test sets; the inspector is
+    // the test's to build.
+    ScriptedRecorder *openWithScriptedRecorder(const Memo &memo)
+    {
+        ScriptedRecorder *scripted = nullptr;
+        FocusEditorEnvironment withScripted = environment();
+        withScripted.recordingController = [&scripted](QObject *parent) {
+            return scripted = new ScriptedRecorder(parent);
+        };
+        editor = std::make_unique<FocusMemoEditorModel>(requestFor(memo), std::move(withScripted));
+        editor->open();
+        return scripted;
+    }
 };
 
 TEST_F(FocusInspectorTest, TagFieldAddsCleanedTagsAndRefusesTheRest)
@@ -333,11 +347,7 @@ TEST_F(FocusInspectorTest, RecordingCardShowsTheRecordersThreeFacesAndIsAbsentWi
     const Memo memo = put(today, 1, QString());
     EXPECT_EQ(inspect(memo).recordingCard(), nullptr);
 
-    ScriptedRecorder *scripted = nullptr;
-    FocusEditorEnvironment withScripted = environment();
-    withScripted.recordingController = [&scripted](QObject *parent) { return scripted = new ScriptedRecorder(parent); };
-    editor = std::make_unique<FocusMemoEditorModel>(requestFor(memo), std::move(withScripted));
-    editor->open();
+    ScriptedRecorder *scripted = openWithScriptedRecorder(memo);
     FocusInspector panel(*editor, false);
     FocusRecordingCard *card = panel.recordingCard();
     ASSERT_NE(card, nullptr);
@@ -377,6 +387,39 @@ TEST_F(FocusInspectorTest, RecordingCardShowsTheRecordersThreeFacesAndIsAbsentWi
     EXPECT_EQ(card->statusLabel()->text(), u("正在转写第 2/3 段"));
     scripted->set(false, false, false);
     EXPECT_EQ(card->face(), FocusRecordingCard::Face::Start);
+}
+
+// The press shows the recording face at once; until the microphone has started it says so
+// instead of the time, whole at the inspector's narrowest, beside the three buttons.
+TEST_F(FocusInspectorTest, TheRecordingCardSaysTheMicrophoneStartsUntilItsFirstSound)
+{
+    ScriptedRecorder *scripted = openWithScriptedRecorder(put(today, 1, QString()));
+    ASSERT_NE(scripted, nullptr);
+    // The inspector at its narrowest.
+    FocusInspector panel(*editor, false);
+    panel.resize(260, 900);
+    panel.show();
+    FocusRecordingCard *card = panel.recordingCard();
+    ASSERT_NE(card, nullptr);
+
+    scripted->starting = true;
+    scripted->set(true, false, false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(card->face(), FocusRecordingCard::Face::Recording);
+    PlainLabel *starting = card->startingLabel();
+    EXPECT_TRUE(starting->isVisible());
+    EXPECT_FALSE(card->elapsedLabel()->isVisible());
+    EXPECT_EQ(starting->text(), u("正在启动麦克风…"));
+    EXPECT_GE(starting->width(), starting->fontMetrics().horizontalAdvance(starting->text())) << "the text is whole";
+    EXPECT_LT(starting->geometry().right(), card->pauseButton()->geometry().left()) << "clear of the buttons";
+    EXPECT_TRUE(card->pauseButton()->isVisible());
+    EXPECT_TRUE(card->stopButton()->isVisible());
+    EXPECT_TRUE(card->cancelButton()->isVisible());
+
+    scripted->starting = false;
+    scripted->set(true, false, false);
+    EXPECT_FALSE(starting->isVisible());
+    EXPECT_TRUE(card->elapsedLabel()->isVisible());
 }
 
 TEST_F(FocusInspectorTest, DownloadRevealAndOpenTreatAMissingOrUnsafeNameAsMissing)

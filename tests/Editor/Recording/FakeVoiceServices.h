@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // A recorder that writes a small capture file per recording and keeps its state as the real
@@ -68,18 +69,28 @@ public:
         return QtFuture::makeReadyFuture(path);
     }
 
-    // Finishes a held start.
+    // Finishes a held start: the microphone has given its first sound.
+    // The answer may arrive inside finish(): the recorder is in its new state by then.
     void releaseStart()
     {
-        m_pendingStart->addResult(*m_held);
-        m_pendingStart->finish();
-        m_pendingStart.reset();
+        const std::shared_ptr<QPromise<QString>> start = std::exchange(m_pendingStart, nullptr);
+        start->addResult(*m_held);
+        start->finish();
+    }
+
+    // Fails a held start, which leaves nothing behind.
+    void failStart(const QString &reason)
+    {
+        const std::shared_ptr<QPromise<QString>> start = std::exchange(m_pendingStart, nullptr);
+        QFile::remove(*std::exchange(m_held, std::nullopt));
+        start->setException(std::make_exception_ptr(RecorderError::setupFailed(reason)));
+        start->finish();
     }
 
     QFuture<void> pauseRecording() override
     {
         calls << QStringLiteral("pause");
-        if (!m_held)
+        if (!isHoldingRecording())
             return failed<void>(RecorderError::notRecording());
         paused = true;
         return QtFuture::makeReadyFuture();
@@ -88,7 +99,7 @@ public:
     QFuture<void> resumeRecording() override
     {
         calls << QStringLiteral("resume");
-        if (!m_held)
+        if (!isHoldingRecording())
             return failed<void>(RecorderError::notRecording());
         if (resumeFailure)
             return failed<void>(RecorderError::setupFailed(*resumeFailure));
@@ -99,7 +110,7 @@ public:
     QFuture<QString> stopRecording() override
     {
         calls << QStringLiteral("stop");
-        if (!m_held)
+        if (!isHoldingRecording())
             return failed<QString>(RecorderError::notRecording());
         if (stopFailure)
             return failed<QString>(RecorderError::setupFailed(*stopFailure));

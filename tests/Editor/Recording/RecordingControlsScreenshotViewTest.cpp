@@ -11,7 +11,7 @@
 namespace {
 
 // The bar above a toolbar row with the record label, on the composer's card colour, while
-// running, paused and processing, in both themes. With ZAVELO_RECORDING_SCREENSHOTS set to a
+// starting, running, paused and processing, in both themes. With ZAVELO_RECORDING_SCREENSHOTS set to a
 // folder each picture is saved there as "recording-controls-<state>-<theme>.png".
 class RecordingControlsScreenshotViewTest : public VoiceRecordingControllerFixture {
 protected:
@@ -49,16 +49,22 @@ protected:
     }
 };
 
-TEST_F(RecordingControlsScreenshotViewTest, RunningPausedAndProcessingInBothThemes)
+TEST_F(RecordingControlsScreenshotViewTest, StartingRunningPausedAndProcessingInBothThemes)
 {
     for (DS::Theme theme : DS::Theme::allCases()) {
         SCOPED_TRACE(theme.rawValue().toStdString());
         DS::Theme::store(theme);
         SetUp();
+        recorder->holdNextStart = true;
         controller->openRecordingPopover();
+        const QImage starting = picture();
+        save(starting, QStringLiteral("starting"), theme);
+        recorder->releaseStart();
+        QCoreApplication::processEvents();
         tick(83);
         const QImage running = picture();
         EXPECT_GT(running.height(), 40);
+        EXPECT_EQ(starting.height(), running.height());
         save(running, QStringLiteral("running"), theme);
         controller->finishRecordingRequest();
         save(picture(), QStringLiteral("paused"), theme);

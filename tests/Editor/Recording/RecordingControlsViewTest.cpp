@@ -122,6 +122,40 @@ TEST_F(RecordingControlsViewTest, RunningPausedAndProcessingLooks)
     }
 }
 
+// The microphone can take seconds to give its first sound: the bar shows at the press,
+// saying so, whole, and the time stands until that sound.
+TEST_F(RecordingControlsViewTest, ThePressShowsTheBarSayingTheMicrophoneStartsUntilItsFirstSound)
+{
+    recorder->holdNextStart = true;
+    click(label);
+    settle();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->statusText(), QStringLiteral("正在启动麦克风…"));
+    EXPECT_EQ(bar->accentColor(), DS::Colors::error());
+    EXPECT_EQ(bar->dotOpacity(), 0.5);
+    EXPECT_EQ(bar->elapsedText(), "0:00");
+    EXPECT_TRUE(bar->cancelButton()->isVisible());
+    EXPECT_EQ(label->symbol(), "record.circle.fill");
+    EXPECT_EQ(label->text(), "0:00");
+    QLabel *status = nullptr;
+    for (QLabel *child : bar->findChildren<QLabel *>())
+        if (child->text() == bar->statusText())
+            status = child;
+    ASSERT_NE(status, nullptr);
+    EXPECT_GE(status->width(), status->fontMetrics().horizontalAdvance(status->text())) << "the text is whole";
+    EXPECT_LT(status->geometry().right(), bar->pauseButton()->parentWidget()->x()) << "clear of the buttons";
+
+    tick(3);
+    EXPECT_EQ(bar->elapsedText(), "0:00") << "nothing is recorded yet";
+    recorder->releaseStart();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->statusText(), QStringLiteral("正在录音"));
+    EXPECT_EQ(bar->dotOpacity(), 1.0);
+    tick(2);
+    EXPECT_EQ(bar->elapsedText(), "0:02");
+    EXPECT_EQ(label->text(), "0:02");
+}
+
 TEST_F(RecordingControlsViewTest, TheCheckmarkPausesThenStopsIntoTheSpinner)
 {
     controller->openRecordingPopover();

@@ -79,7 +79,10 @@ TEST_F(RecordingEndToEndTest, ARecordingFinishedTwiceBecomesAnAttachmentAndItsTe
 {
     composer->setInputText(QStringLiteral("今天的散步"));
     recording().openRecordingPopover();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recording().isRecording(); }, SpokenAudio::recorderAnswerMilliseconds));
+    // Held from the press, the recording has its file once the microphone has started.
+    EXPECT_TRUE(recording().isRecording());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !recording().isStartingRecording(); }, SpokenAudio::recorderAnswerMilliseconds));
     const QString recordingPath = recording().activeDraftRecordingPath().value_or(QString());
     EXPECT_TRUE(QFileInfo(recordingPath).fileName().contains(QRegularExpression(
         QStringLiteral("^voice_[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.mkv$"))));

@@ -71,7 +71,8 @@ TEST_F(RecordingTeardownTest, ATeardownMidRecordingStopsTheRecordingAfterwardsFo
         ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, 10000));
         RecordingController &recording = *dialog->model().recordingController();
         recording.openRecordingPopover();
-        ASSERT_EQ(recording.isRecording(), c.startAnswered);
+        ASSERT_TRUE(recording.isRecording());
+        ASSERT_EQ(recording.isStartingRecording(), !c.startAnswered);
         const std::optional<QString> path = recording.activeDraftRecordingPath();
         if (c.discarded)
             dialog->model().discardAndClose();

@@ -282,39 +282,95 @@ TEST_F(VoiceRecordingControllerTest, FailedStartsLeaveTheControllerIdle)
     }
 }
 
-// The recorder may take seconds to answer a start (it waits for sound): meanwhile the
-// controller says it is starting, and stops saying so once the answer is in.
-TEST_F(VoiceRecordingControllerTest, AStartIsReportedUntilTheRecorderAnswers)
+// The recorder answers a start only once the microphone has given its first sound, which can
+// take seconds: the recording is held from the press, says it is starting, and counts from
+// that sound. Whatever is pressed meanwhile leaves no file and no state behind.
+TEST_F(VoiceRecordingControllerTest, ARecordingIsHeldFromThePressAndCountsFromItsFirstSound)
 {
-    int changes = 0;
-    QObject::connect(controller.get(), &RecordingController::stateChanged, [&] { ++changes; });
-    recorder->holdNextStart = true;
-    controller->openRecordingPopover();
-    EXPECT_TRUE(controller->isStartingRecording());
-    EXPECT_FALSE(controller->isRecording());
-    EXPECT_EQ(changes, 1);
+    struct Case {
+        const char *name;
+        // What happens while the recorder has not answered; "sound" is its answer.
+        std::function<void()> meanwhile;
+        QStringList calls;
+        QStringList events;
+        bool recording;
+        bool paused;
+        // Seconds shown two seconds after the sound (or the end).
+        int seconds;
+    };
+    const auto sound = [this] {
+        clock.advance(std::chrono::milliseconds(1800));
+        recorder->releaseStart();
+    };
+    const auto pressAgain = [&] {
+        controller->openRecordingPopover();
+        sound();
+    };
+    const auto cancel = [this] { controller->cancelRecording(); };
+    const auto finish = [&] {
+        controller->finishRecordingRequest();
+        sound();
+    };
+    const auto finishTwiceMeanwhile = [this] {
+        controller->finishRecordingRequest();
+        controller->finishRecordingRequest();
+    };
+    const auto stop = [this] { controller->stopRecordingAndTranscribe(); };
+    const auto pauseAndResume = [&] {
+        controller->pauseRecording();
+        controller->toggleRecordingPause();
+        sound();
+    };
+    const auto fail = [this] { recorder->failStart(QStringLiteral("无法开始录音")); };
+    const auto settle = [] { QCoreApplication::processEvents(); };
+    const QStringList kept{"saved voice_1.mkv"};
+    const QStringList cancelled{"start", "cancel"};
+    const std::vector<Case> cases = {
+        {"sound", sound, {"start"}, kept, true, false, 2},
+        {"a second press", pressAgain, {"start"}, kept, true, false, 2},
+        {"cancel", cancel, cancelled, {"saved -"}, false, false, 0},
+        {"finish: paused until the sound", finish, {"start", "pause"}, kept, true, true, 0},
+        {"finish twice: nothing to keep", finishTwiceMeanwhile, cancelled, {"saved -"}, false, false, 0},
+        {"stop: nothing to keep", stop, cancelled, {"saved -"}, false, false, 0},
+        {"pause and resume", pauseAndResume, {"start"}, kept, true, false, 2},
+        {"the microphone fails", fail, {"start"}, {"error 录音初始化失败: 无法开始录音"}, false, false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const QDir recordings(root.filePath(QStringLiteral("drafts/recordings")));
+        QDir(recordings).removeRecursively();
+        int changes = 0;
+        QObject::connect(controller.get(), &RecordingController::stateChanged, [&] { ++changes; });
+        recorder->holdNextStart = true;
+        controller->openRecordingPopover();
+        EXPECT_TRUE(controller->isRecording()) << "the controls show at the press";
+        EXPECT_TRUE(controller->isStartingRecording());
+        EXPECT_FALSE(controller->isRecordingPaused());
+        EXPECT_EQ(changes, 1);
+        EXPECT_EQ(controller->activeDraftRecordingPath(), std::nullopt) << "no draft names it before its sound";
+        EXPECT_EQ(events, QStringList{});
+        EXPECT_EQ(clock.pendingCount(), 0) << "nothing counts before the sound";
 
-    recorder->releaseStart();
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(controller->isStartingRecording());
-    EXPECT_TRUE(controller->isRecording());
-    EXPECT_EQ(changes, 2);
-}
-
-// The card still shows its start face while the first start waits for the microphone: a
-// second press says nothing against it.
-TEST_F(VoiceRecordingControllerTest, ASecondPressDuringAStartChangesNothing)
-{
-    recorder->holdNextStart = true;
-    controller->openRecordingPopover();
-    controller->openRecordingPopover();
-    EXPECT_EQ(events, QStringList{});
-    EXPECT_EQ(recorder->calls, QStringList{"start"});
-    EXPECT_TRUE(controller->isStartingRecording()) << "the first start still waits";
-    recorder->releaseStart();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(controller->isRecording());
-    EXPECT_EQ(events, QStringList({"saved voice_1.mkv"}));
+        c.meanwhile();
+        settle();
+        tick(2);
+        settle();
+        EXPECT_FALSE(controller->isStartingRecording());
+        EXPECT_EQ(recorder->calls, c.calls);
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(controller->isRecording(), c.recording);
+        EXPECT_EQ(controller->isRecordingPaused(), c.paused);
+        EXPECT_EQ(controller->recordingSeconds(), c.seconds);
+        EXPECT_EQ(recordings.entryList(QDir::Files), c.recording ? QStringList{"voice_1.mkv"} : QStringList{});
+        EXPECT_EQ(controller->activeDraftRecordingPath().has_value(), c.recording);
+        if (!c.recording) {
+            // Nothing left behind: the next press records again.
+            controller->openRecordingPopover();
+            EXPECT_EQ(recorder->calls.count("start"), 2);
+            EXPECT_TRUE(controller->isRecording());
+        }
+    }
 }
 
 // A capture cut before any sound: nothing is attached and nothing stays in the folder.

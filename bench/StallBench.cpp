@@ -1,5 +1,6 @@
 #include "StallBench.h"
 
+#include "BenchEventLoop.h"
 #include "BenchOptions.h"
 #include "StallCorpora.h"
 #include "StallWatch.h"
@@ -37,7 +38,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QInputMethodEvent>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -57,25 +57,8 @@ constexpr int settleMs = 500;
 constexpr int scrolledRows = 300;
 constexpr int typedCharacters = 50;
 
-// Turns the event loop until `done` holds or the time is up; false when it is up.
-bool runUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
-
-void runFor(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using BenchEventLoop::runFor;
+using BenchEventLoop::runUntil;
 
 // Runs `action` from inside the event loop, then the loop until `done` holds and a little
 // longer, and keeps the longest stall of the main thread meanwhile.

@@ -4,6 +4,7 @@
 #include "CardBench.h"
 #include "HealthBench.h"
 #include "OverviewBench.h"
+#include "RecordStartBench.h"
 #include "ReviewBench.h"
 #include "SidebarBench.h"
 #include "StallBench.h"
@@ -34,14 +35,17 @@ const char *usage = "usage: zavelo-bench <command> [--option value]...\n"
                     "  health    --root DIR\n"
                     "  review    --root DIR --month yyyy-MM [--repeat K]\n"
                     "  text      [--chars N] [--tags-every K] [--repeat R] [--one-line 1]\n"
-                    "  stalls    --root DIR\n";
+                    "  stalls    --root DIR\n"
+                    "  recordstart\n";
 }
 
 // Developer tooling: every command prints one JSON object on standard output.
 int main(int argc, char **argv)
 {
-    // The card and stall commands lay widgets out, offscreen unless a platform is named.
-    const bool widgets = argc > 1 && (qstrcmp(argv[1], "cards") == 0 || qstrcmp(argv[1], "stalls") == 0);
+    // The card, stall and record-start commands lay widgets out, offscreen unless a platform is
+    // named.
+    const bool widgets = argc > 1
+        && (qstrcmp(argv[1], "cards") == 0 || qstrcmp(argv[1], "stalls") == 0 || qstrcmp(argv[1], "recordstart") == 0);
     if (widgets && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app =
@@ -59,6 +63,7 @@ int main(int argc, char **argv)
         {QStringLiteral("sidebar"), BenchCommands::sidebar},   {QStringLiteral("overview"), BenchCommands::overview},
         {QStringLiteral("health"), BenchCommands::health},     {QStringLiteral("text"), BenchCommands::text},
         {QStringLiteral("review"), BenchCommands::review},     {QStringLiteral("stalls"), BenchCommands::stalls},
+        {QStringLiteral("recordstart"), BenchCommands::recordStart},
     };
     const auto command = options ? commands.find(options->command()) : commands.end();
     if (command == commands.end()) {

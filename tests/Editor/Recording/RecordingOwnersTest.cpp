@@ -158,6 +158,27 @@ protected:
         StartupRecovery(paths, dayStore, backups).run();
     }
 
+    // Records, stops, and lets the stopped recording go on until `step`.
+    void recordAndStopUntil(Step step)
+    {
+        controller()->openRecordingPopover();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(controller()->isRecording());
+        ASSERT_FALSE(controller()->isStartingRecording()) << "the microphone gave its first sound";
+        controller()->stopRecordingAndTranscribe();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(fileWork.pending(), 1) << "the M4A is being made";
+        if (step != Step::transcription)
+            return;
+        fileWork.runAll();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] {
+                settle();
+                return transcriptionWaiting();
+            },
+            10000));
+    }
+
     // ---- The composer
 
     void openComposer()
@@ -186,16 +207,7 @@ protected:
         }
         openComposer();
         composer->setInputText(QStringLiteral("写好的字"));
-        controller()->openRecordingPopover();
-        ASSERT_TRUE(controller()->isRecording());
-        controller()->stopRecordingAndTranscribe();
-        QCoreApplication::processEvents();
-        ASSERT_EQ(fileWork.pending(), 1) << "the M4A is being made";
-        if (step == Step::transcription) {
-            fileWork.runAll();
-            settle();
-            ASSERT_TRUE(transcriptionWaiting());
-        }
+        recordAndStopUntil(step);
     }
 
     QList<Memo> memosOfToday() const
@@ -249,20 +261,7 @@ protected:
         }
         openFocusEditor();
         editor->setBodyText(QStringLiteral("正文，改过"));
-        controller()->openRecordingPopover();
-        ASSERT_TRUE(controller()->isRecording());
-        controller()->stopRecordingAndTranscribe();
-        QCoreApplication::processEvents();
-        ASSERT_EQ(fileWork.pending(), 1) << "the M4A is being made";
-        if (step == Step::transcription) {
-            fileWork.runAll();
-            EXPECT_TRUE(QTest::qWaitFor(
-                [this] {
-                    QCoreApplication::processEvents();
-                    return transcriptionWaiting();
-                },
-                10000));
-        }
+        recordAndStopUntil(step);
     }
 
     // Saves what the editor holds now, as the user would once the step has ended.

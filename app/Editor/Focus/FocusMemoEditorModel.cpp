@@ -81,6 +81,8 @@ struct FocusMemoEditorModel::State {
     std::unique_ptr<FocusDraftKeeper> drafts;
     std::unique_ptr<FocusAttachmentImporter> importer;
     FocusAudioPlayer *player = nullptr;
+    // The recordings this editor copied into the day (its own and those taken back).
+    QStringList recordedCopies;
     // Imports picked or pasted but not yet applied, and the last one's applied future.
     int pendingImports = 0;
     QFuture<void> lastImportApplied;
@@ -446,19 +448,25 @@ void FocusMemoEditorModel::saveAttempt(bool afterTakeBack)
             if (!updated.attachments().contains(name))
                 removed.append(name);
         }
-        if (!removed.isEmpty()) {
-            // Only names no memo of the day lists any more go; a failure keeps the file.
-            d->attachmentManager.trashUnlistedFiles(removed, d->request.date).then(this, [](QFuture<void> trashed) {
-                try {
-                    trashed.waitForFinished();
-                } catch (...) {
-                    qCWarning(Logger::app) << "Moving removed attachments to the trash failed:"
-                                           << ZaveloError::describe(std::current_exception());
-                }
-            });
-        }
+        trashUnlisted(removed);
         finishSave();
         close();
+    });
+}
+
+void FocusMemoEditorModel::trashUnlisted(const QStringList &names) const
+{
+    if (names.isEmpty())
+        return;
+    // Only names no memo of the day lists any more go; a failure keeps the file. The editor
+    // may be gone by the time it is done.
+    d->attachmentManager.trashUnlistedFiles(names, d->request.date).then([](QFuture<void> trashed) {
+        try {
+            trashed.waitForFinished();
+        } catch (...) {
+            qCWarning(Logger::app) << "Moving attachments to the trash failed:"
+                                   << ZaveloError::describe(std::current_exception());
+        }
     });
 }
 
@@ -494,6 +502,14 @@ void FocusMemoEditorModel::discardAndClose()
     // Every recording of the editor not yet in the memo goes too: no draft will name it.
     if (d->recorder)
         d->recorder->abandonRecordings();
+    // Its copies in the day go with the changes: left there, the next start would take them
+    // for recordings that lost their memo and make memos of them.
+    QStringList copies;
+    for (const QString &name : std::as_const(d->recordedCopies)) {
+        if (!d->request.memo.attachments().contains(name))
+            copies.append(name);
+    }
+    trashUnlisted(copies);
     close();
 }
 
@@ -904,6 +920,7 @@ void FocusMemoEditorModel::setupRecordingController()
                 // Listed as soon as it is in the day folder, as the composer does: a
                 // transcription that fails or is cancelled keeps the recording. The
                 // recorder writes the draft next, without its recording path.
+                d->recordedCopies.append(outcome.imported->filename);
                 appendAttachment(outcome.imported->filename, std::nullopt);
                 return outcome.imported->filename;
             });
@@ -1016,6 +1033,7 @@ void FocusMemoEditorModel::storeRecoveredRecording(const QString &path, const QS
                          settle();
                          return;
                      }
+                     d->recordedCopies.append(outcome.imported->filename);
                      appendAttachment(outcome.imported->filename, outcome.imported->originalName);
                      d->recorder->takeBackEnded(path, true);
                      setFocusError(QStringLiteral("已恢复上次未完成录音"));

@@ -99,7 +99,8 @@ public:
     // "取消"/Escape: asks first (discardConfirmationRequested) when something is unsaved,
     // else discards at once.
     void cancelEdit();
-    // "放弃修改": no draft, and no recording of the editor not yet in the memo, onCancel.
+    // "放弃修改": no draft, and no recording of the editor not yet in the memo (its copy in
+    // the day goes to the attachment trash), onCancel.
     void discardAndClose();
     // Ctrl+Q: quits the application at once when nothing is unsaved (or a save is on its
     // way); otherwise asks first (quitConfirmationRequested).
@@ -241,6 +242,9 @@ private:
     // editor closed now.
     bool recordingUnderWay() const;
     void finishSave();
+    // Moves the day's files of these names to the attachment trash, unless a memo of the day
+    // lists them.
+    void trashUnlisted(const QStringList &names) const;
     void close();
     void trackImport(QFuture<void> applied);
     void appendAttachment(const QString &filename, const std::optional<QString> &originalName);

@@ -368,6 +368,9 @@ TEST_P(FocusEditorDuringRecordingStepsTest, TheRecordingIsSavedHandedOverOrGoneA
         EXPECT_FALSE(draftOf(edited));
         EXPECT_EQ(onDisk(today, 1)->body, QStringLiteral("正文"));
         EXPECT_EQ(leftInRecordings(), QStringList()) << "a discarded recording does not stay";
+        EXPECT_EQ(QDir(root.filePath(StorageTestKit::dayRelative(today, QString()))).entryList({"*.m4a"}),
+                  QStringList())
+            << "nor does its copy, which the next start would make a memo of";
         return;
     case Press::quit:
     case Press::kill:

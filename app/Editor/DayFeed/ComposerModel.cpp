@@ -1089,8 +1089,8 @@ void ComposerModel::storeRecoveredRecording(const QString &path, const QString &
 void ComposerModel::endTakeBack(const QString &path, bool settled)
 {
     m_recording->takeBackEnded(path, settled);
-    // A send refused for the take-back may go now.
-    if (m_aiError == refusalWhileTakingBack)
+    // A send or a recording refused for the take-back may go now.
+    if (m_aiError == refusalWhileTakingBack || m_aiError == RecordingController::takeBackBusyMessage())
         setAiError(std::nullopt);
 }
 

@@ -22,6 +22,11 @@ QString RecordingController::LeftRecording::unplayableMessage()
     return QStringLiteral("上次未完成的录音已损坏，无法恢复");
 }
 
+QString RecordingController::takeBackBusyMessage()
+{
+    return QStringLiteral("正在恢复上次未完成的录音，请稍候再录音。");
+}
+
 QFuture<RecordingController::LeftRecording> RecordingController::takeBackRecording(const QString &path)
 {
     QFuture<LeftRecording> made = recoverRecording(path);

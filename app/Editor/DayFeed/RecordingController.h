@@ -98,6 +98,8 @@ public:
     // try.
     void takeBackEnded(const QString &path, bool settled);
     bool isTakingBackRecording() const { return !m_takeBacks.isEmpty(); }
+    // What a press of the record button is told while a recording is taken back.
+    static QString takeBackBusyMessage();
 
     // Elapsed seconds as "m:ss": whole minutes, never wrapped into hours (3725 is "62:05").
     static QString formatRecordingTime(int seconds);

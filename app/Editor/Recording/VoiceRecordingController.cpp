@@ -23,7 +23,6 @@
 namespace {
 
 constexpr std::chrono::milliseconds voiceRecordingSecond{1000};
-const QString takeBackBusyMessage = QStringLiteral("正在恢复上次未完成的录音，请稍候再录音。");
 
 // The error a finished future carries: its exception, a cancellation for a future given up
 // without a result, or null on success.
@@ -111,7 +110,7 @@ void VoiceRecordingController::openRecordingPopover()
     // The owner's draft names one recording at a time: the left one it names until its copy
     // is held, or the new one.
     if (isTakingBackRecording()) {
-        reportError(takeBackBusyMessage);
+        reportError(takeBackBusyMessage());
         return;
     }
     if (m_activeDraftRecordingPath) {

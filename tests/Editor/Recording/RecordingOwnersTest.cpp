@@ -291,6 +291,12 @@ TEST_P(ComposerDuringRecordingStepsTest, TextAndRecordingEndInOneMemoAndNothingI
         EXPECT_TRUE(memosOfToday().isEmpty()) << "nothing was sent";
         ASSERT_TRUE(model->draftStore().loadQuickInputDraft());
         EXPECT_EQ(model->draftStore().loadQuickInputDraft()->text, composer->inputText());
+        if (row.step == Step::takeBack) {
+            // The draft names one recording at a time.
+            controller()->openRecordingPopover();
+            EXPECT_FALSE(controller()->isRecording());
+            EXPECT_EQ(composer->aiError(), RecordingController::takeBackBusyMessage());
+        }
         finishSteps();
         EXPECT_EQ(composer->aiError(), std::nullopt) << "the refusal goes with its reason";
         break;

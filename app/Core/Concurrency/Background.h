@@ -40,6 +40,21 @@ auto run(Work work) -> QFuture<std::invoke_result_t<Work &>>
     return run(sharedExecutor(), std::move(work));
 }
 
+namespace Detail {
+// Posts `work` to `executor` once `attach` has been handed the work's future, and answers
+// what `attach` answers.
+template <typename Work, typename Attach>
+auto postAfterAttaching(WorkExecutor &executor, Work work, Attach attach)
+{
+    using Result = std::invoke_result_t<Work &>;
+    auto promise = std::make_shared<QPromise<Result>>();
+    auto attached = attach(promise->future());
+    promise->start();
+    executor.post([promise, work = std::move(work)]() mutable { PromiseKit::fulfil(*promise, work); });
+    return attached;
+}
+} // namespace Detail
+
 // run(executor, work).then(context, continuation), but with the continuation attached
 // before the work starts. then() on a future that has already finished calls a
 // continuation for the calling thread's object at once; attached first, the continuation
@@ -47,12 +62,9 @@ auto run(Work work) -> QFuture<std::invoke_result_t<Work &>>
 template <typename Work, typename Continuation>
 auto runThen(WorkExecutor &executor, QObject *context, Work work, Continuation continuation)
 {
-    using Result = std::invoke_result_t<Work &>;
-    auto promise = std::make_shared<QPromise<Result>>();
-    auto delivered = promise->future().then(context, std::move(continuation));
-    promise->start();
-    executor.post([promise, work = std::move(work)]() mutable { PromiseKit::fulfil(*promise, work); });
-    return delivered;
+    return Detail::postAfterAttaching(executor, std::move(work), [&](auto future) {
+        return future.then(context, std::move(continuation));
+    });
 }
 
 // runThen(), answering the work's own future rather than the continuation's: it ends with
@@ -61,13 +73,10 @@ template <typename Work, typename Continuation>
 auto runThenAnsweringWork(WorkExecutor &executor, QObject *context, Work work, Continuation continuation)
     -> QFuture<std::invoke_result_t<Work &>>
 {
-    using Result = std::invoke_result_t<Work &>;
-    auto promise = std::make_shared<QPromise<Result>>();
-    QFuture<Result> future = promise->future();
-    future.then(context, std::move(continuation));
-    promise->start();
-    executor.post([promise, work = std::move(work)]() mutable { PromiseKit::fulfil(*promise, work); });
-    return future;
+    return Detail::postAfterAttaching(executor, std::move(work), [&](auto future) {
+        future.then(context, std::move(continuation));
+        return future;
+    });
 }
 
 template <typename Work, typename Continuation>

@@ -367,27 +367,38 @@ std::optional<std::optional<QString>> DraftStore::recordingNamedBy(const QString
     return std::optional<QString>(draft->activeRecordingPath);
 }
 
-std::optional<QStringList> DraftStore::namedRecordings() const
+std::optional<QStringList> DraftStore::draftFilePaths() const
 {
     const QString folder = draftsDir();
-    QSet<QString> draftPaths;
-    for (const QString &path : PendingDraftWrites::shared().pendingPaths()) {
-        if (QFileInfo(path).absolutePath() == folder)
-            draftPaths.insert(path);
+    if (!FileKit::exists(folder))
+        return QStringList();
+    QStringList names;
+    try {
+        names = RootFiles(m_paths.rootPath()).entryNames(folder, true);
+    } catch (const std::exception &) {
+        return std::nullopt;
     }
-    if (FileKit::exists(folder)) {
-        try {
-            for (const QString &name : RootFiles(m_paths.rootPath()).entryNames(folder, true))
-                draftPaths.insert(folder + QLatin1Char('/') + name);
-        } catch (const std::exception &) {
-            return std::nullopt;
-        }
+    QStringList paths;
+    for (const QString &name : std::as_const(names)) {
+        if (PathKit::pathExtension(name) == jsonExtension)
+            paths.append(folder + QLatin1Char('/') + name);
+    }
+    return paths;
+}
+
+std::optional<QStringList> DraftStore::namedRecordings() const
+{
+    const std::optional<QStringList> onDisk = draftFilePaths();
+    if (!onDisk)
+        return std::nullopt;
+    QSet<QString> draftPaths(onDisk->cbegin(), onDisk->cend());
+    for (const QString &path : PendingDraftWrites::shared().pendingPaths()) {
+        if (QFileInfo(path).absolutePath() == draftsDir())
+            draftPaths.insert(path);
     }
     QStringList named;
     for (const QString &path : std::as_const(draftPaths)) {
         const QString name = PathKit::lastPathComponent(path);
-        if (PathKit::pathExtension(name) != jsonExtension)
-            continue;
         std::optional<std::optional<QString>> recording;
         if (name == quickInputFileName)
             recording = recordingNamedBy<QuickInputDraft>(path);
@@ -408,6 +419,9 @@ int DraftStore::removeUnnamedRecordings() const
     const auto stemOf = [](const QString &path) {
         return PathKit::deletingPathExtension(PathKit::lastPathComponent(path));
     };
+    const auto isClaimed = [&stemOf](const QString &name) {
+        return ScratchClaim::isClaimed(name) || ScratchClaim::isAnyClaimed(stemOf(name) + QLatin1Char('.'));
+    };
     int removed = 0;
     DraftWriteQueue::shared().run(m_paths.rootPath(), [&] {
         const QString folder = recordingsDir();
@@ -419,23 +433,29 @@ int DraftStore::removeUnnamedRecordings() const
         } catch (const std::exception &) {
             return;
         }
+        QStringList unclaimed;
+        for (const FileKit::FolderEntry &entry : std::as_const(entries)) {
+            // Temporary files have their own start-up removal, by their own claims.
+            if (entry.kind != FileKit::EntryKind::file || FileKit::isTemporaryName(entry.name))
+                continue;
+            if (!isClaimed(entry.name))
+                unclaimed.append(entry.name);
+        }
+        // The drafts are read only when there is something to weigh against them.
+        if (unclaimed.isEmpty())
+            return;
         const std::optional<QStringList> named = namedRecordings();
         if (!named)
             return;
         QSet<QString> namedStems;
         for (const QString &path : *named)
             namedStems.insert(stemOf(path));
-        for (const FileKit::FolderEntry &entry : std::as_const(entries)) {
-            // Temporary files have their own start-up removal, by their own claims.
-            if (entry.kind != FileKit::EntryKind::file || FileKit::isTemporaryName(entry.name))
-                continue;
-            const QString stem = stemOf(entry.name);
-            if (namedStems.contains(stem) || ScratchClaim::isClaimed(entry.name)
-                || ScratchClaim::isAnyClaimed(stem + QLatin1Char('.')))
+        for (const QString &name : std::as_const(unclaimed)) {
+            if (namedStems.contains(stemOf(name)) || isClaimed(name))
                 continue;
             try {
                 DataWriteCoordinator::shared(m_paths.rootPath()).writeBeside([&] {
-                    if (RootFiles(m_paths.rootPath()).removeFile(folder + QLatin1Char('/') + entry.name))
+                    if (RootFiles(m_paths.rootPath()).removeFile(folder + QLatin1Char('/') + name))
                         ++removed;
                 });
             } catch (const std::exception &) {
@@ -472,19 +492,11 @@ std::optional<QSet<QString>> DraftStore::pendingAttachmentReferences() const
         if (const std::optional<QuickInputDraft> draft = decode<QuickInputDraft>(**pending))
             addQuickInputReferences(*draft);
     }
-    const QString folder = draftsDir();
-    if (!FileKit::exists(folder))
-        return references;
-    QStringList names;
-    try {
-        names = RootFiles(m_paths.rootPath()).entryNames(folder, true);
-    } catch (const std::exception &) {
+    const std::optional<QStringList> paths = draftFilePaths();
+    if (!paths)
         return std::nullopt;
-    }
-    for (const QString &name : names) {
-        if (PathKit::pathExtension(name) != jsonExtension)
-            continue;
-        const QString path = folder + QLatin1Char('/') + name;
+    for (const QString &path : *paths) {
+        const QString name = PathKit::lastPathComponent(path);
         if (name == quickInputFileName) {
             const std::optional<QuickInputDraft> draft = read<QuickInputDraft>(path);
             if (!draft)

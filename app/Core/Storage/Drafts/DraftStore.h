@@ -91,6 +91,9 @@ private:
     QString focusDraftPath(const QDate &date, int seqNumber, const std::optional<QString> &memoId) const;
     std::optional<QString> identity(const QDate &date, int seqNumber, const std::optional<QString> &memoId) const;
 
+    // The JSON files of the drafts folder (none without the folder); nothing when it cannot
+    // be listed.
+    std::optional<QStringList> draftFilePaths() const;
     // The recordings every draft names, the changes queued for the drafts included;
     // nothing when a draft cannot be read.
     std::optional<QStringList> namedRecordings() const;

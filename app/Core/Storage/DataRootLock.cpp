@@ -9,25 +9,11 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-// Whether the lock file's entry in `folder` is the open file `info` describes.
-bool isAtName(const OpenFolder &folder, const struct stat &info)
-{
-    struct stat atName {};
-    return ::fstatat(folder.fd(), QFile::encodeName(DataRootLock::fileName).constData(), &atName,
-                     AT_SYMLINK_NOFOLLOW)
-        == 0
-        && atName.st_dev == info.st_dev && atName.st_ino == info.st_ino;
-}
 
 // Who holds the lock, for a person who finds the file. The lock itself is the flock: a note
 // that cannot be written (a full disk) is logged and the lock stays held.
@@ -65,25 +51,11 @@ DataRootLock::DataRootLock(const QString &rootPath) : m_rootPath(rootPath)
     const RootFiles files(rootPath);
     try {
         const OpenFolder root = files.openFolderToChange(rootPath, FileError::Kind::writeFailed);
-        // A holder that ends between another's open and its lock removes the file that other
-        // locked: the lock counts only while the locked file is still the one at the name.
-        for (int attempt = 0; attempt < 8; ++attempt) {
-            struct stat info {};
-            UniqueFd file = root.openRegularFileToWrite(fileName, &info);
-            if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
-                if (errno == EWOULDBLOCK)
-                    throw Held();
-                FileError::throwFromErrno(FileError::Kind::writeFailed, root.pathOf(fileName));
-            }
-            if (!isAtName(root, info))
-                continue;
-            writeHolderNote(file.get(), root.pathOf(fileName));
-            m_device = info.st_dev;
-            m_inode = info.st_ino;
-            m_file = std::move(file);
-            return;
-        }
-        FileError::throwFromErrno(FileError::Kind::writeFailed, root.pathOf(fileName), EAGAIN);
+        std::optional<FileLock> lock = FileLock::tryTake(root, fileName);
+        if (!lock)
+            throw Held();
+        writeHolderNote(lock->fd(), root.pathOf(fileName));
+        m_lock = std::move(lock);
     } catch (const FileError &error) {
         if (error.kind() == FileError::Kind::notRegularFile)
             throw NotALockFile(QDir(rootPath).filePath(fileName));
@@ -96,16 +68,12 @@ DataRootLock::DataRootLock(const QString &rootPath) : m_rootPath(rootPath)
 
 DataRootLock::~DataRootLock()
 {
-    if (!m_file.isValid())
+    if (!m_lock)
         return;
     try {
         // A restore moves the locked file along with the root it swaps in: it is removed
         // where it stands now, and only when it is still this lock's.
-        const OpenFolder root = RootFiles(m_rootPath).openFolderToChange(m_rootPath, FileError::Kind::removeFailed);
-        struct stat info {};
-        if (::fstat(m_file.get(), &info) == 0 && info.st_dev == m_device && info.st_ino == m_inode
-            && isAtName(root, info))
-            root.removeFile(fileName);
+        m_lock->removeFrom(RootFiles(m_rootPath).openFolderToChange(m_rootPath, FileError::Kind::removeFailed));
     } catch (const std::exception &) {
         // The file stays; the next holder takes it over.
     }

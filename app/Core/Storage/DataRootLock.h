@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Core/Extensions/ZaveloError.h"
-#include "Core/Storage/UniqueFd.h"
+#include "Core/Storage/FileLock.h"
 
 #include <QString>
-#include <sys/types.h>
+#include <optional>
 
 // Keeps a data root to one running instance of the application: two instances on one root
 // would run two watchers, two start-up backups and two serial write queues that know
@@ -56,14 +56,11 @@ public:
 
     // Whether this process holds the root: then nothing another process left in it is in
     // use any more.
-    bool isHeld() const { return m_file.isValid(); }
+    bool isHeld() const { return m_lock.has_value(); }
     DataRootLock(const DataRootLock &) = delete;
     DataRootLock &operator=(const DataRootLock &) = delete;
 
 private:
     QString m_rootPath;
-    UniqueFd m_file{-1};
-    // The locked file, so that only it is removed at the end.
-    dev_t m_device = 0;
-    ino_t m_inode = 0;
+    std::optional<FileLock> m_lock;
 };

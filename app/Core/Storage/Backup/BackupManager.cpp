@@ -8,6 +8,7 @@
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
+#include "Core/Storage/FileLock.h"
 #include "Core/Storage/OpenFolder.h"
 #include "Core/Storage/RootFiles.h"
 #include "Core/Storage/ScratchClaim.h"
@@ -15,10 +16,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QRegularExpression>
-
-#include <cerrno>
+#include <QScopeGuard>
 
 namespace {
 
@@ -38,18 +37,6 @@ bool isZipTemporaryName(const QString &name)
 {
     static const QRegularExpression form(QStringLiteral("^zi[A-Za-z0-9]{6}$"));
     return form.match(name).hasMatch();
-}
-
-// Whether the lock of a work folder is held by no running process. Taking it and letting
-// it go again is the test: a lock whose process is gone is taken over.
-bool isFreeLock(const QString &lockPath)
-{
-    QLockFile probe(lockPath);
-    probe.setStaleLockTime(0);
-    if (!probe.tryLock(0))
-        return false; // held by a running backup, or not ours to take
-    probe.unlock();
-    return true;
 }
 
 void discardLeftover(const OpenFolder &folder, const QString &name)
@@ -198,15 +185,12 @@ BackupManager::Result BackupManager::createArchive(const QString &archivePath, A
     // leaves them alone; the lock beside the work folder tells other processes it is in use.
     const ScratchClaim workClaim(workName);
     const ScratchClaim partialClaim(partialName);
+    // A refusal of the disk (full, read-only) reaches the caller in the system's words. The
+    // name is new, so only another process's sweep of leftovers can hold it, for a moment.
+    const OpenFolder parent = OpenFolder::open(parentOfRoot(), FileError::Kind::createFolderFailed, workFolder);
+    const FileLock workLock = FileLock::take(parent, workName + workLockSuffix);
     // Let go only after the remover below has run: the folder never exists without it.
-    QLockFile workLock(workFolder + workLockSuffix);
-    workLock.setStaleLockTime(0);
-    if (!workLock.tryLock(0)) {
-        const int code = workLock.error() == QLockFile::PermissionError ? EACCES
-            : workLock.error() == QLockFile::LockFailedError            ? EEXIST
-                                                                        : EIO;
-        throw FileError::fromErrno(FileError::Kind::createFolderFailed, workFolder, code);
-    }
+    const auto letGo = qScopeGuard([&] { workLock.removeFrom(parent); });
     ScopedPathRemover workFilesRemover({workFolder, partialFile});
     DataWriteCoordinator &coordinator = DataWriteCoordinator::shared(m_dataRoot);
 
@@ -276,8 +260,15 @@ void BackupManager::removeWorkLeftovers() const
         if (ScratchClaim::isClaimed(workName))
             continue;
         if (isLock) {
-            if (!isFreeLock(parent.filePath(name)))
-                continue;
+            // Held while the work folder goes: a lock whose process is gone is taken over.
+            std::optional<FileLock> lock;
+            try {
+                lock = FileLock::tryTake(*folder, name);
+            } catch (const std::exception &) {
+                continue; // not ours to take
+            }
+            if (!lock)
+                continue; // held by a running backup
             if (folder->exists(workName))
                 discardLeftover(*folder, workName);
             discardLeftover(*folder, name);

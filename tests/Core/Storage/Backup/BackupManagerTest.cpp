@@ -12,6 +12,7 @@
 #include "BackupFixtures.h"
 #include "support/LogCapture.h"
 #include "support/TempRoot.h"
+#include "support/TinyFileSystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +23,9 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <functional>
 #include <optional>
@@ -358,6 +361,57 @@ TEST_F(BackupManagerTest, FileSystemFailuresReachTheCallerUnchanged)
         EXPECT_EQ(failure->message(), c.message) << c.what;
         EXPECT_TRUE(manager.listBackups().isEmpty()) << c.what;
         EXPECT_TRUE(BackupFixtures::workFoldersBeside(root).isEmpty()) << c.what;
+    }
+}
+
+// A full disk fails the backup with the disk's own reason. The lock beside the work folder
+// used to turn every refusal of its file into a general I/O error ("磁盘读写出错").
+TEST(BackupOnAFullDisk, FailsWithTheDisksOwnReasonAndLeavesNothingBehind)
+{
+    enum Outcome { refusedInItsOwnWords = 0, backedUp = 1, otherFailure = 2, leftSomethingBehind = 3 };
+    const auto fill = [](const QString &disk) {
+        QFile filler(disk + "/filler");
+        if (!filler.open(QIODevice::WriteOnly))
+            return;
+        const QByteArray block(64 * 1024, 'x');
+        while (filler.write(block) > 0) {}
+    };
+    const struct {
+        const char *what;
+        const char *options;
+        bool filled;
+    } cases[] = {
+        {"no space left", "size=256k", true},
+        // The mount's folder, the root, its day folder and the memo take all four.
+        {"no inode left", "size=256k,nr_inodes=4", false},
+    };
+    for (const auto &c : cases) {
+        TempRoot disk;
+        const QString root = disk.filePath("ZaveloData");
+        const std::optional<int> outcome = TinyFileSystem::run(disk.path(), c.options, 0, [&] {
+            disk.write("ZaveloData/2024-03-05/001.md", QByteArray("memo"));
+            if (c.filled)
+                fill(disk.path());
+            BackupManager manager(root, 3);
+            try {
+                manager.backup();
+                return backedUp;
+            } catch (const FileError &error) {
+                if (error.systemCode() != ENOSPC || !error.message().endsWith(QStringLiteral("：磁盘空间不足"))) {
+                    std::fprintf(stderr, "%s\n", error.what());
+                    return otherFailure;
+                }
+            } catch (const std::exception &error) {
+                std::fprintf(stderr, "%s\n", error.what());
+                return otherFailure;
+            }
+            return BackupFixtures::workFoldersBeside(root).isEmpty() && manager.listBackups().isEmpty()
+                ? refusedInItsOwnWords
+                : leftSomethingBehind;
+        });
+        if (!outcome)
+            GTEST_SKIP() << "this machine lets no test mount a file system of its own";
+        EXPECT_EQ(*outcome, refusedInItsOwnWords) << c.what;
     }
 }
 

@@ -78,11 +78,11 @@ void PendingAttachmentTile::loadThumbnail(WorkExecutor &executor)
     Background::runThen(
         executor, this, [path, pixels] { return AttachmentThumbnail::read(path, pixels); },
         [this, ratio](QImage image) {
-            // A file that does not decode keeps the placeholder, without a spinner that
-            // would turn for ever.
-            delete m_spinner;
-            m_spinner = nullptr;
+            // A picture that is missing or does not decode keeps the placeholder with its
+            // spinner: the tile still shows a picture on its way, never a blank.
             if (!image.isNull()) {
+                delete m_spinner;
+                m_spinner = nullptr;
                 image.setDevicePixelRatio(ratio);
                 m_thumbnail = std::move(image);
             }

@@ -213,8 +213,9 @@ TEST_F(ComposerAttachmentsViewTest, RemovingTheLastTileHidesTheBarAndKeepsTheFil
     EXPECT_TRUE(QFileInfo::exists(model->attachmentManager().filePath(name, clock.now().date())));
 }
 
-// Pictures the cards can show (HEIC included) get their tile; one that does not decode keeps
-// its placeholder, and no spinner turns on over it.
+// Pictures the cards can show (HEIC included) get their tile; one that is missing or does
+// not decode keeps its placeholder with the spinner turning over it, as a picture still on
+// its way (it used to lose the spinner and show a blank tile).
 TEST_F(ComposerAttachmentsViewTest, ThumbnailsLoadOnThePoolAndAnUnreadablePictureKeepsItsPlaceholder)
 {
     const QDate day = clock.now().date();
@@ -227,15 +228,25 @@ TEST_F(ComposerAttachmentsViewTest, ThumbnailsLoadOnThePoolAndAnUnreadablePictur
         return PendingAttachmentEntry::make(name, day, std::nullopt, model->attachmentManager());
     };
     bar().setEntries({entry(QStringLiteral("AAAA0001.png")), entry(QStringLiteral("AAAA0002.png")),
-                      entry(QStringLiteral("AAAA0003.heic"))});
+                      entry(QStringLiteral("AAAA0003.heic")), entry(QStringLiteral("AAAA0004.png"))});
     PendingAttachmentTile *readable = bar().tiles()[0];
     EXPECT_FALSE(readable->hasThumbnail()) << "nothing is read on the main thread";
     settleView();
-    EXPECT_TRUE(readable->hasThumbnail());
-    EXPECT_FALSE(bar().tiles()[1]->hasThumbnail());
-    EXPECT_TRUE(bar().tiles()[2]->hasThumbnail()) << "HEIC";
-    for (PendingAttachmentTile *tile : bar().tiles())
-        EXPECT_EQ(tile->findChild<DSSpinner *>(), nullptr) << tile->entry().filePath.toStdString();
+    const struct {
+        const char *what;
+        bool shown;
+    } looks[] = {{"a picture", true}, {"not a picture", false}, {"HEIC", true}, {"a missing file", false}};
+    for (int i = 0; i < 4; ++i) {
+        PendingAttachmentTile *tile = bar().tiles()[i];
+        const DSSpinner *spinner = tile->findChild<DSSpinner *>();
+        EXPECT_EQ(tile->hasThumbnail(), looks[i].shown) << looks[i].what;
+        if (looks[i].shown) {
+            EXPECT_EQ(spinner, nullptr) << looks[i].what;
+        } else {
+            ASSERT_NE(spinner, nullptr) << looks[i].what;
+            EXPECT_TRUE(spinner->isVisibleTo(tile)) << looks[i].what;
+        }
+    }
 
     bar().setEntries({entry(QStringLiteral("AAAA0001.png"))});
     EXPECT_EQ(bar().tiles().first(), readable) << "a tile that stays keeps its picture";

@@ -25,6 +25,6 @@ DS::ButtonAppearance DSToolbarButtonStyle::appearance(const DS::ButtonState &sta
         look.background = withOpacity(DS::Colors::accent(), 0.16);
     else if (state.hovered)
         look.background = withOpacity(DS::Colors::accent(), 0.12);
-    look.opacity = state.enabled ? 1.0 : 0.48;
+    look.opacity = state.enabled ? 1.0 : disabledOpacity;
     return look;
 }

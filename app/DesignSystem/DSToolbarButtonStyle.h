@@ -6,6 +6,9 @@
 // drawn in the accent colour; a disabled one never shows hover.
 class DSToolbarButtonStyle : public DSButtonStyle {
 public:
+    // How opaque a disabled button draws.
+    static constexpr qreal disabledOpacity = 0.48;
+
     explicit DSToolbarButtonStyle(bool isActive = false) : m_isActive(isActive) {}
 
     bool isActive() const { return m_isActive; }

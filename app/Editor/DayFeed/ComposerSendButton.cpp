@@ -4,9 +4,11 @@
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSIcons.h"
 #include "DesignSystem/DSMotion.h"
+#include "DesignSystem/DSToolbarButtonStyle.h"
 
 #include <algorithm>
 
+#include <QImage>
 #include <QPainter>
 
 ComposerSendButton::ComposerSendButton(QWidget *parent) : QAbstractButton(parent), m_readiness(new DSMotion(this))
@@ -35,10 +37,40 @@ qreal ComposerSendButton::discDiameter() const
     return 21 * DSMotion::mix(0.9, 1.0, readiness());
 }
 
+qreal ComposerSendButton::drawnOpacity() const
+{
+    if (isEnabled())
+        return 1.0;
+    // The faint look of nothing to send is its own; the ready colours are what must not
+    // show while the button takes no press.
+    return DSMotion::mix(1.0, DSToolbarButtonStyle::disabledOpacity, std::clamp(readiness(), 0.0, 1.0));
+}
+
 void ComposerSendButton::paintEvent(QPaintEvent *)
 {
-    using namespace DS::Colors;
     QPainter painter(this);
+    const qreal opacity = drawnOpacity();
+    if (opacity >= 1.0) {
+        paintButton(painter);
+        return;
+    }
+    // Dimmed one by one, the arrow's colour behind would show through the disc: the button is
+    // drawn whole first, then dimmed.
+    const qreal ratio = devicePixelRatioF();
+    QImage layer(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    {
+        QPainter onLayer(&layer);
+        paintButton(onLayer);
+    }
+    painter.setOpacity(opacity);
+    painter.drawImage(QPointF(0, 0), layer);
+}
+
+void ComposerSendButton::paintButton(QPainter &painter) const
+{
+    using namespace DS::Colors;
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal diameter = discDiameter();
     const QRectF disc(QPointF(width() / 2.0 - diameter / 2, height() / 2.0 - diameter / 2), QSizeF(diameter, diameter));

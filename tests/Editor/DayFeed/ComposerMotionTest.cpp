@@ -1,7 +1,9 @@
 #include "ComposerViewFixture.h"
 #include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSButton.h"
+#include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSMotion.h"
+#include "DesignSystem/DSToolbarButtonStyle.h"
 #include "DesignSystem/DSTransitionOverlay.h"
 #include "DesignSystem/DSUnfoldBox.h"
 #include "Editor/DayFeed/ComposerOriginalTextRow.h"
@@ -17,6 +19,9 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QTest>
+
+#include <cstdlib>
+#include <functional>
 
 using namespace std::chrono_literals;
 
@@ -54,6 +59,52 @@ TEST_F(ComposerMotionTest, SendButtonPopsBetweenReadyAndNotReady)
     clock.advance(250ms);
     EXPECT_DOUBLE_EQ(send->readiness(), 0.0) << "emptied by the send, it pops back";
     EXPECT_FALSE(clock.isAnimating());
+}
+
+// With something to send, the button held back by a recording or its transcription used to
+// keep its ready colours: a click did nothing and nothing said why. It is dimmed as the
+// toolbar's disabled buttons are, for as long as it is held back.
+TEST_F(ComposerMotionTest, SendButtonHeldBackWithSomethingToSendLooksDisabled)
+{
+    shownAndSettled();
+    ComposerSendButton *send = view->toolbar()->sendButton();
+    composer->setInputText(QStringLiteral("写点什么"));
+    clock.advance(1s);
+    // A point of the disc off the arrow, and one of the toolbar beside the disc.
+    const auto pixel = [&](QPoint at) {
+        return window.grab(QRect(send->mapTo(&window, QPoint(0, 0)), send->size())).toImage().pixelColor(at);
+    };
+    const auto near = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3
+            && std::abs(a.blue() - b.blue()) <= 3;
+    };
+    const QPoint onDisc(17, 17);
+    const QColor ready = pixel(onDisc);
+    ASSERT_TRUE(near(ready, DS::Colors::accent())) << ready.name().toStdString();
+    const QColor beside = pixel(QPoint(0, 0));
+    const QColor dimmed = DSMotion::mix(beside, ready, DSToolbarButtonStyle::disabledOpacity);
+
+    const struct {
+        const char *what;
+        std::function<void(bool)> hold;
+    } holds[] = {
+        {"a recording runs", [&](bool on) { recorder->setRecording(on); }},
+        {"its transcription runs",
+         [&](bool on) {
+             recorder->transcribing = on;
+             Q_EMIT recorder->stateChanged();
+         }},
+    };
+    for (const auto &h : holds) {
+        h.hold(true);
+        clock.advance(1s);
+        EXPECT_FALSE(send->isEnabled()) << h.what;
+        EXPECT_TRUE(near(pixel(onDisc), dimmed)) << h.what << ": " << pixel(onDisc).name().toStdString();
+        h.hold(false);
+        clock.advance(1s);
+        EXPECT_TRUE(send->isEnabled()) << h.what;
+        EXPECT_TRUE(near(pixel(onDisc), ready)) << h.what << ": " << pixel(onDisc).name().toStdString();
+    }
 }
 
 TEST_F(ComposerMotionTest, DividerEasesItsLookAndTheDraggedHeight)

@@ -15,6 +15,7 @@
 #include "Editor/DayFeed/ComposerLineBreaks.h"
 #include "Editor/DayFeed/ComposerSubmission.h"
 #include "Editor/DayFeed/QuietTagRanking.h"
+#include "Editor/ViewModel/UnsavedAttachmentCopies.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -744,6 +745,28 @@ void ComposerModel::emptyComposer()
     ++m_generation;
 }
 
+void ComposerModel::discardEditCopies() const
+{
+    if (!m_inputEditContext)
+        return;
+    // The files the edit copied into its days go with it: left there, listed by nothing, the
+    // next start would take a recording among them for one that lost its memo. What the memo
+    // lists on disk, and what a send on its way holds, stays.
+    const QStringList listed = m_inputEditContext->baseline.attachments();
+    QSet<QString> kept(listed.cbegin(), listed.cend());
+    for (const PendingSend &send : m_sends) {
+        for (const QString &name : send.taken.pendingAttachments)
+            kept.insert(name);
+    }
+    QStringList names = m_pendingAttachments;
+    if (m_attachmentsSnapshotBeforeAI)
+        names += m_attachmentsSnapshotBeforeAI->attachments;
+    UnsavedAttachmentCopies copies(m_viewModel.attachmentManager());
+    for (const QString &name : std::as_const(names))
+        copies.add(name, m_pendingAttachmentDates.value(name, m_inputEditContext->date.startOfDay()).date());
+    copies.discard(kept);
+}
+
 void ComposerModel::clearDraftFile()
 {
     // Joins the drafts' one line, so it lands after every save made before it.
@@ -826,6 +849,7 @@ void ComposerModel::fillWithMemo(const EditedMemo &edited)
 void ComposerModel::cancelInputMemoEditing()
 {
     beginBatch();
+    discardEditCopies();
     emptyComposer();
     setAiError(std::nullopt);
     // A recording not yet in any memo stays named by the draft.

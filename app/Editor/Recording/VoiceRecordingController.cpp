@@ -294,7 +294,7 @@ void VoiceRecordingController::importStoppedRecording(const QString &capture, co
     m_stopRunWork = QFuture<void>(imported);
     imported.then(this, [this, capture, m4a](QFuture<QString> finished) {
         if (m_abandoned) {
-            // Its copy may have reached the day; the owner that would list it is gone.
+            // Its copy, if it reached the day, goes with the owner's discard.
             discardRecording(capture);
             endStopRun();
             return;

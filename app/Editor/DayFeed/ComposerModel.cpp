@@ -697,11 +697,27 @@ void ComposerModel::sendSucceeded(const PendingSend &send, const QDate &date, in
         if (m_newlyInsertedMemoKey == key)
             setNewlyInsertedMemoKey(std::nullopt);
     });
-    if (send.creation)
+    if (send.creation) {
+        trashCopiesLeftBehind(*send.creation, date);
         m_viewModel.loadAllMemos();
+    }
     // The draft without the memo just written; with nothing else in it, the file goes.
     afterOperation([this] { saveQuickInputDraft(); });
     endBatch();
+}
+
+void ComposerModel::trashCopiesLeftBehind(const DayViewModel::CompleteMemo &sent, const QDate &date) const
+{
+    // A pending file stored under another day (a recording taken back for a memo of that day,
+    // or made before midnight) was copied into the memo's day: the one it was copied from is
+    // listed by nothing now, and the next start would make a memo of a recording.
+    UnsavedAttachmentCopies leftBehind(m_viewModel.attachmentManager());
+    for (const QString &name : sent.attachments) {
+        const QDate source = sent.sourceDates.value(name, sent.fallbackDate);
+        if (source != date)
+            leftBehind.add(name, source);
+    }
+    leftBehind.discard({});
 }
 
 void ComposerModel::sendFailed(const PendingSend &send, const QString &message)
@@ -1082,7 +1098,10 @@ void ComposerModel::recoverDraftRecording(const QString &path, const QDateTime &
 
 void ComposerModel::storeRecoveredRecording(const QString &path, const QString &m4a, const QDateTime &day)
 {
-    m_viewModel.storeAttachment(m4a, day.date()).then(this, [this, path](QFuture<AttachmentManager::ImportResult> finished) {
+    // The day taken as the take-back began is the copy's folder and its date alike, whatever
+    // the composer holds by the time it is stored (a cancelled edit holds no day of its own).
+    QFuture<AttachmentManager::ImportResult> stored = m_viewModel.storeAttachment(m4a, day.date());
+    stored.then(this, [this, path, day](QFuture<AttachmentManager::ImportResult> finished) {
         AttachmentManager::ImportResult imported;
         try {
             imported = finished.result();
@@ -1094,7 +1113,7 @@ void ComposerModel::storeRecoveredRecording(const QString &path, const QString &
         }
         beginBatch();
         if (!m_pendingAttachments.contains(imported.filename)) {
-            m_pendingAttachmentDates.insert(imported.filename, activeInputAttachmentDate());
+            m_pendingAttachmentDates.insert(imported.filename, day);
             assignPendingAttachments(m_pendingAttachments + QStringList{imported.filename});
             TextMap names = m_pendingOriginalNames;
             names.insert(imported.filename, imported.originalName);

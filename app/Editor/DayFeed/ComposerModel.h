@@ -272,6 +272,9 @@ private:
     void startNextSend();
     PendingSend takeFirstSend();
     void sendSucceeded(const PendingSend &send, const QDate &date, int seqNumber);
+    // The pending files a new memo of `date` copied from another day go to the attachment
+    // trash there, unless a memo of that day lists them.
+    void trashCopiesLeftBehind(const DayViewModel::CompleteMemo &sent, const QDate &date) const;
     void sendFailed(const PendingSend &send, const QString &message);
     void sendFinished();
     void emptyComposer();

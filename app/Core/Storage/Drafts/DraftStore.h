@@ -76,9 +76,9 @@ public:
     // left alone; a failed removal leaves the file.
     QFuture<void> removeRecordingInBackground(const QString &path) const;
     // Removes the files of the recordings folder that no draft names (as its loads resolve
-    // it, by either form of the recording, RecordingFileKit) and no work of this process holds (a ScratchClaim of
-    // the recording's file name): what a process left that ended while a recording was
-    // starting, transcribed or discarded. Runs in the drafts' one line, so no draft changes
+    // it, by either form of the recording, RecordingFileKit) and no work of this process
+    // holds (a ScratchClaim of the recording's file name): what a process left that ended
+    // while a recording was starting, transcribed or discarded. Runs in the drafts' one line, so no draft changes
     // meanwhile, and removes nothing when a draft cannot be read (it might name one).
     // Blocking: call it off the main thread. Returns how many files went.
     int removeUnnamedRecordings() const;

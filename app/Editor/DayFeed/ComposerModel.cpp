@@ -15,6 +15,7 @@
 #include "Editor/DayFeed/ComposerLineBreaks.h"
 #include "Editor/DayFeed/ComposerSubmission.h"
 #include "Editor/DayFeed/QuietTagRanking.h"
+#include "Editor/ViewModel/UnsavedAttachmentCopies.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -696,11 +697,27 @@ void ComposerModel::sendSucceeded(const PendingSend &send, const QDate &date, in
         if (m_newlyInsertedMemoKey == key)
             setNewlyInsertedMemoKey(std::nullopt);
     });
-    if (send.creation)
+    if (send.creation) {
+        trashCopiesLeftBehind(*send.creation, date);
         m_viewModel.loadAllMemos();
+    }
     // The draft without the memo just written; with nothing else in it, the file goes.
     afterOperation([this] { saveQuickInputDraft(); });
     endBatch();
+}
+
+void ComposerModel::trashCopiesLeftBehind(const DayViewModel::CompleteMemo &sent, const QDate &date) const
+{
+    // A pending file stored under another day (a recording taken back for a memo of that day,
+    // or made before midnight) was copied into the memo's day: the one it was copied from is
+    // listed by nothing now, and the next start would make a memo of a recording.
+    UnsavedAttachmentCopies leftBehind(m_viewModel.attachmentManager());
+    for (const QString &name : sent.attachments) {
+        const QDate source = sent.sourceDates.value(name, sent.fallbackDate);
+        if (source != date)
+            leftBehind.add(name, source);
+    }
+    leftBehind.discard({});
 }
 
 void ComposerModel::sendFailed(const PendingSend &send, const QString &message)
@@ -742,6 +759,28 @@ void ComposerModel::emptyComposer()
     m_memoFill.drop();
     m_memoOnItsWay.reset();
     ++m_generation;
+}
+
+void ComposerModel::discardEditCopies() const
+{
+    if (!m_inputEditContext)
+        return;
+    // The files the edit copied into its days go with it: left there, listed by nothing, the
+    // next start would take a recording among them for one that lost its memo. What the memo
+    // lists on disk, and what a send on its way holds, stays.
+    const QStringList listed = m_inputEditContext->baseline.attachments();
+    QSet<QString> kept(listed.cbegin(), listed.cend());
+    for (const PendingSend &send : m_sends) {
+        for (const QString &name : send.taken.pendingAttachments)
+            kept.insert(name);
+    }
+    QStringList names = m_pendingAttachments;
+    if (m_attachmentsSnapshotBeforeAI)
+        names += m_attachmentsSnapshotBeforeAI->attachments;
+    UnsavedAttachmentCopies copies(m_viewModel.attachmentManager());
+    for (const QString &name : std::as_const(names))
+        copies.add(name, m_pendingAttachmentDates.value(name, m_inputEditContext->date.startOfDay()).date());
+    copies.discard(kept);
 }
 
 void ComposerModel::clearDraftFile()
@@ -826,6 +865,7 @@ void ComposerModel::fillWithMemo(const EditedMemo &edited)
 void ComposerModel::cancelInputMemoEditing()
 {
     beginBatch();
+    discardEditCopies();
     emptyComposer();
     setAiError(std::nullopt);
     // A recording not yet in any memo stays named by the draft.
@@ -1058,7 +1098,10 @@ void ComposerModel::recoverDraftRecording(const QString &path, const QDateTime &
 
 void ComposerModel::storeRecoveredRecording(const QString &path, const QString &m4a, const QDateTime &day)
 {
-    m_viewModel.storeAttachment(m4a, day.date()).then(this, [this, path](QFuture<AttachmentManager::ImportResult> finished) {
+    // The day taken as the take-back began is the copy's folder and its date alike, whatever
+    // the composer holds by the time it is stored (a cancelled edit holds no day of its own).
+    QFuture<AttachmentManager::ImportResult> stored = m_viewModel.storeAttachment(m4a, day.date());
+    stored.then(this, [this, path, day](QFuture<AttachmentManager::ImportResult> finished) {
         AttachmentManager::ImportResult imported;
         try {
             imported = finished.result();
@@ -1070,7 +1113,7 @@ void ComposerModel::storeRecoveredRecording(const QString &path, const QString &
         }
         beginBatch();
         if (!m_pendingAttachments.contains(imported.filename)) {
-            m_pendingAttachmentDates.insert(imported.filename, activeInputAttachmentDate());
+            m_pendingAttachmentDates.insert(imported.filename, day);
             assignPendingAttachments(m_pendingAttachments + QStringList{imported.filename});
             TextMap names = m_pendingOriginalNames;
             names.insert(imported.filename, imported.originalName);

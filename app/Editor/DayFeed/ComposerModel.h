@@ -154,7 +154,9 @@ public:
     // Focus writing comes on at once; the memo goes in once its file, what a save expects on
     // disk, is read on a worker.
     bool beginInputMemoEditing(const Memo &memo, const QDate &date);
-    // The banner's cancel: empties the composer, the memo stays as it is.
+    // The banner's cancel: empties the composer, the memo stays as it is, and the files the
+    // edit copied into the day that no memo lists go to the attachment trash. A recording
+    // still taken back or saved stays: it comes into the emptied composer.
     void cancelInputMemoEditing();
 
     // ---- Draft ------------------------------------------------------------------------
@@ -270,9 +272,14 @@ private:
     void startNextSend();
     PendingSend takeFirstSend();
     void sendSucceeded(const PendingSend &send, const QDate &date, int seqNumber);
+    // The pending files a new memo of `date` copied from another day go to the attachment
+    // trash there, unless a memo of that day lists them.
+    void trashCopiesLeftBehind(const DayViewModel::CompleteMemo &sent, const QDate &date) const;
     void sendFailed(const PendingSend &send, const QString &message);
     void sendFinished();
     void emptyComposer();
+    // The banner's cancel: the files the edit copied into the day go to the attachment trash.
+    void discardEditCopies() const;
     void clearDraftFile();
     // A draft read on a worker, with the count of its text.
     struct RestoredDraft {

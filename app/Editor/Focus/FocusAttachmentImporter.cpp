@@ -8,30 +8,43 @@
 #include <QSaveFile>
 #include <QUuid>
 
-FocusAttachmentImporter::FocusAttachmentImporter(AttachmentManager manager, QString rootPath, QDate day)
-    : m_manager(std::move(manager)), m_rootPath(std::move(rootPath)), m_day(day),
+FocusAttachmentImporter::FocusAttachmentImporter(AttachmentManager manager, QString rootPath, QDate day,
+                                                 UnsavedAttachmentCopies copies)
+    : m_manager(std::move(manager)), m_rootPath(std::move(rootPath)), m_day(day), m_copies(std::move(copies)),
       m_queue(QStringLiteral("FocusAttachmentImports"))
 {
 }
 
 QFuture<QList<FocusAttachmentImporter::Outcome>> FocusAttachmentImporter::importFiles(const QStringList &filePaths)
 {
-    return m_queue.submit([this, filePaths] {
+    return landing(m_queue.submit([this, filePaths] {
         QList<Outcome> outcomes;
         for (const QString &path : filePaths)
             outcomes.append(importOne(path));
         return outcomes;
-    });
+    }));
 }
 
 QFuture<QList<FocusAttachmentImporter::Outcome>>
 FocusAttachmentImporter::importPastedImages(const QList<PastedImageAttachment> &images)
 {
-    return m_queue.submit([this, images] {
+    return landing(m_queue.submit([this, images] {
         QList<Outcome> outcomes;
         for (const PastedImageAttachment &image : images)
             outcomes.append(image.isFile() ? importOne(image.filePath) : importPasted(image));
         return outcomes;
+    }));
+}
+
+QFuture<QList<FocusAttachmentImporter::Outcome>> FocusAttachmentImporter::landing(QFuture<QList<Outcome>> batch)
+{
+    return m_copies.addOnceLanded<QList<Outcome>>(std::move(batch), m_day, [](const QList<Outcome> &outcomes) {
+        QStringList names;
+        for (const Outcome &outcome : outcomes) {
+            if (outcome.imported)
+                names.append(outcome.imported->filename);
+        }
+        return names;
     });
 }
 

@@ -3,6 +3,7 @@
 #include "Core/Concurrency/SerialQueue.h"
 #include "Core/Storage/AttachmentManager.h"
 #include "Editor/TextViews/PastedImageAttachment.h"
+#include "Editor/ViewModel/UnsavedAttachmentCopies.h"
 
 #include <QDate>
 #include <QFuture>
@@ -12,7 +13,8 @@
 
 // Copies files into the day folder off the main thread, one batch after another in the
 // order they were asked for; each copy runs on the data root's write queue. Pasted image
-// bytes first go to a temporary file, removed again whatever the outcome.
+// bytes first go to a temporary file, removed again whatever the outcome. Every file copied
+// joins the edit's unsaved copies as it lands.
 class FocusAttachmentImporter {
 public:
     // One file's outcome: the stored name, or why the bytes of a pasted image could not
@@ -23,7 +25,7 @@ public:
         std::optional<QString> importError;
     };
 
-    FocusAttachmentImporter(AttachmentManager manager, QString rootPath, QDate day);
+    FocusAttachmentImporter(AttachmentManager manager, QString rootPath, QDate day, UnsavedAttachmentCopies copies);
 
     QFuture<QList<Outcome>> importFiles(const QStringList &filePaths);
     QFuture<QList<Outcome>> importPastedImages(const QList<PastedImageAttachment> &images);
@@ -34,9 +36,11 @@ public:
 private:
     Outcome importOne(const QString &sourcePath) const;
     Outcome importPasted(const PastedImageAttachment &image) const;
+    QFuture<QList<Outcome>> landing(QFuture<QList<Outcome>> batch);
 
     AttachmentManager m_manager;
     QString m_rootPath;
     QDate m_day;
+    UnsavedAttachmentCopies m_copies;
     SerialQueue m_queue;
 };

@@ -25,6 +25,7 @@
 #include "Editor/Media/AttachmentCardView.h"
 #include "Editor/Media/AudioPlaybackEngine.h"
 #include "Editor/Media/MediaFileGate.h"
+#include "Editor/ViewModel/UnsavedAttachmentCopies.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -81,8 +82,8 @@ struct FocusMemoEditorModel::State {
     std::unique_ptr<FocusDraftKeeper> drafts;
     std::unique_ptr<FocusAttachmentImporter> importer;
     FocusAudioPlayer *player = nullptr;
-    // The recordings this editor copied into the day (its own and those taken back).
-    QStringList recordedCopies;
+    // The files this edit copied into the day, a discard takes them back.
+    UnsavedAttachmentCopies copies;
     // Imports picked or pasted but not yet applied, and the last one's applied future.
     int pendingImports = 0;
     QFuture<void> lastImportApplied;
@@ -90,7 +91,8 @@ struct FocusMemoEditorModel::State {
     State(FocusEditorRequest r, FocusEditorEnvironment e)
         : request(std::move(r)), environment(std::move(e)),
           attachmentManager(request.attachmentManager ? *request.attachmentManager
-                                                      : AttachmentManager(environment.draftStore.paths()))
+                                                      : AttachmentManager(environment.draftStore.paths())),
+          copies(attachmentManager)
     {
     }
 };
@@ -124,7 +126,7 @@ FocusMemoEditorModel::FocusMemoEditorModel(FocusEditorRequest request, FocusEdit
             return draft;
         });
     d->importer = std::make_unique<FocusAttachmentImporter>(
-        d->attachmentManager, d->environment.draftStore.paths().rootPath(), d->request.date);
+        d->attachmentManager, d->environment.draftStore.paths().rootPath(), d->request.date, d->copies);
     AudioPlaybackEngine &engine =
         d->environment.playbackEngine ? *d->environment.playbackEngine : AudioPlaybackEngine::shared();
     d->player = new FocusAudioPlayer(engine, d->environment.scheduler, this);
@@ -502,14 +504,12 @@ void FocusMemoEditorModel::discardAndClose()
     // Every recording of the editor not yet in the memo goes too: no draft will name it.
     if (d->recorder)
         d->recorder->abandonRecordings();
-    // Its copies in the day go with the changes: left there, the next start would take them
-    // for recordings that lost their memo and make memos of them.
-    QStringList copies;
-    for (const QString &name : std::as_const(d->recordedCopies)) {
-        if (!d->request.memo.attachments().contains(name))
-            copies.append(name);
-    }
-    trashUnlisted(copies);
+    // The files the edit copied into the day go with it, those still on their way too: left
+    // there, the next start would take a recording among them for one that lost its memo.
+    QSet<QString> kept(d->request.memo.attachments().cbegin(), d->request.memo.attachments().cend());
+    for (const QString &name : saveBaseline().attachments())
+        kept.insert(name);
+    d->copies.discard(kept);
     close();
 }
 
@@ -920,7 +920,6 @@ void FocusMemoEditorModel::setupRecordingController()
                 // Listed as soon as it is in the day folder, as the composer does: a
                 // transcription that fails or is cancelled keeps the recording. The
                 // recorder writes the draft next, without its recording path.
-                d->recordedCopies.append(outcome.imported->filename);
                 appendAttachment(outcome.imported->filename, std::nullopt);
                 return outcome.imported->filename;
             });
@@ -966,6 +965,12 @@ void FocusMemoEditorModel::restoreFocusDraftIfNeeded()
     d->copy.attachments = draft->attachments;
     d->copy.audioTranscripts = draft->audioTranscripts;
     d->copy.originalNames = draft->originalNames;
+    // What the draft lists beyond the memo, it copied into the day: a recording kept while
+    // it was transcribed, a file picked or pasted.
+    for (const QString &name : draft->attachments) {
+        if (!d->request.memo.attachments().contains(name) && !d->baseline->attachments().contains(name))
+            d->copies.add(name, d->request.date);
+    }
     Q_EMIT bodyTextChanged(d->copy.bodyText);
     Q_EMIT tagsChanged();
     Q_EMIT moodChanged();
@@ -1033,7 +1038,6 @@ void FocusMemoEditorModel::storeRecoveredRecording(const QString &path, const QS
                          settle();
                          return;
                      }
-                     d->recordedCopies.append(outcome.imported->filename);
                      appendAttachment(outcome.imported->filename, outcome.imported->originalName);
                      d->recorder->takeBackEnded(path, true);
                      setFocusError(QStringLiteral("已恢复上次未完成录音"));

@@ -99,8 +99,9 @@ public:
     // "取消"/Escape: asks first (discardConfirmationRequested) when something is unsaved,
     // else discards at once.
     void cancelEdit();
-    // "放弃修改": no draft, and no recording of the editor not yet in the memo (its copy in
-    // the day goes to the attachment trash), onCancel.
+    // "放弃修改": no draft, no recording of the editor not yet in the memo, and the files the
+    // edit copied into the day (recorded, taken back, picked, pasted or restored with the
+    // draft; those still on their way once they land) in the attachment trash; onCancel.
     void discardAndClose();
     // Ctrl+Q: quits the application at once when nothing is unsaved (or a save is on its
     // way); otherwise asks first (quitConfirmationRequested).

@@ -294,7 +294,7 @@ void VoiceRecordingController::importStoppedRecording(const QString &capture, co
     m_stopRunWork = QFuture<void>(imported);
     imported.then(this, [this, capture, m4a](QFuture<QString> finished) {
         if (m_abandoned) {
-            // Its copy may have reached the day; the owner that would list it is gone.
+            // Its copy, if it reached the day, goes with the owner's discard.
             discardRecording(capture);
             endStopRun();
             return;
@@ -329,6 +329,10 @@ void VoiceRecordingController::transcribe(const QString &capture, const QString 
     }
     VoiceTranscriber *transcriber = made.get();
     m_runningTranscribers.push_back(std::move(made));
+    // The recording is saved: the status tells of the transcription from its start, not only
+    // from its first progress report (which can take seconds).
+    m_transcriptionStatus = TranscriptionProgress().message();
+    Q_EMIT stateChanged();
     const QPointer<VoiceRecordingController> self(this);
     const auto progress = [self](const TranscriptionProgress &step) {
         // A cancel during the transcription already cleared the status line.

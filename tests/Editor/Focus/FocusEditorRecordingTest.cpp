@@ -44,7 +44,7 @@ protected:
 
 TEST_F(FocusEditorRecoveryTest, ALeftOverRecordingBecomesAnAttachmentOnce)
 {
-    const QString path = leaveDraftRecordingInto(u("rec.m4a"), true);
+    const QString path = leaveDraftRecordingInto(u("voice_rec.m4a"), true);
     open(memo);
     waitForImports();
     ASSERT_EQ(editor->attachments().size(), 1);
@@ -64,7 +64,7 @@ TEST_F(FocusEditorRecoveryTest, ALeftOverRecordingBecomesAnAttachmentOnce)
 
 TEST_F(FocusEditorRecoveryTest, AMissingRecordingIsDroppedSilently)
 {
-    leaveDraftRecordingInto(u("gone.m4a"), false);
+    leaveDraftRecordingInto(u("voice_gone.m4a"), false);
     open(memo);
     waitForImports();
     EXPECT_TRUE(editor->attachments().isEmpty());
@@ -75,7 +75,7 @@ TEST_F(FocusEditorRecoveryTest, AMissingRecordingIsDroppedSilently)
 
 TEST_F(FocusEditorRecoveryTest, AFrozenRootKeepsTheRecordingPathForTheNextOpening)
 {
-    const QString path = leaveDraftRecordingInto(u("rec.m4a"), true);
+    const QString path = leaveDraftRecordingInto(u("voice_rec.m4a"), true);
     writes().freeze();
     open(memo);
     waitForImports();
@@ -181,7 +181,7 @@ TEST_F(FocusEditorTest, DataMaintenancePausesTheRecordingAndWritesTheDraftAtOnce
     const Memo memo = put(today, 1, u("正文"));
     open(memo);
     recorder->recording = true;
-    recorder->path = model->draftStore().ensureRecordingsDir() + QStringLiteral("/r.m4a");
+    recorder->path = model->draftStore().ensureRecordingsDir() + QStringLiteral("/voice_r.m4a");
     NotificationCenter::shared().post(NotificationNames::zaveloDataMaintenance);
     QCoreApplication::processEvents();
     EXPECT_EQ(recorder->pauses, 1);

@@ -172,7 +172,7 @@ TEST_F(RecordingControlsViewTest, TheCheckmarkPausesThenStopsIntoTheSpinner)
     EXPECT_FALSE(bar->showsElapsedTime());
     EXPECT_EQ(bar->accentColor(), DS::Colors::accent());
     EXPECT_EQ(bar->dotOpacity(), 0.5);
-    EXPECT_EQ(bar->statusText(), "正在保存录音...");
+    EXPECT_EQ(bar->statusText(), "正在转文字...") << "saved at once, and being transcribed";
     EXPECT_TRUE(label->spinner()->isVisible());
     EXPECT_EQ(label->symbol(), "");
 

@@ -1,13 +1,18 @@
+#include "Core/Extensions/UserDefaults.h"
 #include "Core/Storage/Backup/BackupManager.h"
 #include "Core/Storage/Drafts/FocusMemoDraft.h"
 #include "Core/Storage/Drafts/QuickInputDraft.h"
 #include "Core/Storage/Drafts/RecordingFileKit.h"
+#include "Core/Storage/StartupMaintenance.h"
 #include "Core/Storage/StartupRecovery.h"
 #include "Editor/Focus/FocusEditorFixture.h"
 #include "Editor/Recording/VoiceRecordingController.h"
 #include "FakeVoiceServices.h"
+#include "support/PrivateUserDefaults.h"
+#include "support/QueueHold.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTest>
 
@@ -51,7 +56,7 @@ std::string rowName(const ::testing::TestParamInfo<Row> &info)
 // text and the recording end in one memo (or the press is refused and both stay in the
 // draft), nothing is written twice, and from the next start on no file stays in the
 // recordings folder that no draft names.
-class RecordingOwnersTest : public FocusEditorTest, public ::testing::WithParamInterface<Row> {
+class RecordingOwnersTest : public FocusEditorTest {
 protected:
     ManualExecutor fileWork;
     FakeTranscriptions transcriptions;
@@ -110,6 +115,29 @@ protected:
         return path;
     }
 
+    // A quick-input draft an earlier run left, with `text`.
+    static DraftStore::QuickInputDraft quickDraft(const QString &text)
+    {
+        DraftStore::QuickInputDraft draft;
+        draft.text = text;
+        draft.selectedDate = today.startOfDay();
+        draft.updatedAt = QDateTime(today, QTime(8, 0));
+        return draft;
+    }
+
+    // The focus draft of `edited` an earlier run left, its body changed.
+    void leaveFocusDraft(const std::optional<QString> &recordingPath, const QStringList &attachments = {})
+    {
+        DraftStore::FocusMemoDraft draft;
+        draft.memoId = edited.memoId;
+        draft.baseMemo = edited;
+        draft.bodyText = QStringLiteral("正文，改过");
+        draft.attachments = attachments;
+        draft.activeRecordingPath = recordingPath;
+        draft.updatedAt = QDateTime(today, QTime(8, 0));
+        model->draftStore().saveFocusDraft(draft, today, edited.seqNumber);
+    }
+
     bool transcriptionWaiting() const
     {
         return !transcriptions.runs.empty() && !transcriptions.runs.back()->promise->future().isFinished();
@@ -158,6 +186,32 @@ protected:
         StartupRecovery(paths, dayStore, backups).run();
     }
 
+    // The whole start-up maintenance of the next start: how many recordings it takes for
+    // ones that lost their memo and makes "语音" memos of.
+    int voiceMemosTheNextStartMakes()
+    {
+        flushDrafts();
+        usePrivateUserDefaults();
+        UserDefaults::standard()->setValue(StartupMaintenance::didCleanColorSpansKey, true);
+        BackupManager backups(paths.rootPath(), 3);
+        return StartupMaintenance(paths, dayStore, backups, true).run().restoredAudio;
+    }
+
+    // The files of the day's folder, and those moved to the attachment trash.
+    QStringList inDayFolder(const QDate &day) const
+    {
+        return QDir(paths.dayDir(day)).entryList({QStringLiteral("*.m4a")}, QDir::Files);
+    }
+    QStringList inAttachmentTrash() const
+    {
+        QStringList names;
+        QDirIterator files(paths.trashDir() + QStringLiteral("/_attachments"), QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext())
+            names.append(QFileInfo(files.next()).fileName());
+        return names;
+    }
+
     // Records, stops, and lets the stopped recording go on until `step`.
     void recordAndStopUntil(Step step)
     {
@@ -195,10 +249,7 @@ protected:
     void reachInTheComposer(Step step)
     {
         if (step == Step::takeBack) {
-            DraftStore::QuickInputDraft draft;
-            draft.text = QStringLiteral("写好的字");
-            draft.selectedDate = today.startOfDay();
-            draft.updatedAt = QDateTime(today, QTime(8, 0));
+            DraftStore::QuickInputDraft draft = quickDraft(QStringLiteral("写好的字"));
             draft.activeRecordingPath = leftCapture();
             model->draftStore().saveQuickInputDraft(draft);
             openComposer();
@@ -248,13 +299,7 @@ protected:
         edited = put(today, 1, QStringLiteral("正文"));
         composerTakes = true;
         if (step == Step::takeBack) {
-            DraftStore::FocusMemoDraft draft;
-            draft.memoId = edited.memoId;
-            draft.baseMemo = edited;
-            draft.bodyText = QStringLiteral("正文，改过");
-            draft.activeRecordingPath = leftCapture();
-            draft.updatedAt = QDateTime(today, QTime(8, 0));
-            model->draftStore().saveFocusDraft(draft, today, edited.seqNumber);
+            leaveFocusDraft(leftCapture());
             openFocusEditor();
             ASSERT_TRUE(controller()->isTakingBackRecording());
             return;
@@ -273,8 +318,8 @@ protected:
     }
 };
 
-class ComposerDuringRecordingStepsTest : public RecordingOwnersTest {};
-class FocusEditorDuringRecordingStepsTest : public RecordingOwnersTest {};
+class ComposerDuringRecordingStepsTest : public RecordingOwnersTest, public ::testing::WithParamInterface<Row> {};
+class FocusEditorDuringRecordingStepsTest : public RecordingOwnersTest, public ::testing::WithParamInterface<Row> {};
 
 TEST_P(ComposerDuringRecordingStepsTest, TextAndRecordingEndInOneMemoAndNothingIsLeftBehind)
 {
@@ -407,5 +452,269 @@ INSTANTIATE_TEST_SUITE_P(
                       Row{Step::transcription, Press::discard}, Row{Step::transcription, Press::quit},
                       Row{Step::transcription, Press::kill}),
     rowName);
+
+// Where the recording's copy in the day comes from when the edit is discarded.
+enum class Copy {
+    recordedNow,       // recorded in this edit: held and transcribed
+    onItsWay,          // recorded in this edit: still being copied into the day
+    restoredFromDraft, // listed by the draft of an earlier run that ended while it was transcribed
+    alreadyInMemo,     // the memo lists it
+};
+
+const char *const copyNames[] = {"RecordedNow", "OnItsWay", "RestoredFromTheDraft", "AlreadyInTheMemo"};
+
+void PrintTo(Copy copy, std::ostream *out)
+{
+    *out << copyNames[int(copy)];
+}
+
+std::string copyName(const ::testing::TestParamInfo<Copy> &info)
+{
+    return copyNames[int(info.param)];
+}
+
+// A discarded edit takes every copy it put in the day to the attachment trash, so the next
+// start finds no recording that lost its memo; what the memo lists stays.
+class DiscardedRecordingCopiesTest : public RecordingOwnersTest, public ::testing::WithParamInterface<Copy> {
+protected:
+    const QString kept = QStringLiteral("5E1F00D1.m4a"); // a copy a draft or the memo lists
+
+    void SetUp() override
+    {
+        RecordingOwnersTest::SetUp();
+        edited = put(today,
+                     GetParam() == Copy::alreadyInMemo
+                         ? StorageTestKit::memo(1, QStringLiteral("正文"), {dayFile(kept, "audio")})
+                         : StorageTestKit::memo(1, QStringLiteral("正文")));
+        if (GetParam() == Copy::restoredFromDraft)
+            dayFile(kept, "audio");
+    }
+
+    // The copy is gone from the day into the attachment trash, or stays listed by the memo;
+    // nothing is left for the next start.
+    void expectTheDiscardedCopy(const QString &copy)
+    {
+        flushDrafts();
+        Background::waitForDone();
+        const bool listed = GetParam() == Copy::alreadyInMemo;
+        EXPECT_EQ(inDay(copy), listed) << copy.toStdString();
+        EXPECT_EQ(inAttachmentTrash().contains(copy), !listed);
+        EXPECT_EQ(onDisk(today, 1)->body, QStringLiteral("正文"));
+        EXPECT_EQ(voiceMemosTheNextStartMakes(), 0);
+        EXPECT_EQ(leftInRecordings(), QStringList());
+    }
+};
+
+class ComposerDiscardTest : public DiscardedRecordingCopiesTest {};
+class FocusEditorDiscardTest : public DiscardedRecordingCopiesTest {};
+
+TEST_P(ComposerDiscardTest, TheBannersCancelTakesTheEditsCopiesToTheTrash)
+{
+    QString copy = kept;
+    if (GetParam() == Copy::restoredFromDraft) {
+        DraftStore::QuickInputDraft draft = quickDraft(QStringLiteral("正文，改过"));
+        draft.editingMemo = edited;
+        draft.editingMemoDate = today.startOfDay();
+        draft.pendingAttachments = {kept};
+        draft.pendingAttachmentDates.insert(kept, today.startOfDay());
+        model->draftStore().saveQuickInputDraft(draft);
+        openComposer();
+    } else {
+        openComposer();
+        ASSERT_TRUE(composer->beginInputMemoEditing(edited, today));
+        settle();
+    }
+    ASSERT_TRUE(composer->inputEditContext());
+    if (GetParam() == Copy::recordedNow) {
+        recordAndStopUntil(Step::transcription);
+        finishSteps();
+        ASSERT_EQ(composer->pendingAttachments().size(), 1);
+        copy = composer->pendingAttachments().first();
+    }
+    ASSERT_EQ(composer->pendingAttachments(), QStringList{copy});
+    ASSERT_TRUE(inDay(copy));
+
+    composer->cancelInputMemoEditing();
+    EXPECT_TRUE(composer->pendingAttachments().isEmpty());
+    EXPECT_FALSE(composer->inputEditContext());
+    expectTheDiscardedCopy(copy);
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, ComposerDiscardTest,
+                         ::testing::Values(Copy::recordedNow, Copy::restoredFromDraft, Copy::alreadyInMemo), copyName);
+
+TEST_P(FocusEditorDiscardTest, DiscardingTakesTheEditsCopiesToTheTrash)
+{
+    if (GetParam() != Copy::recordedNow && GetParam() != Copy::onItsWay)
+        leaveFocusDraft(std::nullopt, {kept});
+    openFocusEditor();
+    QString copy = kept;
+    std::unique_ptr<QueueHold> rootQueue;
+    switch (GetParam()) {
+    case Copy::recordedNow:
+        recordAndStopUntil(Step::transcription);
+        finishSteps();
+        ASSERT_EQ(editor->attachments().size(), 1);
+        copy = editor->attachments().first();
+        ASSERT_TRUE(inDay(copy));
+        break;
+    case Copy::onItsWay:
+        recordAndStopUntil(Step::stopBeingSaved);
+        // Its M4A is made; its copy into the day waits for the root's write queue.
+        rootQueue = std::make_unique<QueueHold>(
+            [this](std::function<void()> job) { Background::run([this, job] { writes().write(job); }); });
+        fileWork.runAll();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(controller()->isTranscribing());
+        ASSERT_TRUE(inDayFolder(today).isEmpty());
+        break;
+    default: ASSERT_EQ(editor->attachments(), QStringList{kept});
+    }
+
+    editor->discardAndClose();
+    EXPECT_EQ(closes, 1);
+    if (rootQueue) {
+        EXPECT_TRUE(rootQueue->release());
+        finishSteps();
+        ASSERT_EQ(inAttachmentTrash().size(), 1) << "the copy landed after the discard";
+        copy = inAttachmentTrash().first();
+    }
+    editor.reset(); // as the card does once it is told
+    finishSteps();
+    EXPECT_FALSE(draftOf(edited));
+    expectTheDiscardedCopy(copy);
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, FocusEditorDiscardTest,
+                         ::testing::Values(Copy::recordedNow, Copy::onItsWay, Copy::restoredFromDraft,
+                                           Copy::alreadyInMemo),
+                         copyName);
+
+// The path of the data root a draft was written under, against the one it is opened at now.
+struct RootForm {
+    const char *what;
+    std::function<QString(const TempRoot &root, const TempRoot &elsewhere)> writtenUnder;
+};
+
+const RootForm rootForms[] = {
+    {"SameRoot", [](const TempRoot &root, const TempRoot &) { return root.path(); }},
+    {"MovedRoot", [](const TempRoot &, const TempRoot &) { return QStringLiteral("/home/old-place/ZaveloData"); }},
+    {"RootThroughALink",
+     [](const TempRoot &root, const TempRoot &elsewhere) {
+         const QString link = elsewhere.filePath(QStringLiteral("ZaveloData"));
+         QFile::link(root.path(), link);
+         return link;
+     }},
+};
+
+void PrintTo(const RootForm &form, std::ostream *out)
+{
+    *out << form.what;
+}
+
+std::string rootFormName(const ::testing::TestParamInfo<RootForm> &info)
+{
+    return info.param.what;
+}
+
+// A recording a draft names is taken back from this root's recordings folder whatever path
+// of the root the draft was written under, and ends in one memo; the start-up sweep leaves
+// it until then and nothing after.
+class TakenBackUnderAnotherRootPathTest : public RecordingOwnersTest, public ::testing::WithParamInterface<RootForm> {
+protected:
+    const TempRoot elsewhere;
+    const QString name = QStringLiteral("voice_0F2C1A9E-3B7D-4E5F-8A6B-1C2D3E4F5A6B.mkv");
+
+    // The recording an earlier run left, as the draft names it.
+    QString leftUnderTheDraftsRootPath()
+    {
+        root.write(QStringLiteral(".drafts/recordings/") + name, QByteArray("left capture"));
+        return GetParam().writtenUnder(root, elsewhere) + QStringLiteral("/.drafts/recordings/") + name;
+    }
+
+    void expectTheStartUpToLeaveItAndTakeNothingElse()
+    {
+        nextStart();
+        EXPECT_EQ(leftInRecordings(), QStringList{name}) << "a draft names it";
+    }
+};
+
+class ComposerTakesBackTest : public TakenBackUnderAnotherRootPathTest {};
+class FocusEditorTakesBackTest : public TakenBackUnderAnotherRootPathTest {};
+
+TEST_P(ComposerTakesBackTest, TheRecordingIsTakenBackAndSent)
+{
+    DraftStore::QuickInputDraft draft = quickDraft(QStringLiteral("写好的字"));
+    draft.activeRecordingPath = leftUnderTheDraftsRootPath();
+    model->draftStore().saveQuickInputDraft(draft);
+    expectTheStartUpToLeaveItAndTakeNothingElse();
+
+    openComposer();
+    finishSteps();
+    EXPECT_EQ(composer->aiStatusMessage(), QStringLiteral("已恢复上次未完成录音"));
+    ASSERT_EQ(composer->pendingAttachments().size(), 1);
+    composer->submitMemo();
+    finishSteps();
+    expectOneMemoWithTheTextAndTheRecording(memosOfToday(), QStringLiteral("写好的字"));
+    nextStart();
+    EXPECT_EQ(leftInRecordings(), QStringList());
+    EXPECT_EQ(voiceMemosTheNextStartMakes(), 0);
+}
+
+TEST_P(FocusEditorTakesBackTest, TheRecordingIsTakenBackAndSaved)
+{
+    edited = put(today, 1, QStringLiteral("正文"));
+    leaveFocusDraft(leftUnderTheDraftsRootPath());
+    expectTheStartUpToLeaveItAndTakeNothingElse();
+
+    openFocusEditor();
+    finishSteps();
+    EXPECT_EQ(editor->focusError(), QStringLiteral("已恢复上次未完成录音"));
+    ASSERT_EQ(editor->attachments().size(), 1);
+    saveInTheEditor();
+    expectOneMemoWithTheTextAndTheRecording(memosOfToday(), QStringLiteral("正文，改过"));
+    nextStart();
+    EXPECT_EQ(leftInRecordings(), QStringList());
+    EXPECT_EQ(voiceMemosTheNextStartMakes(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(RootForms, ComposerTakesBackTest, ::testing::ValuesIn(rootForms), rootFormName);
+INSTANTIATE_TEST_SUITE_P(RootForms, FocusEditorTakesBackTest, ::testing::ValuesIn(rootForms), rootFormName);
+
+// The banner's cancel while an edit of yesterday's memo takes its recording back: the copy
+// is stored and dated under the day the take-back began with, and the next send writes one
+// memo with it, leaving nothing behind in yesterday's folder.
+TEST_F(RecordingOwnersTest, ARecordingTakenBackForACancelledEditGoesWithTheNextSend)
+{
+    const QDate yesterday = today.addDays(-1);
+    const Memo ofYesterday = put(yesterday, 1, QStringLiteral("昨天的字"));
+    DraftStore::QuickInputDraft draft = quickDraft(QStringLiteral("昨天的字，改过"));
+    draft.editingMemo = ofYesterday;
+    draft.editingMemoDate = yesterday.startOfDay();
+    draft.activeRecordingPath = leftCapture();
+    model->draftStore().saveQuickInputDraft(draft);
+    openComposer();
+    ASSERT_TRUE(controller()->isTakingBackRecording());
+
+    composer->cancelInputMemoEditing();
+    composer->setInputText(QStringLiteral("新写的"));
+    finishSteps();
+    EXPECT_EQ(composer->aiStatusMessage(), QStringLiteral("已恢复上次未完成录音"));
+    ASSERT_EQ(composer->pendingAttachments().size(), 1);
+    const QString copy = composer->pendingAttachments().first();
+    EXPECT_EQ(composer->pendingAttachmentDates().value(copy).date(), yesterday);
+    EXPECT_EQ(inDayFolder(yesterday), QStringList{copy});
+
+    composer->submitMemo();
+    finishSteps();
+    EXPECT_EQ(composer->aiError(), std::nullopt);
+    expectOneMemoWithTheTextAndTheRecording(memosOfToday(), QStringLiteral("新写的"));
+    EXPECT_EQ(onDisk(yesterday, 1)->body, QStringLiteral("昨天的字"));
+    Background::waitForDone();
+    EXPECT_EQ(inDayFolder(yesterday), QStringList()) << "the copy it was sent from went to the trash";
+    nextStart();
+    EXPECT_EQ(leftInRecordings(), QStringList());
+    EXPECT_EQ(voiceMemosTheNextStartMakes(), 0);
+}
 
 } // namespace

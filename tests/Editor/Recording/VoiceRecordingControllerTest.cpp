@@ -114,9 +114,17 @@ TEST_F(VoiceRecordingControllerTest, LateTimersNeitherSlowNorStopTheCount)
 
 TEST_F(VoiceRecordingControllerTest, StopImportsTranscribesAndHandsTheTrimmedTextBack)
 {
+    std::optional<QString> statusWhileSaved;
+    controller->setOnImportFile([this, &statusWhileSaved](const QString &path) {
+        statusWhileSaved = controller->transcriptionStatus();
+        events << QStringLiteral("import ") + QFileInfo(path).fileName();
+        return QtFuture::makeReadyFuture(QStringLiteral("stored_") + QFileInfo(path).fileName());
+    });
     startRunning();
     finishTwice();
-    EXPECT_EQ(controller->transcriptionStatus(), QStringLiteral("正在保存录音..."));
+    EXPECT_EQ(statusWhileSaved, QStringLiteral("正在保存录音..."));
+    EXPECT_EQ(controller->transcriptionStatus(), QStringLiteral("正在转文字..."))
+        << "the copy is held: the status tells of the transcription before its first report";
     EXPECT_EQ(controller->activeDraftRecordingPath(), std::nullopt);
     ASSERT_EQ(transcriptions.runs.size(), 1u);
     const QString m4a = transcriptions.last().filePath;

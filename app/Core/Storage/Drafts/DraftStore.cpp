@@ -120,14 +120,16 @@ QFuture<void> DraftStore::changeInBackground(const QString &path, std::optional<
 }
 
 template <typename Draft>
-Draft DraftStore::withSafeRecordingPath(Draft draft) const
+Draft DraftStore::withResolvedRecordingPath(Draft draft) const
 {
-    if (draft.activeRecordingPath && !isRecordingPath(*draft.activeRecordingPath)) {
-        qCInfo(Logger::storage).noquote()
-            << QStringLiteral("DraftStore ignored a recording outside the recordings folder: %1")
-                   .arg(Logger::privateValue(*draft.activeRecordingPath));
-        draft.activeRecordingPath.reset();
+    if (!draft.activeRecordingPath)
+        return draft;
+    const std::optional<QString> resolved = resolvedRecordingPath(*draft.activeRecordingPath);
+    if (!resolved) {
+        qCInfo(Logger::storage).noquote() << QStringLiteral("DraftStore ignored a path that names no recording: %1")
+                                                 .arg(Logger::privateValue(*draft.activeRecordingPath));
     }
+    draft.activeRecordingPath = resolved;
     return draft;
 }
 
@@ -183,7 +185,7 @@ std::optional<DraftStore::QuickInputDraft> DraftStore::loadQuickInputDraft() con
     std::optional<QuickInputDraft> draft = readLatest<QuickInputDraft>(quickInputDraftPath());
     if (!draft)
         return std::nullopt;
-    return withSafeRecordingPath(std::move(*draft));
+    return withResolvedRecordingPath(std::move(*draft));
 }
 
 void DraftStore::clearQuickInputDraft() const
@@ -275,7 +277,7 @@ std::optional<DraftStore::FocusMemoDraft> DraftStore::loadFocusDraft(const QDate
         if (draft->baseMemo && draft->baseMemo->memoId == memoIdentity)
             draft->baseMemo->seqNumber = seqNumber;
     }
-    return withSafeRecordingPath(std::move(*draft));
+    return withResolvedRecordingPath(std::move(*draft));
 }
 
 void DraftStore::clearFocusDraft(const QDate &date, int seqNumber, const std::optional<QString> &memoId) const
@@ -337,6 +339,21 @@ bool DraftStore::isRecordingPath(const QString &path) const
     if (::lstat(QFile::encodeName(file.filePath()).constData(), &attributes) != 0)
         return true;
     return S_ISREG(attributes.st_mode);
+}
+
+std::optional<QString> DraftStore::resolvedRecordingPath(const QString &path) const
+{
+    // Only the name counts: the folder a draft gives may be another path of this root, or
+    // lead anywhere.
+    const QString name = PathKit::lastPathComponent(path);
+    if (!RecordingFileKit::isRecordingName(name))
+        return std::nullopt;
+    const QString resolved = recordingsDir() + QLatin1Char('/') + name;
+    // A link could lead anywhere; a missing file is harmless to open or delete.
+    struct stat attributes {};
+    if (::lstat(QFile::encodeName(resolved).constData(), &attributes) == 0 && !S_ISREG(attributes.st_mode))
+        return std::nullopt;
+    return resolved;
 }
 
 QFuture<void> DraftStore::removeRecordingInBackground(const QString &path) const
@@ -408,8 +425,10 @@ std::optional<QStringList> DraftStore::namedRecordings() const
             continue;
         if (!recording)
             return std::nullopt;
-        if (*recording)
-            named.append(**recording);
+        if (*recording) {
+            if (const std::optional<QString> resolved = resolvedRecordingPath(**recording))
+                named.append(*resolved);
+        }
     }
     return named;
 }
@@ -471,7 +490,15 @@ int DraftStore::removeUnnamedRecordings() const
 std::optional<QSet<QString>> DraftStore::pendingAttachmentReferences() const
 {
     QSet<QString> references;
-    const auto addQuickInputReferences = [&references](const QuickInputDraft &draft) {
+    // The copy an unfinished recording is being (or was, by a process that did not live to
+    // save the draft again) taken back as: the draft names it before it is there.
+    const auto addRecordingReference = [this, &references](const std::optional<QString> &path) {
+        if (!path)
+            return;
+        if (const std::optional<QString> recording = resolvedRecordingPath(*path))
+            references.insert(AttachmentManager::recordingStoredName(*recording));
+    };
+    const auto addQuickInputReferences = [&references, &addRecordingReference](const QuickInputDraft &draft) {
         for (const QString &attachment : draft.pendingAttachments)
             references.insert(attachment);
         for (auto it = draft.pendingAudioTranscripts.keyBegin(); it != draft.pendingAudioTranscripts.keyEnd(); ++it)
@@ -480,10 +507,7 @@ std::optional<QSet<QString>> DraftStore::pendingAttachmentReferences() const
             for (const QString &attachment : draft.attachmentsSnapshotBeforeAI->attachments)
                 references.insert(attachment);
         }
-        // The copy an unfinished recording is being (or was, by a process that did not live
-        // to save the draft again) taken back as: the draft names it before it is there.
-        if (draft.activeRecordingPath)
-            references.insert(AttachmentManager::recordingStoredName(*draft.activeRecordingPath));
+        addRecordingReference(draft.activeRecordingPath);
     };
     // A quick-input draft still on its way to the disk uses its attachments already.
     if (const std::optional<PendingDraftWrites::Content> pending =
@@ -508,8 +532,7 @@ std::optional<QSet<QString>> DraftStore::pendingAttachmentReferences() const
                 return std::nullopt;
             for (const QString &attachment : draft->attachments)
                 references.insert(attachment);
-            if (draft->activeRecordingPath)
-                references.insert(AttachmentManager::recordingStoredName(*draft->activeRecordingPath));
+            addRecordingReference(draft->activeRecordingPath);
         }
     }
     return references;

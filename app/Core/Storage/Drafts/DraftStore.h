@@ -61,18 +61,24 @@ public:
     QString ensureRecordingsDir() const;
 
     // Whether `path` names a file directly inside the recordings folder (symbolic links
-    // resolved, no link itself). A recording path read from a draft is opened or deleted
-    // only after this check: the draft file is outside input.
+    // resolved, no link itself).
     bool isRecordingPath(const QString &path) const;
+    // The recording a path read from a draft names: the file of that name in this root's
+    // recordings folder, whatever folder the path gives (the draft may have been written
+    // under another path of the root: a moved root, one reached through a link, a restored
+    // backup). Nothing for a name the recorder does not give (RecordingFileKit) or a link:
+    // the draft file is outside input. Loads hand drafts out with this path, and the
+    // start-up sweep keeps what it names.
+    std::optional<QString> resolvedRecordingPath(const QString &path) const;
     // Removes a recording of the recordings folder in each of its forms (RecordingFileKit)
     // once the draft changes queued before it have reached the disk, so a draft that no
     // longer names the recording is written first. A path outside the recordings folder is
     // left alone; a failed removal leaves the file.
     QFuture<void> removeRecordingInBackground(const QString &path) const;
-    // Removes the files of the recordings folder that no draft names (by either form of
-    // the recording, RecordingFileKit) and no work of this process holds (a ScratchClaim of
-    // the recording's file name): what a process left that ended while a recording was
-    // starting, transcribed or discarded. Runs in the drafts' one line, so no draft changes
+    // Removes the files of the recordings folder that no draft names (as its loads resolve
+    // it, by either form of the recording, RecordingFileKit) and no work of this process
+    // holds (a ScratchClaim of the recording's file name): what a process left that ended
+    // while a recording was starting, transcribed or discarded. Runs in the drafts' one line, so no draft changes
     // meanwhile, and removes nothing when a draft cannot be read (it might name one).
     // Blocking: call it off the main thread. Returns how many files went.
     int removeUnnamedRecordings() const;
@@ -94,8 +100,8 @@ private:
     // The JSON files of the drafts folder (none without the folder); nothing when it cannot
     // be listed.
     std::optional<QStringList> draftFilePaths() const;
-    // The recordings every draft names, the changes queued for the drafts included;
-    // nothing when a draft cannot be read.
+    // The recordings every draft names, resolved in this root, the changes queued for the
+    // drafts included; nothing when a draft cannot be read.
     std::optional<QStringList> namedRecordings() const;
     // The recording a draft at `path` names, as it is or will be once a change queued for
     // it has run: nothing inside when it names none or is gone; nothing at all when it
@@ -118,10 +124,10 @@ private:
     QFuture<void> writeInBackground(const QString &path, const Draft &draft) const;
     // Queues writing `content` to `path` (nothing: removing it) and records it as pending.
     QFuture<void> changeInBackground(const QString &path, std::optional<QByteArray> content) const;
-    // A draft read from disk keeps its recording path only when it lies in the
-    // recordings folder.
+    // A draft read from disk with its recording path resolved, or without it when it names
+    // no recording.
     template <typename Draft>
-    Draft withSafeRecordingPath(Draft draft) const;
+    Draft withResolvedRecordingPath(Draft draft) const;
 
     // The changes themselves, run on the draft write queue.
     void saveQuickInputDraftNow(const QuickInputDraft &draft) const;

@@ -2,11 +2,20 @@
 
 #include "Core/Extensions/PathKit.h"
 
+#include <QRegularExpression>
+
 namespace RecordingFileKit {
 
 QString captureExtension()
 {
     return QStringLiteral("mkv");
+}
+
+bool isRecordingName(const QString &fileName)
+{
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("voice_[0-9A-Za-z-]{1,64}\\.(mkv|m4a)")));
+    return pattern.match(fileName).hasMatch();
 }
 
 QString m4aPath(const QString &recordingPath)

@@ -12,6 +12,10 @@ namespace RecordingFileKit {
 
 // The extension of a capture: "mkv".
 QString captureExtension();
+// Whether `fileName` is a name the recorder gives a recording: "voice_", an identifier of
+// letters, digits and "-" (a UUID, or a shorter one of an earlier build), then ".mkv" or
+// ".m4a". Such a name holds no separator and no "..".
+bool isRecordingName(const QString &fileName);
 // The M4A the recording is kept as: the same folder and name with the extension "m4a" (the
 // path itself for an M4A).
 QString m4aPath(const QString &recordingPath);

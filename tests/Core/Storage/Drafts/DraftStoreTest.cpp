@@ -1,3 +1,4 @@
+#include "Core/Storage/AttachmentManager.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/Drafts/DraftWriteQueue.h"
 #include "Core/Storage/Drafts/FocusMemoDraft.h"
@@ -236,14 +237,94 @@ TEST_F(DraftStoreTest, RecordingPathsFromDraftsMustLieInTheRecordingsFolder)
     for (const Case &c : cases)
         EXPECT_EQ(store.isRecordingPath(c.path), c.accepted) << c.path.toStdString();
 
+    // A draft names a recording by its file name alone, and only by a name the recorder gives.
+    root.write(QStringLiteral(".drafts/recordings/voice_A.m4a"), QByteArray("audio"));
+    QFile::link(root.filePath(QStringLiteral("secret.txt")), recordings + QStringLiteral("/voice_L.m4a"));
+    struct Named {
+        QString path;
+        std::optional<QString> resolved;
+    };
+    const Named named[] = {
+        {recordings + QStringLiteral("/voice_A.m4a"), recordings + QStringLiteral("/voice_A.m4a")},
+        {QStringLiteral("/elsewhere/.drafts/recordings/voice_A.m4a"), recordings + QStringLiteral("/voice_A.m4a")},
+        {QStringLiteral("voice_B.mkv"), recordings + QStringLiteral("/voice_B.mkv")},
+        {recordings + QStringLiteral("/take.m4a"), std::nullopt},
+        {recordings + QStringLiteral("/../../secret.txt"), std::nullopt},
+        {recordings + QStringLiteral("/voice_A.m4a/.."), std::nullopt},
+        {recordings + QStringLiteral("/voice_.m4a"), std::nullopt},
+        {recordings + QStringLiteral("/voice_A.m4a.json"), std::nullopt},
+        {recordings + QStringLiteral("/voice_A.m4a\n"), std::nullopt},
+        {recordings + QStringLiteral("/voice_L.m4a"), std::nullopt},
+        {recordings, std::nullopt},
+        {QString(), std::nullopt},
+    };
+    for (const Named &c : named)
+        EXPECT_EQ(store.resolvedRecordingPath(c.path), c.resolved) << c.path.toStdString();
+
     // A draft that names a file elsewhere loads without it.
     DraftStore::QuickInputDraft draft = quickDraft(QStringLiteral("x"));
     draft.activeRecordingPath = root.filePath(QStringLiteral("secret.txt"));
     store.saveQuickInputDraft(draft);
     EXPECT_FALSE(store.loadQuickInputDraft()->activeRecordingPath.has_value());
-    draft.activeRecordingPath = recordings + QStringLiteral("/take.m4a");
+    draft.activeRecordingPath = recordings + QStringLiteral("/voice_A.m4a");
     store.saveQuickInputDraft(draft);
-    EXPECT_EQ(store.loadQuickInputDraft()->activeRecordingPath, recordings + QStringLiteral("/take.m4a"));
+    EXPECT_EQ(store.loadQuickInputDraft()->activeRecordingPath, recordings + QStringLiteral("/voice_A.m4a"));
+}
+
+// A draft written under another path of the same root (the root moved or restored from a
+// backup elsewhere, or reached through a link) names the recording of this root's
+// recordings folder: both loads hand it out there, the copy it is taken back as stays in
+// use, and the start-up sweep keeps it.
+TEST_F(DraftStoreTest, ADraftWrittenUnderAnotherPathOfTheRootNamesItsRecordingHere)
+{
+    const TempRoot place;
+    const QString link = place.filePath(QStringLiteral("linked-root"));
+    ASSERT_TRUE(QFile::link(root.path(), link));
+    struct Case {
+        const char *what;
+        QString openedAt;     // the root's path now
+        QString writtenUnder; // the root's path when the draft was written
+        const char *recording;
+    };
+    const Case cases[] = {
+        {"the same root", root.path(), root.path(), "voice_0F2C1A9E-3B7D-4E5F-8A6B-1C2D3E4F5A6B.mkv"},
+        {"a moved root", root.path(), QStringLiteral("/home/someone-else/ZaveloData"),
+         "voice_0F2C1A9E-3B7D-4E5F-8A6B-1C2D3E4F5A6B.mkv"},
+        {"a restored backup of an earlier build", root.path(), QStringLiteral("/Users/me/ZaveloData"),
+         "voice_5D7E9A1B-2C3D-4E5F-6A7B-8C9D0E1F2A3B.m4a"},
+        {"a root reached through a link", link, root.path(), "voice_0F2C1A9E-3B7D-4E5F-8A6B-1C2D3E4F5A6B.mkv"},
+        {"a draft written through the link", root.path(), link, "voice_0F2C1A9E-3B7D-4E5F-8A6B-1C2D3E4F5A6B.mkv"},
+    };
+    for (const Case &c : cases) {
+        const DraftStore opened{DiskPaths(c.openedAt)};
+        const QString name = QString::fromLatin1(c.recording);
+        root.write(QStringLiteral(".drafts/recordings/") + name, QByteArray("audio"));
+        const QString written = c.writtenUnder + QStringLiteral("/.drafts/recordings/") + name;
+        const QString here = opened.recordingsDir() + QLatin1Char('/') + name;
+
+        DraftStore::QuickInputDraft quick = quickDraft(QString());
+        quick.activeRecordingPath = written;
+        opened.saveQuickInputDraft(quick);
+        ASSERT_TRUE(opened.loadQuickInputDraft()) << c.what << ": the recording is the draft's only content";
+        EXPECT_EQ(opened.loadQuickInputDraft()->activeRecordingPath, here) << c.what;
+        EXPECT_TRUE(opened.pendingAttachmentReferences()->contains(AttachmentManager::recordingStoredName(here)))
+            << c.what;
+        EXPECT_EQ(opened.removeUnnamedRecordings(), 0) << c.what;
+        EXPECT_TRUE(root.exists(QStringLiteral(".drafts/recordings/") + name)) << c.what;
+        opened.clearQuickInputDraft();
+
+        DraftStore::FocusMemoDraft focus = focusDraft(QString());
+        focus.memoId = QStringLiteral("memo_1");
+        focus.activeRecordingPath = written;
+        opened.saveFocusDraft(focus, day, 1);
+        ASSERT_TRUE(opened.loadFocusDraft(day, 1, focus.memoId)) << c.what;
+        EXPECT_EQ(opened.loadFocusDraft(day, 1, focus.memoId)->activeRecordingPath, here) << c.what;
+        EXPECT_EQ(opened.removeUnnamedRecordings(), 0) << c.what;
+        EXPECT_TRUE(root.exists(QStringLiteral(".drafts/recordings/") + name)) << c.what;
+        opened.clearFocusDraft(day, 1, focus.memoId);
+
+        EXPECT_EQ(opened.removeUnnamedRecordings(), 1) << c.what << ": named by nothing now";
+    }
 }
 
 // A recording whose copy is held leaves the drafts in each of its forms; a path a draft

@@ -37,8 +37,10 @@
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QPromise>
+#include <QPushButton>
 #include <QSemaphore>
 #include <QTest>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>

@@ -402,41 +402,39 @@ TEST_F(SettingsSelfTurningButtonsTest, EveryButtonThatTurnsItselfOffKeepsTheFocu
     const auto importTab = [this] { return page<ImportTab>(SettingsTab::importData); };
     const auto dataSafety = [this] { return page<DataSafetyTab>(SettingsTab::dataSafety); };
     const auto settle = [](auto &held, auto value) { return [&held, value] { held.finish(value); }; };
-    const ImportUndoManager::Outcome undone{3, 0};
+    // A preview confirmed with "开始导入", then the import's result.
+    const auto importing = [this](Held<QString> &import) -> std::vector<std::function<void()>> {
+        return {[this] {
+                    previews.runAll();
+                    QCoreApplication::processEvents();
+                    answer(QStringLiteral("导入预演"), QStringLiteral("开始导入"));
+                },
+                [this, &import] {
+                    import.finish(QStringLiteral("已导入 2 条"));
+                    answer(QStringLiteral("导入结果"), QStringLiteral("确定"));
+                }};
+    };
+    // The count confirmed with "撤销", then the undo's result.
+    const auto undoing = [this](ImportSettingsModel::Undo which, int count) -> std::vector<std::function<void()>> {
+        return {[this, which, count] {
+                    undoCount.finish(count);
+                    answer(ImportSettingsModel::confirmationTitle(which), QStringLiteral("撤销"));
+                },
+                [this] {
+                    undo.finish(ImportUndoManager::Outcome{3, 0});
+                    answer(QStringLiteral("导入结果"), QStringLiteral("确定"));
+                }};
+    };
     const Row rows[] = {
         {.what = "选择文件... and 开始导入",
          .open = [&] { return importTab()->chooseFileButton(); },
-         .steps = {[this] {
-                       previews.runAll();
-                       QCoreApplication::processEvents();
-                       answer(QStringLiteral("导入预演"), QStringLiteral("开始导入"));
-                   },
-                   [this] {
-                       flomoImport.finish(QStringLiteral("已导入 2 条"));
-                       answer(QStringLiteral("导入结果"), QStringLiteral("确定"));
-                   }}},
+         .steps = importing(flomoImport)},
         {.what = "导入此文件夹的笔记 and 开始导入",
          .open = [&] { return importTab()->importNotesButton(); },
-         .steps = {[this] {
-                       previews.runAll();
-                       QCoreApplication::processEvents();
-                       answer(QStringLiteral("导入预演"), QStringLiteral("开始导入"));
-                   },
-                   [this] {
-                       notesImport.finish(QStringLiteral("已导入 2 条"));
-                       answer(QStringLiteral("导入结果"), QStringLiteral("确定"));
-                   }}},
+         .steps = importing(notesImport)},
         {.what = "撤销最近一次备忘录导入",
          .open = [&] { return importTab()->undoNotesButton(); },
-         .steps = {[&] {
-                       undoCount.finish(3);
-                       answer(ImportSettingsModel::confirmationTitle(ImportSettingsModel::Undo::notes),
-                              QStringLiteral("撤销"));
-                   },
-                   [&] {
-                       undo.finish(undone);
-                       answer(QStringLiteral("导入结果"), QStringLiteral("确定"));
-                   }}},
+         .steps = undoing(ImportSettingsModel::Undo::notes, 3)},
         {.what = "彻底删除所有已导入备忘录",
          .open = [&] { return importTab()->clearNotesButton(); },
          .confirm = [this] { answer(QStringLiteral("彻底删除所有已导入备忘录？"), QStringLiteral("彻底删除")); },
@@ -446,15 +444,7 @@ TEST_F(SettingsSelfTurningButtonsTest, EveryButtonThatTurnsItselfOffKeepsTheFocu
          }}},
         {.what = "撤销所有 flomo 导入",
          .open = [&] { return importTab()->undoFlomoButton(); },
-         .steps = {[&] {
-                       undoCount.finish(3000);
-                       answer(ImportSettingsModel::confirmationTitle(ImportSettingsModel::Undo::flomo),
-                              QStringLiteral("撤销"));
-                   },
-                   [&] {
-                       undo.finish(undone);
-                       answer(QStringLiteral("导入结果"), QStringLiteral("确定"));
-                   }}},
+         .steps = undoing(ImportSettingsModel::Undo::flomo, 3000)},
         {.what = "开始同步",
          .open = [&] { return qobject_cast<DedaoSyncSection *>(importTab()->dedaoCard())->syncButton(); },
          .steps = {[this] {

@@ -4,6 +4,7 @@
 #include "DesignSystem/DSAlert.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSPrimaryButtonStyle.h"
 #include "DesignSystem/DSSpinner.h"
@@ -130,7 +131,7 @@ QStringList DataSafetyTab::listedArchives() const
 void DataSafetyTab::refreshHealth()
 {
     const bool checking = m_services.health->isChecking();
-    m_checkHealth->setEnabled(!checking);
+    DSFocusKeeper::setEnabled(*m_checkHealth, !checking);
     m_checking->setVisible(checking);
     const std::optional<DataHealthReport> &report = m_services.health->report();
     m_report->setVisible(report.has_value());
@@ -142,8 +143,8 @@ void DataSafetyTab::refreshBackups()
 {
     BackupRestoreModel &model = *m_services.backups;
     m_backup->setText(model.isBackingUp() ? QStringLiteral("备份中…") : QStringLiteral("立即备份"));
-    m_backup->setEnabled(!model.isBackingUp() && !model.isRestoring());
-    m_restore->setEnabled(!model.isRestoring());
+    DSFocusKeeper::setEnabled(*m_backup, !model.isBackingUp() && !model.isRestoring());
+    DSFocusKeeper::setEnabled(*m_restore, !model.isRestoring());
     refreshLastBackup();
 
     while (QLayoutItem *item = m_archiveRows->takeAt(0)) {

@@ -9,20 +9,17 @@ ImportSettingsModel::ImportSettingsModel(Services services, QObject *parent)
 
 bool ImportSettingsModel::canAskUndo(Undo undo) const
 {
-    return undo == Undo::flomo ? !m_countingFlomo : !m_countingNotes;
+    return undo == Undo::flomo ? !m_runningFlomo : !m_runningNotes;
 }
 
 void ImportSettingsModel::askUndo(Undo undo)
 {
     if (!canAskUndo(undo))
         return;
-    bool &counting = undo == Undo::flomo ? m_countingFlomo : m_countingNotes;
-    counting = true;
-    Q_EMIT enablementChanged();
+    setRunning(undo, true);
     const auto count = undo == Undo::flomo ? m_services.countFlomoImports : m_services.countLatestNotesImport;
-    count().then(this, [this, undo, &counting](QFuture<int> done) {
-        counting = false;
-        Q_EMIT enablementChanged();
+    count().then(this, [this, undo](QFuture<int> done) {
+        setRunning(undo, false);
         int found = 0;
         try {
             found = done.result();
@@ -36,14 +33,23 @@ void ImportSettingsModel::askUndo(Undo undo)
 
 void ImportSettingsModel::confirmUndo(Undo undo)
 {
+    setRunning(undo, true);
     const auto run = undo == Undo::flomo ? m_services.undoFlomoImport : m_services.undoLatestNotesImport;
     run().then(this, [this, undo](QFuture<ImportUndoManager::Outcome> done) {
+        setRunning(undo, false);
         try {
             Q_EMIT resultReady(resultText(undo, done.result()));
         } catch (...) {
             Q_EMIT resultReady(QStringLiteral("❌ ") + ZaveloError::describe(std::current_exception()));
         }
     });
+}
+
+void ImportSettingsModel::setRunning(Undo undo, bool running)
+{
+    bool &flag = undo == Undo::flomo ? m_runningFlomo : m_runningNotes;
+    flag = running;
+    Q_EMIT enablementChanged();
 }
 
 QString ImportSettingsModel::confirmationTitle(Undo undo)

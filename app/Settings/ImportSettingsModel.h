@@ -24,7 +24,8 @@ public:
 
     explicit ImportSettingsModel(Services services, QObject *parent = nullptr);
 
-    // False while the count for that undo's confirmation runs.
+    // False while the count for that undo's confirmation runs, and while the undo itself
+    // runs: the button waits for the result of its press before it can be pressed again.
     bool canAskUndo(Undo undo) const;
     // Counts, then asks for the confirmation.
     void askUndo(Undo undo);
@@ -41,7 +42,9 @@ Q_SIGNALS:
     void enablementChanged();
 
 private:
+    void setRunning(Undo undo, bool running);
+
     Services m_services;
-    bool m_countingFlomo = false;
-    bool m_countingNotes = false;
+    bool m_runningFlomo = false;
+    bool m_runningNotes = false;
 };

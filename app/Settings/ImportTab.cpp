@@ -2,6 +2,7 @@
 
 #include "DesignSystem/DSAlert.h"
 #include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSSpinner.h"
 #include "Settings/SettingsBlocks.h"
@@ -19,6 +20,7 @@ namespace {
 QPushButton *importTabButton(const QString &title, QWidget *parent)
 {
     auto *button = new QPushButton(title, parent);
+    DSFocusKeeper::pressOnOwnReturnOnly(*button);
     button->setFont(DS::Fonts::ui(13));
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // Long Chinese titles come out wider than the style's measure: keep the usual margin.
@@ -241,22 +243,24 @@ QWidget *ImportTab::flomoUndoPanel()
 
 void ImportTab::showState()
 {
-    m_chooseFile->setEnabled(m_runs.canChooseFlomoFile());
+    // Each control turns off while its own work runs: the focus stays in its place.
+    DSFocusKeeper::setEnabled(*m_chooseFile, m_runs.canChooseFlomoFile());
     m_flomoSpinner->setVisible(m_runs.isImporting());
     m_flomoProgress->setVisible(m_runs.isImporting());
     m_flomoProgress->setText(m_runs.flomoProgressText());
 
-    m_notesFolder->setEnabled(m_runs.canEditNotesFolder());
-    m_importNotes->setEnabled(m_runs.canImportNotes());
+    DSFocusKeeper::setEnabled(*m_notesFolder, m_runs.canEditNotesFolder());
+    DSFocusKeeper::setEnabled(*m_importNotes, m_runs.canImportNotes());
     m_notesSpinner->setVisible(m_runs.isImportingNotes());
     m_notesProgress->setVisible(m_runs.isImportingNotes());
     m_notesProgress->setText(m_runs.notesProgressText());
-    m_undoNotes->setEnabled(m_runs.allowsNotesUndo() && m_undos.canAskUndo(ImportSettingsModel::Undo::notes));
-    m_clearNotes->setEnabled(m_runs.canClearNotes());
+    DSFocusKeeper::setEnabled(*m_undoNotes,
+                              m_runs.allowsNotesUndo() && m_undos.canAskUndo(ImportSettingsModel::Undo::notes));
+    DSFocusKeeper::setEnabled(*m_clearNotes, m_runs.canClearNotes());
     m_clearSpinner->setVisible(m_runs.isClearingNotes());
     m_clearProgress->setVisible(m_runs.isClearingNotes());
 
-    m_undoFlomo->setEnabled(m_undos.canAskUndo(ImportSettingsModel::Undo::flomo));
+    DSFocusKeeper::setEnabled(*m_undoFlomo, m_undos.canAskUndo(ImportSettingsModel::Undo::flomo));
 }
 
 void ImportTab::present(const Alert &alert, std::function<void(bool)> answer)

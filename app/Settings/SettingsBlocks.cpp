@@ -1,11 +1,11 @@
 #include "Settings/SettingsBlocks.h"
 
 #include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
 #include "DesignSystem/DSSpinner.h"
 #include "DesignSystem/DSWidgets.h"
-#include "Settings/ButtonFocusKeeper.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -217,6 +217,7 @@ TestRow testRow(const QString &buttonTitle, Panel *panel)
     row->addSpacing(formLabelWidth + row->spacing());
     TestRow parts{new QPushButton(buttonTitle, panel), new DSSpinner(16, panel, &DS::Colors::secondaryText),
                   new Label(QString(), DS::Fonts::ui(11), &DS::Colors::success, panel)};
+    DSFocusKeeper::pressOnOwnReturnOnly(*parts.button);
     parts.button->setFont(DS::Fonts::ui(13));
     parts.button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     parts.result->setWordWrap(true);
@@ -230,7 +231,7 @@ TestRow testRow(const QString &buttonTitle, Panel *panel)
 
 void TestRow::show(bool canTest, bool testing, const std::optional<QString> &latest) const
 {
-    ButtonFocusKeeper::setEnabled(*button, canTest);
+    DSFocusKeeper::setEnabled(*button, canTest);
     progress->setVisible(testing);
     result->setVisible(latest.has_value());
     result->setText(latest.value_or(QString()));

@@ -80,7 +80,7 @@ struct TestRow {
     DSSpinner *progress = nullptr;
     Label *result = nullptr;
 
-    // The button enabled as given (keeping the keyboard focus in place, ButtonFocusKeeper),
+    // The button enabled as given (keeping the keyboard focus in place, DSFocusKeeper),
     // the indicator while a test runs, and the latest result: green when it starts with "✓",
     // red otherwise, hidden when there is none.
     void show(bool canTest, bool testing, const std::optional<QString> &latest) const;

@@ -2,6 +2,7 @@
 
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSPrimaryButtonStyle.h"
 #include "DesignSystem/DSTransitionOverlay.h"
@@ -106,8 +107,8 @@ QPixmap SettingsSheet::grabStack()
 void SettingsSheet::updateEnabled()
 {
     const bool restoring = m_model->isRestoring();
-    m_content->setEnabled(!restoring);
-    m_done->setEnabled(!restoring && !m_model->isInstalling());
+    DSFocusKeeper::setEnabled(*m_content, !restoring);
+    DSFocusKeeper::setEnabled(*m_done, !restoring && !m_model->isInstalling());
 }
 
 void SettingsSheet::reject()

@@ -2,6 +2,7 @@
 
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSPrimaryButtonStyle.h"
 #include "DesignSystem/DSSpinner.h"
@@ -102,20 +103,22 @@ void UpdatePanel::refresh()
 {
     const std::optional<UpdateManifest> &available = m_updates.available();
     m_packageBox->setVisible(available.has_value());
-    m_installRow->setVisible(available.has_value());
-    m_checkRow->setVisible(!available.has_value());
+    // A check that finds a package gives way to the install button, which the focus left on
+    // the check never reaches by itself.
+    DSFocusKeeper::setVisible(*m_installRow, available.has_value());
+    DSFocusKeeper::setVisible(*m_checkRow, !available.has_value());
     if (available) {
         m_packageLine->setText(QStringLiteral("新版本 %1 (%2)").arg(available->version).arg(available->build));
         m_notes->setText(available->notes);
     }
     const bool installing = m_updates.isInstalling();
     m_install->setText(installing ? QStringLiteral("更新中…") : QStringLiteral("更新并重启"));
-    m_install->setEnabled(!installing);
+    DSFocusKeeper::setEnabled(*m_install, !installing);
     m_progress->setVisible(installing);
     const std::optional<QString> &progress = m_updates.installProgressMessage();
     m_progressText->setVisible(progress.has_value());
     m_progressText->setText(progress.value_or(QString()));
-    m_check->setEnabled(m_updates.checkState().kind != UpdateService::CheckState::checking);
+    DSFocusKeeper::setEnabled(*m_check, m_updates.checkState().kind != UpdateService::CheckState::checking);
     m_status->setText(m_updates.checkState().message());
     const std::optional<QString> &error = m_updates.installError();
     m_error->setVisible(error.has_value());

@@ -2,6 +2,7 @@
 
 #include "DesignSystem/DS.h"
 #include "DesignSystem/DSButton.h"
+#include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSPlainButtonStyle.h"
 #include "Window/SpotlightResultRow.h"
 #include "Window/SpotlightSearchModel.h"
@@ -112,7 +113,7 @@ SpotlightSearchView::SpotlightSearchView(SpotlightSearchModel *model, QWidget *p
     connect(m_model, &SpotlightSearchModel::queryChanged, this, [this](const QString &query) {
         if (m_query->text() != query)
             m_query->setText(query);
-        m_clear->setVisible(!query.isEmpty());
+        DSFocusKeeper::setVisible(*m_clear, !query.isEmpty());
         updateBelowHeader();
     });
     connect(m_model, &SpotlightSearchModel::listsChanged, this, &SpotlightSearchView::rebuildRows);

@@ -29,6 +29,7 @@ public:
 
     SpotlightSearchModel *model() const { return m_model; }
     QLineEdit *queryField() const { return m_query; }
+    DSButton *clearButton() const { return m_clear; }
     const QList<SpotlightRow *> &rows() const { return m_rows; }
     bool showsNoMatch() const;
 

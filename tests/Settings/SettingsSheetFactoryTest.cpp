@@ -6,13 +6,13 @@
 #include "Settings/AiSettingsModel.h"
 #include "Settings/AiTab.h"
 #include "Settings/SettingsBlocks.h"
-#include "Settings/SettingsButtonPress.h"
 #include "Settings/SettingsModel.h"
 #include "Settings/SettingsSaveScheduler.h"
 #include "Settings/SettingsSheet.h"
 #include "Settings/VoicePanel.h"
 #include "Settings/VoiceTestModel.h"
 #include "Shell/ZaveloApp.h"
+#include "support/ButtonPress.h"
 #include "support/FakeAudioPlaybackEngine.h"
 #include "support/FakeSecretStore.h"
 #include "support/LoopbackHttpServer.h"
@@ -244,7 +244,7 @@ SettingsSheet::PageFactory aiPageWithHeldTests(HeldServiceTest &held, AudioPlayb
 // ended test gives the button its focus back.
 TEST_F(SettingsSheetFactoryTest, APressedTestButtonKeepsTheFocusOffTheFieldsAndThePageStill)
 {
-    using namespace SettingsButtonPress;
+    using namespace ButtonPress;
     secrets.values.insert(KeychainStore::Account::aiAPIKey, QStringLiteral("sk-kept"));
     secrets.scopes.insert(KeychainStore::Account::aiAPIKey, QStringLiteral("deepseek http://127.0.0.1:7"));
     secrets.values.insert(KeychainStore::Account::ttsAppID, QStringLiteral("tts-app"));

@@ -11,10 +11,10 @@
 #include "Settings/HealthReportView.h"
 #include "Settings/ImportTab.h"
 #include "Settings/SettingsBlocks.h"
-#include "Settings/SettingsButtonPress.h"
 #include "Settings/SettingsTabBar.h"
 #include "Settings/VoicePanel.h"
 #include "SettingsSheetFixture.h"
+#include "support/ButtonPress.h"
 #include "support/ManualAnimationClock.h"
 #include "support/QtTestPrinters.h"
 #include "support/StorageTestKit.h"
@@ -372,7 +372,7 @@ TEST_F(SettingsSheetTest, TheProviderMenuSpansItsRowAndTheSampleIsEditedInARound
 // went to keeps the focus when the test ends.
 TEST_F(SettingsSheetTest, TheFeishuTestButtonKeepsTheFocusOffTheControlsAndThePageStill)
 {
-    using namespace SettingsButtonPress;
+    using namespace ButtonPress;
     std::shared_ptr<QPromise<std::pair<bool, QString>>> tested;
     FeishuSettingsModel::Bridge bridge;
     bridge.setStatusObserver = [](const auto &) {};

@@ -1,10 +1,12 @@
+#include "Window/SpotlightSearchView.h"
+#include "DesignSystem/DSButton.h"
 #include "FutureKit.h"
 #include "Window/SpotlightLayer.h"
 #include "Window/SpotlightResultRow.h"
 #include "Window/SpotlightSearchModel.h"
-#include "Window/SpotlightSearchView.h"
 #include "Window/SpotlightTagRow.h"
 #include "support/ManualScheduler.h"
+#include "support/SelfTurningButtons.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -62,6 +64,27 @@ TEST_F(SpotlightSearchViewTest, TypedQueryShowsTagRowsBeforeMemoRows)
     EXPECT_EQ(memoRow->accessibleName(), QStringLiteral("东京的早晨"));
     EXPECT_TRUE(view.rows()[0]->isSelected());
     EXPECT_FALSE(view.showsNoMatch());
+}
+
+// The query's clear button, gone with the query it cleared, pressed by mouse and Space: the
+// focus stays in its place, the letters, blanks and Returns typed then search nothing, and
+// Tab goes on from there.
+TEST_F(SpotlightSearchViewTest, TheClearButtonGoneKeepsTheFocusInItsPlace)
+{
+    using Way = ButtonPress::Way;
+    const SelfTurningButtons::Row clear{.what = "the query's clear button",
+                                        .open = [this]() -> QAbstractButton * {
+                                            view.activateWindow();
+                                            EXPECT_TRUE(QTest::qWaitForWindowActive(&view));
+                                            type(QStringLiteral("东京"));
+                                            return view.clearButton();
+                                        },
+                                        .focusBack = false,
+                                        .ways = {Way::mouse, Way::space}};
+    SelfTurningButtons::check(clear, [this] {
+        clock.advance(200ms);
+        return (view.queryField()->text() + QLatin1Char('|') + QString::number(searched.size())).toStdString();
+    });
 }
 
 TEST_F(SpotlightSearchViewTest, ArrowsReturnAndEscapeWorkFromInsideTheQueryField)

@@ -5,6 +5,7 @@
 #include "AI/Views/BeautifyPresetList.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSPlainButtonStyle.h"
 #include "DesignSystem/DSWidgets.h"
@@ -67,7 +68,8 @@ void BeautifyChatPanel::refreshInput()
 {
     if (m_input->text() != m_model.inputText())
         m_input->setText(m_model.inputText());
-    m_send->setEnabled(m_model.canSend() && !m_model.isProcessing());
+    // Off while the request it sent runs: the focus stays in its place.
+    DSFocusKeeper::setEnabled(*m_send, m_model.canSend() && !m_model.isProcessing());
     m_send->update();
 }
 

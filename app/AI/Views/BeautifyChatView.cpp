@@ -4,6 +4,7 @@
 #include "AI/Views/BeautifyResultPanel.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSPrimaryButtonStyle.h"
 #include "DesignSystem/DSSpinner.h"
@@ -11,6 +12,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -50,6 +52,9 @@ BeautifyChatView::BeautifyChatView(const QString &originalText, const AIConfig &
     connect(m_model, &BeautifyChatModel::processingChanged, this, &BeautifyChatView::refreshToolbar);
     connect(m_model, &BeautifyChatModel::resultChanged, this, &BeautifyChatView::refreshToolbar);
     refreshToolbar();
+    // The sheet opens in its instruction field, not on the first control of its chain,
+    // "取消", which a stray Space would press.
+    m_chat->inputField()->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget *BeautifyChatView::buildToolbar()
@@ -87,5 +92,5 @@ QWidget *BeautifyChatView::buildToolbar()
 void BeautifyChatView::refreshToolbar()
 {
     m_progress->setVisible(m_model->isProcessing());
-    m_apply->setEnabled(m_model->canApply());
+    DSFocusKeeper::setEnabled(*m_apply, m_model->canApply());
 }

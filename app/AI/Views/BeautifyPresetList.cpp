@@ -4,6 +4,7 @@
 #include "AI/Views/BeautifyPresetButton.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSMotion.h"
 #include "DesignSystem/DSTransitionOverlay.h"
@@ -136,5 +137,5 @@ void BeautifyPresetList::heightSettled()
 void BeautifyPresetList::refreshEnabled()
 {
     for (BeautifyPresetButton *row : m_rows)
-        row->setEnabled(!m_model.isProcessing());
+        DSFocusKeeper::setEnabled(*row, !m_model.isProcessing());
 }

@@ -1,10 +1,12 @@
 #include "Browser/MonthOverview/MonthOverviewRowFrame.h"
 
 #include "DesignSystem/DS.h"
+#include "DesignSystem/DSFocusKeeper.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 constexpr qreal cardRadius = 10;
@@ -23,18 +25,20 @@ MonthOverviewRowFrame::MonthOverviewRowFrame(QWidget *parent) : QWidget(parent),
 void MonthOverviewRowFrame::setRow(const MonthOverviewRows::Row &row, QWidget *content, Qt::Alignment alignment)
 {
     m_row = row;
-    if (m_content) {
-        // It may be the button whose click brought this change.
-        m_layout->removeWidget(m_content);
-        m_content->hide();
-        m_content->deleteLater();
-    }
-    m_content = content;
+    QWidget *leaving = std::exchange(m_content, content);
     content->setParent(this);
     const int below = row.paddingBelow + (row.dividerBelow ? dividerHeight : 0) + row.gapBelow;
     m_layout->setContentsMargins(0, 0, 0, below);
     m_layout->addWidget(content, 0, alignment);
     content->show();
+    if (leaving) {
+        // It may hold the button whose click brought this change: the focus goes to the same
+        // button of the new content, or stays in its place while that one is off.
+        DSFocusKeeper::replace(*leaving, *content);
+        m_layout->removeWidget(leaving);
+        leaving->hide();
+        leaving->deleteLater();
+    }
     update();
 }
 

@@ -1,6 +1,7 @@
 #include "Browser/Sidebar/TagChoiceSheet.h"
 
 #include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSWidgets.h"
 
@@ -103,6 +104,8 @@ TagChoiceSheet::TagChoiceSheet(const Design &design, const QString &tag, QList<T
         m_clearButton = new QPushButton(design.clearText, this);
         m_clearButton->setFont(DS::Fonts::ui(11));
         m_clearButton->setFlat(true);
+        // No default of the sheet: Return clears only once the user has gone to it.
+        DSFocusKeeper::pressOnOwnReturnOnly(*m_clearButton);
         stack->addWidget(m_clearButton, 0, Qt::AlignHCenter);
         connect(m_clearButton, &QPushButton::clicked, this, [this] { Q_EMIT selected(std::nullopt); });
     }
@@ -110,6 +113,8 @@ TagChoiceSheet::TagChoiceSheet(const Design &design, const QString &tag, QList<T
     m_closeButton->setAutoDefault(false);
     stack->addWidget(m_closeButton, 0, Qt::AlignHCenter);
     connect(m_closeButton, &QPushButton::clicked, this, [this, current] { Q_EMIT selected(current); });
+    // The sheet opens on "关闭", not on the first control of its chain, the clear button.
+    m_closeButton->setFocus(Qt::OtherFocusReason);
 
     // Only the width is fixed by the design; the height is what the stack needs at it.
     setFixedWidth(design.width);

@@ -5,6 +5,7 @@
 #include "DesignSystem/DSAlert.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
 #include "DesignSystem/DSPlainButtonStyle.h"
@@ -224,19 +225,17 @@ void TrashBrowserView::refreshListing()
 {
     const bool hasEntries = m_model.trashCount() > 0;
     const bool busy = m_model.isBusy();
-    QWidget *focused = window()->focusWidget();
-    if (focused && focused != this && isAncestorOf(focused)
-        && (busy || (!hasEntries && (focused == m_empty || m_searchBar->isAncestorOf(focused)))))
-        holdFocus(focused);
+    // The controls that an operation disables or an emptied trash hides keep the keyboard
+    // focus in their place, and take it back when they can.
     m_badge->setVisible(hasEntries);
     m_badge->setText(QString::number(m_model.trashCount()));
-    m_empty->setVisible(hasEntries);
-    m_searchBar->setVisible(hasEntries);
+    DSFocusKeeper::setVisible(*m_empty, hasEntries);
+    DSFocusKeeper::setVisible(*m_searchBar, hasEntries);
     m_searchDivider->setVisible(hasEntries);
     m_busyRow->setVisible(busy);
-    m_header->setEnabled(!busy);
-    m_searchBar->setEnabled(!busy);
-    m_content->setEnabled(!busy);
+    DSFocusKeeper::setEnabled(*m_header, !busy);
+    DSFocusKeeper::setEnabled(*m_searchBar, !busy);
+    DSFocusKeeper::setEnabled(*m_content, !busy);
     switch (m_model.content()) {
     case TrashBrowserModel::Content::loading: m_content->setCurrentWidget(m_loading); break;
     case TrashBrowserModel::Content::empty: m_content->setCurrentWidget(m_emptyState); break;
@@ -245,28 +244,11 @@ void TrashBrowserView::refreshListing()
     }
     refreshSearch();
     refreshSelection();
-    if (!busy)
-        returnFocus();
-}
-
-void TrashBrowserView::holdFocus(QWidget *focused)
-{
-    // A focused control that is disabled or hidden hands the focus on along the window's
-    // chain, out of the trash, or drops it: the trash holds it meanwhile.
-    m_focusToReturn = focused;
-    setFocus(Qt::OtherFocusReason);
-}
-
-void TrashBrowserView::returnFocus()
-{
-    QPointer<QWidget> control = std::exchange(m_focusToReturn, nullptr);
-    if (hasFocus() && control && control->isVisible() && control->isEnabled())
-        control->setFocus(Qt::OtherFocusReason);
 }
 
 void TrashBrowserView::refreshSelection()
 {
-    m_selectionActions->setVisible(!m_model.selectedIds().isEmpty());
+    DSFocusKeeper::setVisible(*m_selectionActions, !m_model.selectedIds().isEmpty());
 }
 
 void TrashBrowserView::refreshSearch()
@@ -275,7 +257,7 @@ void TrashBrowserView::refreshSearch()
     if (m_searchField->text() != text)
         m_searchField->setText(text);
     m_searchField->setPlaceholderText(m_model.searchPlaceholder());
-    m_clearSearch->setVisible(!text.isEmpty());
+    DSFocusKeeper::setVisible(*m_clearSearch, !text.isEmpty());
     m_modes->button(int(m_model.searchMode()))->setChecked(true);
     m_sort->setCurrentIndex(m_sort->findData(int(m_model.sortOrder())));
 

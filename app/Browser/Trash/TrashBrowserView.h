@@ -38,6 +38,7 @@ public:
     DSButton *emptyButton() const { return m_empty; }
     QWidget *searchBar() const { return m_searchBar; }
     QLineEdit *searchField() const { return m_searchField; }
+    DSButton *clearSearchButton() const { return m_clearSearch; }
     QButtonGroup *searchModes() const { return m_modes; }
     QComboBox *sortPicker() const { return m_sort; }
     QStackedWidget *content() const { return m_content; }
@@ -58,10 +59,6 @@ private:
     void refreshListing();
     void refreshSelection();
     void refreshSearch();
-    // Keeps the keyboard focus in the trash while the control that has it is disabled or
-    // hidden, and gives it back once that control can take it again.
-    void holdFocus(QWidget *focused);
-    void returnFocus();
     void askEmpty();
     void askDelete();
     void openDateRange();
@@ -95,7 +92,6 @@ private:
     QLabel *m_emptyTitle = nullptr;
     QLabel *m_emptyLine = nullptr;
     TrashListView *m_list = nullptr;
-    QPointer<QWidget> m_focusToReturn;
     QPointer<QMessageBox> m_confirmation;
     QPointer<TrashDateRangeSheet> m_sheet;
 };

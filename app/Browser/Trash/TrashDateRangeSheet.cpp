@@ -2,6 +2,7 @@
 
 #include "Browser/Trash/TrashBrowserModel.h"
 #include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSWidgets.h"
 
@@ -106,5 +107,5 @@ void TrashDateRangeSheet::refresh()
     QPalette colors = m_count->palette();
     colors.setColor(QPalette::WindowText, any ? DS::Colors::error() : DS::Colors::tertiaryText());
     m_count->setPalette(colors);
-    m_delete->setEnabled(any);
+    DSFocusKeeper::setEnabled(*m_delete, any);
 }

@@ -3,6 +3,7 @@
 #include "DesignSystem/DSAlert.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
 #include "DesignSystem/DSPrimaryButtonStyle.h"
@@ -120,6 +121,8 @@ VersionHistorySheet::VersionHistorySheet(const VersionStore &store, const Memo &
             [this](const QString &reason) { showAlert(QStringLiteral("清空版本历史失败"), reason); });
     refresh();
     m_model.load();
+    // The sheet opens on "完成", never on the first control of its chain, "清空历史".
+    m_done->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget *VersionHistorySheet::buildHeader()
@@ -300,7 +303,7 @@ void VersionHistorySheet::refresh()
 {
     const bool any = !m_model.versions().isEmpty();
     m_count->setText(m_model.countText());
-    m_clear->setVisible(any);
+    DSFocusKeeper::setVisible(*m_clear, any);
     m_content->setCurrentWidget(!m_model.hasLoaded() ? m_loading : any ? m_versionsPage : m_emptyState);
     refreshBusy();
     refreshList();
@@ -310,10 +313,11 @@ void VersionHistorySheet::refresh()
 void VersionHistorySheet::refreshBusy()
 {
     const bool busy = m_model.isBusy();
-    m_clear->setEnabled(!busy);
-    m_restore->setEnabled(!busy);
-    m_recheck->setEnabled(!busy);
-    m_list->setEnabled(!busy);
+    // Turned off while a restore or clear runs: the focus stays in the control's place.
+    DSFocusKeeper::setEnabled(*m_clear, !busy);
+    DSFocusKeeper::setEnabled(*m_restore, !busy);
+    DSFocusKeeper::setEnabled(*m_recheck, !busy);
+    DSFocusKeeper::setEnabled(*m_list, !busy);
 }
 
 void VersionHistorySheet::refreshList()

@@ -4,6 +4,7 @@
 #include "DesignSystem/DSAlert.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSWidgets.h"
 
@@ -78,7 +79,8 @@ QWidget *FeishuLogView::buildEmptyState()
 void FeishuLogView::refresh()
 {
     m_count->setText(m_model.countText());
-    m_clear->setVisible(m_model.count() > 0);
+    // "清空" hides once the log is empty: the focus stays in its place.
+    DSFocusKeeper::setVisible(*m_clear, m_model.count() > 0);
     m_rows.clear();
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);

@@ -2,6 +2,7 @@
 
 #include "DesignSystem/DS.h"
 #include "DesignSystem/DSButton.h"
+#include "DesignSystem/DSFocusKeeper.h"
 #include "Editor/DayFeed/BorderedButtonStyle.h"
 #include "Editor/DayFeed/DayFeedController.h"
 #include "Editor/MarkdownViews/PlainLabel.h"
@@ -53,8 +54,8 @@ void BatchToolbar::refresh()
     m_count->setText(m_controller.selectedCountText());
     m_selectAll->setText(m_controller.isAllSelected() ? QStringLiteral("取消全选") : QStringLiteral("全选"));
     const bool any = m_controller.selectedCount() > 0;
-    m_export->setEnabled(any);
-    m_delete->setEnabled(any);
+    DSFocusKeeper::setEnabled(*m_export, any);
+    DSFocusKeeper::setEnabled(*m_delete, any);
     updateGeometry();
 }
 

@@ -1,6 +1,7 @@
 #include "Editor/DayFeed/DayFeedView.h"
 
 #include "DesignSystem/DS.h"
+#include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSTransitionOverlay.h"
 #include "Editor/Card/MemoCardFontWarmUp.h"
 #include "Editor/DayFeed/BatchToolbar.h"
@@ -131,8 +132,8 @@ void DayFeedView::applyMode()
     m_composerRegion->setVisible(!m_controller->isBrowseMode());
     m_lower->setVisible(!m_controller->isFocusWritingMode());
     // A memo on its way leaves the composer free for the next one; only the rows wait.
-    m_lower->setEnabled(!m_controller->isSubmitting());
-    m_toolbar->setEnabled(!m_controller->isSubmitting());
+    DSFocusKeeper::setEnabled(*m_lower, !m_controller->isSubmitting());
+    DSFocusKeeper::setEnabled(*m_toolbar, !m_controller->isSubmitting());
 }
 
 void DayFeedView::applyContent()
@@ -146,7 +147,8 @@ void DayFeedView::applyContent()
 void DayFeedView::applyBatch()
 {
     const bool entering = m_controller->batch().isSelecting() && m_toolbar->isHidden();
-    m_toolbar->setVisible(m_controller->batch().isSelecting());
+    // Gone once the selection ends, by its own "取消" or "删除" too: the focus stays in place.
+    DSFocusKeeper::setVisible(*m_toolbar, m_controller->batch().isSelecting());
     m_toolbar->refresh();
     placeToolbar();
     if (entering && !m_beforeToolbar.isNull())

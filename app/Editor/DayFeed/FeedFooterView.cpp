@@ -2,6 +2,7 @@
 
 #include "DesignSystem/DS.h"
 #include "DesignSystem/DSButton.h"
+#include "DesignSystem/DSFocusKeeper.h"
 #include "Editor/MarkdownViews/PlainLabel.h"
 
 #include <QHBoxLayout>
@@ -46,7 +47,8 @@ FeedFooterView::FeedFooterView(DayFeedController &controller, QWidget *parent) :
 void FeedFooterView::bind(DayFeedController::Footer footer)
 {
     m_loading->setVisible(footer == DayFeedController::Footer::loading);
-    m_loadMore->setVisible(footer == DayFeedController::Footer::more);
+    // "加载更多" gives way to the loading line: the focus stays in its place.
+    DSFocusKeeper::setVisible(*m_loadMore, footer == DayFeedController::Footer::more);
 }
 
 QString FeedFooterView::loadingText() const

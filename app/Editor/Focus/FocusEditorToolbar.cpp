@@ -2,6 +2,7 @@
 
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSPrimaryButtonStyle.h"
 #include "DesignSystem/DSTintedToolbarButtonStyle.h"
@@ -103,7 +104,7 @@ void FocusEditorToolbar::setWordCount(int count)
 void FocusEditorToolbar::setPreviewMode(bool preview)
 {
     for (QWidget *control : std::initializer_list<QWidget *>{m_undo, m_redo, m_bold, m_fontSize, m_cheatsheet})
-        control->setEnabled(!preview);
+        DSFocusKeeper::setEnabled(*control, !preview);
     m_preview->setText(preview ? QStringLiteral("编辑") : QStringLiteral("预览"));
     if (preview) {
         if (m_fontSizePopover)
@@ -123,7 +124,7 @@ void FocusEditorToolbar::setCursorInBold(bool inside)
 
 void FocusEditorToolbar::setContinueAvailable(bool available)
 {
-    m_continue->setVisible(available);
+    DSFocusKeeper::setVisible(*m_continue, available);
 }
 
 void FocusEditorToolbar::openFontSizePopover()

@@ -2,6 +2,7 @@
 
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSToolbarButtonStyle.h"
 #include "Editor/Focus/FocusLinkRow.h"
@@ -82,13 +83,14 @@ void FocusLinkSection::setInput(const QString &text, const std::optional<QString
                                 bool canSave)
 {
     const bool correcting = editingSourceText.has_value();
-    m_inputRow->setVisible(opened || correcting);
+    // The row closes and its button turns off once a link is saved: the focus stays in place.
+    DSFocusKeeper::setVisible(*m_inputRow, opened || correcting);
     if (m_field->text() != text)
         m_field->setText(text);
     m_field->setPlaceholderText(correcting ? QStringLiteral("修改链接") : QStringLiteral("添加链接"));
     m_save->setSymbol(correcting ? QStringLiteral("checkmark") : QStringLiteral("plus"), 12);
-    m_save->setEnabled(canSave);
-    m_cancel->setVisible(correcting);
+    DSFocusKeeper::setEnabled(*m_save, canSave);
+    DSFocusKeeper::setVisible(*m_cancel, correcting);
 }
 
 QList<FocusLinkRow *> FocusLinkSection::rows() const

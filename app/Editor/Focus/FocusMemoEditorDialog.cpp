@@ -3,6 +3,7 @@
 #include "DesignSystem/DSAlert.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFocusKeeper.h"
 #include "Editor/Card/MemoCardSheet.h"
 #include "Editor/Focus/FocusEditorPane.h"
 #include "Editor/Focus/FocusEditorToolbar.h"
@@ -87,8 +88,9 @@ FocusMemoEditorDialog::FocusMemoEditorDialog(const FocusEditorRequest &request, 
     bindPane();
     connect(m_inspector, &FocusInspector::rewriteRequested, this, &FocusMemoEditorDialog::openRewrite);
     connect(m_model, &FocusMemoEditorModel::savingChanged, this, [this](bool saving) {
-        m_toolbar->setEnabled(!saving);
-        m_content->setEnabled(!saving);
+        // Off while the save runs; a save that fails gives "保存" its focus back.
+        DSFocusKeeper::setEnabled(*m_toolbar, !saving);
+        DSFocusKeeper::setEnabled(*m_content, !saving);
     });
     connect(m_model, &FocusMemoEditorModel::discardConfirmationRequested, this, [this] { askToDiscard(false); });
     connect(m_model, &FocusMemoEditorModel::quitConfirmationRequested, this, [this] { askToDiscard(true); });

@@ -4,6 +4,7 @@
 #include "Core/TagUtilities.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSToolbarButtonStyle.h"
 #include "Editor/Focus/FocusSectionTitle.h"
@@ -98,5 +99,6 @@ QList<FocusTagChip *> FocusTagSection::chips() const
 
 void FocusTagSection::refreshAddButton()
 {
-    m_add->setEnabled(TagUtilities::cleanTag(m_field->text()).has_value());
+    // Off once its tag is added and the field emptied: the focus stays in its place.
+    DSFocusKeeper::setEnabled(*m_add, TagUtilities::cleanTag(m_field->text()).has_value());
 }

@@ -11,6 +11,7 @@
 #include "DesignSystem/DSTransitionOverlay.h"
 #include "Editor/MarkdownViews/MarkdownTextView.h"
 #include "support/ManualAnimationClock.h"
+#include "support/SelfTurningButtons.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -138,6 +139,55 @@ TEST_F(BeautifyChatViewTest, ReturnSendsTheTrimmedInstructionAndTheResultIsShown
     EXPECT_TRUE(applied.isEmpty());
     sheet->applyButton()->click();
     EXPECT_EQ(applied, QStringList{QStringLiteral("# 公园\n\n- 花")});
+}
+
+// The send arrow and the preset rows turn off while their turn runs, pressed by mouse and
+// Space: the letters, blanks and Returns typed meanwhile send, cancel and apply nothing (no
+// Space reaches "取消"), the focus stays in the button's place and Tab goes on from there. The
+// sheet opens in its instruction field, not on "取消".
+TEST_F(BeautifyChatViewTest, EveryButtonThatTurnsItselfOffKeepsTheFocusInItsPlace)
+{
+    using SelfTurningButtons::Row;
+    using Way = ButtonPress::Way;
+    server.answer(200, chatAnswer(QStringLiteral("结果")));
+    std::unique_ptr<BeautifyChatView> sheet;
+    const auto opening = [&](std::function<QAbstractButton *(BeautifyChatView &)> button) {
+        return [&, button]() -> QAbstractButton * {
+            sheet.reset();
+            sheet = openSheet(configFor(AIConfig::Provider::openai));
+            sheet->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(sheet.get()));
+            return button(*sheet);
+        };
+    };
+    const auto state = [&] {
+        return (QString::number(sheet->model().chatMessages().size()) + QLatin1Char('|')
+                + QString::number(server.requests().size()) + QLatin1Char('|') + applied.join(QLatin1Char(','))
+                + QLatin1Char('|') + QString::number(cancels) + QLatin1Char('|')
+                + sheet->chatPanel()->inputField()->text() + (sheet->isVisible() ? "|shown" : "|closed"))
+            .toStdString();
+    };
+    const auto turnEnded = [&] { ASSERT_TRUE(turnEnds(sheet->model())); };
+    const Row rows[] = {
+        {.what = "the send arrow",
+         .open = opening([](BeautifyChatView &s) {
+             commitText(s.chatPanel()->inputField(), QStringLiteral("整理一下"));
+             return s.chatPanel()->sendButton();
+         }),
+         .steps = {turnEnded},
+         // Off at the end too: the field it sent is empty.
+         .focusBack = false,
+         .ways = {Way::mouse, Way::space}},
+        {.what = "a preset row",
+         .open = opening([](BeautifyChatView &s) { return s.chatPanel()->presetList()->rows().first(); }),
+         .steps = {turnEnded},
+         .ways = {Way::mouse, Way::space}},
+    };
+    for (const Row &row : rows)
+        SelfTurningButtons::check(row, state);
+
+    opening([](BeautifyChatView &s) { return s.cancelButton(); })();
+    EXPECT_EQ(QApplication::focusWidget(), sheet->chatPanel()->inputField());
 }
 
 TEST_F(BeautifyChatViewTest, TheCopyConfirmationCrossFadesBothWays)

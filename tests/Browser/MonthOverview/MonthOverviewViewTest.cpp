@@ -6,6 +6,7 @@
 #include "support/HeldExecutor.h"
 #include "support/ManualAnimationClock.h"
 #include "support/ScriptedSaveFileChooser.h"
+#include "support/SelfTurningButtons.h"
 #include "support/TempRoot.h"
 
 #include <QAbstractButton>
@@ -184,6 +185,68 @@ TEST(MonthOverviewView, AFailedExportShowsAnAlertThatGoesWithOk)
     EXPECT_EQ(alert->buttons().first()->text(), "好");
     alert->buttons().first()->click();
     EXPECT_FALSE(screen.view->model().exportError());
+}
+
+// "导出本月" turns off while its export runs, its row built anew: pressed by mouse and Space,
+// the letters, blanks and Returns typed meanwhile fold, unfold and export nothing (no Space
+// reaches the "值得复查" header), the focus stays in its place and Tab goes on from there;
+// the export ended, the focus is on the button again. The month buttons, whose rows are
+// built anew too, keep the focus on themselves.
+TEST(MonthOverviewView, EveryButtonThatTurnsItselfOffKeepsTheFocusInItsPlace)
+{
+    using SelfTurningButtons::Row;
+    using Way = ButtonPress::Way;
+    const TempRoot root;
+    ScriptedSaveFileChooser chooser;
+    chooser.answer = root.path() + "/Zavelo_2026-03.md";
+    std::unique_ptr<OverviewScreen> screen;
+    const auto open = [&] {
+        screen.reset();
+        screen = std::make_unique<OverviewScreen>(
+            QList<MemoEntry>{overviewEntry(QDate(2026, 3, 7), 4, "2026-03-05 开会", {}, "10:30"),
+                             overviewEntry(QDate(2026, 3, 2), 1, "要导出的")},
+            &chooser);
+        screen->view->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(screen->view.get()));
+        screen->compute();
+    };
+    const auto state = [&] {
+        MonthOverviewModel &model = screen->view->model();
+        return (model.monthTitle() + QLatin1Char('|') + (model.showAnomalies() ? "review|" : "|")
+                + model.expandedThread().value_or(QString()) + QLatin1Char('|') + model.summary().value_or(QString())
+                + QLatin1Char('|') + QString::number(chooser.requests.size()) + QLatin1Char('|')
+                + QString::number(screen->chosen.size()))
+            .toStdString();
+    };
+    const Row exportRow{.what = "导出本月",
+                        .open =
+                            [&] {
+                                open();
+                                return screen->find("exportMonth");
+                            },
+                        .steps = {[&] {
+                            while (screen->view->model().isExporting()) {
+                                screen->executor.runAll();
+                                QCoreApplication::processEvents();
+                            }
+                        }},
+                        .backOn = [&]() -> QWidget * { return screen->find("exportMonth"); },
+                        .ways = {Way::mouse, Way::space}};
+    SelfTurningButtons::check(exportRow, state);
+
+    for (const char *name : {"previousMonth", "nextMonth", "currentMonth"}) {
+        for (const Way way : {Way::mouse, Way::space}) {
+            SCOPED_TRACE(std::string(name) + " by " + SelfTurningButtons::wayName(way));
+            open();
+            screen->click("previousMonth");
+            screen->compute();
+            QAbstractButton *button = screen->find(name);
+            ASSERT_TRUE(button);
+            button->setFocus(Qt::TabFocusReason);
+            ButtonPress::press(*button, way);
+            EXPECT_EQ(QApplication::focusWidget(), screen->find(name));
+        }
+    }
 }
 
 // Leaving the screen and coming back starts a new visit: the current month, nothing

@@ -2,6 +2,7 @@
 
 #include "support/QtTestPrinters.h"
 
+#include <QApplication>
 #include <QHelpEvent>
 #include <QPushButton>
 #include <QTest>
@@ -71,6 +72,26 @@ TEST(TagChoiceSheet, ButtonsReportTheirValueOnceAndTheClearButtonNeedsAValue)
         if (c.hasClear)
             expected.append(std::nullopt);
         EXPECT_EQ(recorded.answers, expected);
+    }
+}
+
+// A sheet with a value to clear opens away from its clear button: a stray Return or Space
+// clears nothing (Space closes it with the value it had).
+TEST(TagChoiceSheet, OpensAwayFromItsClearButtonAndAStrayKeyClearsNothing)
+{
+    for (const bool emoji : {true, false}) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+            std::unique_ptr<TagChoiceSheet> sheet(
+                emoji ? TagChoiceSheet::emojiSheet(QStringLiteral("读书"), QString::fromUtf8("🔥"))
+                      : TagChoiceSheet::colorSheet(QStringLiteral("读书"), QStringLiteral("FF9500")));
+            Recorded recorded(*sheet);
+            sheet->show();
+            sheet->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.get()));
+            EXPECT_NE(QApplication::focusWidget(), sheet->clearButton());
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheet.get(), key);
+            EXPECT_FALSE(recorded.answers.contains(std::nullopt)) << emoji << " " << key;
+        }
     }
 }
 

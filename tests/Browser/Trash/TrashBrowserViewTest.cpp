@@ -1,5 +1,6 @@
 #include "DesignSystem/DSButton.h"
 #include "TrashViewFixture.h"
+#include "support/ButtonPress.h"
 #include "support/ManualAnimationClock.h"
 
 #include <QButtonGroup>
@@ -166,7 +167,8 @@ TEST_F(TrashViewTest, ShowingThePageAgainStartsAfresh)
 
 // While an operation runs the trash's controls are disabled, and emptying hides them: the
 // keyboard focus stays in the trash all the same, never jumping to the window's other
-// fields (a toolbar search field before it here), and goes back where it was when it can. A
+// fields (a toolbar search field before it here), and goes back where it was when it can
+// (the emptied trash's button is gone: the focus stays in its place, on nothing). A
 // click on a row's hover button focuses the list, as a click on the row does: the button
 // itself fades out and hides with its row, and a letter typed then stays in the trash.
 TEST_F(TrashViewTest, TheFocusStaysInTheTrashThroughAnOperation)
@@ -184,7 +186,7 @@ TEST_F(TrashViewTest, TheFocusStaysInTheTrashThroughAnOperation)
              ASSERT_EQ(QApplication::focusWidget(), trashView.emptyButton());
              answerMessageBox(trashView.confirmation(), QStringLiteral("清空"));
          },
-         [](TrashBrowserView &trashView) -> QWidget * { return &trashView; }},
+         [](TrashBrowserView &) -> QWidget * { return nullptr; }},
         {"an entry restored from the search field",
          [this](TrashBrowserView &trashView) {
              trashView.searchField()->setFocus();
@@ -231,7 +233,12 @@ TEST_F(TrashViewTest, TheFocusStaysInTheTrashThroughAnOperation)
         EXPECT_FALSE(model->isPerformingTrashOperation());
         // The hover buttons of a row that went fade out and hide.
         clock.advance(1s);
-        EXPECT_EQ(QApplication::focusWidget(), c.focusedAfter(*trashView)) << focusName();
+        if (QWidget *after = c.focusedAfter(*trashView)) {
+            EXPECT_EQ(QApplication::focusWidget(), after) << focusName();
+        } else {
+            EXPECT_TRUE(focusInTrash()) << focusName();
+            EXPECT_FALSE(ButtonPress::takesKeys(QApplication::focusWidget())) << focusName();
+        }
         if (QWidget *focused = QApplication::focusWidget())
             QTest::keyClick(focused, Qt::Key_X);
         EXPECT_TRUE(toolbarSearch->text().isEmpty()) << "a typed letter stays in the trash";

@@ -9,6 +9,7 @@
 #include "support/ManualAnimationClock.h"
 #include "support/QtTestPrinters.h"
 #include "support/QueueHold.h"
+#include "support/SelfTurningButtons.h"
 #include "support/StorageTestKit.h"
 #include "support/TempRoot.h"
 
@@ -18,6 +19,7 @@
 #include <QListWidget>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -246,6 +248,76 @@ TEST_F(VersionHistorySheetTest, WithoutVersionsShowsTheCurrentText)
         EXPECT_FALSE(sheet->clearButton()->isVisible());
         EXPECT_FALSE(sheet->splitter()->isVisible());
         EXPECT_EQ(sheet->currentBody()->text(), c.shown);
+    }
+}
+
+// The sheet's buttons that a restore or a clear turns off, or whose end hides them, pressed
+// by mouse and Space: the letters, blanks and Returns typed meanwhile restore, clear and
+// close nothing; the focus stays in the button's place and Tab goes on from there. A sheet
+// opens on "完成", never on "清空历史", and a stray Space or Return there clears nothing.
+TEST_F(VersionHistorySheetTest, EveryButtonThatTurnsItselfOffKeepsTheFocusInItsPlace)
+{
+    using SelfTurningButtons::Row;
+    using Way = ButtonPress::Way;
+    std::unique_ptr<VersionHistorySheet> sheet;
+    Memo memo;
+    const auto opening = [&](const QStringList &bodies,
+                             std::function<QAbstractButton *(VersionHistorySheet &)> button) {
+        return [&, bodies, button]() -> QAbstractButton * {
+            sheet.reset();
+            memo = saveInTurn(bodies);
+            sheet = open(memo, day);
+            sheet->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(sheet.get()));
+            return button(*sheet);
+        };
+    };
+    const auto state = [&] {
+        return (bodyOnDisk(memo.seqNumber) + QLatin1Char('|') + QString::number(sheet->model().versions().size())
+                + QLatin1Char('|') + QString::number(restoredDays.size()) + (sheet->isVisible() ? "|shown" : "|closed")
+                + QLatin1Char('|')
+                + (sheet->alert() && sheet->alert()->isVisible() ? sheet->alert()->text() : QString()))
+            .toStdString();
+    };
+    const QStringList saved{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")};
+    const Row rows[] = {
+        {.what = "清空历史",
+         .open = opening(saved, [](VersionHistorySheet &s) { return s.clearButton(); }),
+         .confirm = [&] { answer(sheet->alert(), QStringLiteral("清空")); },
+         .steps = {[&] { finish(*sheet); }},
+         .focusBack = false,
+         .ways = {Way::mouse, Way::space}},
+        {.what = "恢复此版本, the memo changed meanwhile",
+         .open = opening(saved,
+                         [&](VersionHistorySheet &s) {
+                             Memo elsewhere = memo;
+                             elsewhere.body = QStringLiteral("edited elsewhere");
+                             clock.advanceMs(60000);
+                             store.commitMemo(elsewhere, day, memo);
+                             memo = elsewhere;
+                             return s.restoreButton();
+                         }),
+         .confirm = [&] { answer(sheet->alert(), QStringLiteral("恢复")); },
+         .steps = {[&] {
+             finish(*sheet);
+             answer(sheet->alert(), QStringLiteral("知道了"));
+         }},
+         .ways = {Way::mouse, Way::space}},
+        {.what = "重新检查",
+         .open = opening({QStringLiteral("only")}, [](VersionHistorySheet &s) { return s.recheckButton(); }),
+         .steps = {[&] { finish(*sheet); }},
+         .ways = {Way::mouse, Way::space}},
+    };
+    for (const Row &row : rows)
+        SelfTurningButtons::check(row, state);
+
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        opening(saved, [](VersionHistorySheet &s) { return s.clearButton(); })();
+        EXPECT_NE(QApplication::focusWidget(), sheet->clearButton());
+        QTest::keyClick(SelfTurningButtons::keyTarget(), key);
+        finish(*sheet);
+        EXPECT_EQ(sheet->model().versions().size(), 2) << "nothing cleared";
+        EXPECT_EQ(sheet->alert(), nullptr) << "nothing asked";
     }
 }
 

@@ -1,5 +1,6 @@
 #include "DesignSystem/DSButton.h"
 #include "FeishuLogViewFixture.h"
+#include "support/SelfTurningButtons.h"
 
 #include <QScrollArea>
 
@@ -100,6 +101,31 @@ TEST_F(FeishuLogViewTest, TheLogIsReadAwayFromThePage)
     EXPECT_TRUE(shownTexts().isEmpty());
     settle();
     EXPECT_EQ(shownTexts(), QStringList{"A"});
+}
+
+// "清空" hides once the log it cleared is empty, pressed by mouse and Space: the focus stays
+// in its place, the letters, blanks and Returns typed then clear and ask nothing, and Tab
+// goes on from there.
+TEST_F(FeishuLogViewTest, TheClearButtonGoneKeepsTheFocusInItsPlace)
+{
+    using Way = ButtonPress::Way;
+    const SelfTurningButtons::Row clear{.what = "清空",
+                                        .open =
+                                            [this] {
+                                                log(Direction::incoming, now, "A");
+                                                shownView();
+                                                view->activateWindow();
+                                                EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
+                                                return view->clearButton();
+                                            },
+                                        .offWhileRunning = false,
+                                        .confirm = [this] { answerMessageBox(view->confirmation(), "清空"); },
+                                        .steps = {[this] { settle(); }},
+                                        .focusBack = false,
+                                        .ways = {Way::mouse, Way::space}};
+    SelfTurningButtons::check(clear, [this] {
+        return (shownTexts().join(QLatin1Char(',')) + (view->confirmation() ? "|asking" : "|")).toStdString();
+    });
 }
 
 } // namespace

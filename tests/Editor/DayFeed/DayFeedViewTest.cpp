@@ -1,4 +1,5 @@
 #include "Editor/DayFeed/DayFeedView.h"
+#include "Core/Ui/VirtualRowArea.h"
 #include "DayFeedFixture.h"
 #include "DesignSystem/DS.h"
 #include "DesignSystem/DSButton.h"
@@ -10,9 +11,9 @@
 #include "Editor/DayFeed/MemoFeedView.h"
 #include "Editor/DayFeed/MemoRowView.h"
 #include "Editor/DayFeed/SearchSummaryBar.h"
-#include "Core/Ui/VirtualRowArea.h"
 #include "support/ManualAnimationClock.h"
 #include "support/PrivateUserDefaults.h"
+#include "support/SelfTurningButtons.h"
 
 #include <QDir>
 #include <QLabel>
@@ -419,6 +420,47 @@ TEST_F(DayFeedViewTest, BatchSelectionByClickingCardsAndDeletingAfterConfirmatio
     EXPECT_FALSE(toolbar->isVisible());
     EXPECT_EQ(feed.controller().rowCount(), 1);
     EXPECT_EQ(model->pendingUndoDelete()->label, QStringLiteral("已删除 2 条"));
+}
+
+// The batch toolbar's "删除" and "取消", which end the selection and so hide the toolbar,
+// pressed by mouse and Space: the letters, blanks and Returns typed then select, delete and
+// leave nothing, the focus stays in the button's place, and Tab goes on from there.
+TEST_F(DayFeedViewTest, TheBatchToolbarGoneKeepsTheFocusInItsPlace)
+{
+    using SelfTurningButtons::Row;
+    using Way = ButtonPress::Way;
+    for (int i = 1; i <= 12; ++i)
+        put(today, i, QStringLiteral("m%1").arg(i), QStringLiteral("0%1:00").arg(i % 10));
+    const auto selecting = [this](std::function<QAbstractButton *(BatchToolbar &)> button) {
+        return [this, button]() -> QAbstractButton * {
+            DayFeedView &feed = shownFeed();
+            view->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
+            feed.controller().toggleBrowseMode();
+            feed.controller().toggleBatchSelecting();
+            click(memoRow(0)->selectionLayer());
+            return button(*feed.batchToolbar());
+        };
+    };
+    const auto state = [this] {
+        DayFeedController &controller = view->controller();
+        return (QString::number(controller.rowCount()) + QLatin1Char('|') + QString::number(controller.selectedCount())
+                + (controller.batch().isSelecting() ? "|selecting|" : "||") + questions.join(QLatin1Char(',')))
+            .toStdString();
+    };
+    const Row rows[] = {
+        {.what = "删除",
+         .open = selecting([](BatchToolbar &toolbar) { return toolbar.deleteButton(); }),
+         .steps = {[this] { settleFeed(); }},
+         .focusBack = false,
+         .ways = {Way::mouse, Way::space}},
+        {.what = "取消",
+         .open = selecting([](BatchToolbar &toolbar) { return toolbar.cancelButton(); }),
+         .focusBack = false,
+         .ways = {Way::mouse, Way::space}},
+    };
+    for (const Row &row : rows)
+        SelfTurningButtons::check(row, state);
 }
 
 TEST_F(DayFeedViewTest, OffersExportOnlyWithAPageWriter)

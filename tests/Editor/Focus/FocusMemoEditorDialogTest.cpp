@@ -1,15 +1,18 @@
 #include "DesignSystem/DSButton.h"
 #include "Editor/DayFeed/ComposerFontSizePopover.h"
 #include "Editor/DayFeed/MarkdownCheatsheetButton.h"
+#include "Editor/Focus/FocusAttachmentGrid.h"
 #include "Editor/Focus/FocusDialogFixture.h"
 #include "Editor/Focus/FocusEditorToolbar.h"
 #include "Editor/Focus/FocusInspector.h"
-#include "Editor/Focus/FocusAttachmentGrid.h"
+#include "Editor/Focus/FocusLinkSection.h"
+#include "Editor/Focus/FocusTagSection.h"
 #include "Editor/MarkdownViews/CheatsheetExampleButton.h"
 #include "Editor/MarkdownViews/MarkdownTextView.h"
 #include "Editor/MarkdownViews/PlainLabel.h"
 #include "Editor/Sharing/MemoShareCard.h"
 #include "Editor/TextViews/PastedImageReader.h"
+#include "support/SelfTurningButtons.h"
 
 #include <QClipboard>
 #include <QImage>
@@ -123,6 +126,66 @@ TEST_F(FocusDialogTest, CtrlReturnTwiceSavesOnceAndTheDialogStaysUntilTheSaveEnd
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(onDisk(today, 1)->body, QStringLiteral("new body"));
     EXPECT_TRUE(draftFiles().isEmpty());
+}
+
+// The editor's buttons that turn off while their work runs or once it is done, pressed by
+// mouse and Space: "保存" (its save refused, the memo having changed elsewhere), the tag's
+// plus and the link's save. The letters, blanks and Returns typed meanwhile and afterwards
+// change no text, tag or link and save nothing; the focus stays in the button's place, Tab
+// goes on from there, and "保存" has the focus back once its save has failed.
+TEST_F(FocusDialogTest, EveryButtonThatTurnsItselfOffKeepsTheFocusInItsPlace)
+{
+    using SelfTurningButtons::Row;
+    using Way = ButtonPress::Way;
+    int opened = 0;
+    const auto open = [&](std::function<QAbstractButton *(FocusMemoEditorDialog &)> button) {
+        return [&, button]() -> QAbstractButton * {
+            const Memo memo = put(today, ++opened, u("原文"));
+            show(memo);
+            dialog->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+            return button(*dialog);
+        };
+    };
+    const auto state = [&] {
+        return (textView()->markdownText() + QLatin1Char('|') + shown().tags().join(QLatin1Char(',')) + QLatin1Char('|')
+                + QString::number(saves.size()) + QLatin1Char('|') + QString::number(closes)
+                + (dialog->isVisible() ? "|shown" : "|closed"))
+            .toStdString();
+    };
+    const Row rows[] = {
+        {.what = "保存, refused",
+         .open = open([&](FocusMemoEditorDialog &shownDialog) {
+             typeInEditor(u("edited"));
+             Memo outside = *onDisk(today, opened);
+             outside.body = u("别处的修改");
+             put(today, outside);
+             return shownDialog.toolbar()->saveButton();
+         }),
+         .steps = {[&] { finishDialogSave(); }},
+         .ways = {Way::mouse, Way::space}},
+        {.what = "the tag's plus",
+         .open = open([](FocusMemoEditorDialog &shownDialog) {
+             FocusTagSection *tags = shownDialog.inspector()->tagSection();
+             tags->addField()->setFocus();
+             QTest::keyClicks(tags->addField(), u("book"));
+             return tags->addButton();
+         }),
+         .focusBack = false,
+         .ways = {Way::mouse, Way::space}},
+        {.what = "the link's save",
+         .open = open([](FocusMemoEditorDialog &shownDialog) {
+             FocusLinkSection *links = shownDialog.inspector()->linkSection();
+             links->addButton()->click();
+             links->inputField()->setFocus();
+             QTest::keyClicks(links->inputField(), u("https://example.com/a"));
+             return links->saveButton();
+         }),
+         .focusBack = false,
+         .ways = {Way::mouse, Way::space}},
+    };
+    for (const Row &row : rows)
+        SelfTurningButtons::check(row, state);
 }
 
 TEST_F(FocusDialogTest, AnyOtherCloseWritesTheDraftAtOnce)

@@ -9,6 +9,7 @@
 #include "Import/Dedao/Views/DedaoChip.h"
 #include "Import/Dedao/Views/DedaoLibraryRowDelegate.h"
 #include "support/PrivateUserDefaults.h"
+#include "support/SelfTurningButtons.h"
 #include "support/SidewaysScrollChecks.h"
 
 #include <QDir>
@@ -211,6 +212,75 @@ TEST_F(DedaoLibraryViewTest, DeletingThroughTheConfirmationMovesTheMemoToTheTras
     EXPECT_EQ(DayStore(paths).listTrash().size(), 1);
     EXPECT_EQ(DedaoLibraryModel::previewTitle(view->model().selectedItem()->memo), QStringLiteral("留下的笔记"));
     EXPECT_TRUE(errors.isEmpty());
+}
+
+// The library's buttons that their own press hides or builds anew, pressed by mouse and
+// Space: the search's clear button, gone with the search it cleared, keeps the focus in its
+// place and the keys typed then search, filter and delete nothing; a chip, built anew by its
+// own press, keeps the focus as its new self; "删除" keeps it through its deletion.
+TEST_F(DedaoLibraryViewTest, EveryButtonThatTurnsItselfOffKeepsTheFocusInItsPlace)
+{
+    using SelfTurningButtons::Row;
+    using Way = ButtonPress::Way;
+    // Enough memos for every deletion the table makes.
+    for (int day = 1; day <= 8; ++day)
+        put(root, QDate(2024, 3, day),
+            syncedMemo(1, QStringLiteral("## 笔记 %1").arg(day),
+                       {day % 2 ? QStringLiteral("读书") : QStringLiteral("历史")}));
+    const auto open = [&] {
+        view.reset();
+        showView();
+        waitLoaded();
+        view->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    };
+    const auto state = [&] {
+        DedaoLibraryModel &model = view->model();
+        return (model.query() + QLatin1Char('|') + view->searchField()->text() + QLatin1Char('|')
+                + model.selectedTag().value_or(QString()) + QLatin1Char('|') + QString::number(model.items().size())
+                + QLatin1Char('|') + QString::number(DayStore(paths).listTrash().size())
+                + (view->deleteConfirmation() ? "|asking" : "|"))
+            .toStdString();
+    };
+    const auto settled = [] { QCoreApplication::processEvents(); };
+    const Row rows[] = {
+        {.what = "the search's clear button",
+         .open = [&]() -> QAbstractButton * {
+             open();
+             view->searchField()->setText(QStringLiteral("笔记"));
+             return view->findChild<QAbstractButton *>(QStringLiteral("dedaoClearSearch"));
+         },
+         .focusBack = false,
+         .ways = {Way::mouse, Way::space}},
+        {.what = "a chip",
+         .open = [&]() -> QAbstractButton * {
+             open();
+             return chip(QStringLiteral("读书"));
+         },
+         .offWhileRunning = false,
+         .steps = {settled},
+         .backOn = [&]() -> QWidget * { return chip(QStringLiteral("读书")); },
+         .ways = {Way::mouse, Way::space}},
+        {.what = "删除",
+         .open = [&]() -> QAbstractButton * {
+             open();
+             return view->deleteButton();
+         },
+         .offWhileRunning = false,
+         .confirm =
+             [&] {
+                 for (QAbstractButton *button : view->deleteConfirmation()->buttons())
+                     if (button->text() == QStringLiteral("移入回收站"))
+                         button->click();
+             },
+         .steps = {[&] {
+             const qsizetype before = view->model().items().size();
+             ASSERT_TRUE(QTest::qWaitFor([&] { return view->model().items().size() < before; }, 10000));
+         }},
+         .ways = {Way::mouse, Way::space}},
+    };
+    for (const Row &row : rows)
+        SelfTurningButtons::check(row, state);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "DesignSystem/DSAlert.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
 #include "DesignSystem/DSSpinner.h"
@@ -26,6 +27,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -74,7 +76,7 @@ DedaoLibraryView::DedaoLibraryView(DedaoLibraryModel *model, double bodyFontSize
     connect(m_model, &DedaoLibraryModel::queryChanged, this, [this] {
         if (m_search->text() != m_model->query())
             m_search->setText(m_model->query());
-        m_clearSearch->setVisible(!m_model->query().isEmpty());
+        DSFocusKeeper::setVisible(*m_clearSearch, !m_model->query().isEmpty());
         refreshDetail();
     });
     refreshContent();
@@ -331,6 +333,8 @@ void DedaoLibraryView::refreshContent()
 void DedaoLibraryView::refreshChips()
 {
     struct ChipFace {
+        // Names the chip's widget: the chip keeps the focus through a rebuild by it.
+        QString key;
         QString label;
         int count;
         bool selected;
@@ -339,15 +343,15 @@ void DedaoLibraryView::refreshChips()
     };
     QList<ChipFace> faces;
     const std::optional<QString> &selected = m_model->selectedTag();
-    faces.append({QStringLiteral("全部"), static_cast<int>(m_model->items().size()), !selected, false,
-                  [this] { m_model->selectAllTags(); }});
+    faces.append({QStringLiteral("dedaoChip:all"), QStringLiteral("全部"), static_cast<int>(m_model->items().size()),
+                  !selected, false, [this] { m_model->selectAllTags(); }});
     for (const DedaoLibraryModel::TagCount &tag : m_model->availableTags()) {
         const qsizetype slash = tag.tag.indexOf(QLatin1Char('/'));
-        faces.append({slash < 0 ? tag.tag : tag.tag.mid(slash + 1), tag.count, selected == tag.tag, false,
-                      [this, name = tag.tag] { m_model->toggleTag(name); }});
+        faces.append({QStringLiteral("dedaoChip:tag:") + tag.tag, slash < 0 ? tag.tag : tag.tag.mid(slash + 1),
+                      tag.count, selected == tag.tag, false, [this, name = tag.tag] { m_model->toggleTag(name); }});
     }
     if (m_model->imageOnlyCount() >= 1)
-        faces.append({QStringLiteral("只有图片"), m_model->imageOnlyCount(),
+        faces.append({QStringLiteral("dedaoChip:imageOnly"), QStringLiteral("只有图片"), m_model->imageOnlyCount(),
                       selected == DedaoLibraryModel::imageOnlySelection, true,
                       [this] { m_model->toggleTag(DedaoLibraryModel::imageOnlySelection); }});
 
@@ -359,10 +363,10 @@ void DedaoLibraryView::refreshChips()
     if (signature == m_chipSignature)
         return;
     m_chipSignature = signature;
-    qDeleteAll(m_chips);
-    m_chips.clear();
+    const QList<DedaoChip *> leaving = std::exchange(m_chips, {});
     for (const ChipFace &face : faces) {
         auto *chip = new DedaoChip(face.label, face.count, face.selected, face.warning, m_chipArea->widget());
+        chip->setObjectName(face.key);
         // Queued: the press rebuilds the chips, this one included.
         connect(
             chip, &DedaoChip::clicked, this, [action = face.action] { action(); }, Qt::QueuedConnection);
@@ -371,6 +375,10 @@ void DedaoLibraryView::refreshChips()
         chip->show();
         m_chips.append(chip);
     }
+    // The chip pressed (its press rebuilt them) keeps the focus as its new self.
+    for (DedaoChip *chip : leaving)
+        DSFocusKeeper::replace(*chip, *m_chipArea->widget());
+    qDeleteAll(leaving);
     m_chipArea->widget()->adjustSize();
 }
 

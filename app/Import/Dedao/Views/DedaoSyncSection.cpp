@@ -2,6 +2,7 @@
 
 #include "DesignSystem/DSAlert.h"
 #include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSSpinner.h"
 #include "DesignSystem/DSWidgets.h"
@@ -71,6 +72,7 @@ DedaoSyncSection::DedaoSyncSection(Binding config, SyncAction onSyncDedao, std::
     auto *actions = new QHBoxLayout();
     actions->setSpacing(12);
     m_sync = new QPushButton(QStringLiteral("开始同步"), this);
+    DSFocusKeeper::pressOnOwnReturnOnly(*m_sync);
     actions->addWidget(m_sync, 0, Qt::AlignVCenter);
     m_spinner = new DSSpinner(13, this, &DS::Colors::secondaryText);
     actions->addWidget(m_spinner, 0, Qt::AlignVCenter);
@@ -116,9 +118,10 @@ void DedaoSyncSection::fieldEdited()
 void DedaoSyncSection::refreshState()
 {
     const bool configured = DedaoConfig{m_clientId->text(), m_apiKey->text()}.isConfigured();
-    m_clientId->setEnabled(!m_syncing);
-    m_apiKey->setEnabled(!m_syncing);
-    m_sync->setEnabled(!m_syncing && configured);
+    // The fields and the button turn off while the sync runs: the focus stays in its place.
+    DSFocusKeeper::setEnabled(*m_clientId, !m_syncing);
+    DSFocusKeeper::setEnabled(*m_apiKey, !m_syncing);
+    DSFocusKeeper::setEnabled(*m_sync, !m_syncing && configured);
     m_spinner->setVisible(m_syncing);
     m_progress->setVisible(m_syncing);
     m_progress->setText(m_progressText);

@@ -13,9 +13,9 @@
 #include <QTextEdit>
 #include <string>
 
-// Pressing a settings button the ways a user does, and looking at where the keyboard focus
-// went and whether the page moved.
-namespace SettingsButtonPress {
+// Pressing a button the ways a user does, and looking at where the keyboard focus went and
+// whether the page moved.
+namespace ButtonPress {
 
 enum class Way { mouse, space, returnKey };
 
@@ -24,7 +24,7 @@ struct Case {
     Way way;
 };
 
-// A push button of the sheet answers all three; the design system's buttons take no Return.
+// A sheet's push button answers all three; the design system's buttons take no Return.
 inline constexpr Case mouseAndKeys[] = {{"mouse", Way::mouse}, {"Space", Way::space}, {"Return", Way::returnKey}};
 inline constexpr Case mouseAndSpace[] = {{"mouse", Way::mouse}, {"Space", Way::space}};
 
@@ -84,4 +84,4 @@ inline void typeOn(QWidget *window)
     }
 }
 
-} // namespace SettingsButtonPress
+} // namespace ButtonPress

@@ -1,0 +1,39 @@
+#pragma once
+
+class QPushButton;
+class QWidget;
+
+// The one way a control that greys, hides or gives way to another while its work runs (or
+// when the work ends) is turned off and on, so the keyboard focus stays where the user put it.
+//
+// Qt hands the focus of a widget being disabled or hidden to the next control of the tab
+// chain: a field gets it with its text selected and its page scrolled to it, a button gets
+// it ready for the next Space. Here the focus goes instead to a holder standing in the
+// control's place: an empty widget right after it in the tab chain that takes no typed
+// keys, so Tab and Shift+Tab go on from the control's place and nothing a key does changes
+// a field or starts an action. Turned on again, the control takes its focus back, unless the
+// user has moved it meanwhile. A control giving way to a different one (a check's button to
+// the install button it found) leaves the focus on the holder: the user never aimed at the
+// newcomer.
+//
+// A push button of a dialog is, by Qt's default, a candidate for the dialog's default button:
+// the first such button of the dialog, and any one that once had the focus, becomes the
+// button every Return in one of the dialog's fields presses. The sheets' push buttons that
+// turn themselves off give that up (pressOnOwnReturnOnly), so Return in a field presses no
+// button but the field's own.
+namespace DSFocusKeeper {
+
+// Turns `widget` (a control, or a row or page holding controls) on or off.
+void setEnabled(QWidget &widget, bool enabled);
+// Shows or hides `widget`.
+void setVisible(QWidget &widget, bool visible);
+// `arriving`, already in place, takes the place of `leaving`, which the caller hides or
+// deletes next (a row built anew): the focus inside `leaving` goes to the control of
+// `arriving` (or `arriving` itself) with the same object name, at once when it can take it,
+// else to a holder until that control is turned on through here.
+void replace(QWidget &leaving, QWidget &arriving);
+// Return presses `button` only while it has the focus; it is never its dialog's default.
+// Call once, as the button is made.
+void pressOnOwnReturnOnly(QPushButton &button);
+
+} // namespace DSFocusKeeper

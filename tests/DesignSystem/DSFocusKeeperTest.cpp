@@ -1,0 +1,176 @@
+#include "DesignSystem/DSFocusKeeper.h"
+#include "DesignSystem/DSButton.h"
+#include "DesignSystem/DSPrimaryButtonStyle.h"
+#include "support/SelfTurningButtons.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// A sheet of plain parts: a field, then a page that scrolls, holding a row with the button
+// whose work the test holds, a field right after it, and a hidden row with the button a
+// finished work offers next. Every button counts its presses.
+class FocusSheet {
+public:
+    explicit FocusSheet(bool designButton)
+    {
+        auto *column = new QVBoxLayout(&dialog);
+        before = new QLineEdit(&dialog);
+        before->setPlaceholderText(QStringLiteral("before"));
+        column->addWidget(before);
+        page = new QScrollArea(&dialog);
+        page->setWidgetResizable(true);
+        page->setFixedHeight(120);
+        auto *content = new QWidget;
+        rows = new QVBoxLayout(content);
+        rows->addSpacing(200);
+        row = new QWidget(content);
+        auto *rowLayout = new QHBoxLayout(row);
+        button = designButton
+            ? static_cast<QAbstractButton *>(new DSButton(std::make_unique<DSPrimaryButtonStyle>(), row))
+            : pushButton(row);
+        button->setText(QStringLiteral("开始"));
+        button->setObjectName(QStringLiteral("work"));
+        rowLayout->addWidget(button);
+        rows->addWidget(row);
+        after = new QLineEdit(content);
+        after->setPlaceholderText(QStringLiteral("after"));
+        rows->addWidget(after);
+        offered = new QWidget(content);
+        auto *offeredLayout = new QHBoxLayout(offered);
+        install = pushButton(offered);
+        install->setText(QStringLiteral("安装"));
+        offeredLayout->addWidget(install);
+        offered->hide();
+        rows->addWidget(offered);
+        rows->addSpacing(200);
+        page->setWidget(content);
+        column->addWidget(page);
+        for (QAbstractButton *counted : std::initializer_list<QAbstractButton *>{button, install})
+            QObject::connect(counted, &QAbstractButton::clicked, &dialog, [this, counted] { ++presses[counted]; });
+        dialog.show();
+        dialog.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    }
+
+    static QPushButton *pushButton(QWidget *parent)
+    {
+        auto *made = new QPushButton(parent);
+        DSFocusKeeper::pressOnOwnReturnOnly(*made);
+        return made;
+    }
+
+    // A row built anew in place of the button's row, its button on or off; the old one goes.
+    void rebuildRow(bool on)
+    {
+        auto *fresh = new QWidget(row->parentWidget());
+        auto *layout = new QHBoxLayout(fresh);
+        QPushButton *again = pushButton(fresh);
+        again->setObjectName(QStringLiteral("work"));
+        again->setEnabled(on);
+        layout->addWidget(again);
+        rows->insertWidget(rows->indexOf(row), fresh);
+        fresh->show();
+        DSFocusKeeper::replace(*row, *fresh);
+        row->hide();
+        row->deleteLater();
+        row = fresh;
+        rebuilt = again;
+    }
+
+    std::string state() const
+    {
+        return (before->text() + QLatin1Char('|') + after->text() + QLatin1Char('|')
+                + QString::number(presses.value(button)) + QLatin1Char('|') + QString::number(presses.value(install))
+                + QLatin1Char('|') + QString::number(presses.value(rebuilt)))
+            .toStdString();
+    }
+
+    QDialog dialog;
+    QLineEdit *before = nullptr;
+    QScrollArea *page = nullptr;
+    QVBoxLayout *rows = nullptr;
+    QWidget *row = nullptr;
+    QAbstractButton *button = nullptr;
+    QLineEdit *after = nullptr;
+    QWidget *offered = nullptr;
+    QPushButton *install = nullptr;
+    QPointer<QPushButton> rebuilt;
+    QHash<const QAbstractButton *, int> presses;
+};
+
+// Every way a control turns itself off, hides or gives way while its work runs, pressed by
+// mouse, Space and Return: the keys typed meanwhile go nowhere, the page stays, Tab goes on
+// from the button's place, and the focus is back on the button when it is on again (on its
+// new self in a rebuilt row, in its place when it gave way to another button). Return in the
+// sheet's fields presses none of its buttons.
+TEST(DSFocusKeeperTest, AButtonThatTurnsItselfOffKeepsTheFocusInItsPlace)
+{
+    using SelfTurningButtons::Row;
+    using Way = ButtonPress::Way;
+    std::unique_ptr<FocusSheet> sheet;
+    const auto opening = [&sheet](bool designButton, std::function<void(FocusSheet &)> onPress) {
+        return [&sheet, designButton, onPress] {
+            sheet.reset();
+            sheet = std::make_unique<FocusSheet>(designButton);
+            QObject::connect(sheet->button, &QAbstractButton::clicked, &sheet->dialog,
+                             [&sheet, onPress] { onPress(*sheet); });
+            return sheet->button;
+        };
+    };
+    const auto turn = [&sheet](std::function<void(FocusSheet &)> change) {
+        return [&sheet, change] { change(*sheet); };
+    };
+    const Row rows[] = {
+        {.what = "a push button off while its work runs",
+         .open = opening(false, [](FocusSheet &s) { DSFocusKeeper::setEnabled(*s.button, false); }),
+         .steps = {turn([](FocusSheet &s) { DSFocusKeeper::setEnabled(*s.button, true); })}},
+        {.what = "a design-system button off while its work runs",
+         .open = opening(true, [](FocusSheet &s) { DSFocusKeeper::setEnabled(*s.button, false); }),
+         .steps = {turn([](FocusSheet &s) { DSFocusKeeper::setEnabled(*s.button, true); })},
+         .ways = {Way::mouse, Way::space}},
+        {.what = "a button hidden while its work runs",
+         .open = opening(false, [](FocusSheet &s) { DSFocusKeeper::setVisible(*s.button, false); }),
+         .steps = {turn([](FocusSheet &s) { DSFocusKeeper::setVisible(*s.button, true); })}},
+        {.what = "the row holding the button off",
+         .open = opening(false, [](FocusSheet &s) { DSFocusKeeper::setEnabled(*s.row, false); }),
+         .steps = {turn([](FocusSheet &s) { DSFocusKeeper::setEnabled(*s.row, true); })}},
+        {.what = "the row holding the button hidden",
+         .open = opening(false, [](FocusSheet &s) { DSFocusKeeper::setVisible(*s.row, false); }),
+         .steps = {turn([](FocusSheet &s) { DSFocusKeeper::setVisible(*s.row, true); })}},
+        {.what = "a button off, then giving way to the one its work found",
+         .open = opening(false, [](FocusSheet &s) { DSFocusKeeper::setEnabled(*s.button, false); }),
+         .steps = {turn([](FocusSheet &s) {
+             DSFocusKeeper::setVisible(*s.offered, true);
+             DSFocusKeeper::setVisible(*s.row, false);
+             DSFocusKeeper::setEnabled(*s.button, true);
+         })},
+         .focusBack = false},
+        {.what = "a row rebuilt with its button off, then on",
+         .open = opening(false, [](FocusSheet &s) { s.rebuildRow(false); }),
+         .steps = {turn([](FocusSheet &s) { DSFocusKeeper::setEnabled(*s.rebuilt, true); })},
+         .backOn = [&sheet]() -> QWidget * { return sheet->rebuilt; }},
+    };
+    for (const Row &row : rows)
+        SelfTurningButtons::check(row, [&sheet] { return sheet->state(); });
+}
+
+// A row built anew while its button has the focus hands the focus to the new button at once
+// when that one is on.
+TEST(DSFocusKeeperTest, ARowBuiltAnewWithItsButtonOnHandsItTheFocusAtOnce)
+{
+    FocusSheet sheet(false);
+    sheet.button->setFocus(Qt::TabFocusReason);
+    sheet.rebuildRow(true);
+    EXPECT_EQ(QApplication::focusWidget(), sheet.rebuilt.data());
+}
+
+} // namespace

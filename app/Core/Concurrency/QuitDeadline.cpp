@@ -6,19 +6,33 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <unistd.h>
 
 struct QuitDeadline::Watch {
+    using Clock = std::chrono::steady_clock;
+
     Watch(std::chrono::milliseconds bound, Leave leave) : bound(bound), leave(std::move(leave)) {}
 
-    // Leaves unless disarmed within the bound.
+    // Waits to be armed, then leaves unless disarmed within the bound of the arming.
     void run()
     {
         std::unique_lock locker(mutex);
-        if (disarmedSignal.wait_for(locker, bound, [this] { return disarmed; }))
+        changed.wait(locker, [this] { return armedAt || disarmed; });
+        if (disarmed || changed.wait_until(locker, *armedAt + bound, [this] { return disarmed; }))
             return;
         locker.unlock();
         leave();
+    }
+    void arm()
+    {
+        {
+            const std::lock_guard locker(mutex);
+            if (armedAt)
+                return;
+            armedAt = Clock::now();
+        }
+        changed.notify_all();
     }
     void disarm()
     {
@@ -26,19 +40,23 @@ struct QuitDeadline::Watch {
             const std::lock_guard locker(mutex);
             disarmed = true;
         }
-        disarmedSignal.notify_all();
+        changed.notify_all();
     }
 
     const std::chrono::milliseconds bound;
     const Leave leave;
     std::mutex mutex;
-    std::condition_variable disarmedSignal;
+    std::condition_variable changed;
+    std::optional<Clock::time_point> armedAt;
     bool disarmed = false;
 };
 
 QuitDeadline::QuitDeadline(std::chrono::milliseconds bound, Leave leave)
     : m_watch(std::make_shared<Watch>(bound, std::move(leave)))
 {
+    // The watch waits from now, so arming starts no thread and any thread may arm. The
+    // teardown it watches waits for the other dedicated threads: not for this one.
+    DedicatedThread::start([watch = m_watch] { watch->run(); }, DedicatedThread::Teardown::leavesJob);
 }
 
 QuitDeadline::~QuitDeadline()
@@ -48,11 +66,7 @@ QuitDeadline::~QuitDeadline()
 
 void QuitDeadline::arm()
 {
-    if (m_armed)
-        return;
-    m_armed = true;
-    // The teardown it watches waits for the other dedicated threads: not for this one.
-    DedicatedThread::start([watch = m_watch] { watch->run(); }, DedicatedThread::Teardown::leavesJob);
+    m_watch->arm();
 }
 
 void QuitDeadline::armWhenStopping(const QObject *context)

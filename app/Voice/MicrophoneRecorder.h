@@ -26,7 +26,9 @@
 // file is finished. Now and then Qt's capture stays silent although it claims to record,
 // more often on a busy machine: an attempt that hears nothing in time is dropped with its
 // file and the capture built afresh, each attempt waiting twice as long as the one before.
-// Main thread only.
+// Nothing heard after the quit is asked for (ProcessStop) is kept: a recording's capture
+// stops there, for the wind-down to finish its file, and a start still under way ends
+// cancelled, its capture dropped. Main thread only.
 class MicrophoneRecorder : public QObject, public AudioRecorder {
     Q_OBJECT
 public:
@@ -64,6 +66,10 @@ private:
     void recordAttempt(const std::shared_ptr<Start> &start, Recording *recording);
     // Ends the start under way with `error`; nothing is held any more.
     void failStart(const std::shared_ptr<Start> &start, const std::exception_ptr &error);
+    // Ends the start under way cancelled.
+    void cancelStart(std::shared_ptr<Start> start);
+    // At the quit request: a recording's capture stops.
+    void stopCapturingForQuit();
     // The recording once its start has succeeded.
     Recording *started() const { return m_start ? nullptr : m_held; }
     // Stops `recording` (keeping or deleting its file) and deletes it once Qt has stopped.

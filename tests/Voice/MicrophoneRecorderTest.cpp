@@ -1,4 +1,5 @@
 #include "SpokenAudioFixture.h"
+#include "support/ProcessStopGuard.h"
 #include "support/QtTestPrinters.h"
 #include "support/TempRoot.h"
 #include "Core/Storage/ScratchClaim.h"
@@ -151,6 +152,36 @@ TEST_F(MicrophoneRecorderTest, WindingDownKeepsARecordingAndDropsAStart)
     EXPECT_TRUE(started.isCanceled());
     EXPECT_TRUE(recorder.isIdle());
     EXPECT_TRUE(QDir(folder).isEmpty()) << QDir(folder).entryList().join(' ').toStdString();
+}
+
+// The quit asked for (SIGTERM, Ctrl+Q), the window is torn down before the recorder winds
+// down: nothing heard after the request is kept. A recording's file ends at the request and
+// is still finished at the wind-down, for the next start to take back; a start that hears
+// its first sound only after the request ends cancelled, leaving no file.
+TEST_F(MicrophoneRecorderTest, NothingHeardAfterTheQuitRequestIsKept)
+{
+    const ProcessStopGuard quits;
+    const QString folder = root.filePath(QStringLiteral("recordings"));
+    QElapsedTimer clock;
+    const QString path = start(folder);
+    clock.start();
+    ASSERT_TRUE(play());
+    ProcessStop::shared().request();
+    const double beforeRequest = clock.elapsed() / 1000.0;
+    ASSERT_TRUE(play());
+    ASSERT_TRUE(microphoneRecorderSettles(recorder.windDown()));
+    // The next start reads it; the stop request would end the reading programs.
+    ProcessStop::shared().withdraw();
+    EXPECT_NEAR(AudioAssetTool::duration(path), beforeRequest, 0.3);
+    EXPECT_GT(AudioAssetTool::duration(RecordingFinisher::finish(path).value_or(QString())), 0.5);
+    RecordingFinisher::discard(path);
+
+    auto started = recorder.startRecording(folder);
+    ProcessStop::shared().request();
+    ASSERT_TRUE(microphoneRecorderSettles(started));
+    EXPECT_TRUE(started.isCanceled());
+    ASSERT_TRUE(microphoneRecorderSettles(recorder.windDown()));
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty()) << QDir(folder).entryList().join(' ').toStdString();
 }
 
 // The removal of recordings no draft names spares claimed ones: a capture is claimed

@@ -1,6 +1,6 @@
 #include "Core/Extensions/TerminationSignalHandler.h"
 
-#include "Core/Concurrency/DedicatedThread.h"
+#include "Core/Concurrency/JoinedThread.h"
 #include "Core/Extensions/Logger.h"
 
 #include <QMetaObject>
@@ -9,10 +9,8 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <mutex>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <utility>
 
 namespace {
 // The end of the socket pair the signal handler writes to; -1 while no handler exists.
@@ -28,43 +26,8 @@ void onTerminationSignal(int)
 }
 } // namespace
 
-struct TerminationSignalHandler::Reader {
-    ~Reader() { ::close(readEnd); }
-
-    // Reads signals until the handler closes the other end.
-    void run()
-    {
-        char bytes[16];
-        for (;;) {
-            // Signals that came together arrive as one.
-            const ssize_t count = ::read(readEnd, bytes, sizeof bytes);
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count <= 0)
-                return;
-            const std::lock_guard locker(mutex);
-            if (!handler)
-                return;
-            if (arrived)
-                arrived();
-            QMetaObject::invokeMethod(
-                handler,
-                [handler = handler] {
-                    qCInfo(Logger::app).noquote() << QStringLiteral("收到终止信号，正在退出");
-                    Q_EMIT handler->requested();
-                },
-                Qt::QueuedConnection);
-        }
-    }
-
-    const int readEnd;
-    // Both cleared under the mutex as the handler goes.
-    std::mutex mutex;
-    TerminationSignalHandler *handler;
-    Arrived arrived;
-};
-
-TerminationSignalHandler::TerminationSignalHandler(Arrived arrived, QObject *parent) : QObject(parent)
+TerminationSignalHandler::TerminationSignalHandler(Arrived arrived, QObject *parent)
+    : QObject(parent), m_arrived(std::move(arrived))
 {
     Q_ASSERT(signalWriteEnd.load() < 0);
     int sockets[2] = {-1, -1};
@@ -75,9 +38,9 @@ TerminationSignalHandler::TerminationSignalHandler(Arrived arrived, QObject *par
     }
     // The signal handler never waits on a full socket; the reader waits on its end.
     ::fcntl(sockets[0], F_SETFL, ::fcntl(sockets[0], F_GETFL) | O_NONBLOCK);
-    m_reader.reset(new Reader{sockets[1], {}, this, std::move(arrived)});
     signalWriteEnd = sockets[0];
-    DedicatedThread::start([reader = m_reader] { reader->run(); }, DedicatedThread::Teardown::leavesJob);
+    m_readEnd = sockets[1];
+    m_reader = std::make_unique<JoinedThread>([this] { readSignals(); });
 
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;
@@ -91,11 +54,31 @@ TerminationSignalHandler::~TerminationSignalHandler()
     if (!m_reader)
         return;
     ::sigaction(SIGTERM, &previousAction, nullptr);
-    {
-        const std::lock_guard locker(m_reader->mutex);
-        m_reader->handler = nullptr;
-        m_reader->arrived = nullptr;
-    }
-    // The reader then reads the end of its socket and ends.
+    // The reader reads the end of its socket and ends: waited for, as it may be passing one
+    // last signal on.
     ::close(signalWriteEnd.exchange(-1));
+    m_reader.reset();
+    ::close(m_readEnd);
+}
+
+void TerminationSignalHandler::readSignals()
+{
+    char bytes[16];
+    for (;;) {
+        // Signals that came together arrive as one.
+        const ssize_t count = ::read(m_readEnd, bytes, sizeof bytes);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return;
+        if (m_arrived)
+            m_arrived();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                qCInfo(Logger::app).noquote() << QStringLiteral("收到终止信号，正在退出");
+                Q_EMIT requested();
+            },
+            Qt::QueuedConnection);
+    }
 }

@@ -1,12 +1,12 @@
 #include "Core/Concurrency/QuitDeadline.h"
 
-#include "Core/Concurrency/DedicatedThread.h"
 #include "Core/Concurrency/ProcessStop.h"
 #include "Core/Extensions/Logger.h"
 
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <unistd.h>
 
 struct QuitDeadline::Watch {
@@ -14,25 +14,23 @@ struct QuitDeadline::Watch {
 
     Watch(std::chrono::milliseconds bound, Leave leave) : bound(bound), leave(std::move(leave)) {}
 
-    // Waits to be armed, then leaves unless disarmed within the bound of the arming.
+    // Leaves unless disarmed within the bound of the arming.
     void run()
     {
         std::unique_lock locker(mutex);
-        changed.wait(locker, [this] { return armedAt || disarmed; });
-        if (disarmed || changed.wait_until(locker, *armedAt + bound, [this] { return disarmed; }))
+        if (disarmedSignal.wait_until(locker, *armedAt + bound, [this] { return disarmed; }))
             return;
         locker.unlock();
         leave();
     }
-    void arm()
+    // True for the first arming only.
+    bool arm()
     {
-        {
-            const std::lock_guard locker(mutex);
-            if (armedAt)
-                return;
-            armedAt = Clock::now();
-        }
-        changed.notify_all();
+        const std::lock_guard locker(mutex);
+        if (armedAt)
+            return false;
+        armedAt = Clock::now();
+        return true;
     }
     void disarm()
     {
@@ -40,13 +38,13 @@ struct QuitDeadline::Watch {
             const std::lock_guard locker(mutex);
             disarmed = true;
         }
-        changed.notify_all();
+        disarmedSignal.notify_all();
     }
 
     const std::chrono::milliseconds bound;
     const Leave leave;
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable disarmedSignal;
     std::optional<Clock::time_point> armedAt;
     bool disarmed = false;
 };
@@ -54,9 +52,6 @@ struct QuitDeadline::Watch {
 QuitDeadline::QuitDeadline(std::chrono::milliseconds bound, Leave leave)
     : m_watch(std::make_shared<Watch>(bound, std::move(leave)))
 {
-    // The watch waits from now, so arming starts no thread and any thread may arm. The
-    // teardown it watches waits for the other dedicated threads: not for this one.
-    DedicatedThread::start([watch = m_watch] { watch->run(); }, DedicatedThread::Teardown::leavesJob);
 }
 
 QuitDeadline::~QuitDeadline()
@@ -66,7 +61,11 @@ QuitDeadline::~QuitDeadline()
 
 void QuitDeadline::arm()
 {
-    m_watch->arm();
+    if (!m_watch->arm())
+        return;
+    // A plain thread nothing joins, which any thread may start: the teardown it watches must
+    // not wait for it, and its end posts nothing to Qt.
+    std::thread([watch = m_watch] { watch->run(); }).detach();
 }
 
 void QuitDeadline::armWhenStopping(const QObject *context)

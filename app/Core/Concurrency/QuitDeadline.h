@@ -8,10 +8,10 @@
 // The bound on quitting. Quitting asks every long job to stop and then waits for what must
 // finish (drafts, the item being written) while the application is torn down; a job stuck
 // in a call that never returns would hold that teardown in a join for ever. Armed when the
-// quit is asked for, the deadline's watch (a DedicatedThread the teardown does not wait
-// for, waiting from the deadline's making) leaves the process once the bound has passed,
-// without the destructors that would wait; the process's normal end disarms it. Arming is
-// safe from any thread, so a termination signal arms it while the main thread is held.
+// quit is asked for, the deadline's watch (a thread of its own the teardown does not wait
+// for) leaves the process once the bound has passed, without the destructors that would
+// wait; the process's normal end disarms it. Arming is safe from any thread, so a
+// termination signal arms it while the main thread is held.
 class QuitDeadline {
 public:
     // A quit ends within five seconds: this leaves room for the loop's end and the exit.

@@ -284,9 +284,8 @@ void MicrophoneRecorder::recordAttempt(const std::shared_ptr<Start> &start, Reco
     // A cancel meanwhile has dropped the recording and settled the start.
     if (m_start != start || m_held != recording)
         return;
-    const std::chrono::milliseconds wait = m_timeouts.start * (1 << start->attempts);
     ++start->attempts;
-    recording->start(wait, m_scheduler).then(this, [this, start, recording](QFuture<bool> attempt) {
+    recording->start(m_timeouts.start, m_scheduler).then(this, [this, start, recording](QFuture<bool> attempt) {
         // A cancel meanwhile has dropped the recording and settled the start.
         if (m_start != start || m_held != recording)
             return;

@@ -237,28 +237,37 @@ TEST_F(MicrophoneRecorderTest, ACaptureIsClaimedWhileItsFileIsTheRecordersOwn)
     }
 }
 
-// Qt's capture now and then stays silent although it claims to record: an attempt that hears
-// nothing in time is dropped with its file, and a fresh capture records.
+// Qt's capture now and then stays silent although it claims to record, for good and at times
+// several in a row: an attempt that hears nothing in time is dropped with its file, and a
+// fresh capture, given the same time, records.
 TEST_F(MicrophoneRecorderTest, ASilentStartIsTriedAgainOnAFreshCapture)
 {
-    // The first wait for sound runs out at once, before any sound can have come.
-    int waits = 0;
-    const TimerKit::Scheduler timers = TimerKit::mainThreadScheduler();
-    MicrophoneRecorder retrying(nullptr, SpokenAudio::patientTimeouts(),
-                                [&](QObject *context, std::chrono::milliseconds delay, std::function<void()> action) {
-                                    return timers(context, ++waits == 1 ? std::chrono::milliseconds(0) : delay,
-                                                  std::move(action));
-                                });
-    const QString folder = root.filePath(QStringLiteral("recordings"));
-    auto started = retrying.startRecording(folder);
-    ASSERT_EQ(microphoneRecorderFailureOf(started), QString());
-    const QStringList held{QFileInfo(started.result()).fileName()};
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QDir(folder).entryList(QDir::Files) == held; },
-                                SpokenAudio::recorderAnswerMilliseconds))
-        << "the silent attempt leaves no file once Qt has stopped it";
-    EXPECT_TRUE(retrying.isHoldingRecording());
-    EXPECT_TRUE(microphoneRecorderSettles(retrying.cancelRecording()));
-    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+    for (const int silent : {1, 3}) {
+        SCOPED_TRACE(silent);
+        // The first waits for sound run out at once, before any sound can have come.
+        const MicrophoneRecorder::Timeouts timeouts = SpokenAudio::patientTimeouts();
+        QList<std::chrono::milliseconds> startWaits;
+        const TimerKit::Scheduler timers = TimerKit::mainThreadScheduler();
+        MicrophoneRecorder retrying(
+            nullptr, timeouts, [&](QObject *context, std::chrono::milliseconds delay, std::function<void()> action) {
+                if (delay == timeouts.stop)
+                    return timers(context, delay, std::move(action));
+                startWaits.append(delay);
+                return timers(context, startWaits.size() <= silent ? std::chrono::milliseconds(0) : delay,
+                              std::move(action));
+            });
+        const QString folder = root.filePath(QStringLiteral("recordings-%1").arg(silent));
+        auto started = retrying.startRecording(folder);
+        ASSERT_EQ(microphoneRecorderFailureOf(started), QString());
+        EXPECT_EQ(startWaits, QList<std::chrono::milliseconds>(silent + 1, timeouts.start));
+        const QStringList held{QFileInfo(started.result()).fileName()};
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QDir(folder).entryList(QDir::Files) == held; },
+                                    SpokenAudio::recorderAnswerMilliseconds))
+            << "the silent attempts leave no file once Qt has stopped them";
+        EXPECT_TRUE(retrying.isHoldingRecording());
+        EXPECT_TRUE(microphoneRecorderSettles(retrying.cancelRecording()));
+        EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+    }
 }
 
 // A start waits for Qt Multimedia to be ready without touching it: a cancel or wind-down

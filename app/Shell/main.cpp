@@ -65,7 +65,9 @@ int main(int argc, char **argv)
     ZaveloApp::describeApplication();
     // Matches the installed desktop entry, so the desktop groups the window under it.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.corvane.Zavelo"));
-    const TerminationSignalHandler termination;
+    // SIGTERM starts the quit's bound as it arrives, even while the main thread is held in a
+    // call that never comes back to the event loop, which then asks for the quit.
+    const TerminationSignalHandler termination([&quitDeadline] { quitDeadline.arm(); });
     QObject::connect(&termination, &TerminationSignalHandler::requested, &application, &ApplicationQuit::request);
 
     const DataRootChoice root = DataRootChoice::fromProcess();

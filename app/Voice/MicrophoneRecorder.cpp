@@ -1,6 +1,7 @@
 #include "Voice/MicrophoneRecorder.h"
 
 #include "Core/Concurrency/Background.h"
+#include "Core/Concurrency/ProcessStop.h"
 #include "Core/Extensions/Logger.h"
 #include "Core/Storage/Drafts/RecordingFileKit.h"
 #include "Core/Storage/FileError.h"
@@ -212,6 +213,7 @@ MicrophoneRecorder::MicrophoneRecorder(QObject *parent, Timeouts timeouts, Timer
     : QObject(parent), m_timeouts(timeouts), m_scheduler(std::move(scheduler)),
       m_frameworkReady(std::move(frameworkReady))
 {
+    connect(&ProcessStop::shared(), &ProcessStop::requested, this, &MicrophoneRecorder::stopCapturingForQuit);
 }
 
 MicrophoneRecorder::FrameworkReady MicrophoneRecorder::standardFrameworkReady()
@@ -244,6 +246,10 @@ QFuture<QString> MicrophoneRecorder::startRecording(const std::optional<QString>
         // A cancel meanwhile has settled the start.
         if (m_start != start)
             return;
+        if (ProcessStop::isRequested()) {
+            cancelStart(start);
+            return;
+        }
         start->device = QMediaDevices::defaultAudioInput();
         if (start->device.isNull()) {
             failStart(start, std::make_exception_ptr(RecorderError::setupFailed(QStringLiteral("未找到可用的麦克风"))));
@@ -278,15 +284,14 @@ void MicrophoneRecorder::recordAttempt(const std::shared_ptr<Start> &start, Reco
     // A cancel meanwhile has dropped the recording and settled the start.
     if (m_start != start || m_held != recording)
         return;
-    const std::chrono::milliseconds wait = m_timeouts.start * (1 << start->attempts);
     ++start->attempts;
-    recording->start(wait, m_scheduler).then(this, [this, start, recording](QFuture<bool> attempt) {
+    recording->start(m_timeouts.start, m_scheduler).then(this, [this, start, recording](QFuture<bool> attempt) {
         // A cancel meanwhile has dropped the recording and settled the start.
         if (m_start != start || m_held != recording)
             return;
         std::optional<RecorderError> failure;
         try {
-            if (attempt.result()) {
+            if (attempt.result() && !ProcessStop::isRequested()) {
                 m_start.reset();
                 start->promise.addResult(recording->path());
                 start->promise.finish();
@@ -295,9 +300,14 @@ void MicrophoneRecorder::recordAttempt(const std::shared_ptr<Start> &start, Reco
         } catch (const RecorderError &error) {
             failure = error;
         }
-        // A failed attempt leaves nothing behind: no recording held, no file.
+        // A failed attempt leaves nothing behind: no recording held, no file. So does one
+        // that heard its first sound only after the quit was asked for.
         m_held = nullptr;
         settle(recording, false);
+        if (ProcessStop::isRequested()) {
+            cancelStart(start);
+            return;
+        }
         if (!failure && start->attempts < m_timeouts.startAttempts) {
             qCInfo(Logger::app) << "The microphone stayed silent; its capture starts afresh, attempt"
                                 << start->attempts + 1;
@@ -337,16 +347,30 @@ QFuture<QString> MicrophoneRecorder::stopRecording()
     return settle(recording, true).then([path] { return path; });
 }
 
+void MicrophoneRecorder::cancelStart(std::shared_ptr<Start> start)
+{
+    m_start.reset();
+    start->promise.future().cancel();
+    start->promise.finish();
+}
+
 QFuture<void> MicrophoneRecorder::cancelRecording()
 {
     // A start under way ends cancelled, before or during its attempt.
-    if (const std::shared_ptr<Start> start = std::exchange(m_start, nullptr)) {
-        start->promise.future().cancel();
-        start->promise.finish();
-    }
+    if (m_start)
+        cancelStart(m_start);
     if (!m_held)
         return QtFuture::makeReadyFuture();
     return settle(std::exchange(m_held, nullptr), false);
+}
+
+void MicrophoneRecorder::stopCapturingForQuit()
+{
+    // Paused rather than stopped: stopping Qt's recorder can turn the event loop, and the
+    // quit is asked for from inside the loop's turns. The wind-down stops it into its file
+    // once the window is gone.
+    if (Recording *recording = started())
+        recording->recorder().pause();
 }
 
 bool MicrophoneRecorder::isIdle() const

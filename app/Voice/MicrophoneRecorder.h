@@ -24,16 +24,21 @@
 // at stop, so the removal of recordings no draft names never takes one under way. Qt's
 // recorder is only destroyed stopped: destroyed sooner, it turns the event loop until its
 // file is finished. Now and then Qt's capture stays silent although it claims to record,
-// more often on a busy machine: an attempt that hears nothing in time is dropped with its
-// file and the capture built afresh, each attempt waiting twice as long as the one before.
-// Main thread only.
+// more often on a busy machine, and stays so however long it is given, while a capture that
+// works hears within about two seconds even in a sanitizer build on two busy cores: an
+// attempt that hears nothing in time is dropped with its file and the capture built afresh,
+// every attempt waiting the same time.
+// Nothing heard after the quit is asked for (ProcessStop) is kept: a recording's capture
+// stops there, for the wind-down to finish its file, and a start still under way ends
+// cancelled, its capture dropped. Main thread only.
 class MicrophoneRecorder : public QObject, public AudioRecorder {
     Q_OBJECT
 public:
     struct Timeouts {
-        // How long the first attempt waits for its first sound.
+        // How long each attempt waits for its first sound, and how many fresh captures a start
+        // tries: seven of 5 s, 35 s in all.
         std::chrono::milliseconds start{5'000};
-        int startAttempts = 3;
+        int startAttempts = 7;
         std::chrono::milliseconds stop{10'000};
     };
 
@@ -64,6 +69,10 @@ private:
     void recordAttempt(const std::shared_ptr<Start> &start, Recording *recording);
     // Ends the start under way with `error`; nothing is held any more.
     void failStart(const std::shared_ptr<Start> &start, const std::exception_ptr &error);
+    // Ends the start under way cancelled.
+    void cancelStart(std::shared_ptr<Start> start);
+    // At the quit request: a recording's capture stops.
+    void stopCapturingForQuit();
     // The recording once its start has succeeded.
     Recording *started() const { return m_start ? nullptr : m_held; }
     // Stops `recording` (keeping or deleting its file) and deletes it once Qt has stopped.

@@ -1,5 +1,6 @@
 #include "Voice/PocketSphinxEngine.h"
 
+#include "Core/Concurrency/AbandonableCall.h"
 #include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/CancellationToken.h"
 #include "Voice/AudioAssetTool.h"
@@ -10,6 +11,9 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <pocketsphinx.h>
 #include <sphinxbase/err.h>
@@ -63,6 +67,76 @@ struct PocketSphinxDecoder {
             cmd_ln_free_r(config);
     }
 };
+
+// The decoder's input, its own copy: the decoding may outlive its caller.
+struct PocketSphinxInput {
+    QByteArray acousticModel;
+    QByteArray languageModel;
+    QByteArray dictionary;
+    int sampleRate = 16000;
+    QByteArray samples; // 16-bit mono PCM at sampleRate
+};
+
+// A word as the model spells it, with its first and last frame.
+struct PocketSphinxWord {
+    std::string spelling;
+    int first = 0;
+    int last = 0;
+};
+
+struct PocketSphinxHypothesis {
+    std::vector<PocketSphinxWord> words;
+    double frameRate = 100;
+};
+
+// Decodes the samples from the decoder's start to its last pass, ending early between blocks
+// once abandoned. It uses nothing but the library and its input (no Qt object, no static of
+// this program), so it may still run while the process exits.
+PocketSphinxHypothesis pocketSphinxDecode(const PocketSphinxInput &input,
+                                          const AbandonableCall::Abandonment &abandonment)
+{
+    // The library writes its progress to the standard error unless told otherwise.
+    err_set_logfp(nullptr);
+    PocketSphinxDecoder sphinx;
+    const QByteArray rate = QByteArray::number(input.sampleRate);
+    sphinx.config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", input.acousticModel.constData(), "-lm",
+                                input.languageModel.constData(), "-dict", input.dictionary.constData(), "-samprate",
+                                rate.constData(), "-logfn", "/dev/null",
+                                // Frames the voice detector drops would shift every word time.
+                                "-remove_silence", "no", nullptr);
+    if (sphinx.config)
+        sphinx.decoder = ps_init(sphinx.config);
+    if (!sphinx.decoder)
+        throw TranscriberError::recognitionFailed(QStringLiteral("无法加载语音模型"));
+
+    const auto *pcm = reinterpret_cast<const int16 *>(input.samples.constData());
+    const size_t count = size_t(input.samples.size()) / sizeof(int16);
+    const QString unrecognised = QStringLiteral("无法识别这段音频");
+    if (ps_start_utt(sphinx.decoder) < 0)
+        throw TranscriberError::recognitionFailed(unrecognised);
+    // Decoding a piece can take as long as it plays, or longer with a large model: fed a quarter
+    // of a second at a time (its features then normalised as they come rather than over the
+    // whole piece), the decoder is stopped between blocks.
+    const size_t block = size_t(std::max(1, input.sampleRate / 4));
+    for (size_t done = 0; done < count; done += block) {
+        if (abandonment.isAbandoned())
+            throw CancellationError();
+        if (ps_process_raw(sphinx.decoder, pcm + done, std::min(block, count - done), FALSE, FALSE) < 0)
+            throw TranscriberError::recognitionFailed(unrecognised);
+    }
+    if (ps_end_utt(sphinx.decoder) < 0)
+        throw TranscriberError::recognitionFailed(unrecognised);
+
+    PocketSphinxHypothesis hypothesis;
+    hypothesis.frameRate = cmd_ln_int32_r(sphinx.config, "-frate");
+    for (ps_seg_t *segment = ps_seg_iter(sphinx.decoder); segment; segment = ps_seg_next(segment)) {
+        const char *spelling = ps_seg_word(segment);
+        PocketSphinxWord word{spelling ? spelling : ""};
+        ps_seg_frames(segment, &word.first, &word.last);
+        hypothesis.words.push_back(std::move(word));
+    }
+    return hypothesis;
+}
 
 } // namespace
 
@@ -121,51 +195,28 @@ TranscriptionResult PocketSphinxEngine::recognize(const QString &filePath, doubl
     }
     CancellationError::throwIfRequested();
 
-    // The library writes its progress to the standard error unless told otherwise.
-    err_set_logfp(nullptr);
-    PocketSphinxDecoder sphinx;
-    const QByteArray acoustic = QFile::encodeName(m_model->acousticModel);
-    const QByteArray language = QFile::encodeName(m_model->languageModel);
-    const QByteArray dictionary = QFile::encodeName(m_model->dictionary);
-    const QByteArray rate = QByteArray::number(m_model->sampleRate);
-    sphinx.config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", acoustic.constData(), "-lm", language.constData(),
-                                "-dict", dictionary.constData(), "-samprate", rate.constData(), "-logfn", "/dev/null",
-                                // Frames the voice detector drops would shift every word time.
-                                "-remove_silence", "no", nullptr);
-    if (sphinx.config)
-        sphinx.decoder = ps_init(sphinx.config);
-    if (!sphinx.decoder)
-        throw TranscriberError::recognitionFailed(QStringLiteral("无法加载语音模型"));
+    // The decoder's last pass over the piece cannot be stopped, and with a large model it can
+    // take seconds: the decoding runs where a stop leaves it behind.
+    PocketSphinxInput input{QFile::encodeName(m_model->acousticModel), QFile::encodeName(m_model->languageModel),
+                            QFile::encodeName(m_model->dictionary), m_model->sampleRate, samples};
+    const std::optional<PocketSphinxHypothesis> hypothesis = AbandonableCall::run(
+        [input = std::move(input)](const AbandonableCall::Abandonment &abandonment) {
+            return pocketSphinxDecode(input, abandonment);
+        },
+        &CancellationError::isRequested);
+    if (!hypothesis)
+        throw CancellationError();
 
-    const auto *pcm = reinterpret_cast<const int16 *>(samples.constData());
-    const size_t count = size_t(samples.size()) / sizeof(int16);
-    const QString unrecognised = QStringLiteral("无法识别这段音频");
-    if (ps_start_utt(sphinx.decoder) < 0)
-        throw TranscriberError::recognitionFailed(unrecognised);
-    // Decoding a piece can take as long as it plays, or longer with a large model: fed a quarter
-    // of a second at a time (its features then normalised as they come rather than over the
-    // whole piece), the decoder is stopped between blocks.
-    const size_t block = size_t(std::max(1, m_model->sampleRate / 4));
-    for (size_t done = 0; done < count; done += block) {
-        CancellationError::throwIfRequested();
-        if (ps_process_raw(sphinx.decoder, pcm + done, std::min(block, count - done), FALSE, FALSE) < 0)
-            throw TranscriberError::recognitionFailed(unrecognised);
-    }
-    if (ps_end_utt(sphinx.decoder) < 0)
-        throw TranscriberError::recognitionFailed(unrecognised);
-
-    const double frameRate = cmd_ln_int32_r(sphinx.config, "-frate");
+    const double frameRate = hypothesis->frameRate;
     QStringList words;
     QList<AudioTranscriptSegment> segments;
-    for (ps_seg_t *segment = ps_seg_iter(sphinx.decoder); segment; segment = ps_seg_next(segment)) {
-        const QString word = shownWord(QString::fromUtf8(ps_seg_word(segment)));
+    for (const PocketSphinxWord &found : hypothesis->words) {
+        const QString word = shownWord(QString::fromStdString(found.spelling));
         if (word.isEmpty())
             continue;
-        int first = 0;
-        int last = 0;
-        ps_seg_frames(segment, &first, &last);
         words.append(word);
-        segments.append(AudioTranscriptSegment(word, timeOffset + first / frameRate, (last - first + 1) / frameRate));
+        segments.append(AudioTranscriptSegment(word, timeOffset + found.first / frameRate,
+                                               (found.last - found.first + 1) / frameRate));
     }
     TranscriptionResult result;
     result.text = joinWords(words);

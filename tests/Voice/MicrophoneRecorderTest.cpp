@@ -1,4 +1,5 @@
 #include "SpokenAudioFixture.h"
+#include "support/ProcessStopGuard.h"
 #include "support/QtTestPrinters.h"
 #include "support/TempRoot.h"
 #include "Core/Storage/ScratchClaim.h"
@@ -153,6 +154,36 @@ TEST_F(MicrophoneRecorderTest, WindingDownKeepsARecordingAndDropsAStart)
     EXPECT_TRUE(QDir(folder).isEmpty()) << QDir(folder).entryList().join(' ').toStdString();
 }
 
+// The quit asked for (SIGTERM, Ctrl+Q), the window is torn down before the recorder winds
+// down: nothing heard after the request is kept. A recording's file ends at the request and
+// is still finished at the wind-down, for the next start to take back; a start that hears
+// its first sound only after the request ends cancelled, leaving no file.
+TEST_F(MicrophoneRecorderTest, NothingHeardAfterTheQuitRequestIsKept)
+{
+    const ProcessStopGuard quits;
+    const QString folder = root.filePath(QStringLiteral("recordings"));
+    QElapsedTimer clock;
+    const QString path = start(folder);
+    clock.start();
+    ASSERT_TRUE(play());
+    ProcessStop::shared().request();
+    const double beforeRequest = clock.elapsed() / 1000.0;
+    ASSERT_TRUE(play());
+    ASSERT_TRUE(microphoneRecorderSettles(recorder.windDown()));
+    // The next start reads it; the stop request would end the reading programs.
+    ProcessStop::shared().withdraw();
+    EXPECT_NEAR(AudioAssetTool::duration(path), beforeRequest, 0.3);
+    EXPECT_GT(AudioAssetTool::duration(RecordingFinisher::finish(path).value_or(QString())), 0.5);
+    RecordingFinisher::discard(path);
+
+    auto started = recorder.startRecording(folder);
+    ProcessStop::shared().request();
+    ASSERT_TRUE(microphoneRecorderSettles(started));
+    EXPECT_TRUE(started.isCanceled());
+    ASSERT_TRUE(microphoneRecorderSettles(recorder.windDown()));
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty()) << QDir(folder).entryList().join(' ').toStdString();
+}
+
 // The removal of recordings no draft names spares claimed ones: a capture is claimed
 // whenever its file is there, until it is deleted or its path handed over at stop.
 TEST_F(MicrophoneRecorderTest, ACaptureIsClaimedWhileItsFileIsTheRecordersOwn)
@@ -206,28 +237,37 @@ TEST_F(MicrophoneRecorderTest, ACaptureIsClaimedWhileItsFileIsTheRecordersOwn)
     }
 }
 
-// Qt's capture now and then stays silent although it claims to record: an attempt that hears
-// nothing in time is dropped with its file, and a fresh capture records.
+// Qt's capture now and then stays silent although it claims to record, for good and at times
+// several in a row: an attempt that hears nothing in time is dropped with its file, and a
+// fresh capture, given the same time, records.
 TEST_F(MicrophoneRecorderTest, ASilentStartIsTriedAgainOnAFreshCapture)
 {
-    // The first wait for sound runs out at once, before any sound can have come.
-    int waits = 0;
-    const TimerKit::Scheduler timers = TimerKit::mainThreadScheduler();
-    MicrophoneRecorder retrying(nullptr, SpokenAudio::patientTimeouts(),
-                                [&](QObject *context, std::chrono::milliseconds delay, std::function<void()> action) {
-                                    return timers(context, ++waits == 1 ? std::chrono::milliseconds(0) : delay,
-                                                  std::move(action));
-                                });
-    const QString folder = root.filePath(QStringLiteral("recordings"));
-    auto started = retrying.startRecording(folder);
-    ASSERT_EQ(microphoneRecorderFailureOf(started), QString());
-    const QStringList held{QFileInfo(started.result()).fileName()};
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QDir(folder).entryList(QDir::Files) == held; },
-                                SpokenAudio::recorderAnswerMilliseconds))
-        << "the silent attempt leaves no file once Qt has stopped it";
-    EXPECT_TRUE(retrying.isHoldingRecording());
-    EXPECT_TRUE(microphoneRecorderSettles(retrying.cancelRecording()));
-    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+    for (const int silent : {1, 3}) {
+        SCOPED_TRACE(silent);
+        // The first waits for sound run out at once, before any sound can have come.
+        const MicrophoneRecorder::Timeouts timeouts = SpokenAudio::patientTimeouts();
+        QList<std::chrono::milliseconds> startWaits;
+        const TimerKit::Scheduler timers = TimerKit::mainThreadScheduler();
+        MicrophoneRecorder retrying(
+            nullptr, timeouts, [&](QObject *context, std::chrono::milliseconds delay, std::function<void()> action) {
+                if (delay == timeouts.stop)
+                    return timers(context, delay, std::move(action));
+                startWaits.append(delay);
+                return timers(context, startWaits.size() <= silent ? std::chrono::milliseconds(0) : delay,
+                              std::move(action));
+            });
+        const QString folder = root.filePath(QStringLiteral("recordings-%1").arg(silent));
+        auto started = retrying.startRecording(folder);
+        ASSERT_EQ(microphoneRecorderFailureOf(started), QString());
+        EXPECT_EQ(startWaits, QList<std::chrono::milliseconds>(silent + 1, timeouts.start));
+        const QStringList held{QFileInfo(started.result()).fileName()};
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QDir(folder).entryList(QDir::Files) == held; },
+                                    SpokenAudio::recorderAnswerMilliseconds))
+            << "the silent attempts leave no file once Qt has stopped them";
+        EXPECT_TRUE(retrying.isHoldingRecording());
+        EXPECT_TRUE(microphoneRecorderSettles(retrying.cancelRecording()));
+        EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+    }
 }
 
 // A start waits for Qt Multimedia to be ready without touching it: a cancel or wind-down

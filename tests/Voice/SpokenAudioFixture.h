@@ -16,13 +16,15 @@ namespace SpokenAudio {
 
 inline const QString acousticModel = QStringLiteral("/usr/share/pocketsphinx/model/en-us/en-us");
 
-// A recorder on the test sound server. Its first sound can take longer than a user would
-// wait when a sanitizer build shares two busy cores, so the recording tests wait longer
-// (10, 20 and 40 seconds for the three attempts of a start).
+// A recorder on the test sound server. A capture that works hears within about two seconds
+// even in this sanitizer build on two busy cores, yet Qt's capture now and then stays silent
+// for good, several in a row at times: each attempt waits 10 s and a start tries up to ten
+// fresh captures, so a run of silent ones cannot fail a test.
 inline MicrophoneRecorder::Timeouts patientTimeouts()
 {
     MicrophoneRecorder::Timeouts timeouts;
     timeouts.start = std::chrono::seconds(10);
+    timeouts.startAttempts = 10;
     timeouts.stop = std::chrono::seconds(30);
     return timeouts;
 }

@@ -1,24 +1,36 @@
 #include "Core/Concurrency/QuitDeadline.h"
 
-#include "Core/Concurrency/DedicatedThread.h"
 #include "Core/Concurrency/ProcessStop.h"
 #include "Core/Extensions/Logger.h"
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
+#include <thread>
 #include <unistd.h>
 
 struct QuitDeadline::Watch {
+    using Clock = std::chrono::steady_clock;
+
     Watch(std::chrono::milliseconds bound, Leave leave) : bound(bound), leave(std::move(leave)) {}
 
-    // Leaves unless disarmed within the bound.
+    // Leaves unless disarmed within the bound of the arming.
     void run()
     {
         std::unique_lock locker(mutex);
-        if (disarmedSignal.wait_for(locker, bound, [this] { return disarmed; }))
+        if (disarmedSignal.wait_until(locker, *armedAt + bound, [this] { return disarmed; }))
             return;
         locker.unlock();
         leave();
+    }
+    // True for the first arming only.
+    bool arm()
+    {
+        const std::lock_guard locker(mutex);
+        if (armedAt)
+            return false;
+        armedAt = Clock::now();
+        return true;
     }
     void disarm()
     {
@@ -33,6 +45,7 @@ struct QuitDeadline::Watch {
     const Leave leave;
     std::mutex mutex;
     std::condition_variable disarmedSignal;
+    std::optional<Clock::time_point> armedAt;
     bool disarmed = false;
 };
 
@@ -48,11 +61,11 @@ QuitDeadline::~QuitDeadline()
 
 void QuitDeadline::arm()
 {
-    if (m_armed)
+    if (!m_watch->arm())
         return;
-    m_armed = true;
-    // The teardown it watches waits for the other dedicated threads: not for this one.
-    DedicatedThread::start([watch = m_watch] { watch->run(); }, DedicatedThread::Teardown::leavesJob);
+    // A plain thread nothing joins, which any thread may start: the teardown it watches must
+    // not wait for it, and its end posts nothing to Qt.
+    std::thread([watch = m_watch] { watch->run(); }).detach();
 }
 
 void QuitDeadline::armWhenStopping(const QObject *context)

@@ -8,9 +8,10 @@
 // The bound on quitting. Quitting asks every long job to stop and then waits for what must
 // finish (drafts, the item being written) while the application is torn down; a job stuck
 // in a call that never returns would hold that teardown in a join for ever. Armed when the
-// quit is asked for, the deadline's watch (a DedicatedThread the teardown does not wait
+// quit is asked for, the deadline's watch (a thread of its own the teardown does not wait
 // for) leaves the process once the bound has passed, without the destructors that would
-// wait; the process's normal end disarms it.
+// wait; the process's normal end disarms it. Arming is safe from any thread, so a
+// termination signal arms it while the main thread is held.
 class QuitDeadline {
 public:
     // A quit ends within five seconds: this leaves room for the loop's end and the exit.
@@ -26,7 +27,7 @@ public:
     QuitDeadline(const QuitDeadline &) = delete;
     QuitDeadline &operator=(const QuitDeadline &) = delete;
 
-    // Starts counting the bound; later calls do nothing.
+    // Starts counting the bound; later calls do nothing. Safe from any thread.
     void arm();
     // Arms when the process is asked to stop (ProcessStop), as a quit asks first, for as
     // long as `context` lives.
@@ -41,5 +42,4 @@ private:
     // Shared with the watch, which may wake after the deadline is gone.
     struct Watch;
     std::shared_ptr<Watch> m_watch;
-    bool m_armed = false;
 };

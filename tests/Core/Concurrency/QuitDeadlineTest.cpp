@@ -5,6 +5,8 @@
 #include <QSemaphore>
 #include <atomic>
 #include <future>
+#include <thread>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -40,6 +42,23 @@ TEST(QuitDeadlineTest, LeavesOnlyWhenArmedAndTheBoundPassesFirst)
         QuitDeadline passed(0ms, leaves.leave());
         passed.arm();
         passed.arm();
+        EXPECT_TRUE(leaves.left.tryAcquire(1, 10000));
+    }
+    EXPECT_EQ(leaves.count, 1);
+}
+
+// A termination signal arms the deadline from its own thread while the main thread may be
+// arming it too, or be held: one deadline, counted from the first arming, leaves once.
+TEST(QuitDeadlineTest, ArmedFromSeveralThreadsAtOnceItLeavesOnce)
+{
+    Leaves leaves;
+    {
+        QuitDeadline deadline(0ms, leaves.leave());
+        std::vector<std::thread> arming;
+        for (int i = 0; i < 4; ++i)
+            arming.emplace_back([&deadline] { deadline.arm(); });
+        for (std::thread &thread : arming)
+            thread.join();
         EXPECT_TRUE(leaves.left.tryAcquire(1, 10000));
     }
     EXPECT_EQ(leaves.count, 1);

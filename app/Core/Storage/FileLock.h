@@ -31,8 +31,6 @@ public:
 
     // The locked file, open for reading and writing (a note of who holds it).
     int fd() const { return m_file.get(); }
-    // Whether the locked file is still the one at its name in `folder`.
-    bool isAt(const OpenFolder &folder) const;
     // Removes the lock file from `folder`, where it stands now, when it is still this
     // lock's. A failure leaves the file to the next holder.
     void removeFrom(const OpenFolder &folder) const;
@@ -41,6 +39,8 @@ private:
     FileLock(UniqueFd file, QString name, dev_t device, ino_t inode);
     // flock(2)'s `operation`: LOCK_EX, with LOCK_NB when it must not wait.
     static std::optional<FileLock> lock(const OpenFolder &folder, const QString &name, int operation);
+    // Whether the locked file is still the one at its name in `folder`.
+    bool isAt(const OpenFolder &folder) const;
 
     UniqueFd m_file;
     QString m_name;

@@ -2,7 +2,6 @@
 
 #include "Core/AttachmentNamingKit.h"
 #include "Core/Concurrency/Background.h"
-#include "Core/Extensions/Logger.h"
 #include "Core/Extensions/NotificationCenter.h"
 #include "Core/Extensions/NotificationNames.h"
 #include "Core/Extensions/TextKit.h"
@@ -450,25 +449,9 @@ void FocusMemoEditorModel::saveAttempt(bool afterTakeBack)
             if (!updated.attachments().contains(name))
                 removed.append(name);
         }
-        trashUnlisted(removed);
+        UnsavedAttachmentCopies::trashUnlisted(d->attachmentManager, removed, d->request.date);
         finishSave();
         close();
-    });
-}
-
-void FocusMemoEditorModel::trashUnlisted(const QStringList &names) const
-{
-    if (names.isEmpty())
-        return;
-    // Only names no memo of the day lists any more go; a failure keeps the file. The editor
-    // may be gone by the time it is done.
-    d->attachmentManager.trashUnlistedFiles(names, d->request.date).then([](QFuture<void> trashed) {
-        try {
-            trashed.waitForFinished();
-        } catch (...) {
-            qCWarning(Logger::app) << "Moving attachments to the trash failed:"
-                                   << ZaveloError::describe(std::current_exception());
-        }
     });
 }
 

@@ -243,9 +243,6 @@ private:
     // editor closed now.
     bool recordingUnderWay() const;
     void finishSave();
-    // Moves the day's files of these names to the attachment trash, unless a memo of the day
-    // lists them.
-    void trashUnlisted(const QStringList &names) const;
     void close();
     void trackImport(QFuture<void> applied);
     void appendAttachment(const QString &filename, const std::optional<QString> &originalName);

@@ -48,7 +48,7 @@ void UnsavedAttachmentCopies::addTo(const std::shared_ptr<Shared> &shared, const
                 going.append(name);
         }
     }
-    trash(shared->manager, going, day);
+    trashUnlisted(shared->manager, going, day);
 }
 
 void UnsavedAttachmentCopies::discard(const QSet<QString> &kept)
@@ -65,15 +65,16 @@ void UnsavedAttachmentCopies::discard(const QSet<QString> &kept)
             if (!kept.contains(name))
                 going.append(name);
         }
-        trash(m_shared->manager, going, it.key());
+        trashUnlisted(m_shared->manager, going, it.key());
     }
 }
 
-void UnsavedAttachmentCopies::trash(const AttachmentManager &manager, const QStringList &names, const QDate &day)
+void UnsavedAttachmentCopies::trashUnlisted(const AttachmentManager &manager, const QStringList &names,
+                                            const QDate &day)
 {
     if (names.isEmpty())
         return;
-    // Only names no memo of the day lists go; a failure keeps the file.
+    // Whoever asked may be gone by the time it is done.
     manager.trashUnlistedFiles(names, day).then(QtFuture::Launch::Sync, [](QFuture<void> trashed) {
         try {
             trashed.waitForFinished();

@@ -38,10 +38,13 @@ public:
     // attachment trash, but those named in `kept` (what the memo listed).
     void discard(const QSet<QString> &kept);
 
+    // Moves the files `names` of `day` to the attachment trash in the background, unless a
+    // memo of the day lists them; a failure is logged and keeps the file.
+    static void trashUnlisted(const AttachmentManager &manager, const QStringList &names, const QDate &day);
+
 private:
     struct Shared;
     static void addTo(const std::shared_ptr<Shared> &shared, const QStringList &names, const QDate &day);
-    static void trash(const AttachmentManager &manager, const QStringList &names, const QDate &day);
 
     std::shared_ptr<Shared> m_shared;
 };

@@ -32,6 +32,14 @@ void logSaveFailure(const QString &reason)
     qCCritical(Logger::storage).noquote()
         << QStringLiteral("DraftStore save failed: %1").arg(Logger::privateValue(reason));
 }
+
+// Whether `path` is a regular file or nothing at all: a link could lead anywhere, and a
+// missing file is harmless to open or delete.
+bool isRegularOrMissing(const QString &path)
+{
+    struct stat attributes {};
+    return ::lstat(QFile::encodeName(path).constData(), &attributes) != 0 || S_ISREG(attributes.st_mode);
+}
 } // namespace
 
 DraftStore::DraftStore(DiskPaths paths)
@@ -334,11 +342,7 @@ bool DraftStore::isRecordingPath(const QString &path) const
     const QString recordings = QFileInfo(recordingsDir()).canonicalFilePath();
     if (folder.isEmpty() || folder != recordings)
         return false;
-    // A link could lead anywhere; a missing file is harmless to open or delete.
-    struct stat attributes {};
-    if (::lstat(QFile::encodeName(file.filePath()).constData(), &attributes) != 0)
-        return true;
-    return S_ISREG(attributes.st_mode);
+    return isRegularOrMissing(file.filePath());
 }
 
 std::optional<QString> DraftStore::resolvedRecordingPath(const QString &path) const
@@ -349,9 +353,7 @@ std::optional<QString> DraftStore::resolvedRecordingPath(const QString &path) co
     if (!RecordingFileKit::isRecordingName(name))
         return std::nullopt;
     const QString resolved = recordingsDir() + QLatin1Char('/') + name;
-    // A link could lead anywhere; a missing file is harmless to open or delete.
-    struct stat attributes {};
-    if (::lstat(QFile::encodeName(resolved).constData(), &attributes) == 0 && !S_ISREG(attributes.st_mode))
+    if (!isRegularOrMissing(resolved))
         return std::nullopt;
     return resolved;
 }

@@ -38,8 +38,11 @@ struct Row {
     // way to another control or went with its row: the focus then stays in its place.
     bool focusBack = true;
     // Where the focus is back when that is not the pressed button (its new self in a row
-    // built anew).
+    // built anew, or the field of what the press opened).
     std::function<QWidget *()> backOn{};
+    // The press opens what the user goes on in (a dialog, a panel) and gives it the focus:
+    // Tab goes on from there, not from the button's place.
+    bool opens = false;
     // A design-system button takes no Return.
     std::vector<ButtonPress::Way> ways{ButtonPress::Way::mouse, ButtonPress::Way::space, ButtonPress::Way::returnKey};
 };
@@ -192,8 +195,9 @@ inline void check(const Row &row, const State &state)
         for (const auto &step : row.steps)
             step();
     }
-    // From the button's place, or from its new self when it was built anew.
-    QWidget *place = button ? button.data() : QApplication::focusWidget();
+    // From the button's place, or from its new self when it was built anew, or from where
+    // what it opened put the focus.
+    QWidget *place = button && !row.opens ? button.data() : QApplication::focusWidget();
     ASSERT_TRUE(place);
     QPointer<QWidget> window = place->window();
     // None when the work turned off the whole window: Tab then has nowhere to go.

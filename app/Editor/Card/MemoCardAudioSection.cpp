@@ -3,6 +3,7 @@
 #include "Core/Extensions/NotificationCenter.h"
 #include "Core/Extensions/NotificationNames.h"
 #include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSSpinner.h"
 #include "Editor/Card/MemoCardModel.h"
@@ -105,10 +106,18 @@ void MemoCardAudioSection::refresh()
     }
     const AudioPlayerView::Actions actions = rowActions();
     for (int i = 0; i < m_rows.size(); ++i) {
+        AudioPlayerView *row = m_rows[i];
         const bool used = i < files.size();
-        if (used)
-            m_rows[i]->setContent(m_actions.rowContent(files[i]), actions);
-        m_rows[i]->setVisible(used);
+        if (used) {
+            // A row that shows another recording now (the one above it was removed) is
+            // another control: the focus on its buttons stays in its place, never aimed at
+            // that recording.
+            if (row->content().filename != files[i])
+                DSFocusKeeper::replace(*row, *row);
+            row->setContent(m_actions.rowContent(files[i]), actions);
+        }
+        // A removed recording's row goes with the focus of its remove button kept in place.
+        DSFocusKeeper::setVisible(*row, used);
     }
     const bool synthesizing = m_card->isTTSSynthesizing();
     if (synthesizing && !m_synthesis) {

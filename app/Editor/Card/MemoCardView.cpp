@@ -7,6 +7,7 @@
 #include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSMotion.h"
 #include "DesignSystem/DSTransitionOverlay.h"
@@ -212,7 +213,9 @@ void MemoCardView::refreshSections()
         const QPointF fromAbove(0, -m_searchBar->sizeHint().height());
         if (!searchBar && m_shownSearchBar)
             DSTransitionOverlay::leave(this, {{m_searchBar, fromAbove, {}}}, DS::Anims::hover());
-        m_searchBar->setVisible(searchBar);
+        // Closed by its cross or the toolbar while its field has the focus: the focus stays
+        // in its place.
+        DSFocusKeeper::setVisible(*m_searchBar, searchBar);
         if (searchBar)
             m_searchBar->refresh();
         if (searchBar && !m_shownSearchBar && isVisible()) {
@@ -230,7 +233,8 @@ void MemoCardView::refreshSections()
     if (audio)
         ensureAudioSection();
     if (m_audio) {
-        m_audio->setVisible(audio);
+        // Gone with the last recording, whose remove button may hold the focus.
+        DSFocusKeeper::setVisible(*m_audio, audio);
         if (audio)
             m_audio->refresh();
     }

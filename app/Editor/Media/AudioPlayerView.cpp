@@ -2,6 +2,7 @@
 
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSSpinner.h"
 #include "Editor/Media/AudioPlayerViewModel.h"
@@ -159,8 +160,11 @@ void AudioPlayerView::refreshContent()
     const auto &transcript = m_content.transcript;
     m_copy->setEnabled(transcript && !transcript->text.isEmpty());
     const bool offersTranscription = bool(m_actions.onRetranscribe);
-    m_transcribe->setVisible(offersTranscription && !m_content.isTranscribing);
-    m_transcribe->setEnabled(!m_content.isTranscribing);
+    // The button gives way to the spinner while its transcription runs: the focus waits in
+    // its place, not on the next button of the row (which removes the recording), and comes
+    // back to it when the run ends.
+    DSFocusKeeper::setVisible(*m_transcribe, offersTranscription && !m_content.isTranscribing);
+    DSFocusKeeper::setEnabled(*m_transcribe, !m_content.isTranscribing);
     m_transcribe->setToolTip(transcript ? QStringLiteral("重新转写") : QStringLiteral("生成转写文字"));
     m_transcribing->setVisible(offersTranscription && m_content.isTranscribing);
 

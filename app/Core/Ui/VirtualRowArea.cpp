@@ -1,6 +1,7 @@
 #include "Core/Ui/VirtualRowArea.h"
 
 #include "DesignSystem/DSAnimation.h"
+#include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSTransitionOverlay.h"
 
 #include <QEvent>
@@ -14,6 +15,15 @@ namespace {
 
 // Rows are built this far beyond the visible area, so a short scroll shows them drawn.
 constexpr int minimumOverscan = 200;
+
+// Hides a row widget going out of use, kept for reuse. A row scrolled away may hold the
+// keyboard focus (a button clicked in it): the focus stays in the list's place instead of
+// walking on through the rows to a field beyond, and the keys typed meanwhile reach no
+// control. Only a row holding the focus costs more than the hide.
+void retire(QWidget *widget)
+{
+    DSFocusKeeper::setVisible(*widget, false);
+}
 
 } // namespace
 
@@ -347,7 +357,7 @@ void VirtualRowArea::layoutRows()
     const int count = m_heights.count();
     if (count == 0) {
         for (const Built &built : std::as_const(m_built)) {
-            built.widget->hide();
+            retire(built.widget);
             m_spare.append(built);
         }
         m_built.clear();
@@ -373,7 +383,7 @@ void VirtualRowArea::layoutRows()
                 ++it;
                 continue;
             }
-            it->widget->hide();
+            retire(it->widget);
             m_spare.append(*it);
             it = m_built.erase(it);
         }

@@ -3,6 +3,7 @@
 #include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
 #include "DesignSystem/DSPlainButtonStyle.h"
@@ -61,7 +62,8 @@ ComposerOriginalTextRow::ComposerOriginalTextRow(ComposerModel &model, QWidget *
 void ComposerOriginalTextRow::refresh()
 {
     const std::optional<QString> &kept = m_model.originalTextBeforeAI();
-    setVisible(kept.has_value());
+    // Its cross removes the text, and the row with it: the focus stays in its place.
+    DSFocusKeeper::setVisible(*this, kept.has_value());
     if (!kept) {
         // Removing the text folds nothing: it simply goes.
         if (m_fold->isOpen())

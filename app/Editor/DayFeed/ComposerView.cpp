@@ -3,6 +3,7 @@
 #include "Core/Concurrency/Background.h"
 #include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
 #include "DesignSystem/DSMotion.h"
@@ -282,7 +283,8 @@ void ComposerView::refreshAttachments()
     }
     m_attachments->setEntries(entries);
     refreshHeight();
-    m_attachments->setVisible(!names.isEmpty());
+    // The last tile removed takes the bar with it, the focus of its remove button kept in place.
+    DSFocusKeeper::setVisible(*m_attachments, !names.isEmpty());
 }
 
 void ComposerView::refreshHeight()

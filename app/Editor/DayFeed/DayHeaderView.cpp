@@ -2,6 +2,7 @@
 
 #include "DesignSystem/DS.h"
 #include "DesignSystem/DSButton.h"
+#include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSPlainButtonStyle.h"
 #include "Editor/DayFeed/DayFeedController.h"
 #include "Editor/MarkdownViews/PlainLabel.h"
@@ -91,10 +92,12 @@ void DayHeaderView::bind(const QDate &day, bool showsControls)
 void DayHeaderView::refreshControls()
 {
     const bool browsing = m_controller.isBrowseMode();
+    // Only the first row's header carries the controls; a row bound anew as another row keeps
+    // the focus of its buttons in their place.
     m_firstBar->setVisible(m_showsControls);
-    m_batchButton->setVisible(m_showsControls && browsing);
+    DSFocusKeeper::setVisible(*m_batchButton, m_showsControls && browsing);
     m_secondBar->setVisible(m_showsControls && browsing);
-    m_browseButton->setVisible(m_showsControls);
+    DSFocusKeeper::setVisible(*m_browseButton, m_showsControls);
     m_batchButton->setText(m_controller.batch().isSelecting() ? QStringLiteral("完成") : QStringLiteral("批量"));
     m_browseButton->setText(browsing ? QStringLiteral("退出浏览") : QStringLiteral("浏览"));
     m_browseButton->setToolTip(browsing ? QStringLiteral("恢复输入区") : QStringLiteral("隐藏输入区，专心浏览记录"));

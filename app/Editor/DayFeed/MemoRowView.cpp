@@ -1,6 +1,7 @@
 #include "Editor/DayFeed/MemoRowView.h"
 
 #include "DesignSystem/DS.h"
+#include "DesignSystem/DSFocusKeeper.h"
 #include "Editor/DayFeed/DayFeedController.h"
 #include "Editor/DayFeed/DayFeedRows.h"
 #include "Editor/DayFeed/DayHeaderView.h"
@@ -62,7 +63,9 @@ void MemoRowView::bind(int row)
     m_rowKey = m_controller.rowKey(row);
     m_rowIdentity = DayFeedRows::rowIdentity(entry.date, entry.memo->seqNumber);
     const bool startsDay = m_controller.showsHeader(row);
-    m_header->setVisible(startsDay);
+    // Bound anew, the row may no longer start its day: the header goes with the focus of
+    // its buttons kept in place.
+    DSFocusKeeper::setVisible(*m_header, startsDay);
     if (startsDay)
         m_header->bind(entry.date, row == 0);
     const MemoCardInputs inputs = m_controller.cardInputs(row);

@@ -1,5 +1,6 @@
 #include "Editor/DayFeed/PendingAttachmentsBar.h"
 
+#include "DesignSystem/DSFocusKeeper.h"
 #include "Editor/DayFeed/PendingAttachmentTile.h"
 
 #include <QHBoxLayout>
@@ -56,9 +57,14 @@ void PendingAttachmentsBar::setEntries(const QList<PendingAttachmentEntry> &entr
         }
         kept.append(existing);
     }
-    for (PendingAttachmentTile *tile : std::as_const(m_tiles))
-        if (!kept.contains(tile))
-            delete tile;
+    for (PendingAttachmentTile *tile : std::as_const(m_tiles)) {
+        if (kept.contains(tile))
+            continue;
+        // Its remove button may hold the focus: it stays in the tile's place, where deleting
+        // the tile would drop it and the window's next activation hand it to its first field.
+        DSFocusKeeper::setVisible(*tile, false);
+        delete tile;
+    }
     m_tiles = kept;
     for (int index = 0; index < m_tiles.size(); ++index) {
         m_row->insertWidget(index, m_tiles[index], 0, Qt::AlignBottom);

@@ -3,6 +3,7 @@
 #include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSPlainButtonStyle.h"
 #include "DesignSystem/DSSpinner.h"
@@ -149,7 +150,9 @@ void RecordingControlBar::refresh()
     m_pause->setSymbol(paused ? QStringLiteral("play.fill") : QStringLiteral("pause.fill"), 12);
     m_pause->setToolTip(paused ? QStringLiteral("继续") : QStringLiteral("暂停"));
     m_finish->setToolTip(paused ? QStringLiteral("结束并转文字") : QStringLiteral("录完了"));
-    m_buttons->setVisible(!processing);
+    // The buttons give way to the spinner once the recording is handed on (the finish's
+    // second press): the focus on them waits in their place, not on the window's next control.
+    DSFocusKeeper::setVisible(*m_buttons, !processing);
     m_spinner->setColor(DS::Colors::secondaryText());
     m_spinner->setVisible(processing);
     if (isHidden())
@@ -161,7 +164,7 @@ void RecordingControlBar::fadeIn()
 {
     if (m_fade)
         m_fade->finish();
-    show();
+    DSFocusKeeper::setVisible(*this, true);
     // Only a bar whose parent is on screen fades; one built in its recording state just shows.
     QWidget *composer = parentWidget();
     if (!composer || !composer->isVisible())
@@ -178,7 +181,8 @@ void RecordingControlBar::fadeOut()
         m_fade->finish();
     if (QWidget *composer = parentWidget())
         m_fade = DSTransitionOverlay::leave(composer, {{this, QPointF(), {}}}, DS::Anims::hover());
-    hide();
+    // Ended or cancelled from its own buttons: the focus stays in the bar's place.
+    DSFocusKeeper::setVisible(*this, false);
 }
 
 void RecordingControlBar::paintEvent(QPaintEvent *)

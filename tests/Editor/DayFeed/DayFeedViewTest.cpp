@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 
@@ -461,6 +462,42 @@ TEST_F(DayFeedViewTest, TheBatchToolbarGoneKeepsTheFocusInItsPlace)
     };
     for (const Row &row : rows)
         SelfTurningButtons::check(row, state);
+}
+
+// "浏览" pressed by mouse and Space, then its row scrolled away and taken for reuse: the focus
+// stays in the list's place rather than walking through the rows to the field beyond (the
+// window's search field), and the letters, blanks and Returns typed then change nothing.
+TEST_F(DayFeedViewTest, ARecycledRowKeepsTheFocusInItsPlace)
+{
+    using Way = ButtonPress::Way;
+    putMany(60);
+    QLineEdit *search = nullptr;
+    const auto state = [&] {
+        DayFeedController &controller = view->controller();
+        return (QString::number(controller.rowCount()) + (controller.isBrowseMode() ? "|browsing|" : "|writing|")
+                + (controller.batch().isSelecting() ? "selecting|" : "|") + search->text())
+            .toStdString();
+    };
+    const SelfTurningButtons::Row browse{
+        .what = "浏览, its row recycled",
+        .open =
+            [&]() -> QAbstractButton * {
+                DayFeedView &feed = shownFeed();
+                search = new QLineEdit(&feed);
+                search->setGeometry(0, 0, 120, 24);
+                search->show();
+                view->activateWindow();
+                EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
+                return memoRow(0)->header()->browseButton();
+            },
+        .offWhileRunning = false,
+        .steps = {[&] {
+            scrollToEnd();
+            EXPECT_EQ(memoRow(0), nullptr) << "the first row's widget is taken for reuse";
+        }},
+        .focusBack = false,
+        .ways = {Way::mouse, Way::space}};
+    SelfTurningButtons::check(browse, state);
 }
 
 TEST_F(DayFeedViewTest, OffersExportOnlyWithAPageWriter)

@@ -1,0 +1,152 @@
+#include "ComposerViewFixture.h"
+#include "DesignSystem/DSButton.h"
+#include "Editor/DayFeed/ComposerOriginalTextRow.h"
+#include "Editor/DayFeed/ComposerToolbar.h"
+#include "Editor/DayFeed/PendingAttachmentTile.h"
+#include "Editor/DayFeed/PendingAttachmentsBar.h"
+#include "Editor/DayFeed/RecordingControlBar.h"
+#include "Editor/TextViews/QuickInputTextView.h"
+#include "support/SelfTurningButtons.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace {
+
+// A recorder that ends as the real one does: the finish of a paused recording hands it to the
+// transcription, a cancel drops it.
+class EndingRecorder final : public FakeRecordingController {
+public:
+    using FakeRecordingController::FakeRecordingController;
+
+    int finishRequests = 0;
+    int cancelRequests = 0;
+
+    void finishRecordingRequest() override
+    {
+        ++finishRequests;
+        recording = false;
+        transcribing = true;
+        Q_EMIT stateChanged();
+    }
+    void cancelRecording() override
+    {
+        ++cancelRequests;
+        recording = false;
+        Q_EMIT stateChanged();
+    }
+    void endTranscription()
+    {
+        transcribing = false;
+        Q_EMIT stateChanged();
+    }
+};
+
+class ComposerSelfTurningButtonsTest : public ComposerViewTest {
+protected:
+    EndingRecorder *ending = nullptr;
+
+    // A new composer with the ending recorder, shown in an active window.
+    ComposerView &shownComposer()
+    {
+        delete view;
+        view = nullptr;
+        ComposerSeams withRecorder = seams();
+        withRecorder.recordingController = [this](QObject *parent) {
+            ending = new EndingRecorder(parent);
+            recorder = ending;
+            return ending;
+        };
+        composer = makeComposer(std::move(withRecorder));
+        shownView();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        return *view;
+    }
+
+    // An alert shown and answered meanwhile: the window loses its activation and gets it back,
+    // and with it gives the focus to its focus widget, or to its first control when it has none.
+    void alertComesAndGoes()
+    {
+        QWidget alert;
+        alert.show();
+        alert.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&alert));
+        alert.hide();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    std::string state() const
+    {
+        return (view->editor()->markdownText() + QLatin1Char('|') + composer->pendingAttachments().join(QLatin1Char(','))
+                + QLatin1Char('|') + composer->originalTextBeforeAI().value_or(QStringLiteral("-")) + QLatin1Char('|')
+                + QString::number(ending->finishRequests) + QLatin1Char('|') + QString::number(ending->cancelRequests)
+                + QLatin1Char('|') + QString::number(ending->pauses))
+            .toStdString();
+    }
+};
+
+} // namespace
+
+// The composer's buttons that go with their work, pressed by mouse and Space: the recording
+// bar's "结束并转文字" (its second press: the buttons give way to the transcription's spinner,
+// then the bar goes) and its cancel, the kept text's cross and an attachment tile's remove
+// button. The letters, blanks and Returns typed meanwhile and afterwards, also once an alert
+// has come and gone, type, record and remove nothing: the focus stays in the button's place
+// and Tab goes on from there.
+TEST_F(ComposerSelfTurningButtonsTest, EveryButtonThatGoesKeepsTheFocusInItsPlace)
+{
+    using SelfTurningButtons::Row;
+    using Way = ButtonPress::Way;
+    const auto recording = [this](std::function<QAbstractButton *(RecordingControlBar &)> button) {
+        return [this, button]() -> QAbstractButton * {
+            shownComposer();
+            ending->paused = true;
+            ending->setRecording(true);
+            return button(*view->recordingBar());
+        };
+    };
+    const Row rows[] = {
+        {.what = "结束并转文字",
+         .open = recording([](RecordingControlBar &bar) {
+             EXPECT_EQ(bar.finishButton()->toolTip(), QStringLiteral("结束并转文字"));
+             return bar.finishButton();
+         }),
+         .steps = {[this] { ending->endTranscription(); }, [this] { alertComesAndGoes(); }},
+         .focusBack = false,
+         .ways = {Way::mouse, Way::space}},
+        {.what = "the recording's cancel",
+         .open = recording([](RecordingControlBar &bar) { return bar.cancelButton(); }),
+         .steps = {[this] { alertComesAndGoes(); }},
+         .focusBack = false,
+         .ways = {Way::mouse, Way::space}},
+        {.what = "移除原文",
+         .open =
+             [this]() -> QAbstractButton * {
+                 shownComposer();
+                 composer->setInputText(QStringLiteral("原来的话"));
+                 composer->performAI(ComposerAIAction::organize);
+                 assistant.answer(QStringLiteral("整理后的笔记"));
+                 settleComposer();
+                 return view->originalTextRow()->removeButton();
+             },
+         .steps = {[this] { alertComesAndGoes(); }},
+         .focusBack = false,
+         .ways = {Way::mouse, Way::space}},
+        {.what = "an attachment's remove button",
+         .open =
+             [this]() -> QAbstractButton * {
+                 picked = {QUrl::fromLocalFile(outsideFile(QStringLiteral("a.txt")))};
+                 shownComposer().toolbar()->attachButton()->click();
+                 settleView();
+                 EXPECT_EQ(view->attachmentsBar()->tiles().size(), 1);
+                 return view->attachmentsBar()->tiles().first()->removeButton();
+             },
+         .steps = {[this] { alertComesAndGoes(); }},
+         .focusBack = false,
+         .ways = {Way::mouse, Way::space}},
+    };
+    for (const Row &row : rows)
+        SelfTurningButtons::check(row, [this] { return state(); });
+}

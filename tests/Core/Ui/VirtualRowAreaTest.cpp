@@ -1,9 +1,13 @@
 #include "Core/Ui/VirtualRowArea.h"
 #include "Core/Extensions/RowHeightTree.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -312,3 +316,38 @@ TEST(RowHeightTreeTest, SplicesRowsAndKeepsTheSums)
 }
 
 } // namespace
+
+// A row holding the keyboard focus, scrolled away and taken for reuse: the focus stays in the
+// list's place, not on the field after the list, so letters typed then go nowhere, while the
+// page keys still scroll the list.
+TEST(VirtualRowAreaFocusTest, ARowTakenForReuseKeepsTheFocusInTheListsPlace)
+{
+    FixedRows rows;
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *list = new VirtualRowArea(rows, &window);
+    list->setAnimated(false);
+    layout->addWidget(list);
+    window.resize(400, 600);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    rows.fill(1000);
+    list->reload();
+    // After the rows in the tab chain, as the window's search field is after the feed's.
+    auto *field = new QLineEdit(&window);
+    layout->addWidget(field);
+    field->show();
+    QWidget *first = list->widgetForRow(0);
+    first->setFocusPolicy(Qt::StrongFocus);
+    first->setFocus(Qt::MouseFocusReason);
+
+    list->scrollToRow(500, VirtualRowArea::Alignment::top);
+    ASSERT_EQ(list->widgetForRow(0), nullptr) << "the row's widget is kept for reuse";
+    EXPECT_NE(QApplication::focusWidget(), field);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("xy "));
+    EXPECT_EQ(field->text(), QString());
+    const int scrolled = list->verticalScrollBar()->value();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    EXPECT_GT(list->verticalScrollBar()->value(), scrolled);
+}

@@ -64,6 +64,14 @@ void FocusEditorPane::setPreviewMode(bool preview)
     m_stack->setCurrentIndex(preview ? 1 : 0);
 }
 
+void FocusEditorPane::takeFocus()
+{
+    if (m_preview)
+        m_previewArea->setFocus(Qt::OtherFocusReason);
+    else
+        m_textView->setFocus(Qt::OtherFocusReason);
+}
+
 void FocusEditorPane::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(rect(), DS::Colors::appBackground());

@@ -24,6 +24,9 @@ public:
     void setBodyText(const QString &text);
     void setPreviewMode(bool preview);
     bool isPreviewMode() const { return m_preview; }
+    // The editor's first focus: the text when writing; the page when reading, where the arrow
+    // and page keys scroll and no typed key starts anything.
+    void takeFocus();
 
     FocusTextView *textView() const { return m_textView; }
     MarkdownTextView *previewView() const { return m_previewView; }

@@ -275,8 +275,9 @@ void FocusMemoEditorDialog::showEvent(QShowEvent *event)
         return;
     m_opened = true;
     m_model->open();
-    if (!m_model->isPreviewMode())
-        m_pane->textView()->setFocus(Qt::OtherFocusReason);
+    // Opened to read, the editing buttons are off: left to Qt the focus would fall on the
+    // first button that is on (share), ready for the first Space.
+    m_pane->takeFocus();
 }
 
 void FocusMemoEditorDialog::hideEvent(QHideEvent *event)

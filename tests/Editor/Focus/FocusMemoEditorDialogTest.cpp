@@ -1,4 +1,8 @@
 #include "DesignSystem/DSButton.h"
+#include "Editor/Card/MemoCardHeader.h"
+#include "Editor/Card/MemoCardModel.h"
+#include "Editor/Card/MemoCardToolbar.h"
+#include "Editor/Card/MemoCardView.h"
 #include "Editor/DayFeed/ComposerFontSizePopover.h"
 #include "Editor/DayFeed/MarkdownCheatsheetButton.h"
 #include "Editor/Focus/FocusAttachmentGrid.h"
@@ -16,12 +20,14 @@
 
 #include <QClipboard>
 #include <QImage>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -186,6 +192,67 @@ TEST_F(FocusDialogTest, EveryButtonThatTurnsItselfOffKeepsTheFocusInItsPlace)
     };
     for (const Row &row : rows)
         SelfTurningButtons::check(row, state);
+}
+
+// The card's "更多操作" → "编辑" on a memo with text opens the editor to read, its editing
+// buttons off: its first focus is the page, where letters, blanks and Returns share, save and
+// switch nothing (left to Qt it went to the share button, and the first Space opened the share
+// card), and Tab goes on from there.
+TEST_F(FocusDialogTest, OpenedToReadTheFirstFocusTakesNoKey)
+{
+    using Way = ButtonPress::Way;
+    std::unique_ptr<QWidget> feed;
+    MemoCardView *card = nullptr;
+    int opened = 0;
+    const auto editor = [&] { return feed->findChild<FocusMemoEditorDialog *>(); };
+    const auto state = [&] {
+        FocusMemoEditorDialog *shownEditor = editor();
+        if (!shownEditor)
+            return std::string("no editor");
+        return (shownEditor->model().bodyText() + (shownEditor->model().isPreviewMode() ? "|reading|" : "|writing|")
+                + (shownEditor->shareCard() ? "sharing|" : "|") + QString::number(saves.size()) + QLatin1Char('|')
+                + QString::number(closes))
+            .toStdString();
+    };
+    const SelfTurningButtons::Row edit{
+        .what = "更多操作 → 编辑",
+        .open =
+            [&]() -> QAbstractButton * {
+                MemoCardInputs inputs;
+                inputs.memo = put(today, ++opened, u("读完了第三章"));
+                inputs.date = today;
+                inputs.attachmentManager = &model->attachmentManager();
+                inputs.callbacks.onSave = [this](const Memo &memo, const Memo &baseline) {
+                    saves.append({memo, baseline});
+                    return model->saveMemoAsync(memo, today, baseline);
+                };
+                feed = std::make_unique<QWidget>();
+                auto *column = new QVBoxLayout(feed.get());
+                card = new MemoCardView(inputs, feed.get(), timers.scheduler());
+                card->setPresenters({FocusMemoEditorDialog::presenter([this] { return environment(); }, {}), {}});
+                column->addWidget(card);
+                feed->resize(600, 300);
+                feed->show();
+                feed->activateWindow();
+                EXPECT_TRUE(QTest::qWaitForWindowActive(feed.get()));
+                card->model().pointerMoved(true);
+                return card->header()->toolbar()->button(MemoCardAction::more);
+            },
+        .offWhileRunning = false,
+        .confirm =
+            [&] {
+                QMenu *menu = card->header()->toolbar()->moreMenu();
+                ASSERT_NE(menu, nullptr);
+                ASSERT_EQ(menu->actions().first()->text(), u("编辑"));
+                menu->actions().first()->trigger();
+                menu->close();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return editor() && editor()->isActiveWindow(); }, 10000));
+                EXPECT_TRUE(editor()->model().isPreviewMode());
+            },
+        .focusBack = false,
+        .opens = true,
+        .ways = {Way::mouse, Way::space}};
+    SelfTurningButtons::check(edit, state);
 }
 
 TEST_F(FocusDialogTest, AnyOtherCloseWritesTheDraftAtOnce)

@@ -141,8 +141,7 @@ void ContentView::showDetail(Detail detail)
 
 void ContentView::updateSpotlight()
 {
-    // The flag may be set while another detail view shows; the palette is drawn as soon as
-    // the feed returns.
+    // The controller opens the palette over the feed only.
     if (m_spotlight)
         m_spotlight->setShown(m_controller.isSpotlightShown() && m_controller.detail() == Detail::dayFeed);
 }

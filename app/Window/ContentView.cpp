@@ -141,7 +141,8 @@ void ContentView::showDetail(Detail detail)
 
 void ContentView::updateSpotlight()
 {
-    // The controller opens the palette over the feed only.
+    // The flag may be set while another detail view shows; the palette is drawn as soon as
+    // the feed returns.
     if (m_spotlight)
         m_spotlight->setShown(m_controller.isSpotlightShown() && m_controller.detail() == Detail::dayFeed);
 }

@@ -66,13 +66,8 @@ void MainWindowController::setFlags(std::optional<bool> feishuLog, bool trash, b
     m_showTrash = trash;
     m_showOverview = overview;
     m_showDedaoLibrary = dedaoLibrary.value_or(m_showDedaoLibrary);
-    if (detail() == before)
-        return;
-    Q_EMIT detailChanged(detail());
-    // The palette lies over the feed only; left open under another view it would pop up by
-    // itself, taking the keys, whenever the feed came back.
-    if (detail() != Detail::dayFeed)
-        closeSpotlight();
+    if (detail() != before)
+        Q_EMIT detailChanged(detail());
 }
 
 void MainWindowController::openDetail(Detail which)
@@ -121,10 +116,6 @@ void MainWindowController::setTargetMemoKey(std::optional<QString> key)
 
 void MainWindowController::toggleSpotlight()
 {
-    // Asked for over another view, the palette opens at once, over the feed it belongs to:
-    // a request that showed nothing until the feed returned would take the keys then.
-    if (!m_spotlightShown)
-        openDetail(Detail::dayFeed);
     setSpotlightShown(!m_spotlightShown);
 }
 

@@ -58,8 +58,7 @@ public:
     std::optional<QString> targetMemoKey() const { return m_targetMemoKey; }
 
     bool isSpotlightShown() const { return m_spotlightShown; }
-    // Ctrl+K and the showSpotlight notification of the title-bar button. Opening shows the
-    // day feed, the palette's place; leaving the feed closes the palette.
+    // Ctrl+K and the showSpotlight notification of the title-bar button.
     void toggleSpotlight();
     void closeSpotlight();
     // A memo row chosen in the palette: the feed, on the hit's day, brought to the memo.

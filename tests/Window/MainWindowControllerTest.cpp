@@ -101,25 +101,6 @@ TEST_F(MainWindowControllerTest, OverviewSelectionAndPalettePickSetTheRowKey)
     EXPECT_EQ(controller.targetMemoKey(), MemoRowKey::make(hit.date, 12));
 }
 
-// The palette lies over the feed: asked for over another view it opens there at once, and it
-// closes when the feed gives way, so it never pops up by itself when the feed comes back.
-TEST_F(MainWindowControllerTest, ThePaletteOpensOverTheFeedAndClosesWhenTheFeedGoes)
-{
-    for (const Detail other : {Detail::feishuLog, Detail::trash, Detail::overview, Detail::dedaoLibrary}) {
-        SCOPED_TRACE(int(other));
-        controller.openDetail(other);
-        controller.toggleSpotlight();
-        EXPECT_EQ(flags(), QStringLiteral("0000"));
-        EXPECT_EQ(controller.detail(), Detail::dayFeed);
-        EXPECT_TRUE(controller.isSpotlightShown());
-
-        controller.openDetail(other);
-        EXPECT_FALSE(controller.isSpotlightShown());
-        controller.selectDate(QDate(2024, 5, 6));
-        EXPECT_FALSE(controller.isSpotlightShown());
-    }
-}
-
 TEST_F(MainWindowControllerTest, EveryChangeOfThePaletteFlagIsAnnounced)
 {
     NotificationRecorder posted({NotificationNames::spotlightVisibilityChanged});

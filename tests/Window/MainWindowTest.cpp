@@ -8,12 +8,10 @@
 #include "RecordingViewModel.h"
 #include "Window/SettingsToolbarButton.h"
 #include "Window/SpotlightLayer.h"
-#include "Window/SpotlightSearchView.h"
 #include "Window/TitlebarLeadingControls.h"
 #include "Window/ToastView.h"
 #include "Window/ToolbarSearchField.h"
 #include "support/HomeOverride.h"
-#include "support/SelfTurningButtons.h"
 #include "support/TempRoot.h"
 
 #include <QLineEdit>
@@ -125,61 +123,30 @@ TEST_F(MainWindowTest, SidebarColumnIs280PointsAndHidesOnTheSidebarToggle)
     EXPECT_TRUE(column->isVisible());
 }
 
-// The title bar's search pressed by mouse and Space while the month overview shows: the feed
-// comes back with the palette open and its field focused, at once; Return in the window's
-// fields opens nothing, and Tab goes on from the palette's field. Leaving the feed closes the
-// palette, and coming back to the feed shows none.
-TEST_F(MainWindowTest, TheTitleBarSearchOverTheMonthOverviewOpensThePaletteAtOnce)
+TEST_F(MainWindowTest, PaletteFlagSetOverTheTrashIsDrawnWhenTheFeedReturns)
 {
-    using Way = ButtonPress::Way;
-    services.views.monthOverview = [](MainWindowController &, QWidget *parent) {
-        auto *overview = new QWidget(parent);
-        overview->setObjectName(QStringLiteral("overview"));
-        return overview;
-    };
-    std::unique_ptr<MainWindow> window;
-    const auto palette = [&]() -> SpotlightSearchView * {
-        SpotlightLayer *layer = window->content()->spotlightLayer();
-        return layer && layer->isShown() ? layer->panel() : nullptr;
-    };
-    const auto state = [&] {
-        const MainWindowController &controller = window->content()->controller();
-        return std::to_string(int(controller.detail())) + (controller.isSpotlightShown() ? "|asked|" : "|closed|")
-            + (palette() ? "drawn" : "none");
-    };
-    const SelfTurningButtons::Row search{
-        .what = "搜索 over the month overview",
-        .open =
-            [&]() -> QAbstractButton * {
-                window = shownWindow();
-                window->activateWindow();
-                EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-                window->content()->controller().openDetail(Detail::overview);
-                EXPECT_EQ(window->content()->currentDetailPage()->objectName(), QStringLiteral("overview"));
-                return window->findChild<TitlebarLeadingControls *>()->searchButton();
-            },
-        .offWhileRunning = false,
-        .backOn = [&]() -> QWidget * { return palette() ? palette()->queryField() : nullptr; },
-        .opens = true,
-        .ways = {Way::mouse, Way::space}};
-    SelfTurningButtons::check(search, state);
+    auto window = shownWindow();
+    MainWindowController &controller = window->content()->controller();
+    controller.openDetail(Detail::trash);
+    EXPECT_EQ(window->content()->currentDetailPage()->objectName(), QStringLiteral("trash"));
+    auto *controls = window->findChild<TitlebarLeadingControls *>();
+    QTest::mouseClick(controls->searchButton(), Qt::LeftButton);
+    EXPECT_TRUE(controller.isSpotlightShown());
+    EXPECT_TRUE(controls->isSpotlightVisible());
+    SpotlightLayer *layer = window->content()->spotlightLayer();
+    EXPECT_TRUE(!layer || !layer->isShown());
+
+    controller.selectDate(QDate(2024, 5, 1));
+    layer = window->content()->spotlightLayer();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_TRUE(layer->isShown());
+    ASSERT_NE(layer->panel(), nullptr);
+    EXPECT_EQ(viewModel.calls.last(), QStringLiteral("loadDay 2024-05-01"));
 
     // Escape in the palette closes it and the title-bar symbol follows.
-    MainWindowController &controller = window->content()->controller();
-    auto *controls = window->findChild<TitlebarLeadingControls *>();
-    ASSERT_NE(palette(), nullptr);
-    EXPECT_TRUE(controls->isSpotlightVisible());
-    QTest::keyClick(palette()->queryField(), Qt::Key_Escape);
+    QTest::keyClick(layer->panel()->queryField(), Qt::Key_Escape);
     EXPECT_FALSE(controller.isSpotlightShown());
     EXPECT_FALSE(controls->isSpotlightVisible());
-
-    // Left open, it closes with the feed, and the feed comes back without it.
-    controller.toggleSpotlight();
-    controller.openDetail(Detail::overview);
-    EXPECT_FALSE(controls->isSpotlightVisible());
-    controller.selectDate(QDate(2024, 5, 1));
-    EXPECT_EQ(palette(), nullptr);
-    EXPECT_EQ(viewModel.calls.last(), QStringLiteral("loadDay 2024-05-01"));
 }
 
 TEST_F(MainWindowTest, ThemeChangeRebuildsTheContentKeepingOneSetOfTitleBarControls)

@@ -1,9 +1,11 @@
 #include "Core/Storage/AttachmentManager.h"
 
 #include "Core/Concurrency/Background.h"
+#include "Core/Concurrency/ProcessStop.h"
 #include "Core/Extensions/DateFormatters.h"
 #include "Core/Extensions/PathKit.h"
 #include "Core/Extensions/TextKit.h"
+#include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/DayStore.h"
 #include "Core/Storage/Drafts/DraftStore.h"
@@ -53,6 +55,13 @@ AttachmentManager::ImportError AttachmentManager::ImportError::fileNotFound()
     return {Kind::fileNotFound, QStringLiteral("找不到附件文件")};
 }
 
+AttachmentManager::ImportError AttachmentManager::ImportError::notRegularFile(const QString &sourcePath, bool isFolder)
+{
+    const QString name = PathKit::lastPathComponent(sourcePath);
+    return {Kind::notRegularFile, isFolder ? QStringLiteral("“%1”是文件夹，不能作为附件").arg(name)
+                                           : QStringLiteral("“%1”不是普通文件（管道、设备或套接字），不能作为附件").arg(name)};
+}
+
 QString AttachmentManager::differentFileInTargetDayMessage()
 {
     return QStringLiteral("目标日期有同名的不同附件，已停止保存");
@@ -69,11 +78,19 @@ QString AttachmentManager::filePath(const QString &filename, const QDate &day) c
     return m_paths.attachmentDir(day) + QLatin1Char('/') + filename;
 }
 
-AttachmentManager::ImportResult AttachmentManager::importFile(const QString &sourcePath, const QDate &day) const
+AttachmentManager::ImportResult AttachmentManager::importFile(const QString &sourcePath, const QDate &day,
+                                                              const FileKit::StopRequest &stopped) const
 {
+    const FileKit::StopRequest stopping = [stopped] { return ProcessStop::isRequested() || (stopped && stopped()); };
     return DataWriteCoordinator::shared(m_paths.rootPath()).write([&] {
-        if (!FileKit::exists(sourcePath))
+        if (stopping())
+            throw CancellationError();
+        // Asked without opening: a named pipe would hold the opening thread.
+        const std::optional<FileKit::EntryKind> kind = RootFiles::kindAt(sourcePath);
+        if (!kind)
             throw ImportError::fileNotFound();
+        if (*kind != FileKit::EntryKind::file)
+            throw ImportError::notRegularFile(sourcePath, *kind == FileKit::EntryKind::folder);
         MemoStore::requireChangeableDay(m_paths, day);
         const RootFiles files(m_paths.rootPath());
         files.makePath(m_paths.attachmentDir(day));
@@ -85,7 +102,7 @@ AttachmentManager::ImportResult AttachmentManager::importFile(const QString &sou
         if (recordingName && FileKit::exists(destination))
             return result; // the recording's earlier copy
         try {
-            files.copyNoReplace(sourcePath, destination);
+            files.copyNoReplace(sourcePath, destination, stopping);
         } catch (const FileError &error) {
             throw ImportError::copyFailed(error.message());
         }

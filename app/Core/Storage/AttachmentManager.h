@@ -2,6 +2,7 @@
 
 #include "Core/Extensions/ZaveloError.h"
 #include "Core/Storage/DiskPaths.h"
+#include "Core/Storage/FileKit.h"
 #include "Core/Storage/StorageClock.h"
 
 #include <QDate>
@@ -27,11 +28,13 @@ public:
 
     class ImportError : public ZaveloError {
     public:
-        enum class Kind { copyFailed, fileNotFound };
+        enum class Kind { copyFailed, fileNotFound, notRegularFile };
 
         // `reason` is the file system's text, or a fixed message for the user.
         static ImportError copyFailed(const QString &reason);
         static ImportError fileNotFound();
+        // The source is a folder, a pipe, a device or a socket: never an attachment.
+        static ImportError notRegularFile(const QString &sourcePath, bool isFolder);
 
         Kind kind() const { return m_kind; }
         bool operator==(const ImportError &other) const
@@ -57,7 +60,11 @@ public:
     // recordings folder takes the name recordingStoredName() gives it, so that a draft still
     // naming the recording names its copy too; a copy of it already in the day that no memo
     // lists (an import the process did not live to record) is taken as it is.
-    ImportResult importFile(const QString &sourcePath, const QDate &day) const;
+    // Only a regular file is taken (links followed): anything else throws notRegularFile
+    // before anything is made. The copy ends between pieces once `stopped` answers true or
+    // the process is asked to stop (nobody would list the copy then): it throws
+    // CancellationError and leaves nothing in the day.
+    ImportResult importFile(const QString &sourcePath, const QDate &day, const FileKit::StopRequest &stopped = {}) const;
 
     // The stored name a recording of the drafts' recordings folder is imported under: 8
     // upper-case hex digits of the SHA-1 of its M4A's file name (RecordingFileKit), plus

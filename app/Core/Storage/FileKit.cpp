@@ -1,5 +1,6 @@
 #include "Core/Storage/FileKit.h"
 
+#include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/OpenFolder.h"
 #include "Core/Storage/UniqueFd.h"
@@ -322,9 +323,13 @@ void copyNoReplace(const QString &from, const QString &to)
     folderOf(target, Kind::writeFailed, to).copyNoReplace(source.get(), from, target.name);
 }
 
-void copyContent(int from, int to, const QString &fromPath, const QString &toPath)
+void copyContent(int from, int to, const QString &fromPath, const QString &toPath, const StopRequest &stopped)
 {
-    readAll(from, fromPath, [&](const char *data, qint64 size) { writeAll(to, data, size, toPath); });
+    readAll(from, fromPath, [&](const char *data, qint64 size) {
+        if (stopped && stopped())
+            throw CancellationError();
+        writeAll(to, data, size, toPath);
+    });
 }
 
 bool removeFile(const QString &path)

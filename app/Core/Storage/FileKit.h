@@ -84,9 +84,13 @@ void moveNoReplace(const QString &from, const QString &to);
 // FileError(fileExists) and leaves it untouched.
 void copyNoReplace(const QString &from, const QString &to);
 
+// Answers true once a long copy should stop; safe from any thread.
+using StopRequest = std::function<bool()>;
+
 // Copies what remains of the open file `from` into the open file `to`, both the caller's
-// to close; a failed read names `fromPath`, a failed write `toPath`.
-void copyContent(int from, int to, const QString &fromPath, const QString &toPath);
+// to close; a failed read names `fromPath`, a failed write `toPath`. Between pieces it asks
+// `stopped` (when given) and throws CancellationError once that answers true.
+void copyContent(int from, int to, const QString &fromPath, const QString &toPath, const StopRequest &stopped = {});
 // Writes all of `data` to the open file `fd`; a failure names `path`.
 void writeAll(int fd, const char *data, qint64 size, const QString &path);
 

@@ -305,12 +305,14 @@ bool OpenFolder::writeIfFree(const QString &name, const std::function<void(const
     return true;
 }
 
-void OpenFolder::copyNoReplace(int source, const QString &sourcePath, const QString &name) const
+void OpenFolder::copyNoReplace(int source, const QString &sourcePath, const QString &name,
+                               const FileKit::StopRequest &stopped) const
 {
     const QString path = pathOf(name);
     if (exists(name))
         FileError::throwFromErrno(Kind::writeFailed, path, EEXIST);
-    TemporaryFile temporary(*this, path, [&](int file) { FileKit::copyContent(source, file, sourcePath, path); });
+    TemporaryFile temporary(*this, path,
+                            [&](int file) { FileKit::copyContent(source, file, sourcePath, path, stopped); });
     const int code = renameNoReplace(fd(), temporary.name(), fd(), native(name));
     if (code != 0)
         FileError::throwFromErrno(Kind::writeFailed, path, code);

@@ -56,8 +56,10 @@ public:
     void writeAtomically(const QString &name, const QByteArray &data) const;
     bool writeIfFree(const QString &name, const std::function<void(const FileKit::Append &append)> &fill) const;
     // Copies the open regular file `source` (`sourcePath` in errors) to `name`, durably; a
-    // taken name throws FileError(fileExists) and stays untouched.
-    void copyNoReplace(int source, const QString &sourcePath, const QString &name) const;
+    // taken name throws FileError(fileExists) and stays untouched. A copy `stopped` ends
+    // between pieces throws CancellationError and leaves nothing behind.
+    void copyNoReplace(int source, const QString &sourcePath, const QString &name,
+                       const FileKit::StopRequest &stopped = {}) const;
     // Moves the entry `name` to `targetName` in `target` unless that is taken (false).
     bool moveIfFree(const QString &name, const OpenFolder &target, const QString &targetName) const;
     bool removeFile(const QString &name) const;

@@ -489,11 +489,11 @@ void RootFiles::moveNoReplace(const QString &from, const QString &to) const
         FileError::throwFromErrno(Kind::moveFailed, to, EEXIST);
 }
 
-void RootFiles::copyNoReplace(const QString &from, const QString &to) const
+void RootFiles::copyNoReplace(const QString &from, const QString &to, const FileKit::StopRequest &stopped) const
 {
     const OpenFolder target = requireHolder(to, Kind::writeFailed);
     const UniqueFd source = FileKit::openRegularFile(from);
-    target.copyNoReplace(source.get(), from, nameOf(to));
+    target.copyNoReplace(source.get(), from, nameOf(to), stopped);
 }
 
 bool RootFiles::removeFile(const QString &path) const

@@ -87,8 +87,9 @@ public:
     bool moveIfFree(const QString &from, const QString &to) const;
     void moveNoReplace(const QString &from, const QString &to) const;
     // `to` must lie in the root; `from` is read wherever it lies (a linked file of the root,
-    // a file the user picked to attach).
-    void copyNoReplace(const QString &from, const QString &to) const;
+    // a file the user picked to attach). A copy `stopped` ends leaves nothing behind and
+    // throws CancellationError.
+    void copyNoReplace(const QString &from, const QString &to, const FileKit::StopRequest &stopped = {}) const;
     bool removeFile(const QString &path) const;
     bool removeRecursively(const QString &path) const;
     // The existing folder `dir` of the root, opened for several changes in it (a step of

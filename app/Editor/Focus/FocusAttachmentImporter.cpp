@@ -1,5 +1,7 @@
 #include "Editor/Focus/FocusAttachmentImporter.h"
 
+#include "Core/Concurrency/Background.h"
+#include "Core/Concurrency/SerialQueue.h"
 #include "Core/Extensions/ZaveloError.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 
@@ -7,20 +9,51 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QUuid>
+#include <atomic>
+
+namespace {
+
+// One queue for every editor's imports, made on first use and kept for the process: an
+// editor that goes never waits for it to end.
+SerialQueue &importQueue()
+{
+    static auto *queue = new SerialQueue(QStringLiteral("FocusAttachmentImports"));
+    return *queue;
+}
+
+} // namespace
+
+struct FocusAttachmentImporter::Shared {
+    Shared(AttachmentManager m, QString root, QDate d) : manager(std::move(m)), rootPath(std::move(root)), day(d) {}
+
+    bool isAbandoned() const { return abandoned.load(std::memory_order_acquire); }
+    Outcome importOne(const QString &sourcePath) const;
+    Outcome importPasted(const PastedImageAttachment &image) const;
+
+    const AttachmentManager manager;
+    const QString rootPath;
+    const QDate day;
+    // Set when the importer goes: nothing more is copied, and the copy under way stops.
+    std::atomic<bool> abandoned = false;
+};
 
 FocusAttachmentImporter::FocusAttachmentImporter(AttachmentManager manager, QString rootPath, QDate day,
                                                  UnsavedAttachmentCopies copies)
-    : m_manager(std::move(manager)), m_rootPath(std::move(rootPath)), m_day(day), m_copies(std::move(copies)),
-      m_queue(QStringLiteral("FocusAttachmentImports"))
+    : m_shared(std::make_shared<Shared>(std::move(manager), std::move(rootPath), day)), m_copies(std::move(copies))
 {
+}
+
+FocusAttachmentImporter::~FocusAttachmentImporter()
+{
+    m_shared->abandoned.store(true, std::memory_order_release);
 }
 
 QFuture<QList<FocusAttachmentImporter::Outcome>> FocusAttachmentImporter::importFiles(const QStringList &filePaths)
 {
-    return landing(m_queue.submit([this, filePaths] {
+    return landing(Background::run(importQueue(), [shared = m_shared, filePaths] {
         QList<Outcome> outcomes;
         for (const QString &path : filePaths)
-            outcomes.append(importOne(path));
+            outcomes.append(shared->importOne(path));
         return outcomes;
     }));
 }
@@ -28,17 +61,17 @@ QFuture<QList<FocusAttachmentImporter::Outcome>> FocusAttachmentImporter::import
 QFuture<QList<FocusAttachmentImporter::Outcome>>
 FocusAttachmentImporter::importPastedImages(const QList<PastedImageAttachment> &images)
 {
-    return landing(m_queue.submit([this, images] {
+    return landing(Background::run(importQueue(), [shared = m_shared, images] {
         QList<Outcome> outcomes;
         for (const PastedImageAttachment &image : images)
-            outcomes.append(image.isFile() ? importOne(image.filePath) : importPasted(image));
+            outcomes.append(image.isFile() ? shared->importOne(image.filePath) : shared->importPasted(image));
         return outcomes;
     }));
 }
 
 QFuture<QList<FocusAttachmentImporter::Outcome>> FocusAttachmentImporter::landing(QFuture<QList<Outcome>> batch)
 {
-    return m_copies.addOnceLanded<QList<Outcome>>(std::move(batch), m_day, [](const QList<Outcome> &outcomes) {
+    return m_copies.addOnceLanded<QList<Outcome>>(std::move(batch), m_shared->day, [](const QList<Outcome> &outcomes) {
         QStringList names;
         for (const Outcome &outcome : outcomes) {
             if (outcome.imported)
@@ -55,18 +88,24 @@ QString FocusAttachmentImporter::pastedImageTempPath(const QString &fileExtensio
                                  + fileExtension);
 }
 
-FocusAttachmentImporter::Outcome FocusAttachmentImporter::importOne(const QString &sourcePath) const
+FocusAttachmentImporter::Outcome FocusAttachmentImporter::Shared::importOne(const QString &sourcePath) const
 {
     try {
-        return {DataWriteCoordinator::shared(m_rootPath).write([&] { return m_manager.importFile(sourcePath, m_day); }),
+        const auto stopped = [this] { return isAbandoned(); };
+        return {DataWriteCoordinator::shared(rootPath).write([&] { return manager.importFile(sourcePath, day, stopped); }),
                 std::nullopt, std::nullopt};
+    } catch (const AttachmentManager::ImportError &error) {
+        return {std::nullopt, std::nullopt, error.message(),
+                error.kind() == AttachmentManager::ImportError::Kind::notRegularFile};
     } catch (...) {
         return {std::nullopt, std::nullopt, ZaveloError::describe(std::current_exception())};
     }
 }
 
-FocusAttachmentImporter::Outcome FocusAttachmentImporter::importPasted(const PastedImageAttachment &image) const
+FocusAttachmentImporter::Outcome FocusAttachmentImporter::Shared::importPasted(const PastedImageAttachment &image) const
 {
+    if (isAbandoned())
+        return {};
     const QString tempPath = pastedImageTempPath(image.fileExtension);
     QSaveFile file(tempPath);
     if (!file.open(QIODevice::WriteOnly) || file.write(image.data) != image.data.size() || !file.commit()) {

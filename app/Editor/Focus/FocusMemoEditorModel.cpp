@@ -148,6 +148,13 @@ FocusMemoEditorModel::~FocusMemoEditorModel()
 {
     if (d->cancelTextMetrics)
         d->cancelTextMetrics();
+    // Leaving waits for no copy: the one under way stops. A copy that lands all the same, or
+    // landed but was never listed, goes to the attachment trash, as nothing will list it.
+    d->importer.reset();
+    QSet<QString> listed = keptAttachments();
+    for (const QString &name : std::as_const(d->copy.attachments))
+        listed.insert(name);
+    d->copies.discard(listed);
     // Their callbacks reach into the state: they go before it does.
     delete d->recorder;
     delete d->player;
@@ -489,11 +496,16 @@ void FocusMemoEditorModel::discardAndClose()
         d->recorder->abandonRecordings();
     // The files the edit copied into the day go with it, those still on their way too: left
     // there, the next start would take a recording among them for one that lost its memo.
+    d->copies.discard(keptAttachments());
+    close();
+}
+
+QSet<QString> FocusMemoEditorModel::keptAttachments() const
+{
     QSet<QString> kept(d->request.memo.attachments().cbegin(), d->request.memo.attachments().cend());
     for (const QString &name : saveBaseline().attachments())
         kept.insert(name);
-    d->copies.discard(kept);
-    close();
+    return kept;
 }
 
 void FocusMemoEditorModel::quitApplication()
@@ -755,7 +767,10 @@ void FocusMemoEditorModel::importAttachments(const QStringList &filePaths)
                              [this](QFuture<QList<FocusAttachmentImporter::Outcome>> finished) {
                                  --d->pendingImports;
                                  for (const auto &outcome : finished.result()) {
-                                     // A file that could not be copied is left out without a word.
+                                     // A file that could not be copied is left out without a
+                                     // word; one that can never be an attachment is named.
+                                     if (outcome.refused)
+                                         showImportRefusal(outcome.importError.value_or(QString()));
                                      if (outcome.imported)
                                          appendAttachment(outcome.imported->filename, outcome.imported->originalName);
                                  }
@@ -773,6 +788,8 @@ void FocusMemoEditorModel::importPastedImages(const QList<PastedImageAttachment>
                                  for (const auto &outcome : finished.result()) {
                                      if (outcome.writeError)
                                          setFocusError(QStringLiteral("粘贴图片失败：") + *outcome.writeError);
+                                     if (outcome.refused)
+                                         showImportRefusal(outcome.importError.value_or(QString()));
                                      if (!outcome.imported || d->copy.attachments.contains(outcome.imported->filename))
                                          continue;
                                      appendAttachment(outcome.imported->filename, outcome.imported->originalName);
@@ -783,6 +800,11 @@ void FocusMemoEditorModel::importPastedImages(const QList<PastedImageAttachment>
                                  setFocusError(QStringLiteral("已粘贴 %1 张图片").arg(added));
                                  saveFocusDraft();
                              }));
+}
+
+void FocusMemoEditorModel::showImportRefusal(const QString &reason)
+{
+    setFocusError(QStringLiteral("导入附件失败：") + reason);
 }
 
 bool FocusMemoEditorModel::hasPendingImports() const

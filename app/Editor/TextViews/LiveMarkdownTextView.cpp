@@ -170,37 +170,36 @@ void LiveMarkdownTextView::insertFromMimeData(const QMimeData *source)
         Q_EMIT imagesPasted({PastedImageAttachment::png(pictures.png)});
         return;
     }
-    if (!pictures.candidates.isEmpty()) {
-        // Decoding and encoding a large picture takes a while: on the worker pool, the
-        // images handed to the host afterwards, on this thread. When none decodes and no
-        // image file is named, the text beside it is pasted, from a copy: the clipboard
-        // may have changed by then.
-        QList<std::pair<QString, QByteArray>> text;
-        for (const QString &format : source->formats()) {
-            if (!format.startsWith(QStringLiteral("image/")))
-                text.append({format, source->data(format)});
-        }
-        Background::runThen(
-            this, [candidates = std::move(pictures.candidates)] { return PastedImageReader::encodedPng(candidates); },
-            [this, files = std::move(pictures.files), text = std::move(text)](const std::optional<QByteArray> &png) {
-                if (png) {
-                    Q_EMIT imagesPasted({PastedImageAttachment::png(*png)});
-                } else if (!files.isEmpty()) {
-                    Q_EMIT imagesPasted(attachmentsOfFiles(files));
-                } else {
-                    QMimeData copy;
-                    for (const auto &[format, bytes] : text)
-                        copy.setData(format, bytes);
-                    pasteText(copy);
-                }
-            });
+    if (pictures.candidates.isEmpty() && pictures.files.isEmpty()) {
+        pasteText(*source);
         return;
     }
-    if (!pictures.files.isEmpty()) {
-        Q_EMIT imagesPasted(attachmentsOfFiles(pictures.files));
-        return;
+    // Decoding and encoding a large picture takes a while, and a named file may lie on a
+    // slow disk or be a pipe: on the worker pool, the images handed to the host afterwards,
+    // on this thread. When none decodes and no named file is a picture, the text beside it
+    // is pasted, from a copy: the clipboard may have changed by then.
+    QList<std::pair<QString, QByteArray>> text;
+    for (const QString &format : source->formats()) {
+        if (!format.startsWith(QStringLiteral("image/")))
+            text.append({format, source->data(format)});
     }
-    pasteText(*source);
+    Background::runThen(
+        this,
+        [candidates = std::move(pictures.candidates), files = std::move(pictures.files)] {
+            if (const std::optional<QByteArray> png = PastedImageReader::encodedPng(candidates))
+                return QList<PastedImageAttachment>{PastedImageAttachment::png(*png)};
+            return attachmentsOfFiles(PastedImageReader::pictureFiles(files));
+        },
+        [this, text = std::move(text)](const QList<PastedImageAttachment> &images) {
+            if (!images.isEmpty()) {
+                Q_EMIT imagesPasted(images);
+                return;
+            }
+            QMimeData copy;
+            for (const auto &[format, bytes] : text)
+                copy.setData(format, bytes);
+            pasteText(copy);
+        });
 }
 
 void LiveMarkdownTextView::pasteText(const QMimeData &source)

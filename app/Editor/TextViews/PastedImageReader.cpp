@@ -1,25 +1,49 @@
 #include "Editor/TextViews/PastedImageReader.h"
 
+#include "Core/Extensions/PathKit.h"
+#include "Core/Storage/FileError.h"
+#include "Core/Storage/FileKit.h"
+#include "Core/Storage/RootFiles.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QMimeData>
 #include <QMimeDatabase>
 #include <QUrl>
 #include <algorithm>
+#include <cerrno>
 
 namespace PastedImageReader {
 namespace {
 
 const QString pngType = QStringLiteral("image/png");
 const QString tiffType = QStringLiteral("image/tiff");
+// Enough of a file's beginning for every image reader to tell its format.
+constexpr qint64 leadingBytes = 64 * 1024;
 
-bool isImageFile(const QString &path)
+enum class NameSays { picture, other, nothing };
+
+// Asks the name alone: a file's type is looked up by its extension, never by opening it.
+NameSays whatTheNameSays(const QString &path)
 {
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
-    if (!type.isDefault())
-        return type.name().startsWith(QStringLiteral("image/"));
-    QImageReader reader(path);
-    return reader.canRead();
+    const QList<QMimeType> types = QMimeDatabase().mimeTypesForFileName(PathKit::lastPathComponent(path));
+    if (types.isEmpty())
+        return NameSays::nothing;
+    return types.constFirst().name().startsWith(QStringLiteral("image/")) ? NameSays::picture : NameSays::other;
+}
+
+bool isPictureByContent(const QString &path)
+{
+    QByteArray head;
+    try {
+        head = RootFiles::readLeadingBytes(path, leadingBytes);
+    } catch (const FileError &error) {
+        // One that became a pipe or a folder since it was asked about goes to be refused.
+        return error.kind() == FileError::Kind::notRegularFile || error.systemCode() == EISDIR;
+    }
+    QBuffer buffer(&head);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader(&buffer).canRead();
 }
 
 } // namespace
@@ -36,14 +60,32 @@ std::optional<QByteArray> pngData(const QImage &image)
     return bytes;
 }
 
-QStringList imageFilePaths(const QMimeData &clipboard)
+QStringList namedFiles(const QMimeData &clipboard)
 {
     QStringList paths;
     for (const QUrl &url : clipboard.urls()) {
-        if (url.isLocalFile() && isImageFile(url.toLocalFile()))
+        if (url.isLocalFile() && whatTheNameSays(url.toLocalFile()) != NameSays::other)
             paths.append(url.toLocalFile());
     }
     return paths;
+}
+
+QStringList pictureFiles(const QStringList &files)
+{
+    QStringList pictures;
+    for (const QString &path : files) {
+        if (whatTheNameSays(path) == NameSays::picture) {
+            pictures.append(path);
+            continue;
+        }
+        // Asked without opening: a pipe would hold this thread until a writer came.
+        const std::optional<FileKit::EntryKind> kind = RootFiles::kindAt(path);
+        if (!kind)
+            continue;
+        if (*kind != FileKit::EntryKind::file || isPictureByContent(path))
+            pictures.append(path);
+    }
+    return pictures;
 }
 
 ClipboardPictures read(const QMimeData &clipboard)
@@ -66,7 +108,7 @@ ClipboardPictures read(const QMimeData &clipboard)
     if (encoded.isEmpty() && clipboard.hasImage())
         pictures.candidates.append({{}, {}, qvariant_cast<QImage>(clipboard.imageData())});
     pictures.candidates.append(encoded);
-    pictures.files = imageFilePaths(clipboard);
+    pictures.files = namedFiles(clipboard);
     return pictures;
 }
 
@@ -77,7 +119,7 @@ bool mayHoldImages(const QMimeData &clipboard)
     const QStringList formats = clipboard.formats();
     return std::any_of(formats.cbegin(), formats.cend(),
                        [](const QString &format) { return format.startsWith(QStringLiteral("image/")); })
-        || !imageFilePaths(clipboard).isEmpty();
+        || !namedFiles(clipboard).isEmpty();
 }
 
 std::optional<QByteArray> encodedPng(const QList<UnencodedPicture> &candidates)
@@ -90,19 +132,6 @@ std::optional<QByteArray> encodedPng(const QList<UnencodedPicture> &candidates)
             return png;
     }
     return std::nullopt;
-}
-
-QList<PastedImageAttachment> images(const QMimeData &clipboard)
-{
-    const ClipboardPictures pictures = read(clipboard);
-    if (!pictures.png.isEmpty())
-        return {PastedImageAttachment::png(pictures.png)};
-    if (const auto png = encodedPng(pictures.candidates))
-        return {PastedImageAttachment::png(*png)};
-    QList<PastedImageAttachment> files;
-    for (const QString &path : pictures.files)
-        files.append(PastedImageAttachment::file(path));
-    return files;
 }
 
 } // namespace PastedImageReader

@@ -9,6 +9,8 @@ class QMimeData;
 
 // The images a clipboard holds, read the same way by every editor: PNG bytes as they are,
 // else TIFF, else any image that decodes (each as PNG), else the image files it names.
+// Nothing here that the main thread calls touches a file: a named file is judged by its
+// name there, and one whose name tells nothing is looked at on a worker (pictureFiles).
 namespace PastedImageReader {
 
 // Picture data of a clipboard still to be turned into PNG: bytes in a format (empty: found
@@ -19,9 +21,9 @@ struct UnencodedPicture {
     QImage image;
 };
 
-// What a clipboard holds, read without decoding any picture: PNG bytes as they are; else
-// the picture data to try in order (the first that decodes is the image); else, or when
-// none decodes, the image files it names.
+// What a clipboard holds, read without decoding any picture or opening any file: PNG bytes
+// as they are; else the picture data to try in order (the first that decodes is the image);
+// else, or when none decodes, the files it names that may be pictures (namedFiles).
 struct ClipboardPictures {
     QByteArray png;
     QList<UnencodedPicture> candidates;
@@ -29,15 +31,20 @@ struct ClipboardPictures {
 };
 
 ClipboardPictures read(const QMimeData &clipboard);
-// Whether a paste may give images, told without reading any picture.
+// Whether a paste may give images, told from the clipboard's formats and the names of the
+// files it names alone.
 bool mayHoldImages(const QMimeData &clipboard);
 // Decodes and encodes: slow for a large picture, so not on the main thread.
 std::optional<QByteArray> encodedPng(const QList<UnencodedPicture> &candidates);
-// The images `read` and `encodedPng` give together, all at once.
-QList<PastedImageAttachment> images(const QMimeData &clipboard);
-// The local files it names that are images, in order; recognised by their type, else by
-// whether an image reader accepts them.
-QStringList imageFilePaths(const QMimeData &clipboard);
+// The local files the clipboard names that may be pictures, in order: those a picture's name
+// (by its extension) and those whose name tells nothing (no or an unknown extension). Asks
+// nothing of the file system.
+QStringList namedFiles(const QMimeData &clipboard);
+// The files of namedFiles() that go to the host as pictures, in order: those named as
+// pictures, and of the others each that an image reader takes by its first bytes. A folder,
+// pipe, device or socket among the others goes too, for the import to refuse by name; a
+// pipe is never opened. Reads files: not on the main thread.
+QStringList pictureFiles(const QStringList &files);
 std::optional<QByteArray> pngData(const QImage &image);
 
 } // namespace PastedImageReader

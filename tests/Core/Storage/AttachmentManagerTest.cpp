@@ -1,8 +1,13 @@
 #include "Core/Storage/AttachmentManager.h"
 
+#include "Core/Concurrency/ProcessStop.h"
+#include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/DataWriteCoordinator.h"
+#include "support/ProcessStopGuard.h"
+#include "support/SpecialFiles.h"
 #include "support/StorageTestKit.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <functional>
 #include <gtest/gtest.h>
@@ -99,6 +104,50 @@ TEST(AttachmentManager, ARecordingIsStoredUnderItsOwnNameAndItsEarlierCopyTakenA
     const AttachmentManager manager{DiskPaths(root.path())};
     const QString first = manager.importFile(elsewhere, day1).filename;
     EXPECT_NE(manager.importFile(elsewhere, day1).filename, first);
+}
+
+// A folder, pipe, socket or device is never an attachment: refused by its kind before a day
+// folder is made, and never opened (a pipe's opening would wait for a writer).
+TEST(AttachmentManager, OnlyARegularFileBecomesAnAttachment)
+{
+    TempRoot outside;
+    const SpecialFiles special(outside.path());
+    TempRoot root;
+    const AttachmentManager manager{DiskPaths(root.path())};
+    for (const SpecialFiles::Entry &entry : special.entries()) {
+        SCOPED_TRACE(entry.label);
+        const std::optional<ImportError> refused = caught<ImportError>([&] { manager.importFile(entry.path, day1); });
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(*refused, ImportError::notRegularFile(entry.path, entry.isFolder));
+        EXPECT_TRUE(refused->message().contains(QFileInfo(entry.path).fileName())) << refused->message().toStdString();
+        EXPECT_TRUE(root.files().isEmpty());
+        EXPECT_FALSE(root.exists(QStringLiteral("2024-03-05")));
+    }
+}
+
+// A copy asked to stop ends between two pieces and leaves neither the file nor its temporary
+// in the day; one whose process is stopping copies nothing at all.
+TEST(AttachmentManager, AStoppedCopyLeavesNothingInTheDay)
+{
+    TempRoot outside;
+    outside.write(QStringLiteral("big.bin"), QByteArray(1024 * 1024, 'x'));
+    const QString source = outside.filePath(QStringLiteral("big.bin"));
+    TempRoot root;
+    const AttachmentManager manager{DiskPaths(root.path())};
+
+    int asked = 0;
+    const auto stopAfterTwoPieces = [&asked] { return ++asked > 3; };
+    EXPECT_TRUE(caught<CancellationError>([&] { manager.importFile(source, day1, stopAfterTwoPieces); }));
+    EXPECT_EQ(asked, 4) << "stopped during the copy, not before it";
+    EXPECT_TRUE(root.files().isEmpty()) << root.files().join(u',').toStdString();
+
+    {
+        const ProcessStopGuard withdraw;
+        ProcessStop::shared().request();
+        EXPECT_TRUE(caught<CancellationError>([&] { manager.importFile(source, day1); }));
+    }
+    EXPECT_TRUE(root.files().isEmpty()) << root.files().join(u',').toStdString();
+    EXPECT_TRUE(outside.exists(QStringLiteral("big.bin")));
 }
 
 TEST(AttachmentManager, RemovedFilesGoToTheAttachmentTrashAndNeverOverwriteEachOther)

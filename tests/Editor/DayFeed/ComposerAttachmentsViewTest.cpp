@@ -10,9 +10,15 @@
 #include "support/HeicTestFile.h"
 #include "support/HeldExecutor.h"
 #include "support/SidewaysScrollChecks.h"
+#include "support/SpecialFiles.h"
 
+#include "Core/Concurrency/Background.h"
+#include "Core/Storage/AttachmentManager.h"
+
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
@@ -83,6 +89,37 @@ TEST_F(ComposerAttachmentsViewTest, PastedPictureFileStaysWhereItLiesAndKeepsIts
     EXPECT_TRUE(QFileInfo::exists(file));
     EXPECT_EQ(composer->pendingOriginalNames().value(composer->pendingAttachments().first()),
               QStringLiteral("Screenshot 1.png"));
+    EXPECT_EQ(view->statusText()->text(), QStringLiteral("已粘贴 1 张图片"));
+}
+
+// A copied file pasted into the quick input is looked at and imported away from the main
+// thread: a folder, pipe, socket or device is refused by name, a picture without extension
+// comes.
+TEST_F(ComposerAttachmentsViewTest, APastedFileThatIsNoRegularFileIsRefusedByName)
+{
+    shownView();
+    const QString picture = outsideFile(QStringLiteral("照片"), pngBytes());
+    const SpecialFiles special(QFileInfo(picture).path());
+    const auto paste = [this](const QString &path) {
+        auto *clipboard = new QMimeData;
+        clipboard->setUrls({QUrl::fromLocalFile(path)});
+        QGuiApplication::clipboard()->setMimeData(clipboard);
+        view->editor()->paste();
+        Background::waitForDone();
+        QCoreApplication::processEvents();
+        settleView();
+    };
+    for (const SpecialFiles::Entry &entry : special.entries()) {
+        SCOPED_TRACE(entry.label);
+        paste(entry.path);
+        EXPECT_EQ(model->lastError(), QStringLiteral("导入附件失败：")
+                                          + AttachmentManager::ImportError::notRegularFile(entry.path, entry.isFolder)
+                                                .message());
+        EXPECT_TRUE(composer->pendingAttachments().isEmpty());
+    }
+    paste(picture);
+    ASSERT_EQ(composer->pendingAttachments().size(), 1);
+    EXPECT_EQ(composer->pendingOriginalNames().value(composer->pendingAttachments().first()), QStringLiteral("照片"));
     EXPECT_EQ(view->statusText()->text(), QStringLiteral("已粘贴 1 张图片"));
 }
 

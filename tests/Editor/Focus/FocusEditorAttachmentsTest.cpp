@@ -1,8 +1,14 @@
 #include "Editor/Focus/FocusEditorFixture.h"
+#include "Core/Concurrency/Background.h"
+#include "Core/Storage/AttachmentManager.h"
+#include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/ReadLimits.h"
+#include "support/QueueHold.h"
+#include "support/SpecialFiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <functional>
 
 namespace {
 QString u(const char *text)
@@ -21,6 +27,18 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         return file.fileName();
+    }
+
+    // The files of today's folder and of the attachment trash, as paths in the root.
+    QStringList dayFiles() const { return root.files().filter(StorageTestKit::dayRelative(today, QString())); }
+    QStringList trashedFiles() const { return root.files().filter(u(".trash/_attachments/")); }
+
+    // Holds the root's write queue, as a long write (a backup) does.
+    std::unique_ptr<QueueHold> holdWrites()
+    {
+        return std::make_unique<QueueHold>([root = paths.rootPath()](std::function<void()> job) {
+            Background::run([root, job] { DataWriteCoordinator::shared(root).write(job); });
+        });
     }
 
     QStringList originalNamesOfAttachments() const
@@ -45,6 +63,82 @@ TEST_F(FocusEditorFilesTest, PickedFilesArriveInPickOrderAndAVanishedOneIsLeftOu
     EXPECT_EQ(editor->fileAttachments().size(), 2);
     for (const QString &stored : editor->attachments())
         EXPECT_TRUE(inDay(stored)) << stored.toStdString();
+}
+
+// Leaving the editor while a picked file waits to be copied behind a long write returns at
+// once; the copy then makes nothing in the day, however the editor was left.
+TEST_F(FocusEditorFilesTest, LeavingDuringACopyWaitsForNothingAndLeavesNothingInTheDay)
+{
+    const Memo memo = put(today, 1, u("正文"));
+    const QString picked = outsideFile(u("大文件.bin"), QByteArray(1024 * 1024, 'x'));
+    const struct {
+        const char *name;
+        std::function<void()> leave;
+    } cases[] = {
+        {"取消", [this] { editor->cancelEdit(); editor.reset(); }},
+        {"window closed", [this] { closeWindow(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        open(memo);
+        {
+            const std::unique_ptr<QueueHold> hold = holdWrites();
+            editor->importAttachments({picked});
+            ASSERT_TRUE(QTest::qWaitFor([this] { return writes().pendingJobs() == 1; }, 10000))
+                << "the copy waits for the write queue";
+            c.leave();
+            EXPECT_TRUE(hold->release()) << "leaving waited for the copy";
+        }
+        writes().write([] {}); // the copy's turn has come and gone
+        settle();
+        EXPECT_EQ(dayFiles(), QStringList{StorageTestKit::dayRelative(today, u("001.md"))});
+        EXPECT_TRUE(trashedFiles().isEmpty()) << trashedFiles().join(u',').toStdString();
+    }
+    EXPECT_TRUE(QFile::exists(picked)) << "a picked file is copied, never moved";
+}
+
+// A copy that landed but reached the editor only after it was gone is listed by nothing: it
+// goes to the attachment trash.
+TEST_F(FocusEditorFilesTest, ACopyTheEditorNeverListedGoesToTheAttachmentTrash)
+{
+    const Memo memo = put(today, 1, u("正文"));
+    open(memo);
+    {
+        const std::unique_ptr<QueueHold> hold = holdWrites();
+        editor->importAttachments({outsideFile(u("a.pdf"))});
+        ASSERT_TRUE(QTest::qWaitFor([this] { return writes().pendingJobs() == 1; }, 10000));
+    }
+    writes().write([] {}); // copied; the editor has not heard of it yet
+    ASSERT_EQ(dayFiles().size(), 2);
+    closeWindow();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return trashedFiles().size() == 1; }, 10000));
+    EXPECT_EQ(dayFiles(), QStringList{StorageTestKit::dayRelative(today, u("001.md"))});
+    EXPECT_TRUE(trashedFiles().constFirst().endsWith(u(".pdf"))) << trashedFiles().constFirst().toStdString();
+}
+
+// A folder, pipe, socket or device picked or pasted is named in the status line and left out;
+// the files beside it still come.
+TEST_F(FocusEditorFilesTest, WhatCanNeverBeAnAttachmentIsRefusedInTheStatusLine)
+{
+    const Memo memo = put(today, 1, u("正文"));
+    const SpecialFiles special(outside.path());
+    const QString kept = outsideFile(u("kept.pdf"));
+    for (const SpecialFiles::Entry &entry : special.entries()) {
+        SCOPED_TRACE(entry.label);
+        const QString refusal = u("导入附件失败：")
+            + AttachmentManager::ImportError::notRegularFile(entry.path, entry.isFolder).message();
+        open(memo);
+        editor->importAttachments({entry.path, kept});
+        waitForImports();
+        EXPECT_EQ(editor->focusError(), refusal);
+        EXPECT_EQ(originalNamesOfAttachments(), QStringList{u("kept.pdf")});
+
+        open(memo);
+        editor->importPastedImages({PastedImageAttachment::file(entry.path)});
+        waitForImports();
+        EXPECT_EQ(editor->focusError(), refusal);
+        EXPECT_TRUE(editor->attachments().isEmpty());
+    }
 }
 
 TEST_F(FocusEditorFilesTest, PastedImagesBecomeAttachmentsWithOneCountMessage)

@@ -1,3 +1,5 @@
+#include "Core/Concurrency/Background.h"
+#include "Core/Storage/AttachmentManager.h"
 #include "DesignSystem/DSButton.h"
 #include "Editor/Card/MemoCardHeader.h"
 #include "Editor/Card/MemoCardModel.h"
@@ -17,6 +19,7 @@
 #include "Editor/Sharing/MemoShareCard.h"
 #include "Editor/TextViews/PastedImageReader.h"
 #include "support/SelfTurningButtons.h"
+#include "support/SpecialFiles.h"
 
 #include <QClipboard>
 #include <QImage>
@@ -396,6 +399,44 @@ TEST_F(FocusDialogTest, PastedImagesBecomeAttachmentsWithTheirCountInTheStatusLi
     EXPECT_TRUE(dialog->inspector()->statusLine()->isVisibleTo(dialog.get()));
     EXPECT_EQ(dialog->inspector()->statusLine()->text(), u("已粘贴 3 张图片"));
     EXPECT_EQ(dialog->inspector()->attachmentGrid()->cards().size(), 3);
+}
+
+// A copied file pasted into the editor is looked at and imported away from the main thread:
+// a folder, pipe, socket or device is refused by name in the status line, a picture without
+// extension comes.
+TEST_F(FocusDialogTest, APastedFileThatIsNoRegularFileIsRefusedInTheStatusLine)
+{
+    const Memo memo = put(today, 1, QStringLiteral("text"));
+    show(memo);
+    shown().setPreviewMode(false);
+    QTemporaryDir outside;
+    const SpecialFiles special(outside.path());
+    const QString picture = outside.filePath(QStringLiteral("照片"));
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(picture, "PNG"));
+    const auto paste = [this](const QString &path) {
+        auto *clipboard = new QMimeData;
+        clipboard->setUrls({QUrl::fromLocalFile(path)});
+        QGuiApplication::clipboard()->setMimeData(clipboard);
+        textView()->paste();
+        Background::waitForDone();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !shown().hasPendingImports(); }, 10000));
+        QCoreApplication::processEvents();
+    };
+    for (const SpecialFiles::Entry &entry : special.entries()) {
+        SCOPED_TRACE(entry.label);
+        paste(entry.path);
+        EXPECT_EQ(dialog->inspector()->statusLine()->text(),
+                  u("导入附件失败：")
+                      + AttachmentManager::ImportError::notRegularFile(entry.path, entry.isFolder).message());
+        EXPECT_TRUE(shown().attachments().isEmpty());
+    }
+    paste(picture);
+    EXPECT_EQ(shown().attachments().size(), 1);
+    EXPECT_EQ(dialog->inspector()->statusLine()->text(), u("已粘贴 1 张图片"));
+    EXPECT_EQ(shown().bodyText(), QStringLiteral("text"));
 }
 
 TEST_F(FocusDialogTest, TheAIEntryNeedsSettingsAndARewriteSheetAndAppliesTheRewrite)

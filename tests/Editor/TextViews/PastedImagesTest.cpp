@@ -3,6 +3,7 @@
 #include "Editor/TextViews/PastedImageReader.h"
 #include "Editor/TextViews/QuickInputTextView.h"
 
+#include "support/SpecialFiles.h"
 #include "support/TempRoot.h"
 
 #include <QBuffer>
@@ -133,6 +134,41 @@ TEST_F(PastedImagesTest, ImagesGoToTheHostInReaderOrder)
                 } else {
                     EXPECT_EQ(images[i].data, c.expected[i].data) << c.name;
                 }
+            }
+        }
+    }
+}
+
+// A named file whose name tells nothing is looked at on the worker pool, never on the main
+// thread (a named pipe would hold the window for good): a picture goes to the host, so does
+// anything that is no regular file, for the host's import to refuse by name; other files
+// leave the text to be pasted.
+TEST_F(PastedImagesTest, AFileWhoseNameTellsNothingIsLookedAtAwayFromTheMainThread)
+{
+    const SpecialFiles special(root.path());
+    root.write("photo", encoded("PNG"));
+    root.write("notes", QByteArray("plain words"));
+    struct Case {
+        const char *label;
+        QString path;
+        bool toHost;
+    };
+    QList<Case> cases{{"picture without extension", root.filePath("photo"), true},
+                      {"text without extension", root.filePath("notes"), false}};
+    for (const SpecialFiles::Entry &entry : special.entries())
+        cases.append({entry.label, entry.path, true});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        auto *mime = new QMimeData;
+        mime->setUrls({QUrl::fromLocalFile(c.path)});
+        mime->setText("typed");
+        for (const auto &[text, images] : paste(mime)) {
+            if (c.toHost) {
+                EXPECT_EQ(text, QStringLiteral("abcd"));
+                EXPECT_EQ(images, QList<PastedImageAttachment>{PastedImageAttachment::file(c.path)});
+            } else {
+                EXPECT_EQ(text, QStringLiteral("atypedd"));
+                EXPECT_TRUE(images.isEmpty());
             }
         }
     }

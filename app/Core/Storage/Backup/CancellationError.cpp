@@ -36,7 +36,9 @@ CancellationError::StopRequest CancellationError::currentRequest()
     // The thread waits for the work it hands on, so it outlives every use of the answer.
     const QThread *thread = QThread::currentThread();
     return [thread, scoped = std::move(scoped)] {
-        if (thread->isInterruptionRequested())
+        // A quit stops the work done on the thread's behalf as it stops the thread's own: a
+        // backup's snapshot on the write queue would otherwise hold the quit's wait for it.
+        if (ProcessStop::isRequested() || thread->isInterruptionRequested())
             return true;
         for (const StopRequest &request : scoped) {
             if (request())

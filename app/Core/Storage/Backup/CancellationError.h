@@ -22,7 +22,7 @@ public:
 
     // What asks the calling thread's work to stop, for work done on its behalf on another
     // thread (the write queue's, the worker pool's) while this thread waits for it: open a
-    // Scope with it there.
+    // Scope with it there. The whole process's stop answers it too.
     static StopRequest currentRequest();
 
     // While it lives, the work of the thread that opened it also stops when `request`

@@ -1,3 +1,4 @@
+#include "Core/Concurrency/ProcessStop.h"
 #include "Core/Extensions/DecodingError.h"
 #include "Core/Storage/Backup/BackupManager.h"
 #include "Core/Storage/Backup/CancellationError.h"
@@ -11,6 +12,7 @@
 #include "LinkRefusalInterposer.h"
 #include "BackupFixtures.h"
 #include "support/LogCapture.h"
+#include "support/ProcessStopGuard.h"
 #include "support/TempRoot.h"
 #include "support/TinyFileSystem.h"
 
@@ -596,32 +598,45 @@ TEST_F(BackupManagerTest, ABackupFlushesAHandfulOfTimesNotOncePerFile)
     EXPECT_TRUE(BackupFixtures::workFoldersBeside(dataRoot).isEmpty());
 }
 
+// The copy runs on the write queue's thread, on behalf of the backup's own; a stop reaches it
+// either way: the backup thread's interruption (the start-up backup's cancellation) or the
+// process's quit, which is all a backup on the worker pool (立即备份) is told.
 TEST_F(BackupManagerTest, CancellingWhileTheSnapshotIsCopiedStopsTheCopyBetweenEntries)
 {
     for (int memo = 1; memo <= 50; ++memo)
         write(QStringLiteral("2024-03-05/%1.md").arg(memo, 3, 10, QLatin1Char('0')), "memo");
-    BackupManager manager(dataRoot, 3);
-    LogCapture log;
-    bool cancelled = false;
-    QThread *worker = QThread::create([&] {
-        QThread *backupThread = QThread::currentThread();
-        // The copy runs on the write queue's thread; the quit reaches the backup's own
-        // thread while the queue job prepares the snapshot folder (its first flush).
-        SyncCalls::beforeNext([backupThread] { backupThread->requestInterruption(); });
-        try {
-            manager.backup();
-        } catch (const CancellationError &) {
-            cancelled = true;
-        }
-    });
-    worker->start();
-    worker->wait();
-    delete worker;
-    EXPECT_TRUE(cancelled);
-    for (const QString &line : log.lines(QtInfoMsg))
-        EXPECT_FALSE(line.contains("备份副本写入占用")) << "the snapshot was not finished: " << line.toStdString();
-    EXPECT_TRUE(manager.listBackups().isEmpty());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return BackupFixtures::workFoldersBeside(dataRoot).isEmpty(); }, 30000));
+    const struct {
+        const char *what;
+        std::function<void(QThread *backupThread)> stop;
+    } cases[] = {
+        {"the thread's interruption", [](QThread *backupThread) { backupThread->requestInterruption(); }},
+        {"the process's quit", [](QThread *) { ProcessStop::shared().request(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProcessStopGuard withdraw;
+        BackupManager manager(dataRoot, 3);
+        LogCapture log;
+        bool cancelled = false;
+        QThread *worker = QThread::create([&] {
+            QThread *backupThread = QThread::currentThread();
+            // The stop comes while the queue job prepares the snapshot folder (its first flush).
+            SyncCalls::beforeNext([&c, backupThread] { c.stop(backupThread); });
+            try {
+                manager.backup();
+            } catch (const CancellationError &) {
+                cancelled = true;
+            }
+        });
+        worker->start();
+        worker->wait();
+        delete worker;
+        EXPECT_TRUE(cancelled);
+        for (const QString &line : log.lines(QtInfoMsg))
+            EXPECT_FALSE(line.contains("备份副本写入占用")) << "the snapshot was not finished: " << line.toStdString();
+        EXPECT_TRUE(manager.listBackups().isEmpty());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return BackupFixtures::workFoldersBeside(dataRoot).isEmpty(); }, 30000));
+    }
 }
 
 TEST_F(BackupManagerTest, CancellingWhileZipOrItsTestRunsStopsTheToolAndLeavesNothingBehind)

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QSplitter>
 #include <QWidget>
 
 #include <algorithm>
@@ -163,7 +164,8 @@ DSFocusHolder *holdOutside(QWidget &going, QWidget *focus, QWidget *owner)
     if (&going == window)
         return nullptr;
     QWidget *place = going.parentWidget();
-    while (place != window && !(place->isEnabled() && place->isVisibleTo(window)))
+    // A splitter would take the holder for a pane of its own.
+    while (place != window && (!(place->isEnabled() && place->isVisibleTo(window)) || qobject_cast<QSplitter *>(place)))
         place = place->parentWidget();
     auto *holder = childOfType<DSFocusHolder>(*place);
     if (!holder)

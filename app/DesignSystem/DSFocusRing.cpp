@@ -8,8 +8,11 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSplitter>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +27,14 @@ bool isViewport(const QWidget &widget)
 {
     const auto *area = qobject_cast<const QAbstractScrollArea *>(widget.parentWidget());
     return area && area->viewport() == &widget;
+}
+
+// A page that scrolls (a list, a row of chips), which shows no focus of its own; a text
+// editor shows its caret instead.
+bool isPage(const QWidget &widget)
+{
+    return qobject_cast<const QAbstractScrollArea *>(&widget) && !qobject_cast<const QTextEdit *>(&widget)
+        && !qobject_cast<const QPlainTextEdit *>(&widget);
 }
 
 } // namespace
@@ -67,18 +78,22 @@ DSFocusRing::DSFocusRing(QWidget *parent) : QWidget(parent)
     hide();
 }
 
+bool DSFocusRing::rings(const QWidget &control)
+{
+    return qobject_cast<const QAbstractButton *>(&control) || isPage(control);
+}
+
 void DSFocusRing::follow(QWidget *control)
 {
-    auto *button = qobject_cast<QAbstractButton *>(control);
-    if (!button || button->isWindow() || !button->isVisible() || !isShown(*button)) {
+    if (!control || !rings(*control) || control->isWindow() || !control->isVisible() || !isShown(*control)) {
         stopWatching();
         m_control = nullptr;
         hide();
         return;
     }
-    if (m_control != button) {
+    if (m_control != control) {
         stopWatching();
-        m_control = button;
+        m_control = control;
     }
     place();
 }
@@ -88,11 +103,15 @@ void DSFocusRing::place()
     QWidget *control = m_control;
     if (!control)
         return;
-    const QRect ring = control->rect().adjusted(-ringMargin, -ringMargin, ringMargin, ringMargin);
+    // A page's ring lies inside it: it often fills its column to the window's edges.
+    const int margin = isPage(*control) ? 0 : ringMargin;
+    const QRect ring = control->rect().adjusted(-margin, -margin, margin, margin);
     QList<QPointer<QWidget>> watched{control};
     QWidget *host = control->parentWidget();
     QPoint offset = control->pos();
-    while (!host->isWindow() && !isViewport(*host) && !host->rect().contains(ring.translated(offset))) {
+    // A splitter would take the ring for a pane of its own.
+    while (!host->isWindow() && !isViewport(*host)
+           && (qobject_cast<QSplitter *>(host) || !host->rect().contains(ring.translated(offset)))) {
         watched.append(host);
         offset += host->pos();
         host = host->parentWidget();
@@ -137,6 +156,11 @@ void DSFocusRing::paintEvent(QPaintEvent *)
     if (!m_control)
         return;
     QPainter painter(this);
+    if (isPage(*m_control)) {
+        const qreal inset = width;
+        paint(painter, QRectF(rect()).adjusted(inset, inset, -inset, -inset), cornerRadius(*m_control));
+        return;
+    }
     const QRectF control(QPointF(ringMargin, ringMargin), QSizeF(m_control->size()));
     paint(painter, control, cornerRadius(*m_control));
 }

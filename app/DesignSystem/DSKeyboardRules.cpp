@@ -91,9 +91,10 @@ void DSKeyboardRules::showFocus()
 {
     QWidget *focus = QApplication::focusWidget();
     if (!m_ring) {
-        if (!focus || !focus->parentWidget() || !DSFocusRing::isShown(*focus))
+        if (!focus || focus->isWindow() || !DSFocusRing::isShown(*focus))
             return;
-        m_ring = new DSFocusRing(focus->parentWidget());
+        // Made in the window; following the control places it.
+        m_ring = new DSFocusRing(focus->window());
     }
     m_ring->follow(focus);
 }

@@ -10,7 +10,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -186,4 +188,40 @@ TEST(DSFocusRingTest, TheHolderShowsWhereTheFocusIs)
         QTest::mouseClick(&scene.window, Qt::LeftButton, {}, QPoint(2, 2));
         EXPECT_EQ(markedAbove(), 0) << "no ring after a click";
     }
+}
+
+// A list shows its focus with the ring inside its edge. A splitter takes every child for a
+// pane: neither that ring nor the holder of a pane's button that turned off becomes one.
+TEST(DSFocusRingTest, NeitherRingNorHolderBecomesASplittersPane)
+{
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *field = new QLineEdit(&window);
+    column->addWidget(field);
+    auto *splitter = new QSplitter(&window);
+    auto *list = new QListWidget(splitter);
+    list->addItems({QStringLiteral("一"), QStringLiteral("二")});
+    auto *button = new QPushButton(QStringLiteral("恢复"), splitter);
+    column->addWidget(splitter);
+    QObject::connect(button, &QAbstractButton::clicked, button, [button] { DSFocusKeeper::setEnabled(*button, false); });
+    window.resize(400, 300);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    const QImage unfocused = window.grab().toImage();
+    keyTo(*list);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(splitter->count(), 2);
+    // The list's ring lies just inside its edge.
+    const QImage ringed = window.grab().toImage();
+    const QPoint inside = (QPointF(list->mapTo(&window, QPoint(list->width() / 2, 1))) * ringed.devicePixelRatio()).toPoint();
+    EXPECT_NE(ringed.pixelColor(inside), unfocused.pixelColor(inside)) << "the list shows its focus";
+    keyTo(*button);
+    QTest::keyClick(button, Qt::Key_Space);
+    ASSERT_FALSE(button->isEnabled());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(splitter->count(), 2);
+    EXPECT_FALSE(splitter->isAncestorOf(QApplication::focusWidget())) << "the holder stands outside the splitter";
 }

@@ -40,7 +40,7 @@ struct Row {
     // Where the focus is back when that is not the pressed button (its new self in a row
     // built anew).
     std::function<QWidget *()> backOn{};
-    // A design-system button takes no Return.
+    // The ways the button is pressed.
     std::vector<ButtonPress::Way> ways{ButtonPress::Way::mouse, ButtonPress::Way::space, ButtonPress::Way::returnKey};
 };
 

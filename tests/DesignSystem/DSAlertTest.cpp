@@ -258,10 +258,11 @@ TEST_F(DSAlertTest, TheKeyboardAloneGivesEveryAnswer)
     };
     for (const Alert &a : alerts) {
         SCOPED_TRACE(a.name);
-        for (const auto &[key, modifiers, answer] : {std::tuple{Qt::Key_Return, Qt::NoModifier, QStringLiteral("取消")},
-                                                    std::tuple{Qt::Key_Enter, Qt::KeypadModifier, QStringLiteral("取消")},
-                                                    std::tuple{Qt::Key_Escape, Qt::NoModifier, QStringLiteral("取消")},
-                                                    std::tuple{Qt::Key_Space, Qt::NoModifier, QString()}}) {
+        for (const auto &[key, modifiers, answer] :
+             {std::tuple{Qt::Key_Return, Qt::NoModifier, QStringLiteral("取消")},
+              std::tuple{Qt::Key_Enter, Qt::KeypadModifier, QStringLiteral("取消")},
+              std::tuple{Qt::Key_Escape, Qt::NoModifier, QStringLiteral("取消")},
+              std::tuple{Qt::Key_Space, Qt::NoModifier, QString()}}) {
             SCOPED_TRACE(QKeySequence(key).toString().toStdString() + " at once");
             Shown shown = show(a);
             QTest::keyClick(shown.alert.get(), key, modifiers);
@@ -287,9 +288,11 @@ TEST_F(DSAlertTest, TheKeyboardAloneGivesEveryAnswer)
                     for (QWidget *stop : visited)
                         EXPECT_TRUE(shown.choices.contains(stop)) << "Tab stops only at choices";
                     QTest::keyClick(keyTarget(*shown.alert), press);
-                    const QString expected = press == Qt::Key_Escape ? QStringLiteral("取消") : shown.choices[aimed]->text();
+                    const QString expected =
+                        press == Qt::Key_Escape ? QStringLiteral("取消") : shown.choices[aimed]->text();
                     EXPECT_FALSE(shown.alert->isVisible());
-                    EXPECT_EQ(shown.alert->clickedButton() ? shown.alert->clickedButton()->text() : QString(), expected);
+                    EXPECT_EQ(shown.alert->clickedButton() ? shown.alert->clickedButton()->text() : QString(),
+                              expected);
                     EXPECT_EQ(clicked.size(), 1);
                 }
             }

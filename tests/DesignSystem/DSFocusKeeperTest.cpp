@@ -274,5 +274,6 @@ TEST(DSFocusKeeperTest, AFieldsOwnButtonLeavesAFieldThatIsOffAlone)
     scene.clear->setFocus(Qt::TabFocusReason);
     QTest::keyClick(scene.clear, Qt::Key_Space);
     EXPECT_NE(QApplication::focusWidget(), scene.field);
-    EXPECT_FALSE(ButtonPress::takesKeys(QApplication::focusWidget())) << ButtonPress::describe(QApplication::focusWidget());
+    EXPECT_FALSE(ButtonPress::takesKeys(QApplication::focusWidget()))
+        << ButtonPress::describe(QApplication::focusWidget());
 }

@@ -1,8 +1,8 @@
+#include "DesignSystem/DSFocusRing.h"
 #include "DesignSystem/DSAlert.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFocusKeeper.h"
-#include "DesignSystem/DSFocusRing.h"
 #include "DesignSystem/DSPrimaryButtonStyle.h"
 #include "support/ApplicationStyleScope.h"
 
@@ -182,8 +182,9 @@ TEST(DSFocusRingTest, TheHolderShowsWhereTheFocusIs)
             return marked;
         };
         EXPECT_GT(markedAbove(), place.width() / 3) << "the ring shows above it";
-        if (c.solid)
+        if (c.solid) {
             EXPECT_TRUE(ringAround(*scene.designButton, scene.unfocused));
+        }
 
         QTest::mouseClick(&scene.window, Qt::LeftButton, {}, QPoint(2, 2));
         EXPECT_EQ(markedAbove(), 0) << "no ring after a click";
@@ -203,7 +204,8 @@ TEST(DSFocusRingTest, NeitherRingNorHolderBecomesASplittersPane)
     list->addItems({QStringLiteral("一"), QStringLiteral("二")});
     auto *button = new QPushButton(QStringLiteral("恢复"), splitter);
     column->addWidget(splitter);
-    QObject::connect(button, &QAbstractButton::clicked, button, [button] { DSFocusKeeper::setEnabled(*button, false); });
+    QObject::connect(button, &QAbstractButton::clicked, button,
+                     [button] { DSFocusKeeper::setEnabled(*button, false); });
     window.resize(400, 300);
     window.show();
     window.activateWindow();
@@ -216,7 +218,8 @@ TEST(DSFocusRingTest, NeitherRingNorHolderBecomesASplittersPane)
     EXPECT_EQ(splitter->count(), 2);
     // The list's ring lies just inside its edge.
     const QImage ringed = window.grab().toImage();
-    const QPoint inside = (QPointF(list->mapTo(&window, QPoint(list->width() / 2, 1))) * ringed.devicePixelRatio()).toPoint();
+    const QPoint inside =
+        (QPointF(list->mapTo(&window, QPoint(list->width() / 2, 1))) * ringed.devicePixelRatio()).toPoint();
     EXPECT_NE(ringed.pixelColor(inside), unfocused.pixelColor(inside)) << "the list shows its focus";
     keyTo(*button);
     QTest::keyClick(button, Qt::Key_Space);

@@ -43,7 +43,8 @@ struct ReturnSheet {
             column->addWidget(button);
             QObject::connect(button, &QAbstractButton::clicked, &dialog, [this, button] { ++presses[button]; });
         }
-        for (const QKeySequence &keys : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::KeypadModifier | Qt::Key_Enter)}) {
+        for (const QKeySequence &keys :
+             {QKeySequence(Qt::Key_Return), QKeySequence(Qt::KeypadModifier | Qt::Key_Enter)}) {
             auto *shortcut = new QShortcut(keys, &dialog);
             QObject::connect(shortcut, &QShortcut::activated, &dialog, [this] { ++shortcuts; });
         }

@@ -266,8 +266,8 @@ TEST(UpdateServiceTest, TheRequestCarriesTheFixtureOnlyUnderUiTesting)
                 scene.variables.insert(QStringLiteral("ZAVELO_UI_FIXTURE"), *fixture);
             scene.offer();
             scene.service->install();
-            const LocalUpdateRequest request = LocalUpdateRequest::decode(
-                scene.root.read(scene.requestPath().mid(scene.root.path().size() + 1)));
+            const LocalUpdateRequest request =
+                LocalUpdateRequest::decode(scene.root.read(scene.requestPath().mid(scene.root.path().size() + 1)));
             EXPECT_EQ(request.uiFixture, testing == QStringLiteral("1") ? fixture : std::nullopt);
             EXPECT_EQ(request.parentPID, 777);
             EXPECT_EQ(request.currentBuild, 11);

@@ -280,16 +280,16 @@ namespace {
 TEST_F(MainWindowTest, TheSearchClearButtonLeavesTheFocusInTheSearchField)
 {
     std::unique_ptr<MainWindow> window;
-    FieldOwnedButtons::check({.what = "the toolbar search's clear button",
-                              .open = [&]() -> std::pair<QAbstractButton *, QLineEdit *> {
-                                  window = shownWindow();
-                                  window->activateWindow();
-                                  EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-                                  QLineEdit *field = window->searchField()->field();
-                                  field->setFocus();
-                                  QTest::keyClicks(field, QStringLiteral("coffee"));
-                                  return {window->searchField()->clearButton(), field};
-                              }});
+    FieldOwnedButtons::check(
+        {.what = "the toolbar search's clear button", .open = [&]() -> std::pair<QAbstractButton *, QLineEdit *> {
+             window = shownWindow();
+             window->activateWindow();
+             EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+             QLineEdit *field = window->searchField()->field();
+             field->setFocus();
+             QTest::keyClicks(field, QStringLiteral("coffee"));
+             return {window->searchField()->clearButton(), field};
+         }});
     EXPECT_EQ(window->toolbarSearch().searchText(), QStringLiteral("ab"));
 }
 

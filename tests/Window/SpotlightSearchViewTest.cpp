@@ -5,8 +5,8 @@
 #include "Window/SpotlightResultRow.h"
 #include "Window/SpotlightSearchModel.h"
 #include "Window/SpotlightTagRow.h"
-#include "support/ManualScheduler.h"
 #include "support/FieldOwnedButtons.h"
+#include "support/ManualScheduler.h"
 
 #include <QApplication>
 #include <QLabel>

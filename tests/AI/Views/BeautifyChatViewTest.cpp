@@ -10,8 +10,8 @@
 #include "DesignSystem/DSTheme.h"
 #include "DesignSystem/DSTransitionOverlay.h"
 #include "Editor/MarkdownViews/MarkdownTextView.h"
-#include "support/ManualAnimationClock.h"
 #include "support/FieldOwnedButtons.h"
+#include "support/ManualAnimationClock.h"
 #include "support/SelfTurningButtons.h"
 
 #include <QApplication>
@@ -197,10 +197,11 @@ TEST_F(BeautifyChatViewTest, TheSendArrowLeavesTheFocusInTheInstructionField)
                                   commitText(sheet->chatPanel()->inputField(), QStringLiteral("整理一下"));
                                   return {sheet->chatPanel()->sendButton(), sheet->chatPanel()->inputField()};
                               },
-                              .settle = [&] {
-                                  EXPECT_TRUE(sheet->model().isProcessing()) << "sent";
-                                  ASSERT_TRUE(turnEnds(sheet->model()));
-                              }});
+                              .settle =
+                                  [&] {
+                                      EXPECT_TRUE(sheet->model().isProcessing()) << "sent";
+                                      ASSERT_TRUE(turnEnds(sheet->model()));
+                                  }});
     EXPECT_EQ(server.requests().size(), 3);
 }
 

@@ -107,8 +107,9 @@ TEST(TagChoiceSheet, AFocusedButtonTakesReturnAndSpace)
                 SCOPED_TRACE(std::string(emoji ? "emoji" : "colour") + (clearing ? " 清除 by " : " 关闭 by ")
                              + (key == Qt::Key_Return ? "Return" : "Space"));
                 const QString current = emoji ? QString::fromUtf8("🔥") : QStringLiteral("FF9500");
-                std::unique_ptr<TagChoiceSheet> sheet(emoji ? TagChoiceSheet::emojiSheet(QStringLiteral("读书"), current)
-                                                            : TagChoiceSheet::colorSheet(QStringLiteral("读书"), current));
+                std::unique_ptr<TagChoiceSheet> sheet(
+                    emoji ? TagChoiceSheet::emojiSheet(QStringLiteral("读书"), current)
+                          : TagChoiceSheet::colorSheet(QStringLiteral("读书"), current));
                 Recorded recorded(*sheet);
                 sheet->show();
                 sheet->activateWindow();

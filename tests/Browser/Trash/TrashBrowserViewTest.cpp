@@ -166,7 +166,8 @@ TEST_F(TrashViewTest, DateRangeSheetButtonsTakeReturnOnlyWhenFocused)
         EXPECT_TRUE(QTest::qWaitFor([sheet] { return QApplication::activeWindow() == sheet; }));
         return QPointer<TrashDateRangeSheet>(sheet);
     };
-    for (QDateEdit *(TrashDateRangeSheet::*field)() const : {&TrashDateRangeSheet::startEdit, &TrashDateRangeSheet::endEdit}) {
+    for (QDateEdit *(TrashDateRangeSheet::*field)() const :
+         {&TrashDateRangeSheet::startEdit, &TrashDateRangeSheet::endEdit}) {
         QPointer<TrashDateRangeSheet> sheet = openSheet();
         (sheet->*field)()->setFocus(Qt::TabFocusReason);
         QTest::keyClick((sheet->*field)(), Qt::Key_Return);
@@ -197,13 +198,14 @@ TEST_F(TrashViewTest, DateRangeSheetButtonsTakeReturnOnlyWhenFocused)
 TEST_F(TrashViewTest, TheSearchClearButtonLeavesTheFocusInTheSearchField)
 {
     trash({{today, QStringLiteral("one")}, {today, QStringLiteral("two")}});
-    FieldOwnedButtons::check({.what = "the search's clear button", .open = [this]() -> std::pair<QAbstractButton *, QLineEdit *> {
-                                  TrashBrowserView &trashView = shownView();
-                                  trashView.activateWindow();
-                                  EXPECT_TRUE(QTest::qWaitForWindowActive(&trashView));
-                                  trashView.searchField()->setText(QStringLiteral("o"));
-                                  return {trashView.clearSearchButton(), trashView.searchField()};
-                              }});
+    FieldOwnedButtons::check(
+        {.what = "the search's clear button", .open = [this]() -> std::pair<QAbstractButton *, QLineEdit *> {
+             TrashBrowserView &trashView = shownView();
+             trashView.activateWindow();
+             EXPECT_TRUE(QTest::qWaitForWindowActive(&trashView));
+             trashView.searchField()->setText(QStringLiteral("o"));
+             return {trashView.clearSearchButton(), trashView.searchField()};
+         }});
     EXPECT_EQ(view->model().searchText(), QStringLiteral("ab"));
 }
 

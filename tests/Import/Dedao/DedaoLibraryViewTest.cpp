@@ -8,8 +8,8 @@
 #include "Import/Dedao/DedaoNoteConverter.h"
 #include "Import/Dedao/Views/DedaoChip.h"
 #include "Import/Dedao/Views/DedaoLibraryRowDelegate.h"
-#include "support/PrivateUserDefaults.h"
 #include "support/FieldOwnedButtons.h"
+#include "support/PrivateUserDefaults.h"
 #include "support/SelfTurningButtons.h"
 #include "support/SidewaysScrollChecks.h"
 
@@ -280,17 +280,16 @@ TEST_F(DedaoLibraryViewTest, EveryButtonThatTurnsItselfOffKeepsTheFocusInItsPlac
 TEST_F(DedaoLibraryViewTest, TheSearchClearButtonLeavesTheFocusInTheSearchField)
 {
     put(root, QDate(2024, 3, 1), syncedMemo(1, QStringLiteral("## 笔记"), {QStringLiteral("读书")}));
-    FieldOwnedButtons::check({.what = "the search's clear button",
-                              .open = [&]() -> std::pair<QAbstractButton *, QLineEdit *> {
-                                  view.reset();
-                                  showView();
-                                  waitLoaded();
-                                  view->activateWindow();
-                                  EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
-                                  view->searchField()->setText(QStringLiteral("笔记"));
-                                  return {view->findChild<QAbstractButton *>(QStringLiteral("dedaoClearSearch")),
-                                          view->searchField()};
-                              }});
+    FieldOwnedButtons::check(
+        {.what = "the search's clear button", .open = [&]() -> std::pair<QAbstractButton *, QLineEdit *> {
+             view.reset();
+             showView();
+             waitLoaded();
+             view->activateWindow();
+             EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
+             view->searchField()->setText(QStringLiteral("笔记"));
+             return {view->findChild<QAbstractButton *>(QStringLiteral("dedaoClearSearch")), view->searchField()};
+         }});
     EXPECT_EQ(view->model().query(), QStringLiteral("ab"));
 }
 

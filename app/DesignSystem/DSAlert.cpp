@@ -36,6 +36,9 @@ DSAlert::DSAlert(const QString &title, const QString &message, QWidget *parent)
     : QMessageBox(QMessageBox::NoIcon, title, title, QMessageBox::NoButton, parent)
 {
     setTextFormat(Qt::PlainText);
+    // The alert itself holds the focus while no choice does: Tab starts the round of the
+    // choices from there and never comes back to it; a click beside the choices does.
+    setFocusPolicy(Qt::ClickFocus);
     if (!message.isEmpty())
         setInformativeText(message);
 }
@@ -44,6 +47,8 @@ QAbstractButton *DSAlert::addChoice(const QString &text, ButtonRole role)
 {
     if (role == RejectRole || role == NoRole) {
         QPushButton *button = addButton(text, role);
+        // Return presses it only while it has the focus, never as the alert's default.
+        button->setAutoDefault(false);
         button->setFont(DS::Fonts::ui(13));
         button->setFixedHeight(alertButtonHeight);
         button->setMinimumWidth(std::max(alertButtonMinimumWidth, button->sizeHint().width()));
@@ -52,8 +57,6 @@ QAbstractButton *DSAlert::addChoice(const QString &text, ButtonRole role)
     auto *button = new DSButton(
         std::make_unique<DSPrimaryButtonStyle>(role == DestructiveRole ? &DS::Colors::error : &DS::Colors::accent));
     button->setText(text);
-    // Return and Escape answer an alert; a focus frame would have nowhere to show.
-    button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedHeight(alertButtonHeight);
     button->setMinimumWidth(alertButtonMinimumWidth);
@@ -63,11 +66,6 @@ QAbstractButton *DSAlert::addChoice(const QString &text, ButtonRole role)
 
 void DSAlert::setDefaultChoice(QAbstractButton *button)
 {
-    if (auto *push = qobject_cast<QPushButton *>(button)) {
-        setDefaultButton(push);
-        m_defaultChoice = nullptr;
-        return;
-    }
     m_defaultChoice = button;
 }
 
@@ -81,9 +79,25 @@ QAbstractButton *DSAlert::returnChoice() const
     if (m_defaultChoice)
         return m_defaultChoice;
     if (defaultButton())
-        return nullptr;
+        return defaultButton();
     const QList<QAbstractButton *> all = buttons();
-    return all.size() == 1 ? all.first() : nullptr;
+    return all.size() == 1 ? all.first() : safeChoice();
+}
+
+QAbstractButton *DSAlert::safeChoice() const
+{
+    if (escapeButton())
+        return escapeButton();
+    QAbstractButton *found = nullptr;
+    for (QAbstractButton *button : buttons()) {
+        const ButtonRole role = buttonRole(button);
+        if (role != RejectRole && role != NoRole)
+            continue;
+        if (found)
+            return nullptr;
+        found = button;
+    }
+    return found;
 }
 
 void DSAlert::applyLook()
@@ -112,16 +126,18 @@ void DSAlert::showEvent(QShowEvent *event)
             grid->setColumnMinimumWidth(column, alertMinimumTextWidth);
         }
     }
-    // A button that is not a push button may be the one Return presses: no push button may
-    // take Return for itself then.
-    if (returnChoice()) {
-        for (QAbstractButton *button : buttons()) {
-            if (auto *push = qobject_cast<QPushButton *>(button)) {
-                push->setAutoDefault(false);
-                push->setDefault(false);
-            }
+    // Return is answered here, never by the box's own default handling; the push button
+    // Return presses while no choice is focused is outlined as the default.
+    QAbstractButton *onReturn = returnChoice();
+    for (QAbstractButton *button : buttons()) {
+        if (auto *push = qobject_cast<QPushButton *>(button)) {
+            push->setAutoDefault(false);
+            push->setDefault(push == onReturn);
         }
     }
+    // No choice focused at first: a stray Space presses nothing, a stray Return gives the
+    // Return answer.
+    setFocus(Qt::OtherFocusReason);
     QMessageBox::showEvent(event);
 }
 
@@ -153,7 +169,9 @@ void DSAlert::keyPressEvent(QKeyEvent *event)
     }
     const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
     if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        if (QAbstractButton *choice = returnChoice()) {
+        // The focused choice, else the alert's Return answer.
+        auto *focused = qobject_cast<QAbstractButton *>(focusWidget());
+        if (QAbstractButton *choice = buttons().contains(focused) ? focused : returnChoice()) {
             choice->click();
             return;
         }

@@ -12,6 +12,11 @@
 //
 // It is a QMessageBox underneath, so roles, the escape button, clickedButton(),
 // buttonClicked and finished work as they do for Qt's boxes.
+//
+// From the keyboard: the alert opens with no choice focused, so a stray Space presses
+// nothing and Return gives the alert's Return answer (setDefaultChoice, else its only choice,
+// else its safe one, the escape button); Escape gives the escape answer. Tab and Shift+Tab
+// go round every choice, and Space or Return presses the focused one.
 class DSAlert : public QMessageBox {
     Q_OBJECT
 public:
@@ -20,8 +25,7 @@ public:
 
     // A button answering with `role`, in the style that role is drawn in.
     QAbstractButton *addChoice(const QString &text, ButtonRole role);
-    // What Return presses when it is not a push button (a push button is made the default
-    // with setDefaultButton()). Without either, Return presses the only button there is.
+    // What Return presses while no choice has the focus.
     void setDefaultChoice(QAbstractButton *button);
     // Escape and the window's close button close the alert without pressing any button, for
     // a question whose "not now" is no answer; clickedButton() then stays empty.
@@ -41,6 +45,7 @@ protected:
 private:
     void applyLook();
     QAbstractButton *returnChoice() const;
+    QAbstractButton *safeChoice() const;
 
     QPointer<QAbstractButton> m_defaultChoice;
     bool m_dismissible = false;

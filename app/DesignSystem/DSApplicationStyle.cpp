@@ -2,11 +2,11 @@
 
 #include "DesignSystem/DSColors.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QToolTip>
@@ -153,8 +153,8 @@ void DSApplicationStyle::drawPrimitive(PrimitiveElement element, const QStyleOpt
     case PE_PanelButtonCommand: drawButtonPanel(option, painter, false); return;
     case PE_FrameDefaultButton: return;
     case PE_FrameFocusRect:
-        // Push buttons show the focus in their outline.
-        if (qobject_cast<const QPushButton *>(widget))
+        // Buttons of every kind show the focus with the design's ring (DSFocusRing).
+        if (qobject_cast<const QAbstractButton *>(widget))
             return;
         break;
     case PE_IndicatorCheckBox: {
@@ -222,7 +222,7 @@ void DSApplicationStyle::drawButtonPanel(const QStyleOption *option, QPainter *p
         fill = mixed(fill, theme.accent, 0.16);
     else if (option->state & State_MouseOver && isEnabled(option))
         fill = mixed(fill, theme.accent, 0.07);
-    const bool outlinedInAccent = isEnabled(option) && (isDefault || option->state & State_HasFocus);
+    const bool outlinedInAccent = isEnabled(option) && isDefault;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setOpacity(isEnabled(option) ? 1.0 : 0.55);
@@ -327,7 +327,8 @@ void DSApplicationStyle::drawSlider(const QStyleOptionComplex *option, QPainter 
         const QRectF knob(handle.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
         painter->setBrush(DS::Colors::withOpacity(Qt::black, 0.10));
         painter->drawEllipse(knob.translated(0, 0.8));
-        const bool active = slider->state & State_Sunken || slider->state & State_HasFocus;
+        const bool active = slider->state & State_Sunken
+            || (slider->state & State_HasFocus && slider->state & State_KeyboardFocusChange);
         painter->setPen(QPen(active ? theme.accent : theme.border.darker(110), 1));
         painter->setBrush(QColor(Qt::white));
         painter->drawEllipse(knob);

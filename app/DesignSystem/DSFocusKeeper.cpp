@@ -1,30 +1,56 @@
 #include "DesignSystem/DSFocusKeeper.h"
 
+#include "DesignSystem/DSFocusRing.h"
+
+#include <QAbstractButton>
+#include <QEvent>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QSplitter>
 #include <QWidget>
 
 #include <algorithm>
 
 namespace {
 
-// Stands in a control's place in the tab chain while the control is off or gone.
+// Stands in a control's place in the tab chain while the control is off or gone. After
+// keyboard navigation it shows the focus there: the ring around the control while that is
+// greyed, dashed where the control stood once it is hidden or gone.
 class DSFocusHolder final : public QWidget {
 public:
     explicit DSFocusHolder(QWidget *place) : QWidget(place)
     {
         setObjectName(QStringLiteral("zavelo.focusHolder"));
-        setFixedSize(0, 0);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         // Never reached by Tab or a click, only given the focus here; a widget without any
         // focus policy cannot stand in the tab chain.
         setFocusPolicy(Qt::ClickFocus);
+        resize(0, 0);
         show();
     }
 
     // The control whose place this is: it takes the focus back when it is turned on.
-    QPointer<QWidget> owner;
+    QWidget *owner() const { return m_owner; }
+
+    // Stands for `owner` (none: for no control any more) in the place of `standing`, the
+    // control that held the focus.
+    void standIn(QWidget *owner, const QWidget &standing)
+    {
+        if (m_owner != owner) {
+            if (m_owner)
+                m_owner->removeEventFilter(this);
+            m_owner = owner;
+            if (owner)
+                owner->installEventFilter(this);
+        }
+        if (&standing != this) {
+            m_stood = mappedHere(standing);
+            m_radius = DSFocusRing::cornerRadius(standing);
+        }
+        fit();
+    }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override
@@ -49,27 +75,53 @@ protected:
         else
             event->accept();
     }
-};
 
-// Presses its push button on Return while the button has the focus, which a button that is
-// no dialog's default candidate no longer does by itself.
-class DSOwnReturnPress final : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const bool returnKey = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-        if (!returnKey || modifiers != Qt::NoModifier)
-            return false;
-        static_cast<QPushButton *>(watched)->click();
-        return true;
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide: fit(); break;
+        default: break;
+        }
+        return QWidget::eventFilter(watched, event);
     }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!DSFocusRing::isShown(*this))
+            return;
+        QPainter painter(this);
+        const QRectF control = QRectF(rect()).adjusted(ringRoom, ringRoom, -ringRoom, -ringRoom);
+        const bool onOwner = m_owner && m_ownerShown;
+        DSFocusRing::paint(painter, control, onOwner ? DSFocusRing::cornerRadius(*m_owner) : m_radius,
+                           onOwner ? Qt::SolidLine : Qt::DashLine);
+    }
+
+private:
+    static constexpr int ringRoom = int(DSFocusRing::width) + 1;
+
+    QRect mappedHere(const QWidget &control) const
+    {
+        const QWidget *place = parentWidget();
+        return QRect(place->mapFromGlobal(control.mapToGlobal(QPoint(0, 0))), control.size());
+    }
+
+    // Over the owner while it shows, else where the control stood.
+    void fit()
+    {
+        m_ownerShown = m_owner && m_owner->isVisible();
+        const QRect control = m_ownerShown ? mappedHere(*m_owner) : m_stood;
+        setGeometry(control.adjusted(-ringRoom, -ringRoom, ringRoom, ringRoom));
+        raise();
+        update();
+    }
+
+    QPointer<QWidget> m_owner;
+    QRect m_stood;
+    qreal m_radius = 0;
+    bool m_ownerShown = false;
 };
 
 // The first child of `parent` of the file's own type T (which, without a meta-object of its
@@ -95,7 +147,7 @@ QWidget *focusInside(QWidget &widget)
 QWidget *focusOwner(QWidget *focus)
 {
     if (auto *holder = dynamic_cast<DSFocusHolder *>(focus))
-        return holder->owner;
+        return holder->owner();
     return focus;
 }
 
@@ -112,12 +164,13 @@ DSFocusHolder *holdOutside(QWidget &going, QWidget *focus, QWidget *owner)
     if (&going == window)
         return nullptr;
     QWidget *place = going.parentWidget();
-    while (place != window && !(place->isEnabled() && place->isVisibleTo(window)))
+    // A splitter would take the holder for a pane of its own.
+    while (place != window && (!(place->isEnabled() && place->isVisibleTo(window)) || qobject_cast<QSplitter *>(place)))
         place = place->parentWidget();
     auto *holder = childOfType<DSFocusHolder>(*place);
     if (!holder)
         holder = new DSFocusHolder(place);
-    holder->owner = owner;
+    holder->standIn(owner, *focus);
     if (holder != focus)
         QWidget::setTabOrder(focus, holder);
     holder->setFocus(Qt::OtherFocusReason);
@@ -133,7 +186,7 @@ void hold(QWidget &going)
 void giveBack(QWidget &back)
 {
     auto *holder = dynamic_cast<DSFocusHolder *>(back.window()->focusWidget());
-    QWidget *owner = holder ? holder->owner.data() : nullptr;
+    QWidget *owner = holder ? holder->owner() : nullptr;
     if (owner && (owner == &back || back.isAncestorOf(owner)) && canTakeFocus(*owner))
         owner->setFocus(Qt::OtherFocusReason);
 }
@@ -183,16 +236,32 @@ void replace(QWidget &leaving, QWidget &arriving)
     if (focusInside(leaving))
         holdOutside(leaving, focus, counterpart);
     else if (auto *holder = dynamic_cast<DSFocusHolder *>(focus))
-        holder->owner = counterpart;
+        holder->standIn(counterpart, *holder);
 }
 
 void pressOnOwnReturnOnly(QPushButton &button)
 {
-    if (childOfType<DSOwnReturnPress>(button))
-        return;
+    // Return while it has the focus presses it by the application's rule.
     button.setAutoDefault(false);
     button.setDefault(false);
-    button.installEventFilter(new DSOwnReturnPress(&button));
+}
+
+void servesField(QAbstractButton &button, QWidget &field)
+{
+    // Tab still reaches it; a click leaves the focus where it is.
+    button.setFocusPolicy(Qt::TabFocus);
+    const auto toField = [&field] {
+        if (canTakeFocus(field) && !field.hasFocus())
+            field.setFocus(Qt::OtherFocusReason);
+    };
+    // A press by the pointer, for which an ancestor that takes clicks (a scroll area) may
+    // have taken the focus; a key's press holds the button down until the key is let go.
+    QObject::connect(&button, &QAbstractButton::pressed, &field, [&button, toField] {
+        if (!button.hasFocus())
+            toField();
+    });
+    // After the button's own work, which may have turned it off with the focus on it.
+    QObject::connect(&button, &QAbstractButton::clicked, &field, toField);
 }
 
 } // namespace DSFocusKeeper

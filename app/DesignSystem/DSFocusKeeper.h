@@ -1,5 +1,6 @@
 #pragma once
 
+class QAbstractButton;
 class QPushButton;
 class QWidget;
 
@@ -9,18 +10,24 @@ class QWidget;
 // Qt hands the focus of a widget being disabled or hidden to the next control of the tab
 // chain: a field gets it with its text selected and its page scrolled to it, a button gets
 // it ready for the next Space. Here the focus goes instead to a holder standing in the
-// control's place: an empty widget right after it in the tab chain that takes no typed
-// keys, so Tab and Shift+Tab go on from the control's place and nothing a key does changes
-// a field or starts an action. Turned on again, the control takes its focus back, unless the
-// user has moved it meanwhile. A control giving way to a different one (a check's button to
-// the install button it found) leaves the focus on the holder: the user never aimed at the
+// control's place: a widget right after it in the tab chain that takes no typed keys, so Tab
+// and Shift+Tab go on from the control's place and nothing a key does changes a field or
+// starts an action. After keyboard navigation the holder shows where the focus is, with the
+// focus ring around the control while it is greyed, dashed where the control stood once it
+// is hidden or gone. Turned on again, the control takes its focus back, unless the user has
+// moved it meanwhile. A control giving way to a different one (a check's button to the
+// install button it found) leaves the focus on the holder: the user never aimed at the
 // newcomer.
 //
-// A push button of a dialog is, by Qt's default, a candidate for the dialog's default button:
-// the first such button of the dialog, and any one that once had the focus, becomes the
-// button every Return in one of the dialog's fields presses. The sheets' push buttons that
-// turn themselves off give that up (pressOnOwnReturnOnly), so Return in a field presses no
-// button but the field's own.
+// Return presses the button that holds the focus (the application's keyboard rule,
+// DSKeyboardRules); Return in a field presses no button but the field's own. A push button
+// of a dialog is, by Qt's default, a candidate for the dialog's default button: the first
+// such button of the dialog, and any one that once had the focus, becomes the button every
+// Return in one of the dialog's fields presses. The sheets' push buttons that are no
+// default of theirs give that up (pressOnOwnReturnOnly).
+//
+// A button that belongs to a field (a search field's clear button, a field's send arrow)
+// never keeps the focus from it: pressed, it leaves the focus in the field (servesField).
 namespace DSFocusKeeper {
 
 // Turns `widget` (a control, or a row or page holding controls) on or off.
@@ -35,5 +42,9 @@ void replace(QWidget &leaving, QWidget &arriving);
 // Return presses `button` only while it has the focus; it is never its dialog's default.
 // Call once, as the button is made.
 void pressOnOwnReturnOnly(QPushButton &button);
+// `button` acts on `field`: a click never takes the focus from the field, and once pressed
+// (by the pointer, or by Space or Return after Tab reached it) the focus is in the field, so
+// the next word typed lands there, while the field can take it. Call once, as both are made.
+void servesField(QAbstractButton &button, QWidget &field);
 
 } // namespace DSFocusKeeper

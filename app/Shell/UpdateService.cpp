@@ -63,8 +63,10 @@ UpdateService::Environment UpdateService::Environment::standard()
     // Found from the executable with its links resolved: already canonical.
     environment.bundlePath = &BundleInfo::runningBundlePath;
     environment.ownPid = QCoreApplication::applicationPid();
-    environment.environmentVariable = [](const char *name) {
-        return qEnvironmentVariableIsSet(name) ? qEnvironmentVariable(name) : QString();
+    environment.environmentVariable = [](const char *name) -> std::optional<QString> {
+        if (!qEnvironmentVariableIsSet(name))
+            return std::nullopt;
+        return qEnvironmentVariable(name);
     };
     // Detached, so the installer outlives the application it is about to replace.
     environment.launchHelper = [](const QString &program, const QString &requestPath) -> std::unique_ptr<RunningApp> {
@@ -169,11 +171,10 @@ void UpdateService::install()
     request.parentPID = qint32(m_environment.ownPid);
     request.currentBuild = m_environment.currentBuild();
     request.manifest = *m_available;
-    if (m_environment.environmentVariable("ZAVELO_UI_TESTING") == QLatin1String("1")) {
-        const QString fixture = m_environment.environmentVariable("ZAVELO_UI_FIXTURE");
-        if (!fixture.isEmpty())
-            request.uiFixture = fixture;
-    }
+    // The relaunch opens the root this run chose: a fixture set but empty names the root
+    // "Zavelo-UIFixture-" as much as any other fixture does.
+    if (m_environment.environmentVariable("ZAVELO_UI_TESTING") == QStringLiteral("1"))
+        request.uiFixture = m_environment.environmentVariable("ZAVELO_UI_FIXTURE");
     try {
         // An update folder (or its requests folder) that is a link out of the root takes no
         // request: nothing is written outside the user's data.

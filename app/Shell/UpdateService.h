@@ -38,7 +38,8 @@ public:
         // The running application's folder, links resolved; nothing outside one.
         std::function<std::optional<QString>()> bundlePath;
         qint64 ownPid = 0;
-        std::function<QString(const char *name)> environmentVariable;
+        // The variable's value; none when it is unset (set but empty is an empty text).
+        std::function<std::optional<QString>(const char *name)> environmentVariable;
         // Starts the installer with the request as its only argument; throws the launch error.
         std::function<std::unique_ptr<RunningApp>(const QString &program, const QString &requestPath)> launchHelper;
         WorkExecutor *executor = nullptr;

@@ -8,6 +8,7 @@
 #include "Shell/DataRootChoice.h"
 #include "DesignSystem/DSAlert.h"
 #include "DesignSystem/DSApplicationStyle.h"
+#include "DesignSystem/DSKeyboardRules.h"
 #include "Diagrams/MermaidDiagrams.h"
 #include "Core/Concurrency/QuitDeadline.h"
 #include "Window/ComposerWritingAssistant.h"
@@ -60,6 +61,8 @@ int main(int argc, char **argv)
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &application, [] { ProcessStop::shared().request(); });
     // Plain Qt widgets in the design's colours, and labels that never read outside text as HTML.
     DSApplicationStyle::install();
+    // Return presses the focused button; the focus shows after keyboard navigation.
+    DSKeyboardRules::install(application);
     // Qt's own texts (network failures among them) in the application's language.
     QtTranslations::install();
     ZaveloApp::describeApplication();

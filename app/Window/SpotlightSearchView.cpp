@@ -110,6 +110,7 @@ SpotlightSearchView::SpotlightSearchView(SpotlightSearchModel *model, QWidget *p
     connect(m_query, &QLineEdit::textChanged, m_model, &SpotlightSearchModel::setQuery);
     connect(m_query, &QLineEdit::returnPressed, m_model, &SpotlightSearchModel::commit);
     connect(m_clear, &QAbstractButton::clicked, m_query, &QLineEdit::clear);
+    DSFocusKeeper::servesField(*m_clear, *m_query);
     connect(m_model, &SpotlightSearchModel::queryChanged, this, [this](const QString &query) {
         if (m_query->text() != query)
             m_query->setText(query);

@@ -2,6 +2,7 @@
 
 #include "DesignSystem/DS.h"
 #include "DesignSystem/DSButton.h"
+#include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSPlainButtonStyle.h"
 #include "Window/ToolbarSearchController.h"
 
@@ -37,7 +38,6 @@ ToolbarSearchField::ToolbarSearchField(ToolbarSearchController *controller, QWid
     m_clear = new DSButton(std::make_unique<DSPlainButtonStyle>(&DS::Colors::secondaryText), this);
     m_clear->setSymbol(QStringLiteral("xmark.circle"), 13);
     m_clear->setToolTip(QStringLiteral("清除搜索"));
-    m_clear->setFocusPolicy(Qt::NoFocus);
     m_clear->setVisible(!controller->searchText().isEmpty());
     row->addWidget(m_clear, 0, Qt::AlignVCenter);
 
@@ -46,6 +46,7 @@ ToolbarSearchField::ToolbarSearchField(ToolbarSearchController *controller, QWid
     connect(m_field, &QLineEdit::textEdited, controller, &ToolbarSearchController::setSearchText);
     connect(m_field, &QLineEdit::returnPressed, controller, &ToolbarSearchController::submit);
     connect(m_clear, &QAbstractButton::clicked, controller, &ToolbarSearchController::clear);
+    DSFocusKeeper::servesField(*m_clear, *m_field);
     m_field->installEventFilter(this);
     connect(controller, &ToolbarSearchController::searchTextChanged, this, [this](const QString &text) {
         if (m_field->text() != text)

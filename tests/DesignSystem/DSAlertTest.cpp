@@ -7,13 +7,18 @@
 #include "support/PrivateUserDefaults.h"
 #include "support/QtTestPrinters.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFontMetrics>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <tuple>
 
 namespace {
 
@@ -214,3 +219,83 @@ TEST_F(DSAlertTest, ReturnEscapeAndCloseAnswerAsConfigured)
 }
 
 } // namespace
+
+// The alerts that confirm a deletion or a restore, answered from the keyboard alone: nothing
+// focused at first, so Space presses nothing and Return gives the safe answer (or the one set
+// for it), as Escape does; Tab and Shift+Tab go round every choice, and Space or Return
+// presses the focused one.
+TEST_F(DSAlertTest, TheKeyboardAloneGivesEveryAnswer)
+{
+    struct Alert {
+        const char *name;
+        QMessageBox::ButtonRole actionRole;
+        bool defaultIsCancel; // else no default: Return falls to the safe answer
+    };
+    const Alert alerts[] = {
+        {"彻底删除 with 取消 as its default", QMessageBox::DestructiveRole, true},
+        {"恢复 without a default", QMessageBox::AcceptRole, false},
+    };
+    const auto keyTarget = [](DSAlert &alert) -> QWidget * {
+        return QApplication::focusWidget() ? QApplication::focusWidget() : &alert;
+    };
+    struct Shown {
+        std::unique_ptr<DSAlert> alert;
+        QList<QAbstractButton *> choices;
+    };
+    const auto show = [](const Alert &a) {
+        Shown shown{std::make_unique<DSAlert>(QStringLiteral("清空回收站？"), QStringLiteral("此操作不可撤销。")), {}};
+        DSAlert &alert = *shown.alert;
+        shown.choices.append(alert.addChoice(QStringLiteral("动作"), a.actionRole));
+        shown.choices.append(alert.addChoice(QStringLiteral("取消"), QMessageBox::RejectRole));
+        if (a.defaultIsCancel)
+            alert.setDefaultChoice(shown.choices.last());
+        alert.setEscapeButton(shown.choices.last());
+        alert.show();
+        alert.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&alert));
+        EXPECT_FALSE(qobject_cast<QAbstractButton *>(QApplication::focusWidget())) << "no choice focused at first";
+        return shown;
+    };
+    for (const Alert &a : alerts) {
+        SCOPED_TRACE(a.name);
+        for (const auto &[key, modifiers, answer] :
+             {std::tuple{Qt::Key_Return, Qt::NoModifier, QStringLiteral("取消")},
+              std::tuple{Qt::Key_Enter, Qt::KeypadModifier, QStringLiteral("取消")},
+              std::tuple{Qt::Key_Escape, Qt::NoModifier, QStringLiteral("取消")},
+              std::tuple{Qt::Key_Space, Qt::NoModifier, QString()}}) {
+            SCOPED_TRACE(QKeySequence(key).toString().toStdString() + " at once");
+            Shown shown = show(a);
+            QTest::keyClick(shown.alert.get(), key, modifiers);
+            EXPECT_EQ(shown.alert->isVisible(), answer.isEmpty());
+            EXPECT_EQ(shown.alert->clickedButton() ? shown.alert->clickedButton()->text() : QString(), answer);
+        }
+        // Each choice reached by Tab, and by Shift+Tab, then pressed by Space or Return;
+        // Escape on a focused choice still gives the escape answer.
+        for (const bool backwards : {false, true}) {
+            for (const Qt::Key press : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Escape}) {
+                for (int aimed = 0; aimed < 2; ++aimed) {
+                    SCOPED_TRACE(std::string(backwards ? "Shift+Tab" : "Tab") + " to choice " + std::to_string(aimed)
+                                 + ", then " + QKeySequence(press).toString().toStdString());
+                    Shown shown = show(a);
+                    QSignalSpy clicked(shown.alert.get(), &QMessageBox::buttonClicked);
+                    QList<QWidget *> visited;
+                    while (QApplication::focusWidget() != shown.choices[aimed] && visited.size() < 4) {
+                        QTest::keyClick(keyTarget(*shown.alert), backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+                                        backwards ? Qt::ShiftModifier : Qt::NoModifier);
+                        visited.append(QApplication::focusWidget());
+                    }
+                    ASSERT_EQ(QApplication::focusWidget(), shown.choices[aimed]) << "reached";
+                    for (QWidget *stop : visited)
+                        EXPECT_TRUE(shown.choices.contains(stop)) << "Tab stops only at choices";
+                    QTest::keyClick(keyTarget(*shown.alert), press);
+                    const QString expected =
+                        press == Qt::Key_Escape ? QStringLiteral("取消") : shown.choices[aimed]->text();
+                    EXPECT_FALSE(shown.alert->isVisible());
+                    EXPECT_EQ(shown.alert->clickedButton() ? shown.alert->clickedButton()->text() : QString(),
+                              expected);
+                    EXPECT_EQ(clicked.size(), 1);
+                }
+            }
+        }
+    }
+}

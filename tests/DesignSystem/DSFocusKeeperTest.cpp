@@ -174,3 +174,106 @@ TEST(DSFocusKeeperTest, ARowBuiltAnewWithItsButtonOnHandsItTheFocusAtOnce)
 }
 
 } // namespace
+
+namespace {
+
+// A page that scrolls (and so takes clicks) holding a field with its own clear button, which
+// hides while the field is empty, and its send arrow, which clears the field and is off
+// while nothing is to be sent; another field before it.
+struct FieldRow {
+    FieldRow()
+    {
+        auto *column = new QVBoxLayout(&dialog);
+        other = new QLineEdit(&dialog);
+        column->addWidget(other);
+        auto *page = new QScrollArea(&dialog);
+        page->setWidgetResizable(true);
+        auto *content = new QWidget;
+        auto *row = new QHBoxLayout(content);
+        field = new QLineEdit(content);
+        clear = new DSButton(std::make_unique<DSPrimaryButtonStyle>(), content);
+        clear->setText(QStringLiteral("✕"));
+        send = new DSButton(std::make_unique<DSPrimaryButtonStyle>(), content);
+        send->setText(QStringLiteral("发送"));
+        for (QWidget *part : std::initializer_list<QWidget *>{field, clear, send})
+            row->addWidget(part);
+        page->setWidget(content);
+        column->addWidget(page);
+        QObject::connect(clear, &QAbstractButton::clicked, field, &QLineEdit::clear);
+        QObject::connect(send, &QAbstractButton::clicked, &dialog, [this] {
+            sent.append(field->text());
+            field->clear();
+        });
+        QObject::connect(field, &QLineEdit::textChanged, &dialog, [this](const QString &text) {
+            DSFocusKeeper::setVisible(*clear, !text.isEmpty());
+            DSFocusKeeper::setEnabled(*send, !text.isEmpty());
+        });
+        DSFocusKeeper::servesField(*clear, *field);
+        DSFocusKeeper::servesField(*send, *field);
+        field->setText(QStringLiteral("旧的"));
+        dialog.show();
+        dialog.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    }
+
+    QDialog dialog;
+    QLineEdit *other = nullptr;
+    QLineEdit *field = nullptr;
+    DSButton *clear = nullptr;
+    DSButton *send = nullptr;
+    QStringList sent;
+};
+
+} // namespace
+
+// A button that belongs to a field leaves the keyboard focus in it, however it is pressed
+// and wherever the focus was: the next letters typed land in the field. Tab still reaches it.
+TEST(DSFocusKeeperTest, AFieldsOwnButtonLeavesTheFocusInTheField)
+{
+    using Way = ButtonPress::Way;
+    const struct {
+        const char *what;
+        Way way;
+        bool focusElsewhere; // the focus in the other field before a click
+    } ways[] = {
+        {"a click", Way::mouse, false},
+        {"a click from the other field", Way::mouse, true},
+        {"Space after Tab", Way::space, false},
+        {"Return after Tab", Way::returnKey, false},
+    };
+    for (const auto &way : ways) {
+        for (const bool sending : {false, true}) {
+            SCOPED_TRACE(std::string(sending ? "send" : "clear") + " by " + way.what);
+            FieldRow scene;
+            QAbstractButton *button = sending ? static_cast<QAbstractButton *>(scene.send) : scene.clear;
+            if (way.way == Way::mouse) {
+                (way.focusElsewhere ? scene.other : scene.field)->setFocus(Qt::OtherFocusReason);
+            } else {
+                scene.field->setFocus(Qt::OtherFocusReason);
+                QTest::keyClick(scene.field, Qt::Key_Tab);
+                if (sending)
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                ASSERT_EQ(QApplication::focusWidget(), button) << "Tab reaches it";
+            }
+            ButtonPress::press(*button, way.way);
+            EXPECT_TRUE(scene.field->text().isEmpty());
+            EXPECT_EQ(scene.sent, sending ? QStringList{QStringLiteral("旧的")} : QStringList());
+            EXPECT_EQ(QApplication::focusWidget(), scene.field) << ButtonPress::describe(QApplication::focusWidget());
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab"));
+            EXPECT_EQ(scene.field->text(), QStringLiteral("ab"));
+            EXPECT_TRUE(scene.other->text().isEmpty());
+        }
+    }
+}
+
+// With its field off, the button's press leaves the focus in its own place.
+TEST(DSFocusKeeperTest, AFieldsOwnButtonLeavesAFieldThatIsOffAlone)
+{
+    FieldRow scene;
+    scene.field->setEnabled(false);
+    scene.clear->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(scene.clear, Qt::Key_Space);
+    EXPECT_NE(QApplication::focusWidget(), scene.field);
+    EXPECT_FALSE(ButtonPress::takesKeys(QApplication::focusWidget()))
+        << ButtonPress::describe(QApplication::focusWidget());
+}

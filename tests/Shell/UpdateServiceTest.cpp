@@ -64,7 +64,10 @@ struct UpdateServiceScene {
         environment.currentBuild = [] { return qint64(11); };
         environment.bundlePath = [] { return std::optional<QString>(QStringLiteral("/opt/Zavelo.app")); };
         environment.ownPid = 777;
-        environment.environmentVariable = [this](const char *name) { return variables.value(QString::fromLatin1(name)); };
+        environment.environmentVariable = [this](const char *name) -> std::optional<QString> {
+            const auto found = variables.constFind(QString::fromLatin1(name));
+            return found == variables.cend() ? std::nullopt : std::optional<QString>(*found);
+        };
         environment.launchHelper = [this](const QString &program, const QString &request) -> std::unique_ptr<RunningApp> {
             launches.append(program + QLatin1Char(' ') + request);
             if (launchFails)
@@ -244,29 +247,32 @@ TEST(UpdateServiceTest, ReadyToQuitRaisesTheQuitRequestUntilTheEnd)
     EXPECT_EQ(scene.service->installError(), QStringLiteral("Zavelo 尚未退出，更新已取消。请保存当前内容后重试。"));
 }
 
+// The request names the fixture the running root was chosen by: under UI testing the value
+// of ZAVELO_UI_FIXTURE whenever it is set, empty included, so the relaunch opens that root.
 TEST(UpdateServiceTest, TheRequestCarriesTheFixtureOnlyUnderUiTesting)
 {
-    const struct {
-        QMap<QString, QString> variables;
-        std::optional<QString> fixture;
-    } cases[] = {
-        {{{QStringLiteral("ZAVELO_UI_TESTING"), QStringLiteral("1")}, {QStringLiteral("ZAVELO_UI_FIXTURE"), QStringLiteral("demo")}},
-         QStringLiteral("demo")},
-        {{{QStringLiteral("ZAVELO_UI_TESTING"), QStringLiteral("true")}, {QStringLiteral("ZAVELO_UI_FIXTURE"), QStringLiteral("demo")}},
-         std::nullopt},
-        {{{QStringLiteral("ZAVELO_UI_TESTING"), QStringLiteral("1")}}, std::nullopt},
+    const auto shown = [](const std::optional<QString> &value) {
+        return value ? "\"" + value->toStdString() + "\"" : std::string("unset");
     };
-    for (const auto &c : cases) {
-        UpdateServiceScene scene;
-        scene.variables = c.variables;
-        scene.offer();
-        scene.service->install();
-        const LocalUpdateRequest request = LocalUpdateRequest::decode(scene.root.read(
-            scene.requestPath().mid(scene.root.path().size() + 1)));
-        EXPECT_EQ(request.uiFixture, c.fixture);
-        EXPECT_EQ(request.parentPID, 777);
-        EXPECT_EQ(request.currentBuild, 11);
-        EXPECT_EQ(request.targetPath, QStringLiteral("/opt/Zavelo.app"));
+    const std::optional<QString> fixtures[] = {std::nullopt, QString(), QStringLiteral("fx")};
+    const std::optional<QString> testings[] = {QStringLiteral("1"), QStringLiteral("true"), QString(), std::nullopt};
+    for (const std::optional<QString> &fixture : fixtures) {
+        for (const std::optional<QString> &testing : testings) {
+            SCOPED_TRACE("ZAVELO_UI_FIXTURE " + shown(fixture) + ", ZAVELO_UI_TESTING " + shown(testing));
+            UpdateServiceScene scene;
+            if (testing)
+                scene.variables.insert(QStringLiteral("ZAVELO_UI_TESTING"), *testing);
+            if (fixture)
+                scene.variables.insert(QStringLiteral("ZAVELO_UI_FIXTURE"), *fixture);
+            scene.offer();
+            scene.service->install();
+            const LocalUpdateRequest request =
+                LocalUpdateRequest::decode(scene.root.read(scene.requestPath().mid(scene.root.path().size() + 1)));
+            EXPECT_EQ(request.uiFixture, testing == QStringLiteral("1") ? fixture : std::nullopt);
+            EXPECT_EQ(request.parentPID, 777);
+            EXPECT_EQ(request.currentBuild, 11);
+            EXPECT_EQ(request.targetPath, QStringLiteral("/opt/Zavelo.app"));
+        }
     }
 }
 

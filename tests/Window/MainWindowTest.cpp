@@ -11,6 +11,7 @@
 #include "Window/TitlebarLeadingControls.h"
 #include "Window/ToastView.h"
 #include "Window/ToolbarSearchField.h"
+#include "support/FieldOwnedButtons.h"
 #include "support/HomeOverride.h"
 #include "support/TempRoot.h"
 
@@ -268,6 +269,28 @@ TEST_F(MainWindowTest, EscapeInTheSearchFieldClearsIt)
 
     QTest::keyClick(field, Qt::Key_Escape);
     EXPECT_EQ(viewModel.calls.size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The toolbar search's clear button leaves the focus in the search field: the next word is
+// the next search.
+TEST_F(MainWindowTest, TheSearchClearButtonLeavesTheFocusInTheSearchField)
+{
+    std::unique_ptr<MainWindow> window;
+    FieldOwnedButtons::check(
+        {.what = "the toolbar search's clear button", .open = [&]() -> std::pair<QAbstractButton *, QLineEdit *> {
+             window = shownWindow();
+             window->activateWindow();
+             EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+             QLineEdit *field = window->searchField()->field();
+             field->setFocus();
+             QTest::keyClicks(field, QStringLiteral("coffee"));
+             return {window->searchField()->clearButton(), field};
+         }});
+    EXPECT_EQ(window->toolbarSearch().searchText(), QStringLiteral("ab"));
 }
 
 } // namespace

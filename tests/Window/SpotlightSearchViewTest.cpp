@@ -5,8 +5,8 @@
 #include "Window/SpotlightResultRow.h"
 #include "Window/SpotlightSearchModel.h"
 #include "Window/SpotlightTagRow.h"
+#include "support/FieldOwnedButtons.h"
 #include "support/ManualScheduler.h"
-#include "support/SelfTurningButtons.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -66,25 +66,20 @@ TEST_F(SpotlightSearchViewTest, TypedQueryShowsTagRowsBeforeMemoRows)
     EXPECT_FALSE(view.showsNoMatch());
 }
 
-// The query's clear button, gone with the query it cleared, pressed by mouse and Space: the
-// focus stays in its place, the letters, blanks and Returns typed then search nothing, and
-// Tab goes on from there.
-TEST_F(SpotlightSearchViewTest, TheClearButtonGoneKeepsTheFocusInItsPlace)
+// The query's clear button leaves the focus in the query field: what is typed next is the
+// new query.
+TEST_F(SpotlightSearchViewTest, TheClearButtonLeavesTheFocusInTheQueryField)
 {
-    using Way = ButtonPress::Way;
-    const SelfTurningButtons::Row clear{.what = "the query's clear button",
-                                        .open = [this]() -> QAbstractButton * {
-                                            view.activateWindow();
-                                            EXPECT_TRUE(QTest::qWaitForWindowActive(&view));
-                                            type(QStringLiteral("东京"));
-                                            return view.clearButton();
-                                        },
-                                        .focusBack = false,
-                                        .ways = {Way::mouse, Way::space}};
-    SelfTurningButtons::check(clear, [this] {
-        clock.advance(200ms);
-        return (view.queryField()->text() + QLatin1Char('|') + QString::number(searched.size())).toStdString();
-    });
+    FieldOwnedButtons::check({.what = "the query's clear button",
+                              .open = [this]() -> std::pair<QAbstractButton *, QLineEdit *> {
+                                  view.activateWindow();
+                                  EXPECT_TRUE(QTest::qWaitForWindowActive(&view));
+                                  type(QStringLiteral("东京"));
+                                  return {view.clearButton(), view.queryField()};
+                              },
+                              .settle = [this] { clock.advance(200ms); }});
+    clock.advance(200ms);
+    EXPECT_EQ(searched.last(), QStringLiteral("ab"));
 }
 
 TEST_F(SpotlightSearchViewTest, ArrowsReturnAndEscapeWorkFromInsideTheQueryField)

@@ -24,7 +24,7 @@ struct Case {
     Way way;
 };
 
-// A sheet's push button answers all three; the design system's buttons take no Return.
+// Every button answers all three (Return by the application's keyboard rule).
 inline constexpr Case mouseAndKeys[] = {{"mouse", Way::mouse}, {"Space", Way::space}, {"Return", Way::returnKey}};
 inline constexpr Case mouseAndSpace[] = {{"mouse", Way::mouse}, {"Space", Way::space}};
 

@@ -43,7 +43,7 @@ struct Row {
     // The press opens what the user goes on in (a dialog, a panel) and gives it the focus:
     // Tab goes on from there, not from the button's place.
     bool opens = false;
-    // A design-system button takes no Return.
+    // The ways the button is pressed.
     std::vector<ButtonPress::Way> ways{ButtonPress::Way::mouse, ButtonPress::Way::space, ButtonPress::Way::returnKey};
 };
 

@@ -61,6 +61,7 @@ QWidget *BeautifyChatPanel::buildInputRow()
             model->sendMessage();
     });
     connect(m_send, &DSButton::clicked, &m_model, [model = &m_model] { model->sendMessage(); });
+    DSFocusKeeper::servesField(*m_send, *m_input);
     return rowWidget;
 }
 

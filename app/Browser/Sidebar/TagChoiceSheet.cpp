@@ -110,7 +110,7 @@ TagChoiceSheet::TagChoiceSheet(const Design &design, const QString &tag, QList<T
         connect(m_clearButton, &QPushButton::clicked, this, [this] { Q_EMIT selected(std::nullopt); });
     }
     m_closeButton = new QPushButton(QStringLiteral("关闭"), this);
-    m_closeButton->setAutoDefault(false);
+    DSFocusKeeper::pressOnOwnReturnOnly(*m_closeButton);
     stack->addWidget(m_closeButton, 0, Qt::AlignHCenter);
     connect(m_closeButton, &QPushButton::clicked, this, [this, current] { Q_EMIT selected(current); });
     // The sheet opens on "关闭", not on the first control of its chain, the clear button.

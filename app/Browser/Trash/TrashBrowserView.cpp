@@ -195,6 +195,7 @@ QWidget *TrashBrowserView::buildSearchBar()
             [this](int id) { m_model.setSearchMode(TrashBrowserModel::SearchMode(id)); });
     connect(m_searchField, &QLineEdit::textChanged, &m_model, &TrashBrowserModel::setSearchText);
     connect(m_clearSearch, &DSButton::clicked, this, [this] { m_model.setSearchText({}); });
+    DSFocusKeeper::servesField(*m_clearSearch, *m_searchField);
     connect(m_sort, &QComboBox::activated, this,
             [this](int index) { m_model.setSortOrder(TrashBrowserModel::SortOrder(m_sort->itemData(index).toInt())); });
     return bar;

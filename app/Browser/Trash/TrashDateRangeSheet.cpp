@@ -76,8 +76,9 @@ TrashDateRangeSheet::TrashDateRangeSheet(TrashBrowserModel &browser, QWidget *pa
     buttons->addStretch(1);
     buttons->addWidget(m_delete);
     column->addLayout(buttons);
-    m_cancel->setAutoDefault(false);
-    m_delete->setAutoDefault(false);
+    // Neither is the sheet's default: Return in a date field presses neither.
+    DSFocusKeeper::pressOnOwnReturnOnly(*m_cancel);
+    DSFocusKeeper::pressOnOwnReturnOnly(*m_delete);
     QPalette destructive = m_delete->palette();
     destructive.setColor(QPalette::ButtonText, DS::Colors::error());
     m_delete->setPalette(destructive);

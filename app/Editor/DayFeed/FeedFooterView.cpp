@@ -3,6 +3,7 @@
 #include "DesignSystem/DS.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSFocusKeeper.h"
+#include "DesignSystem/DSSpinner.h"
 #include "Editor/MarkdownViews/PlainLabel.h"
 
 #include <QHBoxLayout>
@@ -33,11 +34,14 @@ FeedFooterView::FeedFooterView(DayFeedController &controller, QWidget *parent) :
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 12, 0, 12);
     row->setSpacing(8);
+    // Turns only while shown.
+    m_spinner = new DSSpinner(12, this);
     m_loading = new PlainLabel(QStringLiteral("正在加载笔记..."), DS::Fonts::ui(11), DS::Colors::tertiaryText(), this);
     m_loadMore = new DSButton(std::make_unique<LoadMoreStyle>(), this);
     m_loadMore->setText(QStringLiteral("加载更多"));
     m_loadMore->setCursor(Qt::PointingHandCursor);
     row->addStretch(1);
+    row->addWidget(m_spinner);
     row->addWidget(m_loading);
     row->addWidget(m_loadMore);
     row->addStretch(1);
@@ -46,7 +50,9 @@ FeedFooterView::FeedFooterView(DayFeedController &controller, QWidget *parent) :
 
 void FeedFooterView::bind(DayFeedController::Footer footer)
 {
-    m_loading->setVisible(footer == DayFeedController::Footer::loading);
+    const bool loading = footer == DayFeedController::Footer::loading;
+    m_spinner->setVisible(loading);
+    m_loading->setVisible(loading);
     // "加载更多" gives way to the loading line: the focus stays in its place.
     DSFocusKeeper::setVisible(*m_loadMore, footer == DayFeedController::Footer::more);
 }

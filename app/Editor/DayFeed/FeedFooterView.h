@@ -5,10 +5,11 @@
 #include <QWidget>
 
 class DSButton;
+class DSSpinner;
 class PlainLabel;
 
-// The end of the feed: "正在加载笔记..." while a timeline loads, else the load-more
-// control while more memos wait.
+// The end of the feed: a small turning indicator and "正在加载笔记..." while a timeline
+// loads, else the load-more control while more memos wait.
 class FeedFooterView : public QWidget {
     Q_OBJECT
 public:
@@ -18,8 +19,10 @@ public:
     DSButton *loadMoreButton() const { return m_loadMore; }
     QString loadingText() const;
     bool isLoading() const;
+    DSSpinner *loadingSpinner() const { return m_spinner; }
 
 private:
+    DSSpinner *m_spinner;
     PlainLabel *m_loading;
     DSButton *m_loadMore;
 };

@@ -40,6 +40,8 @@ FocusLinkSection::FocusLinkSection(QWidget *parent)
     connect(m_field, &QLineEdit::returnPressed, this, &FocusLinkSection::saveRequested);
     connect(m_save, &QAbstractButton::clicked, this, &FocusLinkSection::saveRequested);
     connect(m_cancel, &QAbstractButton::clicked, this, &FocusLinkSection::cancelEditRequested);
+    DSFocusKeeper::servesField(*m_save, *m_field);
+    DSFocusKeeper::servesField(*m_cancel, *m_field);
     auto *inputLayout = new QHBoxLayout(m_inputRow);
     inputLayout->setContentsMargins(0, 0, 0, 0);
     inputLayout->setSpacing(6);

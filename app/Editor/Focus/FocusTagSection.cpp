@@ -35,6 +35,7 @@ FocusTagSection::FocusTagSection(QWidget *parent)
     });
     connect(m_field, &QLineEdit::returnPressed, this, &FocusTagSection::addRequested);
     connect(m_add, &QAbstractButton::clicked, this, &FocusTagSection::addRequested);
+    DSFocusKeeper::servesField(*m_add, *m_field);
 
     auto *addRow = new QHBoxLayout;
     addRow->setSpacing(6);

@@ -10,6 +10,7 @@
 #include "DesignSystem/DSTheme.h"
 #include "DesignSystem/DSTransitionOverlay.h"
 #include "Editor/MarkdownViews/MarkdownTextView.h"
+#include "support/FieldOwnedButtons.h"
 #include "support/ManualAnimationClock.h"
 #include "support/SelfTurningButtons.h"
 
@@ -141,10 +142,10 @@ TEST_F(BeautifyChatViewTest, ReturnSendsTheTrimmedInstructionAndTheResultIsShown
     EXPECT_EQ(applied, QStringList{QStringLiteral("# 公园\n\n- 花")});
 }
 
-// The send arrow and the preset rows turn off while their turn runs, pressed by mouse and
-// Space: the letters, blanks and Returns typed meanwhile send, cancel and apply nothing (no
-// Space reaches "取消"), the focus stays in the button's place and Tab goes on from there. The
-// sheet opens in its instruction field, not on "取消".
+// The preset rows turn off while their turn runs, pressed by mouse and Space: the letters,
+// blanks and Returns typed meanwhile send, cancel and apply nothing (no Space reaches "取消"),
+// the focus stays in the row's place and Tab goes on from there. The sheet opens in its
+// instruction field, not on "取消".
 TEST_F(BeautifyChatViewTest, EveryButtonThatTurnsItselfOffKeepsTheFocusInItsPlace)
 {
     using SelfTurningButtons::Row;
@@ -169,15 +170,6 @@ TEST_F(BeautifyChatViewTest, EveryButtonThatTurnsItselfOffKeepsTheFocusInItsPlac
     };
     const auto turnEnded = [&] { ASSERT_TRUE(turnEnds(sheet->model())); };
     const Row rows[] = {
-        {.what = "the send arrow",
-         .open = opening([](BeautifyChatView &s) {
-             commitText(s.chatPanel()->inputField(), QStringLiteral("整理一下"));
-             return s.chatPanel()->sendButton();
-         }),
-         .steps = {turnEnded},
-         // Off at the end too: the field it sent is empty.
-         .focusBack = false,
-         .ways = {Way::mouse, Way::space}},
         {.what = "a preset row",
          .open = opening([](BeautifyChatView &s) { return s.chatPanel()->presetList()->rows().first(); }),
          .steps = {turnEnded},
@@ -188,6 +180,29 @@ TEST_F(BeautifyChatViewTest, EveryButtonThatTurnsItselfOffKeepsTheFocusInItsPlac
 
     opening([](BeautifyChatView &s) { return s.cancelButton(); })();
     EXPECT_EQ(QApplication::focusWidget(), sheet->chatPanel()->inputField());
+}
+
+// The send arrow belongs to the instruction field: pressed, it leaves the focus there, and
+// the next instruction is typed while the turn runs.
+TEST_F(BeautifyChatViewTest, TheSendArrowLeavesTheFocusInTheInstructionField)
+{
+    server.answer(200, chatAnswer(QStringLiteral("结果")));
+    std::unique_ptr<BeautifyChatView> sheet;
+    FieldOwnedButtons::check({.what = "the send arrow",
+                              .open = [&]() -> std::pair<QAbstractButton *, QLineEdit *> {
+                                  sheet.reset();
+                                  sheet = openSheet(configFor(AIConfig::Provider::openai));
+                                  sheet->activateWindow();
+                                  EXPECT_TRUE(QTest::qWaitForWindowActive(sheet.get()));
+                                  commitText(sheet->chatPanel()->inputField(), QStringLiteral("整理一下"));
+                                  return {sheet->chatPanel()->sendButton(), sheet->chatPanel()->inputField()};
+                              },
+                              .settle =
+                                  [&] {
+                                      EXPECT_TRUE(sheet->model().isProcessing()) << "sent";
+                                      ASSERT_TRUE(turnEnds(sheet->model()));
+                                  }});
+    EXPECT_EQ(server.requests().size(), 3);
 }
 
 TEST_F(BeautifyChatViewTest, TheCopyConfirmationCrossFadesBothWays)

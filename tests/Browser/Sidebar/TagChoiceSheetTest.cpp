@@ -9,6 +9,8 @@
 #include <QToolTip>
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 using Answers = QList<std::optional<QString>>;
@@ -91,6 +93,32 @@ TEST(TagChoiceSheet, OpensAwayFromItsClearButtonAndAStrayKeyClearsNothing)
             EXPECT_NE(QApplication::focusWidget(), sheet->clearButton());
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheet.get(), key);
             EXPECT_FALSE(recorded.answers.contains(std::nullopt)) << emoji << " " << key;
+        }
+    }
+}
+
+// "关闭" and the clear button take Return while they hold the focus, as every sheet's
+// buttons do, and Space alike.
+TEST(TagChoiceSheet, AFocusedButtonTakesReturnAndSpace)
+{
+    for (const bool emoji : {true, false}) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+            for (const bool clearing : {false, true}) {
+                SCOPED_TRACE(std::string(emoji ? "emoji" : "colour") + (clearing ? " 清除 by " : " 关闭 by ")
+                             + (key == Qt::Key_Return ? "Return" : "Space"));
+                const QString current = emoji ? QString::fromUtf8("🔥") : QStringLiteral("FF9500");
+                std::unique_ptr<TagChoiceSheet> sheet(
+                    emoji ? TagChoiceSheet::emojiSheet(QStringLiteral("读书"), current)
+                          : TagChoiceSheet::colorSheet(QStringLiteral("读书"), current));
+                Recorded recorded(*sheet);
+                sheet->show();
+                sheet->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.get()));
+                QPushButton *button = clearing ? sheet->clearButton() : &sheet->closeButton();
+                button->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(button, key);
+                EXPECT_EQ(recorded.answers, Answers{clearing ? std::nullopt : std::optional<QString>(current)});
+            }
         }
     }
 }

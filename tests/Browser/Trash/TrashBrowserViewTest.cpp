@@ -1,6 +1,7 @@
 #include "DesignSystem/DSButton.h"
 #include "TrashViewFixture.h"
 #include "support/ButtonPress.h"
+#include "support/FieldOwnedButtons.h"
 #include "support/ManualAnimationClock.h"
 
 #include <QButtonGroup>
@@ -147,6 +148,65 @@ TEST_F(TrashViewTest, DateRangeSheetCountsAndHandsItsEntriesToTheConfirmation)
     settle();
     EXPECT_EQ(bodiesOf(model->trashEntries()), QStringList({QStringLiteral("c")}));
     EXPECT_EQ(backedUpOperations, QStringList({QStringLiteral("按日期范围删除")}));
+}
+
+// The sheet's buttons take Return while they hold the focus, as Space; Return in a date
+// field presses neither.
+TEST_F(TrashViewTest, DateRangeSheetButtonsTakeReturnOnlyWhenFocused)
+{
+    trash({{QDate(2024, 3, 1), QStringLiteral("a")}, {QDate(2024, 3, 4), QStringLiteral("c")}});
+    shownView();
+    const auto openSheet = [this] {
+        view->dateRangeButton()->click();
+        TrashDateRangeSheet *sheet = view->dateRangeSheet();
+        EXPECT_NE(sheet, nullptr);
+        sheet->startEdit()->setDate(QDate(2024, 3, 1));
+        sheet->endEdit()->setDate(QDate(2024, 3, 3));
+        sheet->activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([sheet] { return QApplication::activeWindow() == sheet; }));
+        return QPointer<TrashDateRangeSheet>(sheet);
+    };
+    for (QDateEdit *(TrashDateRangeSheet::*field)() const :
+         {&TrashDateRangeSheet::startEdit, &TrashDateRangeSheet::endEdit}) {
+        QPointer<TrashDateRangeSheet> sheet = openSheet();
+        (sheet->*field)()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick((sheet->*field)(), Qt::Key_Return);
+        EXPECT_TRUE(sheet && sheet->isVisible()) << "Return in a date field";
+        EXPECT_EQ(view->confirmation(), nullptr);
+        sheet->reject();
+    }
+
+    QPointer<TrashDateRangeSheet> sheet = openSheet();
+    sheet->deleteButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(sheet->deleteButton(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(!sheet || !sheet->isVisible());
+    ASSERT_NE(view->confirmation(), nullptr);
+    answerMessageBox(view->confirmation(), QStringLiteral("取消"));
+
+    sheet = openSheet();
+    sheet->cancelButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(sheet->cancelButton(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(!sheet || !sheet->isVisible());
+    EXPECT_EQ(view->confirmation(), nullptr);
+    settle();
+    EXPECT_EQ(model->trashEntries().size(), 2) << "nothing deleted";
+}
+
+// The search's clear button leaves the focus in the search field.
+TEST_F(TrashViewTest, TheSearchClearButtonLeavesTheFocusInTheSearchField)
+{
+    trash({{today, QStringLiteral("one")}, {today, QStringLiteral("two")}});
+    FieldOwnedButtons::check(
+        {.what = "the search's clear button", .open = [this]() -> std::pair<QAbstractButton *, QLineEdit *> {
+             TrashBrowserView &trashView = shownView();
+             trashView.activateWindow();
+             EXPECT_TRUE(QTest::qWaitForWindowActive(&trashView));
+             trashView.searchField()->setText(QStringLiteral("o"));
+             return {trashView.clearSearchButton(), trashView.searchField()};
+         }});
+    EXPECT_EQ(view->model().searchText(), QStringLiteral("ab"));
 }
 
 // The window keeps its pages: coming back to the trash starts it afresh all the same.

@@ -89,14 +89,6 @@ TEST_F(TrashSelfTurningButtonsTest, EveryButtonThatTurnsItselfOffKeepsTheFocusIn
          .steps = {settling()},
          .focusBack = false,
          .ways = designButton},
-        {.what = "the search's clear button",
-         .open =
-             [this] {
-                 openTrash().searchField()->setText(QStringLiteral("o"));
-                 return trashView->clearSearchButton();
-             },
-         .focusBack = false,
-         .ways = designButton},
     };
     for (const Row &row : rows)
         SelfTurningButtons::check(row, [this] { return state(); });

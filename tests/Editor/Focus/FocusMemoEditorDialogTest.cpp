@@ -18,6 +18,7 @@
 #include "Editor/MarkdownViews/PlainLabel.h"
 #include "Editor/Sharing/MemoShareCard.h"
 #include "Editor/TextViews/PastedImageReader.h"
+#include "support/FieldOwnedButtons.h"
 #include "support/SelfTurningButtons.h"
 #include "support/SpecialFiles.h"
 
@@ -137,11 +138,11 @@ TEST_F(FocusDialogTest, CtrlReturnTwiceSavesOnceAndTheDialogStaysUntilTheSaveEnd
     EXPECT_TRUE(draftFiles().isEmpty());
 }
 
-// The editor's buttons that turn off while their work runs or once it is done, pressed by
-// mouse and Space: "保存" (its save refused, the memo having changed elsewhere), the tag's
-// plus and the link's save. The letters, blanks and Returns typed meanwhile and afterwards
-// change no text, tag or link and save nothing; the focus stays in the button's place, Tab
-// goes on from there, and "保存" has the focus back once its save has failed.
+// The editor's buttons that turn off while their work runs, pressed by mouse and Space:
+// "保存" (its save refused, the memo having changed elsewhere). The letters, blanks and
+// Returns typed meanwhile change no text, tag or link and save nothing; the focus stays in
+// the button's place, Tab goes on from there, and "保存" has the focus back once its save
+// has failed.
 TEST_F(FocusDialogTest, EveryButtonThatTurnsItselfOffKeepsTheFocusInItsPlace)
 {
     using SelfTurningButtons::Row;
@@ -172,25 +173,6 @@ TEST_F(FocusDialogTest, EveryButtonThatTurnsItselfOffKeepsTheFocusInItsPlace)
              return shownDialog.toolbar()->saveButton();
          }),
          .steps = {[&] { finishDialogSave(); }},
-         .ways = {Way::mouse, Way::space}},
-        {.what = "the tag's plus",
-         .open = open([](FocusMemoEditorDialog &shownDialog) {
-             FocusTagSection *tags = shownDialog.inspector()->tagSection();
-             tags->addField()->setFocus();
-             QTest::keyClicks(tags->addField(), u("book"));
-             return tags->addButton();
-         }),
-         .focusBack = false,
-         .ways = {Way::mouse, Way::space}},
-        {.what = "the link's save",
-         .open = open([](FocusMemoEditorDialog &shownDialog) {
-             FocusLinkSection *links = shownDialog.inspector()->linkSection();
-             links->addButton()->click();
-             links->inputField()->setFocus();
-             QTest::keyClicks(links->inputField(), u("https://example.com/a"));
-             return links->saveButton();
-         }),
-         .focusBack = false,
          .ways = {Way::mouse, Way::space}},
     };
     for (const Row &row : rows)
@@ -256,6 +238,36 @@ TEST_F(FocusDialogTest, OpenedToReadTheFirstFocusTakesNoKey)
         .opens = true,
         .ways = {Way::mouse, Way::space}};
     SelfTurningButtons::check(edit, state);
+}
+
+// The tag's plus and the link's save belong to their fields: pressed, they leave the focus
+// there, and the next tag or link is typed at once.
+TEST_F(FocusDialogTest, TheTagAndLinkButtonsLeaveTheFocusInTheirFields)
+{
+    int opened = 0;
+    const auto open = [&] {
+        const Memo memo = put(today, ++opened, u("原文"));
+        show(memo);
+        dialog->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    };
+    FieldOwnedButtons::check({.what = "the tag's plus", .open = [&]() -> std::pair<QAbstractButton *, QLineEdit *> {
+                                  open();
+                                  FocusTagSection *tags = dialog->inspector()->tagSection();
+                                  tags->addField()->setFocus();
+                                  QTest::keyClicks(tags->addField(), u("book"));
+                                  return {tags->addButton(), tags->addField()};
+                              }});
+    EXPECT_EQ(shown().tags(), QStringList{u("book")});
+    FieldOwnedButtons::check({.what = "the link's save", .open = [&]() -> std::pair<QAbstractButton *, QLineEdit *> {
+                                  open();
+                                  FocusLinkSection *links = dialog->inspector()->linkSection();
+                                  links->addButton()->click();
+                                  links->inputField()->setFocus();
+                                  QTest::keyClicks(links->inputField(), u("https://example.com/a"));
+                                  return {links->saveButton(), links->inputField()};
+                              }});
+    EXPECT_EQ(textView()->markdownText(), u("原文\nhttps://example.com/a"));
 }
 
 TEST_F(FocusDialogTest, AnyOtherCloseWritesTheDraftAtOnce)

@@ -8,6 +8,7 @@
 #include "Import/Dedao/DedaoNoteConverter.h"
 #include "Import/Dedao/Views/DedaoChip.h"
 #include "Import/Dedao/Views/DedaoLibraryRowDelegate.h"
+#include "support/FieldOwnedButtons.h"
 #include "support/PrivateUserDefaults.h"
 #include "support/SelfTurningButtons.h"
 #include "support/SidewaysScrollChecks.h"
@@ -214,10 +215,9 @@ TEST_F(DedaoLibraryViewTest, DeletingThroughTheConfirmationMovesTheMemoToTheTras
     EXPECT_TRUE(errors.isEmpty());
 }
 
-// The library's buttons that their own press hides or builds anew, pressed by mouse and
-// Space: the search's clear button, gone with the search it cleared, keeps the focus in its
-// place and the keys typed then search, filter and delete nothing; a chip, built anew by its
-// own press, keeps the focus as its new self; "删除" keeps it through its deletion.
+// The library's buttons that their own press builds anew or turns off, pressed by mouse and
+// Space: a chip, built anew by its own press, keeps the focus as its new self; "删除" keeps it
+// through its deletion.
 TEST_F(DedaoLibraryViewTest, EveryButtonThatTurnsItselfOffKeepsTheFocusInItsPlace)
 {
     using SelfTurningButtons::Row;
@@ -244,14 +244,6 @@ TEST_F(DedaoLibraryViewTest, EveryButtonThatTurnsItselfOffKeepsTheFocusInItsPlac
     };
     const auto settled = [] { QCoreApplication::processEvents(); };
     const Row rows[] = {
-        {.what = "the search's clear button",
-         .open = [&]() -> QAbstractButton * {
-             open();
-             view->searchField()->setText(QStringLiteral("笔记"));
-             return view->findChild<QAbstractButton *>(QStringLiteral("dedaoClearSearch"));
-         },
-         .focusBack = false,
-         .ways = {Way::mouse, Way::space}},
         {.what = "a chip",
          .open = [&]() -> QAbstractButton * {
              open();
@@ -281,6 +273,24 @@ TEST_F(DedaoLibraryViewTest, EveryButtonThatTurnsItselfOffKeepsTheFocusInItsPlac
     };
     for (const Row &row : rows)
         SelfTurningButtons::check(row, state);
+}
+
+// The search's clear button leaves the focus in the search field: the next word is the
+// next search.
+TEST_F(DedaoLibraryViewTest, TheSearchClearButtonLeavesTheFocusInTheSearchField)
+{
+    put(root, QDate(2024, 3, 1), syncedMemo(1, QStringLiteral("## 笔记"), {QStringLiteral("读书")}));
+    FieldOwnedButtons::check(
+        {.what = "the search's clear button", .open = [&]() -> std::pair<QAbstractButton *, QLineEdit *> {
+             view.reset();
+             showView();
+             waitLoaded();
+             view->activateWindow();
+             EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
+             view->searchField()->setText(QStringLiteral("笔记"));
+             return {view->findChild<QAbstractButton *>(QStringLiteral("dedaoClearSearch")), view->searchField()};
+         }});
+    EXPECT_EQ(view->model().query(), QStringLiteral("ab"));
 }
 
 } // namespace

@@ -129,6 +129,7 @@ QWidget *DedaoLibraryView::buildHeader()
 
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { m_model->setQuery(text); });
     connect(m_clearSearch, &QToolButton::clicked, this, [this] { m_model->setQuery(QString()); });
+    DSFocusKeeper::servesField(*m_clearSearch, *m_search);
     connect(m_reload, &QToolButton::clicked, this, [this] { m_model->loadItems(); });
     return header;
 }

@@ -1,0 +1,100 @@
+#include "DesignSystem/DSKeyboardRules.h"
+
+#include "DesignSystem/DSFocusRing.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QRadioButton>
+#include <QWidget>
+
+namespace {
+QPointer<DSKeyboardRules> installed;
+} // namespace
+
+void DSKeyboardRules::install(QApplication &application)
+{
+    if (!installed)
+        installed = new DSKeyboardRules(application);
+}
+
+DSFocusRing *DSKeyboardRules::ring()
+{
+    return installed ? installed->m_ring.data() : nullptr;
+}
+
+DSKeyboardRules::DSKeyboardRules(QApplication &application) : QObject(&application)
+{
+    application.installEventFilter(this);
+    connect(&application, &QApplication::focusChanged, this, &DSKeyboardRules::showFocus);
+}
+
+bool DSKeyboardRules::isReturnOnButton(QObject *watched, const QKeyEvent &key)
+{
+    auto *button = qobject_cast<QAbstractButton *>(watched);
+    if (!button || !button->hasFocus() || !button->isEnabled())
+        return false;
+    if (qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button))
+        return false;
+    const bool returnKey = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+    return returnKey && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+bool DSKeyboardRules::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+        // The focused button's Return comes before any shortcut of its window.
+        if (isReturnOnButton(watched, *static_cast<QKeyEvent *>(event))) {
+            event->accept();
+            return true;
+        }
+        break;
+    }
+    case QEvent::KeyPress: {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (isReturnOnButton(watched, *key)) {
+            // Held down, Return presses once.
+            if (!key->isAutoRepeat())
+                static_cast<QAbstractButton *>(watched)->click();
+            return true;
+        }
+        // Tab with nowhere else to go leaves the focus where it is, now shown: no focus change
+        // says so.
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && watched == QApplication::focusWidget())
+            QMetaObject::invokeMethod(this, &DSKeyboardRules::showFocus, Qt::QueuedConnection);
+        break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (watched->isWidgetType())
+            pointerPressed(*static_cast<QWidget *>(watched));
+        break;
+    default: break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void DSKeyboardRules::pointerPressed(QWidget &widget)
+{
+    QWidget *window = widget.window();
+    if (!window->testAttribute(Qt::WA_KeyboardFocusChange))
+        return;
+    window->setAttribute(Qt::WA_KeyboardFocusChange, false);
+    if (QWidget *focus = window->focusWidget())
+        focus->update();
+    showFocus();
+}
+
+void DSKeyboardRules::showFocus()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!m_ring) {
+        if (!focus || focus->isWindow() || !DSFocusRing::isShown(*focus))
+            return;
+        // Made in the window; following the control places it.
+        m_ring = new DSFocusRing(focus->window());
+    }
+    m_ring->follow(focus);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class DSFocusRing;
+class QApplication;
+class QKeyEvent;
+class QWidget;
+
+// The keyboard rules no single widget can keep, installed once for the application:
+// - Return (or Enter) presses the button that holds the focus, in every sheet, alert and
+//   window alike, whatever kind of button it is; check boxes and radio buttons keep Space.
+//   Return elsewhere goes on as before (a field's own action, an alert's answer).
+// - The focus shows as a ring (DSFocusRing) after the keyboard moved it; a pointer press in
+//   a window ends that until the keyboard moves the focus again.
+class DSKeyboardRules : public QObject {
+    Q_OBJECT
+public:
+    static void install(QApplication &application);
+    // The ring around the focused button, once one has shown (tests look at it).
+    static DSFocusRing *ring();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    explicit DSKeyboardRules(QApplication &application);
+
+    static bool isReturnOnButton(QObject *watched, const QKeyEvent &key);
+    void pointerPressed(QWidget &widget);
+    void showFocus();
+
+    QPointer<DSFocusRing> m_ring;
+};

@@ -1,6 +1,6 @@
 #include "Voice/AudioAssetTool.h"
 
-#include "Core/Concurrency/ChildProcessTether.h"
+#include "Core/Extensions/ChildProcessTether.h"
 #include "Core/Storage/Backup/CancellationError.h"
 #include "Voice/AudioContainer.h"
 

@@ -1,7 +1,7 @@
 #include "Core/Storage/Backup/ZipToolKit.h"
 
-#include "Core/Concurrency/ChildProcessTether.h"
 #include "Core/Concurrency/WorkerPool.h"
+#include "Core/Extensions/ChildProcessTether.h"
 
 #include "Core/Storage/Backup/CancellationError.h"
 

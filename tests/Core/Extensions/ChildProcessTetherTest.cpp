@@ -1,4 +1,4 @@
-#include "Core/Concurrency/ChildProcessTether.h"
+#include "Core/Extensions/ChildProcessTether.h"
 #include "support/ProcessEndWatch.h"
 #include "support/StandInParent.h"
 #include "support/TempRoot.h"

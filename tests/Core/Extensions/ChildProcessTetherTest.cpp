@@ -108,8 +108,9 @@ TEST(ChildProcessTetherTest, ATiedChildOutlivesItsThreadAndEndsWithItsProcess)
 
         parent.kill();
         EXPECT_TRUE(childEnd.waitForEnd()) << "the child outlived its process";
-        if (watcherEnd)
+        if (watcherEnd) {
             EXPECT_TRUE(watcherEnd->waitForEnd()) << "the watcher outlived its process";
+        }
         EXPECT_EQ(scratch.read(QStringLiteral("answers")), c.answersAtEnd);
     }
 }

@@ -1,5 +1,6 @@
 #include "Voice/AudioAssetTool.h"
 
+#include "Core/Extensions/ChildProcessTether.h"
 #include "Core/Storage/Backup/CancellationError.h"
 #include "Voice/AudioContainer.h"
 
@@ -49,8 +50,9 @@ AudioToolRun runAudioTool(const QString &program, const QStringList &arguments,
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     process.setProcessEnvironment(environment);
-    // A new session has no terminal to prompt on.
-    process.setChildProcessModifier([] { ::setsid(); });
+    // A new session has no terminal to prompt on. Its output is of no use once the
+    // application has ended: the tool is killed then.
+    ChildProcessTether::tie(process, ChildProcessTether::Ending::kill, [] { ::setsid(); });
     process.start();
     if (!process.waitForStarted(-1))
         throw AudioAssetTool::Error(QStringLiteral("无法启动 %1：%2").arg(program, process.errorString()));

@@ -13,7 +13,8 @@
 // container (a playlist naming other files, say) is refused with "不支持的音频格式".
 // Every call blocks until the program ends: call it off the main thread. A stop asked of
 // the calling thread or the process (CancellationError::isRequested) ends the program
-// within a tenth of a second and throws CancellationError.
+// within a tenth of a second and throws CancellationError. The program is killed when the
+// application ends, however it ends (ChildProcessTether).
 // Failures throw AudioAssetTool::Error with the program's last line of output.
 class AudioAssetTool {
 public:

@@ -1,13 +1,16 @@
 #include "SpokenAudioFixture.h"
 #include "Core/Storage/Backup/CancellationError.h"
+#include "support/ProcessEndWatch.h"
 #include "support/ProcessStopGuard.h"
 #include "Voice/AudioContainer.h"
 #include "support/QtTestPrinters.h"
+#include "support/StandInParent.h"
 #include "support/TempRoot.h"
 #include "support/ToneRecording.h"
 #include "Voice/AudioAssetTool.h"
 
 #include <QFile>
+#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 #include <cmath>
 
@@ -79,6 +82,39 @@ TEST(AudioAssetToolTest, AStopRequestEndsAConversion)
     const ProcessStopGuard guard;
     ProcessStop::shared().request();
     EXPECT_THROW(AudioAssetTool::convertToM4A(source, root.filePath("long.m4a")), CancellationError);
+}
+
+// Run by the next test as the application: a conversion that lasts until it is killed.
+TEST(AudioAssetToolStandIn, DISABLED_ConvertsUntilKilled)
+{
+    const QString source = qEnvironmentVariable("ZAVELO_STAND_IN_SOURCE");
+    EXPECT_THROW(AudioAssetTool::convertToM4A(source, source + QStringLiteral(".m4a")), AudioAssetTool::Error);
+    StandInParent::waitToBeKilled();
+}
+
+// However the application ends, a conversion's program ends with it rather than write on:
+// here it is killed while an ffmpeg that never ends by itself runs.
+TEST(AudioAssetToolTest, AConversionsProgramEndsWhenTheApplicationIsKilled)
+{
+    TempRoot root;
+    const QString source = root.filePath("voice.wav");
+    ASSERT_TRUE(SpokenAudio::runTool("sox", {"-n", "-r", "16000", "-c", "1", source, "synth", "1", "sine", "440"}));
+    const QString ffmpeg = root.filePath("bin/ffmpeg");
+    root.write("bin/ffmpeg", QByteArray("#!/bin/sh\necho $$ > \"$ZAVELO_STAND_IN_CHILD_PID_FILE\"\nexec sleep 600\n"));
+    QFile::setPermissions(ffmpeg, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment environment;
+    environment.insert("ZAVELO_STAND_IN_SOURCE", source);
+    environment.insert("PATH", root.filePath("bin") + ':' + qEnvironmentVariable("PATH"));
+
+    StandInParent application("AudioAssetToolStandIn.DISABLED_ConvertsUntilKilled", root.filePath("ffmpeg.pid"),
+                              environment);
+    const std::optional<pid_t> program = application.child();
+    ASSERT_TRUE(program) << application.output().toStdString();
+    const ProcessEndWatch programEnd(*program);
+    ASSERT_TRUE(programEnd.isValid());
+    EXPECT_FALSE(programEnd.hasEnded());
+    application.kill();
+    EXPECT_TRUE(programEnd.waitForEnd()) << "ffmpeg outlived the application";
 }
 
 // A playlist or concat list makes ffmpeg read the files it names: sent as a recording, it

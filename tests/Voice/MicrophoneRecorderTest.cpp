@@ -160,19 +160,30 @@ TEST_F(MicrophoneRecorderTest, WindingDownKeepsARecordingAndDropsAStart)
 // its first sound only after the request ends cancelled, leaving no file.
 TEST_F(MicrophoneRecorderTest, NothingHeardAfterTheQuitRequestIsKept)
 {
+    // A low tone before the request and a high one after it tell what was kept by the file's
+    // sound, not by its length, which a busy machine stretches. The low tone fades out before
+    // the request, as a tone cut off mid-way would click across every pitch.
+    const QString before = root.filePath(QStringLiteral("before.wav"));
+    const QString after = root.filePath(QStringLiteral("after.wav"));
+    ASSERT_TRUE(SpokenAudio::runTool(QStringLiteral("sox"),
+                                     {"-n", "-r", "44100", "-c", "1", before, "synth", "1", "sine", "200", "fade",
+                                      "0.1", "1", "0.3", "pad", "0", "0.5"}));
+    ASSERT_TRUE(SpokenAudio::runTool(QStringLiteral("sox"),
+                                     {"-n", "-r", "44100", "-c", "1", after, "synth", "1.5", "sine", "4000"}));
     const ProcessStopGuard quits;
     const QString folder = root.filePath(QStringLiteral("recordings"));
-    QElapsedTimer clock;
     const QString path = start(folder);
-    clock.start();
-    ASSERT_TRUE(play());
+    ASSERT_TRUE(SpokenAudio::runTool(QStringLiteral("paplay"), {before}));
     ProcessStop::shared().request();
-    const double beforeRequest = clock.elapsed() / 1000.0;
-    ASSERT_TRUE(play());
+    ASSERT_TRUE(SpokenAudio::runTool(QStringLiteral("paplay"), {after}));
     ASSERT_TRUE(microphoneRecorderSettles(recorder.windDown()));
     // The next start reads it; the stop request would end the reading programs.
     ProcessStop::shared().withdraw();
-    EXPECT_NEAR(AudioAssetTool::duration(path), beforeRequest, 0.3);
+    EXPECT_GT(SpokenAudio::peakDecibels(path, QStringLiteral("lowpass=f=400")).value_or(-100), -30)
+        << "what was heard before the request is kept";
+    // Silence measures about -80 dB here, the high tone about 0 dB.
+    EXPECT_LT(SpokenAudio::peakDecibels(path, QStringLiteral("highpass=f=2500,highpass=f=2500")).value_or(0), -50)
+        << "something heard after the request is kept";
     EXPECT_GT(AudioAssetTool::duration(RecordingFinisher::finish(path).value_or(QString())), 0.5);
     RecordingFinisher::discard(path);
 
@@ -239,7 +250,8 @@ TEST_F(MicrophoneRecorderTest, ACaptureIsClaimedWhileItsFileIsTheRecordersOwn)
 
 // Qt's capture now and then stays silent although it claims to record, for good and at times
 // several in a row: an attempt that hears nothing in time is dropped with its file, and a
-// fresh capture, given the same time, records.
+// fresh capture is given the same time. Here the first attempts are made to run out at once;
+// a real capture may stay silent too (on a busy machine more often), and is replaced in turn.
 TEST_F(MicrophoneRecorderTest, ASilentStartIsTriedAgainOnAFreshCapture)
 {
     for (const int silent : {1, 3}) {
@@ -259,7 +271,9 @@ TEST_F(MicrophoneRecorderTest, ASilentStartIsTriedAgainOnAFreshCapture)
         const QString folder = root.filePath(QStringLiteral("recordings-%1").arg(silent));
         auto started = retrying.startRecording(folder);
         ASSERT_EQ(microphoneRecorderFailureOf(started), QString());
-        EXPECT_EQ(startWaits, QList<std::chrono::milliseconds>(silent + 1, timeouts.start));
+        EXPECT_GT(startWaits.size(), silent) << "a silent attempt was not followed by a fresh one";
+        EXPECT_EQ(startWaits, QList<std::chrono::milliseconds>(startWaits.size(), timeouts.start))
+            << "every attempt waits the same time";
         const QStringList held{QFileInfo(started.result()).fileName()};
         EXPECT_TRUE(QTest::qWaitFor([&] { return QDir(folder).entryList(QDir::Files) == held; },
                                     SpokenAudio::recorderAnswerMilliseconds))

@@ -6,9 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <limits>
+#include <optional>
 
 // Spoken test audio made with espeak-ng and sox, and the pocketsphinx English acoustic
 // model with a small language model and dictionary of the words the tests speak.
@@ -48,6 +51,27 @@ inline bool runTool(const QString &program, const QStringList &arguments)
         return false;
     }
     return true;
+}
+
+// The loudest sample of `path` once the ffmpeg audio filter `filter` has run over it, in dB
+// of full scale (0 the loudest there is); nothing when ffmpeg cannot tell.
+inline std::optional<double> peakDecibels(const QString &path, const QString &filter)
+{
+    QProcess ffmpeg;
+    ffmpeg.setStandardInputFile(QProcess::nullDevice());
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-hide_banner"), QStringLiteral("-nostats"), QStringLiteral("-i"), path,
+                  QStringLiteral("-af"), filter + QStringLiteral(",volumedetect"), QStringLiteral("-f"),
+                  QStringLiteral("null"), QStringLiteral("-")});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
+        return std::nullopt;
+    static const QRegularExpression peak(QStringLiteral("max_volume: (-?[0-9.]+|-inf) dB"));
+    const QRegularExpressionMatch match = peak.match(QString::fromUtf8(ffmpeg.readAllStandardError()));
+    if (!match.hasMatch())
+        return std::nullopt;
+    if (match.captured(1) == QStringLiteral("-inf"))
+        return -std::numeric_limits<double>::infinity();
+    return match.captured(1).toDouble();
 }
 
 // `text` spoken by espeak-ng into a WAV file, at 140 words a minute: at its quicker default

@@ -1,13 +1,12 @@
 #include "Core/Storage/Backup/ZipToolKit.h"
 
 #include "Core/Concurrency/WorkerPool.h"
+#include "Core/Extensions/ChildProcessTether.h"
 
 #include "Core/Storage/Backup/CancellationError.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <csignal>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace ZipToolKit {
@@ -25,16 +24,13 @@ void prepare(QProcess &process, const QString &program, const QStringList &argum
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     process.setProcessEnvironment(environment);
-    // A new session has no terminal to prompt on. A tool whose parent dies is asked to stop,
-    // so that zip removes its temporary file instead of leaving it in the backups folder.
-    const pid_t parent = ::getpid();
-    process.setChildProcessModifier([parent] {
+    // A new session has no terminal to prompt on. A tool is asked to stop once the
+    // application has ended, so that zip removes its temporary file instead of leaving it in
+    // the backups folder.
+    ChildProcessTether::tie(process, ChildProcessTether::Ending::terminate, [] {
         ::setsid();
         // Compressing and testing a whole journal keeps a core busy: the window comes first.
         WorkerPool::lowerToBulkPriority();
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != parent)
-            ::_exit(127); // the parent died before the request took hold
     });
 }
 

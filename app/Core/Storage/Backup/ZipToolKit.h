@@ -9,7 +9,8 @@
 // Runs the system's zip and unzip as child processes: standard input and error on the
 // null device, standard output either on the null device too or captured up to a cap,
 // a UTF-8 locale so entry names keep their characters, and no controlling terminal, so
-// an archive that asks for a password fails instead of waiting for an answer.
+// an archive that asks for a password fails instead of waiting for an answer. A tool is
+// asked to stop (SIGTERM) when the application ends, however it ends (ChildProcessTether).
 namespace ZipToolKit {
 
 struct Programs {

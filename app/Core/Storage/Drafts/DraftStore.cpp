@@ -405,7 +405,7 @@ std::optional<QStringList> DraftStore::draftFilePaths() const
     return paths;
 }
 
-std::optional<QStringList> DraftStore::namedRecordings() const
+std::optional<QStringList> DraftStore::namedRecordingNames() const
 {
     const std::optional<QStringList> onDisk = draftFilePaths();
     if (!onDisk)
@@ -427,10 +427,9 @@ std::optional<QStringList> DraftStore::namedRecordings() const
             continue;
         if (!recording)
             return std::nullopt;
-        if (*recording) {
-            if (const std::optional<QString> resolved = resolvedRecordingPath(**recording))
-                named.append(*resolved);
-        }
+        // Any name at all: only loads are limited to the names the recorder gives.
+        if (*recording)
+            named.append(PathKit::lastPathComponent(**recording));
     }
     return named;
 }
@@ -465,12 +464,12 @@ int DraftStore::removeUnnamedRecordings() const
         // The drafts are read only when there is something to weigh against them.
         if (unclaimed.isEmpty())
             return;
-        const std::optional<QStringList> named = namedRecordings();
+        const std::optional<QStringList> named = namedRecordingNames();
         if (!named)
             return;
         QSet<QString> namedStems;
-        for (const QString &path : *named)
-            namedStems.insert(stemOf(path));
+        for (const QString &name : *named)
+            namedStems.insert(stemOf(name));
         for (const QString &name : std::as_const(unclaimed)) {
             if (namedStems.contains(stemOf(name)) || isClaimed(name))
                 continue;

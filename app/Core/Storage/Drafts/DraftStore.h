@@ -67,19 +67,20 @@ public:
     // recordings folder, whatever folder the path gives (the draft may have been written
     // under another path of the root: a moved root, one reached through a link, a restored
     // backup). Nothing for a name the recorder does not give (RecordingFileKit) or a link:
-    // the draft file is outside input. Loads hand drafts out with this path, and the
-    // start-up sweep keeps what it names.
+    // the draft file is outside input. Loads hand drafts out with this path.
     std::optional<QString> resolvedRecordingPath(const QString &path) const;
     // Removes a recording of the recordings folder in each of its forms (RecordingFileKit)
     // once the draft changes queued before it have reached the disk, so a draft that no
     // longer names the recording is written first. A path outside the recordings folder is
     // left alone; a failed removal leaves the file.
     QFuture<void> removeRecordingInBackground(const QString &path) const;
-    // Removes the files of the recordings folder that no draft names (as its loads resolve
-    // it, by either form of the recording, RecordingFileKit) and no work of this process
-    // holds (a ScratchClaim of the recording's file name): what a process left that ended
+    // Removes the files of the recordings folder that no draft names and no work of this
+    // process holds (a ScratchClaim of the recording's file name): what a process left that ended
     // while a recording was starting, transcribed or discarded. Runs in the drafts' one line, so no draft changes
-    // meanwhile, and removes nothing when a draft cannot be read (it might name one).
+    // meanwhile, and removes nothing when a draft cannot be read (it might name one). A draft
+    // names a file by the last component of its path, whatever the name and whatever folder
+    // the path gives, and in any of its forms (the same name with another extension): a
+    // file a load would not hand out is still the user's. Only regular files are removed.
     // Blocking: call it off the main thread. Returns how many files went.
     int removeUnnamedRecordings() const;
 
@@ -100,9 +101,9 @@ private:
     // The JSON files of the drafts folder (none without the folder); nothing when it cannot
     // be listed.
     std::optional<QStringList> draftFilePaths() const;
-    // The recordings every draft names, resolved in this root, the changes queued for the
-    // drafts included; nothing when a draft cannot be read.
-    std::optional<QStringList> namedRecordings() const;
+    // The file names every draft's recording path ends in, the changes queued for the drafts
+    // included; nothing when a draft cannot be read.
+    std::optional<QStringList> namedRecordingNames() const;
     // The recording a draft at `path` names, as it is or will be once a change queued for
     // it has run: nothing inside when it names none or is gone; nothing at all when it
     // cannot be read.

@@ -2,6 +2,7 @@
 #include "Core/Extensions/DecodingError.h"
 #include "Core/Storage/Backup/BackupManager.h"
 #include "Core/Storage/Backup/CancellationError.h"
+#include "Core/Storage/Backup/ZipToolKit.h"
 #include "Core/Storage/DataRootLock.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/DayStore.h"
@@ -12,7 +13,9 @@
 #include "LinkRefusalInterposer.h"
 #include "BackupFixtures.h"
 #include "support/LogCapture.h"
+#include "support/ProcessEndWatch.h"
 #include "support/ProcessStopGuard.h"
+#include "support/StandInParent.h"
 #include "support/TempRoot.h"
 #include "support/TinyFileSystem.h"
 
@@ -21,6 +24,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -827,6 +831,36 @@ TEST(ZipToolKit, AStopAsksTheToolToEndBeforeKillingIt)
     worker->wait();
     delete worker;
     EXPECT_TRUE(cancelled);
+    EXPECT_EQ(temp.read("asked"), QByteArray("asked\n"));
+}
+
+// Run by the next test as the application: a tool that works until the application is killed.
+TEST(ZipToolKitStandIn, DISABLED_RunsAToolUntilKilled)
+{
+    ZipToolKit::run(qEnvironmentVariable("ZAVELO_STAND_IN_TOOL"), {qEnvironmentVariable("ZAVELO_STAND_IN_ASKED")});
+    StandInParent::waitToBeKilled();
+}
+
+// The application ended while zip works (killed, say): zip is asked to stop, so it removes
+// its temporary archive rather than leave it or write on.
+TEST(ZipToolKit, AToolIsAskedToStopWhenTheApplicationIsKilled)
+{
+    TempRoot temp;
+    BackupFixtures::writeScript(temp.filePath("tool"),
+                                "trap 'echo asked > \"$1\"; exit 0' TERM\n"
+                                "echo $$ > \"$ZAVELO_STAND_IN_CHILD_PID_FILE\"\n"
+                                "while :; do sleep 1 & wait $!; done\n");
+    QProcessEnvironment environment;
+    environment.insert("ZAVELO_STAND_IN_TOOL", temp.filePath("tool"));
+    environment.insert("ZAVELO_STAND_IN_ASKED", temp.filePath("asked"));
+    StandInParent application("ZipToolKitStandIn.DISABLED_RunsAToolUntilKilled", temp.filePath("tool.pid"),
+                              environment);
+    const std::optional<pid_t> tool = application.child();
+    ASSERT_TRUE(tool) << application.output().toStdString();
+    const ProcessEndWatch toolEnd(*tool);
+    ASSERT_TRUE(toolEnd.isValid());
+    application.kill();
+    EXPECT_TRUE(toolEnd.waitForEnd()) << "the tool outlived the application";
     EXPECT_EQ(temp.read("asked"), QByteArray("asked\n"));
 }
 

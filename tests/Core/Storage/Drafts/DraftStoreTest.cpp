@@ -8,6 +8,7 @@
 #include "Core/Storage/MemoStore.h"
 #include "Core/Storage/ScratchClaim.h"
 #include "support/LogCapture.h"
+#include "support/QtTestPrinters.h"
 #include "support/QueueHold.h"
 #include "support/TempRoot.h"
 
@@ -412,4 +413,62 @@ TEST_F(DraftStoreTest, TheStartUpSweepLeavesOnlyRecordingsThatADraftNamesOrWorkH
     root.write(QStringLiteral(".drafts/recordings/voice_unnamed.mkv"), QByteArray("audio"));
     EXPECT_EQ(store.removeUnnamedRecordings(), 0) << "a draft that does not read may name it";
     EXPECT_TRUE(root.exists(QStringLiteral(".drafts/recordings/voice_unnamed.mkv")));
+}
+
+// The sweep keeps the file a readable draft names by any name, not only one the recorder
+// gives, in both its forms, whatever folder the draft's path gives; loads may still refuse
+// such a name, but the file is the user's recording all the same.
+TEST_F(DraftStoreTest, TheStartUpSweepKeepsAFileADraftNamesByAnyName)
+{
+    const QString recordings = store.ensureRecordingsDir();
+    struct Case {
+        const char *named;     // the name the draft's path ends in
+        const char *otherForm; // the same recording with its other extension
+    };
+    const Case cases[] = {
+        {"voice_0F2C1A9E-3B7D-4E5F-8A6B-1C2D3E4F5A6B.mkv", "voice_0F2C1A9E-3B7D-4E5F-8A6B-1C2D3E4F5A6B.m4a"},
+        {"rec 1.mkv", "rec 1.m4a"},
+        {"Voice_lower.mkv", "Voice_lower.m4a"},
+        {"VOICE_UPPER.m4a", "VOICE_UPPER.mkv"},
+        {"录音 三月.m4a", "录音 三月.mkv"},
+        {"take.final.mkv", "take.final.m4a"},
+        {"-starts-with-a-dash.mkv", "-starts-with-a-dash.m4a"},
+    };
+    // The folder the draft's path gives: this root's, another path of the root, one relative
+    // to the root, none at all.
+    const QString folders[] = {recordings + QLatin1Char('/'),
+                               QStringLiteral("/home/someone-else/ZaveloData/.drafts/recordings/"),
+                               QStringLiteral(".drafts/recordings/"), QString()};
+    for (const Case &c : cases) {
+        for (const QString &folder : folders) {
+            for (const bool focus : {false, true}) {
+                const QString named = QString::fromUtf8(c.named);
+                const QString otherForm = QString::fromUtf8(c.otherForm);
+                SCOPED_TRACE(
+                    QStringLiteral("%1 in \"%2\", %3").arg(named, folder, focus ? "focus" : "quick").toStdString());
+                for (const QString &name : {named, otherForm, QStringLiteral("left behind.mkv")})
+                    root.write(QStringLiteral(".drafts/recordings/") + name, QByteArray("audio"));
+                if (focus) {
+                    DraftStore::FocusMemoDraft draft = focusDraft(QStringLiteral("x"));
+                    draft.activeRecordingPath = folder + named;
+                    store.saveFocusDraft(draft, day, 1);
+                } else {
+                    DraftStore::QuickInputDraft draft = quickDraft(QStringLiteral("x"));
+                    draft.activeRecordingPath = folder + named;
+                    store.saveQuickInputDraft(draft);
+                }
+
+                EXPECT_EQ(store.removeUnnamedRecordings(), 1);
+                QStringList left = QDir(recordings).entryList(QDir::Files);
+                left.sort();
+                QStringList expected{named, otherForm};
+                expected.sort();
+                EXPECT_EQ(left, expected);
+
+                store.clearQuickInputDraft();
+                store.clearFocusDraft(day, 1, std::nullopt);
+                EXPECT_EQ(store.removeUnnamedRecordings(), 2) << "named by nothing now";
+            }
+        }
+    }
 }

@@ -816,9 +816,17 @@ void ComposerModel::discardEditCopies() const
     if (m_attachmentsSnapshotBeforeAI)
         names += m_attachmentsSnapshotBeforeAI->attachments;
     UnsavedAttachmentCopies copies(m_viewModel.attachmentManager());
-    for (const QString &name : std::as_const(names))
+    QStringList discarded;
+    for (const QString &name : std::as_const(names)) {
         copies.add(name, m_pendingAttachmentDates.value(name, m_inputEditContext->date.startOfDay()).date());
+        if (!kept.contains(name))
+            discarded.append(name);
+    }
     copies.discard(kept);
+    // A transcription still running on one of them ends, and its answer is dropped: it
+    // would put the trashed file back into the emptied composer.
+    if (m_recording)
+        m_recording->discardCopies(discarded);
 }
 
 void ComposerModel::clearDraftFile()

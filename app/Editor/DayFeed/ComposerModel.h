@@ -159,8 +159,9 @@ public:
     // disk, is read on a worker.
     bool beginInputMemoEditing(const Memo &memo, const QDate &date);
     // The banner's cancel: empties the composer, the memo stays as it is, and the files the
-    // edit copied into the day that no memo lists go to the attachment trash. A recording
-    // still taken back or saved stays: it comes into the emptied composer.
+    // edit copied into the day that no memo lists go to the attachment trash; a transcript
+    // of one of them that arrives later is dropped. A recording still taken back or saved
+    // stays: it comes into the emptied composer.
     void cancelInputMemoEditing();
 
     // ---- Draft ------------------------------------------------------------------------
@@ -294,7 +295,8 @@ private:
     void sendFailed(const PendingSend &send, const QString &message);
     void sendFinished();
     void emptyComposer();
-    // The banner's cancel: the files the edit copied into the day go to the attachment trash.
+    // The banner's cancel: the files the edit copied into the day go to the attachment trash,
+    // and the recorder's work on them ends.
     void discardEditCopies() const;
     void clearDraftFile();
     // A draft read on a worker, without the sends of an earlier run that landed, with the

@@ -2,6 +2,7 @@
 
 #include "Core/Extensions/TimerKit.h"
 #include "Editor/DayFeed/RecordingController.h"
+#include "Voice/TranscriptionResult.h"
 
 #include <QFuture>
 #include <QString>
@@ -75,6 +76,8 @@ public:
 
 protected:
     QFuture<LeftRecording> recoverRecording(const QString &path) override;
+    // Stops their transcriptions; the one shown ends at once, its answer dropped.
+    void endWorkOnCopies(const QStringList &storedNames) override;
 
 private:
     void startRecordingTimer();
@@ -87,6 +90,8 @@ private:
     void finishStoppedRecording(const QString &capture);
     void importStoppedRecording(const QString &capture, const QString &m4a);
     void transcribe(const QString &capture, const QString &m4a, const QString &storedName);
+    // The transcript, or what went wrong, to the owner.
+    void handOverTranscription(QFuture<TranscriptionResult> &finished, const QString &storedName);
     void endStopRun();
     // Removes the recording's files off the main thread.
     void discardRecording(const QString &capture) const;
@@ -104,8 +109,15 @@ private:
     // the fraction of a second it ends in.
     std::optional<std::chrono::milliseconds> m_runningSince;
     int m_secondsBeforeRun = 0;
-    // Transcribers of runs still going; dropping one stops its work between pieces.
-    std::vector<std::unique_ptr<VoiceTranscriber>> m_runningTranscribers;
+    // Transcribers of runs still going, with the copy each transcribes; dropping one stops
+    // its work between pieces.
+    struct RunningTranscription {
+        std::unique_ptr<VoiceTranscriber> transcriber;
+        QString storedName;
+    };
+    std::vector<RunningTranscription> m_runningTranscriptions;
+    // The copy whose transcription the state shows.
+    std::optional<QString> m_transcribingCopy;
     // The recordings whose copies are held and whose transcriptions still run, each claimed:
     // removed when its run ends, or when the controller goes.
     std::map<QString, std::unique_ptr<ScratchClaim>> m_transcribedCaptures;

@@ -7,6 +7,7 @@
 #include "Editor/DayFeed/ComposerModel.h"
 #include "Editor/ViewModel/ManualExecutor.h"
 #include "support/ManualScheduler.h"
+#include "support/QueueHold.h"
 #include "support/TempRoot.h"
 
 #include <QFileInfo>
@@ -270,12 +271,34 @@ INSTANTIATE_TEST_SUITE_P(Cuts, ComposerSendCutTest,
                                                               Cut::betweenTheWriteAndTheDraft, Cut::afterBoth)),
                          cutRowName);
 
-using ComposerSendOrderTest = ComposerTest;
+using ComposerSendTest = ComposerTest;
+
+// The drafts' line is slow: the memo waits until the draft naming the send is on the disk,
+// so a kill meanwhile finds the text in the older draft alone, never there and in a memo.
+TEST_F(ComposerSendTest, AMemoIsWrittenOnlyOnceTheDraftNamingItIsOnTheDisk)
+{
+    const QString sent = QStringLiteral("寄出的字");
+    type(sent);
+    timers.advance(ComposerModel::draftSaveDelay);
+    flushDrafts();
+    auto drafts = std::make_unique<QueueHold>(
+        [](std::function<void()> job) { DraftWriteQueue::shared().submit(std::move(job)); });
+    composer->submitMemo();
+    settle();
+    EXPECT_TRUE(dayStore.listMemos(today).isEmpty());
+    const std::unique_ptr<TempRoot> killed = copyOf(root);
+    EXPECT_TRUE(drafts->release());
+    EXPECT_EQ(startOn(killed->path(), clock.clock()).count(sent), 1);
+
+    settleComposer();
+    ASSERT_EQ(dayStore.listMemos(today).size(), 1);
+    EXPECT_EQ(startOn(root.path(), clock.clock()).count(sent), 1);
+}
 
 // Sends waiting one behind another come back oldest first, before what was typed since:
 // after a kill, and into the composer when the oldest fails (those behind it come back
 // with it rather than land before it).
-TEST_F(ComposerSendOrderTest, WaitingSendsComeBackOldestFirst)
+TEST_F(ComposerSendTest, WaitingSendsComeBackOldestFirst)
 {
     // An attachment whose file is gone makes the first write fail.
     composer->adoptAttachment({QStringLiteral("gone.png"), QStringLiteral("原图.png")});

@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMetaObject>
+#include <QPromise>
 
 namespace {
 
@@ -551,9 +552,8 @@ bool ComposerModel::hasActiveInputContent() const
 void ComposerModel::submitMemo()
 {
     // An AI answer still to come would land in a composer already sent; what is typed while
-    // a memo is read for its edit belongs to that edit, and what is typed while the draft is
-    // read follows the draft, which no save may replace until it is in.
-    if (m_isAIProcessing || isFillOnItsWay())
+    // a memo is read for its edit belongs to that edit.
+    if (m_isAIProcessing || m_memoFill.isWaiting())
         return;
     if (m_recording && (m_recording->isRecording() || m_recording->isTranscribing())) {
         setAiError(refusalWhileRecording);
@@ -606,7 +606,7 @@ void ComposerModel::submitMemo()
     Q_EMIT focusRequested();
     const bool wasIdle = m_sends.empty();
     m_sends.push_back(std::move(send));
-    m_sends.back().named = m_draftSaver.saveSoon();
+    m_sends.back().named = saveDraftNamingSends();
     if (wasIdle) {
         Q_EMIT submittingChanged();
         Q_EMIT changed();
@@ -970,14 +970,37 @@ void ComposerModel::scheduleQuickInputDraftSave()
 void ComposerModel::saveQuickInputDraft()
 {
     if (!holdDraftSave())
-        m_draftSaver.saveSoon();
+        sendsMeanwhileNamedBy(m_draftSaver.saveSoon());
 }
 
 void ComposerModel::writeQuickInputDraftToDisk()
 {
     takeDraftOnItsWayBeforeLeaving();
+    if (holdDraftSave())
+        return;
+    m_draftSaver.saveNow();
+    sendsMeanwhileNamedBy(QtFuture::makeReadyFuture());
+}
+
+QFuture<void> ComposerModel::saveDraftNamingSends()
+{
     if (!holdDraftSave())
-        m_draftSaver.saveNow();
+        return m_draftSaver.saveSoon();
+    // The draft on disk is still being read, and no save may replace it before it is in: a
+    // send made meanwhile is named by the first save after that.
+    if (!m_draftForSendsMeanwhile) {
+        m_draftForSendsMeanwhile = std::make_shared<QPromise<void>>();
+        m_draftForSendsMeanwhile->start();
+    }
+    return m_draftForSendsMeanwhile->future();
+}
+
+void ComposerModel::sendsMeanwhileNamedBy(QFuture<void> saved)
+{
+    if (!m_draftForSendsMeanwhile)
+        return;
+    saved.then(QtFuture::Launch::Sync,
+               [promise = std::exchange(m_draftForSendsMeanwhile, nullptr)](QFuture<void>) { promise->finish(); });
 }
 
 bool ComposerModel::isDraftOnItsWay() const

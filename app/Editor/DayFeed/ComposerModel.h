@@ -22,10 +22,12 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QPromise>
 #include <QString>
 #include <QStringList>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -143,9 +145,9 @@ public:
     bool isEditable() const { return !m_isAIProcessing; }
     // The send button and Ctrl+Return. The content goes out of the composer at once, so
     // typing goes on in an empty composer; sends are written one after another in the order
-    // they were made, each once the draft naming it is on the disk, and one that fails puts
-    // its content back, with the sends still waiting behind it, before what was typed since.
-    // Ignored while the draft or a memo to edit is being read into the composer.
+    // they were made, each once the draft naming it is on the disk (one made while the draft
+    // on disk is read, once it is in and saved again), and one that fails puts its content
+    // back, with the sends still waiting behind it, before what was typed since.
     void submitMemo();
     // Row key of the memo just written, for 0.9 s.
     const std::optional<QString> &newlyInsertedMemoKey() const { return m_newlyInsertedMemoKey; }
@@ -326,6 +328,11 @@ private:
     // That, or a memo to edit being read.
     bool isFillOnItsWay() const;
     void saveQuickInputDraftNextTurn();
+    // Queues the draft that names the send just made; the future finishes once it is on the
+    // disk.
+    QFuture<void> saveDraftNamingSends();
+    // The sends made while the draft on disk was read are named by the save `saved`.
+    void sendsMeanwhileNamedBy(QFuture<void> saved);
     // Whether a save must wait: while a restore fills the composer (it saves at its end), and
     // while a draft is on its way, when the save runs once it has landed.
     bool holdDraftSave();
@@ -378,6 +385,9 @@ private:
     // A draft read and waiting for the next turn to go in, focus writing switched on first.
     std::optional<RestoredDraft> m_landingDraft;
     bool m_saveAskedWhileRestoring = false;
+    // Finished once a draft naming the sends made while the draft on disk was read is on the
+    // disk: their memos wait for it.
+    std::shared_ptr<QPromise<void>> m_draftForSendsMeanwhile;
     // The view model's timeline choices when the draft began to be read.
     quint64 m_timelineChoicesAtRestore = 0;
     // Counts the times the composer was emptied; an AI answer for an earlier one is dropped.

@@ -295,6 +295,41 @@ TEST_F(ComposerSendTest, AMemoIsWrittenOnlyOnceTheDraftNamingItIsOnTheDisk)
     EXPECT_EQ(startOn(root.path(), clock.clock()).count(sent), 1);
 }
 
+// A send made while the draft on disk is still being read goes out of the composer at once;
+// its memo waits until the draft is in and saved again naming it. The draft's text comes back
+// into the composer, the send lands in its memo, each once.
+TEST_F(ComposerSendTest, ASendWhileTheDraftIsReadWaitsForTheDraftThatNamesIt)
+{
+    DraftStore::QuickInputDraft earlier;
+    earlier.text = QStringLiteral("昨天的草稿");
+    earlier.selectedDate = today.startOfDay();
+    earlier.updatedAt = today.startOfDay();
+    model->draftStore().saveQuickInputDraft(earlier);
+    composer->restoreQuickInputDraftIfNeeded();
+    type(QStringLiteral("刚写的"));
+    composer->submitMemo();
+    EXPECT_TRUE(composer->inputText().isEmpty());
+    for (int i = 0; i < 10 && composer->inputText().isEmpty(); ++i) {
+        if (background->pending() > 0)
+            background->runNext();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(composer->inputText(), earlier.text);
+    flushDrafts();
+    QCoreApplication::processEvents();
+    settle();
+    EXPECT_TRUE(dayStore.listMemos(today).isEmpty()) << "written before a draft named it";
+
+    timers.advance(0ms); // the restored draft is saved, the send with it
+    settleComposer();
+    ASSERT_EQ(dayStore.listMemos(today).size(), 1);
+    EXPECT_EQ(dayStore.listMemos(today).first().body, QStringLiteral("刚写的"));
+    EXPECT_EQ(composer->inputText(), earlier.text);
+    const StartFinds next = startOn(root.path(), clock.clock());
+    EXPECT_EQ(next.count(earlier.text), 1);
+    EXPECT_EQ(next.count(QStringLiteral("刚写的")), 1);
+}
+
 // Sends waiting one behind another come back oldest first, before what was typed since:
 // after a kill, and into the composer when the oldest fails (those behind it come back
 // with it rather than land before it).

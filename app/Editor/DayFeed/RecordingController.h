@@ -83,8 +83,9 @@ public:
     // Resumes a paused recording, else pauses.
     void toggleRecordingPause();
     // The owner discards its changes and goes: a recording under way or starting is
-    // cancelled, and a stopped or left recording not yet held in the owner's attachments is
-    // neither imported nor kept: its files go once nothing works on them any more.
+    // cancelled, a stopped or left recording not yet held in the owner's attachments is
+    // neither imported nor kept (its files go once nothing works on them any more), and the
+    // copy being transcribed is discarded as discardCopies() does.
     virtual void abandonRecordings() = 0;
 
     // Takes back a recording an earlier run left in the recordings folder (one its process

@@ -31,7 +31,9 @@ class WorkExecutor;
 // has ended (or, with the controller, been given up); a cancelled or abandoned one's at
 // once, or once the work on them has ended; one that could not be made or imported stays,
 // named by the owner's draft, and is saved again by the next press of the record button
-// (the draft names one recording at a time). While the owner's draft names a recording and
+// (the draft names one recording at a time). A copy the owner discards while it is
+// transcribed ends its run at once: the transcription is told to stop and whatever it
+// answers is dropped. While the owner's draft names a recording and
 // no longer does its copy, the controller claims its files (ScratchClaim) against the
 // start-up sweep of the recordings folder.
 class VoiceRecordingController : public RecordingController {

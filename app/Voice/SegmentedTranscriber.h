@@ -48,7 +48,7 @@ public:
 
     // Stops a running transcription before its next piece (it then fails with
     // CancellationError).
-    void cancel();
+    void cancel() override;
 
     // The pieces of audio `seconds` long: one piece of `segmentLength` for a length that is
     // not a finite positive number.

@@ -21,6 +21,10 @@ public:
     virtual QFuture<TranscriptionResult> transcribeWithTimeline(const QString &filePath,
                                                                 ProgressHandler progress = {}) = 0;
 
+    // Stops the transcription under way as soon as it can: its future then fails with
+    // CancellationError, or answers all the same when it was nearly done. Nothing by default.
+    virtual void cancel() {}
+
     // Only the text.
     QFuture<QString> transcribe(const QString &filePath)
     {

@@ -311,7 +311,7 @@ Memo DayStore::createMemo(const QDate &day, const NewMemo &content, ReadBack rea
         memo.seqNumber = nextSeqNumber(day);
         const QDateTime now = m_clock();
         const QString timestamp = Memo::isoTimestamp(now);
-        memo.memoId = Memo::makeMemoId();
+        memo.memoId = content.memoId.value_or(Memo::makeMemoId());
         memo.schemaVersion = Memo::currentSchemaVersion;
         memo.createdAt = timestamp;
         memo.updatedAt = timestamp;

@@ -69,6 +69,9 @@ public:
         std::optional<QString> sourceId{};
         TextMap originalNames{};
         TranscriptMap audioTranscripts{};
+        // The identity given before the write, so its sender can find the memo on disk;
+        // a new one when absent.
+        std::optional<QString> memoId{};
     };
 
     // What finishInterruptedWrites() found and finished.

@@ -43,19 +43,54 @@ ComposerContent ComposerContent::putBack(const ComposerContent &failed, const Co
     return result;
 }
 
+ComposerContent ComposerContent::putBackInOrder(const QList<ComposerContent> &failed, const ComposerContent &current)
+{
+    // From the newest: each older one goes in front of what the newer ones made.
+    ComposerContent result = current;
+    for (auto it = failed.crbegin(); it != failed.crend(); ++it)
+        result = putBack(*it, result);
+    return result;
+}
+
 ComposerContent ComposerContent::fromDraft(const DraftStore::QuickInputDraft &draft)
 {
-    ComposerContent content;
-    content.text = draft.text;
-    content.originalTextBeforeAI = draft.originalTextBeforeAI;
-    content.attachmentsSnapshotBeforeAI = draft.attachmentsSnapshotBeforeAI;
-    content.pendingAttachments = draft.pendingAttachments;
-    content.pendingAudioTranscripts = draft.pendingAudioTranscripts;
-    content.pendingOriginalNames = draft.pendingOriginalNames;
-    content.selectedMood = draft.selectedMood;
+    ComposerContent content = fromRecord(draft.content());
     content.recordingPath = draft.activeRecordingPath;
-    if (draft.editingMemo && draft.editingMemoDate)
-        content.editContext = ComposerEditContext{draft.editingMemoDate->date(), *draft.editingMemo,
-                                                  draft.editingMemoBaseline.value_or(*draft.editingMemo)};
     return content;
+}
+
+ComposerContent ComposerContent::fromRecord(const DraftStore::QuickInputContent &record)
+{
+    ComposerContent content;
+    content.text = record.text;
+    content.originalTextBeforeAI = record.originalTextBeforeAI;
+    content.attachmentsSnapshotBeforeAI = record.attachmentsSnapshotBeforeAI;
+    content.pendingAttachments = record.pendingAttachments;
+    content.pendingAudioTranscripts = record.pendingAudioTranscripts;
+    content.pendingOriginalNames = record.pendingOriginalNames;
+    content.selectedMood = record.selectedMood;
+    if (record.editingMemo && record.editingMemoDate)
+        content.editContext = ComposerEditContext{record.editingMemoDate->date(), *record.editingMemo,
+                                                  record.editingMemoBaseline.value_or(*record.editingMemo)};
+    return content;
+}
+
+DraftStore::QuickInputContent ComposerContent::toRecord() const
+{
+    DraftStore::QuickInputContent record;
+    record.text = text;
+    record.originalTextBeforeAI = originalTextBeforeAI;
+    record.attachmentsSnapshotBeforeAI = attachmentsSnapshotBeforeAI;
+    record.pendingAttachments = pendingAttachments;
+    record.pendingAudioTranscripts = pendingAudioTranscripts;
+    record.pendingOriginalNames = pendingOriginalNames;
+    record.selectedMood = selectedMood;
+    if (editContext) {
+        record.editingMemo = editContext->memo;
+        // The file the edit started from, which a restart must expect on disk as this run does.
+        if (editContext->baseline != editContext->memo)
+            record.editingMemoBaseline = editContext->baseline;
+        record.editingMemoDate = editContext->date.startOfDay();
+    }
+    return record;
 }

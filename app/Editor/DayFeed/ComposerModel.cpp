@@ -14,12 +14,14 @@
 #include "Editor/DayFeed/AutoNumbering.h"
 #include "Editor/DayFeed/ComposerLineBreaks.h"
 #include "Editor/DayFeed/ComposerSubmission.h"
+#include "Editor/DayFeed/DraftSendsOnDisk.h"
 #include "Editor/DayFeed/QuietTagRanking.h"
 #include "Editor/ViewModel/UnsavedAttachmentCopies.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMetaObject>
+#include <QPromise>
 
 namespace {
 
@@ -589,18 +591,22 @@ void ComposerModel::submitMemo()
         for (auto it = m_pendingAttachmentDates.cbegin(); it != m_pendingAttachmentDates.cend(); ++it)
             content.sourceDates.insert(it.key(), it.value().date());
         content.fallbackDate = m_pendingAttachmentDateFallback.date();
+        // Given now, so the draft can tell whether the memo landed.
+        content.memoId = Memo::makeMemoId();
         send.creation = content;
     }
 
     // The composer is free for the next memo at once: what comes next is typed into an empty
-    // one. The draft keeps the send in front of it until the memo is written. Focus writing
-    // stays until then: a failed send comes back into the composer as it was.
+    // one. The draft keeps the send in front of it until the memo is written, and the memo is
+    // written only once that draft is on the disk, so whatever instant a kill cuts it, the
+    // send is in the draft or in its memo, and a start tells which (DraftSendsOnDisk). Focus
+    // writing stays until then: a failed send comes back into the composer as it was.
     beginBatch();
     emptyComposer();
     Q_EMIT focusRequested();
-    afterOperation([this] { saveQuickInputDraft(); });
     const bool wasIdle = m_sends.empty();
     m_sends.push_back(std::move(send));
+    m_sends.back().named = saveDraftNamingSends();
     if (wasIdle) {
         Q_EMIT submittingChanged();
         Q_EMIT changed();
@@ -636,17 +642,44 @@ void ComposerModel::assignContent(const ComposerContent &content)
     setActiveRecordingPath(content.recordingPath);
 }
 
+QList<ComposerContent> ComposerModel::takenBySends() const
+{
+    QList<ComposerContent> taken;
+    for (const PendingSend &send : m_sends)
+        taken.append(send.taken);
+    return taken;
+}
+
 ComposerContent ComposerModel::contentIfEverySendFailed() const
 {
-    // Each send still on its way put back in turn, the oldest first, as each would be on
-    // failing: what a kill right now must not lose.
-    ComposerContent content = currentContent();
-    for (const PendingSend &send : m_sends)
-        content = ComposerContent::putBack(send.taken, content);
-    return content;
+    return ComposerContent::putBackInOrder(takenBySends(), currentContent());
+}
+
+DraftStore::SendsOnTheirWay ComposerModel::sendsOnTheirWay() const
+{
+    DraftStore::SendsOnTheirWay record;
+    for (const PendingSend &send : m_sends) {
+        DraftStore::SendsOnTheirWay::Send entry;
+        if (send.creation) {
+            entry.memoId = send.creation->memoId;
+            entry.day = send.creation->date;
+        } else {
+            entry.editedMemo = send.edited;
+            entry.day = send.taken.editContext->date;
+        }
+        entry.taken = send.taken.toRecord();
+        record.sends.append(entry);
+    }
+    record.composer = currentContent().toRecord();
+    return record;
 }
 
 void ComposerModel::startNextSend()
+{
+    Background::thenLater(m_sends.front().named, this, [this](QFuture<void>) { writeFirstSend(); });
+}
+
+void ComposerModel::writeFirstSend()
 {
     const PendingSend &send = m_sends.front();
     if (send.creation) {
@@ -722,9 +755,14 @@ void ComposerModel::trashCopiesLeftBehind(const DayViewModel::CompleteMemo &sent
 
 void ComposerModel::sendFailed(const PendingSend &send, const QString &message)
 {
-    // Back before whatever was typed since the send, which stays as it is.
+    // Back before whatever was typed since the send, which stays as it is, with every later
+    // send still waiting: written now, a later one would land before the failed one, and
+    // the composer and its draft would no longer hold them in the order they were sent.
     beginBatch();
-    assignContent(ComposerContent::putBack(send.taken, currentContent()));
+    QList<ComposerContent> failed{send.taken};
+    failed.append(takenBySends());
+    m_sends.clear();
+    assignContent(ComposerContent::putBackInOrder(failed, currentContent()));
     setAiError(message);
     afterOperation([this] { saveQuickInputDraft(); });
     endBatch();
@@ -778,9 +816,17 @@ void ComposerModel::discardEditCopies() const
     if (m_attachmentsSnapshotBeforeAI)
         names += m_attachmentsSnapshotBeforeAI->attachments;
     UnsavedAttachmentCopies copies(m_viewModel.attachmentManager());
-    for (const QString &name : std::as_const(names))
+    QStringList discarded;
+    for (const QString &name : std::as_const(names)) {
         copies.add(name, m_pendingAttachmentDates.value(name, m_inputEditContext->date.startOfDay()).date());
+        if (!kept.contains(name))
+            discarded.append(name);
+    }
     copies.discard(kept);
+    // A transcription still running on one of them ends, and its answer is dropped: it
+    // would put the trashed file back into the emptied composer.
+    if (m_recording)
+        m_recording->discardCopies(discarded);
 }
 
 void ComposerModel::clearDraftFile()
@@ -882,26 +928,17 @@ void ComposerModel::cancelInputMemoEditing()
 
 DraftStore::QuickInputDraft ComposerModel::currentDraft() const
 {
+    // Every send on its way merged in, so whatever reads the draft without knowing of sends
+    // (another build, the attachment and recording sweeps) takes all that is not written.
     const ComposerContent content = contentIfEverySendFailed();
     DraftStore::QuickInputDraft draft;
-    draft.text = content.text;
-    draft.originalTextBeforeAI = content.originalTextBeforeAI;
-    draft.attachmentsSnapshotBeforeAI = content.attachmentsSnapshotBeforeAI;
+    draft.setContent(content.toRecord());
     // Never emptied by a send, so it still holds the days of a waiting send's attachments.
     draft.pendingAttachmentDates = m_pendingAttachmentDates;
-    draft.pendingAttachments = content.pendingAttachments;
-    draft.pendingAudioTranscripts = content.pendingAudioTranscripts;
-    draft.pendingOriginalNames = content.pendingOriginalNames;
-    draft.selectedMood = content.selectedMood;
     draft.selectedDate = m_viewModel.selectedDate().startOfDay();
     draft.activeRecordingPath = content.recordingPath;
-    if (content.editContext) {
-        draft.editingMemo = content.editContext->memo;
-        // The file the edit started from, which a restart must expect on disk as this run does.
-        if (content.editContext->baseline != content.editContext->memo)
-            draft.editingMemoBaseline = content.editContext->baseline;
-        draft.editingMemoDate = content.editContext->date.startOfDay();
-    }
+    if (!m_sends.empty())
+        draft.sendsOnTheirWay = sendsOnTheirWay();
     draft.updatedAt = m_clock();
     return draft;
 }
@@ -933,14 +970,37 @@ void ComposerModel::scheduleQuickInputDraftSave()
 void ComposerModel::saveQuickInputDraft()
 {
     if (!holdDraftSave())
-        m_draftSaver.saveSoon();
+        sendsMeanwhileNamedBy(m_draftSaver.saveSoon());
 }
 
 void ComposerModel::writeQuickInputDraftToDisk()
 {
     takeDraftOnItsWayBeforeLeaving();
+    if (holdDraftSave())
+        return;
+    m_draftSaver.saveNow();
+    sendsMeanwhileNamedBy(QtFuture::makeReadyFuture());
+}
+
+QFuture<void> ComposerModel::saveDraftNamingSends()
+{
     if (!holdDraftSave())
-        m_draftSaver.saveNow();
+        return m_draftSaver.saveSoon();
+    // The draft on disk is still being read, and no save may replace it before it is in: a
+    // send made meanwhile is named by the first save after that.
+    if (!m_draftForSendsMeanwhile) {
+        m_draftForSendsMeanwhile = std::make_shared<QPromise<void>>();
+        m_draftForSendsMeanwhile->start();
+    }
+    return m_draftForSendsMeanwhile->future();
+}
+
+void ComposerModel::sendsMeanwhileNamedBy(QFuture<void> saved)
+{
+    if (!m_draftForSendsMeanwhile)
+        return;
+    saved.then(QtFuture::Launch::Sync,
+               [promise = std::exchange(m_draftForSendsMeanwhile, nullptr)](QFuture<void>) { promise->finish(); });
 }
 
 bool ComposerModel::isDraftOnItsWay() const
@@ -957,22 +1017,41 @@ bool ComposerModel::isFillOnItsWay() const
 
 void ComposerModel::restoreQuickInputDraftIfNeeded()
 {
-    if (!m_inputText.isEmpty() || !m_pendingAttachments.isEmpty() || isFillOnItsWay())
+    // A send on its way is in the draft this run wrote: read back, it would come into the
+    // composer while its memo is written.
+    if (!m_inputText.isEmpty() || !m_pendingAttachments.isEmpty() || isFillOnItsWay() || isSubmitting())
         return;
+    // The draft names the recording because the composer does: the composer holds the draft
+    // already. A recording under way, or being taken back, is left to its work; one whose
+    // take-back failed is tried again.
+    if (const std::optional<QString> recording = activeRecordingPath()) {
+        const bool busy = m_recording
+            && (m_recording->isTakingBackRecording() || m_recording->isRecording() || m_recording->isTranscribing());
+        if (!busy)
+            recoverDraftRecording(*recording, activeInputAttachmentDate());
+        return;
+    }
     m_timelineChoicesAtRestore = m_viewModel.timelineChoices();
     // A long draft takes a while to read, decode and count: that is done on a worker.
-    m_draftRestore.run([store = m_viewModel.draftStore()] { return readDraft(store); },
-                       [this](const std::optional<RestoredDraft> &restored) { landRestoredDraft(restored); });
+    m_draftRestore.run(
+        [store = m_viewModel.draftStore(), days = m_viewModel.dayStore()] { return readDraft(store, days); },
+        [this](const std::optional<RestoredDraft> &restored) { landRestoredDraft(restored); });
 }
 
-std::optional<ComposerModel::RestoredDraft> ComposerModel::readDraft(const DraftStore &store)
+std::optional<ComposerModel::RestoredDraft> ComposerModel::readDraft(const DraftStore &store, const DayStore &days)
 {
     try {
         std::optional<DraftStore::QuickInputDraft> draft = store.loadQuickInputDraft();
-        if (!draft || !draft->hasContent())
+        if (!draft)
             return std::nullopt;
-        const int count = TextStats::meaningfulCount(draft->text);
-        return RestoredDraft{std::move(*draft), count};
+        const bool heldSends = draft->sendsOnTheirWay.has_value();
+        DraftSendsOnDisk::Outcome settled = DraftSendsOnDisk::settle(*draft, days);
+        // A draft whose sends all landed still goes in, empty, so that it is saved again
+        // without them.
+        if (!settled.draft.hasContent() && !heldSends)
+            return std::nullopt;
+        const int count = TextStats::meaningfulCount(settled.draft.text);
+        return RestoredDraft{std::move(settled.draft), count, std::move(settled.copiesLeftBehind)};
     } catch (...) {
         qCWarning(Logger::app) << "Reading the quick-input draft failed:"
                                << ZaveloError::describe(std::current_exception());
@@ -987,7 +1066,7 @@ void ComposerModel::takeDraftOnItsWayBeforeLeaving()
         return;
     if (m_draftRestore.isWaiting()) {
         m_draftRestore.drop();
-        m_landingDraft = readDraft(m_viewModel.draftStore());
+        m_landingDraft = readDraft(m_viewModel.draftStore(), m_viewModel.dayStore());
         if (!m_landingDraft) {
             applyRestoredDraft(std::nullopt);
             return;
@@ -1026,6 +1105,17 @@ void ComposerModel::applyRestoredDraft(const std::optional<RestoredDraft> &resto
         return;
     }
     const DraftStore::QuickInputDraft &draft = restored->draft;
+    if (!restored->copiesLeftBehind.isEmpty()) {
+        UnsavedAttachmentCopies leftBehind(m_viewModel.attachmentManager());
+        for (const auto &[name, day] : restored->copiesLeftBehind)
+            leftBehind.add(name, day);
+        leftBehind.discard({});
+    }
+    if (!draft.hasContent()) {
+        // Every send it held has landed: the file goes, or holds what was done meanwhile.
+        saveQuickInputDraft();
+        return;
+    }
 
     beginBatch();
     m_isRestoringDraft = true;

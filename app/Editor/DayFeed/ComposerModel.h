@@ -5,6 +5,7 @@
 #include "Core/Storage/AttachmentManager.h"
 #include "Core/Storage/Drafts/AttachmentsSnapshot.h"
 #include "Core/Storage/Drafts/QuickInputDraft.h"
+#include "Core/Storage/Drafts/SendsOnTheirWay.h"
 #include "Core/Storage/Search/SearchIndex.h"
 #include "Core/Storage/StorageClock.h"
 #include "Editor/DayFeed/ComposerAIAction.h"
@@ -21,11 +22,14 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QPromise>
 #include <QString>
 #include <QStringList>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 
 // The composer at the top of the day feed, without a widget: what is being written (text,
 // pending attachments and transcripts, mood, the text kept from before an AI action, the
@@ -141,7 +145,9 @@ public:
     bool isEditable() const { return !m_isAIProcessing; }
     // The send button and Ctrl+Return. The content goes out of the composer at once, so
     // typing goes on in an empty composer; sends are written one after another in the order
-    // they were made, and one that fails puts its content back before what was typed since.
+    // they were made, each once the draft naming it is on the disk (one made while the draft
+    // on disk is read, once it is in and saved again), and one that fails puts its content
+    // back, with the sends still waiting behind it, before what was typed since.
     void submitMemo();
     // Row key of the memo just written, for 0.9 s.
     const std::optional<QString> &newlyInsertedMemoKey() const { return m_newlyInsertedMemoKey; }
@@ -155,8 +161,9 @@ public:
     // disk, is read on a worker.
     bool beginInputMemoEditing(const Memo &memo, const QDate &date);
     // The banner's cancel: empties the composer, the memo stays as it is, and the files the
-    // edit copied into the day that no memo lists go to the attachment trash. A recording
-    // still taken back or saved stays: it comes into the emptied composer.
+    // edit copied into the day that no memo lists go to the attachment trash; a transcript
+    // of one of them that arrives later is dropped. A recording still taken back or saved
+    // stays: it comes into the emptied composer.
     void cancelInputMemoEditing();
 
     // ---- Draft ------------------------------------------------------------------------
@@ -167,14 +174,18 @@ public:
     // Written now, returning once it is on the disk: before the process ends or the data is
     // replaced (quit, maintenance).
     void writeQuickInputDraftToDisk();
-    // When the composer is empty: reads the draft on disk on a worker and applies it when it
-    // arrives. Until then no save touches the draft file, and what is done meanwhile stays,
-    // after the draft, as after a failed send; hiding, a quit or maintenance then reads the
-    // draft at once and saves both.
+    // When the composer is empty and no send of its own is on its way: reads the draft on
+    // disk on a worker and applies it when it arrives, without the sends of an earlier run
+    // whose memos are on disk. Until then no save touches the draft file, and what is done
+    // meanwhile stays, after the draft, as after a failed send; hiding, a quit or maintenance
+    // then reads the draft at once and saves both. When the composer names a recording it
+    // holds the draft already: the recording is taken back again only when its take-back
+    // failed, never while one runs.
     void restoreQuickInputDraftIfNeeded();
     bool isRestoringDraft() const { return m_isRestoringDraft; }
     // The draft record of the current state, "now" as its time. A send still on its way is
-    // in it, put back as a failed one would be, until its memo is written.
+    // in it, put back as a failed one would be, until its memo is written, and named in its
+    // record of sends on their way.
     DraftStore::QuickInputDraft currentDraft() const;
 
     // ---- Recording --------------------------------------------------------------------
@@ -256,37 +267,48 @@ private:
     void finishAI(quint64 generation, ComposerAIAction action, const std::optional<QString> &answer,
                   const QString &error, const QString &captured);
 
-    // One send on its way: what it took out of the composer, and the memo to create or the
-    // edited memo to save.
+    // One send on its way: what it took out of the composer, the memo to create or the
+    // edited memo to save, and the draft save that first names it.
     struct PendingSend {
         ComposerContent taken;
         std::optional<DayViewModel::CompleteMemo> creation;
         std::optional<Memo> edited;
+        QFuture<void> named;
     };
 
     ComposerContent currentContent() const;
-    // The composer's content with every send still on its way put back, as failing would:
-    // what the draft holds, so a kill loses no send that is not yet written.
+    // What the sends on their way took, oldest first.
+    QList<ComposerContent> takenBySends() const;
+    // The composer's content with every send still on its way put back, oldest first, as
+    // failing would: what the draft holds, so a kill loses no send that is not yet written.
     ComposerContent contentIfEverySendFailed() const;
+    // The draft's record of the sends on their way, by which a start tells those that landed.
+    DraftStore::SendsOnTheirWay sendsOnTheirWay() const;
     void assignContent(const ComposerContent &content);
+    // Writes the first send once the draft naming it is on the disk.
     void startNextSend();
+    void writeFirstSend();
     PendingSend takeFirstSend();
     void sendSucceeded(const PendingSend &send, const QDate &date, int seqNumber);
     // The pending files a new memo of `date` copied from another day go to the attachment
     // trash there, unless a memo of that day lists them.
     void trashCopiesLeftBehind(const DayViewModel::CompleteMemo &sent, const QDate &date) const;
+    // Puts the send back, with every later one still waiting.
     void sendFailed(const PendingSend &send, const QString &message);
     void sendFinished();
     void emptyComposer();
-    // The banner's cancel: the files the edit copied into the day go to the attachment trash.
+    // The banner's cancel: the files the edit copied into the day go to the attachment trash,
+    // and the recorder's work on them ends.
     void discardEditCopies() const;
     void clearDraftFile();
-    // A draft read on a worker, with the count of its text.
+    // A draft read on a worker, without the sends of an earlier run that landed, with the
+    // count of its text and the copies those sends left in other days.
     struct RestoredDraft {
         DraftStore::QuickInputDraft draft;
         int charCount = 0;
+        QList<std::pair<QString, QDate>> copiesLeftBehind;
     };
-    static std::optional<RestoredDraft> readDraft(const DraftStore &store);
+    static std::optional<RestoredDraft> readDraft(const DraftStore &store, const DayStore &days);
     void landRestoredDraft(const std::optional<RestoredDraft> &restored);
     void applyLandingDraft();
     // As the composer hides or the process ends, with something done while the draft is on
@@ -306,6 +328,11 @@ private:
     // That, or a memo to edit being read.
     bool isFillOnItsWay() const;
     void saveQuickInputDraftNextTurn();
+    // Queues the draft that names the send just made; the future finishes once it is on the
+    // disk.
+    QFuture<void> saveDraftNamingSends();
+    // The sends made while the draft on disk was read are named by the save `saved`.
+    void sendsMeanwhileNamedBy(QFuture<void> saved);
     // Whether a save must wait: while a restore fills the composer (it saves at its end), and
     // while a draft is on its way, when the save runs once it has landed.
     bool holdDraftSave();
@@ -358,6 +385,9 @@ private:
     // A draft read and waiting for the next turn to go in, focus writing switched on first.
     std::optional<RestoredDraft> m_landingDraft;
     bool m_saveAskedWhileRestoring = false;
+    // Finished once a draft naming the sends made while the draft on disk was read is on the
+    // disk: their memos wait for it.
+    std::shared_ptr<QPromise<void>> m_draftForSendsMeanwhile;
     // The view model's timeline choices when the draft began to be read.
     quint64 m_timelineChoicesAtRestore = 0;
     // Counts the times the composer was emptied; an AI answer for an earlier one is dropped.

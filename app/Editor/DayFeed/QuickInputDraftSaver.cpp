@@ -19,10 +19,10 @@ void QuickInputDraftSaver::schedule()
     });
 }
 
-void QuickInputDraftSaver::saveSoon()
+QFuture<void> QuickInputDraftSaver::saveSoon()
 {
     cancel();
-    m_store.saveQuickInputDraftInBackground(m_snapshot());
+    return m_store.saveQuickInputDraftInBackground(m_snapshot());
 }
 
 void QuickInputDraftSaver::saveNow()

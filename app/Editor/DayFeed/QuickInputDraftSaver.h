@@ -3,6 +3,7 @@
 #include "Core/Extensions/TimerKit.h"
 #include "Core/Storage/Drafts/QuickInputDraft.h"
 
+#include <QFuture>
 #include <QObject>
 #include <chrono>
 #include <functional>
@@ -26,8 +27,9 @@ public:
 
     // Restarts the wait for the background save.
     void schedule();
-    // Queues the draft's write now; a save still waiting is dropped.
-    void saveSoon();
+    // Queues the draft's write now; a save still waiting is dropped. The future finishes
+    // once the draft is on the disk (or its write failed, which is logged).
+    QFuture<void> saveSoon();
     // Writes the draft now and returns once it is on the disk; a save still waiting is dropped.
     void saveNow();
     // Drops a save still waiting.

@@ -1,6 +1,7 @@
 #include "Editor/DayFeed/RecordingController.h"
 
 #include "Core/Extensions/PathKit.h"
+#include "Core/Storage/Drafts/RecordingFileKit.h"
 #include "Core/Storage/ScratchClaim.h"
 
 #include <algorithm>
@@ -29,15 +30,20 @@ QString RecordingController::takeBackBusyMessage()
 
 QFuture<RecordingController::LeftRecording> RecordingController::takeBackRecording(const QString &path)
 {
+    // Two conversions of one capture would each land a copy: the second under a new name
+    // once a memo lists the first.
+    const QString recording = RecordingFileKit::m4aPath(path);
+    if (const auto underWay = m_takeBacks.constFind(recording); underWay != m_takeBacks.cend())
+        return underWay->made;
     QFuture<LeftRecording> made = recoverRecording(path);
-    m_takeBacks.insert(path, {made, std::make_shared<ScratchClaim>(PathKit::lastPathComponent(path))});
+    m_takeBacks.insert(recording, {path, made, std::make_shared<ScratchClaim>(PathKit::lastPathComponent(path))});
     Q_EMIT stateChanged();
     return made;
 }
 
 void RecordingController::takeBackEnded(const QString &path, bool settled)
 {
-    const bool wasTakenBack = m_takeBacks.remove(path) > 0;
+    const bool wasTakenBack = m_takeBacks.remove(RecordingFileKit::m4aPath(path)) > 0;
     // A recording started meanwhile is the owner's draft's now.
     if (settled && activeDraftRecordingPath() == path)
         setActiveDraftRecordingPath(std::nullopt);
@@ -48,10 +54,21 @@ void RecordingController::takeBackEnded(const QString &path, bool settled)
 QMap<QString, QFuture<RecordingController::LeftRecording>> RecordingController::takeBacksUnderWay() const
 {
     QMap<QString, QFuture<LeftRecording>> made;
-    for (auto it = m_takeBacks.cbegin(); it != m_takeBacks.cend(); ++it)
-        made.insert(it.key(), it.value().made);
+    for (const TakeBack &takeBack : m_takeBacks)
+        made.insert(takeBack.path, takeBack.made);
     return made;
 }
+
+void RecordingController::discardCopies(const QStringList &storedNames)
+{
+    if (storedNames.isEmpty())
+        return;
+    for (const QString &name : storedNames)
+        m_discardedCopies.insert(name);
+    endWorkOnCopies(storedNames);
+}
+
+void RecordingController::endWorkOnCopies(const QStringList &) {}
 
 QString RecordingController::formatRecordingTime(int seconds)
 {
@@ -67,6 +84,9 @@ QString RecordingController::startingText()
 void RecordingController::transcriptReady(const QString &storedName, const std::optional<AudioTranscript> &transcript,
                                           const QString &text) const
 {
+    // Its copy went with the owner's discard: taken now, the name would list a trashed file.
+    if (isDiscardedCopy(storedName))
+        return;
     if (m_onTranscriptReady)
         m_onTranscriptReady(storedName, transcript, text);
 }

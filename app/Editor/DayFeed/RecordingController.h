@@ -5,7 +5,9 @@
 #include <QFuture>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -81,8 +83,9 @@ public:
     // Resumes a paused recording, else pauses.
     void toggleRecordingPause();
     // The owner discards its changes and goes: a recording under way or starting is
-    // cancelled, and a stopped or left recording not yet held in the owner's attachments is
-    // neither imported nor kept: its files go once nothing works on them any more.
+    // cancelled, a stopped or left recording not yet held in the owner's attachments is
+    // neither imported nor kept (its files go once nothing works on them any more), and the
+    // copy being transcribed is discarded as discardCopies() does.
     virtual void abandonRecordings() = 0;
 
     // Takes back a recording an earlier run left in the recordings folder (one its process
@@ -90,7 +93,9 @@ public:
     // thread, and fails when that cannot be tried now (the files stay, so a later take-back
     // tries again). From here until the owner calls takeBackEnded() the recording is being
     // taken back: the owner's draft names it and no other, so no other recording starts,
-    // and the owner sends nothing that would leave it behind.
+    // and the owner sends nothing that would leave it behind. A recording is taken back once
+    // at a time: asked again meanwhile, by either of its files, this answers the take-back
+    // under way.
     QFuture<LeftRecording> takeBackRecording(const QString &path);
     // The owner's take-back of `path` has ended. `settled`: the recording is held as its copy
     // in the owner's attachments, or there was nothing to hold, so activeDraftRecordingPath
@@ -100,6 +105,11 @@ public:
     bool isTakingBackRecording() const { return !m_takeBacks.isEmpty(); }
     // What a press of the record button is told while a recording is taken back.
     static QString takeBackBusyMessage();
+
+    // The owner discarded these copies of its recordings in the day (the edit they were made
+    // for was cancelled): the work still running on them ends, and nothing more of it reaches
+    // the owner, neither a transcript nor an error.
+    void discardCopies(const QStringList &storedNames);
 
     // Elapsed seconds as "m:ss": whole minutes, never wrapped into hours (3725 is "62:05").
     static QString formatRecordingTime(int seconds);
@@ -120,7 +130,11 @@ Q_SIGNALS:
 protected:
     // Makes the playable M4A of a left recording, for takeBackRecording().
     virtual QFuture<LeftRecording> recoverRecording(const QString &path) = 0;
-    // The take-backs not yet ended, with what making each playable answers.
+    // Ends the work on copies discardCopies() was just given; by default there is none.
+    virtual void endWorkOnCopies(const QStringList &storedNames);
+    bool isDiscardedCopy(const QString &storedName) const { return m_discardedCopies.contains(storedName); }
+    // The take-backs not yet ended, by the path each was asked for, with what making each
+    // playable answers.
     QMap<QString, QFuture<LeftRecording>> takeBacksUnderWay() const;
 
     const RecordingsDirProvider &onRecordingsDir() const { return m_onRecordingsDir; }
@@ -137,11 +151,14 @@ private:
     ErrorHandler m_onError;
     DraftSavedHandler m_onDraftSaved;
 
-    // Each left recording being taken back: what making it playable answers, and its claim,
-    // which keeps the start-up sweep of the recordings folder off its files.
+    // Each left recording being taken back, by its M4A's path (either file names it): the path
+    // it was asked for, what making it playable answers, and its claim, which keeps the
+    // start-up sweep of the recordings folder off its files.
     struct TakeBack {
+        QString path;
         QFuture<LeftRecording> made;
         std::shared_ptr<ScratchClaim> claim;
     };
     QMap<QString, TakeBack> m_takeBacks;
+    QSet<QString> m_discardedCopies;
 };

@@ -39,6 +39,12 @@ std::exception_ptr voiceRecordingFailure(QFuture<T> &finished)
     }
 }
 
+// What a failed transcription of a saved recording is reported with.
+QString transcriptionFailurePrefix()
+{
+    return QStringLiteral("录音已保存，转文字失败：");
+}
+
 // Whether the failure says the recording holds nothing playable.
 bool voiceRecordingUnplayable(const std::exception_ptr &failure)
 {
@@ -317,10 +323,16 @@ void VoiceRecordingController::importStoppedRecording(const QString &capture, co
 
 void VoiceRecordingController::transcribe(const QString &capture, const QString &m4a, const QString &storedName)
 {
-    const QString failurePrefix = QStringLiteral("录音已保存，转文字失败：");
+    // Its copy went with the owner's discard while it was imported: nothing to transcribe.
+    if (isDiscardedCopy(storedName)) {
+        m_transcribedCaptures.erase(capture);
+        discardRecording(capture);
+        endStopRun();
+        return;
+    }
     std::unique_ptr<VoiceTranscriber> made = m_transcribers ? m_transcribers() : nullptr;
     if (!made) {
-        reportError(failurePrefix +
+        reportError(transcriptionFailurePrefix() +
                     TranscriberError::recognitionFailed(TranscriberError::unavailableReason()).message());
         m_transcribedCaptures.erase(capture);
         discardRecording(capture);
@@ -328,44 +340,57 @@ void VoiceRecordingController::transcribe(const QString &capture, const QString 
         return;
     }
     VoiceTranscriber *transcriber = made.get();
-    m_runningTranscribers.push_back(std::move(made));
+    m_runningTranscriptions.push_back({std::move(made), storedName});
+    m_transcribingCopy = storedName;
     // The recording is saved: the status tells of the transcription from its start, not only
     // from its first progress report (which can take seconds).
     m_transcriptionStatus = TranscriptionProgress().message();
     Q_EMIT stateChanged();
     const QPointer<VoiceRecordingController> self(this);
-    const auto progress = [self](const TranscriptionProgress &step) {
-        // A cancel during the transcription already cleared the status line.
-        if (self && self->m_isTranscribing) {
+    const auto progress = [self, storedName](const TranscriptionProgress &step) {
+        // A cancel during the transcription already cleared the status line, and a discard
+        // of its copy ended the run it belonged to.
+        if (self && self->m_isTranscribing && self->m_transcribingCopy == storedName) {
             self->m_transcriptionStatus = step.message();
             Q_EMIT self->stateChanged();
         }
     };
     transcriber->transcribeWithTimeline(m4a, progress)
-        .then(this, [this, transcriber, capture, storedName, failurePrefix](QFuture<TranscriptionResult> finished) {
-            if (const std::exception_ptr failure = voiceRecordingFailure(finished)) {
-                // Stopped, or its upload question put off: the recording stays as it is.
-                if (!FutureFailure::isCancellation(failure))
-                    reportError(failurePrefix + ZaveloError::describe(failure));
-            } else {
-                const TranscriptionResult result = finished.result();
-                transcriptReady(storedName, result.transcript, result.text.trimmed());
-                if (result.isPartial())
-                    reportError(QStringLiteral("录音已保存，已完成 %1/%2 段转写")
-                                    .arg(result.totalSegmentCount - result.failedSegmentCount)
-                                    .arg(result.totalSegmentCount));
-            }
-            std::erase_if(m_runningTranscribers, [transcriber](const auto &kept) { return kept.get() == transcriber; });
+        .then(this, [this, transcriber, capture, storedName](QFuture<TranscriptionResult> finished) {
+            // A discarded copy's run ended with the discard: its answer goes to nobody.
+            const bool discarded = isDiscardedCopy(storedName);
+            if (!discarded)
+                handOverTranscription(finished, storedName);
+            std::erase_if(m_runningTranscriptions,
+                          [transcriber](const auto &kept) { return kept.transcriber.get() == transcriber; });
             // The copy in the day is the recording now.
             discardRecording(capture);
             m_transcribedCaptures.erase(capture);
-            endStopRun();
+            if (!discarded)
+                endStopRun();
         });
+}
+
+void VoiceRecordingController::handOverTranscription(QFuture<TranscriptionResult> &finished, const QString &storedName)
+{
+    if (const std::exception_ptr failure = voiceRecordingFailure(finished)) {
+        // Stopped, or its upload question put off: the recording stays as it is.
+        if (!FutureFailure::isCancellation(failure))
+            reportError(transcriptionFailurePrefix() + ZaveloError::describe(failure));
+        return;
+    }
+    const TranscriptionResult result = finished.result();
+    transcriptReady(storedName, result.transcript, result.text.trimmed());
+    if (result.isPartial())
+        reportError(QStringLiteral("录音已保存，已完成 %1/%2 段转写")
+                        .arg(result.totalSegmentCount - result.failedSegmentCount)
+                        .arg(result.totalSegmentCount));
 }
 
 void VoiceRecordingController::endStopRun()
 {
     m_unimportedCapture.reset();
+    m_transcribingCopy.reset();
     m_isTranscribing = false;
     m_transcriptionStatus.reset();
     Q_EMIT stateChanged();
@@ -390,6 +415,21 @@ void VoiceRecordingController::abandonRecordings()
     m_abandoned = true;
     if (m_isRecording)
         cancelRecording();
+    // The copy being transcribed goes with the owner's discard too.
+    if (m_transcribingCopy)
+        discardCopies({*m_transcribingCopy});
+}
+
+void VoiceRecordingController::endWorkOnCopies(const QStringList &storedNames)
+{
+    for (const RunningTranscription &run : m_runningTranscriptions) {
+        if (storedNames.contains(run.storedName))
+            run.transcriber->cancel();
+    }
+    // The owner is free at once: the transcription's answer, whenever it comes, only clears
+    // away the recording's files.
+    if (m_transcribingCopy && storedNames.contains(*m_transcribingCopy))
+        endStopRun();
 }
 
 QFuture<RecordingController::LeftRecording> VoiceRecordingController::recoverRecording(const QString &path)

@@ -2,6 +2,7 @@
 
 #include "Core/Extensions/TimerKit.h"
 #include "Editor/DayFeed/RecordingController.h"
+#include "Voice/TranscriptionResult.h"
 
 #include <QFuture>
 #include <QString>
@@ -30,7 +31,9 @@ class WorkExecutor;
 // has ended (or, with the controller, been given up); a cancelled or abandoned one's at
 // once, or once the work on them has ended; one that could not be made or imported stays,
 // named by the owner's draft, and is saved again by the next press of the record button
-// (the draft names one recording at a time). While the owner's draft names a recording and
+// (the draft names one recording at a time). A copy the owner discards while it is
+// transcribed ends its run at once: the transcription is told to stop and whatever it
+// answers is dropped. While the owner's draft names a recording and
 // no longer does its copy, the controller claims its files (ScratchClaim) against the
 // start-up sweep of the recordings folder.
 class VoiceRecordingController : public RecordingController {
@@ -75,6 +78,8 @@ public:
 
 protected:
     QFuture<LeftRecording> recoverRecording(const QString &path) override;
+    // Stops their transcriptions; the one shown ends at once, its answer dropped.
+    void endWorkOnCopies(const QStringList &storedNames) override;
 
 private:
     void startRecordingTimer();
@@ -87,6 +92,8 @@ private:
     void finishStoppedRecording(const QString &capture);
     void importStoppedRecording(const QString &capture, const QString &m4a);
     void transcribe(const QString &capture, const QString &m4a, const QString &storedName);
+    // The transcript, or what went wrong, to the owner.
+    void handOverTranscription(QFuture<TranscriptionResult> &finished, const QString &storedName);
     void endStopRun();
     // Removes the recording's files off the main thread.
     void discardRecording(const QString &capture) const;
@@ -104,8 +111,15 @@ private:
     // the fraction of a second it ends in.
     std::optional<std::chrono::milliseconds> m_runningSince;
     int m_secondsBeforeRun = 0;
-    // Transcribers of runs still going; dropping one stops its work between pieces.
-    std::vector<std::unique_ptr<VoiceTranscriber>> m_runningTranscribers;
+    // Transcribers of runs still going, with the copy each transcribes; dropping one stops
+    // its work between pieces.
+    struct RunningTranscription {
+        std::unique_ptr<VoiceTranscriber> transcriber;
+        QString storedName;
+    };
+    std::vector<RunningTranscription> m_runningTranscriptions;
+    // The copy whose transcription the state shows.
+    std::optional<QString> m_transcribingCopy;
     // The recordings whose copies are held and whose transcriptions still run, each claimed:
     // removed when its run ends, or when the controller goes.
     std::map<QString, std::unique_ptr<ScratchClaim>> m_transcribedCaptures;

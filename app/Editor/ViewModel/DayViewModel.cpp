@@ -783,6 +783,7 @@ QFuture<Memo> DayViewModel::createCompleteMemo(const CompleteMemo &content)
             newMemo.attachments = content.attachments;
             newMemo.originalNames = content.originalNames;
             newMemo.audioTranscripts = content.transcripts;
+            newMemo.memoId = content.memoId;
             return dayStore.createMemo(content.date, newMemo, DayStore::ReadBack::yes);
         });
         return MemoWriter::Written{std::move(memo), content.date};

@@ -104,6 +104,8 @@ public:
         QHash<QString, QDate> sourceDates;
         // The day whose folder holds every pending attachment sourceDates does not name.
         QDate fallbackDate;
+        // The identity the memo is written with; a new one when absent.
+        std::optional<QString> memoId;
     };
 
     // Where the view model's work runs and what time it is.

@@ -111,11 +111,13 @@ protected:
         }
     }
 
-    // Lets the view model's jobs and the composer's continuations run, sends waiting behind
-    // one another included.
+    // Lets the view model's jobs, the drafts' line and the composer's continuations run,
+    // sends waiting behind one another included (each waits for the draft naming it).
     void settleComposer()
     {
         for (int i = 0; i < 3 || (composer && composer->isSubmitting() && i < 30); ++i) {
+            flushDrafts();
+            QCoreApplication::processEvents();
             settle();
             QCoreApplication::processEvents();
         }

@@ -81,7 +81,9 @@ TEST_F(ComposerSubmitTest, SendsWaitingForTheDiskKeepTheirOrderAndLeaveNewerTypi
     type(QStringLiteral("还没写完"));
     EXPECT_FALSE(onDisk(today, 1));
 
-    // The first memo is written: the draft is saved again without it.
+    // The draft naming the first send is on the disk, so its memo is written; then the draft
+    // is saved again without it.
+    QCoreApplication::processEvents();
     background->runAll();
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();

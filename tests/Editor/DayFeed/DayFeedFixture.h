@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/MemoRowKey.h"
+#include "Core/Storage/Drafts/DraftWriteQueue.h"
 #include "Editor/DayFeed/DayFeedController.h"
 #include "support/DayViewModelFixture.h"
 #include "support/ManualScheduler.h"
@@ -26,10 +27,12 @@ protected:
         return result;
     }
 
-    // Lets the model's jobs run and the feed take their outcome.
+    // Lets the model's jobs run and the feed take their outcome; a send goes on once the
+    // drafts' line has written the draft naming it.
     void settleFeed()
     {
         for (int i = 0; i < 3; ++i) {
+            DraftWriteQueue::shared().run(paths.rootPath(), [] {});
             settle();
             timers.advance(std::chrono::milliseconds(0));
         }

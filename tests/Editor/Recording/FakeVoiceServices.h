@@ -177,6 +177,8 @@ public:
         VoiceTranscriber::ProgressHandler progress;
         std::shared_ptr<QPromise<TranscriptionResult>> promise;
         bool transcriberAlive = true;
+        // Asked to stop; it answers when the test says, as a piece under way would.
+        bool cancelled = false;
     };
 
     bool unavailable = false; // the factory makes no transcriber
@@ -229,6 +231,12 @@ private:
             m_run->promise->start();
             m_owner.runs.push_back(m_run);
             return m_run->promise->future();
+        }
+
+        void cancel() override
+        {
+            if (m_run)
+                m_run->cancelled = true;
         }
 
     private:

@@ -155,7 +155,9 @@ protected:
                 if (transcriptionWaiting())
                     transcriptions.succeed(QStringLiteral("说过的话"));
                 RecordingController *recording = (composer || editor) ? controller() : nullptr;
-                const bool busy = recording && (recording->isTranscribing() || recording->isTakingBackRecording());
+                // A send waits for the draft naming it, on the drafts' own line.
+                const bool busy = (recording && (recording->isTranscribing() || recording->isTakingBackRecording()))
+                    || (composer && composer->isSubmitting());
                 return fileWork.pending() == 0 && background->pending() == 0 && saveQueue->pending() == 0
                     && !(editor && editor->hasPendingImports()) && !busy && !transcriptionWaiting();
             },
@@ -456,12 +458,14 @@ INSTANTIATE_TEST_SUITE_P(
 // Where the recording's copy in the day comes from when the edit is discarded.
 enum class Copy {
     recordedNow,       // recorded in this edit: held and transcribed
+    beingTranscribed,  // recorded in this edit: held, its transcription still running
     onItsWay,          // recorded in this edit: still being copied into the day
     restoredFromDraft, // listed by the draft of an earlier run that ended while it was transcribed
     alreadyInMemo,     // the memo lists it
 };
 
-const char *const copyNames[] = {"RecordedNow", "OnItsWay", "RestoredFromTheDraft", "AlreadyInTheMemo"};
+const char *const copyNames[] = {"RecordedNow", "BeingTranscribed", "OnItsWay", "RestoredFromTheDraft",
+                                 "AlreadyInTheMemo"};
 
 void PrintTo(Copy copy, std::ostream *out)
 {
@@ -488,6 +492,19 @@ protected:
                          : StorageTestKit::memo(1, QStringLiteral("正文")));
         if (GetParam() == Copy::restoredFromDraft)
             dayFile(kept, "audio");
+    }
+
+    // A copy whose transcription ran at the discard: the transcription was told to stop, the
+    // owner is free at once, and its answer, arriving all the same, is dropped.
+    void expectTheTranscriptionEndedAndItsAnswerDropped()
+    {
+        if (GetParam() != Copy::beingTranscribed)
+            return;
+        EXPECT_FALSE(controller()->isTranscribing());
+        ASSERT_FALSE(transcriptions.runs.empty());
+        EXPECT_TRUE(transcriptions.last().cancelled);
+        transcriptions.succeed(QStringLiteral("说过的话"));
+        finishSteps();
     }
 
     // The copy is gone from the day into the attachment trash, or stays listed by the memo;
@@ -525,9 +542,10 @@ TEST_P(ComposerDiscardTest, TheBannersCancelTakesTheEditsCopiesToTheTrash)
         settle();
     }
     ASSERT_TRUE(composer->inputEditContext());
-    if (GetParam() == Copy::recordedNow) {
+    if (GetParam() == Copy::recordedNow || GetParam() == Copy::beingTranscribed) {
         recordAndStopUntil(Step::transcription);
-        finishSteps();
+        if (GetParam() == Copy::recordedNow)
+            finishSteps();
         ASSERT_EQ(composer->pendingAttachments().size(), 1);
         copy = composer->pendingAttachments().first();
     }
@@ -535,25 +553,33 @@ TEST_P(ComposerDiscardTest, TheBannersCancelTakesTheEditsCopiesToTheTrash)
     ASSERT_TRUE(inDay(copy));
 
     composer->cancelInputMemoEditing();
+    expectTheTranscriptionEndedAndItsAnswerDropped();
     EXPECT_TRUE(composer->pendingAttachments().isEmpty());
+    EXPECT_TRUE(composer->inputText().isEmpty());
     EXPECT_FALSE(composer->inputEditContext());
+    EXPECT_EQ(composer->aiError(), std::nullopt);
+    EXPECT_FALSE(model->draftStore().loadQuickInputDraft());
     expectTheDiscardedCopy(copy);
 }
 
 INSTANTIATE_TEST_SUITE_P(Copies, ComposerDiscardTest,
-                         ::testing::Values(Copy::recordedNow, Copy::restoredFromDraft, Copy::alreadyInMemo), copyName);
+                         ::testing::Values(Copy::recordedNow, Copy::beingTranscribed, Copy::restoredFromDraft,
+                                           Copy::alreadyInMemo),
+                         copyName);
 
 TEST_P(FocusEditorDiscardTest, DiscardingTakesTheEditsCopiesToTheTrash)
 {
-    if (GetParam() != Copy::recordedNow && GetParam() != Copy::onItsWay)
+    if (GetParam() == Copy::restoredFromDraft || GetParam() == Copy::alreadyInMemo)
         leaveFocusDraft(std::nullopt, {kept});
     openFocusEditor();
     QString copy = kept;
     std::unique_ptr<QueueHold> rootQueue;
     switch (GetParam()) {
     case Copy::recordedNow:
+    case Copy::beingTranscribed:
         recordAndStopUntil(Step::transcription);
-        finishSteps();
+        if (GetParam() == Copy::recordedNow)
+            finishSteps();
         ASSERT_EQ(editor->attachments().size(), 1);
         copy = editor->attachments().first();
         ASSERT_TRUE(inDay(copy));
@@ -571,8 +597,11 @@ TEST_P(FocusEditorDiscardTest, DiscardingTakesTheEditsCopiesToTheTrash)
     default: ASSERT_EQ(editor->attachments(), QStringList{kept});
     }
 
+    const QString bodyBefore = editor->bodyText();
     editor->discardAndClose();
     EXPECT_EQ(closes, 1);
+    expectTheTranscriptionEndedAndItsAnswerDropped();
+    EXPECT_EQ(editor->bodyText(), bodyBefore);
     if (rootQueue) {
         EXPECT_TRUE(rootQueue->release());
         finishSteps();
@@ -586,8 +615,8 @@ TEST_P(FocusEditorDiscardTest, DiscardingTakesTheEditsCopiesToTheTrash)
 }
 
 INSTANTIATE_TEST_SUITE_P(Copies, FocusEditorDiscardTest,
-                         ::testing::Values(Copy::recordedNow, Copy::onItsWay, Copy::restoredFromDraft,
-                                           Copy::alreadyInMemo),
+                         ::testing::Values(Copy::recordedNow, Copy::beingTranscribed, Copy::onItsWay,
+                                           Copy::restoredFromDraft, Copy::alreadyInMemo),
                          copyName);
 
 // The path of the data root a draft was written under, against the one it is opened at now.
@@ -680,6 +709,45 @@ TEST_P(FocusEditorTakesBackTest, TheRecordingIsTakenBackAndSaved)
 
 INSTANTIATE_TEST_SUITE_P(RootForms, ComposerTakesBackTest, ::testing::ValuesIn(rootForms), rootFormName);
 INSTANTIATE_TEST_SUITE_P(RootForms, FocusEditorTakesBackTest, ::testing::ValuesIn(rootForms), rootFormName);
+
+// Each showing of the feed (minimised and restored, 回收站 then 全部笔记) while the draft's
+// recording is taken back starts no other take-back; the recording lands in the one memo
+// sent, and no showing or restart after it brings a second copy back.
+TEST_F(RecordingOwnersTest, ShowingTheFeedDuringATakeBackTakesItBackOnceAndItLandsInOneMemo)
+{
+    DraftStore::QuickInputDraft draft = quickDraft(QString());
+    draft.activeRecordingPath = leftCapture();
+    model->draftStore().saveQuickInputDraft(draft);
+    openComposer();
+    ASSERT_TRUE(controller()->isTakingBackRecording());
+    for (int i = 0; i < 3; ++i) {
+        composer->viewHidden();
+        composer->viewShown();
+        settle();
+        timers.advance(0ms);
+    }
+    EXPECT_EQ(fileWork.pending(), 1) << "one conversion of the capture";
+
+    finishSteps();
+    ASSERT_EQ(composer->pendingAttachments().size(), 1);
+    composer->submitMemo();
+    finishSteps();
+    composer->viewHidden();
+    composer->viewShown();
+    finishSteps();
+    EXPECT_TRUE(composer->pendingAttachments().isEmpty());
+    EXPECT_EQ(composer->aiStatusMessage(), std::nullopt);
+    composer.reset();
+    openComposer();
+    finishSteps();
+    EXPECT_TRUE(composer->pendingAttachments().isEmpty()) << "after a restart";
+    const QList<Memo> memos = memosOfToday();
+    ASSERT_EQ(memos.size(), 1);
+    EXPECT_EQ(memos.first().attachments().size(), 1);
+    EXPECT_EQ(inDayFolder(today), memos.first().attachments());
+    nextStart();
+    EXPECT_EQ(leftInRecordings(), QStringList());
+}
 
 // The banner's cancel while an edit of yesterday's memo takes its recording back: the copy
 // is stored and dated under the day the take-back began with, and the next send writes one

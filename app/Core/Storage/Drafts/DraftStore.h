@@ -19,8 +19,9 @@
 // draft that is missing or does not read. A store has no state beyond its root: any number
 // of them may work on one root at once.
 //
-// The three draft records nest here and are defined in their own headers
-// (QuickInputDraft.h, FocusMemoDraft.h, AttachmentsSnapshot.h); include those to use them.
+// The draft records nest here and are defined in their own headers (QuickInputDraft.h with
+// QuickInputContent.h and SendsOnTheirWay.h, FocusMemoDraft.h, AttachmentsSnapshot.h);
+// include those to use them.
 //
 // The *InBackground changes return at once; the others return once the file is written, after
 // the changes queued before them. All of the store's changes (from any instance) reach the
@@ -31,6 +32,8 @@ public:
     struct AttachmentsSnapshot;
     struct QuickInputDraft;
     struct FocusMemoDraft;
+    struct QuickInputContent;
+    struct SendsOnTheirWay;
 
     explicit DraftStore(DiskPaths paths);
 

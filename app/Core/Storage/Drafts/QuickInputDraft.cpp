@@ -1,26 +1,30 @@
 #include "Core/Storage/Drafts/QuickInputDraft.h"
 
+#include "Core/Extensions/DecodingError.h"
+#include "Core/Extensions/Logger.h"
 #include "Core/Extensions/TextKit.h"
 #include "Core/Storage/Drafts/DraftJsonKit.h"
 #include "Core/Models/JsonDecoder.h"
 
-#include <QJsonArray>
 
 namespace {
-const QString textKey = QStringLiteral("text");
-const QString originalTextBeforeAIKey = QStringLiteral("originalTextBeforeAI");
-const QString attachmentsSnapshotBeforeAIKey = QStringLiteral("attachmentsSnapshotBeforeAI");
 const QString pendingAttachmentDatesKey = QStringLiteral("pendingAttachmentDates");
-const QString pendingAttachmentsKey = QStringLiteral("pendingAttachments");
-const QString pendingAudioTranscriptsKey = QStringLiteral("pendingAudioTranscripts");
-const QString pendingOriginalNamesKey = QStringLiteral("pendingOriginalNames");
-const QString selectedMoodKey = QStringLiteral("selectedMood");
 const QString selectedDateKey = QStringLiteral("selectedDate");
 const QString activeRecordingPathKey = QStringLiteral("activeRecordingPath");
-const QString editingMemoKey = QStringLiteral("editingMemo");
-const QString editingMemoBaselineKey = QStringLiteral("editingMemoBaseline");
-const QString editingMemoDateKey = QStringLiteral("editingMemoDate");
 const QString updatedAtKey = QStringLiteral("updatedAt");
+const QString sendsOnTheirWayKey = QStringLiteral("sendsOnTheirWay");
+
+std::optional<DraftStore::SendsOnTheirWay> sendsOnTheirWayIn(const JsonDecoder &decoder)
+{
+    try {
+        if (const std::optional<JsonDecoder> sends = decoder.optionalObject(sendsOnTheirWayKey))
+            return DraftStore::SendsOnTheirWay::fromJson(*sends);
+    } catch (const DecodingError &error) {
+        // The merged fields hold every send: the draft reads as one that kept no such record.
+        qCWarning(Logger::storage) << "The draft's sends on their way do not read:" << error.message();
+    }
+    return std::nullopt;
+}
 } // namespace
 
 DraftStore::QuickInputDraft::QuickInputDraft(
@@ -51,48 +55,60 @@ DraftStore::QuickInputDraft::QuickInputDraft(
 bool DraftStore::QuickInputDraft::hasContent() const
 {
     return !TextKit::isBlank(text) || originalTextBeforeAI.has_value() || !pendingAttachments.isEmpty()
-        || !pendingAudioTranscripts.isEmpty() || selectedMood.has_value() || activeRecordingPath.has_value();
+        || !pendingAudioTranscripts.isEmpty() || selectedMood.has_value() || activeRecordingPath.has_value()
+        || (sendsOnTheirWay && !sendsOnTheirWay->sends.isEmpty());
+}
+
+DraftStore::QuickInputContent DraftStore::QuickInputDraft::content() const
+{
+    return QuickInputContent{text,
+                             originalTextBeforeAI,
+                             attachmentsSnapshotBeforeAI,
+                             pendingAttachments,
+                             pendingAudioTranscripts,
+                             pendingOriginalNames,
+                             selectedMood,
+                             editingMemo,
+                             editingMemoBaseline,
+                             editingMemoDate};
+}
+
+void DraftStore::QuickInputDraft::setContent(const QuickInputContent &content)
+{
+    text = content.text;
+    originalTextBeforeAI = content.originalTextBeforeAI;
+    attachmentsSnapshotBeforeAI = content.attachmentsSnapshotBeforeAI;
+    pendingAttachments = content.pendingAttachments;
+    pendingAudioTranscripts = content.pendingAudioTranscripts;
+    pendingOriginalNames = content.pendingOriginalNames;
+    selectedMood = content.selectedMood;
+    editingMemo = content.editingMemo;
+    editingMemoBaseline = content.editingMemoBaseline;
+    editingMemoDate = content.editingMemoDate;
 }
 
 QJsonObject DraftStore::QuickInputDraft::toJson() const
 {
-    QJsonObject object;
-    object.insert(textKey, text);
-    if (originalTextBeforeAI)
-        object.insert(originalTextBeforeAIKey, *originalTextBeforeAI);
-    if (attachmentsSnapshotBeforeAI)
-        object.insert(attachmentsSnapshotBeforeAIKey, attachmentsSnapshotBeforeAI->toJson());
+    QJsonObject object = content().toJson();
     object.insert(pendingAttachmentDatesKey, DraftJsonKit::datesObject(pendingAttachmentDates));
-    object.insert(pendingAttachmentsKey, QJsonArray::fromStringList(pendingAttachments));
-    object.insert(pendingAudioTranscriptsKey, DraftJsonKit::transcriptsObject(pendingAudioTranscripts));
-    object.insert(pendingOriginalNamesKey, DraftJsonKit::textsObject(pendingOriginalNames));
-    if (selectedMood)
-        object.insert(selectedMoodKey, *selectedMood);
     object.insert(selectedDateKey, DraftJsonKit::dateValue(selectedDate));
     if (activeRecordingPath)
         object.insert(activeRecordingPathKey, *activeRecordingPath);
-    if (editingMemo)
-        object.insert(editingMemoKey, editingMemo->toJson());
-    if (editingMemoBaseline)
-        object.insert(editingMemoBaselineKey, editingMemoBaseline->toJson());
-    if (editingMemoDate)
-        object.insert(editingMemoDateKey, DraftJsonKit::dateValue(*editingMemoDate));
     object.insert(updatedAtKey, DraftJsonKit::dateValue(updatedAt));
+    if (sendsOnTheirWay)
+        object.insert(sendsOnTheirWayKey, sendsOnTheirWay->toJson());
     return object;
 }
 
 DraftStore::QuickInputDraft DraftStore::QuickInputDraft::fromJson(const QJsonObject &object)
 {
     const JsonDecoder decoder(object);
-    std::optional<AttachmentsSnapshot> snapshot;
-    if (const std::optional<JsonDecoder> snapshotObject = decoder.optionalObject(attachmentsSnapshotBeforeAIKey))
-        snapshot = AttachmentsSnapshot::fromJson(snapshotObject->object());
-    return QuickInputDraft(
-        decoder.text(textKey), decoder.optionalText(originalTextBeforeAIKey), std::move(snapshot),
-        decoder.textList(pendingAttachmentsKey), DraftJsonKit::datesOrEmpty(decoder, pendingAttachmentDatesKey),
-        DraftJsonKit::transcripts(decoder, pendingAudioTranscriptsKey),
-        DraftJsonKit::textsOrEmpty(decoder, pendingOriginalNamesKey), decoder.optionalInteger(selectedMoodKey),
-        DraftJsonKit::date(decoder, selectedDateKey), decoder.optionalText(activeRecordingPathKey),
-        DraftJsonKit::optionalMemo(decoder, editingMemoKey), DraftJsonKit::optionalDate(decoder, editingMemoDateKey),
-        DraftJsonKit::date(decoder, updatedAtKey), DraftJsonKit::optionalMemo(decoder, editingMemoBaselineKey));
+    QuickInputDraft draft;
+    draft.setContent(QuickInputContent::fromJson(decoder));
+    draft.pendingAttachmentDates = DraftJsonKit::datesOrEmpty(decoder, pendingAttachmentDatesKey);
+    draft.selectedDate = DraftJsonKit::date(decoder, selectedDateKey);
+    draft.activeRecordingPath = decoder.optionalText(activeRecordingPathKey);
+    draft.updatedAt = DraftJsonKit::date(decoder, updatedAtKey);
+    draft.sendsOnTheirWay = sendsOnTheirWayIn(decoder);
+    return draft;
 }

@@ -3,6 +3,8 @@
 #include "Core/Models/Memo.h"
 #include "Core/Storage/Drafts/AttachmentsSnapshot.h"
 #include "Core/Storage/Drafts/DraftStore.h"
+#include "Core/Storage/Drafts/QuickInputContent.h"
+#include "Core/Storage/Drafts/SendsOnTheirWay.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -30,6 +32,10 @@ struct DraftStore::QuickInputDraft {
     std::optional<Memo> editingMemoBaseline;
     std::optional<QDateTime> editingMemoDate;
     QDateTime updatedAt;
+    // While sends of the composer were on their way: each of them and the composer's own
+    // content, which the fields above hold merged. Absent otherwise, and in drafts of builds
+    // that kept no such record: those read as the fields above say.
+    std::optional<SendsOnTheirWay> sendsOnTheirWay;
 
     QuickInputDraft() = default;
     QuickInputDraft(QString text, std::optional<QString> originalTextBeforeAI,
@@ -41,12 +47,18 @@ struct DraftStore::QuickInputDraft {
                     std::optional<Memo> editingMemoBaseline = std::nullopt);
 
     // Something the user would lose: non-blank text, a pre-AI text, pending attachments or
-    // transcripts, a mood or a running recording. The memo being edited, the snapshot and
-    // the dates alone are not worth a draft.
+    // transcripts, a mood, a running recording or a send on its way. The memo being edited,
+    // the snapshot and the dates alone are not worth a draft.
     bool hasContent() const;
+
+    // The fields a send takes out of the composer.
+    QuickInputContent content() const;
+    void setContent(const QuickInputContent &content);
 
     bool operator==(const QuickInputDraft &other) const = default;
 
     QJsonObject toJson() const;
-    static QuickInputDraft fromJson(const QJsonObject &object); // throws DecodingError
+    // Throws DecodingError. A record of sends on their way that does not read is left out:
+    // the merged fields still hold every one of them.
+    static QuickInputDraft fromJson(const QJsonObject &object);
 };

@@ -106,6 +106,11 @@ TEST(DraftRecords, QuickInputContentIsWhatTheUserWouldLose)
          false},
         {"only an original name",
          [](auto &d) { d.pendingOriginalNames.insert(QStringLiteral("a.png"), QStringLiteral("A")); }, false},
+        {"a send on its way",
+         [](auto &d) {
+             d.sendsOnTheirWay = DraftStore::SendsOnTheirWay{{{QStringLiteral("memo_1"), {}, noon.date(), {}}}, {}};
+         },
+         true},
     };
     for (const Case &c : cases) {
         DraftStore::QuickInputDraft draft = emptyQuickDraft();
@@ -137,6 +142,46 @@ TEST(DraftRecords, WriteOnlyPresentMembersAndReadBackEqual)
     EXPECT_EQ(DraftStore::FocusMemoDraft::fromJson(focus.toJson()), focus);
     // A draft without a valid time cannot be written at all.
     EXPECT_THROW(DraftStore::FocusMemoDraft().toJson(), ZaveloError);
+}
+
+// The sends on their way travel in one member the merged fields stand in for: a draft of a
+// build that kept none reads as before, and one whose record of sends is damaged reads as
+// those merged fields say.
+TEST(DraftRecords, SendsOnTheirWayReadBackAndADamagedRecordLeavesTheMergedFields)
+{
+    DraftStore::QuickInputDraft draft = fullQuickDraft();
+    DraftStore::SendsOnTheirWay::Send created;
+    created.memoId = Memo::makeMemoId();
+    created.day = noon.date();
+    created.taken.text = QStringLiteral("寄出的");
+    created.taken.pendingAttachments = {QStringLiteral("a.png")};
+    DraftStore::SendsOnTheirWay::Send edited;
+    edited.editedMemo = sampleMemo();
+    edited.day = noon.date().addDays(-2);
+    edited.taken.text = QStringLiteral("改过的");
+    edited.taken.editingMemo = onDiskCopy();
+    edited.taken.editingMemoDate = noon.addDays(-2);
+    DraftStore::QuickInputContent composer;
+    composer.text = QStringLiteral("text");
+    draft.sendsOnTheirWay = DraftStore::SendsOnTheirWay{{created, edited}, composer};
+    EXPECT_EQ(DraftStore::QuickInputDraft::fromJson(draft.toJson()), draft);
+
+    const char *const damaged[] = {
+        R"("x")",
+        R"({"sends":[{"day":"2025-03-09T12:00:00Z","taken":{"text":"","pendingAttachments":[],
+                                                           "pendingAudioTranscripts":{}}}],
+            "composer":{"text":"","pendingAttachments":[],"pendingAudioTranscripts":{}}})",
+        R"({"sends":[{"memoId":"memo_1","day":"2025-03-09T12:00:00Z"}],
+            "composer":{"text":"","pendingAttachments":[],"pendingAudioTranscripts":{}}})",
+    };
+    for (const char *record : damaged) {
+        const QByteArray json = QByteArray(R"({"text":"合并的","pendingAttachments":[],"pendingAudioTranscripts":{},
+            "selectedDate":"2025-03-09T12:00:00Z","updatedAt":"2025-03-09T12:00:00Z","sendsOnTheirWay":)")
+            + record + "}";
+        const DraftStore::QuickInputDraft read = DraftStore::QuickInputDraft::fromJson(parsed(json.constData()));
+        EXPECT_EQ(read.text, QStringLiteral("合并的")) << record;
+        EXPECT_FALSE(read.sendsOnTheirWay) << record;
+    }
 }
 
 TEST(DraftRecords, FractionsOfASecondAreLostInTheFile)

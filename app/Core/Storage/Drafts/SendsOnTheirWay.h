@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Core/Models/Memo.h"
+#include "Core/Storage/Drafts/DraftStore.h"
+#include "Core/Storage/Drafts/QuickInputContent.h"
+
+#include <QDate>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <optional>
+
+class JsonDecoder;
+
+// The sends of the composer still on their way to the disk when its draft was saved, oldest
+// first, each with what tells its memo on disk apart and what it took out of the composer,
+// and what the composer held beside them. The draft's own fields hold all of it merged, as
+// every other reader takes it; a start reads this to put back only the sends whose memo is
+// not on disk.
+struct DraftStore::SendsOnTheirWay {
+    struct Send {
+        // A new memo: the identity it is written with.
+        std::optional<QString> memoId;
+        // An edit: the memo exactly as it is written, under its number.
+        std::optional<Memo> editedMemo;
+        // The day the memo is written into.
+        QDate day;
+        QuickInputContent taken;
+
+        bool operator==(const Send &other) const = default;
+    };
+
+    QList<Send> sends;
+    QuickInputContent composer;
+
+    bool operator==(const SendsOnTheirWay &other) const = default;
+
+    QJsonObject toJson() const;
+    // A send needs its day, what it took and exactly one of the identity and the edited
+    // memo. Throws DecodingError.
+    static SendsOnTheirWay fromJson(const JsonDecoder &decoder);
+};

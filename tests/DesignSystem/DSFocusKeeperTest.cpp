@@ -115,7 +115,6 @@ public:
 TEST(DSFocusKeeperTest, AButtonThatTurnsItselfOffKeepsTheFocusInItsPlace)
 {
     using SelfTurningButtons::Row;
-    using Way = ButtonPress::Way;
     std::unique_ptr<FocusSheet> sheet;
     const auto opening = [&sheet](bool designButton, std::function<void(FocusSheet &)> onPress) {
         return [&sheet, designButton, onPress] {
@@ -135,8 +134,7 @@ TEST(DSFocusKeeperTest, AButtonThatTurnsItselfOffKeepsTheFocusInItsPlace)
          .steps = {turn([](FocusSheet &s) { DSFocusKeeper::setEnabled(*s.button, true); })}},
         {.what = "a design-system button off while its work runs",
          .open = opening(true, [](FocusSheet &s) { DSFocusKeeper::setEnabled(*s.button, false); }),
-         .steps = {turn([](FocusSheet &s) { DSFocusKeeper::setEnabled(*s.button, true); })},
-         .ways = {Way::mouse, Way::space}},
+         .steps = {turn([](FocusSheet &s) { DSFocusKeeper::setEnabled(*s.button, true); })}},
         {.what = "a button hidden while its work runs",
          .open = opening(false, [](FocusSheet &s) { DSFocusKeeper::setVisible(*s.button, false); }),
          .steps = {turn([](FocusSheet &s) { DSFocusKeeper::setVisible(*s.button, true); })}},

@@ -388,17 +388,14 @@ protected:
 };
 
 // Every button of the settings sheet that turns itself off while its work runs, gives way to
-// another or ends in an alert: pressed by mouse, Space and Return (a design-system button
-// takes no Return), the letters, blanks and Returns typed meanwhile change no setting, store
-// no secret and start nothing; Tab goes on from the button's place; the focus is back on the
+// another or ends in an alert: pressed by mouse, Space and Return, the letters, blanks and
+// Returns typed meanwhile change no setting, store no secret and start nothing; Tab goes on from the button's place; the focus is back on the
 // button when its work has ended, and Return in the sheet's fields presses no button. (The
 // sync's fields keep "cli_test" and the key; the found update is not installed by a stray
 // Space; a stray Space runs no second check or backup and opens no archive chooser.)
 TEST_F(SettingsSelfTurningButtonsTest, EveryButtonThatTurnsItselfOffKeepsTheFocusInItsPlace)
 {
     using SelfTurningButtons::Row;
-    using Way = ButtonPress::Way;
-    const std::vector<Way> designButton{Way::mouse, Way::space};
     const auto importTab = [this] { return page<ImportTab>(SettingsTab::importData); };
     const auto dataSafety = [this] { return page<DataSafetyTab>(SettingsTab::dataSafety); };
     const auto settle = [](auto &held, auto value) { return [&held, value] { held.finish(value); }; };
@@ -462,8 +459,7 @@ TEST_F(SettingsSelfTurningButtonsTest, EveryButtonThatTurnsItselfOffKeepsTheFocu
          .steps = {settle(feishuTest, std::pair<bool, QString>(false, QStringLiteral("飞书 HTTP 错误 500")))}},
         {.what = "检查更新, nothing new",
          .open = [&] { return dataSafety()->updatePanel()->checkButton(); },
-         .steps = {[this] { runUpdateChecks(); }},
-         .ways = designButton},
+         .steps = {[this] { runUpdateChecks(); }}},
         {.what = "检查更新, giving way to the package it found",
          .open =
              [&] {
@@ -471,8 +467,7 @@ TEST_F(SettingsSelfTurningButtonsTest, EveryButtonThatTurnsItselfOffKeepsTheFocu
                  return dataSafety()->updatePanel()->checkButton();
              },
          .steps = {[this] { runUpdateChecks(); }},
-         .focusBack = false,
-         .ways = designButton},
+         .focusBack = false},
         {.what = "更新并重启",
          .open =
              [&] {
@@ -485,8 +480,7 @@ TEST_F(SettingsSelfTurningButtonsTest, EveryButtonThatTurnsItselfOffKeepsTheFocu
          .steps = {[this] {
              installerGone = true;
              clock.advance(150ms);
-         }},
-         .ways = designButton},
+         }}},
         {.what = "立即检查",
          .open = [&] { return dataSafety()->checkButton(); },
          .steps = {[&] {
@@ -497,8 +491,7 @@ TEST_F(SettingsSelfTurningButtonsTest, EveryButtonThatTurnsItselfOffKeepsTheFocu
                          ->isEnabled();
                  },
                  20000));
-         }},
-         .ways = designButton},
+         }}},
         {.what = "立即备份",
          .open =
              [&] {
@@ -508,8 +501,7 @@ TEST_F(SettingsSelfTurningButtonsTest, EveryButtonThatTurnsItselfOffKeepsTheFocu
          .steps = {[this] {
              backupGate.open(false);
              answer(QStringLiteral("备份结果"), QStringLiteral("确定"));
-         }},
-         .ways = designButton},
+         }}},
         {.what = "导入备份, its restore failing",
          .open =
              [&] {
@@ -520,8 +512,7 @@ TEST_F(SettingsSelfTurningButtonsTest, EveryButtonThatTurnsItselfOffKeepsTheFocu
          .steps = {[this] {
              backupGate.open(true);
              answer(QStringLiteral("备份结果"), QStringLiteral("确定"));
-         }},
-         .ways = designButton},
+         }}},
     };
     for (const Row &row : rows) {
         SelfTurningButtons::check(row, [this] { return settledState(); });

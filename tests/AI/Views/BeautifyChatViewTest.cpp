@@ -149,7 +149,6 @@ TEST_F(BeautifyChatViewTest, ReturnSendsTheTrimmedInstructionAndTheResultIsShown
 TEST_F(BeautifyChatViewTest, EveryButtonThatTurnsItselfOffKeepsTheFocusInItsPlace)
 {
     using SelfTurningButtons::Row;
-    using Way = ButtonPress::Way;
     server.answer(200, chatAnswer(QStringLiteral("结果")));
     std::unique_ptr<BeautifyChatView> sheet;
     const auto opening = [&](std::function<QAbstractButton *(BeautifyChatView &)> button) {
@@ -172,8 +171,7 @@ TEST_F(BeautifyChatViewTest, EveryButtonThatTurnsItselfOffKeepsTheFocusInItsPlac
     const Row rows[] = {
         {.what = "a preset row",
          .open = opening([](BeautifyChatView &s) { return s.chatPanel()->presetList()->rows().first(); }),
-         .steps = {turnEnded},
-         .ways = {Way::mouse, Way::space}},
+         .steps = {turnEnded}},
     };
     for (const Row &row : rows)
         SelfTurningButtons::check(row, state);

@@ -230,12 +230,11 @@ TEST(MonthOverviewView, EveryButtonThatTurnsItselfOffKeepsTheFocusInItsPlace)
                                 QCoreApplication::processEvents();
                             }
                         }},
-                        .backOn = [&]() -> QWidget * { return screen->find("exportMonth"); },
-                        .ways = {Way::mouse, Way::space}};
+                        .backOn = [&]() -> QWidget * { return screen->find("exportMonth"); }};
     SelfTurningButtons::check(exportRow, state);
 
     for (const char *name : {"previousMonth", "nextMonth", "currentMonth"}) {
-        for (const Way way : {Way::mouse, Way::space}) {
+        for (const Way way : {Way::mouse, Way::space, Way::returnKey}) {
             SCOPED_TRACE(std::string(name) + " by " + SelfTurningButtons::wayName(way));
             open();
             screen->click("previousMonth");

@@ -65,7 +65,7 @@ TEST_F(TrashSelfTurningButtonsTest, EveryButtonThatTurnsItselfOffKeepsTheFocusIn
 {
     using SelfTurningButtons::Row;
     using Way = ButtonPress::Way;
-    const std::vector<Way> designButton{Way::mouse, Way::space};
+    const std::vector<Way> designButton{Way::mouse, Way::space, Way::returnKey};
     const auto settling = [this] { return [this] { settle(); }; };
     const Row rows[] = {
         {.what = "恢复选中",

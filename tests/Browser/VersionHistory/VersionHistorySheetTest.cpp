@@ -258,7 +258,6 @@ TEST_F(VersionHistorySheetTest, WithoutVersionsShowsTheCurrentText)
 TEST_F(VersionHistorySheetTest, EveryButtonThatTurnsItselfOffKeepsTheFocusInItsPlace)
 {
     using SelfTurningButtons::Row;
-    using Way = ButtonPress::Way;
     std::unique_ptr<VersionHistorySheet> sheet;
     Memo memo;
     const auto opening = [&](const QStringList &bodies,
@@ -285,8 +284,7 @@ TEST_F(VersionHistorySheetTest, EveryButtonThatTurnsItselfOffKeepsTheFocusInItsP
          .open = opening(saved, [](VersionHistorySheet &s) { return s.clearButton(); }),
          .confirm = [&] { answer(sheet->alert(), QStringLiteral("清空")); },
          .steps = {[&] { finish(*sheet); }},
-         .focusBack = false,
-         .ways = {Way::mouse, Way::space}},
+         .focusBack = false},
         {.what = "恢复此版本, the memo changed meanwhile",
          .open = opening(saved,
                          [&](VersionHistorySheet &s) {
@@ -301,12 +299,10 @@ TEST_F(VersionHistorySheetTest, EveryButtonThatTurnsItselfOffKeepsTheFocusInItsP
          .steps = {[&] {
              finish(*sheet);
              answer(sheet->alert(), QStringLiteral("知道了"));
-         }},
-         .ways = {Way::mouse, Way::space}},
+         }}},
         {.what = "重新检查",
          .open = opening({QStringLiteral("only")}, [](VersionHistorySheet &s) { return s.recheckButton(); }),
-         .steps = {[&] { finish(*sheet); }},
-         .ways = {Way::mouse, Way::space}},
+         .steps = {[&] { finish(*sheet); }}},
     };
     for (const Row &row : rows)
         SelfTurningButtons::check(row, state);

@@ -108,7 +108,6 @@ TEST_F(FeishuLogViewTest, TheLogIsReadAwayFromThePage)
 // goes on from there.
 TEST_F(FeishuLogViewTest, TheClearButtonGoneKeepsTheFocusInItsPlace)
 {
-    using Way = ButtonPress::Way;
     const SelfTurningButtons::Row clear{.what = "清空",
                                         .open =
                                             [this] {
@@ -121,8 +120,7 @@ TEST_F(FeishuLogViewTest, TheClearButtonGoneKeepsTheFocusInItsPlace)
                                         .offWhileRunning = false,
                                         .confirm = [this] { answerMessageBox(view->confirmation(), "清空"); },
                                         .steps = {[this] { settle(); }},
-                                        .focusBack = false,
-                                        .ways = {Way::mouse, Way::space}};
+                                        .focusBack = false};
     SelfTurningButtons::check(clear, [this] {
         return (shownTexts().join(QLatin1Char(',')) + (view->confirmation() ? "|asking" : "|")).toStdString();
     });

@@ -124,7 +124,6 @@ protected:
 TEST_F(MemoCardSelfTurningButtonsTest, EveryControlThatGoesKeepsTheFocusInItsPlace)
 {
     using SelfTurningButtons::Row;
-    using Way = ButtonPress::Way;
     const Row rows[] = {
         {.what = "生成转写文字, failing",
          .open =
@@ -138,20 +137,17 @@ TEST_F(MemoCardSelfTurningButtonsTest, EveryControlThatGoesKeepsTheFocusInItsPla
              FakeSpeechServices::fail(speech.transcriptions.back(), QStringLiteral("语音识别服务不可用"));
              QCoreApplication::processEvents();
              EXPECT_EQ(errors.last(), QStringLiteral("转写失败：语音识别服务不可用（录音未受影响）"));
-         }},
-         .ways = {Way::mouse, Way::space}},
+         }}},
         {.what = "删除这段语音 of the first recording",
          .open = [this]() -> QAbstractButton * { return shownCard(), row(0)->removeButton(); },
          .offWhileRunning = false,
          .steps = {[this] { takeBackWhatWasWritten(); }},
-         .focusBack = false,
-         .ways = {Way::mouse, Way::space}},
+         .focusBack = false},
         {.what = "删除这段语音 of the last recording",
          .open = [this]() -> QAbstractButton * { return shownCard({interview}), row(0)->removeButton(); },
          .offWhileRunning = false,
          .steps = {[this] { takeBackWhatWasWritten(); }},
-         .focusBack = false,
-         .ways = {Way::mouse, Way::space}},
+         .focusBack = false},
         {.what = "the in-memo search's cross",
          .open =
              [this]() -> QAbstractButton * {
@@ -161,8 +157,7 @@ TEST_F(MemoCardSelfTurningButtonsTest, EveryControlThatGoesKeepsTheFocusInItsPla
                  QTest::keyClicks(field, QStringLiteral("hui"));
                  return card->searchBar()->closeButton();
              },
-         .focusBack = false,
-         .ways = {Way::mouse, Way::space}},
+         .focusBack = false},
     };
     for (const Row &row : rows)
         SelfTurningButtons::check(row, [this] { return state(); });

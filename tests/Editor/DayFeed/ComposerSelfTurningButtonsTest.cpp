@@ -98,7 +98,6 @@ protected:
 TEST_F(ComposerSelfTurningButtonsTest, EveryButtonThatGoesKeepsTheFocusInItsPlace)
 {
     using SelfTurningButtons::Row;
-    using Way = ButtonPress::Way;
     const auto recording = [this](std::function<QAbstractButton *(RecordingControlBar &)> button) {
         return [this, button]() -> QAbstractButton * {
             shownComposer();
@@ -114,13 +113,11 @@ TEST_F(ComposerSelfTurningButtonsTest, EveryButtonThatGoesKeepsTheFocusInItsPlac
              return bar.finishButton();
          }),
          .steps = {[this] { ending->endTranscription(); }, [this] { alertComesAndGoes(); }},
-         .focusBack = false,
-         .ways = {Way::mouse, Way::space}},
+         .focusBack = false},
         {.what = "the recording's cancel",
          .open = recording([](RecordingControlBar &bar) { return bar.cancelButton(); }),
          .steps = {[this] { alertComesAndGoes(); }},
-         .focusBack = false,
-         .ways = {Way::mouse, Way::space}},
+         .focusBack = false},
         {.what = "移除原文",
          .open =
              [this]() -> QAbstractButton * {
@@ -132,8 +129,7 @@ TEST_F(ComposerSelfTurningButtonsTest, EveryButtonThatGoesKeepsTheFocusInItsPlac
                  return view->originalTextRow()->removeButton();
              },
          .steps = {[this] { alertComesAndGoes(); }},
-         .focusBack = false,
-         .ways = {Way::mouse, Way::space}},
+         .focusBack = false},
         {.what = "an attachment's remove button",
          .open =
              [this]() -> QAbstractButton * {
@@ -144,8 +140,7 @@ TEST_F(ComposerSelfTurningButtonsTest, EveryButtonThatGoesKeepsTheFocusInItsPlac
                  return view->attachmentsBar()->tiles().first()->removeButton();
              },
          .steps = {[this] { alertComesAndGoes(); }},
-         .focusBack = false,
-         .ways = {Way::mouse, Way::space}},
+         .focusBack = false},
     };
     for (const Row &row : rows)
         SelfTurningButtons::check(row, [this] { return state(); });

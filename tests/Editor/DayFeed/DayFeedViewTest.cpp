@@ -429,7 +429,6 @@ TEST_F(DayFeedViewTest, BatchSelectionByClickingCardsAndDeletingAfterConfirmatio
 TEST_F(DayFeedViewTest, TheBatchToolbarGoneKeepsTheFocusInItsPlace)
 {
     using SelfTurningButtons::Row;
-    using Way = ButtonPress::Way;
     for (int i = 1; i <= 12; ++i)
         put(today, i, QStringLiteral("m%1").arg(i), QStringLiteral("0%1:00").arg(i % 10));
     const auto selecting = [this](std::function<QAbstractButton *(BatchToolbar &)> button) {
@@ -453,12 +452,10 @@ TEST_F(DayFeedViewTest, TheBatchToolbarGoneKeepsTheFocusInItsPlace)
         {.what = "删除",
          .open = selecting([](BatchToolbar &toolbar) { return toolbar.deleteButton(); }),
          .steps = {[this] { settleFeed(); }},
-         .focusBack = false,
-         .ways = {Way::mouse, Way::space}},
+         .focusBack = false},
         {.what = "取消",
          .open = selecting([](BatchToolbar &toolbar) { return toolbar.cancelButton(); }),
-         .focusBack = false,
-         .ways = {Way::mouse, Way::space}},
+         .focusBack = false},
     };
     for (const Row &row : rows)
         SelfTurningButtons::check(row, state);
@@ -469,7 +466,6 @@ TEST_F(DayFeedViewTest, TheBatchToolbarGoneKeepsTheFocusInItsPlace)
 // window's search field), and the letters, blanks and Returns typed then change nothing.
 TEST_F(DayFeedViewTest, ARecycledRowKeepsTheFocusInItsPlace)
 {
-    using Way = ButtonPress::Way;
     putMany(60);
     QLineEdit *search = nullptr;
     const auto state = [&] {
@@ -495,8 +491,7 @@ TEST_F(DayFeedViewTest, ARecycledRowKeepsTheFocusInItsPlace)
             scrollToEnd();
             EXPECT_EQ(memoRow(0), nullptr) << "the first row's widget is taken for reuse";
         }},
-        .focusBack = false,
-        .ways = {Way::mouse, Way::space}};
+        .focusBack = false};
     SelfTurningButtons::check(browse, state);
 }
 

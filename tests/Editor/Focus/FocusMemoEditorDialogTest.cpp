@@ -146,7 +146,6 @@ TEST_F(FocusDialogTest, CtrlReturnTwiceSavesOnceAndTheDialogStaysUntilTheSaveEnd
 TEST_F(FocusDialogTest, EveryButtonThatTurnsItselfOffKeepsTheFocusInItsPlace)
 {
     using SelfTurningButtons::Row;
-    using Way = ButtonPress::Way;
     int opened = 0;
     const auto open = [&](std::function<QAbstractButton *(FocusMemoEditorDialog &)> button) {
         return [&, button]() -> QAbstractButton * {
@@ -172,8 +171,7 @@ TEST_F(FocusDialogTest, EveryButtonThatTurnsItselfOffKeepsTheFocusInItsPlace)
              put(today, outside);
              return shownDialog.toolbar()->saveButton();
          }),
-         .steps = {[&] { finishDialogSave(); }},
-         .ways = {Way::mouse, Way::space}},
+         .steps = {[&] { finishDialogSave(); }}},
     };
     for (const Row &row : rows)
         SelfTurningButtons::check(row, state);
@@ -185,7 +183,6 @@ TEST_F(FocusDialogTest, EveryButtonThatTurnsItselfOffKeepsTheFocusInItsPlace)
 // card), and Tab goes on from there.
 TEST_F(FocusDialogTest, OpenedToReadTheFirstFocusTakesNoKey)
 {
-    using Way = ButtonPress::Way;
     std::unique_ptr<QWidget> feed;
     MemoCardView *card = nullptr;
     int opened = 0;
@@ -235,8 +232,7 @@ TEST_F(FocusDialogTest, OpenedToReadTheFirstFocusTakesNoKey)
                 EXPECT_TRUE(editor()->model().isPreviewMode());
             },
         .focusBack = false,
-        .opens = true,
-        .ways = {Way::mouse, Way::space}};
+        .opens = true};
     SelfTurningButtons::check(edit, state);
 }
 

@@ -221,7 +221,6 @@ TEST_F(DedaoLibraryViewTest, DeletingThroughTheConfirmationMovesTheMemoToTheTras
 TEST_F(DedaoLibraryViewTest, EveryButtonThatTurnsItselfOffKeepsTheFocusInItsPlace)
 {
     using SelfTurningButtons::Row;
-    using Way = ButtonPress::Way;
     // Enough memos for every deletion the table makes.
     for (int day = 1; day <= 8; ++day)
         put(root, QDate(2024, 3, day),
@@ -251,8 +250,7 @@ TEST_F(DedaoLibraryViewTest, EveryButtonThatTurnsItselfOffKeepsTheFocusInItsPlac
          },
          .offWhileRunning = false,
          .steps = {settled},
-         .backOn = [&]() -> QWidget * { return chip(QStringLiteral("读书")); },
-         .ways = {Way::mouse, Way::space}},
+         .backOn = [&]() -> QWidget * { return chip(QStringLiteral("读书")); }},
         {.what = "删除",
          .open = [&]() -> QAbstractButton * {
              open();
@@ -268,8 +266,7 @@ TEST_F(DedaoLibraryViewTest, EveryButtonThatTurnsItselfOffKeepsTheFocusInItsPlac
          .steps = {[&] {
              const qsizetype before = view->model().items().size();
              ASSERT_TRUE(QTest::qWaitFor([&] { return view->model().items().size() < before; }, 10000));
-         }},
-         .ways = {Way::mouse, Way::space}},
+         }}},
     };
     for (const Row &row : rows)
         SelfTurningButtons::check(row, state);

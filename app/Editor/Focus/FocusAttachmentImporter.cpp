@@ -94,9 +94,6 @@ FocusAttachmentImporter::Outcome FocusAttachmentImporter::Shared::importOne(cons
         const auto stopped = [this] { return isAbandoned(); };
         return {DataWriteCoordinator::shared(rootPath).write([&] { return manager.importFile(sourcePath, day, stopped); }),
                 std::nullopt, std::nullopt};
-    } catch (const AttachmentManager::ImportError &error) {
-        return {std::nullopt, std::nullopt, error.message(),
-                error.kind() == AttachmentManager::ImportError::Kind::notRegularFile};
     } catch (...) {
         return {std::nullopt, std::nullopt, ZaveloError::describe(std::current_exception())};
     }

@@ -22,13 +22,12 @@
 class FocusAttachmentImporter {
 public:
     // One file's outcome: the stored name, or why the bytes of a pasted image could not
-    // be written, or why the copy failed (left out silently, unless `refused`: the file can
-    // never be an attachment, being a folder, pipe, device or socket, which the user is told).
+    // be written, or why the copy failed (a folder, pipe, device or socket is refused, never
+    // opened).
     struct Outcome {
         std::optional<AttachmentManager::ImportResult> imported;
         std::optional<QString> writeError;
         std::optional<QString> importError;
-        bool refused = false;
     };
 
     FocusAttachmentImporter(AttachmentManager manager, QString rootPath, QDate day, UnsavedAttachmentCopies copies);

@@ -766,11 +766,10 @@ void FocusMemoEditorModel::importAttachments(const QStringList &filePaths)
     trackImport(whenFinished(d->importer->importFiles(filePaths), this,
                              [this](QFuture<QList<FocusAttachmentImporter::Outcome>> finished) {
                                  --d->pendingImports;
+                                 // A file that could not be copied, or can never be an
+                                 // attachment (a folder, pipe, device or socket), is left out
+                                 // without a word.
                                  for (const auto &outcome : finished.result()) {
-                                     // A file that could not be copied is left out without a
-                                     // word; one that can never be an attachment is named.
-                                     if (outcome.refused)
-                                         showImportRefusal(outcome.importError.value_or(QString()));
                                      if (outcome.imported)
                                          appendAttachment(outcome.imported->filename, outcome.imported->originalName);
                                  }
@@ -788,8 +787,6 @@ void FocusMemoEditorModel::importPastedImages(const QList<PastedImageAttachment>
                                  for (const auto &outcome : finished.result()) {
                                      if (outcome.writeError)
                                          setFocusError(QStringLiteral("粘贴图片失败：") + *outcome.writeError);
-                                     if (outcome.refused)
-                                         showImportRefusal(outcome.importError.value_or(QString()));
                                      if (!outcome.imported || d->copy.attachments.contains(outcome.imported->filename))
                                          continue;
                                      appendAttachment(outcome.imported->filename, outcome.imported->originalName);
@@ -800,11 +797,6 @@ void FocusMemoEditorModel::importPastedImages(const QList<PastedImageAttachment>
                                  setFocusError(QStringLiteral("已粘贴 %1 张图片").arg(added));
                                  saveFocusDraft();
                              }));
-}
-
-void FocusMemoEditorModel::showImportRefusal(const QString &reason)
-{
-    setFocusError(QStringLiteral("导入附件失败：") + reason);
 }
 
 bool FocusMemoEditorModel::hasPendingImports() const

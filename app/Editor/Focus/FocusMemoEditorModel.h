@@ -155,8 +155,8 @@ public:
     QString audioRowTitle(const QString &name) const;
     QString suggestedDownloadName(const QString &name) const;
     // Copies the picked files into the day, in pick order, off the main thread; each one
-    // that arrives is appended (a failed one is left out silently, but a folder, pipe,
-    // device or socket is refused in the status line: "导入附件失败：" and why).
+    // that arrives is appended (a failed one, a folder, pipe, device or socket among them,
+    // is left out silently).
     void importAttachments(const QStringList &filePaths);
     // Pasted images become attachments the same way; "已粘贴 N 张图片" afterwards.
     void importPastedImages(const QList<PastedImageAttachment> &images);
@@ -248,8 +248,6 @@ private:
     void close();
     void trackImport(QFuture<void> applied);
     void appendAttachment(const QString &filename, const std::optional<QString> &originalName);
-    // A file that can never be an attachment (a folder, pipe, device or socket), in the status line.
-    void showImportRefusal(const QString &reason);
     // What a discard leaves in the day: the files the memo, or the draft's starting copy, lists.
     QSet<QString> keptAttachments() const;
 

@@ -118,25 +118,23 @@ TEST_F(FocusEditorFilesTest, ACopyTheEditorNeverListedGoesToTheAttachmentTrash)
 
 // A folder, pipe, socket or device picked or pasted is named in the status line and left out;
 // the files beside it still come.
-TEST_F(FocusEditorFilesTest, WhatCanNeverBeAnAttachmentIsRefusedInTheStatusLine)
+TEST_F(FocusEditorFilesTest, WhatCanNeverBeAnAttachmentIsLeftOutWithoutAWord)
 {
     const Memo memo = put(today, 1, u("正文"));
     const SpecialFiles special(outside.path());
     const QString kept = outsideFile(u("kept.pdf"));
     for (const SpecialFiles::Entry &entry : special.entries()) {
         SCOPED_TRACE(entry.label);
-        const QString refusal = u("导入附件失败：")
-            + AttachmentManager::ImportError::notRegularFile(entry.path, entry.isFolder).message();
         open(memo);
         editor->importAttachments({entry.path, kept});
         waitForImports();
-        EXPECT_EQ(editor->focusError(), refusal);
+        EXPECT_EQ(editor->focusError(), std::nullopt);
         EXPECT_EQ(originalNamesOfAttachments(), QStringList{u("kept.pdf")});
 
         open(memo);
         editor->importPastedImages({PastedImageAttachment::file(entry.path)});
         waitForImports();
-        EXPECT_EQ(editor->focusError(), refusal);
+        EXPECT_EQ(editor->focusError(), std::nullopt);
         EXPECT_TRUE(editor->attachments().isEmpty());
     }
 }

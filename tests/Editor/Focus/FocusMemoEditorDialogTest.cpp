@@ -412,7 +412,7 @@ TEST_F(FocusDialogTest, PastedImagesBecomeAttachmentsWithTheirCountInTheStatusLi
 // A copied file pasted into the editor is looked at and imported away from the main thread:
 // a folder, pipe, socket or device is refused by name in the status line, a picture without
 // extension comes.
-TEST_F(FocusDialogTest, APastedFileThatIsNoRegularFileIsRefusedInTheStatusLine)
+TEST_F(FocusDialogTest, APastedFileThatIsNoRegularFileIsLeftOutAndTheWindowGoesOn)
 {
     const Memo memo = put(today, 1, QStringLiteral("text"));
     show(memo);
@@ -436,9 +436,7 @@ TEST_F(FocusDialogTest, APastedFileThatIsNoRegularFileIsRefusedInTheStatusLine)
     for (const SpecialFiles::Entry &entry : special.entries()) {
         SCOPED_TRACE(entry.label);
         paste(entry.path);
-        EXPECT_EQ(dialog->inspector()->statusLine()->text(),
-                  u("导入附件失败：")
-                      + AttachmentManager::ImportError::notRegularFile(entry.path, entry.isFolder).message());
+        EXPECT_TRUE(dialog->inspector()->statusLine()->isHidden());
         EXPECT_TRUE(shown().attachments().isEmpty());
     }
     paste(picture);

@@ -168,10 +168,10 @@ void DSAlert::keyPressEvent(QKeyEvent *event)
         return;
     }
     const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    // A focused choice takes its Return by the application's keyboard rule (DSKeyboardRules)
+    // before it comes here: this is Return with no choice focused.
     if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        // The focused choice, else the alert's Return answer.
-        auto *focused = qobject_cast<QAbstractButton *>(focusWidget());
-        if (QAbstractButton *choice = buttons().contains(focused) ? focused : returnChoice()) {
+        if (QAbstractButton *choice = returnChoice()) {
             choice->click();
             return;
         }

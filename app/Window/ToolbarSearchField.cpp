@@ -51,7 +51,9 @@ ToolbarSearchField::ToolbarSearchField(ToolbarSearchController *controller, QWid
     connect(controller, &ToolbarSearchController::searchTextChanged, this, [this](const QString &text) {
         if (m_field->text() != text)
             m_field->setText(text);
-        m_clear->setVisible(!text.isEmpty());
+        // Pressed from the keyboard, it goes with the text it cleared: the focus waits in its
+        // place until it is back in the field.
+        DSFocusKeeper::setVisible(*m_clear, !text.isEmpty());
     });
 }
 

@@ -86,6 +86,13 @@ public:
     {
         m_closed = true;
         m_failing = false;
+        m_enteredBeforeClose = m_entered;
+    }
+    // Waits until the backup asked for since close() has reached the gate: it runs on a
+    // worker, so counted at once it might count before it or after it.
+    bool waitForEntry() const
+    {
+        return QTest::qWaitFor([this] { return m_entered > m_enteredBeforeClose; }, 20000);
     }
     // Lets the held backup go on, or fail.
     void open(bool failing)
@@ -108,6 +115,7 @@ private:
     std::atomic<bool> m_closed = false;
     std::atomic<bool> m_failing = false;
     std::atomic<int> m_entered = 0;
+    int m_enteredBeforeClose = 0;
     QSemaphore m_release;
 };
 
@@ -498,6 +506,7 @@ TEST_F(SettingsSelfTurningButtonsTest, EveryButtonThatTurnsItselfOffKeepsTheFocu
                  backupGate.close();
                  return dataSafety()->backupButton();
              },
+         .confirm = [this] { ASSERT_TRUE(backupGate.waitForEntry()); },
          .steps = {[this] {
              backupGate.open(false);
              answer(QStringLiteral("备份结果"), QStringLiteral("确定"));
@@ -508,7 +517,11 @@ TEST_F(SettingsSelfTurningButtonsTest, EveryButtonThatTurnsItselfOffKeepsTheFocu
                  backupGate.close();
                  return dataSafety()->restoreButton();
              },
-         .confirm = [this] { answer(QStringLiteral("确认导入备份"), QStringLiteral("确认导入")); },
+         .confirm =
+             [this] {
+                 answer(QStringLiteral("确认导入备份"), QStringLiteral("确认导入"));
+                 ASSERT_TRUE(backupGate.waitForEntry());
+             },
          .steps = {[this] {
              backupGate.open(true);
              answer(QStringLiteral("备份结果"), QStringLiteral("确定"));

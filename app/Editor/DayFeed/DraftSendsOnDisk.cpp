@@ -5,58 +5,62 @@
 #include "Core/Storage/MemoStore.h"
 #include "Editor/DayFeed/ComposerContent.h"
 
+#include <QHash>
+#include <QList>
 #include <optional>
 
 namespace DraftSendsOnDisk {
 
 namespace {
 
-// The new memo of `send` as it stands in its day; nothing when it is not there, or when the
-// day cannot be read.
-std::optional<Memo> createdMemo(const DraftStore::SendsOnTheirWay::Send &send, const DayStore &days)
-{
-    try {
-        for (const Memo &memo : days.listMemos(send.day)) {
-            if (memo.memoId == send.memoId)
-                return memo;
+// The memos of the days the sends went to, each day read once: a run's sends mostly share it.
+class SentDays {
+public:
+    explicit SentDays(const DayStore &days) : m_days(days) {}
+
+    // The memo `send` wrote, as it stands in its day; nothing when it is not there, or when
+    // its file or day cannot be read (the send then goes back rather than be lost).
+    std::optional<Memo> landed(const DraftStore::SendsOnTheirWay::Send &send)
+    {
+        try {
+            if (send.editedMemo) {
+                const std::optional<Memo> onDisk = m_days.memoStore().read(send.day, send.editedMemo->seqNumber);
+                return onDisk == send.editedMemo ? onDisk : std::nullopt;
+            }
+            auto listed = m_listed.constFind(send.day);
+            if (listed == m_listed.cend())
+                listed = m_listed.insert(send.day, m_days.listMemos(send.day));
+            for (const Memo &memo : *listed) {
+                if (memo.memoId == send.memoId)
+                    return memo;
+            }
+        } catch (...) {
+            qCWarning(Logger::app) << "Looking for a sent memo failed:" << ZaveloError::describe(std::current_exception());
         }
-    } catch (...) {
-        qCWarning(Logger::app) << "Looking for a sent memo failed:" << ZaveloError::describe(std::current_exception());
+        return std::nullopt;
     }
-    return std::nullopt;
-}
+
+private:
+    const DayStore &m_days;
+    QHash<QDate, QList<Memo>> m_listed;
+};
 
 } // namespace
-
-bool hasLanded(const DraftStore::SendsOnTheirWay::Send &send, const DayStore &days)
-{
-    if (!send.editedMemo)
-        return createdMemo(send, days).has_value();
-    try {
-        return days.memoStore().read(send.day, send.editedMemo->seqNumber) == send.editedMemo;
-    } catch (...) {
-        qCWarning(Logger::app) << "Looking for a sent memo failed:" << ZaveloError::describe(std::current_exception());
-        return false;
-    }
-}
 
 Outcome settle(const DraftStore::QuickInputDraft &draft, const DayStore &days)
 {
     Outcome outcome{draft, {}};
     if (!draft.sendsOnTheirWay)
         return outcome;
+    SentDays sentDays(days);
     QList<ComposerContent> unsent;
     QList<std::pair<Memo, QDate>> created;
     for (const DraftStore::SendsOnTheirWay::Send &send : draft.sendsOnTheirWay->sends) {
-        if (send.memoId) {
-            if (const std::optional<Memo> memo = createdMemo(send, days)) {
-                created.append({*memo, send.day});
-                continue;
-            }
-        } else if (hasLanded(send, days)) {
-            continue;
-        }
-        unsent.append(ComposerContent::fromRecord(send.taken));
+        const std::optional<Memo> memo = sentDays.landed(send);
+        if (!memo)
+            unsent.append(ComposerContent::fromRecord(send.taken));
+        else if (send.memoId)
+            created.append({*memo, send.day});
     }
     const ComposerContent content =
         ComposerContent::putBackInOrder(unsent, ComposerContent::fromRecord(draft.sendsOnTheirWay->composer));

@@ -10,9 +10,10 @@
 #include <utility>
 
 // The sends a quick-input draft names as on their way, weighed against the memos a start
-// finds on disk: a send whose memo is there has landed and leaves the draft; the others go
-// back, oldest first, before what the composer held. Reads memo files: call it off the main
-// thread.
+// finds on disk: a send whose memo is there (a new memo: one of its identity in its day; an
+// edit: its file as the send wrote it) has landed and leaves the draft; the others go back,
+// oldest first, before what the composer held. A day that cannot be read holds nothing: its
+// sends go back rather than be lost. Reads memo files: call it off the main thread.
 namespace DraftSendsOnDisk {
 
 struct Outcome {
@@ -25,9 +26,5 @@ struct Outcome {
 
 // A draft without a record of sends comes back as it is.
 Outcome settle(const DraftStore::QuickInputDraft &draft, const DayStore &days);
-
-// A new memo: a memo of its identity in its day. An edit: its file as the send wrote it.
-// A day that cannot be read holds nothing: the send goes back rather than be lost.
-bool hasLanded(const DraftStore::SendsOnTheirWay::Send &send, const DayStore &days);
 
 } // namespace DraftSendsOnDisk

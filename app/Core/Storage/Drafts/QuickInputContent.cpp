@@ -18,8 +18,9 @@ const QString contentEditingBaselineKey = QStringLiteral("editingMemoBaseline");
 const QString contentEditingDateKey = QStringLiteral("editingMemoDate");
 } // namespace
 
-void DraftStore::QuickInputContent::addTo(QJsonObject &object) const
+QJsonObject DraftStore::QuickInputContent::toJson() const
 {
+    QJsonObject object;
     object.insert(contentTextKey, text);
     if (originalTextBeforeAI)
         object.insert(contentOriginalKey, *originalTextBeforeAI);
@@ -36,12 +37,6 @@ void DraftStore::QuickInputContent::addTo(QJsonObject &object) const
         object.insert(contentEditingBaselineKey, editingMemoBaseline->toJson());
     if (editingMemoDate)
         object.insert(contentEditingDateKey, DraftJsonKit::dateValue(*editingMemoDate));
-}
-
-QJsonObject DraftStore::QuickInputContent::toJson() const
-{
-    QJsonObject object;
-    addTo(object);
     return object;
 }
 

@@ -32,8 +32,7 @@ struct DraftStore::QuickInputContent {
 
     bool operator==(const QuickInputContent &other) const = default;
 
-    // Puts the members into `object`; an absent optional field is left out.
-    void addTo(QJsonObject &object) const;
+    // An absent optional field is left out.
     QJsonObject toJson() const;
     // "text", "pendingAttachments" and "pendingAudioTranscripts" are required. Throws
     // DecodingError.

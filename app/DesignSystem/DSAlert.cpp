@@ -5,6 +5,7 @@
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSPrimaryButtonStyle.h"
 
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHideEvent>
 #include <QKeyEvent>
@@ -12,11 +13,15 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int alertButtonHeight = 30;
 constexpr int alertButtonMinimumWidth = 72;
 constexpr int alertMinimumTextWidth = 280;
+// The column QMessageBox keeps where its icon would stand.
+constexpr int iconColumn = 15;
 
 void alertLabelLook(QLabel *label, const QFont &font, const QColor &color)
 {
@@ -59,7 +64,9 @@ QAbstractButton *DSAlert::addChoice(const QString &text, ButtonRole role)
     button->setText(text);
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedHeight(alertButtonHeight);
-    button->setMinimumWidth(alertButtonMinimumWidth);
+    // Never narrower than its label with the style's padding: three long choices widen the
+    // alert instead.
+    button->setMinimumWidth(std::max(alertButtonMinimumWidth, button->sizeHint().width()));
     addButton(button, role);
     return button;
 }
@@ -117,6 +124,9 @@ void DSAlert::showEvent(QShowEvent *event)
         grid->setContentsMargins(7, 20, 22, 18);
         grid->setHorizontalSpacing(0);
         grid->setVerticalSpacing(10);
+        // The buttons span that column too: they keep the texts' margin when they fill the row.
+        if (auto *choices = findChild<QDialogButtonBox *>())
+            choices->setContentsMargins(iconColumn, 0, 0, 0);
         // A short question still gets an alert of a readable width. Set on the texts'
         // column, not as the labels' own minimum, which would replace the width a title
         // needs: a longer one would be cut instead of widening the alert.

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -153,8 +154,8 @@ void DSApplicationStyle::drawPrimitive(PrimitiveElement element, const QStyleOpt
     case PE_PanelButtonCommand: drawButtonPanel(option, painter, false); return;
     case PE_FrameDefaultButton: return;
     case PE_FrameFocusRect:
-        // Buttons of every kind show the focus with the design's ring (DSFocusRing).
-        if (qobject_cast<const QAbstractButton *>(widget))
+        // Buttons of every kind and pickers show the focus with the design's ring (DSFocusRing).
+        if (qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QComboBox *>(widget))
             return;
         break;
     case PE_IndicatorCheckBox: {

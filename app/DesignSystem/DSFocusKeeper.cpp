@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QWidget>
 
@@ -15,9 +16,22 @@
 
 namespace {
 
+// Where `widget` shows: for the content of a scroll area, which may not fill it, the area's
+// view.
+QWidget *shownThrough(QWidget &widget)
+{
+    QWidget *view = widget.parentWidget();
+    const auto *page = qobject_cast<QScrollArea *>(view ? view->parentWidget() : nullptr);
+    return page && page->widget() == &widget ? view : &widget;
+}
+
 // Stands in a control's place in the tab chain while the control is off or gone. After
 // keyboard navigation it shows the focus there: the ring around the control while that is
-// greyed, dashed where the control stood once it is hidden or gone.
+// greyed and on screen, else dashed just inside the edge of what is on screen of the place
+// the control stood in (the row, bar, section or list it was part of, or the nearest one
+// around it that still shows), as a focused page shows its focus. Never a rectangle the
+// control once filled: the layout closes up behind a control that goes, and what slides
+// into its place does not hold the focus.
 class DSFocusHolder final : public QWidget {
 public:
     explicit DSFocusHolder(QWidget *place) : QWidget(place)
@@ -33,22 +47,14 @@ public:
 
     // The control whose place this is: it takes the focus back when it is turned on.
     QWidget *owner() const { return m_owner; }
+    // The widget the control stood in.
+    QWidget *stoodIn() const { return m_stoodIn; }
 
-    // Stands for `owner` (none: for no control any more) in the place of `standing`, the
-    // control that held the focus.
-    void standIn(QWidget *owner, const QWidget &standing)
+    // Stands for `owner` (none: for no control any more), which stood in `stoodIn`.
+    void standIn(QWidget *owner, QWidget *stoodIn)
     {
-        if (m_owner != owner) {
-            if (m_owner)
-                m_owner->removeEventFilter(this);
-            m_owner = owner;
-            if (owner)
-                owner->installEventFilter(this);
-        }
-        if (&standing != this) {
-            m_stood = mappedHere(standing);
-            m_radius = DSFocusRing::cornerRadius(standing);
-        }
+        m_owner = owner;
+        m_stoodIn = stoodIn;
         fit();
     }
 
@@ -76,13 +82,18 @@ protected:
             event->accept();
     }
 
+    // Only while it holds the window's focus does it follow its place and take any room.
+    void focusInEvent(QFocusEvent *) override { fit(); }
+    void focusOutEvent(QFocusEvent *) override { fit(); }
+
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         switch (event->type()) {
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::Show:
-        case QEvent::Hide: fit(); break;
+        case QEvent::Hide:
+        case QEvent::EnabledChange: fit(); break;
         default: break;
         }
         return QWidget::eventFilter(watched, event);
@@ -93,35 +104,106 @@ protected:
         if (!DSFocusRing::isShown(*this))
             return;
         QPainter painter(this);
-        const QRectF control = QRectF(rect()).adjusted(ringRoom, ringRoom, -ringRoom, -ringRoom);
-        const bool onOwner = m_owner && m_ownerShown;
-        DSFocusRing::paint(painter, control, onOwner ? DSFocusRing::cornerRadius(*m_owner) : m_radius,
-                           onOwner ? Qt::SolidLine : Qt::DashLine);
+        if (m_onOwner && m_owner) {
+            const QRectF control = QRectF(rect()).adjusted(ringRoom, ringRoom, -ringRoom, -ringRoom);
+            DSFocusRing::paint(painter, control, DSFocusRing::cornerRadius(*m_owner));
+            return;
+        }
+        const qreal inset = DSFocusRing::width;
+        DSFocusRing::paint(painter, QRectF(rect()).adjusted(inset, inset, -inset, -inset),
+                           DSFocusRing::cornerRadius(*parentWidget()), Qt::DashLine);
     }
 
 private:
     static constexpr int ringRoom = int(DSFocusRing::width) + 1;
 
-    QRect mappedHere(const QWidget &control) const
+    // Where `widget` lies, here.
+    QRect mappedHere(const QWidget &widget) const
     {
-        const QWidget *place = parentWidget();
-        return QRect(place->mapFromGlobal(control.mapToGlobal(QPoint(0, 0))), control.size());
+        return QRect(parentWidget()->mapFromGlobal(widget.mapToGlobal(QPoint(0, 0))), widget.size());
     }
 
-    // Over the owner while it shows, else where the control stood.
+    // The part of `widget` its ancestors leave on screen, here.
+    QRect shownHere(const QWidget &widget) const
+    {
+        QRect part = widget.rect();
+        QPoint offset;
+        for (const QWidget *up = &widget; !up->isWindow() && up->parentWidget(); up = up->parentWidget()) {
+            offset += up->pos();
+            part &= up->parentWidget()->rect().translated(-offset);
+        }
+        return part.translated(mappedHere(widget).topLeft());
+    }
+
+    // The place to mark: where the control stood, else the nearest widget around it that is
+    // on screen, within this holder's own; the view of a scroll area's content.
+    QWidget *markedPlace()
+    {
+        QWidget *place = parentWidget();
+        // A place hidden is gone for good: shown again, it may show something else (a row
+        // taken for reuse).
+        while (m_stoodIn && m_stoodIn != place && !m_stoodIn->isVisible())
+            m_stoodIn = m_stoodIn->parentWidget();
+        QWidget *marked = m_stoodIn;
+        while (marked && marked != place && shownHere(*marked).isEmpty())
+            marked = marked->parentWidget();
+        if (!marked || !place->isAncestorOf(marked))
+            return place;
+        QWidget *view = shownThrough(*marked);
+        return place->isAncestorOf(view) ? view : marked;
+    }
+
+    // Around the owner while it is greyed and on screen, else over what is on screen of its
+    // place; nothing while its window is hidden or its focus is elsewhere (it stays here
+    // while another window is active).
     void fit()
     {
-        m_ownerShown = m_owner && m_owner->isVisible();
-        const QRect control = m_ownerShown ? mappedHere(*m_owner) : m_stood;
-        setGeometry(control.adjusted(-ringRoom, -ringRoom, ringRoom, ringRoom));
-        raise();
-        update();
+        const bool holding = isVisible() && window()->focusWidget() == this;
+        QRect area;
+        bool onOwner = false;
+        if (holding) {
+            if (m_owner && m_owner->isVisible() && !m_owner->isEnabled() && !shownHere(*m_owner).isEmpty()) {
+                area = mappedHere(*m_owner).adjusted(-ringRoom, -ringRoom, ringRoom, ringRoom);
+                onOwner = true;
+            } else {
+                area = shownHere(*markedPlace());
+            }
+        }
+        watch(holding);
+        if (area != geometry())
+            setGeometry(area);
+        else if (onOwner != m_onOwner)
+            update();
+        m_onOwner = onOwner;
+        if (holding)
+            raise();
+    }
+
+    // While the window's focus is here: the owner, where it stood, this holder's place and
+    // every widget around them, whose move, resize, hiding or showing moves the mark.
+    void watch(bool holding)
+    {
+        QList<QPointer<QWidget>> wanted;
+        if (holding) {
+            for (QWidget *from : {m_owner.data(), m_stoodIn.data(), parentWidget()})
+                for (QWidget *up = from; up && !up->isWindow(); up = up->parentWidget())
+                    if (!wanted.contains(up))
+                        wanted.append(up);
+        }
+        if (wanted == m_watched)
+            return;
+        for (const QPointer<QWidget> &widget : std::as_const(m_watched))
+            if (widget)
+                widget->removeEventFilter(this);
+        m_watched = wanted;
+        for (const QPointer<QWidget> &widget : std::as_const(m_watched))
+            widget->installEventFilter(this);
     }
 
     QPointer<QWidget> m_owner;
-    QRect m_stood;
-    qreal m_radius = 0;
-    bool m_ownerShown = false;
+    QPointer<QWidget> m_stoodIn;
+    QList<QPointer<QWidget>> m_watched;
+    bool m_onOwner = false;
 };
 
 // The first child of `parent` of the file's own type T (which, without a meta-object of its
@@ -158,7 +240,8 @@ bool canTakeFocus(const QWidget &control)
 
 // Moves the focus from `focus`, inside `going`, to a holder in `going`'s place that stands
 // for `owner`: in the nearest ancestor that stays on, right after `focus` in the tab chain.
-DSFocusHolder *holdOutside(QWidget &going, QWidget *focus, QWidget *owner)
+// A control greyed with `going` stood where it stays; one hidden or replaced with it, outside.
+DSFocusHolder *holdOutside(QWidget &going, QWidget *focus, QWidget *owner, bool staysInPlace)
 {
     QWidget *window = going.window();
     if (&going == window)
@@ -167,20 +250,27 @@ DSFocusHolder *holdOutside(QWidget &going, QWidget *focus, QWidget *owner)
     // A splitter would take the holder for a pane of its own.
     while (place != window && (!(place->isEnabled() && place->isVisibleTo(window)) || qobject_cast<QSplitter *>(place)))
         place = place->parentWidget();
+    // In the view of a scroll area's content, which the holder may mark whole.
+    place = shownThrough(*place);
+    QWidget *stoodIn = going.parentWidget();
+    if (staysInPlace) {
+        auto *standing = dynamic_cast<DSFocusHolder *>(focus);
+        stoodIn = standing ? standing->stoodIn() : focus->parentWidget();
+    }
     auto *holder = childOfType<DSFocusHolder>(*place);
     if (!holder)
         holder = new DSFocusHolder(place);
-    holder->standIn(owner, *focus);
     if (holder != focus)
         QWidget::setTabOrder(focus, holder);
     holder->setFocus(Qt::OtherFocusReason);
+    holder->standIn(owner, stoodIn);
     return holder;
 }
 
-void hold(QWidget &going)
+void hold(QWidget &going, bool staysInPlace)
 {
     if (QWidget *focus = focusInside(going))
-        holdOutside(going, focus, focusOwner(focus));
+        holdOutside(going, focus, focusOwner(focus), staysInPlace);
 }
 
 void giveBack(QWidget &back)
@@ -198,7 +288,7 @@ namespace DSFocusKeeper {
 void setEnabled(QWidget &widget, bool enabled)
 {
     if (!enabled)
-        hold(widget);
+        hold(widget, true);
     widget.setEnabled(enabled);
     if (enabled)
         giveBack(widget);
@@ -207,7 +297,7 @@ void setEnabled(QWidget &widget, bool enabled)
 void setVisible(QWidget &widget, bool visible)
 {
     if (!visible)
-        hold(widget);
+        hold(widget, false);
     widget.setVisible(visible);
     if (visible)
         giveBack(widget);
@@ -234,9 +324,9 @@ void replace(QWidget &leaving, QWidget &arriving)
         return;
     }
     if (focusInside(leaving))
-        holdOutside(leaving, focus, counterpart);
+        holdOutside(leaving, focus, counterpart, false);
     else if (auto *holder = dynamic_cast<DSFocusHolder *>(focus))
-        holder->standIn(counterpart, *holder);
+        holder->standIn(counterpart, holder->stoodIn());
 }
 
 void pressOnOwnReturnOnly(QPushButton &button)

@@ -13,8 +13,10 @@ class QWidget;
 // control's place: a widget right after it in the tab chain that takes no typed keys, so Tab
 // and Shift+Tab go on from the control's place and nothing a key does changes a field or
 // starts an action. After keyboard navigation the holder shows where the focus is, with the
-// focus ring around the control while it is greyed, dashed where the control stood once it
-// is hidden or gone. Turned on again, the control takes its focus back, unless the user has
+// focus ring around the control while it is greyed, and once it is hidden or gone dashed just
+// inside the edge of what is on screen of the row, bar or list it stood in (or of the nearest
+// one around it that still shows), never at the rectangle it filled, which the layout gives
+// to what follows. Turned on again, the control takes its focus back, unless the user has
 // moved it meanwhile. A control giving way to a different one (a check's button to the
 // install button it found) leaves the focus on the holder: the user never aimed at the
 // newcomer.

@@ -5,12 +5,15 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QAbstractSlider>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTextEdit>
 
@@ -64,7 +67,8 @@ qreal DSFocusRing::cornerRadius(const QWidget &control)
     constexpr qreal least = 4;
     if (const auto *button = qobject_cast<const DSButton *>(&control))
         return std::max(least, button->currentAppearance().cornerRadius);
-    if (qobject_cast<const QCheckBox *>(&control) || qobject_cast<const QRadioButton *>(&control))
+    if (qobject_cast<const QCheckBox *>(&control) || qobject_cast<const QRadioButton *>(&control)
+        || qobject_cast<const QComboBox *>(&control) || qobject_cast<const QAbstractSlider *>(&control))
         return least;
     // Push buttons and the application's own buttons round their corners by 6.
     return 6;
@@ -80,7 +84,11 @@ DSFocusRing::DSFocusRing(QWidget *parent) : QWidget(parent)
 
 bool DSFocusRing::rings(const QWidget &control)
 {
-    return qobject_cast<const QAbstractButton *>(&control) || isPage(control);
+    // A picker and a slider show no focus of their own either; a page's scroll bar never
+    // takes it.
+    return qobject_cast<const QAbstractButton *>(&control) || qobject_cast<const QComboBox *>(&control)
+        || (qobject_cast<const QAbstractSlider *>(&control) && !qobject_cast<const QScrollBar *>(&control))
+        || isPage(control);
 }
 
 void DSFocusRing::follow(QWidget *control)

@@ -12,11 +12,11 @@ class QPainter;
 // shortcut, which Qt records on the window as Qt::WA_KeyboardFocusChange) and no pointer
 // press in that window has come since: a click draws no ring.
 //
-// An instance rings a button whatever draws it, and a page that scrolls (a list, a row of
-// chips): it lies over the control's parent (for a button the nearest ancestor that holds
-// the whole ring, up to the page a scroll area shows), takes no pointer events, paints the
-// ring just outside a button's outline or just inside a page's edge, and moves with it.
-// Fields show their caret instead; the application style marks the rest.
+// An instance rings a button whatever draws it, a picker, a slider, and a page that scrolls
+// (a list, a row of chips): it lies over the control's parent (for a control the nearest
+// ancestor that holds the whole ring, up to the page a scroll area shows), takes no pointer
+// events, paints the ring just outside a control's outline or just inside a page's edge, and
+// moves with it. Fields show their caret instead.
 class DSFocusRing : public QWidget {
     Q_OBJECT
 public:
@@ -29,7 +29,7 @@ public:
     static void paint(QPainter &painter, const QRectF &control, qreal radius, Qt::PenStyle style = Qt::SolidLine);
     // The corner radius of `control`'s outline.
     static qreal cornerRadius(const QWidget &control);
-    // Whether an instance rings `control` (a button or a page that scrolls).
+    // Whether an instance rings `control` (a button, a picker, a slider or a page that scrolls).
     static bool rings(const QWidget &control);
 
     explicit DSFocusRing(QWidget *parent = nullptr);

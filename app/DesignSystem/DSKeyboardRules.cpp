@@ -3,11 +3,17 @@
 #include "DesignSystem/DSFocusRing.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 QPointer<DSKeyboardRules> installed;
@@ -66,6 +72,12 @@ bool DSKeyboardRules::eventFilter(QObject *watched, QEvent *event)
             QMetaObject::invokeMethod(this, &DSKeyboardRules::showFocus, Qt::QueuedConnection);
         break;
     }
+    case QEvent::FocusIn: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && watched->isWidgetType())
+            reveal(*static_cast<QWidget *>(watched));
+        break;
+    }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
         if (watched->isWidgetType())
@@ -74,6 +86,32 @@ bool DSKeyboardRules::eventFilter(QObject *watched, QEvent *event)
     default: break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+void DSKeyboardRules::reveal(QWidget &control)
+{
+    // Room for the ring beyond the control's edge.
+    constexpr int room = int(DSFocusRing::width) + 2;
+    for (QWidget *up = control.parentWidget(); up && !up->isWindow(); up = up->parentWidget()) {
+        // Item views scroll by items and place their own editors.
+        auto *page = qobject_cast<QAbstractScrollArea *>(up->parentWidget());
+        if (!page || page->viewport() != up || qobject_cast<QAbstractItemView *>(page))
+            continue;
+        const QRect shown = up->rect();
+        const QRect box(control.mapTo(up, QPoint(0, 0)), control.size());
+        // Along each way it lies out of view: its far edge into view, then its near edge, where
+        // it is larger than the view.
+        const auto shift = [](int start, int end, int length) {
+            if (start >= 0 && end <= length)
+                return 0;
+            const int by = std::max(0, end + room - length);
+            return start - by - room < 0 ? start - room : by;
+        };
+        if (const int by = shift(box.left(), box.right() + 1, shown.width()))
+            page->horizontalScrollBar()->setValue(page->horizontalScrollBar()->value() + by);
+        if (const int by = shift(box.top(), box.bottom() + 1, shown.height()))
+            page->verticalScrollBar()->setValue(page->verticalScrollBar()->value() + by);
+    }
 }
 
 void DSKeyboardRules::pointerPressed(QWidget &widget)

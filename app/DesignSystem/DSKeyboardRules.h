@@ -14,6 +14,8 @@ class QWidget;
 //   Return elsewhere goes on as before (a field's own action, an alert's answer).
 // - The focus shows as a ring (DSFocusRing) after the keyboard moved it; a pointer press in
 //   a window ends that until the keyboard moves the focus again.
+// - A control Tab or Shift+Tab reaches where a page shows it only in part, or not at all (a
+//   row a list has built beyond its visible ones), scrolls into view with its ring.
 class DSKeyboardRules : public QObject {
     Q_OBJECT
 public:
@@ -28,6 +30,7 @@ private:
     explicit DSKeyboardRules(QApplication &application);
 
     static bool isReturnOnButton(QObject *watched, const QKeyEvent &key);
+    static void reveal(QWidget &control);
     void pointerPressed(QWidget &widget);
     void showFocus();
 

@@ -7,16 +7,22 @@
 #include "support/ApplicationStyleScope.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
 #include <QSplitter>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -52,6 +58,28 @@ namespace {
     if (ringed == 4)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << ringed << " of 4 sides ringed";
+}
+
+// The points of `window` the focus mark paints now: where its picture differs from the one
+// with the keyboard's focus mark off, as after a click.
+QList<QPoint> focusMark(QWidget &window)
+{
+    // Layouts settle from the inside out, a level per turn of the event loop.
+    for (int turn = 0; turn < 4; ++turn)
+        QCoreApplication::processEvents();
+    const QImage shown = window.grab().toImage();
+    window.setAttribute(Qt::WA_KeyboardFocusChange, false);
+    const QImage plain = window.grab().toImage();
+    window.setAttribute(Qt::WA_KeyboardFocusChange, true);
+    QList<QPoint> mark;
+    const qreal scale = shown.devicePixelRatio();
+    for (int y = 0; y < window.height(); ++y)
+        for (int x = 0; x < window.width(); ++x) {
+            const QPoint pixel = (QPointF(x, y) * scale).toPoint();
+            if (shown.pixelColor(pixel) != plain.pixelColor(pixel))
+                mark.append(QPoint(x, y));
+        }
+    return mark;
 }
 
 void keyTo(QWidget &control, Qt::Key key = Qt::Key_Tab)
@@ -144,7 +172,7 @@ TEST(DSFocusRingTest, AnAlertChoiceShowsItsFocusAfterTab)
 }
 
 // The holder standing in for a button shows the ring in its place: around the greyed button,
-// dashed where a hidden one stood; after a click nothing.
+// dashed just inside the edge of the place a hidden one stood in; after a click nothing.
 TEST(DSFocusRingTest, TheHolderShowsWhereTheFocusIs)
 {
     ApplicationStyleScope style;
@@ -169,25 +197,241 @@ TEST(DSFocusRingTest, TheHolderShowsWhereTheFocusIs)
         ASSERT_EQ(holder->objectName(), QStringLiteral("zavelo.focusHolder"));
         EXPECT_TRUE(holder->geometry().contains(holder->parentWidget()->mapFrom(&scene.window, place.center())))
             << "in the button's place";
-        // The pixels along the line just above the place that differ from the picture
-        // without the focus there.
-        const auto markedAbove = [&scene, place] {
+        // The pixels along the line just above the place (for the hidden button: just inside
+        // the window's top edge) that differ from the picture without the focus there.
+        const QRect line =
+            c.solid ? QRect(place.left(), place.top() - 2, place.width(), 1) : QRect(0, 1, scene.window.width(), 1);
+        const auto marked = [&scene, line] {
             QCoreApplication::processEvents();
             const QImage now = scene.window.grab().toImage();
-            int marked = 0;
-            for (int x = place.left(); x <= place.right(); ++x) {
-                const QPoint pixel = (QPointF(x, place.top() - 2) * now.devicePixelRatio()).toPoint();
-                marked += now.pixelColor(pixel) != scene.unfocused.pixelColor(pixel) ? 1 : 0;
+            int count = 0;
+            for (int x = line.left(); x <= line.right(); ++x) {
+                const QPoint pixel = (QPointF(x, line.top()) * now.devicePixelRatio()).toPoint();
+                count += now.pixelColor(pixel) != scene.unfocused.pixelColor(pixel) ? 1 : 0;
             }
-            return marked;
+            return count;
         };
-        EXPECT_GT(markedAbove(), place.width() / 3) << "the ring shows above it";
+        EXPECT_GT(marked(), line.width() / 3) << "the ring shows";
         if (c.solid) {
             EXPECT_TRUE(ringAround(*scene.designButton, scene.unfocused));
         }
 
         QTest::mouseClick(&scene.window, Qt::LeftButton, {}, QPoint(2, 2));
-        EXPECT_EQ(markedAbove(), 0) << "no ring after a click";
+        EXPECT_EQ(marked(), 0) << "no ring after a click";
+    }
+}
+
+// A control that goes while it holds the focus leaves it to a holder, whose mark stays on
+// screen and never rings a control that does not hold the focus: not the one the layout
+// slides into the gone one's place, not the line that takes it once the layout settles,
+// and not off screen when its place scrolled away or went with it.
+TEST(DSFocusRingTest, TheHolderOfAGoneControlMarksItsPlaceOnScreenAndNoOtherControl)
+{
+    ApplicationStyleScope style;
+    struct Scene {
+        QAbstractButton *pressed = nullptr;
+        std::function<void()> goes;
+        // What the mark must leave alone.
+        QList<QWidget *> others;
+        // Where the mark lies.
+        QWidget *place = nullptr;
+    };
+    // A row with margins around its controls, as the application's rows have.
+    const auto row = [](QWidget &window) {
+        auto *made = new QWidget(&window);
+        auto *layout = new QHBoxLayout(made);
+        layout->setContentsMargins(12, 12, 12, 12);
+        return made;
+    };
+    const struct {
+        const char *what;
+        std::function<Scene(QWidget &window, QVBoxLayout &column)> build;
+    } cases[] = {
+        {"the next button slides into the place of the one that hid",
+         [row](QWidget &window, QVBoxLayout &column) {
+             QWidget *bar = row(window);
+             auto *first = new QPushButton(QStringLiteral("恢复选中"), bar);
+             auto *second = new QPushButton(QStringLiteral("删除选中"), bar);
+             bar->layout()->addWidget(first);
+             bar->layout()->addWidget(second);
+             static_cast<QHBoxLayout *>(bar->layout())->addStretch(1);
+             column.addWidget(bar);
+             return Scene{first, [first] { DSFocusKeeper::setVisible(*first, false); }, {second}, bar};
+         }},
+        {"the loading line takes the place of the button once the layout settles",
+         [row](QWidget &window, QVBoxLayout &column) {
+             QWidget *footer = row(window);
+             auto *layout = static_cast<QHBoxLayout *>(footer->layout());
+             auto *loading = new QLabel(QStringLiteral("正在加载笔记..."), footer);
+             loading->hide();
+             auto *more = new QPushButton(QStringLiteral("加载更多"), footer);
+             layout->addStretch(1);
+             layout->addWidget(loading);
+             layout->addWidget(more);
+             layout->addStretch(1);
+             column.addWidget(footer);
+             return Scene{more,
+                          [more, loading] {
+                              loading->show();
+                              DSFocusKeeper::setVisible(*more, false);
+                          },
+                          {loading},
+                          footer};
+         }},
+        {"the row off while the work runs, the button gone when it ends and the one beside it sliding in",
+         [row](QWidget &window, QVBoxLayout &column) {
+             QWidget *header = row(window);
+             auto *layout = static_cast<QHBoxLayout *>(header->layout());
+             auto *range = new QPushButton(QStringLiteral("按日期范围删除"), header);
+             auto *empty = new QPushButton(QStringLiteral("清空回收站"), header);
+             layout->addStretch(1);
+             layout->addWidget(range);
+             layout->addWidget(empty);
+             column.addWidget(header);
+             return Scene{empty,
+                          [header, empty] {
+                              DSFocusKeeper::setEnabled(*header, false);
+                              DSFocusKeeper::setVisible(*empty, false);
+                              DSFocusKeeper::setEnabled(*header, true);
+                          },
+                          {range},
+                          header};
+         }},
+        {"the row scrolled out of its list and put away",
+         [row](QWidget &window, QVBoxLayout &column) {
+             auto *list = new QScrollArea(&window);
+             list->setWidgetResizable(true);
+             list->setFixedHeight(120);
+             auto *content = new QWidget;
+             auto *rows = new QVBoxLayout(content);
+             QWidget *line = row(*content);
+             auto *browse = new QPushButton(QStringLiteral("浏览"), line);
+             line->layout()->addWidget(browse);
+             rows->addWidget(line);
+             rows->addSpacing(400);
+             list->setWidget(content);
+             column.addWidget(list);
+             return Scene{browse,
+                          [list, line] {
+                              list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+                              DSFocusKeeper::setVisible(*line, false);
+                          },
+                          {},
+                          list->viewport()};
+         }},
+        {"the last tile goes and its bar with it, the panel closing up",
+         [row](QWidget &window, QVBoxLayout &column) {
+             auto *panel = new QWidget(&window);
+             auto *rows = new QVBoxLayout(panel);
+             rows->addWidget(new QLabel(QStringLiteral("写下此刻"), panel));
+             QWidget *bar = row(*panel);
+             auto *remove = new QPushButton(QStringLiteral("✕"), bar);
+             remove->setFixedSize(60, 60);
+             bar->layout()->addWidget(remove);
+             rows->addWidget(bar);
+             column.addWidget(panel);
+             return Scene{remove,
+                          [remove, bar] {
+                              DSFocusKeeper::setVisible(*remove, false);
+                              DSFocusKeeper::setVisible(*bar, false);
+                          },
+                          {},
+                          panel};
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *field = new QLineEdit(&window);
+        column->addWidget(field);
+        const Scene scene = c.build(window, *column);
+        column->addStretch(1);
+        QObject::connect(scene.pressed, &QAbstractButton::clicked, &window, scene.goes);
+        window.resize(360, 260);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        field->setFocus(Qt::OtherFocusReason);
+        keyTo(*scene.pressed);
+        QTest::keyClick(scene.pressed, Qt::Key_Space);
+        ASSERT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("zavelo.focusHolder"));
+
+        const QList<QPoint> mark = focusMark(window);
+        EXPECT_FALSE(mark.isEmpty()) << "the focus shows";
+        const QRect place(scene.place->mapTo(&window, QPoint(0, 0)), scene.place->size());
+        EXPECT_TRUE(std::all_of(mark.cbegin(), mark.cend(), [&](const QPoint &point) { return place.contains(point); }))
+            << "the mark lies in the place the control stood in";
+        for (QWidget *other : scene.others) {
+            const QRect around = QRect(other->mapTo(&window, QPoint(0, 0)), other->size()).adjusted(-4, -4, 4, 4);
+            EXPECT_TRUE(
+                std::none_of(mark.cbegin(), mark.cend(), [&](const QPoint &point) { return around.contains(point); }))
+                << "the mark lies over or around " << other->metaObject()->className();
+        }
+    }
+}
+
+// Every control Tab reaches that takes no typed text shows the ring: a picker and a slider
+// as a button does.
+TEST(DSFocusRingTest, APickerAndASliderShowTheirFocusAfterTab)
+{
+    ApplicationStyleScope style;
+    const struct {
+        const char *what;
+        std::function<QWidget *(QWidget &window)> make;
+    } cases[] = {
+        {"a combo box",
+         [](QWidget &window) {
+             auto *picker = new QComboBox(&window);
+             picker->addItems({QStringLiteral("删除时间"), QStringLiteral("原日期")});
+             return static_cast<QWidget *>(picker);
+         }},
+        {"a slider", [](QWidget &window) { return static_cast<QWidget *>(new QSlider(Qt::Horizontal, &window)); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        column->setContentsMargins(24, 24, 24, 24);
+        auto *field = new QLineEdit(&window);
+        column->addWidget(field);
+        QWidget *control = c.make(window);
+        column->addWidget(control);
+        column->addStretch(1);
+        window.resize(320, 200);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        field->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+        const QImage unfocused = window.grab().toImage();
+        keyTo(*control);
+        EXPECT_TRUE(ringAround(*control, unfocused));
+    }
+}
+
+// An alert with three long choices widens to show each whole with its padding, and keeps the
+// margin its texts keep from its edges, so the ring of a focused choice stays clear of them.
+TEST(DSFocusRingTest, AnAlertWidensForThreeLongChoicesAndKeepsItsMargins)
+{
+    ApplicationStyleScope style;
+    DSAlert alert(QStringLiteral("删除标签「读书」"), QStringLiteral("「读书」下有 12 条笔记。"));
+    const QList<QAbstractButton *> choices{
+        alert.addChoice(QStringLiteral("仅删除标签"), QMessageBox::DestructiveRole),
+        alert.addChoice(QStringLiteral("删除标签和 12 条笔记"), QMessageBox::DestructiveRole),
+        alert.addChoice(QStringLiteral("取消"), QMessageBox::RejectRole)};
+    alert.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&alert));
+    QCoreApplication::processEvents();
+    const QLabel *title = alert.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_TRUE(title);
+    const int margin = title->mapTo(&alert, QPoint(0, 0)).x();
+    for (QAbstractButton *choice : choices) {
+        SCOPED_TRACE(choice->text().toStdString());
+        EXPECT_GE(choice->width(), choice->sizeHint().width()) << "squeezed";
+        const QRect box(choice->mapTo(&alert, QPoint(0, 0)), choice->size());
+        EXPECT_GE(box.left(), margin);
+        EXPECT_LE(box.right(), alert.width() - 1 - margin);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFocusKeeper.h"
+#include "DesignSystem/DSFocusRing.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
 #include "DesignSystem/DSMotion.h"
@@ -36,6 +37,9 @@ namespace {
 constexpr int frameInset = 16;
 constexpr int rowSpacing = 6;
 constexpr int editorInset = 4;
+// The rows' area clips what it shows: the controls at their sides keep room inside it for
+// their focus ring, taken from the frame so nothing moves.
+constexpr int ringRoom = int(DSFocusRing::width) + 1;
 // The least the editor keeps when the composer is short of room, before its rows scroll.
 constexpr int editorFloor = 64;
 
@@ -63,12 +67,12 @@ ComposerView::ComposerView(ComposerModel &model, Setup setup, QWidget *parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(frameInset, frameInset, frameInset, frameInset);
+    column->setContentsMargins(frameInset - ringRoom, frameInset, frameInset - ringRoom, frameInset);
     column->setSpacing(rowSpacing);
 
     auto *rows = new QWidget;
     auto *rowColumn = new QVBoxLayout(rows);
-    rowColumn->setContentsMargins(0, 0, 0, 0);
+    rowColumn->setContentsMargins(ringRoom, 0, ringRoom, 0);
     rowColumn->setSpacing(rowSpacing);
     rowColumn->addLayout(buildEditorColumn(rows), 1);
     m_attachments = new PendingAttachmentsBar(m_executor, rows);
@@ -82,6 +86,7 @@ ComposerView::ComposerView(ComposerModel &model, Setup setup, QWidget *parent)
     column->addWidget(m_rows, 1);
     m_toolbar = new ComposerToolbar(
         model, [this] { return m_bodyFontSize; }, this);
+    m_toolbar->setContentsMargins(ringRoom, 0, ringRoom, 0);
     column->addWidget(m_toolbar);
 
     m_divider = new ComposerResizeDivider(this);

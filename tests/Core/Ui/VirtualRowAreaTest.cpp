@@ -351,3 +351,39 @@ TEST(VirtualRowAreaFocusTest, ARowTakenForReuseKeepsTheFocusInTheListsPlace)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
     EXPECT_GT(list->verticalScrollBar()->value(), scrolled);
 }
+
+// A control Tab reaches in a row built beyond the visible ones scrolls into view: a focus off
+// screen shows nowhere.
+TEST(VirtualRowAreaFocusTest, TabIntoARowBuiltBeyondTheVisibleOnesScrollsItIntoView)
+{
+    FixedRows rows;
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *list = new VirtualRowArea(rows, &window);
+    list->setAnimated(false);
+    layout->addWidget(list);
+    window.resize(400, 600);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    rows.fill(1000);
+    list->reload();
+    // The rows beyond the visible ones come one per turn.
+    for (int turn = 0; turn < 8; ++turn)
+        QCoreApplication::processEvents();
+    const QRect view = list->viewport()->rect();
+    const auto shown = [view](const QWidget *widget) { return view.contains(widget->geometry()); };
+    int last = 0;
+    while (list->widgetForRow(last + 1) && shown(list->widgetForRow(last + 1)))
+        ++last;
+    QWidget *visible = list->widgetForRow(last);
+    QWidget *beyond = list->widgetForRow(last + 1);
+    ASSERT_TRUE(visible && beyond) << "a row is built beyond the visible ones";
+    for (QWidget *row : {visible, beyond})
+        row->setFocusPolicy(Qt::StrongFocus);
+    visible->setFocus(Qt::OtherFocusReason);
+
+    QTest::keyClick(visible, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), beyond);
+    EXPECT_TRUE(shown(beyond)) << beyond->geometry().y() << " in a view " << view.height() << " high";
+}

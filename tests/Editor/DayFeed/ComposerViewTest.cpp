@@ -3,6 +3,7 @@
 #include "Editor/DayFeed/ComposerSaveStatusView.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFocusRing.h"
 #include "Editor/DayFeed/ComposerAIPopover.h"
 #include "Editor/DayFeed/ComposerEditBanner.h"
 #include "Editor/DayFeed/ComposerFontSizePopover.h"
@@ -18,6 +19,7 @@
 #include "Editor/TextViews/QuickInputTextView.h"
 #include "support/ManualAnimationClock.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QSlider>
@@ -176,6 +178,27 @@ TEST_F(ComposerToolbarViewTest, KeptTextUnfoldsUnderTheEditorAndItsCrossDropsIt)
     row->removeButton()->click();
     EXPECT_FALSE(row->isVisibleTo(&window));
     EXPECT_FALSE(composer->originalTextBeforeAI().has_value());
+}
+
+// The buttons at the sides of the rows show their whole focus ring: the area that scrolls the
+// rows clips what it shows, and keeps room for the ring beside them.
+TEST_F(ComposerToolbarViewTest, TheButtonsAtTheSidesOfTheRowsShowTheirWholeRing)
+{
+    shownView();
+    composer->setInputText(QStringLiteral("原来的话"));
+    composer->performAI(ComposerAIAction::organize);
+    assistant.answer(QStringLiteral("整理后的笔记"));
+    settleComposer();
+    ComposerOriginalTextRow *row = view->originalTextRow();
+    ASSERT_TRUE(row->isVisibleTo(&window));
+    const QWidget *clip = view->findChild<ComposerRowsArea *>()->viewport();
+    const int ring = int(DSFocusRing::width) + 1;
+    for (const QAbstractButton *button : {row->toggleButton(), row->removeButton()}) {
+        SCOPED_TRACE(button->toolTip().toStdString() + button->text().toStdString());
+        const QRect around =
+            QRect(button->mapTo(clip, QPoint(0, 0)), button->size()).adjusted(-ring, -ring, ring, ring);
+        EXPECT_TRUE(clip->rect().contains(around));
+    }
 }
 
 TEST_F(ComposerToolbarViewTest, ReturnAfterANumberedLineAddsExactlyOneNextNumber)

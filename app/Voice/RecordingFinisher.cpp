@@ -78,12 +78,14 @@ std::optional<QString> RecordingFinisher::finish(const QString &recordingPath)
     const bool m4aLeft = RootFiles::kindAt(m4a).has_value();
     if (m4aLeft && recordingFinisherPlays(m4a))
         return m4a;
-    if (m4a != recordingPath && RootFiles::kindAt(recordingPath)) {
+    // Named by either file: the capture is the one to make the M4A of.
+    const QString capture = RecordingFileKit::capturePath(recordingPath);
+    if (capture != m4a && RootFiles::kindAt(capture)) {
         // A capture the tools do not read at all was cut before its first sound. Any other
         // failure (a full disk, a tool that does not start) leaves it for another try.
-        if (!recordingFinisherLength(recordingPath))
+        if (!recordingFinisherLength(capture))
             throw RecorderError::unplayable();
-        recordingFinisherConvert(files, recordingPath, m4a);
+        recordingFinisherConvert(files, capture, m4a);
         return m4a;
     }
     if (m4aLeft)

@@ -37,6 +37,7 @@ TEST(RecordingFinisherTest, WhatARecordingLeftBecomesAPlayableM4AOrIsRefused)
         {"its M4A made before the process ended", CutRecording::capture(), converted, "voice_A.mkv", Outcome::plays},
         {"its M4A left empty by a power loss", CutRecording::capture(), QByteArray(), "voice_A.mkv", Outcome::plays},
         {"an M4A whose capture is gone", std::nullopt, converted, "voice_A.mkv", Outcome::plays},
+        {"a capture whose draft names its M4A", CutRecording::capture(), std::nullopt, "voice_A.m4a", Outcome::plays},
         {"an empty capture", QByteArray(), std::nullopt, "voice_A.mkv", Outcome::unplayable},
         {"a capture killed before its first sound", CutRecording::captureBeforeItsFirstSound(), std::nullopt,
          "voice_A.mkv", Outcome::unplayable},

@@ -5,6 +5,7 @@
 #include "Core/Extensions/PathKit.h"
 #include "Core/Extensions/ZaveloError.h"
 #include "Core/Storage/Backup/CancellationError.h"
+#include "Core/Storage/Drafts/DraftWriteQueue.h"
 #include "Core/Storage/ScratchClaim.h"
 #include "Editor/Card/FutureFailure.h"
 #include "Voice/AudioRecorder.h"
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -398,7 +400,7 @@ void VoiceRecordingController::endStopRun()
 
 void VoiceRecordingController::discardRecording(const QString &capture) const
 {
-    Background::run(*m_files.executor, [discard = m_files.discard, capture] { discard(capture); });
+    Background::run(*m_files.executor, removal(m_files.discard, capture));
 }
 
 void VoiceRecordingController::discardOnceEnded(QFuture<void> work, const QString &capture) const
@@ -406,8 +408,20 @@ void VoiceRecordingController::discardOnceEnded(QFuture<void> work, const QStrin
     // Called where the work ends (at once when it has), which may be a worker: the removal
     // is a job of its own.
     work.then(QtFuture::Launch::Sync, [executor = m_files.executor, discard = m_files.discard, capture](QFuture<void>) {
-        Background::run(*executor, [discard, capture] { discard(capture); });
+        Background::run(*executor, removal(discard, capture));
     });
+}
+
+std::function<void()> VoiceRecordingController::removal(const std::function<void(const QString &)> &discard,
+                                                        const QString &capture)
+{
+    return [discard, capture] {
+        // After the draft changes queued before it: the owner's draft that stops naming the
+        // recording (and lists its copy) reaches the disk first, so no kill in between leaves
+        // a draft naming files that are gone while the copy in the day is listed by nothing.
+        DraftWriteQueue::shared().submit([] {}).waitForFinished();
+        discard(capture);
+    };
 }
 
 void VoiceRecordingController::abandonRecordings()

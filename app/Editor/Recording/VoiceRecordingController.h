@@ -95,11 +95,14 @@ private:
     // The transcript, or what went wrong, to the owner.
     void handOverTranscription(QFuture<TranscriptionResult> &finished, const QString &storedName);
     void endStopRun();
-    // Removes the recording's files off the main thread.
+    // Removes the recording's files off the main thread, once the draft changes queued
+    // before it have run.
     void discardRecording(const QString &capture) const;
     // Removes them once `work` on them has ended, whether or not this controller is still
     // there to hear of it.
     void discardOnceEnded(QFuture<void> work, const QString &capture) const;
+    // The job either runs on the executor.
+    static std::function<void()> removal(const std::function<void(const QString &)> &discard, const QString &capture);
 
     std::unique_ptr<AudioRecorder> m_recorder;
     TranscriberFactory m_transcribers;

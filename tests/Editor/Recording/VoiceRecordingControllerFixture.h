@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 
 // Runs each job at once, on the calling thread.
@@ -23,6 +24,10 @@ public:
 class VoiceRecordingControllerFixture : public ::testing::Test {
 protected:
     InlineExecutor inlineJobs;
+    // Where the recording's file work runs; a test may set another before calling SetUp().
+    WorkExecutor *fileJobs = &inlineJobs;
+    // Runs as a recording's files are removed, on the thread that removes them.
+    std::function<void()> beforeDiscard;
     std::exception_ptr finishFailure;
     TempRoot root;
     ManualScheduler clock;
@@ -55,7 +60,7 @@ protected:
             return inner(context, delay + timerLateness, std::move(action));
         };
         VoiceRecordingController::FileWork files;
-        files.executor = &inlineJobs;
+        files.executor = fileJobs;
         files.finish = [this](const QString &capture) -> std::optional<QString> {
             if (finishFailure)
                 std::rethrow_exception(finishFailure);
@@ -66,6 +71,8 @@ protected:
             return m4a;
         };
         files.discard = [this](const QString &capture) {
+            if (beforeDiscard)
+                beforeDiscard();
             events << QStringLiteral("discard ") + QFileInfo(capture).fileName();
             for (const QString &form : RecordingFileKit::forms(capture))
                 QFile::remove(form);

@@ -1,11 +1,16 @@
+#include "Core/Concurrency/Background.h"
 #include "Core/Storage/Backup/CancellationError.h"
+#include "Core/Storage/Drafts/DraftWriteQueue.h"
 #include "Core/Storage/ScratchClaim.h"
 #include "Voice/RecorderError.h"
 #include "VoiceRecordingControllerFixture.h"
+#include "support/QueueHold.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTest>
+#include <atomic>
 
 namespace {
 
@@ -189,6 +194,34 @@ TEST_F(VoiceRecordingControllerTest, WithoutATranscriberTheRecordingIsKeptAndThe
                                    "error 录音已保存，转文字失败：语音识别失败: 语音识别服务不可用",
                                    "discard voice_1.mkv"}));
     EXPECT_FALSE(controller->isTranscribing());
+}
+
+// The owner saves its draft, no longer naming the recording, before the files go; the files
+// go only once that save has run, so a kill in between finds the draft naming a recording that
+// is still there rather than a copy in the day that nothing lists.
+TEST_F(VoiceRecordingControllerTest, ARecordingsFilesGoOnlyAfterTheDraftChangesQueuedBeforeThem)
+{
+    fileJobs = &Background::sharedExecutor();
+    SetUp();
+    std::atomic<bool> draftsRan = false;
+    std::atomic<bool> removedAfterThem = false;
+    beforeDiscard = [&] { removedAfterThem = draftsRan.load(); };
+    transcriptions.unavailable = true;
+    startRunning();
+    const QString capture = root.filePath(QStringLiteral("drafts/recordings/voice_1.mkv"));
+    ASSERT_TRUE(QFile::exists(capture));
+    QueueHold drafts([](std::function<void()> job) { DraftWriteQueue::shared().submit(std::move(job)); });
+    finishTwice();
+    // The M4A is made on a worker; the run then ends without a transcriber.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isTranscribing(); }, 10000));
+    // Its removal is asked for by now; it waits for the held drafts, however long they are held.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return !QFile::exists(capture); }, 300))
+        << "removed before the draft changes queued before it";
+    draftsRan = true;
+    EXPECT_TRUE(drafts.release());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(capture); }, 10000));
+    EXPECT_TRUE(removedAfterThem) << "removed before the draft changes queued before it";
+    beforeDiscard = {};
 }
 
 TEST_F(VoiceRecordingControllerTest, AFailedStopConversionOrImportKeepsTheRecordingNamedInTheDraft)

@@ -455,8 +455,10 @@ int DraftStore::removeUnnamedRecordings() const
         }
         QStringList unclaimed;
         for (const FileKit::FolderEntry &entry : std::as_const(entries)) {
-            // Temporary files have their own start-up removal, by their own claims.
-            if (entry.kind != FileKit::EntryKind::file || FileKit::isTemporaryName(entry.name))
+            // Temporary files have their own start-up removal, by their own claims. A file of a
+            // name the recorder never gives is no leftover of it: the user's, it stays.
+            if (entry.kind != FileKit::EntryKind::file || FileKit::isTemporaryName(entry.name)
+                || !RecordingFileKit::isRecordingName(entry.name))
                 continue;
             if (!isClaimed(entry.name))
                 unclaimed.append(entry.name);

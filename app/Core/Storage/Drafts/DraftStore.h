@@ -77,8 +77,9 @@ public:
     // longer names the recording is written first. A path outside the recordings folder is
     // left alone; a failed removal leaves the file.
     QFuture<void> removeRecordingInBackground(const QString &path) const;
-    // Removes the files of the recordings folder that no draft names and no work of this
-    // process holds (a ScratchClaim of the recording's file name): what a process left that ended
+    // Removes the files of the recordings folder, of the names the recorder gives, that no
+    // draft names and no work of this process holds (a ScratchClaim of the recording's file
+    // name): what a process left that ended
     // while a recording was starting, transcribed or discarded. Runs in the drafts' one line, so no draft changes
     // meanwhile, and removes nothing when a draft cannot be read (it might name one). A draft
     // names a file by the last component of its path, whatever the name and whatever folder

@@ -23,12 +23,15 @@ QString m4aPath(const QString &recordingPath)
     return PathKit::deletingPathExtension(recordingPath) + QStringLiteral(".m4a");
 }
 
+QString capturePath(const QString &recordingPath)
+{
+    return PathKit::deletingPathExtension(recordingPath) + QLatin1Char('.') + captureExtension();
+}
+
 QStringList forms(const QString &recordingPath)
 {
     const QString m4a = m4aPath(recordingPath);
-    if (m4a == recordingPath)
-        return {recordingPath};
-    return {recordingPath, m4a};
+    return {recordingPath, m4a == recordingPath ? capturePath(recordingPath) : m4a};
 }
 
 } // namespace RecordingFileKit

@@ -19,7 +19,11 @@ bool isRecordingName(const QString &fileName);
 // The M4A the recording is kept as: the same folder and name with the extension "m4a" (the
 // path itself for an M4A).
 QString m4aPath(const QString &recordingPath);
-// Every file the recording may have: the path itself, then its M4A when that differs.
+// The capture it is made from: the same folder and name with the extension "mkv" (the path
+// itself for a capture).
+QString capturePath(const QString &recordingPath);
+// Every file the recording may have: the path itself, then its other form (the M4A of a
+// capture, the capture of an M4A).
 QStringList forms(const QString &recordingPath);
 
 } // namespace RecordingFileKit

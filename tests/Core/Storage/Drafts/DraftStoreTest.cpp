@@ -4,6 +4,7 @@
 #include "Core/Storage/Drafts/FocusMemoDraft.h"
 #include "Core/Storage/Drafts/PendingDraftWrites.h"
 #include "Core/Storage/Drafts/QuickInputDraft.h"
+#include "Core/Storage/Drafts/RecordingFileKit.h"
 #include "Core/Storage/FileKit.h"
 #include "Core/Storage/MemoStore.h"
 #include "Core/Storage/ScratchClaim.h"
@@ -446,7 +447,10 @@ TEST_F(DraftStoreTest, TheStartUpSweepKeepsAFileADraftNamesByAnyName)
                 const QString otherForm = QString::fromUtf8(c.otherForm);
                 SCOPED_TRACE(
                     QStringLiteral("%1 in \"%2\", %3").arg(named, folder, focus ? "focus" : "quick").toStdString());
-                for (const QString &name : {named, otherForm, QStringLiteral("left behind.mkv")})
+                // One the recorder left that nothing names, and one of the user's it never made.
+                const QString leftBehind = QStringLiteral("voice_0000DEAD.mkv");
+                const QString usersOwn = QStringLiteral("left behind.mkv");
+                for (const QString &name : {named, otherForm, leftBehind, usersOwn})
                     root.write(QStringLiteral(".drafts/recordings/") + name, QByteArray("audio"));
                 if (focus) {
                     DraftStore::FocusMemoDraft draft = focusDraft(QStringLiteral("x"));
@@ -461,13 +465,18 @@ TEST_F(DraftStoreTest, TheStartUpSweepKeepsAFileADraftNamesByAnyName)
                 EXPECT_EQ(store.removeUnnamedRecordings(), 1);
                 QStringList left = QDir(recordings).entryList(QDir::Files);
                 left.sort();
-                QStringList expected{named, otherForm};
+                QStringList expected{named, otherForm, usersOwn};
                 expected.sort();
                 EXPECT_EQ(left, expected);
 
                 store.clearQuickInputDraft();
                 store.clearFocusDraft(day, 1, std::nullopt);
-                EXPECT_EQ(store.removeUnnamedRecordings(), 2) << "named by nothing now";
+                // Named by nothing now: the recorder's files go, any other stays.
+                const int recorders =
+                    int(RecordingFileKit::isRecordingName(named)) + int(RecordingFileKit::isRecordingName(otherForm));
+                EXPECT_EQ(store.removeUnnamedRecordings(), recorders) << "named by nothing now";
+                for (const QString &name : QDir(recordings).entryList(QDir::Files))
+                    QFile::remove(recordings + QLatin1Char('/') + name);
             }
         }
     }

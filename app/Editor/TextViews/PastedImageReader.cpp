@@ -11,7 +11,6 @@
 #include <QMimeDatabase>
 #include <QUrl>
 #include <algorithm>
-#include <cerrno>
 
 namespace PastedImageReader {
 namespace {
@@ -37,9 +36,9 @@ bool isPictureByContent(const QString &path)
     QByteArray head;
     try {
         head = RootFiles::readLeadingBytes(path, leadingBytes);
-    } catch (const FileError &error) {
-        // One that became a pipe or a folder since it was asked about goes to be refused.
-        return error.kind() == FileError::Kind::notRegularFile || error.systemCode() == EISDIR;
+    } catch (const FileError &) {
+        // Gone, unreadable, or a pipe or folder since it was asked about: no picture.
+        return false;
     }
     QBuffer buffer(&head);
     buffer.open(QIODevice::ReadOnly);
@@ -74,15 +73,14 @@ QStringList pictureFiles(const QStringList &files)
 {
     QStringList pictures;
     for (const QString &path : files) {
-        if (whatTheNameSays(path) == NameSays::picture) {
-            pictures.append(path);
-            continue;
-        }
-        // Asked without opening: a pipe would hold this thread until a writer came.
+        // Asked without opening: a pipe would hold this thread until a writer came. A folder,
+        // pipe, socket or device is no picture, whatever its name says, so a paste of one
+        // alone pastes its text.
         const std::optional<FileKit::EntryKind> kind = RootFiles::kindAt(path);
-        if (!kind)
+        if (kind && *kind != FileKit::EntryKind::file)
             continue;
-        if (*kind != FileKit::EntryKind::file || isPictureByContent(path))
+        // A picture's name that leads nowhere goes on, for the import to say it is gone.
+        if (whatTheNameSays(path) == NameSays::picture || (kind && isPictureByContent(path)))
             pictures.append(path);
     }
     return pictures;

@@ -42,8 +42,8 @@ std::optional<QByteArray> encodedPng(const QList<UnencodedPicture> &candidates);
 QStringList namedFiles(const QMimeData &clipboard);
 // The files of namedFiles() that go to the host as pictures, in order: those named as
 // pictures, and of the others each that an image reader takes by its first bytes. A folder,
-// pipe, device or socket among the others goes too, for the import to refuse by name; a
-// pipe is never opened. Reads files: not on the main thread.
+// pipe, device or socket is left out, whatever its name, and never opened. Reads files: not
+// on the main thread.
 QStringList pictureFiles(const QStringList &files);
 std::optional<QByteArray> pngData(const QImage &image);
 

@@ -93,31 +93,37 @@ TEST_F(ComposerAttachmentsViewTest, PastedPictureFileStaysWhereItLiesAndKeepsIts
 }
 
 // A copied file pasted into the quick input is looked at and imported away from the main
-// thread: a folder, pipe, socket or device is refused by name, a picture without extension
-// comes.
-TEST_F(ComposerAttachmentsViewTest, APastedFileThatIsNoRegularFileIsRefusedByName)
+// thread: a folder, pipe, socket or device is no picture, so it is never imported and the
+// paste goes on as a text paste, a picture without extension beside it comes.
+TEST_F(ComposerAttachmentsViewTest, APastedFileThatIsNoRegularFileIsLeftOutAndTheTextPasted)
 {
     shownView();
     const QString picture = outsideFile(QStringLiteral("照片"), pngBytes());
     const SpecialFiles special(QFileInfo(picture).path());
-    const auto paste = [this](const QString &path) {
+    const auto paste = [this](const QList<QUrl> &urls, const QString &text) {
+        composer->setInputText(QString());
         auto *clipboard = new QMimeData;
-        clipboard->setUrls({QUrl::fromLocalFile(path)});
+        clipboard->setUrls(urls);
+        clipboard->setText(text);
         QGuiApplication::clipboard()->setMimeData(clipboard);
         view->editor()->paste();
         Background::waitForDone();
         QCoreApplication::processEvents();
         settleView();
     };
+    QList<QUrl> everySpecial;
     for (const SpecialFiles::Entry &entry : special.entries()) {
         SCOPED_TRACE(entry.label);
-        paste(entry.path);
-        EXPECT_EQ(model->lastError(), QStringLiteral("导入附件失败：")
-                                          + AttachmentManager::ImportError::notRegularFile(entry.path, entry.isFolder)
-                                                .message());
+        everySpecial.append(QUrl::fromLocalFile(entry.path));
+        paste({QUrl::fromLocalFile(entry.path)}, QStringLiteral("复制的字"));
+        EXPECT_EQ(composer->inputText(), QStringLiteral("复制的字"));
+        EXPECT_EQ(model->lastError(), std::nullopt);
+        EXPECT_EQ(composer->aiError(), std::nullopt);
         EXPECT_TRUE(composer->pendingAttachments().isEmpty());
     }
-    paste(picture);
+    paste(everySpecial + QList<QUrl>{QUrl::fromLocalFile(picture)}, QStringLiteral("复制的字"));
+    EXPECT_EQ(model->lastError(), std::nullopt);
+    EXPECT_TRUE(composer->inputText().isEmpty()) << "the picture is what is pasted";
     ASSERT_EQ(composer->pendingAttachments().size(), 1);
     EXPECT_EQ(composer->pendingOriginalNames().value(composer->pendingAttachments().first()), QStringLiteral("照片"));
     EXPECT_EQ(view->statusText()->text(), QStringLiteral("已粘贴 1 张图片"));

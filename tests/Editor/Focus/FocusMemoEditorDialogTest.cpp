@@ -410,8 +410,8 @@ TEST_F(FocusDialogTest, PastedImagesBecomeAttachmentsWithTheirCountInTheStatusLi
 }
 
 // A copied file pasted into the editor is looked at and imported away from the main thread:
-// a folder, pipe, socket or device is refused by name in the status line, a picture without
-// extension comes.
+// a folder, pipe, socket or device is no picture, so nothing is imported and the text beside
+// it is pasted, and the window goes on; a picture without extension comes.
 TEST_F(FocusDialogTest, APastedFileThatIsNoRegularFileIsLeftOutAndTheWindowGoesOn)
 {
     const Memo memo = put(today, 1, QStringLiteral("text"));
@@ -426,6 +426,7 @@ TEST_F(FocusDialogTest, APastedFileThatIsNoRegularFileIsLeftOutAndTheWindowGoesO
     const auto paste = [this](const QString &path) {
         auto *clipboard = new QMimeData;
         clipboard->setUrls({QUrl::fromLocalFile(path)});
+        clipboard->setText(QStringLiteral("字"));
         QGuiApplication::clipboard()->setMimeData(clipboard);
         textView()->paste();
         Background::waitForDone();
@@ -435,14 +436,17 @@ TEST_F(FocusDialogTest, APastedFileThatIsNoRegularFileIsLeftOutAndTheWindowGoesO
     };
     for (const SpecialFiles::Entry &entry : special.entries()) {
         SCOPED_TRACE(entry.label);
+        const QString before = shown().bodyText();
         paste(entry.path);
+        EXPECT_EQ(shown().bodyText(), QStringLiteral("字") + before);
         EXPECT_TRUE(dialog->inspector()->statusLine()->isHidden());
         EXPECT_TRUE(shown().attachments().isEmpty());
     }
+    const QString before = shown().bodyText();
     paste(picture);
     EXPECT_EQ(shown().attachments().size(), 1);
     EXPECT_EQ(dialog->inspector()->statusLine()->text(), u("已粘贴 1 张图片"));
-    EXPECT_EQ(shown().bodyText(), QStringLiteral("text"));
+    EXPECT_EQ(shown().bodyText(), before);
 }
 
 TEST_F(FocusDialogTest, TheAIEntryNeedsSettingsAndARewriteSheetAndAppliesTheRewrite)

@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMimeData>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -140,35 +142,50 @@ TEST_F(PastedImagesTest, ImagesGoToTheHostInReaderOrder)
 }
 
 // A named file whose name tells nothing is looked at on the worker pool, never on the main
-// thread (a named pipe would hold the window for good): a picture goes to the host, so does
-// anything that is no regular file, for the host's import to refuse by name; other files
-// leave the text to be pasted.
-TEST_F(PastedImagesTest, AFileWhoseNameTellsNothingIsLookedAtAwayFromTheMainThread)
+// thread (a named pipe would hold the window for good): a picture goes to the host; another
+// file, and a folder, pipe, socket or device whatever its name, is no picture, so the text
+// beside it is pasted as if no file were named, and a picture named beside them still goes.
+TEST_F(PastedImagesTest, OnlyARegularFileCanBeAPictureAndItIsLookedAtAwayFromTheMainThread)
 {
     const SpecialFiles special(root.path());
     root.write("photo", encoded("PNG"));
     root.write("notes", QByteArray("plain words"));
+    const QString pipeNamedAsPicture = root.filePath("still.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipeNamedAsPicture).constData(), 0600), 0);
     struct Case {
-        const char *label;
-        QString path;
-        bool toHost;
+        QString label;
+        QStringList paths;
+        QStringList toHost;
     };
-    QList<Case> cases{{"picture without extension", root.filePath("photo"), true},
-                      {"text without extension", root.filePath("notes"), false}};
-    for (const SpecialFiles::Entry &entry : special.entries())
-        cases.append({entry.label, entry.path, true});
+    const QString photo = root.filePath("photo");
+    QList<Case> cases{{"picture without extension", {photo}, {photo}},
+                      {"text without extension", {root.filePath("notes")}, {}},
+                      {"named pipe named as a picture", {pipeNamedAsPicture}, {}}};
+    QStringList everySpecial{pipeNamedAsPicture};
+    for (const SpecialFiles::Entry &entry : special.entries()) {
+        cases.append({QString::fromUtf8(entry.label), {entry.path}, {}});
+        everySpecial.append(entry.path);
+    }
+    cases.append({"every one of them beside a picture", everySpecial + QStringList{photo}, {photo}});
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.label);
-        auto *mime = new QMimeData;
-        mime->setUrls({QUrl::fromLocalFile(c.path)});
-        mime->setText("typed");
-        for (const auto &[text, images] : paste(mime)) {
-            if (c.toHost) {
-                EXPECT_EQ(text, QStringLiteral("abcd"));
-                EXPECT_EQ(images, QList<PastedImageAttachment>{PastedImageAttachment::file(c.path)});
-            } else {
-                EXPECT_EQ(text, QStringLiteral("atypedd"));
-                EXPECT_TRUE(images.isEmpty());
+        for (const bool withText : {true, false}) {
+            SCOPED_TRACE(c.label.toStdString() + (withText ? ", with text" : ", alone"));
+            auto *mime = new QMimeData;
+            QList<QUrl> urls;
+            for (const QString &path : c.paths)
+                urls.append(QUrl::fromLocalFile(path));
+            mime->setUrls(urls);
+            if (withText)
+                mime->setText("typed");
+            // Pictures replace the paste; without them the clipboard's text goes in as the
+            // ordinary paste has it (without text of its own, the addresses).
+            const QString plain = mime->text();
+            QList<PastedImageAttachment> expected;
+            for (const QString &path : c.toHost)
+                expected.append(PastedImageAttachment::file(path));
+            for (const auto &[text, images] : paste(mime)) {
+                EXPECT_EQ(images, expected);
+                EXPECT_EQ(text, expected.isEmpty() ? u'a' + plain + u'd' : QStringLiteral("abcd"));
             }
         }
     }

@@ -80,6 +80,10 @@ void MemoCardAudioActions::removeAudio(const QString &storedName)
     const MemoCardInputs &inputs = m_card.inputs();
     if (m_player.activeFilename() == storedName)
         m_player.stop();
+    // Its transcription stops, and nothing of it is saved or told: the transcript has no
+    // recording to go with, and its save would only fail against the memo without it.
+    if (m_transcribers.erase(storedName) > 0)
+        finishTranscribing(storedName, m_generation);
     Memo updated = MemoCardAttachmentActions::withoutAttachment(inputs.memo, storedName);
     updated.editAudioTranscripts().remove(storedName);
     updated.editAttachmentDescriptions().remove(storedName);
@@ -113,12 +117,14 @@ void MemoCardAudioActions::retranscribe(const QString &storedName)
         fail(QStringLiteral("语音识别不可用"));
         return;
     }
+    m_transcribers.insert_or_assign(storedName, transcriber);
     transcriber->transcribeWithTimeline(path).then(
         this,
-        [this, transcriber, baseline, callbacks, storedName, generation,
+        [this, run = std::weak_ptr(transcriber), baseline, callbacks, storedName, generation,
          fail](QFuture<SpeechTranscriber::TranscriptionResult> finished) {
-            // Called off (the upload question closed with "not now"): the audio stays as it was.
-            if (FutureFailure::wasCancelled(finished)) {
+            // Called off (the upload question closed with "not now"), or given up as its
+            // recording was removed: nothing is saved or told.
+            if (!endRun(storedName, run) || FutureFailure::wasCancelled(finished)) {
                 finishTranscribing(storedName, generation);
                 return;
             }
@@ -154,6 +160,15 @@ void MemoCardAudioActions::reset()
         return;
     m_transcribing.clear();
     Q_EMIT changed();
+}
+
+bool MemoCardAudioActions::endRun(const QString &storedName, const std::weak_ptr<SpeechTranscriber> &run)
+{
+    const auto running = m_transcribers.find(storedName);
+    if (running == m_transcribers.end() || running->second != run.lock())
+        return false;
+    m_transcribers.erase(running);
+    return true;
 }
 
 void MemoCardAudioActions::finishTranscribing(const QString &storedName, quint64 generation)

@@ -7,9 +7,12 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <map>
+#include <memory>
 
 class AudioPlayerViewModel;
 class MemoCardModel;
+class SpeechTranscriber;
 
 // What a card does with its audio attachments: how each row is named and located, copying
 // a transcript, removing a recording and transcribing it again. Changes leave through the
@@ -32,8 +35,9 @@ public:
 
     // Puts the transcript's text on the clipboard; nothing for a missing or empty one.
     void copyTranscript(const QString &storedName);
-    // Stops the file when it plays, saves the memo without it, then moves it to the
-    // attachment trash unless another memo of the day lists it.
+    // Stops the file when it plays and its transcription when one runs (whose answer is then
+    // dropped without a word), saves the memo without it, then moves it to the attachment
+    // trash unless another memo of the day lists it.
     void removeAudio(const QString &storedName);
     // One run per file per card; a second request while one runs does nothing.
     void retranscribe(const QString &storedName);
@@ -46,12 +50,17 @@ Q_SIGNALS:
     void copied();
 
 private:
+    // The run's answer has come: whether it is still the file's run, not given up meanwhile.
+    bool endRun(const QString &storedName, const std::weak_ptr<SpeechTranscriber> &run);
     void finishTranscribing(const QString &storedName, quint64 generation);
     std::optional<QString> sizeLabel(const QString &filePath) const;
 
     MemoCardModel &m_card;
     AudioPlayerViewModel &m_player;
     QSet<QString> m_transcribing;
+    // The transcription of each file under way, kept for its whole run (the card showing
+    // another memo meanwhile too): dropping one stops its work.
+    std::map<QString, std::shared_ptr<SpeechTranscriber>> m_transcribers;
     mutable QHash<QString, QString> m_sizeLabels;
     quint64 m_generation = 0;
 };

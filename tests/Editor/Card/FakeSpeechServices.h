@@ -15,6 +15,8 @@ public:
     struct TranscriptionRun {
         QString filePath;
         std::shared_ptr<QPromise<SpeechTranscriber::TranscriptionResult>> promise;
+        // Its transcriber went, which stops a real one's work.
+        std::shared_ptr<bool> transcriberGone = std::make_shared<bool>(false);
     };
     struct SynthesisRun {
         QString text;
@@ -62,16 +64,23 @@ private:
     class Transcriber final : public SpeechTranscriber {
     public:
         explicit Transcriber(FakeSpeechServices &owner) : m_owner(owner) {}
+        ~Transcriber() override
+        {
+            for (const std::shared_ptr<bool> &gone : m_gone)
+                *gone = true;
+        }
         QFuture<TranscriptionResult> transcribeWithTimeline(const QString &filePath) override
         {
             auto promise = std::make_shared<QPromise<TranscriptionResult>>();
             promise->start();
             m_owner.transcriptions.push_back({filePath, promise});
+            m_gone.push_back(m_owner.transcriptions.back().transcriberGone);
             return promise->future();
         }
 
     private:
         FakeSpeechServices &m_owner;
+        std::vector<std::shared_ptr<bool>> m_gone;
     };
     class Synthesizer final : public TTSService {
     public:

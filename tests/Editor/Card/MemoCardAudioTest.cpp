@@ -245,6 +245,40 @@ TEST_F(MemoCardAudioTest, ATranscriptionCalledOffShowsNothingAndReleasesTheFile)
     EXPECT_FALSE(actions.isTranscribing(name));
 }
 
+// 删除这段语音 on the row being transcribed: the transcription stops, and its answer, should
+// it come all the same, is neither saved nor told. Saved against the memo it started from,
+// it would only fail against the memo without the recording, as a conflict it is not.
+TEST_F(MemoCardAudioTest, RemovingARecordingWhileItIsTranscribedDropsItsTranscriptWithoutAWord)
+{
+    FakeSpeechServices speech;
+    const QString name = QStringLiteral("A1B2C3D4.m4a");
+    // Saves as the store does: against the memo on disk, which each save replaces.
+    Memo onDisk = inputs.memo;
+    inputs.callbacks.onSave = [this, &onDisk](const Memo &memo, const Memo &baseline) -> QFuture<void> {
+        saves.append({memo, baseline});
+        if (baseline != onDisk)
+            return QtFuture::makeExceptionalFuture(std::make_exception_ptr(ZaveloError(u("笔记已在其他位置修改"))));
+        onDisk = memo;
+        return QtFuture::makeReadyFuture();
+    };
+    model.setInputs(inputs);
+    actions.retranscribe(name);
+    ASSERT_EQ(speech.transcriptions.size(), 1u);
+
+    actions.removeAudio(name);
+    EXPECT_TRUE(*speech.transcriptions[0].transcriberGone) << "the transcription stops";
+    EXPECT_FALSE(actions.isTranscribing(name));
+    settle();
+    FakeSpeechServices::succeed(speech.transcriptions[0], {u("你好"), transcriptOf(u("你好")), 0, 1});
+    settle();
+
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    ASSERT_EQ(saves.size(), 1) << "the removal alone is saved";
+    EXPECT_FALSE(onDisk.attachments().contains(name));
+    EXPECT_FALSE(onDisk.audioTranscripts().contains(name));
+    EXPECT_FALSE(actions.isTranscribing(name));
+}
+
 TEST_F(MemoCardAudioTest, RemovalStopsThePlayingFileSavesThenTrashesOnlyAnUnlistedFile)
 {
     const QString name = QStringLiteral("A1B2C3D4.m4a");

@@ -1,14 +1,18 @@
 #include "Editor/DayFeed/RecordingController.h"
 
-#include "Core/Extensions/PathKit.h"
 #include "Core/Storage/Drafts/RecordingFileKit.h"
-#include "Core/Storage/ScratchClaim.h"
+#include "Editor/DayFeed/RecordingTakeBacks.h"
 
 #include <algorithm>
 
 RecordingController::RecordingController(QObject *parent) : QObject(parent) {}
 
-RecordingController::~RecordingController() = default;
+RecordingController::~RecordingController()
+{
+    // A conversion still running goes on for whichever owner asks next.
+    for (const TakeBack &takeBack : std::as_const(m_takeBacks))
+        RecordingTakeBacks::shared().leave(takeBack.path);
+}
 
 void RecordingController::toggleRecordingPause()
 {
@@ -31,19 +35,26 @@ QString RecordingController::takeBackBusyMessage()
 QFuture<RecordingController::LeftRecording> RecordingController::takeBackRecording(const QString &path)
 {
     // Two conversions of one capture would each land a copy: the second under a new name
-    // once a memo lists the first.
+    // once a memo lists the first. Another owner's, or one this owner asked for before it was
+    // closed and opened again, is joined.
     const QString recording = RecordingFileKit::m4aPath(path);
     if (const auto underWay = m_takeBacks.constFind(recording); underWay != m_takeBacks.cend())
         return underWay->made;
-    QFuture<LeftRecording> made = recoverRecording(path);
-    m_takeBacks.insert(recording, {path, made, std::make_shared<ScratchClaim>(PathKit::lastPathComponent(path))});
+    QFuture<LeftRecording> made =
+        RecordingTakeBacks::shared().join(path, [this, path] { return recoverRecording(path); });
+    m_takeBacks.insert(recording, {path, made});
     Q_EMIT stateChanged();
     return made;
 }
 
 void RecordingController::takeBackEnded(const QString &path, bool settled)
 {
-    const bool wasTakenBack = m_takeBacks.remove(RecordingFileKit::m4aPath(path)) > 0;
+    const auto ended = m_takeBacks.constFind(RecordingFileKit::m4aPath(path));
+    const bool wasTakenBack = ended != m_takeBacks.cend();
+    if (wasTakenBack) {
+        RecordingTakeBacks::shared().leave(ended->path);
+        m_takeBacks.erase(ended);
+    }
     // A recording started meanwhile is the owner's draft's now.
     if (settled && activeDraftRecordingPath() == path)
         setActiveDraftRecordingPath(std::nullopt);

@@ -9,10 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <memory>
 #include <optional>
-
-class ScratchClaim;
 
 // The composer's voice recording: one recording at a time into the drafts' recordings
 // folder, then its import as a pending attachment and its transcription. The composer holds
@@ -94,8 +91,8 @@ public:
     // tries again). From here until the owner calls takeBackEnded() the recording is being
     // taken back: the owner's draft names it and no other, so no other recording starts,
     // and the owner sends nothing that would leave it behind. A recording is taken back once
-    // at a time: asked again meanwhile, by either of its files, this answers the take-back
-    // under way.
+    // at a time in the process: asked again meanwhile, by either of its files, by this owner
+    // or another (RecordingTakeBacks), this answers the take-back under way.
     QFuture<LeftRecording> takeBackRecording(const QString &path);
     // The owner's take-back of `path` has ended. `settled`: the recording is held as its copy
     // in the owner's attachments, or there was nothing to hold, so activeDraftRecordingPath
@@ -151,13 +148,11 @@ private:
     ErrorHandler m_onError;
     DraftSavedHandler m_onDraftSaved;
 
-    // Each left recording being taken back, by its M4A's path (either file names it): the path
-    // it was asked for, what making it playable answers, and its claim, which keeps the
-    // start-up sweep of the recordings folder off its files.
+    // Each left recording this owner is taking back, by its M4A's path (either file names
+    // it): the path it was asked for, and what making it playable answers.
     struct TakeBack {
         QString path;
         QFuture<LeftRecording> made;
-        std::shared_ptr<ScratchClaim> claim;
     };
     QMap<QString, TakeBack> m_takeBacks;
     QSet<QString> m_discardedCopies;

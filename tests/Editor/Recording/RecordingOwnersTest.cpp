@@ -749,6 +749,33 @@ TEST_F(RecordingOwnersTest, ShowingTheFeedDuringATakeBackTakesItBackOnceAndItLan
     EXPECT_EQ(leftInRecordings(), QStringList());
 }
 
+// A memo's focus editor closed and opened again twice while the recording its draft names is
+// taken back: each opening joins the one take-back under way, whose outcome reaches the
+// editor open when it ends, once; the memo saved holds the one copy, and nothing is left.
+TEST_F(RecordingOwnersTest, AFocusEditorOpenedAgainDuringATakeBackJoinsTheOneUnderWay)
+{
+    edited = put(today, 1, QStringLiteral("正文"));
+    leaveFocusDraft(leftCapture());
+    openFocusEditor();
+    ASSERT_TRUE(controller()->isTakingBackRecording());
+    for (int reopening = 0; reopening < 2; ++reopening) {
+        editor->editorClosing();
+        editor.reset(); // as the card does once the dialog has closed
+        openFocusEditor();
+        ASSERT_TRUE(controller()->isTakingBackRecording());
+    }
+    EXPECT_EQ(fileWork.pending(), 1) << "one conversion of the capture";
+
+    finishSteps();
+    EXPECT_EQ(editor->focusError(), QStringLiteral("已恢复上次未完成录音"));
+    ASSERT_EQ(editor->attachments().size(), 1);
+    saveInTheEditor();
+    expectOneMemoWithTheTextAndTheRecording(memosOfToday(), QStringLiteral("正文，改过"));
+    EXPECT_EQ(inDayFolder(today), memosOfToday().first().attachments()) << "one copy in the day";
+    nextStart();
+    EXPECT_EQ(leftInRecordings(), QStringList());
+}
+
 // The banner's cancel while an edit of yesterday's memo takes its recording back: the copy
 // is stored and dated under the day the take-back began with, and the next send writes one
 // memo with it, leaving nothing behind in yesterday's folder.

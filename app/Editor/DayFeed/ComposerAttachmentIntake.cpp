@@ -55,27 +55,25 @@ QString ComposerAttachmentIntake::temporaryPath(const QString &fileName) const
     return m_temporary.path() + u'/' + fileName;
 }
 
-void ComposerAttachmentIntake::importInTurn(QList<Import> imports, int adopted, const std::function<void(int)> &done)
+void ComposerAttachmentIntake::importInTurn(QList<Import> imports, const ComposerModel::CopyTarget &target, int adopted,
+                                            const std::function<void(int)> &done)
 {
-    if (imports.isEmpty()) {
+    // Files added to an edit that has gone meanwhile are not copied at all.
+    if (imports.isEmpty() || !m_model.takesCopiesFor(target)) {
+        for (const Import &left : std::as_const(imports)) {
+            if (left.isTemporary)
+                QFile::remove(left.path);
+        }
         if (done)
             done(adopted);
         return;
     }
     const Import next = imports.takeFirst();
-    const QDateTime day = m_model.activeInputAttachmentDate();
-    m_model.viewModel()
-        .importAttachment(next.path, day.date())
-        .then(
-            this,
-            [this, next, day, imports, adopted, done](const std::optional<AttachmentManager::ImportResult> &imported) {
-                if (next.isTemporary)
-                    QFile::remove(next.path);
-                const bool taken = imported && !m_model.pendingAttachments().contains(imported->filename);
-                if (taken)
-                    m_model.adoptAttachment(*imported, day);
-                importInTurn(imports, adopted + (taken ? 1 : 0), done);
-            });
+    m_model.copyAttachmentIn(next.path, target).then(this, [this, next, target, imports, adopted, done](bool taken) {
+        if (next.isTemporary)
+            QFile::remove(next.path);
+        importInTurn(imports, target, adopted + (taken ? 1 : 0), done);
+    });
 }
 
 void ComposerAttachmentIntake::importPastedImages(const QList<PastedImageAttachment> &images)
@@ -107,11 +105,14 @@ void ComposerAttachmentIntake::importPastedImages(const QList<PastedImageAttachm
             }
             return written;
         },
-        [this, images](const QList<WrittenPicture> &written) { importWrittenPictures(images, written); });
+        [this, images, target = m_model.copyTarget()](const QList<WrittenPicture> &written) {
+            importWrittenPictures(images, written, target);
+        });
 }
 
 void ComposerAttachmentIntake::importWrittenPictures(const QList<PastedImageAttachment> &images,
-                                                     const QList<WrittenPicture> &written)
+                                                     const QList<WrittenPicture> &written,
+                                                     const ComposerModel::CopyTarget &target)
 {
     QList<Import> imports;
     for (qsizetype index = 0; index < images.size() && index < written.size(); ++index) {
@@ -124,7 +125,7 @@ void ComposerAttachmentIntake::importWrittenPictures(const QList<PastedImageAtta
         else
             imports.append({picture.path, true});
     }
-    importInTurn(imports, 0, [this](int adopted) {
+    importInTurn(imports, target, 0, [this](int adopted) {
         if (adopted > 0) {
             m_model.setAiStatusMessage(QStringLiteral("已粘贴 %1 张图片").arg(adopted));
             m_model.saveQuickInputDraft();
@@ -139,7 +140,7 @@ void ComposerAttachmentIntake::showAttachPicker(QWidget *parent)
     for (const QUrl &url : m_picker(parent))
         if (url.isLocalFile())
             imports.append({url.toLocalFile(), false});
-    importInTurn(imports, 0, {});
+    importInTurn(imports, m_model.copyTarget(), 0, {});
 }
 
 bool ComposerAttachmentIntake::acceptsDrop(const QMimeData &mime)
@@ -150,15 +151,16 @@ bool ComposerAttachmentIntake::acceptsDrop(const QMimeData &mime)
 void ComposerAttachmentIntake::handleDrop(const QMimeData &mime)
 {
     const QList<QString> files = localFiles(mime);
+    const ComposerModel::CopyTarget target = m_model.copyTarget();
     if (!files.isEmpty()) {
         // After the drop has been answered, as the platform expects.
         QMetaObject::invokeMethod(
             this,
-            [this, files] {
+            [this, files, target] {
                 QList<Import> imports;
                 for (const QString &path : files)
                     imports.append({path, false});
-                importInTurn(imports, 0, [this](int) { Q_EMIT dropFinished(); });
+                importInTurn(imports, target, 0, [this](int) { Q_EMIT dropFinished(); });
             },
             Qt::QueuedConnection);
         return;
@@ -184,11 +186,11 @@ void ComposerAttachmentIntake::handleDrop(const QMimeData &mime)
             }
             return path;
         },
-        [this](const QString &written) {
+        [this, target](const QString &written) {
             if (written.isEmpty()) {
                 Q_EMIT dropFinished();
                 return;
             }
-            importInTurn({{written, true}}, 0, [this](int) { Q_EMIT dropFinished(); });
+            importInTurn({{written, true}}, target, 0, [this](int) { Q_EMIT dropFinished(); });
         });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Editor/DayFeed/ComposerModel.h"
 #include "Editor/TextViews/PastedImageAttachment.h"
 
 #include <QList>
@@ -8,7 +9,6 @@
 #include <QUrl>
 #include <functional>
 
-class ComposerModel;
 class QMimeData;
 class QWidget;
 class WorkExecutor;
@@ -16,7 +16,8 @@ class WorkExecutor;
 // Brings files into the composer as pending attachments: pasted pictures, files chosen in
 // the open dialog and drops. Each file is copied into the data root, into the day of the
 // memo being edited, else today, on a background thread (the root's write queue may be
-// held by a backup), one after another, and adopted as it is stored; picture bytes are
+// held by a backup), one after another, and adopted as it is stored, unless the edit it
+// was added to has gone meanwhile (ComposerModel::copyAttachmentIn()); picture bytes are
 // written (and dropped pictures decoded and encoded as PNG) on the worker pool, as
 // temporary files inside a private folder that are deleted once imported. Only local files
 // are taken.
@@ -53,10 +54,13 @@ private:
         QString path;
         bool isTemporary = false; // deleted once imported
     };
-    void importWrittenPictures(const QList<PastedImageAttachment> &images, const QList<WrittenPicture> &written);
-    // Imports the files one after another and adopts each one stored; `done` then gets how
-    // many were taken.
-    void importInTurn(QList<Import> imports, int adopted, const std::function<void(int adopted)> &done);
+    void importWrittenPictures(const QList<PastedImageAttachment> &images, const QList<WrittenPicture> &written,
+                               const ComposerModel::CopyTarget &target);
+    // Imports the files one after another for `target`, what the composer held when they
+    // were added, each adopted once stored while the composer takes copies for it; `done`
+    // then gets how many were taken.
+    void importInTurn(QList<Import> imports, const ComposerModel::CopyTarget &target, int adopted,
+                      const std::function<void(int adopted)> &done);
     QString temporaryPath(const QString &fileName) const;
 
     ComposerModel &m_model;

@@ -265,7 +265,8 @@ void ComposerModel::setFocusWritingMode(bool on)
 
 QDateTime ComposerModel::activeInputAttachmentDate() const
 {
-    return m_inputEditContext ? m_inputEditContext->date.startOfDay() : m_clock();
+    const std::optional<ComposerEditContext> &edit = editTaken();
+    return edit ? edit->date.startOfDay() : m_clock();
 }
 
 void ComposerModel::adoptAttachment(const AttachmentManager::ImportResult &imported,
@@ -280,6 +281,48 @@ void ComposerModel::adoptAttachment(const AttachmentManager::ImportResult &impor
     names.insert(imported.filename, imported.originalName);
     assignOriginalNames(names);
     endBatch();
+}
+
+ComposerModel::CopyTarget ComposerModel::copyTarget() const
+{
+    CopyTarget target{m_generation, std::nullopt, activeInputAttachmentDate()};
+    if (const std::optional<ComposerEditContext> &edit = editTaken())
+        target.editedMemo = std::pair(edit->date, edit->memo.seqNumber);
+    return target;
+}
+
+bool ComposerModel::takesCopiesFor(const CopyTarget &target) const
+{
+    const std::optional<ComposerEditContext> &edit = editTaken();
+    if (!target.editedMemo)
+        return !edit;
+    return target.generation == m_generation && edit
+        && edit->isMemo(target.editedMemo->first, target.editedMemo->second);
+}
+
+QFuture<bool> ComposerModel::copyAttachmentIn(const QString &path, const CopyTarget &target)
+{
+    const bool forNewMemo = !target.editedMemo;
+    if (forNewMemo)
+        ++m_newMemoCopiesOnTheirWay;
+    return m_viewModel.importAttachment(path, target.day.date())
+        .then(this, [this, target, forNewMemo](const std::optional<AttachmentManager::ImportResult> &imported) {
+            if (forNewMemo)
+                --m_newMemoCopiesOnTheirWay;
+            if (!imported)
+                return false;
+            if (!takesCopiesFor(target)) {
+                // The edit it was added to is gone, cancelled or sent: the file goes with it, as
+                // the edit's other copies do, and no other content takes it.
+                UnsavedAttachmentCopies::trashUnlisted(m_viewModel.attachmentManager(), {imported->filename},
+                                                       target.day.date());
+                return false;
+            }
+            if (m_pendingAttachments.contains(imported->filename))
+                return false;
+            adoptAttachment(*imported, target.day);
+            return true;
+        });
 }
 
 void ComposerModel::removePendingAttachment(const QString &storedName)
@@ -546,7 +589,8 @@ bool ComposerModel::hasActiveInputContent() const
 {
     return !TextKit::isBlank(m_inputText) || m_originalTextBeforeAI || !m_pendingAttachments.isEmpty()
         || !m_pendingAudioTranscripts.isEmpty() || m_selectedMood || activeRecordingPath()
-        || (m_recording && (m_recording->isRecording() || m_recording->isTranscribing())) || isFillOnItsWay();
+        || (m_recording && (m_recording->isRecording() || m_recording->isTranscribing())) || isFillOnItsWay()
+        || m_newMemoCopiesOnTheirWay > 0;
 }
 
 void ComposerModel::submitMemo()
@@ -1013,6 +1057,11 @@ bool ComposerModel::isFillOnItsWay() const
     // A memo's edit starts from an empty composer and an empty draft: what is typed while
     // its file is read is saved as usual.
     return isDraftOnItsWay() || m_memoFill.isWaiting();
+}
+
+const std::optional<ComposerEditContext> &ComposerModel::editTaken() const
+{
+    return m_inputEditContext ? m_inputEditContext : m_memoOnItsWay;
 }
 
 void ComposerModel::restoreQuickInputDraftIfNeeded()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Concurrency/NewestBackgroundRun.h"
 #include "Core/Extensions/TimerKit.h"
 #include "Core/Models/Memo.h"
 #include "Core/Storage/AttachmentManager.h"
@@ -12,7 +13,6 @@
 #include "Editor/DayFeed/ComposerContent.h"
 #include "Editor/DayFeed/ComposerEditContext.h"
 #include "Editor/DayFeed/ComposerSeams.h"
-#include "Core/Concurrency/NewestBackgroundRun.h"
 #include "Editor/DayFeed/QuickInputDraftSaver.h"
 #include "Editor/ViewModel/DayViewModel.h"
 
@@ -90,12 +90,34 @@ public:
     const QDateTime &pendingAttachmentDateFallback() const { return m_pendingAttachmentDateFallback; }
     const TranscriptMap &pendingAudioTranscripts() const { return m_pendingAudioTranscripts; }
     const TextMap &pendingOriginalNames() const { return m_pendingOriginalNames; }
-    // The day an attachment added now is stored under: the edited memo's day, else now.
+    // The day an attachment added now is stored under: the edited memo's day (one still read
+    // for its edit too), else now.
     QDateTime activeInputAttachmentDate() const;
     // Takes an imported file as pending attachment (ignored when already pending), stored
     // under `day` (by default activeInputAttachmentDate()): the day the import put it in.
     void adoptAttachment(const AttachmentManager::ImportResult &imported,
                          const std::optional<QDateTime> &day = std::nullopt);
+    // What a file added now is copied in for, and where to.
+    struct CopyTarget {
+        // The composer's content it was added to: each emptying, by a send or a cancel,
+        // begins another.
+        quint64 generation = 0;
+        // The memo edited, by its day and number; nothing for a new memo.
+        std::optional<std::pair<QDate, int>> editedMemo;
+        // The day whose folder it is copied into.
+        QDateTime day;
+    };
+    CopyTarget copyTarget() const;
+    // Whether files copied for `target` still go into the composer: the edit they were added
+    // to is still the one in it, or, added to a new memo, it holds a new memo (one sent
+    // meanwhile leaves them pending for the next).
+    bool takesCopiesFor(const CopyTarget &target) const;
+    // Copies the file into the target's day on a background thread and, once it is stored,
+    // adopts it when the composer takes copies for the target; else it goes to the
+    // attachment trash of that day, never into the composer or its draft. Answers whether
+    // it was adopted (a failed copy is in the error alert). Until it lands, a copy for a
+    // new memo is content of the composer, which an edit of another memo would replace.
+    QFuture<bool> copyAttachmentIn(const QString &path, const CopyTarget &target);
     // Drops every occurrence and its transcript; the file stays. The last one removed also
     // drops the pre-AI attachment snapshot.
     void removePendingAttachment(const QString &storedName);
@@ -151,7 +173,8 @@ public:
     void submitMemo();
     // Row key of the memo just written, for 0.9 s.
     const std::optional<QString> &newlyInsertedMemoKey() const { return m_newlyInsertedMemoKey; }
-    // Anything an edit of another memo would overwrite, a draft still on its way included.
+    // Anything an edit of another memo would overwrite, a draft or a copy for a new memo
+    // still on its way included.
     bool hasActiveInputContent() const;
 
     // ---- Editing an existing memo -----------------------------------------------------
@@ -161,9 +184,9 @@ public:
     // disk, is read on a worker.
     bool beginInputMemoEditing(const Memo &memo, const QDate &date);
     // The banner's cancel: empties the composer, the memo stays as it is, and the files the
-    // edit copied into the day that no memo lists go to the attachment trash; a transcript
-    // of one of them that arrives later is dropped. A recording still taken back or saved
-    // stays: it comes into the emptied composer.
+    // edit copied into the day that no memo lists go to the attachment trash, a copy still on
+    // its way once it lands; a transcript of one of them that arrives later is dropped. A
+    // recording still taken back or saved stays: it comes into the emptied composer.
     void cancelInputMemoEditing();
 
     // ---- Draft ------------------------------------------------------------------------
@@ -327,6 +350,8 @@ private:
     bool isDraftOnItsWay() const;
     // That, or a memo to edit being read.
     bool isFillOnItsWay() const;
+    // The memo edited in the composer, or being read to be.
+    const std::optional<ComposerEditContext> &editTaken() const;
     void saveQuickInputDraftNextTurn();
     // Queues the draft that names the send just made; the future finishes once it is on the
     // disk.
@@ -402,6 +427,8 @@ private:
     NewestBackgroundRun m_memoFill;
     // The memo whose edit waits for its file to be read.
     std::optional<ComposerEditContext> m_memoOnItsWay;
+    // Files being copied in for a new memo.
+    int m_newMemoCopiesOnTheirWay = 0;
 
     // A recording path kept while no recorder is registered (a draft from elsewhere).
     std::optional<QString> m_recordingPathWithoutRecorder;

@@ -206,6 +206,121 @@ TEST_F(ComposerAttachmentsViewTest, FilesAddedWhileEditingAnEarlierMemoGoIntoIts
               model->attachmentManager().filePath(composer->pendingAttachments().first(), earlier));
 }
 
+// A file added to an edit of an earlier memo is copied into that day in the background.
+// Should the edit go before the copy lands (取消 on the banner, or the edit sent), the copy
+// goes to the attachment trash of that day, never into the emptied composer or its draft,
+// and the files of the same pick not copied yet are not copied at all.
+TEST_F(ComposerAttachmentsViewTest, ACopyThatLandsAfterItsEditIsGoneGoesToTheAttachmentTrash)
+{
+    const QDate earlier = clock.now().date().addDays(-3);
+    struct Adding {
+        const char *name;
+        // Adds a file, and lets it go as far as its copy into the day, which waits.
+        std::function<void()> add;
+    };
+    const Adding addings[] = {
+        {"two files picked",
+         [&] {
+             picked = {QUrl::fromLocalFile(outsideFile(QStringLiteral("a.txt"))),
+                       QUrl::fromLocalFile(outsideFile(QStringLiteral("b.txt")))};
+             view->toolbar()->attachButton()->click();
+         }},
+        {"picture data pasted",
+         [&] {
+             Q_EMIT view->editor()->imagesPasted({PastedImageAttachment::png(pngBytes())});
+             pool.runAll();
+             QCoreApplication::processEvents();
+         }},
+        {"a file dropped",
+         [&] {
+             QMimeData files;
+             files.setUrls({QUrl::fromLocalFile(outsideFile(QStringLiteral("c.txt")))});
+             drop(files);
+             QCoreApplication::processEvents();
+         }},
+    };
+    struct Ending {
+        const char *name;
+        std::function<void()> end;
+    };
+    const Ending endings[] = {
+        {"取消", [&] { composer->cancelInputMemoEditing(); }},
+        {"the edit sent",
+         [&] {
+             composer->setInputText(QStringLiteral("改过"));
+             composer->submitMemo();
+         }},
+    };
+    const auto attachmentsOfEarlier = [&] {
+        return QDir(dayFolder(earlier)).entryList({QStringLiteral("*.txt"), QStringLiteral("*.png")}, QDir::Files);
+    };
+    const auto inAttachmentTrash = [&] { return root.files().filter(QStringLiteral(".trash/_attachments/")); };
+    shownView();
+    int seqNumber = 0;
+    for (const Adding &adding : addings) {
+        for (const Ending &ending : endings) {
+            SCOPED_TRACE(std::string(adding.name) + ", " + ending.name);
+            const Memo memo = put(earlier, ++seqNumber, QStringLiteral("earlier"));
+            ASSERT_TRUE(editInComposer(memo, earlier));
+            const qsizetype trashedBefore = inAttachmentTrash().size();
+            adding.add();
+            ASSERT_GT(background->pending(), 0) << "the copy waits";
+            ASSERT_TRUE(composer->pendingAttachments().isEmpty());
+
+            ending.end();
+            settleView();
+            Background::waitForDone();
+            EXPECT_TRUE(composer->pendingAttachments().isEmpty());
+            EXPECT_TRUE(bar().tiles().isEmpty());
+            const std::optional<DraftStore::QuickInputDraft> draft = draftOnDisk();
+            EXPECT_TRUE(!draft || draft->pendingAttachments.isEmpty());
+            EXPECT_EQ(attachmentsOfEarlier(), QStringList());
+            EXPECT_EQ(inAttachmentTrash().size(), trashedBefore + 1) << "one copy landed, the next never began";
+            EXPECT_TRUE(onDisk(earlier, seqNumber)->attachments().isEmpty());
+            EXPECT_EQ(model->lastError(), std::nullopt);
+        }
+    }
+}
+
+// A copy for a new memo lands pending for the next memo, when the memo it was added to was
+// sent meanwhile too; until it lands it is the composer's content, so no edit of another
+// memo takes the composer's place, to get a file of another day.
+TEST_F(ComposerAttachmentsViewTest, ACopyForANewMemoIsTheComposersContentUntilItLands)
+{
+    const QDate earlier = clock.now().date().addDays(-3);
+    const QDate today = clock.now().date();
+    const Memo memo = put(earlier, 1, QStringLiteral("earlier"));
+    shownView();
+    const auto pickAndHoldItsCopy = [&](const QString &name) {
+        picked = {QUrl::fromLocalFile(outsideFile(name))};
+        view->toolbar()->attachButton()->click();
+        ASSERT_GT(background->pending(), 0) << "the copy waits";
+    };
+
+    composer->setInputText(QStringLiteral("先发的"));
+    pickAndHoldItsCopy(QStringLiteral("a.txt"));
+    composer->submitMemo();
+    settleView();
+    ASSERT_TRUE(onDisk(today, 1));
+    EXPECT_EQ(onDisk(today, 1)->body, QStringLiteral("先发的"));
+    EXPECT_TRUE(onDisk(today, 1)->attachments().isEmpty());
+    ASSERT_EQ(composer->pendingAttachments().size(), 1) << "pending for the next memo";
+    ASSERT_TRUE(draftOnDisk());
+    EXPECT_EQ(draftOnDisk()->pendingAttachments, composer->pendingAttachments());
+    bar().tiles().first()->removeButton()->click();
+
+    pickAndHoldItsCopy(QStringLiteral("b.txt"));
+    EXPECT_FALSE(composer->beginInputMemoEditing(memo, earlier));
+    EXPECT_FALSE(composer->inputEditContext());
+    settleView();
+    ASSERT_EQ(composer->pendingAttachments().size(), 1);
+    const QString copy = composer->pendingAttachments().first();
+    EXPECT_EQ(composer->pendingOriginalNames().value(copy), QStringLiteral("b.txt"));
+    EXPECT_EQ(composer->pendingAttachmentDates().value(copy).date(), today);
+    EXPECT_TRUE(QFileInfo::exists(model->attachmentManager().filePath(copy, today)));
+    EXPECT_FALSE(composer->inputEditContext());
+}
+
 TEST_F(ComposerAttachmentsViewTest, DropsTakeLocalFilesAndPictureDataAndIgnoreTheRest)
 {
     shownView();

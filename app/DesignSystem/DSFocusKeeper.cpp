@@ -338,14 +338,12 @@ void pressOnOwnReturnOnly(QPushButton &button)
 
 void servesField(QAbstractButton &button, QWidget &field)
 {
-    // Tab still reaches it; a click leaves the focus where it is.
-    button.setFocusPolicy(Qt::TabFocus);
     const auto toField = [&field] {
         if (canTakeFocus(field) && !field.hasFocus())
             field.setFocus(Qt::OtherFocusReason);
     };
-    // A press by the pointer, for which an ancestor that takes clicks (a scroll area) may
-    // have taken the focus; a key's press holds the button down until the key is let go.
+    // A press by the pointer, which leaves the focus where it was, maybe in another field; a
+    // key's press holds the button down until the key is let go.
     QObject::connect(&button, &QAbstractButton::pressed, &field, [&button, toField] {
         if (!button.hasFocus())
             toField();

@@ -1,5 +1,6 @@
 #include "DesignSystem/DSKeyboardRules.h"
 
+#include "DesignSystem/DSButtonClickFocus.h"
 #include "DesignSystem/DSFocusRing.h"
 
 #include <QAbstractButton>
@@ -34,6 +35,7 @@ DSKeyboardRules::DSKeyboardRules(QApplication &application) : QObject(&applicati
 {
     application.installEventFilter(this);
     connect(&application, &QApplication::focusChanged, this, &DSKeyboardRules::showFocus);
+    new DSButtonClickFocus(application);
 }
 
 bool DSKeyboardRules::isReturnOnButton(QObject *watched, const QKeyEvent &key)

@@ -9,6 +9,7 @@ class QKeyEvent;
 class QWidget;
 
 // The keyboard rules no single widget can keep, installed once for the application:
+// - A click on a button leaves the keyboard focus where it is (DSButtonClickFocus).
 // - Return (or Enter) presses the button that holds the focus, in every sheet, alert and
 //   window alike, whatever kind of button it is; check boxes and radio buttons keep Space.
 //   Return elsewhere goes on as before (a field's own action, an alert's answer).

@@ -1,6 +1,7 @@
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSPrimaryButtonStyle.h"
+#include "support/ClickedButtons.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -8,7 +9,10 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
 #include <QShortcut>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -70,7 +74,100 @@ struct ReturnSheet {
     int shortcuts = 0;
 };
 
+// A window with a field and buttons of every kind: in a page that scrolls, which takes the
+// focus by a click, and on the window itself, the one that takes none at all as a toolbar's do.
+struct ClickWindow {
+    ClickWindow()
+    {
+        auto *column = new QVBoxLayout(&window);
+        field = new QLineEdit(&window);
+        column->addWidget(field);
+        page = new QScrollArea(&window);
+        page->setWidgetResizable(true);
+        auto *content = new QWidget;
+        auto *rows = new QVBoxLayout(content);
+        auto *push = new QPushButton(QStringLiteral("继续"), content);
+        auto *design = new DSButton(std::make_unique<DSPrimaryButtonStyle>(), content);
+        design->setText(QStringLiteral("保存"));
+        auto *tool = new QToolButton(content);
+        tool->setText(QStringLiteral("工具"));
+        tool->setFocusPolicy(Qt::StrongFocus);
+        paged = {push, design, tool, new QCheckBox(QStringLiteral("选项"), content),
+                 new QRadioButton(QStringLiteral("单选"), content)};
+        // Each as wide as it draws, so a click in its middle hits it.
+        for (QAbstractButton *button : std::as_const(paged))
+            rows->addWidget(button, 0, Qt::AlignLeft);
+        rows->addStretch(1);
+        page->setWidget(content);
+        column->addWidget(page);
+        onWindow = new QPushButton(QStringLiteral("完成"), &window);
+        column->addWidget(onWindow);
+        untaken = new QToolButton(&window);
+        untaken->setText(QStringLiteral("加粗"));
+        untaken->setFocusPolicy(Qt::NoFocus);
+        column->addWidget(untaken);
+        window.resize(320, 480);
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    QList<QAbstractButton *> all() const { return paged + QList<QAbstractButton *>{onWindow, untaken}; }
+
+    QWidget window;
+    QLineEdit *field = nullptr;
+    QScrollArea *page = nullptr;
+    QList<QAbstractButton *> paged;
+    QPushButton *onWindow = nullptr;
+    QToolButton *untaken = nullptr;
+};
+
 } // namespace
+
+// A click on a button of any kind presses it once and leaves the keyboard focus in the field
+// the user types in, wherever the button stands: in a page that takes the focus by a click
+// of its own, or on the window. The letter, blank and Return typed next land in the field.
+TEST(DSKeyboardRulesTest, AClickOnAButtonLeavesTheKeysInTheField)
+{
+    ClickWindow scene;
+    int returns = 0;
+    QObject::connect(scene.field, &QLineEdit::returnPressed, &scene.window, [&returns] { ++returns; });
+    for (QAbstractButton *button : scene.all()) {
+        ClickedButtons::check({.what = button->text().toStdString(), .open = [&] {
+                                   scene.field->clear();
+                                   return std::pair<QAbstractButton *, QWidget *>(button, scene.field);
+                               }});
+    }
+    EXPECT_EQ(returns, int(scene.all().size()));
+}
+
+// The click gives up nothing else: Tab still reaches every button that took the focus before,
+// Space and Return press the one it reached, and a click beside the buttons focuses the page,
+// as it did.
+TEST(DSKeyboardRulesTest, AClickOnAButtonKeepsTabAndThePageAsTheyWere)
+{
+    ClickWindow scene;
+    for (QAbstractButton *button : scene.all())
+        QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_NE(QApplication::focusWidget(), scene.page);
+
+    QTest::mouseClick(scene.page->viewport(), Qt::LeftButton, {}, QPoint(4, scene.page->viewport()->height() - 4));
+    EXPECT_EQ(QApplication::focusWidget(), scene.page);
+
+    scene.field->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(scene.field, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), scene.page) << "the page, then its buttons";
+    for (QAbstractButton *button : scene.paged + QList<QAbstractButton *>{scene.onWindow}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), button) << ButtonPress::describe(QApplication::focusWidget());
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+            QSignalSpy pressed(button, &QAbstractButton::clicked);
+            QTest::keyClick(button, key);
+            const bool takesReturn = !qobject_cast<QCheckBox *>(button) && !qobject_cast<QRadioButton *>(button);
+            EXPECT_EQ(pressed.count(), key == Qt::Key_Space || takesReturn ? 1 : 0) << button->text().toStdString();
+        }
+    }
+}
 
 // One rule in every sheet: Return (or Enter) presses the focused button, of whatever kind,
 // once and before any shortcut of the window; a check box keeps to Space; Return in a field

@@ -23,6 +23,7 @@
 #include "Settings/VoiceTestModel.h"
 #include "Shell/UpdateService.h"
 #include "Shell/ZaveloApp.h"
+#include "support/ClickedButtons.h"
 #include "support/FakeAudioPlaybackEngine.h"
 #include "support/FakeSecretStore.h"
 #include "support/HeldExecutor.h"
@@ -32,6 +33,7 @@
 #include "support/TempRoot.h"
 #include "updater/UpdateJsonKit.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
@@ -542,6 +544,54 @@ TEST_F(SettingsSelfTurningButtonsTest, EveryButtonThatTurnsItselfOffKeepsTheFocu
     EXPECT_EQ(secrets.values.value(KeychainStore::Account::feishuAppSecret), QStringLiteral("fs-kept"));
     EXPECT_EQ(root.read(QStringLiteral("_config/dedao-config.yaml")), QByteArray("clientId: cli_test\napiKey: ''\n"))
         << "no save touched the sync's record";
+}
+
+// The sheet's buttons clicked while the user types in one of its fields: the AI and Feishu
+// tests and the switches beside their fields. Each click presses its button once; the
+// letter, blank and Return typed next go into the field, where Return presses no button.
+TEST_F(SettingsSelfTurningButtonsTest, AClickLeavesTheKeysInTheField)
+{
+    using Clicked = std::pair<QAbstractButton *, QWidget *>;
+    const auto aiTab = [this] { return page<AiTab>(SettingsTab::ai); };
+    const auto feishuTab = [this] { return page<FeishuTab>(SettingsTab::feishu); };
+    const ClickedButtons::Row rows[] = {
+        {.what = "AI 测试连接",
+         .open =
+             [&] {
+                 AiTab *tab = aiTab();
+                 return Clicked(tab->testButton(), tab->modelField());
+             },
+         .settle =
+             [this] {
+                 EXPECT_EQ(aiTest.started, 1);
+                 aiTest.finish(QStringLiteral("连接成功"));
+             }},
+        {.what = "写作辅助",
+         .open =
+             [&] {
+                 AiTab *tab = aiTab();
+                 return Clicked(tab->writingAssistantSwitch(), tab->modelField());
+             }},
+        {.what = "飞书 测试连接",
+         .open =
+             [&] {
+                 FeishuTab *tab = feishuTab();
+                 return Clicked(tab->testButton(), tab->openIdField());
+             },
+         .settle =
+             [this] {
+                 EXPECT_EQ(feishuTest.started, 1);
+                 feishuTest.finish({true, QStringLiteral("连接成功")});
+             }},
+        {.what = "在侧边栏显示消息记录",
+         .open =
+             [&] {
+                 FeishuTab *tab = feishuTab();
+                 return Clicked(tab->logEntrySwitch(), tab->openIdField());
+             }},
+    };
+    for (const ClickedButtons::Row &row : rows)
+        ClickedButtons::check(row);
 }
 
 } // namespace

@@ -17,8 +17,7 @@ TrashHoverButtons::TrashHoverButtons(QWidget *parent)
     m_restore->setToolTip(QStringLiteral("恢复"));
     m_delete->setSymbol(QStringLiteral("xmark.circle"), TrashRowButtonStyle::symbolSize);
     m_delete->setToolTip(QStringLiteral("永久删除"));
-    // They go with their row, so they never hold the keyboard focus: a click on them
-    // focuses the list as a click on the row does, which stays through the operation.
+    // They go with their row, so they never hold the keyboard focus.
     m_restore->setFocusPolicy(Qt::NoFocus);
     m_delete->setFocusPolicy(Qt::NoFocus);
     auto *row = new QHBoxLayout(this);

@@ -74,12 +74,6 @@ ComposerToolbar::ComposerToolbar(ComposerModel &model, std::function<qreal()> bo
     row->addStretch(1);
     for (QWidget *control : std::initializer_list<QWidget *>{m_focus, m_charCount, m_saveStatus, m_send})
         row->addWidget(control);
-    // A click on a control leaves the keys with the editor.
-    for (int i = 0; i < row->count(); ++i) {
-        if (QWidget *control = row->itemAt(i)->widget())
-            control->setFocusPolicy(Qt::NoFocus);
-    }
-
     connect(m_undo, &QAbstractButton::clicked, this, &ComposerToolbar::undoRequested);
     connect(m_redo, &QAbstractButton::clicked, this, &ComposerToolbar::redoRequested);
     connect(m_bold, &QAbstractButton::clicked, this, &ComposerToolbar::boldRequested);

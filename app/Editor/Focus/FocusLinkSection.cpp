@@ -25,7 +25,10 @@ FocusLinkSection::FocusLinkSection(QWidget *parent)
 {
     m_add->setSymbol(QStringLiteral("plus"), 12);
     m_add->setToolTip(QStringLiteral("手动添加链接"));
-    connect(m_add, &QAbstractButton::clicked, this, &FocusLinkSection::addToggled);
+    connect(m_add, &QAbstractButton::clicked, this, [this] {
+        Q_EMIT addToggled();
+        focusOpenedField();
+    });
 
     auto *header = new QHBoxLayout;
     header->addWidget(new FocusSectionTitle(QStringLiteral("链接收藏"), this));
@@ -73,7 +76,10 @@ void FocusLinkSection::setLinks(const QList<DetectedLink> &links)
     qDeleteAll(rows());
     for (const DetectedLink &link : links) {
         auto *row = new FocusLinkRow(link, m_rowArea);
-        connect(row, &FocusLinkRow::editRequested, this, &FocusLinkSection::editRequested);
+        connect(row, &FocusLinkRow::editRequested, this, [this](const DetectedLink &edited) {
+            Q_EMIT editRequested(edited);
+            focusOpenedField();
+        });
         m_rowLayout->addWidget(row);
     }
     m_count->setText(QString::number(links.size()));
@@ -93,6 +99,13 @@ void FocusLinkSection::setInput(const QString &text, const std::optional<QString
     m_save->setSymbol(correcting ? QStringLiteral("checkmark") : QStringLiteral("plus"), 12);
     DSFocusKeeper::setEnabled(*m_save, canSave);
     DSFocusKeeper::setVisible(*m_cancel, correcting);
+}
+
+void FocusLinkSection::focusOpenedField()
+{
+    // The address the user types next goes into the field the press opened.
+    if (m_inputRow->isVisibleTo(this))
+        m_field->setFocus(Qt::OtherFocusReason);
 }
 
 QList<FocusLinkRow *> FocusLinkSection::rows() const

@@ -43,6 +43,9 @@ Q_SIGNALS:
     void cancelEditRequested();
 
 private:
+    // After the add button or a link's pencil asked for the input row: its field, when shown.
+    void focusOpenedField();
+
     QList<DetectedLink> m_links;
     bool m_linksShown = false;
     PlainLabel *m_count;

@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 FocusTagSection::FocusTagSection(QWidget *parent)
     : QWidget(parent), m_chipRow(new QWidget), m_chipLayout(new QHBoxLayout(m_chipRow)), m_field(new QLineEdit(this)),
       m_add(new DSButton(std::make_unique<DSToolbarButtonStyle>(false), this))
@@ -70,20 +72,40 @@ void FocusTagSection::setTags(const QStringList &tags, const QMap<QString, QStri
     m_field->setFont(DS::Fonts::ui(fontSize));
     m_tags = tags;
     m_tagColors = tagColors;
-    qDeleteAll(chips());
-    while (QLayoutItem *item = m_chipLayout->takeAt(0))
-        delete item;
+    const QList<FocusTagChip *> old = chips();
+    const auto focused = std::find_if(old.cbegin(), old.cend(), [](const FocusTagChip *chip) {
+        return chip->removeButton() == chip->window()->focusWidget();
+    });
+    QList<FocusTagChip *> made;
     for (const QString &tag : tags) {
         auto *chip = new FocusTagChip(tag, chipColor(tag, tagColors), fontSize, m_chipRow);
+        made.append(chip);
         connect(chip, &FocusTagChip::removeRequested, this, &FocusTagSection::removeRequested);
         m_chipLayout->addWidget(chip);
         // A child made after its parent showed stays hidden, and the row would measure
         // without it, until it is shown.
         chip->show();
     }
+    if (focused != old.cend())
+        passFocusOn((*focused)->tag(), int(focused - old.cbegin()), made);
+    qDeleteAll(old);
     m_chipArea->setVisible(!tags.isEmpty());
     m_chipLayout->activate();
     m_chipArea->updateGeometry();
+}
+
+void FocusTagSection::passFocusOn(const QString &tag, int place, const QList<FocusTagChip *> &made)
+{
+    // Its tag's new chip, else the chip now in its place, the one before it when it was the
+    // last, else the field.
+    const auto same =
+        std::find_if(made.cbegin(), made.cend(), [&tag](const FocusTagChip *chip) { return chip->tag() == tag; });
+    QWidget *heir = m_field;
+    if (same != made.cend())
+        heir = (*same)->removeButton();
+    else if (!made.isEmpty())
+        heir = made.at(std::min(place, int(made.size()) - 1))->removeButton();
+    heir->setFocus(Qt::OtherFocusReason);
 }
 
 void FocusTagSection::setNewTagText(const QString &text)

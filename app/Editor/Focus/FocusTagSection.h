@@ -36,6 +36,9 @@ Q_SIGNALS:
     void removeRequested(const QString &tag);
 
 private:
+    // The chip of `tag`, `place`th in the row, held the focus on its cross as the row was made
+    // anew of `made`.
+    void passFocusOn(const QString &tag, int place, const QList<FocusTagChip *> &made);
     void refreshAddButton();
 
     QStringList m_tags;

@@ -10,6 +10,7 @@
 #include "DesignSystem/DSTheme.h"
 #include "DesignSystem/DSTransitionOverlay.h"
 #include "Editor/MarkdownViews/MarkdownTextView.h"
+#include "support/ClickedButtons.h"
 #include "support/FieldOwnedButtons.h"
 #include "support/ManualAnimationClock.h"
 #include "support/SelfTurningButtons.h"
@@ -201,6 +202,41 @@ TEST_F(BeautifyChatViewTest, TheSendArrowLeavesTheFocusInTheInstructionField)
                                       ASSERT_TRUE(turnEnds(sheet->model()));
                                   }});
     EXPECT_EQ(server.requests().size(), 3);
+}
+
+// The sheet's buttons clicked while the user types an instruction: a preset row (a Space and
+// a Return after it sent the preset twice more), the list's unfold button and, once a result
+// is shown, its copy button. Each click presses its button once; the letter, blank and Return
+// typed next go into the instruction field, where Return sends nothing while a turn runs.
+TEST_F(BeautifyChatViewTest, AClickLeavesTheKeysInTheInstructionField)
+{
+    server.answer(200, chatAnswer(QStringLiteral("结果")));
+    std::unique_ptr<BeautifyChatView> sheet;
+    const auto opening = [&](std::function<QAbstractButton *(BeautifyChatView &)> button) {
+        return [&, button] {
+            sheet.reset();
+            sheet = openSheet(configFor(AIConfig::Provider::openai));
+            sheet->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(sheet.get()));
+            return std::pair<QAbstractButton *, QWidget *>(button(*sheet), sheet->chatPanel()->inputField());
+        };
+    };
+    const ClickedButtons::Row rows[] = {
+        {.what = "a preset row",
+         .open = opening([](BeautifyChatView &s) { return s.chatPanel()->presetList()->rows().first(); }),
+         .settle = [&] { EXPECT_TRUE(sheet->model().isProcessing()) << "sent"; }},
+        {.what = "the presets' unfold button",
+         .open = opening([](BeautifyChatView &s) { return s.chatPanel()->presetList()->expandButton(); })},
+        {.what = "复制美化结果", .open = opening([&](BeautifyChatView &s) {
+                                     s.model().sendMessage(QStringLiteral("润色"));
+                                     EXPECT_TRUE(turnEnds(s.model()));
+                                     return s.resultPanel()->copyButton();
+                                 })},
+    };
+    for (const ClickedButtons::Row &row : rows)
+        ClickedButtons::check(row);
+    ASSERT_TRUE(turnEnds(sheet->model()));
+    EXPECT_EQ(server.requests().size(), 2) << "the preset once, the instruction before the copy once";
 }
 
 TEST_F(BeautifyChatViewTest, TheCopyConfirmationCrossFadesBothWays)

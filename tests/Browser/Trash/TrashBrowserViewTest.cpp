@@ -1,6 +1,7 @@
 #include "DesignSystem/DSButton.h"
 #include "TrashViewFixture.h"
 #include "support/ButtonPress.h"
+#include "support/ClickedButtons.h"
 #include "support/FieldOwnedButtons.h"
 #include "support/ManualAnimationClock.h"
 
@@ -228,9 +229,10 @@ TEST_F(TrashViewTest, ShowingThePageAgainStartsAfresh)
 // While an operation runs the trash's controls are disabled, and emptying hides them: the
 // keyboard focus stays in the trash all the same, never jumping to the window's other
 // fields (a toolbar search field before it here), and goes back where it was when it can
-// (the emptied trash's button is gone: the focus stays in its place, on nothing). A
-// click on a row's hover button focuses the list, as a click on the row does: the button
-// itself fades out and hides with its row, and a letter typed then stays in the trash.
+// (the emptied trash's button, reached by Tab, is gone: the focus stays in its place, on
+// nothing). A click on a row's hover button leaves the focus where it was, in the trash's
+// search field: the button itself fades out and hides with its row, and a letter typed then
+// stays in the trash.
 TEST_F(TrashViewTest, TheFocusStaysInTheTrashThroughAnOperation)
 {
     ManualAnimationClock clock;
@@ -242,8 +244,8 @@ TEST_F(TrashViewTest, TheFocusStaysInTheTrashThroughAnOperation)
     const QList<Case> cases{
         {"emptied from the header's button",
          [](TrashBrowserView &trashView) {
+             trashView.emptyButton()->setFocus(Qt::TabFocusReason);
              QTest::mouseClick(trashView.emptyButton(), Qt::LeftButton);
-             ASSERT_EQ(QApplication::focusWidget(), trashView.emptyButton());
              answerMessageBox(trashView.confirmation(), QStringLiteral("清空"));
          },
          [](TrashBrowserView &) -> QWidget * { return nullptr; }},
@@ -262,7 +264,7 @@ TEST_F(TrashViewTest, TheFocusStaysInTheTrashThroughAnOperation)
              ASSERT_TRUE(trashView.list()->hoverButtons()->isVisible());
              QTest::mouseClick(trashView.list()->hoverButtons()->restoreButton(), Qt::LeftButton);
          },
-         [](TrashBrowserView &trashView) -> QWidget * { return trashView.list()->area(); }},
+         [](TrashBrowserView &trashView) -> QWidget * { return trashView.searchField(); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -303,6 +305,39 @@ TEST_F(TrashViewTest, TheFocusStaysInTheTrashThroughAnOperation)
             QTest::keyClick(focused, Qt::Key_X);
         EXPECT_TRUE(toolbarSearch->text().isEmpty()) << "a typed letter stays in the trash";
     }
+}
+
+// The trash's buttons clicked while the user types a search: a search mode, "全不选" and the
+// hovered row's restore (its row goes with it). Each click presses its button once; the
+// letter, blank and Return typed next go into the search field.
+TEST_F(TrashViewTest, AClickLeavesTheKeysInTheSearchField)
+{
+    using Clicked = std::pair<QAbstractButton *, QWidget *>;
+    const auto open = [this](std::function<QAbstractButton *()> button) {
+        return [this, button] {
+            trash({{today, QStringLiteral("one")}, {today, QStringLiteral("two")}});
+            shownView();
+            view->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
+            return Clicked(button(), view->searchField());
+        };
+    };
+    const ClickedButtons::Row rows[] = {
+        {.what = "全文",
+         .open = open([this] { return view->searchModes()->button(int(TrashBrowserModel::SearchMode::fullText)); })},
+        {.what = "全不选", .open = open([this] {
+                               view->model().toggleSelected(idOf(QStringLiteral("one")));
+                               return view->selectNoneButton();
+                           })},
+        {.what = "a row's restore",
+         .open = open([this] {
+             view->list()->setHoveredId(idOf(QStringLiteral("one")));
+             return view->list()->hoverButtons()->restoreButton();
+         }),
+         .settle = [this] { settle(); }},
+    };
+    for (const ClickedButtons::Row &row : rows)
+        ClickedButtons::check(row);
 }
 
 TEST_F(TrashViewTest, EmptyStatesNameTheTrashOrTheSearch)

@@ -49,18 +49,7 @@ protected:
     // A new composer with the ending recorder, shown in an active window.
     ComposerView &shownComposer()
     {
-        delete view;
-        view = nullptr;
-        ComposerSeams withRecorder = seams();
-        withRecorder.recordingController = [this](QObject *parent) {
-            ending = new EndingRecorder(parent);
-            recorder = ending;
-            return ending;
-        };
-        composer = makeComposer(std::move(withRecorder));
-        shownView();
-        window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        ending = &shownComposerWith<EndingRecorder>();
         return *view;
     }
 

@@ -6,6 +6,7 @@
 #include "Editor/ViewModel/ManualExecutor.h"
 #include "support/PrivateUserDefaults.h"
 
+#include <QTest>
 #include <QUrl>
 
 // The composer's widgets over the composer fixture's model, in a window of their own; their
@@ -43,6 +44,22 @@ protected:
         window.show();
         view->show();
         return *view;
+    }
+
+    // A new composer whose recorder is a `Recorder` (a kind of the fake, in `recorder` too),
+    // shown in an active window.
+    template <typename Recorder>
+    Recorder &shownComposerWith()
+    {
+        delete view;
+        view = nullptr;
+        ComposerSeams withRecorder = seams();
+        withRecorder.recordingController = [this](QObject *parent) { return recorder = new Recorder(parent); };
+        composer = makeComposer(std::move(withRecorder));
+        shownView();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        return static_cast<Recorder &>(*recorder);
     }
 
     // Releases the view's background work and delivers its results.

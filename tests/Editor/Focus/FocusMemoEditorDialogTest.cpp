@@ -11,13 +11,18 @@
 #include "Editor/Focus/FocusDialogFixture.h"
 #include "Editor/Focus/FocusEditorToolbar.h"
 #include "Editor/Focus/FocusInspector.h"
+#include "Editor/Focus/FocusLinkRow.h"
 #include "Editor/Focus/FocusLinkSection.h"
+#include "Editor/Focus/FocusRecordingCard.h"
+#include "Editor/Focus/FocusRoundButton.h"
+#include "Editor/Focus/FocusTagChip.h"
 #include "Editor/Focus/FocusTagSection.h"
 #include "Editor/MarkdownViews/CheatsheetExampleButton.h"
 #include "Editor/MarkdownViews/MarkdownTextView.h"
 #include "Editor/MarkdownViews/PlainLabel.h"
 #include "Editor/Sharing/MemoShareCard.h"
 #include "Editor/TextViews/PastedImageReader.h"
+#include "support/ClickedButtons.h"
 #include "support/FieldOwnedButtons.h"
 #include "support/SelfTurningButtons.h"
 #include "support/SpecialFiles.h"
@@ -264,6 +269,134 @@ TEST_F(FocusDialogTest, TheTagAndLinkButtonsLeaveTheFocusInTheirFields)
                                   return {links->saveButton(), links->inputField()};
                               }});
     EXPECT_EQ(textView()->markdownText(), u("原文\nhttps://example.com/a"));
+}
+
+// The editor's buttons clicked while the user writes: a tag's cross, the toolbar's bold, the
+// recording card's start and, while recording, its pause. Each click presses its button once,
+// and the letter, blank and Return typed next go into the text.
+TEST_F(FocusDialogTest, AClickLeavesTheKeysInTheText)
+{
+    using Clicked = std::pair<QAbstractButton *, QWidget *>;
+    int opened = 0;
+    const auto open = [&](std::function<QAbstractButton *()> button) {
+        return [&, button] {
+            Memo memo = StorageTestKit::memo(++opened, u("原文"));
+            memo.tags = {u("读书"), u("日记")};
+            show(put(today, memo), scriptedEnvironment());
+            dialog->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+            // Opened to read: the user turns to writing.
+            shown().setPreviewMode(false);
+            return Clicked(button(), textView());
+        };
+    };
+    const ClickedButtons::Row rows[] = {
+        {.what = "a tag's cross",
+         .open = open([&] { return dialog->inspector()->tagSection()->chips().first()->removeButton(); }),
+         .settle = [&] { EXPECT_EQ(shown().tags(), QStringList{u("日记")}); }},
+        {.what = "加粗", .open = open([&] { return dialog->toolbar()->boldButton(); })},
+        {.what = "开始录音",
+         .open = open([&] { return dialog->inspector()->recordingCard()->startButton(); }),
+         .settle = [&] { EXPECT_EQ(scripted->starts, 1); }},
+        {.what = "the recording's pause", .open = open([&] {
+                                              scripted->set(true, false, false);
+                                              return dialog->inspector()->recordingCard()->pauseButton();
+                                          })},
+    };
+    for (const ClickedButtons::Row &row : rows)
+        ClickedButtons::check(row);
+}
+
+// The link section's buttons that open its field, pressed by the mouse or, once Tab reached
+// them, by Space or Return: the plus, a link's pencil and its menu's "修改链接" give the focus
+// to the field they opened, and the address typed at once lands there.
+TEST_F(FocusDialogTest, AButtonThatOpensTheLinkFieldPutsTheFocusInIt)
+{
+    int opened = 0;
+    const auto links = [&] { return dialog->inspector()->linkSection(); };
+    const auto open = [&] {
+        show(put(today, ++opened, u("见 https://example.com/a")));
+        dialog->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        shown().setPreviewMode(false);
+        timers.advance(1s);
+        EXPECT_EQ(links()->rows().size(), 1);
+        textView()->setFocus(Qt::OtherFocusReason);
+    };
+    struct Case {
+        const char *what;
+        std::function<QAbstractButton *()> button;
+        QString before; // what the field shows once opened
+    };
+    const QString address = QStringLiteral("https://example.com/a");
+    const Case cases[] = {
+        {"the plus", [&] { return static_cast<QAbstractButton *>(links()->addButton()); }, QString()},
+        {"a link's pencil", [&] { return static_cast<QAbstractButton *>(links()->rows().first()->editButton()); },
+         address},
+    };
+    for (const Case &c : cases) {
+        for (const auto &[name, way] : ButtonPress::mouseAndKeys) {
+            SCOPED_TRACE(std::string(c.what) + " by " + name);
+            open();
+            QAbstractButton *button = c.button();
+            if (way != ButtonPress::Way::mouse)
+                button->setFocus(Qt::TabFocusReason);
+            ButtonPress::press(*button, way);
+            ASSERT_TRUE(links()->inputRow()->isVisible());
+            EXPECT_EQ(QApplication::focusWidget(), links()->inputField())
+                << ButtonPress::describe(QApplication::focusWidget());
+            EXPECT_EQ(links()->inputField()->text(), c.before);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("/b"));
+            EXPECT_EQ(links()->inputField()->text(), c.before + QStringLiteral("/b"));
+        }
+    }
+    SCOPED_TRACE("修改链接 of the link's menu");
+    open();
+    QMenu *menu = links()->rows().first()->contextMenu();
+    menu->actions().first()->trigger();
+    EXPECT_EQ(QApplication::focusWidget(), links()->inputField()) << ButtonPress::describe(QApplication::focusWidget());
+}
+
+// A tag's cross reached by Tab goes with its chip when Space or Return presses it: the focus
+// goes on to the chip now in its place, to the one before it when it was the last, and to
+// the add field when none is left, where the next tag is typed at once.
+TEST_F(FocusDialogTest, ATagsCrossPressedByTheKeyboardLeavesTheFocusToItsNeighbour)
+{
+    Memo memo = StorageTestKit::memo(1, u("原文"));
+    memo.tags = {u("甲"), u("乙"), u("丙")};
+    show(put(today, memo));
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    FocusTagSection *tags = dialog->inspector()->tagSection();
+    const auto crossOf = [tags](const QString &tag) -> QWidget * {
+        for (FocusTagChip *chip : tags->chips())
+            if (chip->tag() == tag)
+                return chip->removeButton();
+        return nullptr;
+    };
+    struct Step {
+        QString pressed;
+        Qt::Key key;
+        QStringList left;
+        QString heir; // empty: the add field
+    };
+    const Step steps[] = {
+        {u("乙"), Qt::Key_Space, {u("甲"), u("丙")}, u("丙")},
+        {u("丙"), Qt::Key_Return, {u("甲")}, u("甲")},
+        {u("甲"), Qt::Key_Space, {}, QString()},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.pressed.toStdString());
+        QWidget *cross = crossOf(step.pressed);
+        ASSERT_TRUE(cross);
+        cross->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(cross, step.key);
+        EXPECT_EQ(shown().tags(), step.left);
+        QWidget *heir = step.heir.isEmpty() ? tags->addField() : crossOf(step.heir);
+        EXPECT_EQ(QApplication::focusWidget(), heir) << ButtonPress::describe(QApplication::focusWidget());
+    }
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("book"));
+    EXPECT_EQ(tags->addField()->text(), QStringLiteral("book"));
 }
 
 TEST_F(FocusDialogTest, AnyOtherCloseWritesTheDraftAtOnce)

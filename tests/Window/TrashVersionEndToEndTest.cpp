@@ -177,7 +177,8 @@ TEST_F(TrashVersionEndToEndTest, ARestoreReachesTheCardWhenTheSheetIsClosedWhile
 
 // The focus in the card's tag editor as its history opens, and the version restored hides
 // the memo: the focus stays in the card's place in the feed, so the letters, Return and Space
-// typed then reach no field or button (before, it went on to the window's search field).
+// typed then reach no field or button (before, it went on to the next control of the chain,
+// the window's search field or a control of another card).
 TEST_F(TrashVersionEndToEndTest, KeysTypedAfterARestoreThatHidesTheMemoChangeNothing)
 {
     Memo memo = StorageTestKit::memo(1, QStringLiteral("藏起的旧版"));
@@ -214,6 +215,7 @@ TEST_F(TrashVersionEndToEndTest, KeysTypedAfterARestoreThatHidesTheMemoChangeNot
     ASSERT_NE(focus, nullptr);
     auto *feed = window().content()->findChild<DayFeedView *>();
     ASSERT_NE(feed, nullptr);
+    EXPECT_EQ(focus->objectName(), QStringLiteral("zavelo.focusHolder")) << focus->metaObject()->className();
     EXPECT_TRUE(feed->feed()->area()->isAncestorOf(focus)) << "in the card's place in the feed";
     QTest::keyClicks(focus, QStringLiteral("xy"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);

@@ -329,6 +329,12 @@ void replace(QWidget &leaving, QWidget &arriving)
         holder->standIn(counterpart, holder->stoodIn());
 }
 
+QWidget *standsFor(QWidget &focus)
+{
+    QWidget *owner = focusOwner(&focus);
+    return owner ? owner : &focus;
+}
+
 void pressOnOwnReturnOnly(QPushButton &button)
 {
     // Return while it has the focus presses it by the application's rule.

@@ -44,6 +44,9 @@ void replace(QWidget &leaving, QWidget &arriving);
 // Return presses `button` only while it has the focus; it is never its dialog's default.
 // Call once, as the button is made.
 void pressOnOwnReturnOnly(QPushButton &button);
+// The control the focus belongs to: the one the holder with the focus stands in for, else
+// `focus` itself. Where Tab goes on from.
+QWidget *standsFor(QWidget &focus);
 // `button` acts on `field`: a click never takes the focus from the field, and once pressed
 // (by the pointer, or by Space or Return after Tab reached it) the focus is in the field, so
 // the next word typed lands there, while the field can take it. Call once, as both are made.

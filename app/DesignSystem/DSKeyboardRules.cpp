@@ -1,6 +1,7 @@
 #include "DesignSystem/DSKeyboardRules.h"
 
 #include "DesignSystem/DSButtonClickFocus.h"
+#include "DesignSystem/DSFocusChain.h"
 #include "DesignSystem/DSFocusRing.h"
 
 #include <QAbstractButton>
@@ -10,8 +11,10 @@
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTextEdit>
 #include <QWidget>
 
 #include <algorithm>
@@ -49,6 +52,20 @@ bool DSKeyboardRules::isReturnOnButton(QObject *watched, const QKeyEvent &key)
     return returnKey && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
+std::optional<bool> DSKeyboardRules::leavesTextView(QObject *watched, const QKeyEvent &key)
+{
+    if (!qobject_cast<QTextEdit *>(watched) && !qobject_cast<QPlainTextEdit *>(watched))
+        return std::nullopt;
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    if ((modifiers & ~Qt::ShiftModifier) != Qt::ControlModifier)
+        return std::nullopt;
+    if (key.key() == Qt::Key_Backtab)
+        return false;
+    if (key.key() == Qt::Key_Tab)
+        return !(modifiers & Qt::ShiftModifier);
+    return std::nullopt;
+}
+
 bool DSKeyboardRules::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
@@ -66,6 +83,12 @@ bool DSKeyboardRules::eventFilter(QObject *watched, QEvent *event)
             // Held down, Return presses once.
             if (!key->isAutoRepeat())
                 static_cast<QAbstractButton *>(watched)->click();
+            return true;
+        }
+        if (const std::optional<bool> forward = leavesTextView(watched, *key)) {
+            auto *view = static_cast<QWidget *>(watched);
+            if (QWidget *next = DSFocusChain::stepRound(*view->window(), view, *forward))
+                next->setFocus(*forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return true;
         }
         // Tab with nowhere else to go leaves the focus where it is, now shown: no focus change

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <optional>
+
 class DSFocusRing;
 class QApplication;
 class QKeyEvent;
@@ -17,6 +19,8 @@ class QWidget;
 //   a window ends that until the keyboard moves the focus again.
 // - A control Tab or Shift+Tab reaches where a page shows it only in part, or not at all (a
 //   row a list has built beyond its visible ones), scrolls into view with its ring.
+// - Ctrl+Tab and Ctrl+Shift+Tab leave a text view, which keeps Tab for itself (indenting),
+//   for the next or previous Tab stop of its window, as Tab leaves any other control.
 class DSKeyboardRules : public QObject {
     Q_OBJECT
 public:
@@ -31,6 +35,8 @@ private:
     explicit DSKeyboardRules(QApplication &application);
 
     static bool isReturnOnButton(QObject *watched, const QKeyEvent &key);
+    // Forward (true) or back (false) when `key` leaves the text view `watched`.
+    static std::optional<bool> leavesTextView(QObject *watched, const QKeyEvent &key);
     static void reveal(QWidget &control);
     void pointerPressed(QWidget &widget);
     void showFocus();

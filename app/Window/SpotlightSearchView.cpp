@@ -7,6 +7,7 @@
 #include "Window/SpotlightResultRow.h"
 #include "Window/SpotlightSearchModel.h"
 #include "Window/SpotlightTagRow.h"
+#include "Window/SpotlightWindowKeys.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,7 +17,6 @@
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QKeyEvent>
 #include <QResizeEvent>
 
 namespace {
@@ -119,6 +119,7 @@ SpotlightSearchView::SpotlightSearchView(SpotlightSearchModel *model, QWidget *p
     });
     connect(m_model, &SpotlightSearchModel::listsChanged, this, &SpotlightSearchView::rebuildRows);
     connect(m_model, &SpotlightSearchModel::selectionChanged, this, &SpotlightSearchView::showSelection);
+    new SpotlightWindowKeys(*this, *m_model);
 
     rebuildRows();
 }
@@ -126,27 +127,6 @@ SpotlightSearchView::SpotlightSearchView(SpotlightSearchModel *model, QWidget *p
 bool SpotlightSearchView::showsNoMatch() const
 {
     return !m_noMatch->isHidden();
-}
-
-void SpotlightSearchView::keyPressEvent(QKeyEvent *event)
-{
-    // The query field passes on the keys it has no use for, so these work while typing.
-    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
-        switch (event->key()) {
-        case Qt::Key_Up:
-            m_model->move(-1);
-            return;
-        case Qt::Key_Down:
-            m_model->move(+1);
-            return;
-        case Qt::Key_Escape:
-            m_model->close();
-            return;
-        default:
-            break;
-        }
-    }
-    QFrame::keyPressEvent(event);
 }
 
 void SpotlightSearchView::showEvent(QShowEvent *event)

@@ -14,8 +14,9 @@ class SpotlightSearchModel;
 
 // The search palette's panel, 720 points wide (narrower when its host is): the query field with its symbol and clear
 // button, and under it the tag and memo rows of the model (at most 520 points of them,
-// scrolling), or the no-match line. Up, Down, Return and Escape act while it has the
-// focus, also inside the query field.
+// scrolling), or the no-match line. Return in the query field opens the selected row; Up,
+// Down, Escape, Tab and Shift+Tab act wherever the focus is in its window while it shows
+// (SpotlightWindowKeys).
 class SpotlightSearchView : public QFrame {
     Q_OBJECT
 public:
@@ -37,7 +38,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void rebuildRows();

@@ -91,6 +91,16 @@ inline QWidget *nextTabStop(QWidget &from)
     return nullptr;
 }
 
+// Whether `widget` lies in a list of reused rows (VirtualRowArea), where Tab goes by the rows'
+// order rather than by the focus chain.
+inline bool inRowList(const QWidget &widget)
+{
+    for (const QWidget *up = &widget; up; up = up->parentWidget())
+        if (up->inherits("VirtualRowArea"))
+            return true;
+    return false;
+}
+
 // The widget keys go to now: the focus widget, else the active window.
 inline QWidget *keyTarget()
 {
@@ -201,9 +211,15 @@ inline void check(const Row &row, const State &state)
     ASSERT_TRUE(place);
     QPointer<QWidget> window = place->window();
     // None when the work turned off the whole window: Tab then has nowhere to go.
-    QPointer<QWidget> next = nextTabStop(*place);
+    const bool byRows = inRowList(*place);
+    QPointer<QWidget> next = byRows ? nullptr : nextTabStop(*place);
     QPointer<QWidget> holder = QApplication::focusWidget();
     QTest::keyClick(keyTarget(), Qt::Key_Tab);
+    if (byRows) {
+        // The list's rows decide (their own tests say which): a control of the list on screen.
+        next = QApplication::focusWidget();
+        EXPECT_TRUE(next && next != holder && next->isVisible()) << describe(next);
+    }
     QWidget *reached = next ? next.data() : holder.data();
     EXPECT_EQ(QApplication::focusWidget(), reached) << describe(QApplication::focusWidget());
     if (row.offWhileRunning) {

@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -111,6 +112,7 @@ VersionHistorySheet::VersionHistorySheet(const VersionStore &store, const Memo &
     connect(&m_model, &VersionHistoryModel::selectionChanged, this, [this](int previous) {
         refreshRow(previous);
         refreshRow(m_model.selectedIndex());
+        m_list->setCurrentRow(m_model.selectedIndex());
         refreshPreview();
     });
     connect(&m_model, &VersionHistoryModel::busyChanged, this, &VersionHistorySheet::refreshBusy);
@@ -218,8 +220,9 @@ QWidget *VersionHistorySheet::buildSplit()
     m_list->setMinimumWidth(200);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    connect(m_list, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem *item) { m_model.select(m_list->row(item)); });
+    // The list's current row, which a click and the arrow keys move, is the chosen version:
+    // check mark, preview and "恢复此版本" go with it.
+    connect(m_list, &QListWidget::currentRowChanged, &m_model, &VersionHistoryModel::select);
 
     m_previewPane = new QStackedWidget(m_splitter);
     m_previewPane->setMinimumWidth(300);
@@ -322,11 +325,14 @@ void VersionHistorySheet::refreshBusy()
 
 void VersionHistorySheet::refreshList()
 {
+    // Rows going and coming choose nothing.
+    const QSignalBlocker quiet(m_list);
     m_list->clear();
     for (int index = 0; index < m_model.versions().size(); ++index) {
         new QListWidgetItem(m_list);
         refreshRow(index);
     }
+    m_list->setCurrentRow(m_model.selectedIndex());
 }
 
 void VersionHistorySheet::refreshRow(int index)

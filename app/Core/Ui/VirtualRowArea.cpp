@@ -1,6 +1,7 @@
 #include "Core/Ui/VirtualRowArea.h"
 
 #include "DesignSystem/DSAnimation.h"
+#include "DesignSystem/DSFocusChain.h"
 #include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSTransitionOverlay.h"
 
@@ -15,15 +16,6 @@ namespace {
 
 // Rows are built this far beyond the visible area, so a short scroll shows them drawn.
 constexpr int minimumOverscan = 200;
-
-// Hides a row widget going out of use, kept for reuse. A row scrolled away may hold the
-// keyboard focus (a button clicked in it): the focus stays in the list's place instead of
-// walking on through the rows to a field beyond, and the keys typed meanwhile reach no
-// control. Only a row holding the focus costs more than the hide.
-void retire(QWidget *widget)
-{
-    DSFocusKeeper::setVisible(*widget, false);
-}
 
 } // namespace
 
@@ -307,6 +299,18 @@ void VirtualRowArea::fadeInRowsEntered()
                                             DS::Anims::contentFade());
 }
 
+void VirtualRowArea::retire(qint64 identity, const Built &built)
+{
+    // A row scrolled away may hold the keyboard focus (a button clicked in it): the focus
+    // stays in the list's place instead of walking on through the rows to a field beyond, and
+    // the keys typed meanwhile reach no control. Tab goes on from the row it was in. Only a
+    // row holding the focus costs more than the hide.
+    QWidget *focus = window()->focusWidget();
+    if (focus && (focus == built.widget || built.widget->isAncestorOf(focus)))
+        m_retiredFocus = RetiredFocus{identity, built.row};
+    DSFocusKeeper::setVisible(*built.widget, false);
+}
+
 void VirtualRowArea::rebind()
 {
     for (Built &built : m_built)
@@ -356,9 +360,9 @@ void VirtualRowArea::layoutRows()
     const int overscan = qMax(minimumOverscan, viewportHeight / 2);
     const int count = m_heights.count();
     if (count == 0) {
-        for (const Built &built : std::as_const(m_built)) {
-            retire(built.widget);
-            m_spare.append(built);
+        for (auto it = m_built.cbegin(); it != m_built.cend(); ++it) {
+            retire(it.key(), *it);
+            m_spare.append(*it);
         }
         m_built.clear();
     }
@@ -383,7 +387,7 @@ void VirtualRowArea::layoutRows()
                 ++it;
                 continue;
             }
-            retire(it->widget);
+            retire(it.key(), *it);
             m_spare.append(*it);
             it = m_built.erase(it);
         }
@@ -597,6 +601,93 @@ bool VirtualRowArea::eventFilter(QObject *watched, QEvent *event)
             scheduleLayout();
     }
     return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+bool VirtualRowArea::focusNextPrevChild(bool next)
+{
+    // The focus chain holds the row widgets in the order they were made, and a widget taken
+    // for reuse shows another row than the one it was made for: Tab goes by the rows instead.
+    QWidget *focus = window()->focusWidget();
+    if (!focus || !(focus == this || isAncestorOf(focus)))
+        return QAbstractScrollArea::focusNextPrevChild(next);
+    const auto focusOn = [next](QWidget *stop) {
+        stop->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    };
+    buildDeferredRows();
+    int from = -1;
+    if (focus == this) {
+        // From the page itself: into the rows it shows, or back out of the list.
+        if (!next) {
+            QWidget *before = DSFocusChain::stepPast(*this, false);
+            return before ? focusOn(before) : false;
+        }
+        from = firstVisibleRow() - 1;
+    } else if (const std::optional<int> row = rowHolding(*focus)) {
+        from = *row;
+        // A holder goes on from the control it stands for, which the row may have built anew.
+        const QWidget *control = DSFocusKeeper::standsFor(*focus);
+        QWidget *widget = widgetForRow(from);
+        if (widget && (widget == control || widget->isAncestorOf(control))) {
+            if (QWidget *stop = DSFocusChain::stepWithin(*widget, control, next))
+                return focusOn(stop);
+        }
+    } else {
+        return QAbstractScrollArea::focusNextPrevChild(next);
+    }
+    const int step = next ? 1 : -1;
+    for (int row = from + step; row >= 0 && row < m_heights.count(); row += step) {
+        // The neighbour of a row scrolled away comes back into view; beyond the rows built
+        // around the visible ones the list ends for Tab.
+        if (!widgetForRow(row) && row == from + step)
+            bringIntoView(row);
+        QWidget *widget = widgetForRow(row);
+        if (!widget)
+            break;
+        if (QWidget *stop = DSFocusChain::stepWithin(*widget, nullptr, next))
+            return focusOn(stop);
+    }
+    // Past the rows: on to what follows the list, or back to the list's page.
+    QWidget *beyond =
+        next ? DSFocusChain::stepPast(*this, true) : DSFocusChain::isTabStop(*this) ? this : DSFocusChain::stepPast(*this, false);
+    return beyond ? focusOn(beyond) : false;
+}
+
+std::optional<int> VirtualRowArea::rowHolding(const QWidget &focus) const
+{
+    const QWidget *child = &focus;
+    while (child->parentWidget() && child->parentWidget() != viewport())
+        child = child->parentWidget();
+    if (child->parentWidget() != viewport())
+        return std::nullopt;
+    for (const Built &built : m_built) {
+        if (built.widget == child)
+            return built.row;
+    }
+    // Not a row: the holder standing in the place of a row scrolled away with the focus.
+    if (!m_retiredFocus)
+        return std::nullopt;
+    const int hint = m_retiredFocus->row;
+    const bool stayed = hint >= 0 && hint < m_identities.size() && m_identities.at(hint) == m_retiredFocus->identity;
+    const int row = stayed ? hint : int(m_identities.indexOf(m_retiredFocus->identity));
+    return row >= 0 ? std::optional<int>(row) : std::nullopt;
+}
+
+void VirtualRowArea::buildDeferredRows()
+{
+    while (m_offScreenRows.isActive()) {
+        m_offScreenRows.stop();
+        layoutRows();
+    }
+}
+
+void VirtualRowArea::bringIntoView(int row)
+{
+    m_scrollAnimation.stop();
+    const bool above = rowTop(row) < verticalScrollBar()->value();
+    m_scrollTarget = ScrollTarget{m_identities.at(row), row, above ? Alignment::top : Alignment::bottom};
+    settleOnTarget();
+    buildDeferredRows();
 }
 
 DSTransitionOverlay *VirtualRowArea::enteringRows() const

@@ -37,6 +37,10 @@ class DSTransitionOverlay;
 //
 // Scrolling to a row follows the row, not an offset computed from estimates: the offset is
 // worked out again as rows are measured on the way, until the row holds still where asked.
+//
+// Tab and Shift+Tab go through the rows in their order, among the rows built around the
+// visible ones, whichever widget shows which row; from the place of a row scrolled away with
+// the focus they go on from that row, bringing its neighbour into view.
 // The day feed, the trash and the month overview each show their rows in one.
 class VirtualRowArea : public QAbstractScrollArea {
     Q_OBJECT
@@ -83,6 +87,9 @@ public:
     // The scroll glides along `motion`: an ease-out of 0.24 s unless told.
     void scrollToRow(int row, Alignment alignment, const DS::Animation &motion = glide());
     static const DS::Animation &glide();
+    // A bar floating over the list's bottom edge covers `height` of it: the rows end above the
+    // bar, so the last one scrolls clear of it and none lies unseen under it.
+    void setCoveredBottom(int height) { setViewportMargins(0, 0, 0, height); }
     // Scrolling to a row glides and rows come and go with a fade; off in tests.
     void setAnimated(bool animated) { m_animated = animated; }
     // The glide to a row, which tests step through with setCurrentTime().
@@ -116,6 +123,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     struct Built {
@@ -131,6 +139,8 @@ private:
     void setScrollValue(qint64 value);
     void layoutRows();
     QWidget *takeWidget(int row, int kind, qint64 identity, bool &bound);
+    // Hides a row widget going out of use, kept for reuse.
+    void retire(qint64 identity, const Built &built);
     void scheduleLayout();
     bool isOnScreen(int row, qint64 scrollY, int viewportHeight) const;
     // Makes the next row beyond the visible area on a later turn of the event loop.
@@ -145,6 +155,17 @@ private:
     qint64 maximumOffset() const;
     // Moves to the scroll target, measuring on the way, until it holds still; then forgets it.
     void settleOnTarget();
+    // Builds at once the rows near the visible ones that wait for a later turn.
+    void buildDeferredRows();
+    // Scrolls the row just into view, from whichever side it lies, and builds the rows around.
+    void bringIntoView(int row);
+    // The row the focus is in, or whose place it holds once that row was scrolled away.
+    std::optional<int> rowHolding(const QWidget &focus) const;
+
+    struct RetiredFocus {
+        qint64 identity = 0;
+        int row = -1;
+    };
 
     struct ScrollTarget {
         qint64 identity = 0;
@@ -167,6 +188,8 @@ private:
     QVariantAnimation m_scrollAnimation;
     QTimer m_offScreenRows;
     std::optional<ScrollTarget> m_scrollTarget;
+    // The last row retired while holding the focus.
+    std::optional<RetiredFocus> m_retiredFocus;
     qint64 m_scrollStart = 0;
     int m_measuredWidth = -1;
     bool m_inLayout = false;

@@ -195,8 +195,10 @@ void MemoCardView::refreshSections()
         m_layout->insertWidget(m_layout->indexOf(m_body), m_banner);
         watchDoubleClicks(m_banner);
     }
+    // Sections a hidden memo leaves out go with the focus kept in the card's place: a memo
+    // hidden by another hand (a version restored) hands no key to a control elsewhere.
     if (m_banner) {
-        m_banner->setVisible(banner);
+        DSFocusKeeper::setVisible(*m_banner, banner);
         if (banner)
             m_banner->refresh();
     }
@@ -225,7 +227,7 @@ void MemoCardView::refreshSections()
     }
     m_shownSearchBar = searchBar;
 
-    m_body->setVisible(!hidden);
+    DSFocusKeeper::setVisible(*m_body, !hidden);
     if (!hidden)
         m_body->refresh();
 
@@ -246,7 +248,7 @@ void MemoCardView::refreshSections()
         watchDoubleClicks(m_grid);
     }
     if (m_grid) {
-        m_grid->setVisible(grid);
+        DSFocusKeeper::setVisible(*m_grid, grid);
         if (grid)
             m_grid->refresh();
     }
@@ -260,7 +262,7 @@ void MemoCardView::refreshSections()
         watchDoubleClicks(m_tagRow);
     }
     if (m_tagRow) {
-        m_tagRow->setVisible(tagRow);
+        DSFocusKeeper::setVisible(*m_tagRow, tagRow);
         const MemoCardInputs &in = inputs();
         m_tagRow->editor().setMemo(in.memo, in.callbacks.onTagClick, in.callbacks.onUpdate);
         MemoCardTagRow::Content content;

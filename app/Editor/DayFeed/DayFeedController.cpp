@@ -194,7 +194,9 @@ MemoCardCallbacks DayFeedController::callbacksFor(const MemoEntry &entry) const
     const QDate day = entry.date;
     DayViewModel *model = m_setup.model;
     MemoCardCallbacks callbacks;
-    callbacks.onUpdate = [model, day](const Memo &changed) { model->updateMemo(changed, day); };
+    // A change the card made from its memo is checked against that memo: a card still
+    // showing the memo as it was before a restore writes nothing over the restored one.
+    callbacks.onUpdate = [model, memo, day](const Memo &changed) { model->updateMemo(changed, day, memo); };
     callbacks.onSave = [model, day](const Memo &changed, const Memo &baseline) {
         return model->saveMemoAsync(changed, day, baseline);
     };

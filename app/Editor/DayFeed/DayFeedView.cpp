@@ -162,6 +162,7 @@ void DayFeedView::placeToolbar()
     const int height = m_toolbar->sizeHint().height();
     m_toolbar->setGeometry(0, this->height() - height, width(), height);
     m_toolbar->raise();
+    m_feed->setCoveredBottom(m_toolbar->isHidden() ? 0 : height);
 }
 
 void DayFeedView::confirmDelete()

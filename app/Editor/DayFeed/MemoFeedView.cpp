@@ -251,12 +251,22 @@ void MemoFeedView::resizeEvent(QResizeEvent *event)
     placeJumpButtons();
 }
 
+void MemoFeedView::setCoveredBottom(int height)
+{
+    if (height == m_coveredBottom)
+        return;
+    m_coveredBottom = height;
+    m_area->setCoveredBottom(height);
+    placeJumpButtons();
+}
+
 void MemoFeedView::placeJumpButtons()
 {
     const QSize size = m_jumpButtons->sizeHint();
     const int scrollBar = m_area->verticalScrollBar()->isVisible() ? m_area->verticalScrollBar()->width() : 0;
     m_jumpButtons->setGeometry(width() - size.width() - jumpButtonInset + 4 - scrollBar,
-                               height() - size.height() - jumpButtonInset + 4, size.width(), size.height());
+                               height() - m_coveredBottom - size.height() - jumpButtonInset + 4, size.width(),
+                               size.height());
     m_jumpButtons->raise();
     m_jumpShadows->place(m_jumpButtons);
 }

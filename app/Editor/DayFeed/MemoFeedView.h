@@ -25,6 +25,9 @@ public:
     // The built widget of a memo (by its position in the display list); null when not built.
     MemoRowView *memoRow(int row) const;
     SearchSummaryBar *searchSummary() const;
+    // The batch toolbar floats over the feed's bottom `height`: rows and jump buttons keep
+    // above it.
+    void setCoveredBottom(int height);
     // The area's row of a memo's position in the display list.
     int areaRow(int memoRow) const { return memoRow + (m_hasSummary ? 1 : 0); }
 
@@ -58,4 +61,5 @@ private:
     DayFeedController::Footer m_footer = DayFeedController::Footer::none;
     bool m_awaitsFirstRows = false;
     bool m_footerInView = false;
+    int m_coveredBottom = 0;
 };

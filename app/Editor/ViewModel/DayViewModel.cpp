@@ -696,13 +696,13 @@ void DayViewModel::updateMemoryState(const Memo &memo, const QDate &date)
         spliceTimeline({{index, 1, {MemoEntry(date, memo)}}});
 }
 
-void DayViewModel::updateMemo(const Memo &edited, const std::optional<QDate> &date)
+void DayViewModel::updateMemo(const Memo &edited, const std::optional<QDate> &date, const std::optional<Memo> &expected)
 {
     // The caller's memo may be an entry of the lists changed below.
     const Memo memo = edited;
     const QDate day = date ? *date : timelineDayOf(memo).value_or(m_selectedDate);
-    std::optional<Memo> baseline;
-    if (const MemoEntry *entry = timelineEntry(day, memo.seqNumber))
+    std::optional<Memo> baseline = expected;
+    if (const MemoEntry *entry = timelineEntry(day, memo.seqNumber); entry && !baseline)
         baseline = entry->memo;
 
     markSaving();
@@ -752,7 +752,7 @@ void DayViewModel::togglePin(const Memo &memo, const std::optional<QDate> &date)
     changed.pinned = !changed.pinned;
     if (!changed.pinned)
         changed.lockedOnTop = false;
-    updateMemo(changed, date);
+    updateMemo(changed, date, memo);
 }
 
 void DayViewModel::toggleLockOnTop(const Memo &memo, const std::optional<QDate> &date)
@@ -761,7 +761,7 @@ void DayViewModel::toggleLockOnTop(const Memo &memo, const std::optional<QDate> 
     changed.lockedOnTop = !changed.lockedOnTop;
     if (changed.lockedOnTop)
         changed.pinned = true;
-    updateMemo(changed, date);
+    updateMemo(changed, date, memo);
 }
 
 // MARK: creation

@@ -218,15 +218,19 @@ public:
     std::optional<QString> searchSnippet(const QDate &date, int seqNumber) const;
 
     // Changes an existing memo at once in the lists and writes it in the background against
-    // the copy the lists held; a failure rolls the lists back to the disk copy and reports
-    // "更新笔记失败：" with the reason. Without a date, the memo's day in the timeline, else
-    // the selected day.
-    void updateMemo(const Memo &memo, const std::optional<QDate> &date = std::nullopt);
+    // `expected`, the copy the change was made from (a card's memo as the card shows it), or
+    // without one the copy the lists held: a change made from a copy older than the disk's
+    // (a version restored since) is refused, never written over it. A failure rolls the lists
+    // back to the disk copy and reports "更新笔记失败：" with the reason. Without a date, the
+    // memo's day in the timeline, else the selected day.
+    void updateMemo(const Memo &memo, const std::optional<QDate> &date = std::nullopt,
+                    const std::optional<Memo> &expected = std::nullopt);
     // Writes the memo against `expected` and, once it is on disk, puts it into the lists.
     // The future finishes on the main thread after the state changed; it carries the
     // write's error (a ZaveloError or the file system's exception) on failure.
     QFuture<void> saveMemoAsync(const Memo &memo, const QDate &date, const std::optional<Memo> &expected);
-    // Pinning and locking through updateMemo(): locking pins, unpinning unlocks.
+    // Pinning and locking through updateMemo(), against `memo`: locking pins, unpinning
+    // unlocks.
     void togglePin(const Memo &memo, const std::optional<QDate> &date = std::nullopt);
     void toggleLockOnTop(const Memo &memo, const std::optional<QDate> &date = std::nullopt);
 

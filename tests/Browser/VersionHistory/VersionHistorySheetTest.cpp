@@ -108,6 +108,33 @@ TEST_F(VersionHistorySheetTest, PreviewsTheNewestVersionAndMovesWithTheChoice)
     EXPECT_EQ(sheet->previewBody()->text(), QStringLiteral("first"));
 }
 
+// The list's highlight is the chosen version: the arrow keys and a click move check mark,
+// preview and what "恢复此版本" restores along with it.
+TEST_F(VersionHistorySheetTest, TheArrowKeysChooseTheVersionThatIsPreviewedAndRestored)
+{
+    const Memo memo = saveInTurn({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")});
+    auto sheet = open(memo, day);
+    QListWidget *list = sheet->versionList();
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->currentRow(), 0);
+    list->setFocus(Qt::TabFocusReason);
+
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(sheet->model().selectedIndex(), 1);
+    EXPECT_EQ(sheet->previewBody()->text(), QStringLiteral("b"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
+    EXPECT_EQ(sheet->model().selectedIndex(), 2);
+    EXPECT_EQ(list->currentRow(), 2);
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(sheet->model().selectedIndex(), 1);
+    EXPECT_EQ(sheet->previewBody()->text(), QStringLiteral("b"));
+
+    sheet->restoreButton()->click();
+    answer(sheet->alert(), QStringLiteral("恢复"));
+    finish(*sheet);
+    EXPECT_EQ(bodyOnDisk(memo.seqNumber), QStringLiteral("b"));
+}
+
 // A job starting disables the list without building its rows again; a new choice rebuilds
 // only the two rows whose check mark moves.
 TEST_F(VersionHistorySheetTest, ABusyJobOrANewChoiceRebuildsOnlyTheRowsItChanges)

@@ -5,9 +5,11 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -386,4 +388,131 @@ TEST(VirtualRowAreaFocusTest, TabIntoARowBuiltBeyondTheVisibleOnesScrollsItIntoV
     QTest::keyClick(visible, Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), beyond);
     EXPECT_TRUE(shown(beyond)) << beyond->geometry().y() << " in a view " << view.height() << " high";
+}
+
+namespace {
+
+// Rows of buttons 80 high, each named by its row's identity, in a window with a field before
+// the list and one after it.
+class ButtonRows : public VirtualRowArea::Source {
+public:
+    explicit ButtonRows(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            identities.append(i);
+    }
+
+    int rowCount() const override { return int(identities.size()); }
+    qint64 rowIdentity(int row) const override { return identities.at(row); }
+    int rowKind(int) const override { return 0; }
+    QWidget *createRow(int, QWidget *parent) override
+    {
+        auto *button = new QPushButton(parent);
+        button->setFocusPolicy(Qt::StrongFocus);
+        return button;
+    }
+    void bindRow(QWidget *widget, int row) override
+    {
+        static_cast<QPushButton *>(widget)->setText(QString::number(identities.at(row)));
+        widget->setFixedHeight(80);
+    }
+    int estimatedHeight(int) const override { return 80; }
+
+    QList<qint64> identities;
+};
+
+class RowFocusWindow {
+public:
+    explicit RowFocusWindow(int rowCount, int height) : rows(rowCount)
+    {
+        auto *layout = new QVBoxLayout(&window);
+        before = new QLineEdit(&window);
+        layout->addWidget(before);
+        list = new VirtualRowArea(rows, &window);
+        list->setAnimated(false);
+        layout->addWidget(list, 1);
+        after = new QLineEdit(&window);
+        layout->addWidget(after);
+        window.resize(400, height);
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        list->reload();
+    }
+
+    // The row the focused button shows, or what else holds the focus.
+    QString focused() const
+    {
+        QWidget *focus = QApplication::focusWidget();
+        if (auto *button = qobject_cast<QPushButton *>(focus))
+            return button->text();
+        return focus == before ? QStringLiteral("before") : focus == after ? QStringLiteral("after") : QStringLiteral("?");
+    }
+
+    void press(Qt::Key key, int times = 1)
+    {
+        for (int i = 0; i < times; ++i)
+            QTest::keyClick(QApplication::focusWidget(), key);
+    }
+
+    // Notches of the wheel over the list: down when negative.
+    void wheel(int notches)
+    {
+        QWidget *view = list->viewport();
+        const QPointF at = view->rect().center();
+        for (int i = 0; i < std::abs(notches); ++i) {
+            QWheelEvent event(at, view->mapToGlobal(at), QPoint(), QPoint(0, notches < 0 ? -120 : 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view, &event);
+        }
+        QCoreApplication::processEvents();
+    }
+
+    ButtonRows rows;
+    QWidget window;
+    QLineEdit *before = nullptr;
+    VirtualRowArea *list = nullptr;
+    QLineEdit *after = nullptr;
+};
+
+} // namespace
+
+// Tab goes through the rows in their order, also after the widgets were taken for other rows:
+// a row scrolled away with the focus and back, Tab goes on to the row after it and Shift+Tab
+// to the one before, and the ends of the list lead out of it.
+TEST(VirtualRowAreaFocusTest, TabGoesByTheRowsOrderAfterTheirWidgetsWereReused)
+{
+    const struct {
+        const char *what;
+        Qt::Key key;
+        const char *lands;
+    } cases[] = {{"Tab", Qt::Key_Tab, "4"}, {"Shift+Tab", Qt::Key_Backtab, "2"}};
+    for (const auto &step : cases) {
+        SCOPED_TRACE(step.what);
+        RowFocusWindow shown(45, 360);
+        shown.list->widgetForRow(0)->setFocus(Qt::TabFocusReason);
+        shown.press(Qt::Key_Tab, 3);
+        ASSERT_EQ(shown.focused(), QStringLiteral("3"));
+
+        shown.wheel(-40);
+        ASSERT_EQ(shown.list->widgetForRow(3), nullptr) << "the row's widget is taken for reuse";
+        shown.wheel(40);
+        ASSERT_EQ(shown.list->verticalScrollBar()->value(), 0);
+        shown.press(step.key);
+        EXPECT_EQ(shown.focused(), QString::fromLatin1(step.lands));
+        // Where the user can see it.
+        QWidget *focus = QApplication::focusWidget();
+        EXPECT_TRUE(shown.list->viewport()->rect().contains(QRect(focus->pos(), focus->size())));
+    }
+
+    RowFocusWindow shown(45, 360);
+    shown.list->widgetForRow(1)->setFocus(Qt::TabFocusReason);
+    shown.press(Qt::Key_Backtab);
+    EXPECT_EQ(shown.focused(), QStringLiteral("0"));
+    shown.press(Qt::Key_Backtab, 2);
+    EXPECT_EQ(shown.focused(), QStringLiteral("before")) << "the list's page, then the field before it";
+    shown.list->scrollToRow(44, VirtualRowArea::Alignment::bottom);
+    shown.list->widgetForRow(44)->setFocus(Qt::TabFocusReason);
+    shown.press(Qt::Key_Tab);
+    EXPECT_EQ(shown.focused(), QStringLiteral("after"));
 }

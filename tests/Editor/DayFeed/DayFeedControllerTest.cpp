@@ -395,6 +395,57 @@ TEST_F(DayFeedTest, ARestoredVersionLeavesTheFeedOnAllMemos)
     EXPECT_EQ(model->selectedDate(), today.addDays(-2));
 }
 
+// A card's change made from the memo as it showed it before a version was restored (a sheet
+// the card opened keeps that copy) is checked against that copy: the restored memo, here
+// hidden, stays as it is and the refusal is told.
+TEST_F(DayFeedTest, ACardsChangeFromTheMemoBeforeARestoreWritesNothingOverIt)
+{
+    const struct {
+        const char *what;
+        std::function<void(const MemoCardInputs &)> change;
+    } changes[] = {{"tags",
+                    [](const MemoCardInputs &card) {
+                        Memo tagged = card.memo;
+                        tagged.tags = {QStringLiteral("旅行")};
+                        card.callbacks.onUpdate(tagged);
+                    }},
+                   {"pin", [](const MemoCardInputs &card) { card.callbacks.onTogglePin(); }}};
+    put(today, 1, QStringLiteral("新版"));
+    put(today, 2, QStringLiteral("新版"));
+    int seqNumber = 0;
+    for (const auto &change : changes) {
+        SCOPED_TRACE(change.what);
+        ++seqNumber;
+        DayFeedController feed(setup());
+        loadAll();
+        int row = 0;
+        while (row < feed.rowCount() && feed.entry(row).memo->seqNumber != seqNumber)
+            ++row;
+        ASSERT_LT(row, feed.rowCount());
+        const MemoCardInputs card = feed.cardInputs(row);
+        Memo restored = card.memo;
+        restored.body = QStringLiteral("旧版");
+        restored.tags = {QStringLiteral("_hidden")};
+        dayStore.commitMemo(restored, today, card.memo);
+        index.indexMemo(*onDisk(today, seqNumber), today);
+        feed.versionRestored(today);
+        settleFeed();
+        ASSERT_EQ(shown(seqNumber).body, QStringLiteral("旧版"));
+
+        model->setLastError(std::nullopt);
+        change.change(card);
+        settleFeed();
+        const std::optional<Memo> written = onDisk(today, seqNumber);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(written->body, QStringLiteral("旧版"));
+        EXPECT_EQ(written->tags, QStringList{QStringLiteral("_hidden")});
+        EXPECT_FALSE(written->pinned);
+        EXPECT_EQ(shown(seqNumber).body, QStringLiteral("旧版"));
+        EXPECT_EQ(shown(seqNumber).tags, QStringList{QStringLiteral("_hidden")});
+        EXPECT_TRUE(model->lastError().has_value());
+    }
+}
+
 TEST_F(DayFeedTest, LeavingBrowseModeEndsBatchSelectionAndFocusesTheComposer)
 {
     for (int i = 1; i <= 2; ++i)

@@ -15,6 +15,7 @@
 #include "support/PrivateUserDefaults.h"
 #include "support/SelfTurningButtons.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -493,6 +494,42 @@ TEST_F(DayFeedViewTest, ARecycledRowKeepsTheFocusInItsPlace)
         }},
         .focusBack = false};
     SelfTurningButtons::check(browse, state);
+}
+
+// In batch selection the toolbar floats over the feed's bottom edge: Tab through the cards'
+// tag rows stops only where the user sees them, above the toolbar.
+TEST_F(DayFeedViewTest, TabInBatchSelectionNeverStopsUnderTheToolbar)
+{
+    for (int i = 1; i <= 12; ++i) {
+        Memo memo = StorageTestKit::memo(i, QStringLiteral("第 %1 条").arg(i));
+        memo.tags = {QStringLiteral("标签%1").arg(i)};
+        put(today, memo);
+    }
+    DayFeedView::Setup feedSetup;
+    feedSetup.controller = setup();
+    feedSetup.cardFactory = MemoCardView::factory();
+    DayFeedView &feed = shownFeed(std::move(feedSetup));
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    feed.controller().toggleBrowseMode();
+    feed.controller().toggleBatchSelecting();
+    settleFeed();
+    QWidget *toolbar = feed.batchToolbar();
+    ASSERT_TRUE(toolbar->isVisible());
+    VirtualRowArea *area = feed.feed()->area();
+    area->setFocus(Qt::TabFocusReason);
+
+    QList<QWidget *> reached;
+    for (int press = 0; press < 14; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *focus = QApplication::focusWidget();
+        if (!area->isAncestorOf(focus))
+            break;
+        reached.append(focus);
+        const QRect box(focus->mapTo(view.get(), QPoint()), focus->size());
+        EXPECT_FALSE(box.intersects(toolbar->geometry())) << "stop " << press << " lies under the toolbar";
+    }
+    EXPECT_GE(reached.size(), 6) << "Tab went on through the cards";
 }
 
 TEST_F(DayFeedViewTest, OffersExportOnlyWithAPageWriter)

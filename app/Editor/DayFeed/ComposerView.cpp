@@ -134,6 +134,12 @@ ComposerView::ComposerView(ComposerModel &model, Setup setup, QWidget *parent)
     connect(&model, &ComposerModel::pendingAttachmentsChanged, this, &ComposerView::refreshAttachments);
     connect(&model, &ComposerModel::pendingOriginalNamesChanged, this, &ComposerView::refreshAttachments);
     connect(&model, &ComposerModel::focusRequested, m_editor, &QuickInputTextView::requestFocus);
+    // An AI action's answer lands in the editor: the keys after it go there too, unless the
+    // user has put the focus somewhere meanwhile.
+    connect(&model, &ComposerModel::aiProcessingChanged, this, [this] {
+        if (!m_model.isAIProcessing() && !window()->focusWidget())
+            m_editor->requestFocus();
+    });
     connect(&model, &ComposerModel::changed, this, [this] {
         // The editor makes room before a row shows.
         refreshHeight();

@@ -8,6 +8,7 @@
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
 #include "DesignSystem/DSMotion.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "Editor/DayFeed/ComposerEditBanner.h"
 #include "Editor/DayFeed/ComposerEditorHeight.h"
 #include "Editor/DayFeed/ComposerModel.h"
@@ -152,6 +153,10 @@ ComposerView::ComposerView(ComposerModel &model, Setup setup, QWidget *parent)
     refreshLines();
     refreshAttachments();
     refreshHeight();
+    DSThemeChange::onChange(*this, [this] {
+        refreshText();
+        refreshLines();
+    });
 }
 
 ComposerView::~ComposerView()

@@ -74,7 +74,8 @@ void FocusTagSection::setTags(const QStringList &tags, const QMap<QString, QStri
     while (QLayoutItem *item = m_chipLayout->takeAt(0))
         delete item;
     for (const QString &tag : tags) {
-        auto *chip = new FocusTagChip(tag, chipColor(tag, tagColors), fontSize, m_chipRow);
+        auto *chip = new FocusTagChip(
+            tag, [tag, tagColors] { return chipColor(tag, tagColors); }, fontSize, m_chipRow);
         connect(chip, &FocusTagChip::removeRequested, this, &FocusTagSection::removeRequested);
         m_chipLayout->addWidget(chip);
         // A child made after its parent showed stays hidden, and the row would measure

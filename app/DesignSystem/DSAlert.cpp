@@ -4,6 +4,7 @@
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSPrimaryButtonStyle.h"
+#include "DesignSystem/DSThemeChange.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -46,6 +47,7 @@ DSAlert::DSAlert(const QString &title, const QString &message, QWidget *parent)
     setFocusPolicy(Qt::ClickFocus);
     if (!message.isEmpty())
         setInformativeText(message);
+    DSThemeChange::onChange(*this, [this] { applyLook(); });
 }
 
 QAbstractButton *DSAlert::addChoice(const QString &text, ButtonRole role)
@@ -197,12 +199,4 @@ void DSAlert::closeEvent(QCloseEvent *event)
         return;
     }
     QMessageBox::closeEvent(event);
-}
-
-void DSAlert::changeEvent(QEvent *event)
-{
-    QMessageBox::changeEvent(event);
-    // A change of theme re-applies the application's palette.
-    if (event->type() == QEvent::PaletteChange)
-        applyLook();
 }

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -78,6 +79,12 @@ void DSApplicationStyle::applyTheme()
         return;
     const QPalette palette = themePalette();
     QApplication::setPalette(palette);
+    // Qt hands the new palette to the widgets inside windows, not to the windows themselves
+    // (the window, its sheets, menus and popups).
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        QEvent change(QEvent::ApplicationPaletteChange);
+        QCoreApplication::sendEvent(window, &change);
+    }
     // Tool tips keep a palette of their own, taken once.
     QToolTip::setPalette(palette);
 }

@@ -10,7 +10,7 @@
 #include <QPainterPath>
 
 DSButton::DSButton(std::unique_ptr<DSButtonStyle> style, QWidget *parent)
-    : QAbstractButton(parent), m_style(std::move(style)), m_labelColor(DS::Colors::primaryText()),
+    : QAbstractButton(parent), m_style(std::move(style)), m_labelColor(&DS::Colors::primaryText),
       m_hoverFade(new DSMotion(this, 1.0))
 {
     setCursor(Qt::ArrowCursor);
@@ -32,9 +32,9 @@ void DSButton::setSymbol(const QString &name, qreal size)
     update();
 }
 
-void DSButton::setLabelColor(const QColor &color)
+void DSButton::setLabelColor(std::function<QColor()> color)
 {
-    m_labelColor = color;
+    m_labelColor = std::move(color);
     update();
 }
 
@@ -88,7 +88,7 @@ void DSButton::paintEvent(QPaintEvent *)
         painter.fillPath(shape, background);
     }
 
-    const QColor labelColor = look.foreground.value_or(m_labelColor);
+    const QColor labelColor = look.foreground ? *look.foreground : m_labelColor();
     const QSizeF content = contentSize(look);
     QPointF origin((width() - content.width()) / 2.0, (height() - content.height()) / 2.0);
     if (!m_symbol.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "DesignSystem/DSButtonStyle.h"
 
 #include <QAbstractButton>
+#include <functional>
 #include <memory>
 
 class DSMotion;
@@ -23,8 +24,9 @@ public:
     void setSymbol(const QString &name, qreal size = 13);
     QString symbol() const { return m_symbol; }
     qreal symbolSize() const { return m_symbolSize; }
-    // The colour of the symbol and text when the style leaves the label's colour alone.
-    void setLabelColor(const QColor &color);
+    // The colour of the symbol and text when the style leaves the label's colour alone, read
+    // from the theme at each paint: the primary text colour unless set.
+    void setLabelColor(std::function<QColor()> color);
     // How opaque the whole button paints, for buttons that fade in or out as a group.
     void setOpacity(qreal opacity);
     qreal opacity() const { return m_opacity; }
@@ -51,7 +53,7 @@ private:
     std::unique_ptr<DSButtonStyle> m_style;
     QString m_symbol;
     qreal m_symbolSize = 13;
-    QColor m_labelColor;
+    std::function<QColor()> m_labelColor;
     bool m_pointerInside = false;
     bool m_hovered = false;
     DSMotion *m_hoverFade;

@@ -5,6 +5,7 @@
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
 #include "DesignSystem/DSPlainButtonStyle.h"
+#include "DesignSystem/DSThemeChange.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -13,22 +14,22 @@
 
 namespace DS::Widgets {
 
-QLabel *plainLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
+QLabel *plainLabel(const QString &text, const QFont &font, std::function<QColor()> color, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
-    QPalette colors = label->palette();
-    colors.setColor(QPalette::WindowText, color);
-    label->setPalette(colors);
+    DSThemeChange::setColor(*label, QPalette::WindowText, std::move(color));
     return label;
 }
 
-QLabel *symbolLabel(const QString &name, int size, const QColor &color, QWidget *parent)
+QLabel *symbolLabel(const QString &name, int size, std::function<QColor()> color, QWidget *parent)
 {
     auto *label = new QLabel(parent);
-    label->setPixmap(DS::Icons::tinted(name, QSize(size, size), color, parent->devicePixelRatioF()));
     label->setFixedSize(size, size);
+    DSThemeChange::follow(*label, [label, name, size, color = std::move(color)] {
+        label->setPixmap(DS::Icons::tinted(name, QSize(size, size), color(), label->devicePixelRatioF()));
+    });
     return label;
 }
 
@@ -46,18 +47,14 @@ QFrame *separator(QWidget *parent)
     auto *line = new QFrame(parent);
     line->setFixedHeight(1);
     line->setAutoFillBackground(true);
-    QPalette colors = line->palette();
-    colors.setColor(QPalette::Window, DS::Colors::separator());
-    line->setPalette(colors);
+    DSThemeChange::setColor(*line, QPalette::Window, &DS::Colors::separator);
     return line;
 }
 
 void useSheetColors(QWidget *sheet)
 {
-    QPalette colors = sheet->palette();
-    colors.setColor(QPalette::Window, DS::Colors::elevatedBackground());
-    colors.setColor(QPalette::WindowText, DS::Colors::primaryText());
-    sheet->setPalette(colors);
+    DSThemeChange::setColor(*sheet, QPalette::Window, &DS::Colors::elevatedBackground);
+    DSThemeChange::setColor(*sheet, QPalette::WindowText, &DS::Colors::primaryText);
     sheet->setAutoFillBackground(true);
 }
 

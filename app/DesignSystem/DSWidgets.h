@@ -3,20 +3,23 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <functional>
 
 class DSButton;
 class QFrame;
 class QLabel;
 class QWidget;
 
-// Small widgets the sheets and panels build the same way.
+// Small widgets the sheets and panels build the same way. Their colours come from the theme
+// in force and follow a change of it: a colour is given as the function that reads it (a
+// DS::Colors accessor, or one deriving a colour from them).
 namespace DS::Widgets {
 
 // A label that shows `text` literally (never as rich text) in `font` and `color`.
-QLabel *plainLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent);
+QLabel *plainLabel(const QString &text, const QFont &font, std::function<QColor()> color, QWidget *parent);
 
 // A bundled symbol (DS::Icons) `size` pixels square, tinted `color`.
-QLabel *symbolLabel(const QString &name, int size, const QColor &color, QWidget *parent);
+QLabel *symbolLabel(const QString &name, int size, std::function<QColor()> color, QWidget *parent);
 
 // A text button in the plain style, drawn in `color`, with the pointing hand.
 DSButton *textButton(const QString &text, QColor (*color)(), QWidget *parent);

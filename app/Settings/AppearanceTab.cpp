@@ -3,6 +3,7 @@
 #include "Core/Extensions/UserDefaults.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "Settings/ColorThemeRow.h"
 #include "Settings/SettingsBlocks.h"
 #include "Settings/SettingsModel.h"
@@ -14,26 +15,14 @@
 
 namespace {
 
-// The preview lines: size from the configuration, colour from the theme at paint.
+// The preview lines: size from the configuration, colour from the theme.
 class AppearancePreviewLabel : public QLabel {
 public:
-    AppearancePreviewLabel(const QString &text, QColor (*color)(), QWidget *parent)
-        : QLabel(text, parent), m_color(color)
+    AppearancePreviewLabel(const QString &text, QColor (*color)(), QWidget *parent) : QLabel(text, parent)
     {
         setTextFormat(Qt::PlainText);
+        DSThemeChange::setColor(*this, QPalette::WindowText, color);
     }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        QPalette colours = palette();
-        colours.setColor(QPalette::WindowText, m_color());
-        setPalette(colours);
-        QLabel::paintEvent(event);
-    }
-
-private:
-    QColor (*m_color)();
 };
 
 } // namespace

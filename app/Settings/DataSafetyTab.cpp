@@ -1,6 +1,5 @@
 #include "Settings/DataSafetyTab.h"
 
-#include "Core/Extensions/DateFormatters.h"
 #include "DesignSystem/DSAlert.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
@@ -8,17 +7,14 @@
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSPrimaryButtonStyle.h"
 #include "DesignSystem/DSSpinner.h"
-#include "DesignSystem/DSWidgets.h"
+#include "Settings/BackupArchiveList.h"
 #include "Settings/BackupRestoreModel.h"
-#include "Settings/FileSizeText.h"
 #include "Settings/HealthCheckModel.h"
 #include "Settings/HealthReportView.h"
 #include "Settings/SettingsBlocks.h"
 #include "Settings/UpdatePanel.h"
 
-#include <QDir>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
@@ -104,10 +100,11 @@ QWidget *DataSafetyTab::backupPanel()
     m_lastBackup->setWordWrap(true);
     m_lastBackup->hide();
     panel->content()->addWidget(m_lastBackup);
-    m_archiveList = new QWidget(panel);
-    m_archiveRows = new QVBoxLayout(m_archiveList);
-    m_archiveRows->setContentsMargins(0, 0, 0, 0);
-    m_archiveRows->setSpacing(6);
+    m_archiveList = new BackupArchiveList(panel);
+    connect(m_archiveList, &BackupArchiveList::revealRequested, this, [this](const QString &path) {
+        if (m_services.reveal)
+            m_services.reveal(path);
+    });
     panel->content()->addWidget(m_archiveList);
 
     connect(m_backup, &QAbstractButton::clicked, m_services.backups, &BackupRestoreModel::runImmediateBackup);
@@ -125,7 +122,7 @@ QWidget *DataSafetyTab::backupPanel()
 
 QStringList DataSafetyTab::listedArchives() const
 {
-    return m_archiveNames;
+    return m_archiveList->names();
 }
 
 void DataSafetyTab::refreshHealth()
@@ -146,42 +143,7 @@ void DataSafetyTab::refreshBackups()
     DSFocusKeeper::setEnabled(*m_backup, !model.isBackingUp() && !model.isRestoring());
     DSFocusKeeper::setEnabled(*m_restore, !model.isRestoring());
     refreshLastBackup();
-
-    while (QLayoutItem *item = m_archiveRows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    m_archiveNames.clear();
-    const QList<BackupFile> archives = model.recentArchives();
-    m_archiveList->setVisible(!archives.isEmpty());
-    if (archives.isEmpty())
-        return;
-    m_archiveRows->addWidget(new SettingsBlocks::Label(QStringLiteral("最近自动备份"), DS::Fonts::ui(11, QFont::DemiBold),
-                                                     &DS::Colors::secondaryText, m_archiveList));
-    for (const BackupFile &archive : archives) {
-        m_archiveNames.append(archive.name);
-        auto *line = new QWidget(m_archiveList);
-        auto *layout = new QHBoxLayout(line);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        QLabel *name = new SettingsBlocks::Label(QString(), DS::Fonts::ui(11), &DS::Colors::primaryText, line);
-        name->setText(name->fontMetrics().elidedText(archive.name, Qt::ElideMiddle, 380));
-        name->setToolTip(archive.name);
-        texts->addWidget(name);
-        texts->addWidget(new SettingsBlocks::Label(DateFormatters::chineseDateTime().string(archive.date)
-                                                     + QStringLiteral(" · ") + FileSizeText::format(archive.size),
-                                                 DS::Fonts::ui(11), &DS::Colors::secondaryText, line));
-        layout->addLayout(texts, 1);
-        DSButton *reveal = DS::Widgets::textButton(QStringLiteral("定位"), &DS::Colors::accent, line);
-        const QString path = QDir(model.backupsDir()).filePath(archive.name);
-        connect(reveal, &QAbstractButton::clicked, this, [this, path] {
-            if (m_services.reveal)
-                m_services.reveal(path);
-        });
-        layout->addWidget(reveal);
-        m_archiveRows->addWidget(line);
-    }
+    m_archiveList->setArchives(model.recentArchives(), model.backupsDir());
 }
 
 void DataSafetyTab::refreshLastBackup()

@@ -5,13 +5,13 @@
 #include <QScrollArea>
 #include <functional>
 
+class BackupArchiveList;
 class BackupRestoreModel;
 class DSAlert;
 class DSButton;
 class HealthCheckModel;
 class HealthReportView;
 class QLabel;
-class QVBoxLayout;
 class UpdatePanel;
 class UpdateService;
 
@@ -71,7 +71,5 @@ private:
     DSButton *m_restore = nullptr;
     DSButton *m_openFolder = nullptr;
     SettingsBlocks::Label *m_lastBackup = nullptr;
-    QWidget *m_archiveList = nullptr;
-    QVBoxLayout *m_archiveRows = nullptr;
-    QStringList m_archiveNames;
+    BackupArchiveList *m_archiveList = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSSpinner.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "Settings/SettingsBlocks.h"
 #include "Settings/SettingsModel.h"
 
@@ -32,11 +33,13 @@ QPushButton *importTabButton(const QString &title, QWidget *parent)
 QPushButton *importTabDangerButton(const QString &title, QWidget *parent)
 {
     QPushButton *button = importTabButton(title, parent);
-    QPalette palette = button->palette();
-    // Disabled, it greys out like any other button.
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-        palette.setColor(group, QPalette::ButtonText, DS::Colors::error());
-    button->setPalette(palette);
+    DSThemeChange::follow(*button, [button] {
+        QPalette palette = button->palette();
+        // Disabled, it greys out like any other button.
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            palette.setColor(group, QPalette::ButtonText, DS::Colors::error());
+        button->setPalette(palette);
+    });
     return button;
 }
 

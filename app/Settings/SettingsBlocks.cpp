@@ -5,6 +5,7 @@
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
 #include "DesignSystem/DSSpinner.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "DesignSystem/DSWidgets.h"
 
 #include <QHBoxLayout>
@@ -79,20 +80,20 @@ Label::Label(const QString &text, const QFont &font, QColor (*color)(), QWidget 
 {
     setFont(font);
     setTextFormat(Qt::PlainText);
+    DSThemeChange::follow(*this, [this] { applyColor(); });
 }
 
 void Label::setColor(QColor (*color)())
 {
     m_color = color;
-    update();
+    applyColor();
 }
 
-void Label::paintEvent(QPaintEvent *event)
+void Label::applyColor()
 {
     QPalette colours = palette();
     colours.setColor(QPalette::WindowText, m_color());
     setPalette(colours);
-    QLabel::paintEvent(event);
 }
 
 Panel::Panel(QWidget *parent) : QWidget(parent), m_content(new PanelColumn(this))

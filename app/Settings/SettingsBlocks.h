@@ -16,20 +16,19 @@ class QSlider;
 class QVBoxLayout;
 
 // The blocks every settings tab is made of: the framed panel, its heading, the labelled
-// form row, the slider row and the small supporting text. Colours and fonts are read from
-// the design system at paint, so a change of theme shows at the next redraw.
+// form row, the slider row and the small supporting text, in the design system's colours
+// and fonts, following a change of theme.
 namespace SettingsBlocks {
 
-// A plain-text label whose colour is read from the theme at each paint.
+// A plain-text label in a colour of the theme, which follows a change of it.
 class Label : public QLabel {
 public:
     Label(const QString &text, const QFont &font, QColor (*color)(), QWidget *parent = nullptr);
     void setColor(QColor (*color)());
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
 private:
+    void applyColor();
+
     QColor (*m_color)();
 };
 

@@ -1,6 +1,7 @@
 #include "Window/ContentView.h"
 
 #include "DesignSystem/DS.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "Window/SpotlightLayer.h"
 #include "Window/TitlebarAccessoryInstaller.h"
 #include "Window/ToastView.h"
@@ -16,13 +17,11 @@ using Detail = MainWindowController::Detail;
 
 namespace {
 
-QWidget *filledColumn(const QColor &color, QWidget *parent)
+QWidget *filledColumn(QColor (*color)(), QWidget *parent)
 {
     auto *column = new QWidget(parent);
     column->setAutoFillBackground(true);
-    QPalette palette = column->palette();
-    palette.setColor(QPalette::Window, color);
-    column->setPalette(palette);
+    DSThemeChange::setColor(*column, QPalette::Window, color);
     return column;
 }
 
@@ -46,7 +45,7 @@ ContentView::ContentView(Setup setup, WindowSceneController *scene, QWidget *par
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    m_sidebarColumn = filledColumn(DS::Colors::sidebarBackground(), this);
+    m_sidebarColumn = filledColumn(&DS::Colors::sidebarBackground, this);
     m_sidebarColumn->setObjectName(QStringLiteral("sidebarColumn"));
     m_sidebarColumn->setFixedWidth(sidebarWidth);
     auto *sidebarLayout = new QVBoxLayout(m_sidebarColumn);
@@ -54,7 +53,7 @@ ContentView::ContentView(Setup setup, WindowSceneController *scene, QWidget *par
     sidebarLayout->addWidget(m_setup.views.sidebar ? m_setup.views.sidebar(m_controller, m_sidebarColumn)
                                                    : emptyPlace(m_sidebarColumn));
     row->addWidget(m_sidebarColumn);
-    m_sidebarDivider = filledColumn(DS::Colors::separator(), this);
+    m_sidebarDivider = filledColumn(&DS::Colors::separator, this);
     m_sidebarDivider->setFixedWidth(1);
     row->addWidget(m_sidebarDivider);
 

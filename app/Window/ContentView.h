@@ -17,7 +17,7 @@ class WindowSceneController;
 // view (the bot's message log, the trash, the month overview, the notes library or the day
 // feed), the search palette over the day feed, the undo-delete toast at the bottom centre,
 // and the Ctrl+\ and Ctrl+K shortcuts. Its logic is the MainWindowController it owns; a
-// change of colour theme replaces the whole content, and with it that state.
+// change of colour theme repaints it and keeps that state.
 //
 // The sidebar and the detail views come from their own subsystems through Views; a view
 // that does not exist yet leaves its place empty.

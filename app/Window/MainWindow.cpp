@@ -5,6 +5,7 @@
 #include "Core/Storage/Search/SearchIndex.h"
 #include "DesignSystem/DS.h"
 #include "DesignSystem/DSApplicationStyle.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "Window/SettingsToolbarButton.h"
 #include "Window/ToastView.h"
 #include "Window/ToolbarSearchField.h"
@@ -67,7 +68,9 @@ MainWindow::MainWindow(Services services, QWidget *parent)
 
     buildToolbar();
     buildContent();
-    applyThemeColours();
+    // The application's palette is the theme's, the sheets' too.
+    DSApplicationStyle::applyTheme();
+    DSThemeChange::follow(*this, [this] { applyThemeColours(); });
     resize(1200, 800);
 
     m_alerts = new WindowAlerts(m_services.viewModel, this);
@@ -75,11 +78,7 @@ MainWindow::MainWindow(Services services, QWidget *parent)
     auto *focusSearch = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
     connect(focusSearch, &QShortcut::activated, &m_scene, &WindowSceneController::requestSearchFieldFocus);
     connect(&m_scene, &WindowSceneController::searchFieldFocusRequested, this, [this] { m_searchField->focusField(); });
-    connect(&m_scene, &WindowSceneController::themeChanged, this, [this] {
-        applyThemeColours();
-        buildContent();
-        contentWasShown();
-    });
+    connect(&m_scene, &WindowSceneController::themeChanged, this, &DSThemeChange::announce);
     connect(&m_scene, &WindowSceneController::recoveryToastChanged, this, [this] {
         if (const auto text = m_scene.recoveryToast())
             m_recoveryToast->present(*text);
@@ -138,21 +137,13 @@ void MainWindow::buildContent()
         paletteSearcher(m_services.searchIndex),
         m_services.views,
     };
-    auto *content = new ContentView(std::move(setup), &m_scene, m_stage);
-    if (m_content) {
-        delete m_stage->layout()->replaceWidget(m_content, content);
-        delete m_content;
-    } else {
-        m_stage->layout()->addWidget(content);
-    }
-    m_content = content;
+    m_content = new ContentView(std::move(setup), &m_scene, m_stage);
+    m_stage->layout()->addWidget(m_content);
     m_recoveryToast->raise();
 }
 
 void MainWindow::applyThemeColours()
 {
-    // The application's palette follows the theme, which repaints the open sheets too.
-    DSApplicationStyle::applyTheme();
     // Always the light appearance, whatever the desktop's colour scheme; sheets and alerts
     // of the window take it too.
     QPalette palette = style()->standardPalette();
@@ -164,8 +155,6 @@ void MainWindow::applyThemeColours()
         toolbar->setStyleSheet(QStringLiteral("QToolBar { background: %1; border: none; border-bottom: 1px solid %2;"
                                               " padding: 5px 10px; spacing: 10px; }")
                                    .arg(DS::Colors::appBackground().name(), DS::Colors::border().name()));
-    if (m_searchField)
-        m_searchField->applyThemeColours();
 }
 
 void MainWindow::showEvent(QShowEvent *event)

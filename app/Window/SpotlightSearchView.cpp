@@ -4,6 +4,8 @@
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSPlainButtonStyle.h"
+#include "DesignSystem/DSThemeChange.h"
+#include "DesignSystem/DSWidgets.h"
 #include "Window/SpotlightResultRow.h"
 #include "Window/SpotlightSearchModel.h"
 #include "Window/SpotlightTagRow.h"
@@ -18,29 +20,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QResizeEvent>
-
-namespace {
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, DS::Colors::separator());
-    line->setPalette(palette);
-    return line;
-}
-
-QLabel *symbol(const QString &name, int size, const QColor &color, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setPixmap(DS::Icons::tinted(name, QSize(size, size), color, parent->devicePixelRatioF()));
-    label->setFixedSize(size, size);
-    return label;
-}
-
-} // namespace
 
 SpotlightSearchView::SpotlightSearchView(SpotlightSearchModel *model, QWidget *parent)
     : QFrame(parent), m_model(model)
@@ -57,16 +36,17 @@ SpotlightSearchView::SpotlightSearchView(SpotlightSearchModel *model, QWidget *p
     auto *header = new QHBoxLayout();
     header->setContentsMargins(18, 15, 18, 15);
     header->setSpacing(10);
-    header->addWidget(symbol(QStringLiteral("magnifyingglass"), 15, DS::Colors::secondaryText(), this));
+    header->addWidget(
+        DS::Widgets::symbolLabel(QStringLiteral("magnifyingglass"), 15, &DS::Colors::secondaryText, this));
     m_query = new QLineEdit(this);
     m_query->setFrame(false);
     m_query->setFont(DS::Fonts::ui(16));
     m_query->setPlaceholderText(placeholder);
     QPalette fieldPalette = m_query->palette();
     fieldPalette.setColor(QPalette::Base, Qt::transparent);
-    fieldPalette.setColor(QPalette::Text, DS::Colors::primaryText());
-    fieldPalette.setColor(QPalette::PlaceholderText, DS::Colors::tertiaryText());
     m_query->setPalette(fieldPalette);
+    DSThemeChange::setColor(*m_query, QPalette::Text, &DS::Colors::primaryText);
+    DSThemeChange::setColor(*m_query, QPalette::PlaceholderText, &DS::Colors::tertiaryText);
     header->addWidget(m_query, 1);
     m_clear = new DSButton(std::make_unique<DSPlainButtonStyle>(&DS::Colors::tertiaryText), this);
     m_clear->setSymbol(QStringLiteral("xmark.circle.fill"), 15);
@@ -75,7 +55,7 @@ SpotlightSearchView::SpotlightSearchView(SpotlightSearchModel *model, QWidget *p
     header->addWidget(m_clear);
     layout->addLayout(header);
 
-    m_listDivider = divider(this);
+    m_listDivider = DS::Widgets::separator(this);
     layout->addWidget(m_listDivider);
     m_list = new QScrollArea(this);
     m_list->setFrameShape(QFrame::NoFrame);
@@ -91,7 +71,7 @@ SpotlightSearchView::SpotlightSearchView(SpotlightSearchModel *model, QWidget *p
     m_rowsHost->setAutoFillBackground(false);
     layout->addWidget(m_list);
 
-    m_noMatchDivider = divider(this);
+    m_noMatchDivider = DS::Widgets::separator(this);
     layout->addWidget(m_noMatchDivider);
     m_noMatch = new QLabel(noMatchText, this);
     m_noMatch->setObjectName(QStringLiteral("spotlightNoMatch"));
@@ -102,9 +82,7 @@ SpotlightSearchView::SpotlightSearchView(SpotlightSearchModel *model, QWidget *p
     constexpr int noMatchPadding = 20;
     m_noMatch->setContentsMargins(0, noMatchPadding, 0, noMatchPadding);
     m_noMatch->setFixedHeight(QFontMetrics(m_noMatch->font()).height() + 2 * noMatchPadding);
-    QPalette noMatchPalette = m_noMatch->palette();
-    noMatchPalette.setColor(QPalette::WindowText, DS::Colors::secondaryText());
-    m_noMatch->setPalette(noMatchPalette);
+    DSThemeChange::setColor(*m_noMatch, QPalette::WindowText, &DS::Colors::secondaryText);
     layout->addWidget(m_noMatch);
 
     connect(m_query, &QLineEdit::textChanged, m_model, &SpotlightSearchModel::setQuery);

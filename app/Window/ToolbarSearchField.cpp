@@ -4,6 +4,7 @@
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSPlainButtonStyle.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "Window/ToolbarSearchController.h"
 
 #include <QHBoxLayout>
@@ -31,8 +32,6 @@ ToolbarSearchField::ToolbarSearchField(ToolbarSearchController *controller, QWid
     m_field->setFont(DS::Fonts::ui(13));
     m_field->setPlaceholderText(placeholder);
     m_field->setFixedWidth(140);
-    // The group draws the field's background itself.
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     row->addWidget(m_field, 0, Qt::AlignVCenter);
 
     m_clear = new DSButton(std::make_unique<DSPlainButtonStyle>(&DS::Colors::secondaryText), this);
@@ -41,7 +40,7 @@ ToolbarSearchField::ToolbarSearchField(ToolbarSearchController *controller, QWid
     m_clear->setVisible(!controller->searchText().isEmpty());
     row->addWidget(m_clear, 0, Qt::AlignVCenter);
 
-    applyThemeColours();
+    DSThemeChange::follow(*this, [this] { applyThemeColours(); });
     m_field->setText(controller->searchText());
     connect(m_field, &QLineEdit::textEdited, controller, &ToolbarSearchController::setSearchText);
     connect(m_field, &QLineEdit::returnPressed, controller, &ToolbarSearchController::submit);
@@ -84,6 +83,8 @@ void ToolbarSearchField::applyThemeColours()
     m_glass->setPixmap(DS::Icons::tinted(QStringLiteral("magnifyingglass"), QSize(13, 13), DS::Colors::secondaryText(),
                                          devicePixelRatioF()));
     QPalette palette = m_field->palette();
+    // The group draws the field's background itself.
+    palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Text, DS::Colors::primaryText());
     palette.setColor(QPalette::PlaceholderText, DS::Colors::tertiaryText());
     m_field->setPalette(palette);

@@ -21,14 +21,15 @@ public:
     QLineEdit *field() const { return m_field; }
     DSButton *clearButton() const { return m_clear; }
     void focusField();
-    // Takes the colours of the current theme.
-    void applyThemeColours();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Takes the colours of the theme in force.
+    void applyThemeColours();
+
     ToolbarSearchController *m_controller;
     QLabel *m_glass;
     QLineEdit *m_field;

@@ -10,7 +10,7 @@
 #include <optional>
 
 // The window's state that outlives its content: whether the sidebar is hidden, whether
-// the settings sheet is open, the colour theme (a change rebuilds the content), the
+// the settings sheet is open, the colour theme (a change is announced to the widgets), the
 // recovery toast at the bottom of the window and the requests to focus the toolbar search
 // field. It answers the sidebar and focus notifications. Main thread only.
 class WindowSceneController : public QObject {
@@ -38,7 +38,7 @@ public:
     void settingsDismissed();
 
     DS::Theme theme() const { return m_theme; }
-    // Stores the theme in the user defaults; the content is rebuilt in the new colours.
+    // Stores the theme in the user defaults and announces a change (themeChanged).
     void setTheme(DS::Theme theme);
 
     std::optional<QString> recoveryToast() const { return m_recoveryToast; }

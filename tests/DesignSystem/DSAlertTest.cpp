@@ -3,6 +3,7 @@
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSTheme.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "support/ApplicationStyleScope.h"
 #include "support/PrivateUserDefaults.h"
 #include "support/QtTestPrinters.h"
@@ -71,8 +72,7 @@ TEST_F(DSAlertTest, ShowsTheTitleAsItsBoldFirstLineAndTheMessageBelowWithoutAnIc
     // The message follows a change of theme while the alert is open.
     for (const DS::Theme theme : DS::Theme::allCases()) {
         DS::Theme::store(theme);
-        DSApplicationStyle::applyTheme();
-        QCoreApplication::processEvents();
+        DSThemeChange::announce();
         EXPECT_EQ(message->palette().color(QPalette::WindowText), DS::Colors::secondaryText()) << theme.rawValue().toStdString();
         EXPECT_EQ(title->palette().color(QPalette::WindowText), DS::Colors::primaryText()) << theme.rawValue().toStdString();
     }

@@ -4,6 +4,7 @@
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
 #include "Import/Dedao/Views/DedaoSyncSection.h"
+#include "DesignSystem/DSAlert.h"
 #include "Settings/AiTab.h"
 #include "Settings/ColorThemeRow.h"
 #include "Settings/DataHealthReport.h"
@@ -246,6 +247,95 @@ TEST_F(SettingsSheetTest, TheArchiveListIsReadAgainAfterARestore)
 
     EXPECT_EQ(backups.listBackups().size(), 4) << "the safety backup spared the archive being restored";
     EXPECT_EQ(dataSafety()->listedArchives().size(), 4);
+}
+
+namespace {
+
+// The "定位" in the row of the archive of that name; none when it is not listed.
+QAbstractButton *revealOf(const DataSafetyTab &tab, const QString &archive)
+{
+    for (const QLabel *name : tab.findChildren<QLabel *>()) {
+        if (name->toolTip() != archive)
+            continue;
+        for (QAbstractButton *button : name->parentWidget()->findChildren<QAbstractButton *>())
+            if (button->text() == QStringLiteral("定位"))
+                return button;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The archive list changes its rows in place: a 定位 holding the focus keeps it through a
+// new list with the same archives, one more, and a finished backup with its alert answered
+// from the keyboard, so the next Space reveals that archive instead of closing the sheet.
+TEST_F(SettingsSheetTest, AFocusedRevealKeepsTheFocusThroughNewListsAndTheBackupAlert)
+{
+    const auto hand = [this](int i) {
+        const QString name = QStringLiteral("zavelo-hand-%1.zip").arg(i);
+        root.write(QStringLiteral(".backups/") + name, QByteArray(1536, 'x'));
+        return name;
+    };
+    const QString focused = hand(1);
+    const QString newer = hand(2);
+    auto *tab = qobject_cast<DataSafetyTab *>(openActiveOn(SettingsTab::dataSafety));
+    ASSERT_TRUE(tab);
+    const QPointer<QAbstractButton> reveal = revealOf(*tab, focused);
+    ASSERT_TRUE(reveal);
+    reveal->setFocus(Qt::TabFocusReason);
+
+    Q_EMIT backupModel->changed();
+    EXPECT_EQ(QApplication::focusWidget(), reveal.data()) << "the same archives";
+    const QString newest = hand(3);
+    Q_EMIT backupModel->changed();
+    EXPECT_EQ(tab->listedArchives(), (QStringList{newest, newer, focused}));
+    EXPECT_EQ(QApplication::focusWidget(), reveal.data()) << "one more archive";
+    ASSERT_TRUE(reveal) << "the row stays";
+
+    QSignalSpy result(backupModel, &BackupRestoreModel::backupResultReady);
+    backupModel->runImmediateBackup();
+    ASSERT_TRUE(result.wait(30000));
+    DSAlert *alert = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (alert = sheet->findChild<DSAlert *>()) && alert->isVisible(); }, 5000));
+    EXPECT_EQ(tab->listedArchives().size(), 4) << "the new archive is listed";
+    QTest::keyClick(alert, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == reveal.data(); }, 5000))
+        << ButtonPress::describe(QApplication::focusWidget());
+    QTest::keyClick(reveal.data(), Qt::Key_Space);
+    EXPECT_EQ(revealed, QStringList{backups.backupsDir() + QLatin1Char('/') + focused});
+    EXPECT_TRUE(sheet->isVisible());
+
+    // Tab goes through the rows in list order, the one made last included.
+    tab->openFolderButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tab->openFolderButton(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), revealOf(*tab, newest));
+}
+
+// The focus on the 定位 of an archive that is no longer listed goes to the 定位 of the row
+// now in its place, else to the list's place: never to nothing, never to "完成".
+TEST_F(SettingsSheetTest, TheFocusOfAnArchiveNoLongerListedStaysInTheList)
+{
+    for (int i = 1; i <= 3; ++i)
+        root.write(QStringLiteral(".backups/zavelo-hand-%1.zip").arg(i), QByteArray(1536, 'x'));
+    auto *tab = qobject_cast<DataSafetyTab *>(openActiveOn(SettingsTab::dataSafety));
+    ASSERT_TRUE(tab);
+    const auto gone = [this](int i) { QFile::remove(root.filePath(QStringLiteral(".backups/zavelo-hand-%1.zip").arg(i))); };
+    const auto reveal = [tab](int i) { return revealOf(*tab, QStringLiteral("zavelo-hand-%1.zip").arg(i)); };
+
+    reveal(2)->setFocus(Qt::TabFocusReason);
+    gone(2);
+    Q_EMIT backupModel->changed();
+    EXPECT_EQ(QApplication::focusWidget(), reveal(1)) << "the row now in its place";
+    gone(1);
+    Q_EMIT backupModel->changed();
+    EXPECT_EQ(QApplication::focusWidget(), reveal(3)) << "the last row went: the one above";
+    gone(3);
+    Q_EMIT backupModel->changed();
+    QWidget *holder = QApplication::focusWidget();
+    ASSERT_NE(holder, nullptr);
+    EXPECT_TRUE(tab->isAncestorOf(holder)) << ButtonPress::describe(holder);
+    QTest::keyClick(holder, Qt::Key_Space);
+    EXPECT_TRUE(sheet->isVisible());
 }
 
 // The latest backup's trouble shows under the buttons, whoever made the backup, until a

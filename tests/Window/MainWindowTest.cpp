@@ -150,7 +150,9 @@ TEST_F(MainWindowTest, PaletteFlagSetOverTheTrashIsDrawnWhenTheFeedReturns)
     EXPECT_FALSE(controls->isSpotlightVisible());
 }
 
-TEST_F(MainWindowTest, ThemeChangeRebuildsTheContentKeepingOneSetOfTitleBarControls)
+// A theme change repaints the content in the new colours: nothing is built or shown anew,
+// so neither the detail view nor the start-up jobs start over.
+TEST_F(MainWindowTest, ThemeChangeKeepsTheContentAndItsDetailView)
 {
     auto window = shownWindow();
     window->scene().setSidebarHidden(true);
@@ -158,12 +160,12 @@ TEST_F(MainWindowTest, ThemeChangeRebuildsTheContentKeepingOneSetOfTitleBarContr
     ContentView *before = window->content();
     window->scene().setTheme(DS::Theme::ink);
     QApplication::processEvents();
-    EXPECT_NE(window->content(), before);
-    EXPECT_EQ(window->content()->controller().detail(), Detail::dayFeed);
+    EXPECT_EQ(window->content(), before);
+    EXPECT_EQ(window->content()->controller().detail(), Detail::trash);
     EXPECT_FALSE(window->content()->sidebarColumn()->isVisible());
     EXPECT_EQ(window->findChildren<TitlebarLeadingControls *>().size(), 1);
-    // The content was shown again and asked for the start-up jobs again.
-    EXPECT_EQ(maintenanceCalls, (QList<bool>{false, false}));
+    EXPECT_EQ(window->palette().color(QPalette::Window), DS::Theme(DS::Theme::ink).palette().appBackground);
+    EXPECT_EQ(maintenanceCalls, QList<bool>{false});
 }
 
 TEST_F(MainWindowTest, StartUpJobsWaitForTheFirstTimelineOnlyWhenThereIsOne)

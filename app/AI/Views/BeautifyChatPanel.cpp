@@ -8,6 +8,7 @@
 #include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSPlainButtonStyle.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "DesignSystem/DSWidgets.h"
 
 #include <QHBoxLayout>
@@ -43,8 +44,10 @@ QWidget *BeautifyChatPanel::buildInputRow()
     m_input->setFrame(false);
     m_input->setFont(DS::Fonts::ui(13));
     m_input->setPlaceholderText(QStringLiteral("输入调整指令..."));
-    m_input->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; }")
-                               .arg(DS::Colors::primaryText().name(QColor::HexArgb)));
+    DSThemeChange::setStyleSheet(*m_input, [] {
+        return QStringLiteral("QLineEdit { background: transparent; color: %1; }")
+            .arg(DS::Colors::primaryText().name(QColor::HexArgb));
+    });
     row->addWidget(m_input, 1);
     m_send = new DSButton(std::make_unique<DSPlainButtonStyle>([model = &m_model] {
                               return model->canSend() ? DS::Colors::accent()

@@ -8,6 +8,7 @@
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSPrimaryButtonStyle.h"
 #include "DesignSystem/DSSpinner.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "DesignSystem/DSWidgets.h"
 
 #include <QHBoxLayout>
@@ -36,8 +37,10 @@ BeautifyChatView::BeautifyChatView(const QString &originalText, const AIConfig &
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setChildrenCollapsible(false);
     m_splitter->setHandleWidth(1);
-    m_splitter->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; }")
-                                  .arg(DS::Colors::separator().name(QColor::HexArgb)));
+    DSThemeChange::setStyleSheet(*m_splitter, [] {
+        return QStringLiteral("QSplitter::handle { background: %1; }")
+            .arg(DS::Colors::separator().name(QColor::HexArgb));
+    });
     m_result = new BeautifyResultPanel(*m_model, m_splitter);
     m_result->setMinimumWidth(300);
     m_chat = new BeautifyChatPanel(*m_model, m_splitter);
@@ -64,7 +67,7 @@ QWidget *BeautifyChatView::buildToolbar()
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(12);
     row->addWidget(DS::Widgets::plainLabel(QStringLiteral("AI 美化"), DS::Fonts::ui(13, QFont::Medium),
-                                           DS::Colors::secondaryText(), toolbar));
+                                           &DS::Colors::secondaryText, toolbar));
     row->addStretch(1);
 
     m_progress = new QWidget(toolbar);
@@ -73,7 +76,7 @@ QWidget *BeautifyChatView::buildToolbar()
     progressRow->setSpacing(6);
     progressRow->addWidget(new DSSpinner(12, m_progress, &DS::Colors::secondaryText));
     progressRow->addWidget(DS::Widgets::plainLabel(QStringLiteral("AI 处理中..."), DS::Fonts::ui(11),
-                                                   DS::Colors::secondaryText(), m_progress));
+                                                   &DS::Colors::secondaryText, m_progress));
     row->addWidget(m_progress);
 
     m_cancel = DS::Widgets::textButton(QStringLiteral("取消"), &DS::Colors::secondaryText, toolbar);

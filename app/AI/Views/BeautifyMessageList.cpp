@@ -63,14 +63,15 @@ QWidget *BeautifyMessageList::buildEmptyState()
     auto *column = new QVBoxLayout(state);
     column->setContentsMargins(12, 40, 12, 12);
     column->setSpacing(8);
-    column->addWidget(DS::Widgets::symbolLabel(QStringLiteral("bubble.left.and.bubble.right"), 20,
-                                               DS::Colors::tertiaryText(), state),
-                      0, Qt::AlignHCenter);
+    column->addWidget(
+        DS::Widgets::symbolLabel(QStringLiteral("bubble.left.and.bubble.right"), 20, &DS::Colors::tertiaryText, state),
+        0, Qt::AlignHCenter);
     column->addWidget(DS::Widgets::plainLabel(QStringLiteral("告诉 AI 怎么美化"), DS::Fonts::ui(11),
-                                              DS::Colors::tertiaryText(), state),
+                                              &DS::Colors::tertiaryText, state),
                       0, Qt::AlignHCenter);
-    auto *example = DS::Widgets::plainLabel(QStringLiteral("例如：美化一下、加个总结、用列表展示"), DS::Fonts::ui(10),
-                                            DS::Colors::withOpacity(DS::Colors::tertiaryText(), 0.5), state);
+    auto *example = DS::Widgets::plainLabel(
+        QStringLiteral("例如：美化一下、加个总结、用列表展示"), DS::Fonts::ui(10),
+        [] { return DS::Colors::withOpacity(DS::Colors::tertiaryText(), 0.5); }, state);
     example->setWordWrap(true);
     example->setAlignment(Qt::AlignHCenter);
     column->addWidget(example);

@@ -25,7 +25,7 @@ BeautifyPresetList::BeautifyPresetList(BeautifyChatModel &model, QWidget *parent
     column->setSpacing(8);
     auto *header = new QHBoxLayout;
     header->addWidget(DS::Widgets::plainLabel(QStringLiteral("快捷清单"), DS::Fonts::ui(11, QFont::Medium),
-                                              DS::Colors::secondaryText(), this));
+                                              &DS::Colors::secondaryText, this));
     header->addStretch(1);
     m_expand = DS::Widgets::textButton(QString(), &DS::Colors::secondaryText, this);
     m_expand->setFont(DS::Fonts::ui(10));

@@ -62,8 +62,9 @@ QWidget *BeautifyResultPanel::buildOriginalPage()
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
     column->addWidget(DS::Widgets::plainLabel(QStringLiteral("原始内容"), DS::Fonts::ui(11, QFont::Medium),
-                                              DS::Colors::tertiaryText(), page));
-    m_original = DS::Widgets::plainLabel(m_model.originalText(), DS::Fonts::reading(16), DS::Colors::primaryText(), page);
+                                              &DS::Colors::tertiaryText, page));
+    m_original =
+        DS::Widgets::plainLabel(m_model.originalText(), DS::Fonts::reading(16), &DS::Colors::primaryText, page);
     m_original->setWordWrap(true);
     m_original->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_original->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -86,7 +87,7 @@ QWidget *BeautifyResultPanel::buildResultPage()
     auto *header = new QHBoxLayout;
     header->setContentsMargins(16, 12, 16, 0);
     header->addWidget(DS::Widgets::plainLabel(QStringLiteral("美化结果"), DS::Fonts::ui(11, QFont::Medium),
-                                              DS::Colors::tertiaryText(), page));
+                                              &DS::Colors::tertiaryText, page));
     header->addStretch(1);
     m_copy = new DSButton(std::make_unique<DSPlainButtonStyle>([model = &m_model] {
                               return model->copied() ? DS::Colors::accent() : DS::Colors::secondaryText();

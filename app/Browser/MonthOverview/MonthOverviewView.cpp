@@ -10,6 +10,7 @@
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSPlainButtonStyle.h"
 #include "DesignSystem/DSSpinner.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "DesignSystem/DSTransitionOverlay.h"
 
 #include <QHBoxLayout>
@@ -71,13 +72,11 @@ MonthOverviewView::MonthOverviewView(MonthOverviewModel::Services services, QWid
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_area);
     m_area->setAnimated(false);
-    QPalette palette = m_area->palette();
-    palette.setColor(QPalette::Window, DS::Colors::appBackground());
     // A scroll area's viewport fills with the base colour.
-    palette.setColor(QPalette::Base, DS::Colors::appBackground());
-    m_area->setPalette(palette);
+    for (QWidget *filled : {static_cast<QWidget *>(m_area), m_area->viewport()})
+        for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base})
+            DSThemeChange::setColor(*filled, role, &DS::Colors::appBackground);
     m_area->viewport()->setAutoFillBackground(true);
-    m_area->viewport()->setPalette(palette);
 
     connect(&m_model, &MonthOverviewModel::overviewChanged, this, [this] { reloadRows(); });
     connect(&m_model, &MonthOverviewModel::foldingChanged, this, [this] { reloadRows(true); });
@@ -218,7 +217,7 @@ QWidget *MonthOverviewView::navigator()
     auto *previous = symbolButton(QStringLiteral("chevron.left"), QStringLiteral("上个月"), row);
     previous->setObjectName(QStringLiteral("previousMonth"));
     connect(previous, &QAbstractButton::clicked, &m_model, [this] { m_model.shiftMonth(-1); });
-    auto *title = label(m_model.monthTitle(), DS::Fonts::serif(22, QFont::DemiBold), DS::Colors::primaryText(), row);
+    auto *title = label(m_model.monthTitle(), DS::Fonts::serif(22, QFont::DemiBold), &DS::Colors::primaryText, row);
     title->setObjectName(QStringLiteral("monthTitle"));
     title->setAlignment(Qt::AlignCenter);
     auto *next = symbolButton(QStringLiteral("chevron.right"), QStringLiteral("下个月"), row);
@@ -251,7 +250,7 @@ QWidget *MonthOverviewView::loadingState()
     auto *spinner = new DSSpinner(16, row);
     spinner->setObjectName(QStringLiteral("computingSpinner"));
     layout->addWidget(spinner);
-    auto *text = label(QStringLiteral("正在统计…"), DS::Fonts::ui(12), DS::Colors::tertiaryText(), row);
+    auto *text = label(QStringLiteral("正在统计…"), DS::Fonts::ui(12), &DS::Colors::tertiaryText, row);
     text->setObjectName(QStringLiteral("computing"));
     layout->addWidget(text);
     layout->addStretch(1);
@@ -265,15 +264,16 @@ QWidget *MonthOverviewView::emptyMonth()
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 32, 0, 32);
     column->setSpacing(8);
-    QLabel *moon = symbol(QStringLiteral("moon.stars"), 36, DS::Colors::withOpacity(DS::Colors::accent(), 0.35), box);
+    QLabel *moon = symbol(
+        QStringLiteral("moon.stars"), 36, [] { return DS::Colors::withOpacity(DS::Colors::accent(), 0.35); }, box);
     moon->setAlignment(Qt::AlignCenter);
     column->addWidget(moon);
     auto *title = label(m_model.monthTitle() + QStringLiteral(" 还没有笔记"), DS::Fonts::ui(14, QFont::DemiBold),
-                        DS::Colors::secondaryText(), box);
+                        &DS::Colors::secondaryText, box);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     auto *hint = label(QStringLiteral("写下的每一条都会出现在这里，连成这个月的全貌"), DS::Fonts::ui(11),
-                       DS::Colors::tertiaryText(), box);
+                       &DS::Colors::tertiaryText, box);
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
     column->addWidget(hint);
@@ -294,9 +294,9 @@ QWidget *MonthOverviewView::statsCard(const MonthOverview &overview)
         pair->setContentsMargins(0, 0, 0, 0);
         pair->setSpacing(4);
         pair->addWidget(
-            label(QString::number(value), DS::Fonts::serif(22, QFont::DemiBold), DS::Colors::primaryText(), item), 0,
+            label(QString::number(value), DS::Fonts::serif(22, QFont::DemiBold), &DS::Colors::primaryText, item), 0,
             Qt::AlignBaseline);
-        pair->addWidget(label(unit, DS::Fonts::ui(11), DS::Colors::tertiaryText(), item), 0, Qt::AlignBaseline);
+        pair->addWidget(label(unit, DS::Fonts::ui(11), &DS::Colors::tertiaryText, item), 0, Qt::AlignBaseline);
         row->addWidget(item);
     };
     addItem(overview.totalMemos, QStringLiteral("条"));
@@ -320,12 +320,12 @@ QWidget *MonthOverviewView::summarySection()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     column->addWidget(
-        label(QStringLiteral("AI 一句话"), DS::Fonts::ui(13, QFont::Medium), DS::Colors::primaryText(), section));
+        label(QStringLiteral("AI 一句话"), DS::Fonts::ui(13, QFont::Medium), &DS::Colors::primaryText, section));
     if (const auto sentence = m_model.summary()) {
         QWidget *card = OverviewWidgetKit::card(section);
         auto *inner = new QVBoxLayout(card);
         inner->setContentsMargins(12, 12, 12, 12);
-        auto *text = label(*sentence, DS::Fonts::reading(13), DS::Colors::secondaryText(), card);
+        auto *text = label(*sentence, DS::Fonts::reading(13), &DS::Colors::secondaryText, card);
         text->setObjectName(QStringLiteral("summarySentence"));
         text->setWordWrap(true);
         inner->addWidget(text);

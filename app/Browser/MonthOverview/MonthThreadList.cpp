@@ -21,7 +21,7 @@ QWidget *title(QWidget *parent)
 QWidget *noThreads(QWidget *parent)
 {
     auto *none =
-        label(QStringLiteral("这个月没有形成连续的脉络"), DS::Fonts::ui(12), DS::Colors::tertiaryText(), parent);
+        label(QStringLiteral("这个月没有形成连续的脉络"), DS::Fonts::ui(12), &DS::Colors::tertiaryText, parent);
     none->setContentsMargins(0, 4, 0, 4);
     return none;
 }
@@ -35,23 +35,23 @@ QAbstractButton *threadRow(MonthOverviewModel &model, const TagThread &thread, Q
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(12);
     QLabel *chevron = symbol(expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), 10,
-                             DS::Colors::tertiaryText(), header);
+                             &DS::Colors::tertiaryText, header);
     chevron->setFixedWidth(12);
     row->addWidget(chevron);
-    QLabel *name = label(thread.displayName, DS::Fonts::ui(13, QFont::Medium), DS::Colors::primaryText(), header);
+    QLabel *name = label(thread.displayName, DS::Fonts::ui(13, QFont::Medium), &DS::Colors::primaryText, header);
     name->setMinimumWidth(90);
     row->addWidget(name);
     QLabel *days =
-        label(QStringLiteral("%1 天").arg(thread.dayCount()), DS::Fonts::mono(11), DS::Colors::accent(), header);
+        label(QStringLiteral("%1 天").arg(thread.dayCount()), DS::Fonts::mono(11), &DS::Colors::accent, header);
     days->setFixedWidth(46);
     row->addWidget(days);
     QLabel *count =
-        label(QStringLiteral("%1 条").arg(thread.count), DS::Fonts::mono(11), DS::Colors::secondaryText(), header);
+        label(QStringLiteral("%1 条").arg(thread.count), DS::Fonts::mono(11), &DS::Colors::secondaryText, header);
     count->setFixedWidth(46);
     row->addWidget(count);
     row->addStretch(1);
     row->addWidget(label(QStringLiteral("第 %1–%2 天").arg(thread.firstDay).arg(thread.lastDay), DS::Fonts::mono(11),
-                         DS::Colors::tertiaryText(), header));
+                         &DS::Colors::tertiaryText, header));
     header->setMinimumHeight(row->sizeHint().height());
     QObject::connect(header, &QAbstractButton::clicked, &model,
                      [&model, tag = thread.tag] { model.toggleThread(tag); });
@@ -65,14 +65,14 @@ QAbstractButton *entryRow(MonthOverviewModel &model, const ThreadEntry &entry, Q
     auto *line = new QHBoxLayout(memo);
     line->setContentsMargins(36, 5, 12, 5);
     line->setSpacing(8);
-    QLabel *day = label(QString::number(entry.day), DS::Fonts::mono(10), DS::Colors::tertiaryText(), memo);
+    QLabel *day = label(QString::number(entry.day), DS::Fonts::mono(10), &DS::Colors::tertiaryText, memo);
     day->setFixedWidth(20);
     day->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     line->addWidget(day);
-    QLabel *time = label(entry.time, DS::Fonts::mono(10), DS::Colors::tertiaryText(), memo);
+    QLabel *time = label(entry.time, DS::Fonts::mono(10), &DS::Colors::tertiaryText, memo);
     time->setFixedWidth(36);
     line->addWidget(time);
-    QLabel *preview = label(entry.preview, DS::Fonts::ui(12), DS::Colors::secondaryText(), memo);
+    QLabel *preview = label(entry.preview, DS::Fonts::ui(12), &DS::Colors::secondaryText, memo);
     preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     line->addWidget(preview, 1);
     memo->setMinimumHeight(line->sizeHint().height());

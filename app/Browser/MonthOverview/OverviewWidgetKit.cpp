@@ -1,6 +1,8 @@
 #include "Browser/MonthOverview/OverviewWidgetKit.h"
 
 #include "DesignSystem/DS.h"
+#include "DesignSystem/DSThemeChange.h"
+#include "DesignSystem/DSWidgets.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -38,7 +40,10 @@ protected:
 // A label on a capsule of its own colour.
 class PillLabel : public QLabel {
 public:
-    PillLabel(const QString &text, const QColor &fill, QWidget *parent) : QLabel(text, parent), m_fill(fill) {}
+    PillLabel(const QString &text, std::function<QColor()> fill, QWidget *parent)
+        : QLabel(text, parent), m_fill(std::move(fill))
+    {
+    }
 
 protected:
     void paintEvent(QPaintEvent *event) override
@@ -46,7 +51,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(m_fill);
+        painter.setBrush(m_fill());
         const qreal radius = height() / 2.0;
         painter.drawRoundedRect(QRectF(rect()), radius, radius);
         painter.end();
@@ -54,16 +59,14 @@ protected:
     }
 
 private:
-    QColor m_fill;
+    std::function<QColor()> m_fill;
 };
 
-void setTextColor(QLabel *label, const QFont &font, const QColor &color)
+void setTextColor(QLabel *label, const QFont &font, std::function<QColor()> color)
 {
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    DSThemeChange::setColor(*label, QPalette::WindowText, std::move(color));
     // Inside a row button a label would take the button's text role.
     label->setForegroundRole(QPalette::WindowText);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -71,28 +74,27 @@ void setTextColor(QLabel *label, const QFont &font, const QColor &color)
 
 } // namespace
 
-QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
+QLabel *label(const QString &text, const QFont &font, std::function<QColor()> color, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    setTextColor(label, font, color);
+    setTextColor(label, font, std::move(color));
     return label;
 }
 
-QLabel *pill(const QString &text, const QFont &font, const QColor &color, const QColor &fill, QMargins padding,
-             QWidget *parent)
+QLabel *pill(const QString &text, const QFont &font, std::function<QColor()> color, std::function<QColor()> fill,
+             QMargins padding, QWidget *parent)
 {
-    auto *label = new PillLabel(text, fill, parent);
-    setTextColor(label, font, color);
+    auto *label = new PillLabel(text, std::move(fill), parent);
+    setTextColor(label, font, std::move(color));
     label->setContentsMargins(padding);
     label->setAlignment(Qt::AlignCenter);
     label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return label;
 }
 
-QLabel *symbol(const QString &name, int size, const QColor &color, QWidget *parent)
+QLabel *symbol(const QString &name, int size, std::function<QColor()> color, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    label->setPixmap(DS::Icons::tinted(name, QSize(size, size), color, parent ? parent->devicePixelRatioF() : 1.0));
+    QLabel *label = DS::Widgets::symbolLabel(name, size, std::move(color), parent);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
@@ -101,9 +103,7 @@ QWidget *divider(QWidget *parent, bool vertical)
 {
     auto *line = new QWidget(parent);
     line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, DS::Colors::separator());
-    line->setPalette(palette);
+    DSThemeChange::setColor(*line, QPalette::Window, &DS::Colors::separator);
     if (vertical)
         line->setFixedSize(1, 22);
     else
@@ -135,9 +135,9 @@ QWidget *sectionTitle(const QString &title, const QString &subtitle, QWidget *pa
 {
     auto *box = new QWidget(parent);
     QVBoxLayout *column = stack(box, 2);
-    column->addWidget(label(title, DS::Fonts::ui(13, QFont::DemiBold), DS::Colors::primaryText(), box));
+    column->addWidget(label(title, DS::Fonts::ui(13, QFont::DemiBold), &DS::Colors::primaryText, box));
     if (!subtitle.isEmpty())
-        column->addWidget(label(subtitle, DS::Fonts::ui(10), DS::Colors::tertiaryText(), box));
+        column->addWidget(label(subtitle, DS::Fonts::ui(10), &DS::Colors::tertiaryText, box));
     return box;
 }
 

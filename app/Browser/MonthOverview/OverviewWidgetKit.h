@@ -4,22 +4,25 @@
 #include <QFont>
 #include <QMargins>
 #include <QString>
+#include <functional>
 
 class QLabel;
 class QAbstractButton;
 class QVBoxLayout;
 class QWidget;
 
-// The pieces the month screen's sections are made of, drawn in the current theme.
+// The pieces the month screen's sections are made of, drawn in the theme in force: a colour is
+// given as the function that reads it (a DS::Colors accessor, or one deriving a colour from
+// them), and follows a change of theme.
 namespace OverviewWidgetKit {
 
 // Plain text (memo text is never read as markup) that lets clicks through to its row.
-QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidget *parent);
+QLabel *label(const QString &text, const QFont &font, std::function<QColor()> color, QWidget *parent);
 // A label on a capsule filled with `fill`, `padding` around its text.
-QLabel *pill(const QString &text, const QFont &font, const QColor &color, const QColor &fill, QMargins padding,
-             QWidget *parent);
+QLabel *pill(const QString &text, const QFont &font, std::function<QColor()> color, std::function<QColor()> fill,
+             QMargins padding, QWidget *parent);
 // A bundled symbol as a label that lets clicks through.
-QLabel *symbol(const QString &name, int size, const QColor &color, QWidget *parent);
+QLabel *symbol(const QString &name, int size, std::function<QColor()> color, QWidget *parent);
 // A separator line: 1 × 22 between stat items, or 1 high across a list.
 QWidget *divider(QWidget *parent, bool vertical);
 // A column laid out on `owner`, without margins, `spacing` between its items.

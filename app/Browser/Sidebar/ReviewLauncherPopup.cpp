@@ -5,6 +5,8 @@
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
+#include "DesignSystem/DSThemeChange.h"
+#include "DesignSystem/DSWidgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,19 +36,12 @@ private:
     std::function<void()> m_action;
 };
 
-QLabel *symbolLabel(const QString &name, qreal size, const QColor &tint, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setPixmap(DS::Icons::tinted(name, QSize(qRound(size), qRound(size)), tint, parent->devicePixelRatioF()));
-    return label;
-}
-
 HeaderButton *chevron(const QString &name, std::function<void()> action, QWidget *parent)
 {
     auto *button = new HeaderButton(std::move(action), parent);
     auto *layout = new QHBoxLayout(button);
     layout->setContentsMargins(4, 2, 4, 2);
-    layout->addWidget(symbolLabel(name, 10, DS::Colors::secondaryText(), button));
+    layout->addWidget(DS::Widgets::symbolLabel(name, 10, &DS::Colors::secondaryText, button));
     return button;
 }
 
@@ -89,10 +84,7 @@ ReviewLauncherPopup::ReviewLauncherPopup(ReviewLauncherModel &model, QWidget *pa
     header->addWidget(chevron(QStringLiteral("chevron.right"), [this] { m_model.stepForward(); }, this));
     column->addLayout(header);
 
-    auto *divider = new QFrame(this);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(DS::Colors::separator().name(QColor::HexArgb)));
-    column->addWidget(divider);
+    column->addWidget(DS::Widgets::separator(this));
 
     m_rowsLayout = new QVBoxLayout;
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
@@ -101,7 +93,7 @@ ReviewLauncherPopup::ReviewLauncherPopup(ReviewLauncherModel &model, QWidget *pa
 
     connect(&model, &ReviewLauncherModel::changed, this, &ReviewLauncherPopup::refresh);
     m_shownAnnual = !model.isAnnualMode();
-    refresh();
+    DSThemeChange::follow(*this, [this] { refresh(); });
 }
 
 void ReviewLauncherPopup::refresh()

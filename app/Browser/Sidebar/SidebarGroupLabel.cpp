@@ -26,7 +26,7 @@ void SidebarGroupLabel::setFontSize(qreal size)
     update();
 }
 
-void SidebarGroupLabel::setIcon(const QString &icon, const QColor &tint)
+void SidebarGroupLabel::setIcon(const QString &icon, QColor (*tint)())
 {
     m_icon = icon;
     m_tint = tint;
@@ -49,7 +49,7 @@ void SidebarGroupLabel::paintEvent(QPaintEvent *)
         painter.fillPath(background, DS::Colors::withOpacity(DS::Colors::primaryText(), 0.06 * m_hover->value()));
     }
     const int iconSize = qRound(m_fontSize);
-    const QColor tint = m_tint.isValid() ? m_tint : DS::Colors::accent();
+    const QColor tint = m_tint ? m_tint() : DS::Colors::accent();
     const QPixmap symbol = DS::Icons::tinted(m_icon, QSize(iconSize, iconSize), tint, devicePixelRatioF());
     const QRectF iconRect(8 + (18 - iconSize) / 2.0, (height() - iconSize) / 2.0, iconSize, iconSize);
     painter.drawPixmap(iconRect, symbol, symbol.rect());

@@ -9,6 +9,7 @@
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "DesignSystem/DSUnfoldBox.h"
 
 #include <QHBoxLayout>
@@ -67,9 +68,7 @@ SidebarView::SidebarView(SidebarModel &model, QWidget *parent) : QScrollArea(par
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, DS::Colors::sidebarBackground());
-    setPalette(background);
+    DSThemeChange::setColor(*this, QPalette::Window, &DS::Colors::sidebarBackground);
     setAutoFillBackground(true);
 
     auto *content = new QWidget;
@@ -109,7 +108,10 @@ SidebarView::SidebarView(SidebarModel &model, QWidget *parent) : QScrollArea(par
 
     auto *divider = new QFrame(content);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(DS::Colors::separator().name(QColor::HexArgb)));
+    // A style sheet of its own: the content's makes every background clear.
+    DSThemeChange::follow(*divider, [divider] {
+        divider->setStyleSheet(QStringLiteral("background: %1;").arg(DS::Colors::separator().name(QColor::HexArgb)));
+    });
     auto *dividerRow = new QHBoxLayout;
     dividerRow->setContentsMargins(12, 8, 12, 8);
     dividerRow->addWidget(divider);
@@ -218,9 +220,7 @@ QLabel *SidebarView::placeholder(const QString &text, QWidget *parent)
     label->setWordWrap(true);
     label->setFont(DS::Fonts::ui(11));
     label->setContentsMargins(8, 4, 8, 4);
-    QPalette tint = label->palette();
-    tint.setColor(QPalette::WindowText, DS::Colors::tertiaryText());
-    label->setPalette(tint);
+    DSThemeChange::setColor(*label, QPalette::WindowText, &DS::Colors::tertiaryText);
     return label;
 }
 
@@ -308,7 +308,7 @@ void SidebarView::updateExpansion(SidebarModel::Group group)
     if (group == SidebarModel::Group::pinnedTags) {
         SidebarGroupLabel *pinnedHeader = m_headers.value(group);
         pinnedHeader->setIcon(open ? QStringLiteral("pin.fill") : QStringLiteral("pin"),
-                              open ? DS::Colors::accent() : DS::Colors::secondaryText());
+                              open ? &DS::Colors::accent : &DS::Colors::secondaryText);
         pinnedHeader->setToolTip(open ? QStringLiteral("点击收起置顶标签") : QStringLiteral("点击展开置顶标签"));
     }
 }

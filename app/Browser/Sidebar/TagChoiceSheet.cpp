@@ -16,7 +16,7 @@ namespace {
 constexpr int sheetSpacing = 12;
 constexpr int sheetPadding = 20;
 
-QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
+QLabel *label(const QString &text, const QFont &font, QColor (*color)(), QWidget *parent)
 {
     QLabel *result = DS::Widgets::plainLabel(text, font, color, parent);
     result->setAlignment(Qt::AlignCenter);
@@ -92,8 +92,8 @@ TagChoiceSheet::TagChoiceSheet(const Design &design, const QString &tag, QList<T
     auto *stack = new QVBoxLayout(this);
     stack->setSpacing(sheetSpacing);
     stack->setContentsMargins(sidePadding, sheetPadding, sidePadding, sheetPadding);
-    stack->addWidget(label(design.title, DS::Fonts::ui(14, QFont::DemiBold), DS::Colors::primaryText(), this));
-    QLabel *subtitle = label(tag, DS::Fonts::ui(13), DS::Colors::secondaryText(), this);
+    stack->addWidget(label(design.title, DS::Fonts::ui(14, QFont::DemiBold), &DS::Colors::primaryText, this));
+    QLabel *subtitle = label(tag, DS::Fonts::ui(13), &DS::Colors::secondaryText, this);
     subtitle->setWordWrap(true);
     stack->addWidget(subtitle);
 

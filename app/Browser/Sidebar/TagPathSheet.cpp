@@ -17,7 +17,7 @@ constexpr int spacing = 12;
 constexpr int padding = 20;
 constexpr int fieldWidth = 200;
 
-QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
+QLabel *label(const QString &text, const QFont &font, QColor (*color)(), QWidget *parent)
 {
     QLabel *result = DS::Widgets::plainLabel(text, font, color, parent);
     result->setAlignment(Qt::AlignCenter);
@@ -39,12 +39,12 @@ TagPathSheet::TagPathSheet(Kind kind, const QString &tag, QWidget *parent)
     stack->setSpacing(spacing);
     stack->setContentsMargins(padding, padding, padding, padding);
     stack->setSizeConstraint(QLayout::SetFixedSize);
-    stack->addWidget(label(windowTitle(), DS::Fonts::ui(14, QFont::DemiBold), DS::Colors::primaryText(), this));
+    stack->addWidget(label(windowTitle(), DS::Fonts::ui(14, QFont::DemiBold), &DS::Colors::primaryText, this));
     if (renaming)
-        stack->addWidget(label(tag, DS::Fonts::ui(13), DS::Colors::secondaryText(), this));
+        stack->addWidget(label(tag, DS::Fonts::ui(13), &DS::Colors::secondaryText, this));
     else
         stack->addWidget(label(QStringLiteral("将 ") + tag + QStringLiteral(" 合并到："), DS::Fonts::ui(13),
-                               DS::Colors::primaryText(), this));
+                               &DS::Colors::primaryText, this));
 
     m_field = new QLineEdit(renaming ? tag : QString(), this);
     m_field->setPlaceholderText(renaming ? QStringLiteral("新名称") : QStringLiteral("目标标签名"));

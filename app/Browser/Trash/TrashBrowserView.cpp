@@ -10,6 +10,7 @@
 #include "DesignSystem/DSIcons.h"
 #include "DesignSystem/DSPlainButtonStyle.h"
 #include "DesignSystem/DSSpinner.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "DesignSystem/DSWidgets.h"
 
 #include <QButtonGroup>
@@ -72,7 +73,7 @@ TrashBrowserView::TrashBrowserView(TrashBrowserModel::Setup setup, QWidget *pare
     m_loadingSpinner = new DSSpinner(20, m_loading, &DS::Colors::secondaryText);
     loading->addWidget(m_loadingSpinner, 0, Qt::AlignHCenter);
     auto *loadingText =
-        plainLabel(QStringLiteral("正在读取回收站…"), DS::Fonts::ui(13), DS::Colors::secondaryText(), m_loading);
+        plainLabel(QStringLiteral("正在读取回收站…"), DS::Fonts::ui(13), &DS::Colors::secondaryText, m_loading);
     loading->addWidget(loadingText, 0, Qt::AlignHCenter);
     loading->addStretch(1);
     m_content->addWidget(m_loading);
@@ -88,7 +89,8 @@ TrashBrowserView::TrashBrowserView(TrashBrowserModel::Setup setup, QWidget *pare
     connect(&m_model, &TrashBrowserModel::deleteConfirmationRequested, this, &TrashBrowserView::askDelete);
     refreshListing();
     refreshSelection();
-    refreshSearch();
+    // The empty state's picture is tinted.
+    DSThemeChange::onChange(*this, [this] { refreshSearch(); });
 }
 
 QWidget *TrashBrowserView::buildHeader()
@@ -98,15 +100,17 @@ QWidget *TrashBrowserView::buildHeader()
     row->setContentsMargins(20, 12, 20, 12);
     auto *title = new QHBoxLayout;
     title->setSpacing(6);
-    title->addWidget(symbolLabel(QStringLiteral("trash"), 16, DS::Colors::secondaryText(), header));
+    title->addWidget(symbolLabel(QStringLiteral("trash"), 16, &DS::Colors::secondaryText, header));
     title->addWidget(
-        plainLabel(QStringLiteral("回收站"), DS::Fonts::ui(16, QFont::DemiBold), DS::Colors::primaryText(), header));
-    m_badge = plainLabel({}, DS::Fonts::ui(11), DS::Colors::secondaryText(), header);
+        plainLabel(QStringLiteral("回收站"), DS::Fonts::ui(16, QFont::DemiBold), &DS::Colors::primaryText, header));
+    m_badge = plainLabel({}, DS::Fonts::ui(11), &DS::Colors::secondaryText, header);
     m_badge->setAlignment(Qt::AlignCenter);
     m_badge->setContentsMargins(6, 2, 6, 2);
-    m_badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: %2px; }")
-                               .arg(DS::Colors::elevatedBackground().name(QColor::HexArgb))
-                               .arg((QFontMetrics(DS::Fonts::ui(11)).height() + 4) / 2));
+    DSThemeChange::setStyleSheet(*m_badge, [] {
+        return QStringLiteral("QLabel { background: %1; border-radius: %2px; }")
+            .arg(DS::Colors::elevatedBackground().name(QColor::HexArgb))
+            .arg((QFontMetrics(DS::Fonts::ui(11)).height() + 4) / 2);
+    });
     title->addWidget(m_badge);
     row->addLayout(title);
     row->addStretch(1);
@@ -117,7 +121,7 @@ QWidget *TrashBrowserView::buildHeader()
     busy->setSpacing(6);
     m_busySpinner = new DSSpinner(13, m_busyRow, &DS::Colors::secondaryText);
     busy->addWidget(m_busySpinner);
-    m_busy = plainLabel(QStringLiteral("正在处理…"), DS::Fonts::ui(12), DS::Colors::secondaryText(), m_busyRow);
+    m_busy = plainLabel(QStringLiteral("正在处理…"), DS::Fonts::ui(12), &DS::Colors::secondaryText, m_busyRow);
     busy->addWidget(m_busy);
     row->addWidget(m_busyRow);
 
@@ -153,7 +157,7 @@ QWidget *TrashBrowserView::buildSearchBar()
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(20, 8, 20, 8);
     row->setSpacing(8);
-    row->addWidget(symbolLabel(QStringLiteral("magnifyingglass"), 11, DS::Colors::tertiaryText(), bar));
+    row->addWidget(symbolLabel(QStringLiteral("magnifyingglass"), 11, &DS::Colors::tertiaryText, bar));
 
     auto *modes = new QWidget(bar);
     modes->setFixedWidth(110);
@@ -176,9 +180,9 @@ QWidget *TrashBrowserView::buildSearchBar()
     m_searchField->setFont(DS::Fonts::ui(13));
     QPalette fieldColors = m_searchField->palette();
     fieldColors.setColor(QPalette::Base, Qt::transparent);
-    fieldColors.setColor(QPalette::Text, DS::Colors::primaryText());
-    fieldColors.setColor(QPalette::PlaceholderText, DS::Colors::tertiaryText());
     m_searchField->setPalette(fieldColors);
+    DSThemeChange::setColor(*m_searchField, QPalette::Text, &DS::Colors::primaryText);
+    DSThemeChange::setColor(*m_searchField, QPalette::PlaceholderText, &DS::Colors::tertiaryText);
     row->addWidget(m_searchField, 1);
     m_clearSearch = new DSButton(std::make_unique<DSPlainButtonStyle>(&DS::Colors::tertiaryText), bar);
     m_clearSearch->setSymbol(QStringLiteral("xmark.circle.fill"), 11);
@@ -210,11 +214,11 @@ QWidget *TrashBrowserView::buildEmptyState()
     m_emptyIcon = new QLabel(state);
     m_emptyIcon->setFixedSize(40, 40);
     column->addWidget(m_emptyIcon, 0, Qt::AlignHCenter);
-    m_emptyTitle = plainLabel({}, DS::Fonts::ui(14, QFont::DemiBold), DS::Colors::secondaryText(), state);
+    m_emptyTitle = plainLabel({}, DS::Fonts::ui(14, QFont::DemiBold), &DS::Colors::secondaryText, state);
     m_emptyTitle->setAlignment(Qt::AlignCenter);
     m_emptyTitle->setWordWrap(true);
     column->addWidget(m_emptyTitle);
-    m_emptyLine = plainLabel({}, DS::Fonts::ui(13), DS::Colors::tertiaryText(), state);
+    m_emptyLine = plainLabel({}, DS::Fonts::ui(13), &DS::Colors::tertiaryText, state);
     m_emptyLine->setAlignment(Qt::AlignCenter);
     m_emptyLine->setWordWrap(true);
     column->addWidget(m_emptyLine);

@@ -4,6 +4,7 @@
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSFonts.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "DesignSystem/DSWidgets.h"
 
 #include <QDateEdit>
@@ -31,7 +32,7 @@ QVBoxLayout *pickerColumn(const QString &title, QDateEdit *picker, QWidget *pare
 {
     auto *column = new QVBoxLayout;
     column->setSpacing(4);
-    column->addWidget(plainLabel(title, DS::Fonts::ui(11), DS::Colors::secondaryText(), parent));
+    column->addWidget(plainLabel(title, DS::Fonts::ui(11), &DS::Colors::secondaryText, parent));
     column->addWidget(picker);
     return column;
 }
@@ -43,7 +44,7 @@ TrashDateRangeSheet::TrashDateRangeSheet(TrashBrowserModel &browser, QWidget *pa
     , m_browser(browser)
     , m_start(dayPicker(browser.rangeStart(), this))
     , m_end(dayPicker(browser.rangeEnd(), this))
-    , m_count(plainLabel({}, DS::Fonts::ui(13), DS::Colors::tertiaryText(), this))
+    , m_count(plainLabel({}, DS::Fonts::ui(13), &DS::Colors::tertiaryText, this))
     , m_cancel(new QPushButton(QStringLiteral("取消"), this))
     , m_delete(new QPushButton(QStringLiteral("删除"), this))
 {
@@ -54,11 +55,12 @@ TrashDateRangeSheet::TrashDateRangeSheet(TrashBrowserModel &browser, QWidget *pa
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
-    auto *title = plainLabel(QStringLiteral("按日期范围删除"), DS::Fonts::serif(14, QFont::DemiBold), DS::Colors::primaryText(), this);
+    auto *title = plainLabel(QStringLiteral("按日期范围删除"), DS::Fonts::serif(14, QFont::DemiBold),
+                             &DS::Colors::primaryText, this);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     auto *line = plainLabel(QStringLiteral("将永久删除指定日期范围内回收站中的所有笔记"), DS::Fonts::ui(13),
-                            DS::Colors::secondaryText(), this);
+                            &DS::Colors::secondaryText, this);
     line->setAlignment(Qt::AlignCenter);
     line->setWordWrap(true);
     column->addWidget(line);
@@ -79,9 +81,7 @@ TrashDateRangeSheet::TrashDateRangeSheet(TrashBrowserModel &browser, QWidget *pa
     // Neither is the sheet's default: Return in a date field presses neither.
     DSFocusKeeper::pressOnOwnReturnOnly(*m_cancel);
     DSFocusKeeper::pressOnOwnReturnOnly(*m_delete);
-    QPalette destructive = m_delete->palette();
-    destructive.setColor(QPalette::ButtonText, DS::Colors::error());
-    m_delete->setPalette(destructive);
+    DSThemeChange::setColor(*m_delete, QPalette::ButtonText, &DS::Colors::error);
 
     connect(m_start, &QDateEdit::dateChanged, this, &TrashDateRangeSheet::rangeEdited);
     connect(m_end, &QDateEdit::dateChanged, this, &TrashDateRangeSheet::rangeEdited);
@@ -92,7 +92,7 @@ TrashDateRangeSheet::TrashDateRangeSheet(TrashBrowserModel &browser, QWidget *pa
         accept();
         m_browser.requestDeleteRange();
     });
-    refresh();
+    DSThemeChange::follow(*this, [this] { refresh(); });
 }
 
 void TrashDateRangeSheet::rangeEdited()

@@ -8,6 +8,7 @@
 #include "DesignSystem/DSIcons.h"
 #include "DesignSystem/DSPrimaryButtonStyle.h"
 #include "DesignSystem/DSSpinner.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "DesignSystem/DSWidgets.h"
 
 #include <QFrame>
@@ -55,12 +56,12 @@ QWidget *versionRow(const VersionEntry &version, bool selected, QWidget *parent)
     column->setSpacing(4);
     auto *first = new QHBoxLayout;
     first->addWidget(plainLabel(VersionHistoryModel::timeText(version.timestamp), DS::Fonts::ui(13, QFont::Medium),
-                                DS::Colors::primaryText(), row));
+                                &DS::Colors::primaryText, row));
     first->addStretch(1);
     if (selected)
-        first->addWidget(symbolLabel(QStringLiteral("checkmark.circle.fill"), 11, DS::Colors::accent(), row));
+        first->addWidget(symbolLabel(QStringLiteral("checkmark.circle.fill"), 11, &DS::Colors::accent, row));
     column->addLayout(first);
-    QLabel *body = plainLabel({}, DS::Fonts::ui(11), DS::Colors::secondaryText(), row);
+    QLabel *body = plainLabel({}, DS::Fonts::ui(11), &DS::Colors::secondaryText, row);
     const QFontMetrics metrics(body->font());
     // Two lines at most: the text up to the second line break, elided at the row's width
     // (more than two lines' worth is never looked at).
@@ -134,14 +135,14 @@ QWidget *VersionHistorySheet::buildHeader()
     row->setContentsMargins(16, 10, 16, 10);
     auto *title = new QHBoxLayout;
     title->setSpacing(6);
-    title->addWidget(symbolLabel(QStringLiteral("clock.arrow.circlepath"), 16, DS::Colors::secondaryText(), header));
+    title->addWidget(symbolLabel(QStringLiteral("clock.arrow.circlepath"), 16, &DS::Colors::secondaryText, header));
     title->addWidget(
-        plainLabel(QStringLiteral("版本历史"), DS::Fonts::ui(16, QFont::DemiBold), DS::Colors::primaryText(), header));
+        plainLabel(QStringLiteral("版本历史"), DS::Fonts::ui(16, QFont::DemiBold), &DS::Colors::primaryText, header));
     title->addWidget(plainLabel(QStringLiteral("%1号笔记").arg(m_model.memo().seqNumber), DS::Fonts::ui(11),
-                                DS::Colors::tertiaryText(), header));
+                                &DS::Colors::tertiaryText, header));
     row->addLayout(title);
     row->addStretch(1);
-    m_count = plainLabel({}, DS::Fonts::ui(11), DS::Colors::secondaryText(), header);
+    m_count = plainLabel({}, DS::Fonts::ui(11), &DS::Colors::secondaryText, header);
     row->addWidget(m_count);
     m_clear = textButton(QStringLiteral("清空历史"), &DS::Colors::error, header);
     row->addWidget(m_clear);
@@ -158,14 +159,14 @@ QWidget *VersionHistorySheet::buildEmptyState()
     auto *column = new QVBoxLayout(state);
     column->setSpacing(14);
     column->addStretch(1);
-    column->addWidget(symbolLabel(QStringLiteral("clock.badge.checkmark"), 32, DS::Colors::tertiaryText(), state), 0,
+    column->addWidget(symbolLabel(QStringLiteral("clock.badge.checkmark"), 32, &DS::Colors::tertiaryText, state), 0,
                       Qt::AlignHCenter);
     auto *title = plainLabel(QStringLiteral("暂无版本历史"), DS::Fonts::ui(14, QFont::DemiBold),
-                             DS::Colors::secondaryText(), state);
+                             &DS::Colors::secondaryText, state);
     column->addWidget(title, 0, Qt::AlignHCenter);
     auto *hint = plainLabel(
         QStringLiteral("当前笔记还没有可恢复的旧快照。下一次修改并保存后，Zavelo 会在覆盖前自动保留旧版本。"),
-        DS::Fonts::ui(11), DS::Colors::tertiaryText(), state);
+        DS::Fonts::ui(11), &DS::Colors::tertiaryText, state);
     hint->setAlignment(Qt::AlignCenter);
     fixWrappedWidth(hint, 340);
     column->addWidget(hint, 0, Qt::AlignHCenter);
@@ -181,10 +182,10 @@ QWidget *VersionHistorySheet::buildEmptyState()
     boxColumn->setContentsMargins(boxPadding, boxPadding, boxPadding, boxPadding);
     boxColumn->setSpacing(6);
     boxColumn->addWidget(
-        plainLabel(QStringLiteral("当前内容"), DS::Fonts::ui(11, QFont::DemiBold), DS::Colors::secondaryText(), box));
+        plainLabel(QStringLiteral("当前内容"), DS::Fonts::ui(11, QFont::DemiBold), &DS::Colors::secondaryText, box));
     const QString body = m_model.memo().body;
     m_currentBody = plainLabel(body.isEmpty() ? QStringLiteral("这条笔记当前没有正文。") : body, DS::Fonts::reading(16),
-                               DS::Colors::primaryText(), box);
+                               &DS::Colors::primaryText, box);
     m_currentBody->setTextInteractionFlags(Qt::TextSelectableByMouse);
     fixWrappedWidth(m_currentBody, boxWidth - 2 * boxPadding);
     // Six lines at most.
@@ -228,9 +229,9 @@ QWidget *VersionHistorySheet::buildSplit()
     m_previewPane->setMinimumWidth(300);
     m_placeholder = new QWidget(m_previewPane);
     auto *placeholder = new QVBoxLayout(m_placeholder);
-    placeholder->addWidget(plainLabel(QStringLiteral("选择一个版本查看内容"), DS::Fonts::ui(13),
-                                      DS::Colors::tertiaryText(), m_placeholder),
-                           0, Qt::AlignCenter);
+    placeholder->addWidget(
+        plainLabel(QStringLiteral("选择一个版本查看内容"), DS::Fonts::ui(13), &DS::Colors::tertiaryText, m_placeholder),
+        0, Qt::AlignCenter);
     m_previewPane->addWidget(m_placeholder);
 
     m_preview = new QWidget(m_previewPane);
@@ -244,7 +245,7 @@ QWidget *VersionHistorySheet::buildSplit()
     bar->setPalette(barColors);
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(12, 8, 12, 8);
-    m_previewTitle = plainLabel({}, DS::Fonts::ui(13), DS::Colors::secondaryText(), bar);
+    m_previewTitle = plainLabel({}, DS::Fonts::ui(13), &DS::Colors::secondaryText, bar);
     barRow->addWidget(m_previewTitle, 1);
     m_restore = primaryButton(QStringLiteral("恢复此版本"), bar);
     barRow->addWidget(m_restore);
@@ -260,7 +261,7 @@ QWidget *VersionHistorySheet::buildSplit()
     m_previewColumn->setSpacing(12);
     m_chips = new QWidget(page);
     m_previewColumn->addWidget(m_chips, 0, Qt::AlignLeft);
-    m_previewBody = plainLabel({}, DS::Fonts::reading(16), DS::Colors::primaryText(), page);
+    m_previewBody = plainLabel({}, DS::Fonts::reading(16), &DS::Colors::primaryText, page);
     m_previewBody->setWordWrap(true);
     m_previewBody->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_previewBody->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -284,14 +285,14 @@ QWidget *VersionHistorySheet::buildNotFound()
     auto *column = new QVBoxLayout(state);
     column->setSpacing(14);
     column->addStretch(1);
-    column->addWidget(symbolLabel(QStringLiteral("clock.badge.questionmark"), 36, DS::Colors::secondaryText(), state),
-                      0, Qt::AlignHCenter);
+    column->addWidget(symbolLabel(QStringLiteral("clock.badge.questionmark"), 36, &DS::Colors::secondaryText, state), 0,
+                      Qt::AlignHCenter);
     column->addWidget(plainLabel(QStringLiteral("暂时找不到这条笔记的版本历史"), DS::Fonts::ui(14, QFont::DemiBold),
-                                 DS::Colors::primaryText(), state),
+                                 &DS::Colors::primaryText, state),
                       0, Qt::AlignHCenter);
     auto *hint = plainLabel(
         QStringLiteral("可能是这条笔记刚被移动、删除，或者页面状态还没完成刷新。回到时间线后重新点一次版本历史即可。"),
-        DS::Fonts::ui(11), DS::Colors::secondaryText(), state);
+        DS::Fonts::ui(11), &DS::Colors::secondaryText, state);
     hint->setAlignment(Qt::AlignCenter);
     fixWrappedWidth(hint, 300);
     column->addWidget(hint, 0, Qt::AlignHCenter);
@@ -360,15 +361,16 @@ void VersionHistorySheet::refreshPreview()
     chips->setContentsMargins(0, 0, 0, 0);
     chips->setSpacing(4);
     chips->setAlignment(Qt::AlignLeft);
-    const QString chipStyle =
-        QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 2px 6px; }")
+    const auto chipStyle = [] {
+        return QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 2px 6px; }")
             .arg(DS::Colors::withOpacity(DS::Colors::accent(), 0.1).name(QColor::HexArgb),
                  DS::Colors::accent().name(QColor::HexArgb));
+    };
     for (const QString &tag : version->memo.tags) {
         if (tag.startsWith(QLatin1Char('_')))
             continue;
-        QLabel *chip = plainLabel(QLatin1Char('#') + tag, DS::Fonts::ui(11), DS::Colors::accent(), m_chips);
-        chip->setStyleSheet(chipStyle);
+        QLabel *chip = plainLabel(QLatin1Char('#') + tag, DS::Fonts::ui(11), &DS::Colors::accent, m_chips);
+        DSThemeChange::setStyleSheet(*chip, chipStyle);
         chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         chips->addWidget(chip);
         chip->show();

@@ -13,7 +13,7 @@ FeishuLogRow::FeishuLogRow(const FeishuLogEntry &entry, const QString &timeText,
 {
     using DS::Widgets::plainLabel;
     const bool incoming = entry.direction == FeishuLogEntry::Direction::incoming;
-    const QColor tint = incoming ? DS::Colors::accent() : DS::Colors::success();
+    QColor (*const tint)() = incoming ? &DS::Colors::accent : &DS::Colors::success;
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 16, 10);
@@ -31,13 +31,13 @@ FeishuLogRow::FeishuLogRow(const FeishuLogEntry &entry, const QString &timeText,
     auto *line = new QHBoxLayout;
     line->setSpacing(6);
     m_sender = plainLabel(incoming ? QStringLiteral("我") : QStringLiteral("机器人"), DS::Fonts::ui(11, QFont::Medium), tint, this);
-    m_time = plainLabel(timeText, DS::Fonts::mono(10), DS::Colors::tertiaryText(), this);
+    m_time = plainLabel(timeText, DS::Fonts::mono(10), &DS::Colors::tertiaryText, this);
     line->addWidget(m_sender, 0, Qt::AlignVCenter);
     line->addWidget(m_time, 0, Qt::AlignVCenter);
     line->addStretch(1);
     column->addLayout(line);
 
-    m_text = plainLabel(entry.text, DS::Fonts::ui(13), DS::Colors::primaryText(), this);
+    m_text = plainLabel(entry.text, DS::Fonts::ui(13), &DS::Colors::primaryText, this);
     m_text->setWordWrap(true);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_text->setCursor(Qt::IBeamCursor);

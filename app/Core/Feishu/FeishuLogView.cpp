@@ -6,6 +6,7 @@
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSFonts.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "DesignSystem/DSWidgets.h"
 
 #include <QHBoxLayout>
@@ -48,9 +49,10 @@ QWidget *FeishuLogView::buildHeader()
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(10);
-    row->addWidget(plainLabel(QStringLiteral("日志记录"), DS::Fonts::serif(16, QFont::DemiBold), DS::Colors::primaryText(), header),
-                   0, Qt::AlignVCenter);
-    m_count = plainLabel(QString(), DS::Fonts::mono(11, QFont::Medium), DS::Colors::tertiaryText(), header);
+    row->addWidget(
+        plainLabel(QStringLiteral("日志记录"), DS::Fonts::serif(16, QFont::DemiBold), &DS::Colors::primaryText, header),
+        0, Qt::AlignVCenter);
+    m_count = plainLabel(QString(), DS::Fonts::mono(11, QFont::Medium), &DS::Colors::tertiaryText, header);
     row->addWidget(m_count, 0, Qt::AlignVCenter);
     row->addStretch(1);
     m_clear = DS::Widgets::textButton(QStringLiteral("清空"), &DS::Colors::secondaryText, header);
@@ -67,10 +69,10 @@ QWidget *FeishuLogView::buildEmptyState()
     auto *column = new QVBoxLayout(empty);
     column->setSpacing(10);
     column->addStretch(1);
-    column->addWidget(DS::Widgets::symbolLabel(QStringLiteral("text.bubble"), 24, DS::Colors::tertiaryText(), empty), 0,
+    column->addWidget(DS::Widgets::symbolLabel(QStringLiteral("text.bubble"), 24, &DS::Colors::tertiaryText, empty), 0,
                       Qt::AlignHCenter);
     column->addWidget(DS::Widgets::plainLabel(QStringLiteral("还没有日志，给飞书发条消息试试"), DS::Fonts::ui(13),
-                                              DS::Colors::tertiaryText(), empty),
+                                              &DS::Colors::tertiaryText, empty),
                       0, Qt::AlignHCenter);
     column->addStretch(1);
     return empty;
@@ -91,9 +93,8 @@ void FeishuLogView::refresh()
         m_rows.append(row);
         column->addWidget(row);
         QFrame *divider = DS::Widgets::separator(content);
-        QPalette colors = divider->palette();
-        colors.setColor(QPalette::Window, DS::Colors::withOpacity(DS::Colors::separator(), 0.5));
-        divider->setPalette(colors);
+        DSThemeChange::setColor(*divider, QPalette::Window,
+                                [] { return DS::Colors::withOpacity(DS::Colors::separator(), 0.5); });
         column->addWidget(divider);
     }
     column->addStretch(1);

@@ -6,6 +6,7 @@
 #include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSSpinner.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "Editor/Card/MemoCardModel.h"
 #include "Editor/Media/AttachmentOpener.h"
 #include "Editor/Media/AudioPlayerView.h"
@@ -28,6 +29,9 @@ public:
         row->addWidget(new DSSpinner(12, this, &DS::Colors::secondaryText));
         m_label = new QLabel(QStringLiteral("语音合成中…"), this);
         m_label->setFont(DS::Fonts::ui(11));
+        DSThemeChange::setStyleSheet(*m_label, [] {
+            return QStringLiteral("color: %1;").arg(DS::Colors::secondaryText().name(QColor::HexArgb));
+        });
         row->addWidget(m_label);
         row->addStretch(1);
     }
@@ -35,7 +39,6 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        m_label->setStyleSheet(QStringLiteral("color: %1;").arg(DS::Colors::secondaryText().name(QColor::HexArgb)));
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);

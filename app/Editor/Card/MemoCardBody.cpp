@@ -2,8 +2,8 @@
 
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
-#include "DesignSystem/DSIcons.h"
 #include "DesignSystem/DSMotion.h"
+#include "DesignSystem/DSWidgets.h"
 #include "Editor/Card/MemoCardLabelButton.h"
 #include "Editor/Card/MemoCardModel.h"
 #include "Editor/Card/MemoLinkChip.h"
@@ -11,7 +11,6 @@
 #include "Editor/MarkdownViews/PlainLabel.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QSizePolicy>
 #include <QVBoxLayout>
@@ -19,14 +18,6 @@
 using DS::Colors::withOpacity;
 
 namespace {
-
-// A fixed-size label for a symbol.
-QLabel *symbolLabel(int size, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setFixedSize(size, size);
-    return label;
-}
 
 // The original text on a soft rounded background, selectable.
 class OriginalTextLabel : public PlainLabel {
@@ -89,11 +80,12 @@ void MemoCardBody::makePlaceholder()
     auto *row = new QHBoxLayout(m_placeholder);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    m_placeholderSymbol = symbolLabel(11, m_placeholder);
-    row->addWidget(m_placeholderSymbol);
+    row->addWidget(DS::Widgets::symbolLabel(
+        QStringLiteral("text.alignleft"), 11, [] { return withOpacity(DS::Colors::tertiaryText(), 0.5); },
+        m_placeholder));
     m_placeholderText =
         new PlainLabel(QStringLiteral("空笔记"), DS::Fonts::reading(m_model->inputs().displayConfig.bodyFontSize),
-                       QColor(), m_placeholder);
+                       &DS::Colors::tertiaryText, m_placeholder);
     // The card asks its rows for their height at a width, and a layout none of whose rows
     // answers one gives none: the body would get no height at all. The label answers its
     // one line at any width, as the rendered body answers its text.
@@ -111,10 +103,9 @@ void MemoCardBody::makeAIMarker()
     auto *row = new QHBoxLayout(m_aiMarker);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(3);
-    m_markerSymbol = symbolLabel(9, m_aiMarker);
-    row->addWidget(m_markerSymbol);
-    m_markerText = new PlainLabel(QStringLiteral("AI 美化"), DS::Fonts::ui(10), QColor(), m_aiMarker);
-    row->addWidget(m_markerText);
+    const auto markerColor = [] { return withOpacity(DS::Colors::tertiaryText(), 0.6); };
+    row->addWidget(DS::Widgets::symbolLabel(QStringLiteral("sparkles"), 9, markerColor, m_aiMarker));
+    row->addWidget(new PlainLabel(QStringLiteral("AI 美化"), DS::Fonts::ui(10), markerColor, m_aiMarker));
     row->addStretch(1);
     placeInStack(m_aiMarker, Rank::aiMarker);
 }
@@ -146,30 +137,11 @@ void MemoCardBody::makeOriginalToggle()
 
 void MemoCardBody::makeOriginalText()
 {
-    m_original = new OriginalTextLabel(QString(), DS::Fonts::ui(11), QColor(), m_content);
+    m_original = new OriginalTextLabel(QString(), DS::Fonts::ui(11), &DS::Colors::tertiaryText, m_content);
     m_original->setWordWrap(true);
     m_original->setMargin(8);
     m_original->setTextInteractionFlags(Qt::TextSelectableByMouse);
     placeInStack(m_original, Rank::originalText);
-}
-
-void MemoCardBody::applyTheme()
-{
-    m_theme = DS::Theme::current();
-    const qreal ratio = devicePixelRatioF();
-    const QColor tertiary = DS::Colors::tertiaryText();
-    if (m_placeholder) {
-        m_placeholderSymbol->setPixmap(
-            DS::Icons::tinted(QStringLiteral("text.alignleft"), QSize(11, 11), withOpacity(tertiary, 0.5), ratio));
-        m_placeholderText->setColor(tertiary);
-    }
-    if (m_aiMarker) {
-        const QColor marker = withOpacity(tertiary, 0.6);
-        m_markerSymbol->setPixmap(DS::Icons::tinted(QStringLiteral("sparkles"), QSize(9, 9), marker, ratio));
-        m_markerText->setColor(marker);
-    }
-    if (m_original)
-        m_original->setColor(tertiary);
 }
 
 QList<MemoLinkChip *> MemoCardBody::linkChips() const
@@ -203,8 +175,6 @@ void MemoCardBody::refresh()
         makeOriginalToggle();
     if (makesOriginal)
         makeOriginalText();
-    if (makesPlaceholder || makesMarker || makesOriginal || DS::Theme::current() != m_theme)
-        applyTheme();
 
     if (m_placeholder)
         m_placeholder->setVisible(empty);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Core/DetectedLink.h"
-#include "DesignSystem/DSTheme.h"
 
 #include <QList>
 #include <QWidget>
@@ -12,7 +11,6 @@ class MemoCardModel;
 class MemoLinkChip;
 class PlainLabel;
 class QHBoxLayout;
-class QLabel;
 class QVBoxLayout;
 
 // The memo's body in its card: the rendered Markdown (collapsed to a preview when long,
@@ -50,11 +48,8 @@ private:
     void makeOriginalToggle();
     void makeOriginalText();
     void refreshLinkChips();
-    // Labels keep the colours they were given; a change of theme gives them new ones.
-    void applyTheme();
 
     MemoCardModel *m_model;
-    DS::Theme m_theme = DS::Theme::current();
     QVBoxLayout *m_outer;
     QVBoxLayout *m_stack;
     QWidget *m_content;
@@ -63,11 +58,8 @@ private:
     QHBoxLayout *m_chipsLayout;
     QList<DetectedLink> m_chipLinks;
     QWidget *m_placeholder = nullptr;
-    QLabel *m_placeholderSymbol = nullptr;
     PlainLabel *m_placeholderText = nullptr;
     QWidget *m_aiMarker = nullptr;
-    QLabel *m_markerSymbol = nullptr;
-    PlainLabel *m_markerText = nullptr;
     MemoCardLabelButton *m_expand = nullptr;
     MemoCardLabelButton *m_originalToggle = nullptr;
     PlainLabel *m_original = nullptr;

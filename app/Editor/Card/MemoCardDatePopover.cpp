@@ -4,6 +4,7 @@
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSPlainButtonStyle.h"
+#include "DesignSystem/DSThemeChange.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -31,10 +32,8 @@ MemoCardDatePopover::MemoCardDatePopover(const QDate &date, std::function<void(c
     setFrameShape(QFrame::StyledPanel);
     setFixedWidth(fixedWidth);
     setAutoFillBackground(true);
-    QPalette colors = palette();
-    colors.setColor(QPalette::Window, DS::Colors::elevatedBackground());
-    colors.setColor(QPalette::WindowText, DS::Colors::primaryText());
-    setPalette(colors);
+    DSThemeChange::setColor(*this, QPalette::Window, &DS::Colors::elevatedBackground);
+    DSThemeChange::setColor(*this, QPalette::WindowText, &DS::Colors::primaryText);
 
     m_dateEdit = new QDateEdit(date, this);
     m_dateEdit->setLocale(QLocale(QStringLiteral("zh_CN")));

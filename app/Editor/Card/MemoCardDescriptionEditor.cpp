@@ -2,6 +2,7 @@
 
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "Editor/MarkdownViews/PlainLabel.h"
 
 #include <QHBoxLayout>
@@ -20,10 +21,10 @@ MemoCardDescriptionEditor::MemoCardDescriptionEditor(const QString &displayName,
     layout->setSpacing(12);
 
     auto *title = new PlainLabel(QStringLiteral("编辑描述"), DS::Fonts::serif(14, QFont::DemiBold),
-                                 DS::Colors::primaryText(), this);
+                                 &DS::Colors::primaryText, this);
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
-    auto *name = new PlainLabel(displayName, DS::Fonts::ui(11), DS::Colors::secondaryText(), this);
+    auto *name = new PlainLabel(displayName, DS::Fonts::ui(11), &DS::Colors::secondaryText, this);
     name->setAlignment(Qt::AlignCenter);
     layout->addWidget(name);
 
@@ -31,11 +32,13 @@ MemoCardDescriptionEditor::MemoCardDescriptionEditor(const QString &displayName,
     m_field->setText(description);
     m_field->setFont(DS::Fonts::ui(13));
     m_field->setFixedWidth(250 + 16);
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { padding: 5px 8px; border-radius: 8px; background: %1;"
-                                          " border: 0.8px solid %2; color: %3; }")
-                               .arg(DS::Colors::elevatedBackground().name(QColor::HexArgb),
-                                    DS::Colors::withOpacity(DS::Colors::border(), 0.6).name(QColor::HexArgb),
-                                    DS::Colors::primaryText().name(QColor::HexArgb)));
+    DSThemeChange::setStyleSheet(*m_field, [] {
+        return QStringLiteral("QLineEdit { padding: 5px 8px; border-radius: 8px; background: %1;"
+                              " border: 0.8px solid %2; color: %3; }")
+            .arg(DS::Colors::elevatedBackground().name(QColor::HexArgb),
+                 DS::Colors::withOpacity(DS::Colors::border(), 0.6).name(QColor::HexArgb),
+                 DS::Colors::primaryText().name(QColor::HexArgb));
+    });
     layout->addWidget(m_field, 0, Qt::AlignHCenter);
 
     auto *buttons = new QHBoxLayout;

@@ -7,6 +7,7 @@
 #include "DesignSystem/DSIcons.h"
 #include "DesignSystem/DSPlainButtonStyle.h"
 #include "DesignSystem/DSTheme.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "DesignSystem/DSToolbarButtonStyle.h"
 #include "DesignSystem/DSTransitionOverlay.h"
 #include "Editor/Card/MemoCardModel.h"
@@ -88,6 +89,7 @@ MemoCardHeader::MemoCardHeader(MemoCardModel *model, QWidget *parent) : QWidget(
     connect(m_showContent, &QAbstractButton::clicked, m_model,
             [model = m_model] { model->trigger(MemoCardAction::showContent); });
     layout->addWidget(m_showContent);
+    DSThemeChange::onChange(*this, [this] { refreshPinBadge(); });
 }
 
 QFont MemoCardHeader::timeFont()

@@ -4,6 +4,7 @@
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
 #include "DesignSystem/DSTheme.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "Editor/Card/MemoCardModel.h"
 #include "Editor/Markdown/SearchSnippetKit.h"
 
@@ -48,6 +49,7 @@ MemoCardSearchBanner::MemoCardSearchBanner(MemoCardModel *model, QWidget *parent
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     row->addWidget(m_text, 1);
+    DSThemeChange::onChange(*this, [this] { refresh(); });
 }
 
 QString MemoCardSearchBanner::highlightedHtml(const QString &text, const QString &query)

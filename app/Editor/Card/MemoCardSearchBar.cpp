@@ -3,8 +3,9 @@
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
-#include "DesignSystem/DSIcons.h"
 #include "DesignSystem/DSPlainButtonStyle.h"
+#include "DesignSystem/DSThemeChange.h"
+#include "DesignSystem/DSWidgets.h"
 #include "Editor/Card/MemoCardModel.h"
 
 #include <QHBoxLayout>
@@ -18,9 +19,7 @@ MemoCardSearchBar::MemoCardSearchBar(MemoCardModel *model, QWidget *parent) : QW
     row->setContentsMargins(8, 5, 8, 5);
     row->setSpacing(6);
 
-    m_icon = new QLabel(this);
-    m_icon->setFixedSize(10, 10);
-    row->addWidget(m_icon);
+    row->addWidget(DS::Widgets::symbolLabel(QStringLiteral("magnifyingglass"), 10, &DS::Colors::tertiaryText, this));
 
     m_field = new QLineEdit(this);
     m_field->setFrame(false);
@@ -35,6 +34,7 @@ MemoCardSearchBar::MemoCardSearchBar(MemoCardModel *model, QWidget *parent) : QW
 
     m_count = new QLabel(this);
     m_count->setFont(DS::Fonts::ui(10));
+    DSThemeChange::setColor(*m_count, QPalette::WindowText, &DS::Colors::tertiaryText);
     row->addWidget(m_count);
 
     m_close = new DSButton(std::make_unique<DSPlainButtonStyle>([] { return DS::Colors::tertiaryText(); }), this);
@@ -52,11 +52,6 @@ void MemoCardSearchBar::refresh()
         m_field->setText(query);
     m_count->setVisible(!query.isEmpty());
     m_count->setText(QString::number(m_model->memoSearchMatchCount()) + QStringLiteral(" 处"));
-    QPalette palette = m_count->palette();
-    palette.setColor(QPalette::WindowText, DS::Colors::tertiaryText());
-    m_count->setPalette(palette);
-    m_icon->setPixmap(DS::Icons::tinted(QStringLiteral("magnifyingglass"), QSize(10, 10), DS::Colors::tertiaryText(),
-                                        devicePixelRatioF()));
 }
 
 void MemoCardSearchBar::focusField()

@@ -26,7 +26,6 @@ protected:
 
 private:
     MemoCardModel *m_model;
-    QLabel *m_icon;
     QLineEdit *m_field;
     QLabel *m_count;
     DSButton *m_close;

@@ -19,8 +19,8 @@ constexpr qreal radius = 6;
 
 } // namespace
 
-MemoCardTagChip::MemoCardTagChip(const QString &tag, const QColor &color, qreal fontSize, QWidget *parent)
-    : QWidget(parent), m_tag(tag), m_color(color), m_fontSize(fontSize)
+MemoCardTagChip::MemoCardTagChip(const QString &tag, std::function<QColor()> color, qreal fontSize, QWidget *parent)
+    : QWidget(parent), m_tag(tag), m_color(std::move(color)), m_fontSize(fontSize)
 {
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -60,13 +60,14 @@ void MemoCardTagChip::paintEvent(QPaintEvent *)
     const QRectF bounds = QRectF(rect()).adjusted(0.3, 0.3, -0.3, -0.3);
     QPainterPath shape;
     shape.addRoundedRect(bounds, radius, radius);
-    painter.fillPath(shape, DS::Colors::withOpacity(m_color, 0.10));
-    painter.setPen(QPen(DS::Colors::withOpacity(m_color, 0.20), 0.6));
+    const QColor color = m_color();
+    painter.fillPath(shape, DS::Colors::withOpacity(color, 0.10));
+    painter.setPen(QPen(DS::Colors::withOpacity(color, 0.20), 0.6));
     painter.drawPath(shape);
 
     const DSEmojiGlyph tagGlyph(glyph, glyphFont(m_fontSize));
     const qreal glyphWidth = tagGlyph.advance();
-    painter.setPen(m_color);
+    painter.setPen(color);
     tagGlyph.draw(painter, QRectF(horizontalPadding, 0, glyphWidth, height()));
     painter.setFont(tagFont(m_fontSize));
     const qreal tagLeft = horizontalPadding + glyphWidth + spacing;

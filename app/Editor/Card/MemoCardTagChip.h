@@ -2,14 +2,16 @@
 
 #include <QColor>
 #include <QWidget>
+#include <functional>
 
 // One visible tag on a card: "🏷️" and the tag in the tag's colour on a rounded chip
 // tinted with it. The whole chip is the click target.
 class MemoCardTagChip : public QWidget {
     Q_OBJECT
 public:
-    // `fontSize` is the tag's size; the glyph is a point smaller.
-    MemoCardTagChip(const QString &tag, const QColor &color, qreal fontSize, QWidget *parent = nullptr);
+    // `fontSize` is the tag's size; the glyph is a point smaller. `color` reads the tag's colour
+    // in the theme in force.
+    MemoCardTagChip(const QString &tag, std::function<QColor()> color, qreal fontSize, QWidget *parent = nullptr);
 
     const QString &tag() const { return m_tag; }
     qreal fontSize() const { return m_fontSize; }
@@ -30,6 +32,6 @@ protected:
 
 private:
     QString m_tag;
-    QColor m_color;
+    std::function<QColor()> m_color;
     qreal m_fontSize;
 };

@@ -4,9 +4,10 @@
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
-#include "DesignSystem/DSIcons.h"
 #include "DesignSystem/DSPlainButtonStyle.h"
 #include "DesignSystem/DSTagColor.h"
+#include "DesignSystem/DSThemeChange.h"
+#include "DesignSystem/DSWidgets.h"
 #include "Editor/Card/MemoCardTagChip.h"
 #include "Editor/MarkdownViews/SidewaysScrollArea.h"
 
@@ -31,9 +32,9 @@ QString css(const QColor &color)
         .arg(QString::number(color.alphaF(), 'f', 3));
 }
 
-DSButton *symbolButton(const QString &symbol, const QString &toolTip, const QColor &color, QWidget *parent)
+DSButton *symbolButton(const QString &symbol, const QString &toolTip, std::function<QColor()> color, QWidget *parent)
 {
-    auto *button = new DSButton(std::make_unique<DSPlainButtonStyle>([color] { return color; }), parent);
+    auto *button = new DSButton(std::make_unique<DSPlainButtonStyle>(std::move(color)), parent);
     button->setSymbol(symbol, 8);
     button->setToolTip(toolTip);
     button->setCursor(Qt::PointingHandCursor);
@@ -42,14 +43,17 @@ DSButton *symbolButton(const QString &symbol, const QString &toolTip, const QCol
 }
 
 // A chip's frame: the tag colour at `fill` with an optional outline, corners of 6 points.
-QFrame *chipFrame(const QColor &color, qreal fill, std::optional<qreal> outline, QWidget *parent)
+QFrame *chipFrame(const std::function<QColor()> &color, qreal fill, std::optional<qreal> outline, QWidget *parent)
 {
     auto *frame = new QFrame(parent);
     frame->setObjectName(QStringLiteral("tagChip"));
-    const QString border = outline ? QStringLiteral("0.6px solid %1").arg(css(DS::Colors::withOpacity(color, *outline)))
-                                   : QStringLiteral("none");
-    frame->setStyleSheet(QStringLiteral("QFrame#tagChip { background: %1; border: %2; border-radius: 6px; }")
-                             .arg(css(DS::Colors::withOpacity(color, fill)), border));
+    DSThemeChange::setStyleSheet(*frame, [color, fill, outline] {
+        const QString border = outline
+            ? QStringLiteral("0.6px solid %1").arg(css(DS::Colors::withOpacity(color(), *outline)))
+            : QStringLiteral("none");
+        return QStringLiteral("QFrame#tagChip { background: %1; border: %2; border-radius: 6px; }")
+            .arg(css(DS::Colors::withOpacity(color(), fill)), border);
+    });
     auto *layout = new QHBoxLayout(frame);
     layout->setContentsMargins(7, 4, 7, 4);
     layout->setSpacing(4);
@@ -95,6 +99,11 @@ MemoCardTagRow::MemoCardTagRow(QWidget *parent) : QWidget(parent)
     restyle();
     updateEditorRow();
     updateCount();
+    // The chips follow the theme themselves.
+    DSThemeChange::onChange(*this, [this] {
+        restyleAddBox();
+        paintCount();
+    });
 }
 
 // The editor row is made when the editor first opens: most cards never show it, and a feed
@@ -107,7 +116,7 @@ void MemoCardTagRow::ensureEditorRow()
     m_addBox = new QFrame(m_editorRow);
     m_addBox->setObjectName(QStringLiteral("addBox"));
     m_addBox->setMaximumWidth(200);
-    m_addIcon = new QLabel(m_addBox);
+    QLabel *addIcon = DS::Widgets::symbolLabel(QStringLiteral("tag"), 11, &DS::Colors::tertiaryText, m_addBox);
     m_addField = new QLineEdit(m_addBox);
     m_addField->setPlaceholderText(QStringLiteral("添加标签"));
     m_addField->setFrame(false);
@@ -116,17 +125,20 @@ void MemoCardTagRow::ensureEditorRow()
     auto *addLayout = new QHBoxLayout(m_addBox);
     addLayout->setContentsMargins(8, 5, 8, 5);
     addLayout->setSpacing(4);
-    addLayout->addWidget(m_addIcon);
+    addLayout->addWidget(addIcon);
     addLayout->addWidget(m_addField, 1);
 
-    m_hint = new QLabel(QStringLiteral("⏎ 添加 · Ctrl+⏎ 保存"), m_editorRow);
-    m_hint->setFont(DS::Fonts::ui(10));
+    auto *hint = new QLabel(QStringLiteral("⏎ 添加 · Ctrl+⏎ 保存"), m_editorRow);
+    hint->setFont(DS::Fonts::ui(10));
+    DSThemeChange::setStyleSheet(*hint, [] {
+        return QStringLiteral("color: %1;").arg(css(DS::Colors::withOpacity(DS::Colors::tertiaryText(), 0.7)));
+    });
 
     auto *editorLayout = new QHBoxLayout(m_editorRow);
     editorLayout->setContentsMargins(0, 0, 0, 0);
     editorLayout->setSpacing(6);
     editorLayout->addWidget(m_addBox, 1);
-    editorLayout->addWidget(m_hint, 0, Qt::AlignVCenter);
+    editorLayout->addWidget(hint, 0, Qt::AlignVCenter);
     editorLayout->addStretch(0);
 
     m_column->addWidget(m_editorRow);
@@ -134,7 +146,7 @@ void MemoCardTagRow::ensureEditorRow()
 
     connect(m_addField, &QLineEdit::textEdited, this, [this](const QString &text) { m_editor.setNewTagText(text); });
     connect(m_addField, &QLineEdit::returnPressed, this, [this] { m_editor.addTagOrSave(); });
-    restyleEditorRow();
+    restyleAddBox();
 }
 
 void MemoCardTagRow::setMemo(const Memo &memo, const MemoCardCallbacks &callbacks)
@@ -179,19 +191,8 @@ QString MemoCardTagRow::countToolTip() const
 
 void MemoCardTagRow::restyle()
 {
-    if (m_editorRow)
-        restyleEditorRow();
     rebuildChips();
     updateCount();
-}
-
-void MemoCardTagRow::restyleEditorRow()
-{
-    m_hint->setStyleSheet(
-        QStringLiteral("color: %1;").arg(css(DS::Colors::withOpacity(DS::Colors::tertiaryText(), 0.7))));
-    m_addIcon->setPixmap(DS::Icons::tinted(QStringLiteral("tag"), QSize(11, 11), DS::Colors::tertiaryText(),
-                                           devicePixelRatioF()));
-    restyleAddBox();
 }
 
 void MemoCardTagRow::restyleAddBox()
@@ -269,14 +270,14 @@ void MemoCardTagRow::rebuildChips()
     const qreal fontSize = chipFontSize(m_content.tagFontSize);
     if (!m_editor.isOpen()) {
         for (const QString &tag : std::as_const(m_content.visibleTags)) {
-            auto *chip = new MemoCardTagChip(tag, DS::tagColor(tag, m_content.tagColors), fontSize, m_chips);
+            auto *chip = new MemoCardTagChip(tag, tagColor(tag), fontSize, m_chips);
             connect(chip, &MemoCardTagChip::clicked, this, [this](const QString &clicked) { m_editor.clickChip(clicked); });
             m_chipsLayout->addWidget(chip);
         }
     } else {
         for (const QString &tag : m_editor.editingTags()) {
-            const QColor color = DS::tagColor(tag, m_content.tagColors);
-            m_chipsLayout->addWidget(m_editor.editingTag() == tag ? renameChip(tag, color) : editableChip(tag, color));
+            m_chipsLayout->addWidget(m_editor.editingTag() == tag ? renameChip(tag, tagColor(tag))
+                                                                  : editableChip(tag, tagColor(tag)));
         }
     }
     // Shown now rather than with the next event loop turn, so the size below counts them.
@@ -287,12 +288,18 @@ void MemoCardTagRow::rebuildChips()
     updateGeometry();
 }
 
-QWidget *MemoCardTagRow::editableChip(const QString &tag, const QColor &color)
+std::function<QColor()> MemoCardTagRow::tagColor(const QString &tag) const
+{
+    return [tag, colors = m_content.tagColors] { return DS::tagColor(tag, colors); };
+}
+
+QWidget *MemoCardTagRow::editableChip(const QString &tag, const std::function<QColor()> &color)
 {
     QFrame *frame = chipFrame(color, 0.12, std::nullopt, m_chips);
     auto *label = new QLabel(glyph + tag, frame);
     label->setFont(DS::Fonts::ui(chipFontSize(m_content.tagFontSize)));
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(color)));
+    DSThemeChange::setStyleSheet(
+        *label, [color] { return QStringLiteral("color: %1; background: transparent;").arg(css(color())); });
     DSButton *rename = symbolButton(QStringLiteral("pencil"), QStringLiteral("重命名"), color, frame);
     DSButton *remove = symbolButton(QStringLiteral("xmark"), QStringLiteral("删除"), color, frame);
     connect(rename, &QAbstractButton::clicked, this, [this, tag] {
@@ -307,11 +314,10 @@ QWidget *MemoCardTagRow::editableChip(const QString &tag, const QColor &color)
     return frame;
 }
 
-QWidget *MemoCardTagRow::renameChip(const QString &tag, const QColor &color)
+QWidget *MemoCardTagRow::renameChip(const QString &tag, const std::function<QColor()> &color)
 {
     QFrame *frame = chipFrame(color, 0.12, 0.35, m_chips);
-    auto *pencil = new QLabel(frame);
-    pencil->setPixmap(DS::Icons::tinted(QStringLiteral("pencil"), QSize(8, 8), color, devicePixelRatioF()));
+    QLabel *pencil = DS::Widgets::symbolLabel(QStringLiteral("pencil"), 8, color, frame);
     pencil->setStyleSheet(QStringLiteral("background: transparent;"));
     // A field newly shown starts from its tag; one rebuilt while it stays open keeps what
     // was typed.
@@ -322,7 +328,9 @@ QWidget *MemoCardTagRow::renameChip(const QString &tag, const QColor &color)
     field->setFrame(false);
     field->setFont(DS::Fonts::ui(m_content.tagFontSize));
     field->setMaximumWidth(100);
-    field->setStyleSheet(QStringLiteral("background: transparent; color: %1;").arg(css(DS::Colors::primaryText())));
+    DSThemeChange::setStyleSheet(*field, [] {
+        return QStringLiteral("background: transparent; color: %1;").arg(css(DS::Colors::primaryText()));
+    });
     DSButton *remove = symbolButton(QStringLiteral("xmark"), QStringLiteral("删除"), color, frame);
     connect(field, &QLineEdit::textEdited, this, [this](const QString &text) { m_editor.setEditingTagText(text); });
     connect(field, &QLineEdit::returnPressed, this, [this, tag] { m_editor.commitRename(tag, m_editor.editingTagText()); });
@@ -358,11 +366,4 @@ bool MemoCardTagRow::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void MemoCardTagRow::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        restyle();
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariantAnimation>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QBoxLayout;
@@ -80,7 +81,6 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
     void rebuildChips();
@@ -90,9 +90,10 @@ private:
     void restyle();
     void restyleAddBox();
     void ensureEditorRow();
-    void restyleEditorRow();
-    QWidget *editableChip(const QString &tag, const QColor &color);
-    QWidget *renameChip(const QString &tag, const QColor &color);
+    // The colour of the tag's chip in the theme in force.
+    std::function<QColor()> tagColor(const QString &tag) const;
+    QWidget *editableChip(const QString &tag, const std::function<QColor()> &color);
+    QWidget *renameChip(const QString &tag, const std::function<QColor()> &color);
 
     Content m_content;
     MemoCardTagEditor m_editor;
@@ -107,9 +108,7 @@ private:
     // The editor row and its parts, made on first use.
     QWidget *m_editorRow = nullptr;
     QWidget *m_addBox = nullptr;
-    QLabel *m_addIcon = nullptr;
     QLineEdit *m_addField = nullptr;
-    QLabel *m_hint = nullptr;
     QLineEdit *m_renameField = nullptr;
     // The tag whose rename field is on screen.
     std::optional<QString> m_renameShownFor;

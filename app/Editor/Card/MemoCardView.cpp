@@ -81,7 +81,7 @@ MemoCardView::MemoCardView(const MemoCardInputs &inputs, QWidget *parent, TimerK
     m_header = new MemoCardHeader(&m_model, this);
     m_layout->addWidget(m_header);
 
-    m_hiddenNotice = new PlainLabel(QStringLiteral("内容已隐藏"), DS::Fonts::ui(11), DS::Colors::tertiaryText(), this);
+    m_hiddenNotice = new PlainLabel(QStringLiteral("内容已隐藏"), DS::Fonts::ui(11), &DS::Colors::tertiaryText, this);
     m_hiddenNotice->setAlignment(Qt::AlignCenter);
     // Wrapping makes its height follow the width like the body's, so that layouts asking
     // the card's layout for a height for a width get one for a hidden memo too.
@@ -187,7 +187,6 @@ void MemoCardView::refreshSections()
 {
     const bool hidden = m_model.isHidden();
     m_hiddenNotice->setVisible(hidden);
-    m_hiddenNotice->setColor(DS::Colors::tertiaryText());
 
     const bool banner = !hidden && m_model.showsSearchBanner();
     if (banner && !m_banner) {
@@ -441,11 +440,6 @@ QSize MemoCardView::sizeHint() const
 
 void MemoCardView::paintEvent(QPaintEvent *event)
 {
-    if (DS::Theme::current() != m_theme) {
-        // Labels keep their colours: they take the new theme at the next turn.
-        m_theme = DS::Theme::current();
-        QMetaObject::invokeMethod(this, &MemoCardView::refresh, Qt::QueuedConnection);
-    }
     // The lift, as far as it has gone: a little larger around the centre and raised, the
     // resting shadow giving way to the hovered one.
     const qreal lift = liftProgress();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Core/Extensions/TimerKit.h"
-#include "DesignSystem/DSTheme.h"
 #include "Editor/Card/MemoCardAction.h"
 #include "Editor/Card/MemoCardModel.h"
 #include "Editor/Card/MemoCardPresenters.h"
@@ -96,7 +95,6 @@ private:
     TimerKit::Scheduler m_scheduler;
     MemoCardModel m_model;
     MemoCardPresenters m_presenters;
-    DS::Theme m_theme = DS::Theme::current();
     QVBoxLayout *m_layout;
     MemoCardHeader *m_header;
     PlainLabel *m_hiddenNotice;

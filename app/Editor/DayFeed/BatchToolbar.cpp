@@ -29,7 +29,7 @@ BatchToolbar::BatchToolbar(DayFeedController &controller, QWidget *parent) : QWi
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(20, 12, 20, 12);
     row->setSpacing(16);
-    m_count = new PlainLabel(QString(), DS::Fonts::ui(12, QFont::Medium), DS::Colors::secondaryText(), this);
+    m_count = new PlainLabel(QString(), DS::Fonts::ui(12, QFont::Medium), &DS::Colors::secondaryText, this);
     m_selectAll = barButton(QStringLiteral("全选"), QString(), false, this);
     m_export = barButton(QStringLiteral("导出"), QStringLiteral("square.and.arrow.down"), false, this);
     m_delete = barButton(QStringLiteral("删除"), QStringLiteral("trash"), true, this);

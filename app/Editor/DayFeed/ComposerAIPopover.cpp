@@ -3,6 +3,7 @@
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "DesignSystem/DSWidgets.h"
 
 #include <QAbstractButton>
@@ -60,14 +61,12 @@ private:
     ComposerAIActions::Presentation m_look;
 };
 
-QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
+QLabel *textLabel(const QString &text, const QFont &font, QColor (*color)(), QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setFont(font);
     label->setWordWrap(true);
-    QPalette colors = label->palette();
-    colors.setColor(QPalette::WindowText, color);
-    label->setPalette(colors);
+    DSThemeChange::setColor(*label, QPalette::WindowText, color);
     return label;
 }
 
@@ -83,9 +82,9 @@ ComposerAIPopover::ComposerAIPopover(QWidget *anchor) : ComposerPopover(anchor)
     auto *header = new QVBoxLayout;
     header->setSpacing(3);
     header->addWidget(textLabel(QStringLiteral("AI 写作辅助"), DS::Fonts::serif(14, QFont::DemiBold),
-                                DS::Colors::primaryText(), this));
+                                &DS::Colors::primaryText, this));
     header->addWidget(textLabel(QStringLiteral("先处理当前输入框内容。替换类动作会保留原文，可在输入框下方查看。"),
-                                DS::Fonts::ui(11), DS::Colors::tertiaryText(), this));
+                                DS::Fonts::ui(11), &DS::Colors::tertiaryText, this));
     column->addLayout(header);
 
     for (ComposerAIAction action : ComposerAIActions::all()) {
@@ -100,7 +99,7 @@ ComposerAIPopover::ComposerAIPopover(QWidget *anchor) : ComposerPopover(anchor)
         column->addWidget(row);
     }
 
-    m_error = textLabel({}, DS::Fonts::ui(11), DS::Colors::error(), this);
+    m_error = textLabel({}, DS::Fonts::ui(11), &DS::Colors::error, this);
     m_error->setContentsMargins(0, 4, 0, 0);
     m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_error->hide();

@@ -3,8 +3,9 @@
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
-#include "DesignSystem/DSIcons.h"
 #include "DesignSystem/DSPlainButtonStyle.h"
+#include "DesignSystem/DSThemeChange.h"
+#include "DesignSystem/DSWidgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,13 +16,9 @@ ComposerEditBanner::ComposerEditBanner(QWidget *parent)
     : QWidget(parent), m_text(new QLabel(this)),
       m_cancel(new DSButton(std::make_unique<DSPlainButtonStyle>([] { return DS::Colors::tertiaryText(); }), this))
 {
-    auto *symbol = new QLabel(this);
-    symbol->setPixmap(
-        DS::Icons::tinted(QStringLiteral("text.cursor"), QSize(12, 12), DS::Colors::accent(), devicePixelRatioF()));
+    QLabel *symbol = DS::Widgets::symbolLabel(QStringLiteral("text.cursor"), 12, &DS::Colors::accent, this);
     m_text->setFont(DS::Fonts::ui(11, QFont::Medium));
-    QPalette palette = m_text->palette();
-    palette.setColor(QPalette::WindowText, DS::Colors::secondaryText());
-    m_text->setPalette(palette);
+    DSThemeChange::setColor(*m_text, QPalette::WindowText, &DS::Colors::secondaryText);
     m_cancel->setText(QStringLiteral("取消"));
     m_cancel->setFont(DS::Fonts::ui(11, QFont::Medium));
     m_cancel->setToolTip(QStringLiteral("放弃本次输入框编辑，原 memo 不变"));

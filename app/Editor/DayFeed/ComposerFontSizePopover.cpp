@@ -4,6 +4,7 @@
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSPrimaryButtonStyle.h"
+#include "DesignSystem/DSThemeChange.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,9 +28,7 @@ ComposerFontSizePopover::ComposerFontSizePopover(QWidget *anchor)
     m_value->setFont(DS::Fonts::mono(11));
     m_value->setFixedWidth(36);
     m_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QPalette colors = m_value->palette();
-    colors.setColor(QPalette::WindowText, DS::Colors::secondaryText());
-    m_value->setPalette(colors);
+    DSThemeChange::setColor(*m_value, QPalette::WindowText, &DS::Colors::secondaryText);
     connect(m_slider, &QSlider::valueChanged, this,
             [this](int points) { m_value->setText(QString::number(points) + QStringLiteral("px")); });
 

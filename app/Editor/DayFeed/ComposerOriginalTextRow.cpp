@@ -5,9 +5,10 @@
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSFonts.h"
-#include "DesignSystem/DSIcons.h"
 #include "DesignSystem/DSPlainButtonStyle.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "DesignSystem/DSUnfoldBox.h"
+#include "DesignSystem/DSWidgets.h"
 #include "Editor/DayFeed/ComposerModel.h"
 
 #include <QHBoxLayout>
@@ -21,8 +22,7 @@ ComposerOriginalTextRow::ComposerOriginalTextRow(ComposerModel &model, QWidget *
       m_remove(new DSButton(std::make_unique<DSPlainButtonStyle>([] { return DS::Colors::tertiaryText(); }), this)),
       m_text(new QLabel(this))
 {
-    auto *symbol = new QLabel(this);
-    symbol->setObjectName(QStringLiteral("docSymbol"));
+    QLabel *symbol = DS::Widgets::symbolLabel(QStringLiteral("doc.text"), 11, &DS::Colors::secondaryText, this);
     m_toggle->setText(QStringLiteral("查看原文"));
     m_toggle->setFont(DS::Fonts::ui(11));
     m_toggle->setCursor(Qt::PointingHandCursor);
@@ -35,6 +35,11 @@ ComposerOriginalTextRow::ComposerOriginalTextRow(ComposerModel &model, QWidget *
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_text->setContentsMargins(8, 8, 8, 8);
     m_text->setAutoFillBackground(false);
+    DSThemeChange::setStyleSheet(*m_text, [] {
+        return QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; }")
+            .arg(DS::Colors::tertiaryText().name(QColor::HexArgb),
+                 DS::Colors::withOpacity(DS::Colors::controlBackground(), 0.5).name(QColor::HexArgb));
+    });
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
@@ -73,13 +78,6 @@ void ComposerOriginalTextRow::refresh()
     const bool unfolded = m_model.showOriginalText();
     // The chevron says which way the next click folds.
     m_chevron->setSymbol(unfolded ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"), 10);
-    if (auto *symbol = findChild<QLabel *>(QStringLiteral("docSymbol")))
-        symbol->setPixmap(DS::Icons::tinted(QStringLiteral("doc.text"), QSize(11, 11), DS::Colors::secondaryText(),
-                                            devicePixelRatioF()));
     m_text->setText(*kept);
     m_fold->setOpen(unfolded, DS::Anims::expand());
-    m_text->setStyleSheet(
-        QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; }")
-            .arg(DS::Colors::tertiaryText().name(QColor::HexArgb),
-                 DS::Colors::withOpacity(DS::Colors::controlBackground(), 0.5).name(QColor::HexArgb)));
 }

@@ -1,6 +1,7 @@
 #include "Editor/DayFeed/ComposerPopover.h"
 
 #include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSThemeChange.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -9,10 +10,8 @@
 ComposerPopover::ComposerPopover(QWidget *anchor) : QFrame(anchor, Qt::Popup), m_anchor(anchor)
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    QPalette colors = palette();
-    colors.setColor(QPalette::Window, DS::Colors::elevatedBackground());
-    colors.setColor(QPalette::WindowText, DS::Colors::primaryText());
-    setPalette(colors);
+    DSThemeChange::setColor(*this, QPalette::Window, &DS::Colors::elevatedBackground);
+    DSThemeChange::setColor(*this, QPalette::WindowText, &DS::Colors::primaryText);
 }
 
 void ComposerPopover::showBelowAnchor()

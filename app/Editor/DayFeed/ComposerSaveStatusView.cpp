@@ -4,6 +4,7 @@
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
 #include "DesignSystem/DSSpinner.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "Editor/DayFeed/SaveStatusText.h"
 
 #include <QFontMetricsF>
@@ -22,6 +23,8 @@ ComposerSaveStatusView::ComposerSaveStatusView(QWidget *parent)
     layout->addWidget(m_text);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setState(DayViewModel::SaveState::idle());
+    // Its mark and text are tinted.
+    DSThemeChange::onChange(*this, [this] { takeStatus(SaveStatusText(m_status)); });
 }
 
 QString ComposerSaveStatusView::text() const
@@ -40,6 +43,7 @@ void ComposerSaveStatusView::setState(const DayViewModel::SaveState &state)
 
 void ComposerSaveStatusView::takeStatus(const SaveStatusText &status)
 {
+    m_status = status;
     m_text->setText(status.text);
     setToolTip(status.toolTip);
     if (!status.visible)

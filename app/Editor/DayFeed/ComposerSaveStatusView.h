@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Editor/DayFeed/SaveStatusText.h"
 #include "Editor/ViewModel/DayViewModel.h"
 
 #include <QWidget>
 
 class DSSpinner;
 class QLabel;
-struct SaveStatusText;
 
 // The toolbar item that mirrors the last memo write: a spinner with "保存中", a check mark
 // with "已保存 HH:mm", or "保存失败" with the whole reason as its tooltip; nothing when idle.
@@ -27,4 +27,5 @@ private:
     DSSpinner *m_spinner;
     QLabel *m_symbol;
     QLabel *m_text;
+    SaveStatusText m_status;
 };

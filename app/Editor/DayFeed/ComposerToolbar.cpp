@@ -5,6 +5,7 @@
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSSpinner.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "DesignSystem/DSTintedToolbarButtonStyle.h"
 #include "Editor/DayFeed/ComposerAIPopover.h"
 #include "Editor/DayFeed/ComposerFontSizePopover.h"
@@ -90,6 +91,7 @@ ComposerToolbar::ComposerToolbar(ComposerModel &model, std::function<qreal()> bo
             [this, viewModel] { m_saveStatus->setState(viewModel->saveState()); });
     m_saveStatus->setState(viewModel->saveState());
     refresh();
+    DSThemeChange::onChange(*this, [this] { refresh(); });
 }
 
 QSize ComposerToolbar::minimumSizeHint() const

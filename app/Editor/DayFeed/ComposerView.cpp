@@ -8,6 +8,7 @@
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
 #include "DesignSystem/DSMotion.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "Editor/DayFeed/ComposerEditBanner.h"
 #include "Editor/DayFeed/ComposerEditorHeight.h"
 #include "Editor/DayFeed/ComposerModel.h"
@@ -134,6 +135,12 @@ ComposerView::ComposerView(ComposerModel &model, Setup setup, QWidget *parent)
     connect(&model, &ComposerModel::pendingAttachmentsChanged, this, &ComposerView::refreshAttachments);
     connect(&model, &ComposerModel::pendingOriginalNamesChanged, this, &ComposerView::refreshAttachments);
     connect(&model, &ComposerModel::focusRequested, m_editor, &QuickInputTextView::requestFocus);
+    // An AI action's answer lands in the editor: the keys after it go there too, unless the
+    // user has put the focus somewhere meanwhile.
+    connect(&model, &ComposerModel::aiProcessingChanged, this, [this] {
+        if (!m_model.isAIProcessing() && !window()->focusWidget())
+            m_editor->requestFocus();
+    });
     connect(&model, &ComposerModel::changed, this, [this] {
         // The editor makes room before a row shows.
         refreshHeight();
@@ -146,6 +153,10 @@ ComposerView::ComposerView(ComposerModel &model, Setup setup, QWidget *parent)
     refreshLines();
     refreshAttachments();
     refreshHeight();
+    DSThemeChange::onChange(*this, [this] {
+        refreshText();
+        refreshLines();
+    });
 }
 
 ComposerView::~ComposerView()

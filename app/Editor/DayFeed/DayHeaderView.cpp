@@ -49,7 +49,7 @@ DSButton *textButton(QWidget *parent)
 
 PlainLabel *bar(QWidget *parent)
 {
-    return new PlainLabel(QStringLiteral("｜"), DS::Fonts::ui(11), DS::Colors::tertiaryText(), parent);
+    return new PlainLabel(QStringLiteral("｜"), DS::Fonts::ui(11), &DS::Colors::tertiaryText, parent);
 }
 
 } // namespace
@@ -61,7 +61,7 @@ DayHeaderView::DayHeaderView(DayFeedController &controller, QWidget *parent)
     row->setContentsMargins(2, 4, 2, 0);
     row->setSpacing(8);
     m_dot = new Dot(this);
-    m_title = new PlainLabel(QString(), DS::Fonts::serif(13, QFont::DemiBold), DS::Colors::secondaryText(), this);
+    m_title = new PlainLabel(QString(), DS::Fonts::serif(13, QFont::DemiBold), &DS::Colors::secondaryText, this);
     m_firstBar = bar(this);
     m_batchButton = textButton(this);
     m_batchButton->setToolTip(QStringLiteral("批量选择：可批量删除或导出"));
@@ -84,7 +84,7 @@ void DayHeaderView::bind(const QDate &day, bool showsControls)
     const bool today = day == m_controller.today();
     m_dot->setVisible(today);
     m_title->setText(m_controller.headerTitle(day));
-    m_title->setColor(today ? DS::Colors::accent() : DS::Colors::secondaryText());
+    m_title->setColor(today ? &DS::Colors::accent : &DS::Colors::secondaryText);
     m_showsControls = showsControls;
     refreshControls();
 }

@@ -2,6 +2,7 @@
 
 #include "DesignSystem/DS.h"
 #include "DesignSystem/DSMotion.h"
+#include "DesignSystem/DSThemeChange.h"
 
 #include <QPainter>
 
@@ -18,6 +19,8 @@ EmptyFeedSymbol::EmptyFeedSymbol(QWidget *parent) : QWidget(parent), m_breath(ne
         if (step != m_drawnStep)
             update();
     });
+    // Tinted anew in the next theme's accent.
+    DSThemeChange::onChange(*this, [this] { m_picture = QPixmap(); });
 }
 
 int EmptyFeedSymbol::alphaStep(qreal opacity)

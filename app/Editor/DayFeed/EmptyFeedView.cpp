@@ -1,6 +1,7 @@
 #include "Editor/DayFeed/EmptyFeedView.h"
 
 #include "DesignSystem/DS.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "Editor/DayFeed/EmptyFeedSymbol.h"
 #include "Editor/MarkdownViews/PlainLabel.h"
 
@@ -9,9 +10,7 @@
 EmptyFeedView::EmptyFeedView(QWidget *parent) : QWidget(parent)
 {
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, DS::Colors::appBackground());
-    setPalette(palette);
+    DSThemeChange::setColor(*this, QPalette::Window, &DS::Colors::appBackground);
 
     auto *column = new QVBoxLayout(this);
     column->setSpacing(20);
@@ -20,8 +19,8 @@ EmptyFeedView::EmptyFeedView(QWidget *parent) : QWidget(parent)
     column->addWidget(m_icon, 0, Qt::AlignHCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(8);
-    m_title = new PlainLabel(QString(), DS::Fonts::ui(20, QFont::Medium), DS::Colors::secondaryText(), this);
-    m_subtitle = new PlainLabel(QString(), DS::Fonts::ui(14), DS::Colors::tertiaryText(), this);
+    m_title = new PlainLabel(QString(), DS::Fonts::ui(20, QFont::Medium), &DS::Colors::secondaryText, this);
+    m_subtitle = new PlainLabel(QString(), DS::Fonts::ui(14), &DS::Colors::tertiaryText, this);
     for (PlainLabel *label : {m_title, m_subtitle}) {
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);

@@ -36,7 +36,7 @@ FeedFooterView::FeedFooterView(DayFeedController &controller, QWidget *parent) :
     row->setSpacing(8);
     // Turns only while shown.
     m_spinner = new DSSpinner(12, this);
-    m_loading = new PlainLabel(QStringLiteral("正在加载笔记..."), DS::Fonts::ui(11), DS::Colors::tertiaryText(), this);
+    m_loading = new PlainLabel(QStringLiteral("正在加载笔记..."), DS::Fonts::ui(11), &DS::Colors::tertiaryText, this);
     m_loadMore = new DSButton(std::make_unique<LoadMoreStyle>(), this);
     m_loadMore->setText(QStringLiteral("加载更多"));
     m_loadMore->setCursor(Qt::PointingHandCursor);

@@ -3,6 +3,7 @@
 #include "DesignSystem/DS.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSShadowLayer.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "Editor/DayFeed/DayFeedRows.h"
 #include "Editor/DayFeed/DayHeaderView.h"
 #include "Editor/DayFeed/FeedFooterView.h"
@@ -78,9 +79,7 @@ MemoFeedView::MemoFeedView(DayFeedController &controller, MemoCardFactory cardFa
     // A scroll area's viewport paints the Base role, and its children would then draw their
     // text in the Text role; the feed's labels colour the WindowText role.
     m_area->viewport()->setBackgroundRole(QPalette::Window);
-    QPalette palette = m_area->viewport()->palette();
-    palette.setColor(QPalette::Window, DS::Colors::appBackground());
-    m_area->viewport()->setPalette(palette);
+    DSThemeChange::setColor(*m_area->viewport(), QPalette::Window, &DS::Colors::appBackground);
     m_area->viewport()->setAutoFillBackground(true);
     column->addWidget(m_area);
 

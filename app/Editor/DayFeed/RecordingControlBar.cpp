@@ -7,6 +7,7 @@
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSPlainButtonStyle.h"
 #include "DesignSystem/DSSpinner.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "DesignSystem/DSTransitionOverlay.h"
 #include "Editor/DayFeed/RecordingController.h"
 
@@ -104,6 +105,7 @@ RecordingControlBar::RecordingControlBar(RecordingController *controller, QWidge
         connect(m_cancel, &DSButton::clicked, controller, &RecordingController::cancelRecording);
     }
     refresh();
+    DSThemeChange::onChange(*this, [this] { refresh(); });
 }
 
 QString RecordingControlBar::statusText() const

@@ -1,6 +1,7 @@
 #include "Editor/DayFeed/SearchSummaryBar.h"
 
 #include "DesignSystem/DS.h"
+#include "DesignSystem/DSWidgets.h"
 #include "Editor/MarkdownViews/PlainLabel.h"
 
 #include <QHBoxLayout>
@@ -13,11 +14,9 @@ SearchSummaryBar::SearchSummaryBar(QWidget *parent) : QWidget(parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(8);
-    auto *icon = new QLabel(this);
-    icon->setPixmap(DS::Icons::tinted(QStringLiteral("magnifyingglass"), QSize(12, 12), DS::Colors::accent(),
-                                      devicePixelRatioF()));
-    m_title = new PlainLabel(QString(), DS::Fonts::ui(12, QFont::Medium), DS::Colors::secondaryText(), this);
-    m_count = new PlainLabel(QString(), DS::Fonts::ui(11), DS::Colors::tertiaryText(), this);
+    QLabel *icon = DS::Widgets::symbolLabel(QStringLiteral("magnifyingglass"), 12, &DS::Colors::accent, this);
+    m_title = new PlainLabel(QString(), DS::Fonts::ui(12, QFont::Medium), &DS::Colors::secondaryText, this);
+    m_count = new PlainLabel(QString(), DS::Fonts::ui(11), &DS::Colors::tertiaryText, this);
     row->addWidget(icon);
     row->addWidget(m_title);
     row->addWidget(m_count);

@@ -19,8 +19,8 @@ StandInMemoCard::StandInMemoCard(const MemoCardInputs &inputs, QWidget *parent) 
 
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
-    m_time = new PlainLabel(QString(), DS::Fonts::mono(11), DS::Colors::tertiaryText(), this);
-    m_number = new PlainLabel(QString(), DS::Fonts::mono(11), DS::Colors::tertiaryText(), this);
+    m_time = new PlainLabel(QString(), DS::Fonts::mono(11), &DS::Colors::tertiaryText, this);
+    m_number = new PlainLabel(QString(), DS::Fonts::mono(11), &DS::Colors::tertiaryText, this);
     top->addWidget(m_time);
     top->addWidget(m_number);
     top->addStretch(1);
@@ -69,8 +69,9 @@ void StandInMemoCard::rebuildTags()
     }
     for (const QString &tag : m_inputs.memo.tags) {
         const QString code = m_inputs.tagColors.value(tag);
-        const QColor color = code.isEmpty() ? DS::Colors::accent() : QColor(code);
-        auto *button = new DSButton(std::make_unique<DSPlainButtonStyle>([color] { return color; }), m_tagRow);
+        auto *button = new DSButton(std::make_unique<DSPlainButtonStyle>(
+                                        [code] { return code.isEmpty() ? DS::Colors::accent() : QColor(code); }),
+                                    m_tagRow);
         button->setFont(DS::Fonts::ui(m_inputs.displayConfig.tagFontSize));
         button->setText(QStringLiteral("#") + tag);
         button->setCursor(Qt::PointingHandCursor);

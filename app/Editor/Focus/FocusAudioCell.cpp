@@ -30,8 +30,8 @@ constexpr int panelPadding = 8;
 FocusAudioCell::FocusAudioCell(const QString &name, QWidget *parent)
     : QWidget(parent), m_name(name),
       m_play(new DSButton(std::make_unique<DSPlainButtonStyle>([] { return DS::Colors::accent(); }), this)),
-      m_title(new PlainLabel({}, DS::Fonts::ui(11, QFont::Medium), DS::Colors::secondaryText(), this)),
-      m_time(new PlainLabel({}, DS::Fonts::ui(10), DS::Colors::tertiaryText(), this)),
+      m_title(new PlainLabel({}, DS::Fonts::ui(11, QFont::Medium), &DS::Colors::secondaryText, this)),
+      m_time(new PlainLabel({}, DS::Fonts::ui(10), &DS::Colors::tertiaryText, this)),
       m_download(new DSButton(std::make_unique<DSPlainButtonStyle>([] { return DS::Colors::secondaryText(); }), this)),
       m_slider(new QSlider(Qt::Horizontal, this)), m_transcript(new AudioTranscriptText(this)),
       m_remove(new FocusRemoveBadge(this))

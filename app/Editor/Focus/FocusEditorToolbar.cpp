@@ -27,9 +27,9 @@ FocusEditorToolbar::FocusEditorToolbar(std::function<qreal()> bodyFontSize, QWid
     : QWidget(parent), m_bodyFontSize(std::move(bodyFontSize))
 {
     m_title = new PlainLabel(QStringLiteral("专注编辑"), DS::Fonts::serif(14, QFont::DemiBold),
-                             DS::Colors::primaryText(), this);
-    m_date = new PlainLabel({}, DS::Fonts::mono(10, QFont::Medium), DS::Colors::tertiaryText(), this);
-    m_count = new PlainLabel({}, DS::Fonts::mono(10, QFont::Medium), DS::Colors::tertiaryText(), this);
+                             &DS::Colors::primaryText, this);
+    m_date = new PlainLabel({}, DS::Fonts::mono(10, QFont::Medium), &DS::Colors::tertiaryText, this);
+    m_count = new PlainLabel({}, DS::Fonts::mono(10, QFont::Medium), &DS::Colors::tertiaryText, this);
 
     m_undo = iconButton(QStringLiteral("arrow.uturn.backward"), QStringLiteral("撤销 Ctrl+Z"));
     m_redo = iconButton(QStringLiteral("arrow.uturn.forward"), QStringLiteral("重做 Shift+Ctrl+Z"));

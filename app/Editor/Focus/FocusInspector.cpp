@@ -4,6 +4,7 @@
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "DesignSystem/DSToolbarButtonStyle.h"
 #include "Editor/DayFeed/BorderedButtonStyle.h"
 #include "Editor/Focus/FocusAttachmentGrid.h"
@@ -13,8 +14,8 @@
 #include "Editor/Focus/FocusRecordingCard.h"
 #include "Editor/Focus/FocusSectionTitle.h"
 #include "Editor/Focus/FocusTagSection.h"
-#include "Editor/Media/AttachmentOpener.h"
 #include "Editor/MarkdownViews/PlainLabel.h"
+#include "Editor/Media/AttachmentOpener.h"
 #include "Editor/Sharing/SaveFileChooser.h"
 
 #include <QFileInfo>
@@ -23,8 +24,7 @@
 #include <QVBoxLayout>
 
 FocusInspector::FocusInspector(FocusMemoEditorModel &model, bool offersRewrite, QWidget *parent)
-    : QWidget(parent), m_model(model),
-      m_picker([](QWidget *window) {
+    : QWidget(parent), m_model(model), m_picker([](QWidget *window) {
           QStringList paths;
           for (const QUrl &url : AttachmentPicker::showPicker(false, window))
               paths.append(url.toLocalFile());
@@ -34,7 +34,7 @@ FocusInspector::FocusInspector(FocusMemoEditorModel &model, bool offersRewrite, 
       m_addAttachment(new DSButton(std::make_unique<DSToolbarButtonStyle>(false), this)),
       m_grid(new FocusAttachmentGrid(model, this)), m_audioList(new QWidget(this)),
       m_audioLayout(new QVBoxLayout(m_audioList)),
-      m_status(new PlainLabel({}, DS::Fonts::ui(11), DS::Colors::error(), this))
+      m_status(new PlainLabel({}, DS::Fonts::ui(11), &DS::Colors::error, this))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
@@ -118,9 +118,7 @@ QWidget *FocusInspector::divider()
     auto *line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     line->setFixedHeight(1);
-    QPalette colors = line->palette();
-    colors.setColor(QPalette::WindowText, DS::Colors::separator());
-    line->setPalette(colors);
+    DSThemeChange::setColor(*line, QPalette::WindowText, &DS::Colors::separator);
     return line;
 }
 

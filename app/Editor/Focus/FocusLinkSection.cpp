@@ -14,13 +14,13 @@
 #include <QVBoxLayout>
 
 FocusLinkSection::FocusLinkSection(QWidget *parent)
-    : QWidget(parent), m_count(new PlainLabel(QStringLiteral("0"), DS::Fonts::ui(10), DS::Colors::tertiaryText(), this)),
+    : QWidget(parent), m_count(new PlainLabel(QStringLiteral("0"), DS::Fonts::ui(10), &DS::Colors::tertiaryText, this)),
       m_add(new DSButton(std::make_unique<DSToolbarButtonStyle>(false), this)), m_inputRow(new QWidget(this)),
       m_field(new QLineEdit(m_inputRow)),
       m_save(new DSButton(std::make_unique<DSToolbarButtonStyle>(false), m_inputRow)),
       m_cancel(new DSButton(std::make_unique<DSToolbarButtonStyle>(false), m_inputRow)),
       m_hint(new PlainLabel(QStringLiteral("粘贴公众号、网页或视频链接后，这里会自动出现收藏入口。"), DS::Fonts::ui(11),
-                            DS::Colors::tertiaryText(), this)),
+                            &DS::Colors::tertiaryText, this)),
       m_rowArea(new QWidget(this)), m_rowLayout(new QVBoxLayout(m_rowArea))
 {
     m_add->setSymbol(QStringLiteral("plus"), 12);

@@ -4,6 +4,7 @@
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFocusKeeper.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "Editor/Card/MemoCardSheet.h"
 #include "Editor/Focus/FocusEditorPane.h"
 #include "Editor/Focus/FocusEditorToolbar.h"
@@ -40,18 +41,14 @@ FocusMemoEditorDialog::FocusMemoEditorDialog(const FocusEditorRequest &request, 
     setWindowModality(Qt::WindowModal);
     setMinimumSize(minimumDialogSize);
     resize(idealDialogSize);
-    QPalette colors = palette();
-    colors.setColor(QPalette::Window, DS::Colors::appBackground());
-    setPalette(colors);
+    DSThemeChange::setColor(*this, QPalette::Window, &DS::Colors::appBackground);
 
     m_toolbar = new FocusEditorToolbar([model = m_model] { return model->displayConfig().bodyFontSize; }, this);
     m_content = new QWidget(this);
     auto *divider = new QFrame(m_content);
     divider->setFrameShape(QFrame::HLine);
     divider->setFixedHeight(1);
-    QPalette lineColors = divider->palette();
-    lineColors.setColor(QPalette::WindowText, DS::Colors::separator());
-    divider->setPalette(lineColors);
+    DSThemeChange::setColor(*divider, QPalette::WindowText, &DS::Colors::separator);
 
     m_pane = new FocusEditorPane(m_model->displayConfig().bodyFontSize);
     m_pane->setMinimumWidth(paneMinimumWidth);

@@ -121,9 +121,9 @@ QWidget *FocusRecordingCard::makeRecordingRow()
     auto *row = new QWidget(this);
     m_dot = new RecordingDot(row);
     m_elapsed = new PlainLabel(RecordingController::formatRecordingTime(0), DS::Fonts::ui(18, QFont::Medium),
-                               DS::Colors::primaryText(), row);
+                               &DS::Colors::primaryText, row);
     m_starting =
-        new PlainLabel(RecordingController::startingText(), DS::Fonts::ui(12), DS::Colors::secondaryText(), row);
+        new PlainLabel(RecordingController::startingText(), DS::Fonts::ui(12), &DS::Colors::secondaryText, row);
     m_pause = new FocusRoundButton([] { return DS::Colors::warning(); }, row);
     m_stop = new FocusRoundButton([] { return DS::Colors::error(); }, row);
     m_stop->setSymbol(QStringLiteral("stop.fill"), 12);
@@ -162,9 +162,8 @@ QWidget *FocusRecordingCard::makeRecordingRow()
 QWidget *FocusRecordingCard::makeTranscribingRow()
 {
     auto *row = new QWidget(this);
-    m_spinner = new DSSpinner(12, row);
-    m_spinner->setColor(DS::Colors::secondaryText());
-    m_status = new PlainLabel({}, DS::Fonts::ui(12), DS::Colors::secondaryText(), row);
+    m_spinner = new DSSpinner(12, row, &DS::Colors::secondaryText);
+    m_status = new PlainLabel({}, DS::Fonts::ui(12), &DS::Colors::secondaryText, row);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(padding, padding, padding, padding);
     layout->setSpacing(8);

@@ -4,6 +4,6 @@
 #include "DesignSystem/DSFonts.h"
 
 FocusSectionTitle::FocusSectionTitle(const QString &title, QWidget *parent)
-    : PlainLabel(title, DS::Fonts::ui(11, QFont::DemiBold), DS::Colors::tertiaryText(), parent)
+    : PlainLabel(title, DS::Fonts::ui(11, QFont::DemiBold), &DS::Colors::tertiaryText, parent)
 {
 }

@@ -17,9 +17,9 @@ constexpr qreal crossSize = 8;
 
 } // namespace
 
-FocusTagChip::FocusTagChip(const QString &tag, const QColor &color, qreal fontSize, QWidget *parent)
-    : QWidget(parent), m_tag(tag), m_color(color), m_fontSize(fontSize),
-      m_remove(new DSButton(std::make_unique<DSPlainButtonStyle>([color] { return color; }), this))
+FocusTagChip::FocusTagChip(const QString &tag, std::function<QColor()> color, qreal fontSize, QWidget *parent)
+    : QWidget(parent), m_tag(tag), m_color(std::move(color)), m_fontSize(fontSize),
+      m_remove(new DSButton(std::make_unique<DSPlainButtonStyle>(m_color), this))
 {
     m_remove->setSymbol(QStringLiteral("xmark"), crossSize);
     m_remove->setCursor(Qt::PointingHandCursor);
@@ -54,8 +54,9 @@ void FocusTagChip::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath chip;
     chip.addRoundedRect(QRectF(rect()), 6, 6);
-    painter.fillPath(chip, DS::Colors::withOpacity(m_color, 0.12));
-    painter.setPen(m_color);
+    const QColor color = m_color();
+    painter.fillPath(chip, DS::Colors::withOpacity(color, 0.12));
+    painter.setPen(color);
     painter.setFont(DS::Fonts::ui(m_fontSize));
     const QRect textArea(horizontalPadding, 0, m_remove->x() - spacing - horizontalPadding, height());
     painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label());

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QWidget>
+#include <functional>
 
 class DSButton;
 
@@ -10,10 +11,11 @@ class DSButton;
 class FocusTagChip : public QWidget {
     Q_OBJECT
 public:
-    FocusTagChip(const QString &tag, const QColor &color, qreal fontSize, QWidget *parent = nullptr);
+    // `color` reads the tag's colour in the theme in force.
+    FocusTagChip(const QString &tag, std::function<QColor()> color, qreal fontSize, QWidget *parent = nullptr);
 
     const QString &tag() const { return m_tag; }
-    QColor color() const { return m_color; }
+    QColor color() const { return m_color(); }
     DSButton *removeButton() const { return m_remove; }
 
     QSize sizeHint() const override;
@@ -30,7 +32,7 @@ private:
     QString label() const;
 
     QString m_tag;
-    QColor m_color;
+    std::function<QColor()> m_color;
     qreal m_fontSize;
     DSButton *m_remove;
 };

@@ -78,7 +78,8 @@ void FocusTagSection::setTags(const QStringList &tags, const QMap<QString, QStri
     });
     QList<FocusTagChip *> made;
     for (const QString &tag : tags) {
-        auto *chip = new FocusTagChip(tag, chipColor(tag, tagColors), fontSize, m_chipRow);
+        auto *chip = new FocusTagChip(
+            tag, [tag, tagColors] { return chipColor(tag, tagColors); }, fontSize, m_chipRow);
         made.append(chip);
         connect(chip, &FocusTagChip::removeRequested, this, &FocusTagSection::removeRequested);
         m_chipLayout->addWidget(chip);

@@ -2,7 +2,8 @@
 
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
-#include "DesignSystem/DSIcons.h"
+#include "DesignSystem/DSThemeChange.h"
+#include "DesignSystem/DSWidgets.h"
 #include "Editor/MarkdownViews/MarkdownBlockPainter.h"
 #include "Editor/MarkdownViews/PlainLabel.h"
 
@@ -31,20 +32,21 @@ CheatsheetExampleButton::CheatsheetExampleButton(const MarkdownCheatsheetContent
 
     auto *header = new QHBoxLayout;
     header->setSpacing(6);
-    header->addWidget(new PlainLabel(example.title, DS::Fonts::ui(12, QFont::DemiBold), DS::Colors::primaryText(), this));
+    header->addWidget(
+        new PlainLabel(example.title, DS::Fonts::ui(12, QFont::DemiBold), &DS::Colors::primaryText, this));
     header->addStretch(1);
-    auto *plus = new QLabel(this);
-    plus->setPixmap(DS::Icons::tinted(QStringLiteral("plus.circle"), QSize(11, 11), DS::Colors::tertiaryText(), devicePixelRatioF()));
-    header->addWidget(plus);
+    header->addWidget(DS::Widgets::symbolLabel(QStringLiteral("plus.circle"), 11, &DS::Colors::tertiaryText, this));
     column->addLayout(header);
 
-    auto *snippet = new PlainLabel(example.snippet, DS::Fonts::mono(11), DS::Colors::secondaryText(), this);
+    auto *snippet = new PlainLabel(example.snippet, DS::Fonts::mono(11), &DS::Colors::secondaryText, this);
     snippet->setWordWrap(true);
-    snippet->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 6px; padding: 5px 8px; }")
-                               .arg(rgba(DS::Colors::tagBackground())));
+    DSThemeChange::setStyleSheet(*snippet, [] {
+        return QStringLiteral("QLabel { background: %1; border-radius: 6px; padding: 5px 8px; }")
+            .arg(rgba(DS::Colors::tagBackground()));
+    });
     column->addWidget(snippet);
 
-    auto *note = new PlainLabel(example.note, DS::Fonts::ui(10), DS::Colors::tertiaryText(), this);
+    auto *note = new PlainLabel(example.note, DS::Fonts::ui(10), &DS::Colors::tertiaryText, this);
     note->setWordWrap(true);
     column->addWidget(note);
 }

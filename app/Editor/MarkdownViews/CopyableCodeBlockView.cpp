@@ -3,6 +3,7 @@
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "Editor/MarkdownViews/MarkdownBlockPainter.h"
 #include "Editor/MarkdownViews/SidewaysScrollArea.h"
 
@@ -68,7 +69,7 @@ CopyableCodeBlockView::CopyableCodeBlockView(const QString &code, const std::opt
     m_codeLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     column->addWidget(new SidewaysScrollArea(m_codeLabel, this));
 
-    applyTheme();
+    DSThemeChange::follow(*this, [this] { applyTheme(); });
 }
 
 void CopyableCodeBlockView::copyCode()

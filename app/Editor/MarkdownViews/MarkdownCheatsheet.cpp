@@ -2,6 +2,7 @@
 
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "Editor/MarkdownViews/CheatsheetExampleButton.h"
 #include "Editor/MarkdownViews/MarkdownCheatsheetContent.h"
 #include "Editor/MarkdownViews/PlainLabel.h"
@@ -23,9 +24,7 @@ MarkdownCheatsheet::MarkdownCheatsheet(std::function<void(const QString &)> onIn
     auto *divider = new QFrame(this);
     divider->setFixedHeight(1);
     divider->setAutoFillBackground(true);
-    QPalette dividerPalette = divider->palette();
-    dividerPalette.setColor(QPalette::Window, DS::Colors::separator());
-    divider->setPalette(dividerPalette);
+    DSThemeChange::setColor(*divider, QPalette::Window, &DS::Colors::separator);
     root->addWidget(divider);
     root->addWidget(makeExampleList(), 1);
 }
@@ -36,7 +35,8 @@ QWidget *MarkdownCheatsheet::makeQuickReference()
     auto *column = new QVBoxLayout(reference);
     column->setContentsMargins(0, 0, 0, 12);
     column->setSpacing(8);
-    column->addWidget(new PlainLabel(QStringLiteral("语法速查"), DS::Fonts::ui(12, QFont::DemiBold), DS::Colors::primaryText()));
+    column->addWidget(
+        new PlainLabel(QStringLiteral("语法速查"), DS::Fonts::ui(12, QFont::DemiBold), &DS::Colors::primaryText));
     auto *rows = new QVBoxLayout;
     rows->setSpacing(4);
     for (const QList<MarkdownCheatsheetContent::QuickItem> &row : MarkdownCheatsheetContent::quickRows()) {
@@ -45,8 +45,9 @@ QWidget *MarkdownCheatsheet::makeQuickReference()
         for (const MarkdownCheatsheetContent::QuickItem &item : row) {
             auto *entry = new QHBoxLayout;
             entry->setSpacing(4);
-            entry->addWidget(new PlainLabel(item.syntax, DS::Fonts::mono(10, QFont::Medium), DS::Colors::secondaryText()));
-            entry->addWidget(new PlainLabel(item.effect, DS::Fonts::ui(10), DS::Colors::tertiaryText()));
+            entry->addWidget(
+                new PlainLabel(item.syntax, DS::Fonts::mono(10, QFont::Medium), &DS::Colors::secondaryText));
+            entry->addWidget(new PlainLabel(item.effect, DS::Fonts::ui(10), &DS::Colors::tertiaryText));
             entry->addStretch(1);
             line->addLayout(entry, 1);
         }
@@ -62,7 +63,8 @@ QWidget *MarkdownCheatsheet::makeExampleList()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    auto *heading = new PlainLabel(QStringLiteral("具体例子（点击插入）"), DS::Fonts::ui(12, QFont::DemiBold), DS::Colors::primaryText());
+    auto *heading = new PlainLabel(QStringLiteral("具体例子（点击插入）"), DS::Fonts::ui(12, QFont::DemiBold),
+                                   &DS::Colors::primaryText);
     heading->setContentsMargins(0, 8, 0, 0);
     column->addWidget(heading);
     for (const MarkdownCheatsheetContent::Example &example : MarkdownCheatsheetContent::examples()) {

@@ -1,6 +1,7 @@
 #include "Editor/MarkdownViews/MarkdownTableView.h"
 
 #include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "Editor/MarkdownViews/MarkdownBlockPainter.h"
 #include "Editor/MarkdownViews/MarkdownLinkOpener.h"
 
@@ -21,6 +22,11 @@ MarkdownTableView::MarkdownTableView(const MarkdownTable &table, const MarkdownR
 {
     setMouseTracking(true);
     setFixedSize(sizeHint());
+    // The cells' text is laid out in the theme's colours.
+    DSThemeChange::onChange(*this, [this] {
+        m_grid = std::make_unique<MarkdownTableGrid>(m_table, m_options, m_containerWidth);
+        update();
+    });
 }
 
 void MarkdownTableView::setContainerWidth(double width)

@@ -1,6 +1,7 @@
 #include "Editor/MarkdownViews/MarkdownTextView.h"
 
 #include "Core/Concurrency/Background.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "Editor/Markdown/MarkdownBlockParser.h"
 #include "Editor/Markdown/MarkdownRenderCache.h"
 #include "Editor/MarkdownViews/CopyableCodeBlockView.h"
@@ -32,6 +33,7 @@ MarkdownTextView::MarkdownTextView(const QString &text, const MarkdownRenderOpti
     setSizePolicy(policy);
     setMouseTracking(true);
     rebuild();
+    DSThemeChange::onChange(*this, [this] { restyle(); });
 }
 
 void MarkdownTextView::setText(const QString &text)
@@ -94,7 +96,6 @@ void MarkdownTextView::install(const QList<MarkdownBlock> &blocks, std::shared_p
     qDeleteAll(m_hosted);
     m_hosted.clear();
     m_releasedDiagrams.clear();
-    m_theme = DS::Theme::current();
     // Freeing the blocks and boxes of a long body takes longer than a frame.
     if (m_lazy)
         Background::run([dropped = std::exchange(m_lazy, nullptr)] {});
@@ -310,16 +311,28 @@ void MarkdownTextView::hideEvent(QHideEvent *event)
         releaseDiagramViews();
 }
 
-void MarkdownTextView::followThemeChange()
+void MarkdownTextView::restyle()
 {
-    // Child widgets are not replaced inside a paint: the new theme's layout comes next turn.
-    if (DS::Theme::current() != m_theme)
-        QMetaObject::invokeMethod(this, &MarkdownTextView::rebuild, Qt::QueuedConnection);
+    // The boxes carry the colours they were made in; the child widgets follow the theme
+    // themselves and stay, with whatever focus one of them holds.
+    if (m_lazy) {
+        // Made again where they are painted; their heights stay.
+        m_lazy->release(0, -1);
+    } else {
+        QList<MarkdownBlock> blocks;
+        for (const MarkdownBlockBox &box : m_layout->boxes())
+            blocks.append(box.block);
+        m_layout = std::make_unique<MarkdownBodyLayout>(blocks, m_options);
+        if (isVisible())
+            placeHostedWidgets();
+        else
+            m_placePending = true;
+    }
+    update();
 }
 
 void MarkdownTextView::paintEvent(QPaintEvent *event)
 {
-    followThemeChange();
     layoutTo(width());
     QPainter painter(this);
     // Symbols are rasterised for the device painted on: under QWidget::render into an image

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Core/Extensions/TimerKit.h"
-#include "DesignSystem/DSTheme.h"
 #include "Editor/MarkdownViews/MarkdownBodyLayout.h"
 #include "Editor/MarkdownViews/MarkdownLazyBodyLayout.h"
 #include "Editor/MarkdownViews/MarkdownRenderOptions.h"
@@ -82,13 +81,13 @@ private:
     double hostedHeight(int blockIndex, double width) const;
     void layoutTo(double width) const;
     void placeHostedWidgets();
-    void followThemeChange();
+    // Lays the body out again in the colours of the theme in force.
+    void restyle();
     QString linkAt(QPointF point) const;
 
     QString m_text;
     MarkdownRenderOptions m_options;
     TimerKit::Scheduler m_scheduler;
-    DS::Theme m_theme = DS::Theme::current();
     double m_tableContainerWidth = 0;
     mutable std::unique_ptr<MarkdownBodyLayout> m_layout;
     std::shared_ptr<MarkdownLazyBodyLayout> m_lazy;

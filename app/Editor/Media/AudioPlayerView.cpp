@@ -5,6 +5,7 @@
 #include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSSpinner.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "Editor/Media/AudioPlayerViewModel.h"
 #include "Editor/Media/AudioTranscriptText.h"
 
@@ -123,7 +124,7 @@ AudioPlayerView::AudioPlayerView(AudioPlayerViewModel *player, QWidget *parent) 
             m_actions.onRemove(m_content.filename);
     });
     connect(m_player, &AudioPlayerViewModel::changed, this, &AudioPlayerView::refreshPlayback);
-    refreshContent();
+    DSThemeChange::follow(*this, [this] { refreshContent(); });
 }
 
 bool AudioPlayerView::isActive() const

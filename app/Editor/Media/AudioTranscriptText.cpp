@@ -4,6 +4,7 @@
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "DesignSystem/DSUnfoldBox.h"
 
 #include <QAbstractButton>
@@ -87,7 +88,7 @@ AudioTranscriptText::AudioTranscriptText(QWidget *parent) : QWidget(parent)
     m_fold->setOpenAtOnce(false);
     column->addWidget(m_fold);
     connect(m_toggle, &QAbstractButton::toggled, this, &AudioTranscriptText::setExpanded);
-    render();
+    DSThemeChange::follow(*this, [this] { render(); });
 }
 
 std::optional<int> AudioTranscriptText::activeSegmentIndex(const AudioTranscript &transcript,
@@ -141,13 +142,6 @@ void AudioTranscriptText::setExpanded(bool expanded)
     render();
     m_fold->setOpen(expanded, DS::Anims::expand());
     m_toggle->update();
-}
-
-void AudioTranscriptText::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
-        render();
-    QWidget::changeEvent(event);
 }
 
 void AudioTranscriptText::render()

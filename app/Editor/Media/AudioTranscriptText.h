@@ -45,9 +45,6 @@ public:
     // The box the text unfolds in.
     DSUnfoldBox *textBox() const { return m_fold; }
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     void render();
 

@@ -6,6 +6,7 @@
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSPrimaryButtonStyle.h"
 #include "DesignSystem/DSSpinner.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "DesignSystem/DSToolbarButtonStyle.h"
 #include "Editor/MarkdownViews/PlainLabel.h"
 #include "Editor/Sharing/MemoImageExporter.h"
@@ -42,11 +43,9 @@ MemoShareCard::MemoShareCard(const MemoImageContent &content, TimerKit::Schedule
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
     setAutoFillBackground(true);
-    QPalette colors = palette();
-    colors.setColor(QPalette::Window, DS::Colors::elevatedBackground());
+    DSThemeChange::setColor(*this, QPalette::Window, &DS::Colors::elevatedBackground);
     // The box line: the panel floats over the window without a shadow of its own.
-    colors.setColor(QPalette::WindowText, DS::Colors::border());
-    setPalette(colors);
+    DSThemeChange::setColor(*this, QPalette::WindowText, &DS::Colors::border);
 
     auto *layout = new QVBoxLayout(this);
     const int inset = padding - frameWidth();
@@ -58,14 +57,17 @@ MemoShareCard::MemoShareCard(const MemoImageContent &content, TimerKit::Schedule
     auto *divider = new QFrame(this);
     divider->setFixedHeight(1);
     divider->setAutoFillBackground(true);
-    QPalette line = divider->palette();
-    line.setColor(QPalette::Window, DS::Colors::separator());
-    divider->setPalette(line);
+    DSThemeChange::setColor(*divider, QPalette::Window, &DS::Colors::separator);
     layout->addWidget(divider);
     layout->addWidget(makeActionRow());
 
     connect(m_model, &MemoShareCardModel::changed, this, &MemoShareCard::refresh);
     refresh();
+    // The poster is drawn in the theme's colours.
+    DSThemeChange::onChange(*this, [this] {
+        if (isVisible())
+            m_model->render();
+    });
 }
 
 MemoShareCard *MemoShareCard::open(const Memo &memo, const QDate &date, QWidget *anchor, QWidget *owner)
@@ -84,11 +86,11 @@ QWidget *MemoShareCard::makeTitleRow()
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(
-        new PlainLabel(QStringLiteral("分享卡片"), DS::Fonts::ui(13, QFont::DemiBold), DS::Colors::primaryText(), row));
+        new PlainLabel(QStringLiteral("分享卡片"), DS::Fonts::ui(13, QFont::DemiBold), &DS::Colors::primaryText, row));
     layout->addStretch();
     auto *close = new DSButton(std::make_unique<DSToolbarButtonStyle>(false), row);
     close->setSymbol(QStringLiteral("xmark"), 10);
-    close->setLabelColor(DS::Colors::secondaryText());
+    close->setLabelColor(&DS::Colors::secondaryText);
     close->setToolTip(QStringLiteral("关闭"));
     connect(close, &DSButton::clicked, this, [this] {
         if (m_onClose)
@@ -109,7 +111,7 @@ QWidget *MemoShareCard::makeWaitingPanel()
     layout->addStretch();
     m_progress = new DSSpinner(16, m_waiting, &DS::Colors::secondaryText);
     layout->addWidget(m_progress, 0, Qt::AlignHCenter);
-    m_status = new PlainLabel(QString(), DS::Fonts::ui(12), DS::Colors::secondaryText(), m_waiting);
+    m_status = new PlainLabel(QString(), DS::Fonts::ui(12), &DS::Colors::secondaryText, m_waiting);
     layout->addWidget(m_status, 0, Qt::AlignHCenter);
     layout->addStretch();
     return m_waiting;

@@ -2,6 +2,7 @@
 
 #include "Core/Concurrency/Background.h"
 #include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "Editor/Markdown/ClipboardMarkdownImporter.h"
 #include "Editor/Markdown/MarkdownInlinePreviewRanges.h"
 #include "Editor/TextViews/EditorSelectionStore.h"
@@ -37,6 +38,8 @@ LiveMarkdownTextView::LiveMarkdownTextView(LiveMarkdownStyler::Rules rules, QWid
     m_highlighter = new LiveMarkdownHighlighter(document(), rules);
     setAcceptRichText(false);
     setFrameShape(QFrame::NoFrame);
+    // The subclasses take the theme in force as they are made.
+    DSThemeChange::onChange(*this, [this] { refreshTheme(); });
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     applyLineSpacing();
     connect(this, &QTextEdit::textChanged, this, [this] {

@@ -50,8 +50,6 @@ QuickInputTextView::QuickInputTextView(QWidget *parent) : LiveMarkdownTextView(L
 void QuickInputTextView::setEditable(bool editable)
 {
     setReadOnly(!editable);
-    if (!editable && hasFocus())
-        clearFocus();
 }
 
 void QuickInputTextView::requestFocus()

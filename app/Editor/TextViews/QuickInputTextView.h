@@ -12,7 +12,7 @@ class QuickInputTextView : public LiveMarkdownTextView {
 public:
     explicit QuickInputTextView(QWidget *parent = nullptr);
 
-    // A view that cannot be edited gives up the keyboard focus.
+    // A view that cannot be edited keeps the keyboard focus and refuses what is typed.
     void setEditable(bool editable);
     // Takes the keyboard focus once the current event is handled, when editable.
     void requestFocus();

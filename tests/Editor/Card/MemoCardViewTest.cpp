@@ -2,6 +2,7 @@
 #include "Core/ScrollActivityTracker.h"
 #include "DesignSystem/DS.h"
 #include "DesignSystem/DSButton.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "Editor/Card/MemoCardAttachmentGrid.h"
 #include "Editor/Card/MemoCardAudioSection.h"
 #include "Editor/Card/MemoCardBody.h"
@@ -526,8 +527,7 @@ TEST_F(MemoCardViewTest, LabelsTakeTheColoursOfANewTheme)
     EXPECT_EQ(empty->palette().color(QPalette::WindowText), DS::Colors::tertiaryText());
 
     DS::Theme::store(DS::Theme::ink);
-    card->repaint();
-    QApplication::processEvents();
+    DSThemeChange::announce();
     EXPECT_EQ(empty->palette().color(QPalette::WindowText), DS::Theme(DS::Theme::ink).palette().tertiaryText);
     DS::Theme::store(DS::Theme::morning);
 }

@@ -137,6 +137,52 @@ TEST_F(ComposerToolbarViewTest, AIButtonGreetsAnEmptyComposerAndOpensTheActionsO
     EXPECT_EQ(view->editor()->markdownText(), QStringLiteral("今天的想法"));
 }
 
+// An AI action keeps the keyboard in the composer: what is typed while it runs is refused,
+// and once it ends, answered or failed, the next keys land in the composer's text and Tab
+// does what it does there; so too when nothing held the focus as it started.
+TEST_F(ComposerToolbarViewTest, TheComposerKeepsTheKeyboardThroughAnAIAction)
+{
+    const struct {
+        const char *ending;
+        bool focusedAtStart;
+        std::function<void()> end;
+    } endings[] = {
+        {"answered", true, [this] { assistant.answer(QStringLiteral("润色后的话")); }},
+        {"failed", true, [this] { assistant.fail(QStringLiteral("请求超时，请检查网络后重试")); }},
+        {"answered, started with nothing focused", false, [this] { assistant.answer(QStringLiteral("润色后的话")); }},
+    };
+    const auto typeIntoFocus = [](const QString &keys) {
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << "the keys go nowhere";
+        QTest::keyClicks(focus, keys);
+    };
+    shownView();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (const auto &c : endings) {
+        SCOPED_TRACE(c.ending);
+        composer->setInputText(QStringLiteral("原来的话"));
+        focusEditor();
+        if (!c.focusedAtStart)
+            view->editor()->clearFocus();
+        composer->performAI(ComposerAIAction::polish);
+        if (c.focusedAtStart) {
+            ASSERT_NO_FATAL_FAILURE(typeIntoFocus(QStringLiteral("x")));
+            EXPECT_EQ(composer->inputText(), QStringLiteral("原来的话")) << "refused while the action runs";
+        }
+
+        c.end();
+        settleComposer();
+        const QString ended = composer->inputText();
+        ASSERT_NO_FATAL_FAILURE(typeIntoFocus(QStringLiteral("y")));
+        EXPECT_EQ(QApplication::focusWidget(), view->editor());
+        EXPECT_EQ(composer->inputText().size(), ended.size() + 1);
+        EXPECT_TRUE(composer->inputText().contains(u'y'));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), view->editor()) << "Tab indents in the composer";
+        EXPECT_NE(composer->inputText().size(), ended.size() + 1);
+    }
+}
+
 TEST_F(ComposerToolbarViewTest, RecordControlsFollowTheRegisteredRecorder)
 {
     ComposerSeams withoutRecorder = seams();

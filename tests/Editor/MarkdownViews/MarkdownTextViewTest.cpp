@@ -1,6 +1,7 @@
 #include "Editor/MarkdownViews/MarkdownTextView.h"
 #include "Core/Concurrency/Background.h"
 #include "DesignSystem/DS.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "Editor/MarkdownViews/CopyableCodeBlockView.h"
 #include "Editor/MarkdownViews/MarkdownDiagramSeams.h"
 #include "Editor/MarkdownViews/MarkdownLinkOpener.h"
@@ -386,18 +387,24 @@ TEST_F(MarkdownTextViewTest, DiagramViewsLiveOnlyWhileTheBodyIsShownAndKeepTheir
     MarkdownDiagramSeams::setViewFactory({});
 }
 
-TEST_F(MarkdownTextViewTest, AChangeOfThemeShowsAtTheNextDrawing)
+// A change of theme lays the body out again in the new colours; its child widgets stay, with
+// the keyboard focus one of them holds.
+TEST_F(MarkdownTextViewTest, AChangeOfThemeRestylesTheBodyKeepingItsChildWidgets)
 {
     DS::Theme::store(DS::Theme::morning);
-    show(QStringLiteral("正文"));
-    EXPECT_EQ(view->bodyLayout().boxes().at(0).text->styledText().styleAt(0).foreground,
+    show(QStringLiteral("```\ncode\n```\n\n正文"));
+    EXPECT_EQ(view->bodyLayout().boxes().at(1).text->styledText().styleAt(0).foreground,
               DS::Theme(DS::Theme::morning).palette().primaryText);
+    const QPointer<CopyableCodeBlockView> code = codeView(0);
+    ASSERT_TRUE(code);
+    code->copyButton()->setFocus();
     DS::Theme::store(DS::Theme::ink);
-    view->repaint();
-    QApplication::processEvents();
-    const auto colour = view->bodyLayout().boxes().at(0).text->styledText().styleAt(0).foreground;
+    DSThemeChange::announce();
+    const auto colour = view->bodyLayout().boxes().at(1).text->styledText().styleAt(0).foreground;
     DS::Theme::store(DS::Theme::morning);
     EXPECT_EQ(colour, DS::Theme(DS::Theme::ink).palette().primaryText);
+    EXPECT_EQ(codeView(0), code.data());
+    EXPECT_EQ(view->focusWidget(), code->copyButton());
 }
 
 // An expanded memo of thousands of paragraphs is parsed off the main thread, the view keeping

@@ -93,16 +93,19 @@ TEST_F(QuickInputTextViewTest, HostTextReplacesOnlyWhenItDiffersAndNeverEchoes)
     EXPECT_EQ(edits.count(), 1);
 }
 
-TEST_F(QuickInputTextViewTest, NotEditableTakesTheFocusAway)
+// Not editable (an AI action's answer awaited), the view keeps the keyboard focus and refuses
+// what is typed; a request for the focus waits until it is editable again.
+TEST_F(QuickInputTextViewTest, NotEditableKeepsTheFocusAndRefusesWhatIsTyped)
 {
     ASSERT_TRUE(view->hasFocus());
-    QSignalSpy focus(view, &QuickInputTextView::focusChanged);
+    const QString before = view->markdownText();
     view->setEditable(false);
-    EXPECT_FALSE(view->hasFocus());
+    EXPECT_TRUE(view->hasFocus());
     EXPECT_TRUE(view->isReadOnly());
-    ASSERT_FALSE(focus.isEmpty());
-    EXPECT_FALSE(focus.last().at(0).toBool());
+    QTest::keyClicks(view, QStringLiteral("ab"));
+    EXPECT_EQ(view->markdownText(), before);
 
+    view->clearFocus();
     view->requestFocus();
     QCoreApplication::processEvents();
     EXPECT_FALSE(view->hasFocus());

@@ -7,6 +7,7 @@
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
 #include "DesignSystem/DSSpinner.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "DesignSystem/DSWidgets.h"
 #include "Editor/MarkdownViews/MarkdownTextView.h"
 #include "Editor/MarkdownViews/SidewaysScrollArea.h"
@@ -31,12 +32,14 @@
 
 namespace {
 
-QToolButton *DedaoLibraryViewSymbolButton(const QString &symbol, int size, const QColor &color, QWidget *parent)
+QToolButton *DedaoLibraryViewSymbolButton(const QString &symbol, int size, QColor (*color)(), QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setIcon(QIcon(DS::Icons::tinted(symbol, QSize(size, size), color, parent->devicePixelRatioF())));
+    DSThemeChange::follow(*button, [button, symbol, size, color] {
+        button->setIcon(QIcon(DS::Icons::tinted(symbol, QSize(size, size), color(), button->devicePixelRatioF())));
+    });
     button->setIconSize(QSize(size, size));
     button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 2px; }"));
     return button;
@@ -47,9 +50,7 @@ QFrame *DedaoLibraryViewVerticalRule(QWidget *parent)
     auto *line = new QFrame(parent);
     line->setFixedWidth(1);
     line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, DS::Colors::separator());
-    line->setPalette(palette);
+    DSThemeChange::setColor(*line, QPalette::Window, &DS::Colors::separator);
     return line;
 }
 
@@ -89,25 +90,28 @@ QWidget *DedaoLibraryView::buildHeader()
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(8);
-    QLabel *symbol = DS::Widgets::symbolLabel(QStringLiteral("brain.head.profile"), 15, accent(), header);
+    QLabel *symbol = DS::Widgets::symbolLabel(QStringLiteral("brain.head.profile"), 15, &DS::Colors::accent, header);
     symbol->setObjectName(QStringLiteral("dedaoTitleSymbol"));
     row->addWidget(symbol, 0, Qt::AlignVCenter);
     row->addWidget(DS::Widgets::plainLabel(QStringLiteral("得到大脑"), DS::Fonts::serif(16, QFont::DemiBold),
-                                           primaryText(), header),
+                                           &DS::Colors::primaryText, header),
                    0, Qt::AlignVCenter);
-    m_summary = DS::Widgets::plainLabel(QString(), DS::Fonts::ui(11), tertiaryText(), header);
+    m_summary = DS::Widgets::plainLabel(QString(), DS::Fonts::ui(11), &DS::Colors::tertiaryText, header);
     row->addWidget(m_summary, 0, Qt::AlignVCenter);
     row->addStretch(1);
 
     auto *searchBox = new QFrame(header);
     searchBox->setObjectName(QStringLiteral("dedaoSearchBox"));
-    searchBox->setStyleSheet(
-        QStringLiteral("#dedaoSearchBox { background: %1; border: 0.6px solid %2; border-radius: 8px; }")
-            .arg(controlBackground().name(QColor::HexArgb), withOpacity(secondaryText(), 0.15).name(QColor::HexArgb)));
+    DSThemeChange::setStyleSheet(*searchBox, [] {
+        return QStringLiteral("#dedaoSearchBox { background: %1; border: 0.6px solid %2; border-radius: 8px; }")
+            .arg(DS::Colors::controlBackground().name(QColor::HexArgb),
+                 DS::Colors::withOpacity(DS::Colors::secondaryText(), 0.15).name(QColor::HexArgb));
+    });
     auto *searchRow = new QHBoxLayout(searchBox);
     searchRow->setContentsMargins(8, 4, 6, 4);
     searchRow->setSpacing(6);
-    QLabel *magnifier = DS::Widgets::symbolLabel(QStringLiteral("magnifyingglass"), 11, tertiaryText(), searchBox);
+    QLabel *magnifier =
+        DS::Widgets::symbolLabel(QStringLiteral("magnifyingglass"), 11, &DS::Colors::tertiaryText, searchBox);
     magnifier->setObjectName(QStringLiteral("dedaoSearchSymbol"));
     searchRow->addWidget(magnifier);
     m_search = new QLineEdit(searchBox);
@@ -117,13 +121,14 @@ QWidget *DedaoLibraryView::buildHeader()
     m_search->setFixedWidth(200);
     m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     searchRow->addWidget(m_search);
-    m_clearSearch = DedaoLibraryViewSymbolButton(QStringLiteral("xmark.circle.fill"), 11, tertiaryText(), searchBox);
+    m_clearSearch =
+        DedaoLibraryViewSymbolButton(QStringLiteral("xmark.circle.fill"), 11, &DS::Colors::tertiaryText, searchBox);
     m_clearSearch->setObjectName(QStringLiteral("dedaoClearSearch"));
     m_clearSearch->setVisible(false);
     searchRow->addWidget(m_clearSearch);
     row->addWidget(searchBox, 0, Qt::AlignVCenter);
 
-    m_reload = DedaoLibraryViewSymbolButton(QStringLiteral("arrow.clockwise"), 12, secondaryText(), header);
+    m_reload = DedaoLibraryViewSymbolButton(QStringLiteral("arrow.clockwise"), 12, &DS::Colors::secondaryText, header);
     m_reload->setToolTip(QStringLiteral("重新加载（同步过新笔记后点这里）"));
     row->addWidget(m_reload, 0, Qt::AlignVCenter);
 
@@ -141,13 +146,14 @@ QWidget *DedaoLibraryView::buildEmptyState()
     auto *column = new QVBoxLayout(empty);
     column->setSpacing(8);
     column->addStretch(1);
-    column->addWidget(DS::Widgets::symbolLabel(QStringLiteral("brain.head.profile"), 34, tertiaryText(), empty), 0,
-                      Qt::AlignHCenter);
     column->addWidget(
-        DS::Widgets::plainLabel(QStringLiteral("还没有得到大脑的笔记"), DS::Fonts::ui(13), secondaryText(), empty), 0,
+        DS::Widgets::symbolLabel(QStringLiteral("brain.head.profile"), 34, &DS::Colors::tertiaryText, empty), 0,
         Qt::AlignHCenter);
+    column->addWidget(DS::Widgets::plainLabel(QStringLiteral("还没有得到大脑的笔记"), DS::Fonts::ui(13),
+                                              &DS::Colors::secondaryText, empty),
+                      0, Qt::AlignHCenter);
     column->addWidget(DS::Widgets::plainLabel(QStringLiteral("去「设置 → 导入」配置凭据并同步"), DS::Fonts::ui(11),
-                                              tertiaryText(), empty),
+                                              &DS::Colors::tertiaryText, empty),
                       0, Qt::AlignHCenter);
     column->addStretch(1);
     return empty;
@@ -185,9 +191,9 @@ QWidget *DedaoLibraryView::buildSplit()
     loadingColumn->setContentsMargins(0, 28, 0, 0);
     loadingColumn->setSpacing(8);
     loadingColumn->addWidget(new DSSpinner(16, m_loading), 0, Qt::AlignHCenter);
-    loadingColumn->addWidget(
-        DS::Widgets::plainLabel(QStringLiteral("正在加载笔记…"), DS::Fonts::ui(11), tertiaryText(), m_loading), 0,
-        Qt::AlignHCenter);
+    loadingColumn->addWidget(DS::Widgets::plainLabel(QStringLiteral("正在加载笔记…"), DS::Fonts::ui(11),
+                                                     &DS::Colors::tertiaryText, m_loading),
+                             0, Qt::AlignHCenter);
     loadingColumn->addStretch(1);
     m_listStack->addWidget(m_loading);
 
@@ -224,12 +230,12 @@ QWidget *DedaoLibraryView::buildDetail()
     auto *emptyColumn = new QVBoxLayout(m_detailEmpty);
     emptyColumn->setSpacing(8);
     emptyColumn->addStretch(1);
-    emptyColumn->addWidget(
-        DS::Widgets::symbolLabel(QStringLiteral("doc.text.magnifyingglass"), 30, tertiaryText(), m_detailEmpty), 0,
-        Qt::AlignHCenter);
-    emptyColumn->addWidget(
-        DS::Widgets::plainLabel(QStringLiteral("选择左侧笔记阅读"), DS::Fonts::ui(12), tertiaryText(), m_detailEmpty),
-        0, Qt::AlignHCenter);
+    emptyColumn->addWidget(DS::Widgets::symbolLabel(QStringLiteral("doc.text.magnifyingglass"), 30,
+                                                    &DS::Colors::tertiaryText, m_detailEmpty),
+                           0, Qt::AlignHCenter);
+    emptyColumn->addWidget(DS::Widgets::plainLabel(QStringLiteral("选择左侧笔记阅读"), DS::Fonts::ui(12),
+                                                   &DS::Colors::tertiaryText, m_detailEmpty),
+                           0, Qt::AlignHCenter);
     emptyColumn->addStretch(1);
     m_detailStack->addWidget(m_detailEmpty);
 
@@ -241,8 +247,8 @@ QWidget *DedaoLibraryView::buildDetail()
     header->setSpacing(12);
     auto *lines = new QVBoxLayout();
     lines->setSpacing(3);
-    m_detailDate = DS::Widgets::plainLabel(QString(), DS::Fonts::ui(11), tertiaryText(), m_detail);
-    m_detailTags = DS::Widgets::plainLabel(QString(), DS::Fonts::ui(11), secondaryText(), m_detail);
+    m_detailDate = DS::Widgets::plainLabel(QString(), DS::Fonts::ui(11), &DS::Colors::tertiaryText, m_detail);
+    m_detailTags = DS::Widgets::plainLabel(QString(), DS::Fonts::ui(11), &DS::Colors::secondaryText, m_detail);
     m_detailTags->setWordWrap(true);
     m_detailTags->setMaximumHeight(QFontMetrics(m_detailTags->font()).lineSpacing() * 2 + 2);
     lines->addWidget(m_detailDate);
@@ -255,8 +261,8 @@ QWidget *DedaoLibraryView::buildDetail()
     header->addWidget(m_delete, 0, Qt::AlignTop);
     column->addLayout(header);
     column->addWidget(DS::Widgets::separator(m_detail));
-    m_imageOnlyNotice =
-        DS::Widgets::plainLabel(DedaoNoteConverter::imageOnlyPlaceholder, DS::Fonts::ui(11), warning(), m_detail);
+    m_imageOnlyNotice = DS::Widgets::plainLabel(DedaoNoteConverter::imageOnlyPlaceholder, DS::Fonts::ui(11),
+                                                &DS::Colors::warning, m_detail);
     column->addWidget(m_imageOnlyNotice);
     auto *scroll = new QScrollArea(m_detail);
     scroll->setFrameShape(QFrame::NoFrame);

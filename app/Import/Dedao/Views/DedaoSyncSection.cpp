@@ -19,7 +19,7 @@ QHBoxLayout *DedaoSyncSectionCredentialRow(const QString &label, QLineEdit *fiel
 {
     auto *row = new QHBoxLayout();
     row->setSpacing(8);
-    QLabel *name = DS::Widgets::plainLabel(label, DS::Fonts::ui(13), DS::Colors::secondaryText(), parent);
+    QLabel *name = DS::Widgets::plainLabel(label, DS::Fonts::ui(13), &DS::Colors::secondaryText, parent);
     name->setFixedWidth(72);
     row->addWidget(name, 0, Qt::AlignVCenter);
     field->setFixedWidth(280);
@@ -41,10 +41,10 @@ DedaoSyncSection::DedaoSyncSection(Binding config, SyncAction onSyncDedao, std::
 
     auto *title = new QHBoxLayout();
     title->setSpacing(6);
-    title->addWidget(DS::Widgets::symbolLabel(QStringLiteral("brain.head.profile"), 15, primaryText(), this), 0,
-                     Qt::AlignVCenter);
+    title->addWidget(DS::Widgets::symbolLabel(QStringLiteral("brain.head.profile"), 15, &DS::Colors::primaryText, this),
+                     0, Qt::AlignVCenter);
     title->addWidget(DS::Widgets::plainLabel(QStringLiteral("得到大脑同步"), DS::Fonts::serif(14, QFont::DemiBold),
-                                             primaryText(), this),
+                                             &DS::Colors::primaryText, this),
                      0, Qt::AlignVCenter);
     title->addStretch(1);
     column->addLayout(title);
@@ -53,7 +53,7 @@ DedaoSyncSection::DedaoSyncSection(Binding config, SyncAction onSyncDedao, std::
         QStringLiteral("把得到大脑（get 笔记）的笔记同步成本地 "
                        "memo，只同步文字（图片链接会过期，不同步）。可在侧边栏「得到大脑」专栏里浏览管理。"
                        "重复点同步只补新笔记。凭据在得到大脑「设置 → 开放平台」获取。"),
-        DS::Fonts::ui(11), secondaryText(), this);
+        DS::Fonts::ui(11), &DS::Colors::secondaryText, this);
     supporting->setWordWrap(true);
     column->addWidget(supporting);
 
@@ -76,9 +76,10 @@ DedaoSyncSection::DedaoSyncSection(Binding config, SyncAction onSyncDedao, std::
     actions->addWidget(m_sync, 0, Qt::AlignVCenter);
     m_spinner = new DSSpinner(13, this, &DS::Colors::secondaryText);
     actions->addWidget(m_spinner, 0, Qt::AlignVCenter);
-    m_progress = DS::Widgets::plainLabel(QString(), DS::Fonts::ui(11), secondaryText(), this);
+    m_progress = DS::Widgets::plainLabel(QString(), DS::Fonts::ui(11), &DS::Colors::secondaryText, this);
     actions->addWidget(m_progress, 0, Qt::AlignVCenter);
-    m_hint = DS::Widgets::plainLabel(QStringLiteral("填写凭据后可同步"), DS::Fonts::ui(11), tertiaryText(), this);
+    m_hint =
+        DS::Widgets::plainLabel(QStringLiteral("填写凭据后可同步"), DS::Fonts::ui(11), &DS::Colors::tertiaryText, this);
     actions->addWidget(m_hint, 0, Qt::AlignVCenter);
     actions->addStretch(1);
     column->addLayout(actions);

@@ -2,6 +2,7 @@
 
 #include "Core/Extensions/DateKit.h"
 #include "Core/Extensions/DecodingError.h"
+#include "Core/Extensions/ZaveloError.h"
 #include "Core/Models/JsonDecoder.h"
 #include "Core/Models/Memo.h"
 
@@ -18,17 +19,30 @@ QDateTime parsedDate(const QString &text, const QString &path)
     const std::optional<QDateTime> date = DateKit::parseInternetDateTime(text);
     if (!date)
         throw DecodingError::invalidValue(path, text);
-    // Written in UTC, taken in local time: the day a reader takes from it (the edited memo's,
-    // the one shown, an attachment's) is the local day it was written for.
+    // Written in UTC, taken in local time: in the zone it was written in, the day a reader
+    // takes from it (the edited memo's, the one shown, an attachment's) is the local day it
+    // was written for.
     return date->toLocalTime();
+}
+
+ZaveloError unwritableDate()
+{
+    return ZaveloError(QStringLiteral("草稿中的时间无效，无法保存。"));
 }
 } // namespace
 
 QJsonValue dateValue(const QDateTime &instant)
 {
     if (!instant.isValid())
-        throw ZaveloError(QStringLiteral("草稿中的时间无效，无法保存。"));
+        throw unwritableDate();
     return DateKit::internetDateTimeText(instant);
+}
+
+QJsonValue dayValue(const QDate &day)
+{
+    if (!day.isValid())
+        throw unwritableDate();
+    return DateKit::dayText(day);
 }
 
 QJsonObject transcriptsObject(const TranscriptMap &transcripts)
@@ -66,6 +80,16 @@ std::optional<QDateTime> optionalDate(const JsonDecoder &decoder, const QString 
     if (!text)
         return std::nullopt;
     return parsedDate(*text, pathOf(decoder, key));
+}
+
+QDate day(const JsonDecoder &decoder, const QString &key)
+{
+    const QString text = decoder.text(key);
+    if (const std::optional<QDate> written = DateKit::parseDay(text))
+        return *written;
+    const QDateTime instant = parsedDate(text, pathOf(decoder, key));
+    // "2025-03-09T00:00:00+08:00": the writer's own day. "…Z" kept no zone: the reader's.
+    return text.endsWith(u'Z', Qt::CaseInsensitive) ? instant.date() : *DateKit::parseDay(text.left(10));
 }
 
 TranscriptMap transcripts(const JsonDecoder &decoder, const QString &key)

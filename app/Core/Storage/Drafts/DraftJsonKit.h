@@ -19,12 +19,17 @@ struct Memo;
 namespace DraftJsonKit {
 
 QJsonValue dateValue(const QDateTime &instant);
+// A calendar day, written "yyyy-MM-dd": the same day in whatever zone it is read.
+QJsonValue dayValue(const QDate &day);
 QJsonObject transcriptsObject(const TranscriptMap &transcripts);
 QJsonObject textsObject(const TextMap &texts);
 QJsonObject datesObject(const QMap<QString, QDateTime> &dates);
 
 QDateTime date(const JsonDecoder &decoder, const QString &key);
 std::optional<QDateTime> optionalDate(const JsonDecoder &decoder, const QString &key);
+// A day as dayValue() writes it. An earlier build wrote the start of the day as an instant:
+// its day as written when the text carries its offset, else the instant's local day.
+QDate day(const JsonDecoder &decoder, const QString &key);
 TranscriptMap transcripts(const JsonDecoder &decoder, const QString &key);
 std::optional<Memo> optionalMemo(const JsonDecoder &decoder, const QString &key);
 // Maps that read as empty when the member is missing or null.

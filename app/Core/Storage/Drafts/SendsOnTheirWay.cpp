@@ -32,7 +32,8 @@ QJsonObject DraftStore::SendsOnTheirWay::toJson() const
             object.insert(sendMemoIdKey, *send.memoId);
         if (send.editedMemo)
             object.insert(sendEditedMemoKey, send.editedMemo->toJson());
-        object.insert(sendDayKey, DraftJsonKit::dateValue(send.day.startOfDay()));
+        // The calendar day: a start in another zone looks for the memo in the same folder.
+        object.insert(sendDayKey, DraftJsonKit::dayValue(send.day));
         object.insert(sendTakenKey, send.taken.toJson());
         list.append(object);
     }
@@ -51,7 +52,7 @@ DraftStore::SendsOnTheirWay DraftStore::SendsOnTheirWay::fromJson(const JsonDeco
         send.editedMemo = DraftJsonKit::optionalMemo(entry, sendEditedMemoKey);
         if (send.memoId.has_value() == send.editedMemo.has_value())
             throw DecodingError::missingKey(entry.path() + QLatin1Char('.') + sendMemoIdKey);
-        send.day = DraftJsonKit::date(entry, sendDayKey).date();
+        send.day = DraftJsonKit::day(entry, sendDayKey);
         send.taken = requiredContent(entry, sendTakenKey);
         result.sends.append(std::move(send));
     }

@@ -23,7 +23,7 @@ struct DraftStore::SendsOnTheirWay {
         std::optional<QString> memoId;
         // An edit: the memo exactly as it is written, under its number.
         std::optional<Memo> editedMemo;
-        // The day the memo is written into.
+        // The day the memo is written into, a calendar day whatever the zone.
         QDate day;
         QuickInputContent taken;
 

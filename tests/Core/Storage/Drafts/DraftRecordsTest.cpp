@@ -1,7 +1,11 @@
 #include "Core/Extensions/DecodingError.h"
+#include "Core/Models/JsonDecoder.h"
 #include "Core/Storage/Drafts/FocusMemoDraft.h"
 #include "Core/Storage/Drafts/QuickInputDraft.h"
+#include "Core/Storage/Drafts/SendsOnTheirWay.h"
+#include "support/ScopedTimeZone.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
@@ -182,6 +186,42 @@ TEST(DraftRecords, SendsOnTheirWayReadBackAndADamagedRecordLeavesTheMergedFields
         EXPECT_EQ(read.text, QStringLiteral("合并的")) << record;
         EXPECT_FALSE(read.sendsOnTheirWay) << record;
     }
+}
+
+// A send's day is the calendar day its memo is written into, whatever the zone of the start
+// that looks for it: written "yyyy-MM-dd". An earlier build wrote the day's first instant;
+// with its offset the day reads as written, and in UTC as the reading zone's day.
+TEST(DraftRecords, ASendsDayIsTheSameCalendarDayInEveryZone)
+{
+    const QDate day(2026, 12, 15);
+    DraftStore::SendsOnTheirWay::Send send;
+    send.memoId = QStringLiteral("memo_1");
+    send.day = day;
+    QJsonObject written;
+    {
+        const ScopedTimeZone writer("Asia/Shanghai");
+        written = DraftStore::SendsOnTheirWay{{send}, {}}.toJson();
+    }
+    EXPECT_EQ(written.value(QStringLiteral("sends")).toArray().first().toObject().value(QStringLiteral("day")),
+              QStringLiteral("2026-12-15"));
+    const auto dayRead = [](QJsonObject record, const char *dayText) {
+        if (dayText) {
+            QJsonArray sends = record.value(QStringLiteral("sends")).toArray();
+            QJsonObject first = sends.first().toObject();
+            first.insert(QStringLiteral("day"), QString::fromLatin1(dayText));
+            sends.replace(0, first);
+            record.insert(QStringLiteral("sends"), sends);
+        }
+        return DraftStore::SendsOnTheirWay::fromJson(JsonDecoder(record)).sends.first().day;
+    };
+    for (const char *zone : {"Asia/Shanghai", "America/New_York", "Pacific/Kiritimati", "Pacific/Pago_Pago", "UTC"}) {
+        SCOPED_TRACE(zone);
+        const ScopedTimeZone reader(zone);
+        EXPECT_EQ(dayRead(written, nullptr), day);
+        EXPECT_EQ(dayRead(written, "2026-12-15T00:00:00+08:00"), day);
+    }
+    const ScopedTimeZone sameZone("Asia/Shanghai");
+    EXPECT_EQ(dayRead(written, "2026-12-14T16:00:00Z"), day);
 }
 
 TEST(DraftRecords, FractionsOfASecondAreLostInTheFile)

@@ -11,6 +11,7 @@
 #include "Core/Extensions/ProcessExitRelease.h"
 #include "Core/Extensions/ZaveloError.h"
 #include "Core/Storage/DataWriteCoordinator.h"
+#include "Editor/ViewModel/LandedMemos.h"
 
 #include <QPointer>
 #include <QScopedValueRollback>
@@ -742,6 +743,11 @@ QFuture<void> DayViewModel::saveMemoAsync(const Memo &memo, const QDate &date, c
         dayStore.commitMemo(memo, date, expected, DayStore::ReadBack::yes);
         return MemoWriter::Written{memo, date};
     };
+    write.landedAfterAll = [dayStore = m_dayStore, memo, date]() -> std::optional<MemoWriter::Written> {
+        if (LandedMemos(dayStore).edited(date, memo))
+            return MemoWriter::Written{memo, date};
+        return std::nullopt;
+    };
     write.publish = [this](const MemoWriter::Written &written) { updateMemoryState(written.memo, written.date); };
     return QFuture<void>(m_memoWriter.write(*m_environment.saveQueue, std::move(write)));
 }
@@ -766,9 +772,12 @@ void DayViewModel::toggleLockOnTop(const Memo &memo, const std::optional<QDate> 
 
 // MARK: creation
 
-QFuture<Memo> DayViewModel::createCompleteMemo(const CompleteMemo &content)
+QFuture<Memo> DayViewModel::createCompleteMemo(const CompleteMemo &given)
 {
     markSaving();
+    // Given before the write, so the disk can tell whether it landed.
+    CompleteMemo content = given;
+    content.memoId = given.memoId.value_or(Memo::makeMemoId());
     MemoWriter::Write write;
     write.step = [dayStore = m_dayStore, attachments = m_attachmentManager, writes = &m_writes, content]() mutable {
         // One queue job: the attachments land in the day before the memo that lists them,
@@ -787,6 +796,11 @@ QFuture<Memo> DayViewModel::createCompleteMemo(const CompleteMemo &content)
             return dayStore.createMemo(content.date, newMemo, DayStore::ReadBack::yes);
         });
         return MemoWriter::Written{std::move(memo), content.date};
+    };
+    write.landedAfterAll = [dayStore = m_dayStore, content]() -> std::optional<MemoWriter::Written> {
+        if (std::optional<Memo> memo = LandedMemos(dayStore).created(content.date, *content.memoId))
+            return MemoWriter::Written{std::move(*memo), content.date};
+        return std::nullopt;
     };
     write.publish = [this](const MemoWriter::Written &written) {
         spliceTimeline({{0, 0, {MemoEntry(written.date, written.memo)}}});

@@ -1,6 +1,7 @@
 #include "Editor/ViewModel/MemoWriter.h"
 
 #include "Core/Concurrency/MainThread.h"
+#include "Core/Extensions/Logger.h"
 #include "Core/Extensions/ZaveloError.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/Search/SearchIndex.h"
@@ -28,15 +29,21 @@ QFuture<Memo> MemoWriter::write(WorkExecutor &executor, Write write) const
         std::exception_ptr error;
         std::optional<Memo> diskCopy;
         try {
-            Written result = write.step();
-            if (index)
-                index->indexMemo(result.memo, result.date);
-            written = std::move(result);
+            written = write.step();
         } catch (...) {
             error = std::current_exception();
-            if (write.readDiskCopy)
+            if (write.landedAfterAll)
+                written = write.landedAfterAll();
+            if (written) {
+                qCWarning(Logger::storage) << "A memo write failed after its file was written:"
+                                           << ZaveloError::describe(error);
+                error = nullptr;
+            } else if (write.readDiskCopy) {
                 diskCopy = write.readDiskCopy();
+            }
         }
+        if (written && index)
+            index->indexMemo(written->memo, written->date);
         MainThread::post([context, report, writes, promise, write = std::move(write), written = std::move(written),
                           error, diskCopy = std::move(diskCopy)]() mutable {
             if (!error && write.yieldsToRestore && writes->isFrozen())

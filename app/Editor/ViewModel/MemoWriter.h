@@ -35,6 +35,11 @@ public:
         bool yieldsToRestore = true;
         // On success, before the save is reported.
         std::function<void(const Written &)> publish;
+        // After a failure, off the main thread: the memo as it stands on disk when the write
+        // landed after all (the failure came after its file was written, as a failed read-back
+        // or folder sync can), else nothing. Such a write counts as done: reported failed, what
+        // it wrote would be sent again. Must not throw.
+        std::function<std::optional<Written>()> landedAfterAll;
         // After a failure, off the main thread: the copy on disk now (must not throw).
         std::function<std::optional<Memo>()> readDiskCopy;
         // On failure, in place of reporting the error's text as the save state.

@@ -122,14 +122,15 @@ QStringList wordsThatMustSurvive(const QList<WriterEvent> &events, int round, lo
     return words;
 }
 
-// How often each word stands in the memo files and in what a start puts back.
+// How often each whole word stands in the memo files and in what a start puts back. A word
+// the writer was still typing ("r0w1" of "r0w12.") lacks its full stop: it is none of them.
 QHash<QString, int> wordsOnDisk(const QString &root)
 {
-    static const QRegularExpression word(QStringLiteral("r\\d+w\\d+"));
+    static const QRegularExpression word(QStringLiteral("(r\\d+w\\d+)\\."));
     const StartFinds found = startOn(root, systemClock());
     QHash<QString, int> words;
     for (auto it = word.globalMatch(found.memoBodies.join(u' ') + u' ' + found.composerText); it.hasNext();)
-        ++words[it.next().captured()];
+        ++words[it.next().captured(1)];
     return words;
 }
 

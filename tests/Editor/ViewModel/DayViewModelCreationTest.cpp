@@ -1,5 +1,8 @@
 #include "support/DayViewModelFixture.h"
 
+#include "Core/Storage/FileError.h"
+#include "Core/Storage/MemoStore.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -18,6 +21,22 @@ void await(DayViewModelTest &test, const QFuture<T> &future)
 {
     test.settle();
     ASSERT_TRUE(future.isFinished());
+}
+
+// The text "sent" sent as the composer sends it: as the edit of `before`, else as a new memo
+// of `day`.
+QFuture<void> sendText(DayViewModel &model, const QDate &day, const std::optional<Memo> &before)
+{
+    if (before) {
+        Memo changed = *before;
+        changed.body = QStringLiteral("sent");
+        return model.saveMemoAsync(changed, day, before);
+    }
+    DayViewModel::CompleteMemo content;
+    content.body = QStringLiteral("sent");
+    content.date = day;
+    content.fallbackDate = day;
+    return QFuture<void>(model.createCompleteMemo(content));
 }
 
 } // namespace
@@ -253,18 +272,7 @@ TEST_F(DayViewModelTest, ASendIsReportedSavedExactlyWhenItsMemoWasWrittenWhateve
             });
             const auto endHook = qScopeGuard([] { MemoStore::setAfterWrite({}); });
 
-            QFuture<void> send;
-            if (edit) {
-                Memo changed = *before;
-                changed.body = QStringLiteral("sent");
-                send = model->saveMemoAsync(changed, day, before);
-            } else {
-                DayViewModel::CompleteMemo content;
-                content.body = QStringLiteral("sent");
-                content.date = day;
-                content.fallbackDate = day;
-                send = QFuture<void>(model->createCompleteMemo(content));
-            }
+            const QFuture<void> send = sendText(*model, day, before);
             await(*this, send);
             EXPECT_EQ(swapped, 1);
 
@@ -277,6 +285,42 @@ TEST_F(DayViewModelTest, ASendIsReportedSavedExactlyWhenItsMemoWasWrittenWhateve
                 EXPECT_EQ(model->saveState(), DayViewModel::SaveState::saved(clock.now()));
             } else {
                 EXPECT_EQ(failureOf(send), DataWriteCoordinator::WriteError::missingMemo().message());
+            }
+        }
+    }
+}
+
+// A write that fails after its file is written (here the folder's sync) leaves its outcome
+// unknown, and the disk tells it: with the memo there as written, the write is reported saved
+// (reported failed, the composer would keep the text and a second send write it twice); with
+// the file gone, it fails.
+TEST_F(DayViewModelTest, AWriteFailingAfterItsFileIsWrittenIsReportedAsTheDiskHasIt)
+{
+    const auto endHook = qScopeGuard([] { MemoStore::setAfterWrite({}); });
+    QDate day = earlier;
+    for (const bool edit : {false, true}) {
+        for (const bool fileStays : {true, false}) {
+            SCOPED_TRACE(std::string(edit ? "an edit, " : "a new memo, ") + (fileStays ? "written" : "gone"));
+            day = day.addDays(1);
+            std::optional<Memo> before;
+            if (edit)
+                before = put(day, 1, QStringLiteral("before"));
+            MemoStore::setAfterWrite([&](const QString &dayFolder) {
+                if (!fileStays)
+                    QFile::remove(dayFolder + QStringLiteral("/001.md"));
+                throw FileError(FileError::Kind::writeFailed, QStringLiteral("磁盘同步失败"), EIO);
+            });
+            const QFuture<void> send = sendText(*model, day, before);
+            await(*this, send);
+            MemoStore::setAfterWrite({});
+
+            if (fileStays) {
+                EXPECT_EQ(failureOf(send), QString());
+                EXPECT_EQ(onDisk(day, 1)->body, QStringLiteral("sent"));
+                EXPECT_EQ(model->saveState(), DayViewModel::SaveState::saved(clock.now()));
+            } else {
+                EXPECT_TRUE(failureOf(send).contains(QStringLiteral("磁盘同步失败"))) << failureOf(send).toStdString();
+                EXPECT_EQ(model->saveState().kind, DayViewModel::SaveState::Kind::failed);
             }
         }
     }

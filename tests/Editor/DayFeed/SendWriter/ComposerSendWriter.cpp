@@ -2,8 +2,9 @@
 //
 //   ComposerSendWriter <root> <round> [held]
 //
-// restores the draft the last run left in the data root, then types words "r<round>w<n>"
-// one character every few milliseconds, now and then pausing or sending. It prints
+// restores the draft the last run left in the data root, then types words "r<round>w<n>."
+// one character every few milliseconds, now and then pausing or sending. Each word ends in a
+// full stop, so one caught half typed ("r0w1" of "r0w12.") is never read as another. It prints
 // "ready", then "typed <n> <ms>" after each word and "sent <n> <ms>" after each send (the
 // word <n> being the last one sent), <ms> on the steady clock the killing process reads too.
 // Everything runs as in the application: the drafts' queue, the worker pool, the root's
@@ -51,7 +52,7 @@ private:
     void step()
     {
         if (m_pending.isEmpty())
-            m_pending = QStringLiteral("r%1w%2 ").arg(m_round).arg(++m_word);
+            m_pending = QStringLiteral("r%1w%2. ").arg(m_round).arg(++m_word);
         m_composer.setInputText(m_composer.inputText() + m_pending.front());
         m_pending.remove(0, 1);
         if (!m_pending.isEmpty()) {

@@ -24,6 +24,13 @@ qint64 toInteger(const QJsonValue &value, const QString &path)
     return value.toInteger(static_cast<qint64>(number));
 }
 
+bool toBoolean(const QJsonValue &value, const QString &path)
+{
+    if (!value.isBool())
+        throw DecodingError::typeMismatch(path, Expected::boolean);
+    return value.toBool();
+}
+
 QJsonArray toArray(const QJsonValue &value, const QString &path)
 {
     if (!value.isArray())
@@ -105,10 +112,13 @@ double JsonDecoder::real(const QString &key) const
 
 bool JsonDecoder::boolean(const QString &key) const
 {
-    const QJsonValue value = required(key);
-    if (!value.isBool())
-        throw DecodingError::typeMismatch(pathOf(key), Expected::boolean);
-    return value.toBool();
+    return toBoolean(required(key), pathOf(key));
+}
+
+std::optional<bool> JsonDecoder::optionalBoolean(const QString &key) const
+{
+    const std::optional<QJsonValue> value = present(key);
+    return value ? std::optional(toBoolean(*value, pathOf(key))) : std::nullopt;
 }
 
 QStringList JsonDecoder::textList(const QString &key) const

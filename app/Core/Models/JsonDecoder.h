@@ -31,6 +31,7 @@ public:
     std::optional<qint64> optionalInteger(const QString &key) const;
     double real(const QString &key) const;
     bool boolean(const QString &key) const;
+    std::optional<bool> optionalBoolean(const QString &key) const;
     QStringList textList(const QString &key) const;
     QMap<QString, QString> textMap(const QString &key) const;
     // A nested object, or nothing when the key is absent or null.

@@ -1,5 +1,7 @@
 #include "Editor/DayFeed/ComposerContent.h"
 
+#include "Core/Extensions/TextKit.h"
+
 namespace {
 
 template <typename T>
@@ -10,46 +12,52 @@ std::optional<T> newerOr(const std::optional<T> &newer, const std::optional<T> &
 
 } // namespace
 
-ComposerContent ComposerContent::putBack(const ComposerContent &failed, const ComposerContent &current)
+ComposerContent ComposerContent::joined(const ComposerContent &older, const ComposerContent &newer)
 {
     ComposerContent result;
-    if (failed.text.isEmpty())
-        result.text = current.text;
-    else if (current.text.isEmpty())
-        result.text = failed.text;
+    if (older.text.isEmpty())
+        result.text = newer.text;
+    else if (newer.text.isEmpty())
+        result.text = older.text;
     else
-        result.text = failed.text + QStringLiteral("\n\n") + current.text;
+        result.text = older.text + QStringLiteral("\n\n") + newer.text;
     // The kept text and its snapshot belong together.
-    if (current.originalTextBeforeAI) {
-        result.originalTextBeforeAI = current.originalTextBeforeAI;
-        result.attachmentsSnapshotBeforeAI = current.attachmentsSnapshotBeforeAI;
+    if (newer.originalTextBeforeAI) {
+        result.originalTextBeforeAI = newer.originalTextBeforeAI;
+        result.attachmentsSnapshotBeforeAI = newer.attachmentsSnapshotBeforeAI;
     } else {
-        result.originalTextBeforeAI = failed.originalTextBeforeAI;
-        result.attachmentsSnapshotBeforeAI = failed.attachmentsSnapshotBeforeAI;
+        result.originalTextBeforeAI = older.originalTextBeforeAI;
+        result.attachmentsSnapshotBeforeAI = older.attachmentsSnapshotBeforeAI;
     }
-    result.pendingAttachments = failed.pendingAttachments;
-    for (const QString &name : current.pendingAttachments) {
+    result.pendingAttachments = older.pendingAttachments;
+    for (const QString &name : newer.pendingAttachments) {
         if (!result.pendingAttachments.contains(name))
             result.pendingAttachments.append(name);
     }
     // Joined, the newer value winning for a name in both.
-    result.pendingAudioTranscripts = failed.pendingAudioTranscripts;
-    result.pendingAudioTranscripts.insert(current.pendingAudioTranscripts);
-    result.pendingOriginalNames = failed.pendingOriginalNames;
-    result.pendingOriginalNames.insert(current.pendingOriginalNames);
-    result.selectedMood = newerOr(current.selectedMood, failed.selectedMood);
-    result.editContext = newerOr(current.editContext, failed.editContext);
-    result.recordingPath = newerOr(current.recordingPath, failed.recordingPath);
+    result.pendingAudioTranscripts = older.pendingAudioTranscripts;
+    result.pendingAudioTranscripts.insert(newer.pendingAudioTranscripts);
+    result.pendingOriginalNames = older.pendingOriginalNames;
+    result.pendingOriginalNames.insert(newer.pendingOriginalNames);
+    result.selectedMood = newerOr(newer.selectedMood, older.selectedMood);
+    result.editContext = newerOr(newer.editContext, older.editContext);
+    result.recordingPath = newerOr(newer.recordingPath, older.recordingPath);
     return result;
 }
 
-ComposerContent ComposerContent::putBackInOrder(const QList<ComposerContent> &failed, const ComposerContent &current)
+ComposerContent ComposerContent::joinedInOrder(const QList<ComposerContent> &older, const ComposerContent &newer)
 {
     // From the newest: each older one goes in front of what the newer ones made.
-    ComposerContent result = current;
-    for (auto it = failed.crbegin(); it != failed.crend(); ++it)
-        result = putBack(*it, result);
+    ComposerContent result = newer;
+    for (auto it = older.crbegin(); it != older.crend(); ++it)
+        result = joined(*it, result);
     return result;
+}
+
+bool ComposerContent::hasContent() const
+{
+    return !TextKit::isBlank(text) || originalTextBeforeAI || !pendingAttachments.isEmpty()
+        || !pendingAudioTranscripts.isEmpty() || selectedMood || recordingPath;
 }
 
 ComposerContent ComposerContent::fromDraft(const DraftStore::QuickInputDraft &draft)

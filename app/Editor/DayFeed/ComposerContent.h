@@ -25,14 +25,15 @@ struct ComposerContent {
     std::optional<ComposerEditContext> editContext;
     std::optional<QString> recordingPath;
 
-    // `failed` put back into a composer holding `current`, typed after the send took it:
-    // the failed text first and the newer typing after it, attachments and their names
-    // joined, and where only one value fits (mood, kept text, edit, recording) the newer
-    // one when there is one.
-    static ComposerContent putBack(const ComposerContent &failed, const ComposerContent &current);
-    // Each of `failed`, oldest first, put back before `current` as putBack() puts one: the
-    // oldest text first, the newest value where only one fits.
-    static ComposerContent putBackInOrder(const QList<ComposerContent> &failed, const ComposerContent &current);
+    // `older` joined with `newer`: the older text first and the newer after it, attachments
+    // and their names joined, and where only one value fits (mood, kept text, edit,
+    // recording) the newer one when there is one. For texts of one target (a draft and what
+    // was typed while it was read), and for the draft's merged fields older readers take.
+    static ComposerContent joined(const ComposerContent &older, const ComposerContent &newer);
+    // Each of `older`, oldest first, joined before `newer` as joined() joins one.
+    static ComposerContent joinedInOrder(const QList<ComposerContent> &older, const ComposerContent &newer);
+    // Something the user would lose, as a draft counts it: a memo edited without text is not.
+    bool hasContent() const;
     // What a saved draft holds. A memo edited in place expects on disk the file the draft
     // kept of it when the edit began (the memo itself when the draft kept none): a change
     // made elsewhere since is a conflict to report.

@@ -14,6 +14,8 @@ struct ComposerEditContext {
     // Whether the memo of `day` and `seqNumber` is the one being edited.
     bool isMemo(const QDate &day, int seqNumber) const { return date == day && memo.seqNumber == seqNumber; }
 
+    // "2026-05-26 第 003 条"
+    QString memoName() const;
     // "正在编辑 2026-05-26 第 003 条"
     QString bannerText() const;
 };

@@ -609,47 +609,28 @@ void ComposerModel::submitMemo()
         setAiError(refusalWhileTakingBack);
         return;
     }
-    PendingSend send;
-    send.taken = currentContent();
-    const ComposerSubmission::Output output = ComposerSubmission::prepare(send.taken, m_quietTagSuggestions);
-    if (m_inputEditContext) {
-        if (output.isBlank && !m_originalTextBeforeAI) {
+    const ComposerContent content = currentContent();
+    const ComposerSubmission::Output output = ComposerSubmission::prepare(content, m_quietTagSuggestions);
+    if (output.isBlank && !(m_inputEditContext && m_originalTextBeforeAI)) {
+        // Nothing to write: an edit ends as a cancel does, and placeholders alone make no
+        // memo (it would be blank and shown nowhere).
+        if (m_inputEditContext)
             cancelInputMemoEditing();
-            return;
-        }
-        send.edited =
-            ComposerSubmission::editedMemo(m_inputEditContext->memo, output, m_selectedMood, m_pendingOriginalNames);
-    } else {
-        // Placeholders alone make no memo: it would be blank and shown nowhere.
-        if (output.isBlank)
-            return;
-        DayViewModel::CompleteMemo content;
-        content.body = output.body;
-        content.tags = output.tags;
-        content.mood = m_selectedMood;
-        content.attachments = output.attachments;
-        content.transcripts = output.transcripts;
-        content.originalNames = m_pendingOriginalNames;
-        // Today as it is when the user sends, however long the write waits.
-        content.date = m_clock().date();
-        for (auto it = m_pendingAttachmentDates.cbegin(); it != m_pendingAttachmentDates.cend(); ++it)
-            content.sourceDates.insert(it.key(), it.value().date());
-        content.fallbackDate = m_pendingAttachmentDateFallback.date();
-        // Given now, so the draft can tell whether the memo landed.
-        content.memoId = Memo::makeMemoId();
-        send.creation = content;
+        return;
     }
+    PendingSend send = sendOf(content, output);
 
     // The composer is free for the next memo at once: what comes next is typed into an empty
-    // one. The draft keeps the send in front of it until the memo is written, and the memo is
-    // written only once that draft is on the disk, so whatever instant a kill cuts it, the
-    // send is in the draft or in its memo, and a start tells which (DraftSendsOnDisk). Focus
-    // writing stays until then: a failed send comes back into the composer as it was.
+    // one, or the oldest held send comes in. The draft keeps the send until the memo is
+    // written, and the memo is written only once that draft is on the disk, so whatever
+    // instant a kill cuts it, the send is in the draft or in its memo, and a start tells
+    // which (DraftSendsOnDisk). Focus writing stays until then: a failed send may come back.
     beginBatch();
     emptyComposer();
     Q_EMIT focusRequested();
     const bool wasIdle = m_sends.empty();
     m_sends.push_back(std::move(send));
+    bringHeldSendIn();
     m_sends.back().named = saveDraftNamingSends();
     if (wasIdle) {
         Q_EMIT submittingChanged();
@@ -657,6 +638,34 @@ void ComposerModel::submitMemo()
         startNextSend();
     }
     endBatch();
+}
+
+ComposerModel::PendingSend ComposerModel::sendOf(const ComposerContent &content,
+                                                 const ComposerSubmission::Output &output) const
+{
+    PendingSend send;
+    send.taken = content;
+    if (content.editContext) {
+        send.edited = ComposerSubmission::editedMemo(content.editContext->memo, output, content.selectedMood,
+                                                     content.pendingOriginalNames);
+        return send;
+    }
+    DayViewModel::CompleteMemo memo;
+    memo.body = output.body;
+    memo.tags = output.tags;
+    memo.mood = content.selectedMood;
+    memo.attachments = output.attachments;
+    memo.transcripts = output.transcripts;
+    memo.originalNames = content.pendingOriginalNames;
+    // Today as it is when the user sends, however long the write waits.
+    memo.date = m_clock().date();
+    for (auto it = m_pendingAttachmentDates.cbegin(); it != m_pendingAttachmentDates.cend(); ++it)
+        memo.sourceDates.insert(it.key(), it.value().date());
+    memo.fallbackDate = m_pendingAttachmentDateFallback.date();
+    // Given now, so the draft can tell whether the memo landed.
+    memo.memoId = Memo::makeMemoId();
+    send.creation = memo;
+    return send;
 }
 
 ComposerContent ComposerModel::currentContent() const
@@ -686,35 +695,45 @@ void ComposerModel::assignContent(const ComposerContent &content)
     setActiveRecordingPath(content.recordingPath);
 }
 
-QList<ComposerContent> ComposerModel::takenBySends() const
+DraftStore::SendsOnTheirWay::Send ComposerModel::recordOf(const PendingSend &send)
 {
-    QList<ComposerContent> taken;
-    for (const PendingSend &send : m_sends)
-        taken.append(send.taken);
-    return taken;
+    DraftStore::SendsOnTheirWay::Send record;
+    if (send.creation) {
+        record.memoId = send.creation->memoId;
+        record.day = send.creation->date;
+    } else {
+        record.editedMemo = send.edited;
+        record.day = send.taken.editContext->date;
+    }
+    record.taken = send.taken.toRecord();
+    return record;
 }
 
-ComposerContent ComposerModel::contentIfEverySendFailed() const
+QList<DraftStore::SendsOnTheirWay::Send> ComposerModel::unwrittenSends() const
 {
-    return ComposerContent::putBackInOrder(takenBySends(), currentContent());
+    // Those held came back from earlier sends than any still on its way.
+    QList<DraftStore::SendsOnTheirWay::Send> sends;
+    for (const ReturnedSend &held : m_heldSends)
+        sends.append(held.sent);
+    for (const PendingSend &send : m_sends)
+        sends.append(recordOf(send));
+    return sends;
+}
+
+QSet<QString> ComposerModel::attachmentsOfUnwrittenSends() const
+{
+    QSet<QString> names;
+    for (const DraftStore::SendsOnTheirWay::Send &send : unwrittenSends())
+        names.unite(send.taken.attachmentNames());
+    return names;
 }
 
 DraftStore::SendsOnTheirWay ComposerModel::sendsOnTheirWay() const
 {
     DraftStore::SendsOnTheirWay record;
-    for (const PendingSend &send : m_sends) {
-        DraftStore::SendsOnTheirWay::Send entry;
-        if (send.creation) {
-            entry.memoId = send.creation->memoId;
-            entry.day = send.creation->date;
-        } else {
-            entry.editedMemo = send.edited;
-            entry.day = send.taken.editContext->date;
-        }
-        entry.taken = send.taken.toRecord();
-        record.sends.append(entry);
-    }
+    record.sends = unwrittenSends();
     record.composer = currentContent().toRecord();
+    record.composerIsReturnedSend = m_holdsReturnedSend;
     return record;
 }
 
@@ -778,6 +797,7 @@ void ComposerModel::sendSucceeded(const PendingSend &send, const QDate &date, in
         trashCopiesLeftBehind(*send.creation, date);
         m_viewModel.loadAllMemos();
     }
+    bringHeldSendIn();
     // The draft without the memo just written; with nothing else in it, the file goes.
     afterOperation([this] { saveQuickInputDraft(); });
     endBatch();
@@ -794,22 +814,71 @@ void ComposerModel::trashCopiesLeftBehind(const DayViewModel::CompleteMemo &sent
         if (source != date)
             leftBehind.add(name, source);
     }
-    leftBehind.discard({});
+    leftBehind.discard(attachmentsOfUnwrittenSends());
 }
 
 void ComposerModel::sendFailed(const PendingSend &send, const QString &message)
 {
-    // Back before whatever was typed since the send, which stays as it is, with every later
-    // send still waiting: written now, a later one would land before the failed one, and
-    // the composer and its draft would no longer hold them in the order they were sent.
+    // Only this send comes back: those behind it go on, as none depends on another (an edit
+    // is checked against its own file, a new memo has its own identity).
     beginBatch();
-    QList<ComposerContent> failed{send.taken};
-    failed.append(takenBySends());
-    m_sends.clear();
-    assignContent(ComposerContent::putBackInOrder(failed, currentContent()));
-    setAiError(message);
+    takeBack(ReturnedSend{recordOf(send), message});
     afterOperation([this] { saveQuickInputDraft(); });
     endBatch();
+}
+
+void ComposerModel::takeBack(const ReturnedSend &returned)
+{
+    m_heldSends.append(returned);
+    Q_EMIT heldSendsChanged();
+    bringHeldSendIn();
+}
+
+void ComposerModel::bringHeldSendIn()
+{
+    if (m_heldSends.isEmpty() || !isFree())
+        return;
+    putIntoComposer(m_heldSends.takeFirst());
+    Q_EMIT heldSendsChanged();
+}
+
+void ComposerModel::putHeldSendBack(qsizetype index)
+{
+    if (index < 0 || index >= m_heldSends.size() || !isFree())
+        return;
+    beginBatch();
+    putIntoComposer(m_heldSends.takeAt(index));
+    Q_EMIT heldSendsChanged();
+    saveQuickInputDraft();
+    endBatch();
+}
+
+void ComposerModel::putIntoComposer(const ReturnedSend &returned)
+{
+    ComposerContent content = returned.content();
+    // The composer's recording is its own, whatever the send took.
+    content.recordingPath = activeRecordingPath();
+    assignContent(content);
+    clearQuietTagSuggestions();
+    setAiStatusMessage(std::nullopt);
+    setAiError(returned.failure);
+    m_holdsReturnedSend = returned.failure.has_value();
+    Q_EMIT changed();
+}
+
+bool ComposerModel::isFree() const
+{
+    return !hasActiveInputContent() && !m_inputEditContext && !m_isAIProcessing && !m_isRestoringDraft;
+}
+
+qsizetype ComposerModel::heldEditOf(const QDate &day, int seqNumber) const
+{
+    for (qsizetype i = 0; i < m_heldSends.size(); ++i) {
+        const std::optional<ComposerEditContext> context = m_heldSends.at(i).content().editContext;
+        if (context && context->isMemo(day, seqNumber))
+            return i;
+    }
+    return -1;
 }
 
 void ComposerModel::sendFinished()
@@ -840,6 +909,7 @@ void ComposerModel::emptyComposer()
     // A memo still being read for an edit belongs to what was emptied.
     m_memoFill.drop();
     m_memoOnItsWay.reset();
+    m_holdsReturnedSend = false;
     ++m_generation;
 }
 
@@ -849,13 +919,10 @@ void ComposerModel::discardEditCopies() const
         return;
     // The files the edit copied into its days go with it: left there, listed by nothing, the
     // next start would take a recording among them for one that lost its memo. What the memo
-    // lists on disk, and what a send on its way holds, stays.
+    // lists on disk, and what a send held or on its way names, stays.
     const QStringList listed = m_inputEditContext->baseline.attachments();
     QSet<QString> kept(listed.cbegin(), listed.cend());
-    for (const PendingSend &send : m_sends) {
-        for (const QString &name : send.taken.pendingAttachments)
-            kept.insert(name);
-    }
+    kept.unite(attachmentsOfUnwrittenSends());
     QStringList names = m_pendingAttachments;
     if (m_attachmentsSnapshotBeforeAI)
         names += m_attachmentsSnapshotBeforeAI->attachments;
@@ -873,18 +940,13 @@ void ComposerModel::discardEditCopies() const
         m_recording->discardCopies(discarded);
 }
 
-void ComposerModel::clearDraftFile()
-{
-    // Joins the drafts' one line, so it lands after every save made before it.
-    m_draftSaver.clear();
-}
-
 // ---- Editing an existing memo ---------------------------------------------------------
 
 bool ComposerModel::beginInputMemoEditing(const Memo &memo, const QDate &date)
 {
-    // While an AI answer or a send is on its way the composer cannot take another memo.
-    if (m_isAIProcessing || isSubmitting())
+    // While an AI answer is on its way the composer cannot take another memo. A send on its
+    // way does not stop it: should that send fail, it waits, held, until the edit is done.
+    if (m_isAIProcessing)
         return false;
     const auto isThisMemo = [&](const std::optional<ComposerEditContext> &context) {
         return context && context->isMemo(date, memo.seqNumber);
@@ -892,6 +954,17 @@ bool ComposerModel::beginInputMemoEditing(const Memo &memo, const QDate &date)
     if (isThisMemo(m_inputEditContext) || isThisMemo(m_memoOnItsWay)) {
         setFocusWritingMode(true);
         Q_EMIT focusRequested();
+        return true;
+    }
+    // An edit of the memo that came back and waits is the edit: a second one from its file
+    // would leave it behind, and saved, find that file changed.
+    if (const qsizetype held = heldEditOf(date, memo.seqNumber); held >= 0 && !hasActiveInputContent()) {
+        beginBatch();
+        setEditContext(std::nullopt);
+        putHeldSendBack(held);
+        setFocusWritingMode(true);
+        Q_EMIT focusRequested();
+        endBatch();
         return true;
     }
     if (hasActiveInputContent()) {
@@ -940,9 +1013,10 @@ void ComposerModel::fillWithMemo(const EditedMemo &edited)
     fromMemo.selectedMood = edited.memo.mood;
     fromMemo.editContext = ComposerEditContext{edited.date, edited.memo, edited.baseline};
     // What was typed while the memo was read follows it; the memo taken is the one edited.
-    ComposerContent content = ComposerContent::putBack(fromMemo, currentContent());
+    ComposerContent content = ComposerContent::joined(fromMemo, currentContent());
     content.editContext = fromMemo.editContext;
     assignContent(content);
+    m_holdsReturnedSend = false;
     clearQuietTagSuggestions();
     setAiError(std::nullopt);
     setAiStatusMessage(QStringLiteral("已回到输入框编辑"));
@@ -958,13 +1032,12 @@ void ComposerModel::cancelInputMemoEditing()
     discardEditCopies();
     emptyComposer();
     setAiError(std::nullopt);
-    // A recording not yet in any memo stays named by the draft.
-    if (activeRecordingPath())
-        saveQuickInputDraft();
-    else
-        clearDraftFile();
     setFocusWritingMode(false);
     Q_EMIT focusRequested();
+    bringHeldSendIn();
+    // The draft without the edit: gone with nothing left, while a recording not yet in any
+    // memo and the sends held or on their way stay named.
+    saveQuickInputDraft();
     endBatch();
 }
 
@@ -972,16 +1045,19 @@ void ComposerModel::cancelInputMemoEditing()
 
 DraftStore::QuickInputDraft ComposerModel::currentDraft() const
 {
-    // Every send on its way merged in, so whatever reads the draft without knowing of sends
-    // (another build, the attachment and recording sweeps) takes all that is not written.
-    const ComposerContent content = contentIfEverySendFailed();
+    // Every send not yet written joined in, so whatever reads the draft without knowing of
+    // sends (another build, the attachment and recording sweeps) takes all of it.
+    QList<ComposerContent> unwritten;
+    for (const DraftStore::SendsOnTheirWay::Send &send : unwrittenSends())
+        unwritten.append(ComposerContent::fromRecord(send.taken));
+    const ComposerContent content = ComposerContent::joinedInOrder(unwritten, currentContent());
     DraftStore::QuickInputDraft draft;
     draft.setContent(content.toRecord());
     // Never emptied by a send, so it still holds the days of a waiting send's attachments.
     draft.pendingAttachmentDates = m_pendingAttachmentDates;
     draft.selectedDate = m_viewModel.selectedDate().startOfDay();
     draft.activeRecordingPath = content.recordingPath;
-    if (!m_sends.empty())
+    if (!unwritten.isEmpty() || m_holdsReturnedSend)
         draft.sendsOnTheirWay = sendsOnTheirWay();
     draft.updatedAt = m_clock();
     return draft;
@@ -1066,9 +1142,10 @@ const std::optional<ComposerEditContext> &ComposerModel::editTaken() const
 
 void ComposerModel::restoreQuickInputDraftIfNeeded()
 {
-    // A send on its way is in the draft this run wrote: read back, it would come into the
-    // composer while its memo is written.
-    if (!m_inputText.isEmpty() || !m_pendingAttachments.isEmpty() || isFillOnItsWay() || isSubmitting())
+    // A send on its way or held is in the draft this run wrote: read back, it would come
+    // into the composer a second time.
+    if (!m_inputText.isEmpty() || !m_pendingAttachments.isEmpty() || isFillOnItsWay() || isSubmitting()
+        || !m_heldSends.isEmpty())
         return;
     // The draft names the recording because the composer does: the composer holds the draft
     // already. A recording under way, or being taken back, is left to its work; one whose
@@ -1093,14 +1170,15 @@ std::optional<ComposerModel::RestoredDraft> ComposerModel::readDraft(const Draft
         std::optional<DraftStore::QuickInputDraft> draft = store.loadQuickInputDraft();
         if (!draft)
             return std::nullopt;
-        const bool heldSends = draft->sendsOnTheirWay.has_value();
+        const bool namesSends = draft->sendsOnTheirWay.has_value();
         DraftSendsOnDisk::Outcome settled = DraftSendsOnDisk::settle(*draft, days);
         // A draft whose sends all landed still goes in, empty, so that it is saved again
         // without them.
-        if (!settled.draft.hasContent() && !heldSends)
+        if (!settled.draft.hasContent() && !namesSends)
             return std::nullopt;
         const int count = TextStats::meaningfulCount(settled.draft.text);
-        return RestoredDraft{std::move(settled.draft), count, std::move(settled.copiesLeftBehind)};
+        return RestoredDraft{std::move(settled.draft), count, std::move(settled.unlanded),
+                             settled.composerIsReturnedSend, std::move(settled.copiesLeftBehind)};
     } catch (...) {
         qCWarning(Logger::app) << "Reading the quick-input draft failed:"
                                << ZaveloError::describe(std::current_exception());
@@ -1160,13 +1238,40 @@ void ComposerModel::applyRestoredDraft(const std::optional<RestoredDraft> &resto
             leftBehind.add(name, day);
         leftBehind.discard({});
     }
-    if (!draft.hasContent()) {
+    if (!draft.hasContent() && restored->unlanded.isEmpty()) {
         // Every send it held has landed: the file goes, or holds what was done meanwhile.
         saveQuickInputDraft();
         return;
     }
 
     beginBatch();
+    // Pending files without a recorded day lie in the day of their edit, else in the one the
+    // draft was last saved on.
+    QMap<QString, QDateTime> dates = draft.pendingAttachmentDates;
+    const auto dateMissing = [&dates, &draft](const ComposerContent &content) {
+        const QDateTime day = content.editContext ? content.editContext->date.startOfDay() : draft.updatedAt;
+        for (const QString &name : content.pendingAttachments) {
+            if (!dates.contains(name))
+                dates.insert(name, day);
+        }
+    };
+    for (const ReturnedSend &unlanded : restored->unlanded)
+        dateMissing(unlanded.content());
+    if (draft.hasContent())
+        restoreComposer(*restored, dates);
+    else
+        m_pendingAttachmentDates.insert(dates);
+    m_pendingAttachmentDateFallback = draft.updatedAt;
+    // Each send whose memo is not on disk comes back on its own, after what the composer held.
+    for (const ReturnedSend &unlanded : restored->unlanded)
+        takeBack(unlanded);
+    saveQuickInputDraftNextTurn();
+    endBatch();
+}
+
+void ComposerModel::restoreComposer(const RestoredDraft &restored, QMap<QString, QDateTime> dates)
+{
+    const DraftStore::QuickInputDraft &draft = restored.draft;
     m_isRestoringDraft = true;
     const QDateTime day = draft.editingMemoDate.value_or(draft.selectedDate);
     // The draft's day is shown, one without memos too, unless another timeline was chosen
@@ -1175,14 +1280,7 @@ void ComposerModel::applyRestoredDraft(const std::optional<RestoredDraft> &resto
     if (day.date() != m_viewModel.selectedDate() && m_viewModel.timelineChoices() == m_timelineChoicesAtRestore)
         m_viewModel.loadDay(day.date());
     const ComposerContent fromDraft = ComposerContent::fromDraft(draft);
-    // The draft belongs before whatever was typed or added while it was read: so it would
-    // have been, had it been there at once.
     const ComposerContent meanwhile = currentContent();
-    ComposerContent content = ComposerContent::putBack(fromDraft, meanwhile);
-    if (fromDraft.editContext)
-        content.editContext = fromDraft.editContext;
-
-    QMap<QString, QDateTime> dates = draft.pendingAttachmentDates;
     for (const QString &name : meanwhile.pendingAttachments) {
         if (!dates.contains(name) && m_pendingAttachmentDates.contains(name))
             dates.insert(name, m_pendingAttachmentDates.value(name));
@@ -1193,14 +1291,34 @@ void ComposerModel::applyRestoredDraft(const std::optional<RestoredDraft> &resto
             dates.insert(name, missingDay);
     }
     m_pendingAttachmentDates = dates;
-    m_pendingAttachmentDateFallback = draft.updatedAt;
+
+    ComposerContent content;
+    std::optional<ReturnedSend> setAside;
+    if ((fromDraft.editContext || meanwhile.editContext) && meanwhile.hasContent()) {
+        // Typed while the draft was read, into an empty composer: that typing is no part of
+        // the draft's edit. It stays, and the draft's content waits on its own. A recording
+        // the draft names is the composer's, whatever it holds.
+        content = meanwhile;
+        content.recordingPath = meanwhile.recordingPath ? meanwhile.recordingPath : fromDraft.recordingPath;
+        const PendingSend send = sendOf(fromDraft, ComposerSubmission::prepare(fromDraft, {}));
+        setAside = ReturnedSend{recordOf(send), restored.composerIsReturnedSend
+                                                    ? std::optional(ReturnedSend::unlandedFailure())
+                                                    : std::nullopt};
+    } else {
+        // The draft belongs before whatever was typed or added while it was read: so it would
+        // have been, had it been there at once.
+        content = ComposerContent::joined(fromDraft, meanwhile);
+        if (fromDraft.editContext)
+            content.editContext = fromDraft.editContext;
+        m_holdsReturnedSend = restored.composerIsReturnedSend;
+    }
     assignContent(content);
-    takeCount(content.text == draft.text ? std::optional<int>(restored->charCount) : std::nullopt);
+    takeCount(content.text == draft.text ? std::optional<int>(restored.charCount) : std::nullopt);
     if (draft.activeRecordingPath && content.recordingPath == draft.activeRecordingPath)
         recoverDraftRecording(*draft.activeRecordingPath, activeInputAttachmentDate());
     m_isRestoringDraft = false;
-    saveQuickInputDraftNextTurn();
-    endBatch();
+    if (setAside)
+        takeBack(*setAside);
 }
 
 void ComposerModel::recoverDraftRecording(const QString &path, const QDateTime &day)

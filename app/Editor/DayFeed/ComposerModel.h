@@ -13,7 +13,9 @@
 #include "Editor/DayFeed/ComposerContent.h"
 #include "Editor/DayFeed/ComposerEditContext.h"
 #include "Editor/DayFeed/ComposerSeams.h"
+#include "Editor/DayFeed/ComposerSubmission.h"
 #include "Editor/DayFeed/QuickInputDraftSaver.h"
+#include "Editor/DayFeed/ReturnedSend.h"
 #include "Editor/ViewModel/DayViewModel.h"
 
 #include <QDateTime>
@@ -23,6 +25,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QPromise>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -168,8 +171,8 @@ public:
     // The send button and Ctrl+Return. The content goes out of the composer at once, so
     // typing goes on in an empty composer; sends are written one after another in the order
     // they were made, each once the draft naming it is on the disk (one made while the draft
-    // on disk is read, once it is in and saved again), and one that fails puts its content
-    // back, with the sends still waiting behind it, before what was typed since.
+    // on disk is read, once it is in and saved again). One that fails comes back on its own
+    // (see heldSends()), and those behind it go on: none depends on another.
     void submitMemo();
     // Row key of the memo just written, for 0.9 s.
     const std::optional<QString> &newlyInsertedMemoKey() const { return m_newlyInsertedMemoKey; }
@@ -177,16 +180,33 @@ public:
     // still on its way included.
     bool hasActiveInputContent() const;
 
+    // ---- Sends that came back ---------------------------------------------------------
+    // A send that failed, or whose memo a start did not find, comes back whole, with its own
+    // target, and never joins other content: into the composer when it is free, else it
+    // waits here, oldest first. The oldest comes in when the composer is free after a send
+    // took its content, a cancel, the end of a send, and a restore; not merely because the
+    // last character was deleted (the keys typed next would land in it).
+    const QList<ReturnedSend> &heldSends() const { return m_heldSends; }
+    // Nothing in the composer a send coming back would join: no content, no memo edited, no
+    // draft or memo on its way in, no AI action running.
+    bool isFree() const;
+    // "放回输入框": the held send at `index` comes into the composer, when it is free.
+    void putHeldSendBack(qsizetype index);
+    // The composer holds a send that came back, as it came or changed since, until a send or
+    // a cancel empties it: cancelling its edit would drop what the user sent.
+    bool holdsReturnedSend() const { return m_holdsReturnedSend; }
+
     // ---- Editing an existing memo -----------------------------------------------------
     const std::optional<ComposerEditContext> &inputEditContext() const { return m_inputEditContext; }
     // The card's edit-in-input: true when the composer takes the memo (or already holds it).
     // Focus writing comes on at once; the memo goes in once its file, what a save expects on
-    // disk, is read on a worker.
+    // disk, is read on a worker. A held edit of the memo comes back instead.
     bool beginInputMemoEditing(const Memo &memo, const QDate &date);
     // The banner's cancel: empties the composer, the memo stays as it is, and the files the
     // edit copied into the day that no memo lists go to the attachment trash, a copy still on
     // its way once it lands; a transcript of one of them that arrives later is dropped. A
-    // recording still taken back or saved stays: it comes into the emptied composer.
+    // recording still taken back or saved stays: it comes into the emptied composer. Drops a
+    // send that came back without asking: the view asks first (holdsReturnedSend()).
     void cancelInputMemoEditing();
 
     // ---- Draft ------------------------------------------------------------------------
@@ -197,18 +217,19 @@ public:
     // Written now, returning once it is on the disk: before the process ends or the data is
     // replaced (quit, maintenance).
     void writeQuickInputDraftToDisk();
-    // When the composer is empty and no send of its own is on its way: reads the draft on
-    // disk on a worker and applies it when it arrives, without the sends of an earlier run
-    // whose memos are on disk. Until then no save touches the draft file, and what is done
-    // meanwhile stays, after the draft, as after a failed send; hiding, a quit or maintenance
-    // then reads the draft at once and saves both. When the composer names a recording it
-    // holds the draft already: the recording is taken back again only when its take-back
-    // failed, never while one runs.
+    // When the composer is empty and no send of its own is on its way or held: reads the
+    // draft on disk on a worker and applies it when it arrives; each send of an earlier run
+    // whose memo is not on disk comes back on its own, after what the composer held. Until
+    // then no save touches the draft file, and what is done meanwhile stays, after the
+    // draft's content when both are for one target, else instead of it while the draft's
+    // content waits on its own; hiding, a quit or maintenance then reads the draft at once
+    // and saves both. When the composer names a recording it holds the draft already: the
+    // recording is taken back again only when its take-back failed, never while one runs.
     void restoreQuickInputDraftIfNeeded();
     bool isRestoringDraft() const { return m_isRestoringDraft; }
-    // The draft record of the current state, "now" as its time. A send still on its way is
-    // in it, put back as a failed one would be, until its memo is written, and named in its
-    // record of sends on their way.
+    // The draft record of the current state, "now" as its time. Every send whose memo is not
+    // known to be written, held or on its way, is named in its record of sends, and joined
+    // into its merged fields with the composer's content, as older readers take them.
     DraftStore::QuickInputDraft currentDraft() const;
 
     // ---- Recording --------------------------------------------------------------------
@@ -242,6 +263,7 @@ Q_SIGNALS:
     void aiStatusMessageChanged();
     void aiAvailabilityChanged();
     void submittingChanged();
+    void heldSendsChanged();
     void editContextChanged();
     void newlyInsertedMemoKeyChanged();
     // The editor should take the keyboard focus.
@@ -300,14 +322,25 @@ private:
     };
 
     ComposerContent currentContent() const;
-    // What the sends on their way took, oldest first.
-    QList<ComposerContent> takenBySends() const;
-    // The composer's content with every send still on its way put back, oldest first, as
-    // failing would: what the draft holds, so a kill loses no send that is not yet written.
-    ComposerContent contentIfEverySendFailed() const;
-    // The draft's record of the sends on their way, by which a start tells those that landed.
+    // The send a submit makes of `content` and what it prepared of it: a new memo of today,
+    // or the edited memo.
+    PendingSend sendOf(const ComposerContent &content, const ComposerSubmission::Output &output) const;
+    // What the draft's record keeps of a send, by which a start tells whether it landed.
+    static DraftStore::SendsOnTheirWay::Send recordOf(const PendingSend &send);
+    // Every send whose memo is not known to be written, oldest first: held, then on its way.
+    QList<DraftStore::SendsOnTheirWay::Send> unwrittenSends() const;
+    // Every stored file those sends name: none of them may go to the attachment trash.
+    QSet<QString> attachmentsOfUnwrittenSends() const;
+    // The draft's record of those sends, by which a start tells those that landed.
     DraftStore::SendsOnTheirWay sendsOnTheirWay() const;
     void assignContent(const ComposerContent &content);
+    // A send that came back goes into the composer when it is free, after those held before it.
+    void takeBack(const ReturnedSend &returned);
+    // The oldest held send comes into the composer, when it is free.
+    void bringHeldSendIn();
+    void putIntoComposer(const ReturnedSend &returned);
+    // The held edit of the memo of `day` and `seqNumber`; -1 when there is none.
+    qsizetype heldEditOf(const QDate &day, int seqNumber) const;
     // Writes the first send once the draft naming it is on the disk.
     void startNextSend();
     void writeFirstSend();
@@ -316,19 +349,21 @@ private:
     // The pending files a new memo of `date` copied from another day go to the attachment
     // trash there, unless a memo of that day lists them.
     void trashCopiesLeftBehind(const DayViewModel::CompleteMemo &sent, const QDate &date) const;
-    // Puts the send back, with every later one still waiting.
+    // The send comes back on its own; those behind it go on.
     void sendFailed(const PendingSend &send, const QString &message);
     void sendFinished();
     void emptyComposer();
     // The banner's cancel: the files the edit copied into the day go to the attachment trash,
     // and the recorder's work on them ends.
     void discardEditCopies() const;
-    void clearDraftFile();
-    // A draft read on a worker, without the sends of an earlier run that landed, with the
-    // count of its text and the copies those sends left in other days.
+    // A draft read on a worker: what the composer held, with the count of its text, each send
+    // of an earlier run whose memo is not on disk, and the copies those that landed left in
+    // other days.
     struct RestoredDraft {
         DraftStore::QuickInputDraft draft;
         int charCount = 0;
+        QList<ReturnedSend> unlanded;
+        bool composerIsReturnedSend = false;
         QList<std::pair<QString, QDate>> copiesLeftBehind;
     };
     static std::optional<RestoredDraft> readDraft(const DraftStore &store, const DayStore &days);
@@ -338,6 +373,9 @@ private:
     // its way: the draft is read here and put in at once, so what is saved holds both.
     void takeDraftOnItsWayBeforeLeaving();
     void applyRestoredDraft(const std::optional<RestoredDraft> &restored);
+    // What the composer held comes back, joined with what was typed while it was read when
+    // both are for one target; `dates` are the days of the pending files.
+    void restoreComposer(const RestoredDraft &restored, QMap<QString, QDateTime> dates);
     // A memo to edit in the composer, with its file as read when the edit began.
     struct EditedMemo {
         Memo memo;
@@ -404,6 +442,8 @@ private:
 
     // Oldest first; the first one is being written.
     std::deque<PendingSend> m_sends;
+    QList<ReturnedSend> m_heldSends;
+    bool m_holdsReturnedSend = false;
     std::optional<QString> m_newlyInsertedMemoKey;
     std::optional<ComposerEditContext> m_inputEditContext;
     bool m_isRestoringDraft = false;

@@ -1,6 +1,7 @@
 #include "Editor/DayFeed/ComposerView.h"
 
 #include "Core/Concurrency/Background.h"
+#include "DesignSystem/DSAlert.h"
 #include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFocusKeeper.h"
@@ -11,6 +12,7 @@
 #include "DesignSystem/DSThemeChange.h"
 #include "Editor/DayFeed/ComposerEditBanner.h"
 #include "Editor/DayFeed/ComposerEditorHeight.h"
+#include "Editor/DayFeed/ComposerHeldSendsView.h"
 #include "Editor/DayFeed/ComposerModel.h"
 #include "Editor/DayFeed/ComposerOriginalTextRow.h"
 #include "Editor/DayFeed/ComposerResizeDivider.h"
@@ -207,8 +209,11 @@ QVBoxLayout *ComposerView::buildEditorColumn(QWidget *column)
     layout->addWidget(m_errorLine);
 
     m_banner = new ComposerEditBanner(column);
-    connect(m_banner, &ComposerEditBanner::cancelRequested, &m_model, &ComposerModel::cancelInputMemoEditing);
+    connect(m_banner, &ComposerEditBanner::cancelRequested, this, &ComposerView::cancelEdit);
     layout->addWidget(m_banner);
+
+    m_heldSends = new ComposerHeldSendsView(m_model, column);
+    layout->addWidget(m_heldSends);
 
     connect(m_editor, &QuickInputTextView::textEdited, &m_model, &ComposerModel::setInputText);
     connect(m_editor, &QuickInputTextView::imagesPasted, this,
@@ -339,6 +344,31 @@ void ComposerView::syncTextFromEditor()
         m_model.setInputText(text);
     m_selection.selectedRange = m_editor->selectedRange();
     m_selection.textView = m_editor;
+}
+
+void ComposerView::cancelEdit()
+{
+    if (!m_model.holdsReturnedSend()) {
+        m_model.cancelInputMemoEditing();
+        return;
+    }
+    if (m_discardQuestion)
+        return;
+    auto *question = new DSAlert(QStringLiteral("放弃这次修改？"),
+                                 QStringLiteral("这次发出的修改没有保存成功，放弃后不再保留。原 memo 保持不变。"), this);
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    question->setWindowModality(Qt::WindowModal);
+    QAbstractButton *discard = question->addChoice(QStringLiteral("放弃修改"), QMessageBox::DestructiveRole);
+    QAbstractButton *keep = question->addChoice(QStringLiteral("继续编辑"), QMessageBox::RejectRole);
+    question->setDefaultChoice(keep);
+    question->setEscapeButton(keep);
+    connect(discard, &QAbstractButton::clicked, &m_model, [model = &m_model] {
+        // Still the edit that was asked about: nothing but this question could end it.
+        if (model->inputEditContext())
+            model->cancelInputMemoEditing();
+    });
+    m_discardQuestion = question;
+    question->open();
 }
 
 void ComposerView::refocusEditorSoon()

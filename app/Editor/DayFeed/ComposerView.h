@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Storage/StorageClock.h"
+#include "DesignSystem/DSAlert.h"
 #include "Editor/DayFeed/ComposerAttachmentIntake.h"
 #include "Editor/Markdown/MarkdownEditCommand.h"
 #include "Editor/TextViews/EditorSelectionStore.h"
@@ -11,6 +12,7 @@
 #include <optional>
 
 class ComposerEditBanner;
+class ComposerHeldSendsView;
 class ComposerModel;
 class ComposerOriginalTextRow;
 class ComposerResizeDivider;
@@ -76,6 +78,10 @@ public:
     QLabel *statusText() const { return m_statusText; }
     QLabel *errorLine() const { return m_errorLine; }
     ComposerEditBanner *editBanner() const { return m_banner; }
+    // The sends that came back and wait for the composer.
+    ComposerHeldSendsView *heldSendsView() const { return m_heldSends; }
+    // The question the banner's cancel asks before it drops a send that came back, while open.
+    DSAlert *discardQuestion() const { return m_discardQuestion; }
     PendingAttachmentsBar *attachmentsBar() const { return m_attachments; }
     // Null without a recording controller.
     RecordingControlBar *recordingBar() const { return m_recordingBar; }
@@ -107,6 +113,8 @@ private:
     void refreshAttachments();
     void refreshHeight();
     void syncTextFromEditor();
+    // The banner's cancel: an edit the user sent and got back is dropped only once they say so.
+    void cancelEdit();
     void refocusEditorSoon();
     void placeDivider();
     void setDragTargeted(bool targeted);
@@ -133,6 +141,8 @@ private:
     QLabel *m_statusText;
     QLabel *m_errorLine;
     ComposerEditBanner *m_banner;
+    ComposerHeldSendsView *m_heldSends;
+    QPointer<DSAlert> m_discardQuestion;
     ComposerRowsArea *m_rows;
     PendingAttachmentsBar *m_attachments;
     RecordingControlBar *m_recordingBar = nullptr;

@@ -1,77 +1,43 @@
 #include "Editor/DayFeed/DraftSendsOnDisk.h"
 
-#include "Core/Extensions/Logger.h"
-#include "Core/Extensions/ZaveloError.h"
-#include "Core/Storage/MemoStore.h"
-#include "Editor/DayFeed/ComposerContent.h"
+#include "Core/Storage/Drafts/SendsOnTheirWay.h"
+#include "Editor/ViewModel/LandedMemos.h"
 
-#include <QHash>
-#include <QList>
+#include <QSet>
 #include <optional>
 
 namespace DraftSendsOnDisk {
 
-namespace {
-
-// The memos of the days the sends went to, each day read once: a run's sends mostly share it.
-class SentDays {
-public:
-    explicit SentDays(const DayStore &days) : m_days(days) {}
-
-    // The memo `send` wrote, as it stands in its day; nothing when it is not there, or when
-    // its file or day cannot be read (the send then goes back rather than be lost).
-    std::optional<Memo> landed(const DraftStore::SendsOnTheirWay::Send &send)
-    {
-        try {
-            if (send.editedMemo) {
-                const std::optional<Memo> onDisk = m_days.memoStore().read(send.day, send.editedMemo->seqNumber);
-                return onDisk == send.editedMemo ? onDisk : std::nullopt;
-            }
-            auto listed = m_listed.constFind(send.day);
-            if (listed == m_listed.cend())
-                listed = m_listed.insert(send.day, m_days.listMemos(send.day));
-            for (const Memo &memo : *listed) {
-                if (memo.memoId == send.memoId)
-                    return memo;
-            }
-        } catch (...) {
-            qCWarning(Logger::app) << "Looking for a sent memo failed:" << ZaveloError::describe(std::current_exception());
-        }
-        return std::nullopt;
-    }
-
-private:
-    const DayStore &m_days;
-    QHash<QDate, QList<Memo>> m_listed;
-};
-
-} // namespace
-
 Outcome settle(const DraftStore::QuickInputDraft &draft, const DayStore &days)
 {
-    Outcome outcome{draft, {}};
+    Outcome outcome{draft, {}, false, {}};
     if (!draft.sendsOnTheirWay)
         return outcome;
-    SentDays sentDays(days);
-    QList<ComposerContent> unsent;
+    const DraftStore::SendsOnTheirWay &record = *draft.sendsOnTheirWay;
+    outcome.draft.setContent(record.composer);
+    outcome.draft.sendsOnTheirWay.reset();
+    outcome.composerIsReturnedSend = record.composerIsReturnedSend;
+
+    // A run's sends mostly share their day: each is listed once.
+    LandedMemos landed(days);
     QList<std::pair<Memo, QDate>> created;
-    for (const DraftStore::SendsOnTheirWay::Send &send : draft.sendsOnTheirWay->sends) {
-        const std::optional<Memo> memo = sentDays.landed(send);
+    for (const DraftStore::SendsOnTheirWay::Send &send : record.sends) {
+        const std::optional<Memo> memo =
+            send.memoId ? landed.created(send.day, *send.memoId) : landed.edited(send.day, *send.editedMemo);
         if (!memo)
-            unsent.append(ComposerContent::fromRecord(send.taken));
+            outcome.unlanded.append(ReturnedSend{send, ReturnedSend::unlandedFailure()});
         else if (send.memoId)
             created.append({*memo, send.day});
     }
-    const ComposerContent content =
-        ComposerContent::putBackInOrder(unsent, ComposerContent::fromRecord(draft.sendsOnTheirWay->composer));
-    outcome.draft.setContent(content.toRecord());
-    outcome.draft.sendsOnTheirWay.reset();
 
     // As a send that lands in this run leaves them: the copy in the memo's day is its own.
+    QSet<QString> stillPending = record.composer.attachmentNames();
+    for (const ReturnedSend &unlanded : std::as_const(outcome.unlanded))
+        stillPending.unite(unlanded.sent.taken.attachmentNames());
     for (const auto &[memo, memoDay] : std::as_const(created)) {
         for (const QString &name : memo.attachments()) {
             const auto stored = draft.pendingAttachmentDates.constFind(name);
-            if (stored == draft.pendingAttachmentDates.constEnd() || content.pendingAttachments.contains(name))
+            if (stored == draft.pendingAttachmentDates.constEnd() || stillPending.contains(name))
                 continue;
             if (stored->date() != memoDay)
                 outcome.copiesLeftBehind.append({name, stored->date()});

@@ -37,8 +37,3 @@ void QuickInputDraftSaver::cancel()
         m_cancelPending();
     m_cancelPending = {};
 }
-
-void QuickInputDraftSaver::clear()
-{
-    m_store.clearQuickInputDraftInBackground();
-}

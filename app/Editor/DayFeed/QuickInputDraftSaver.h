@@ -34,8 +34,6 @@ public:
     void saveNow();
     // Drops a save still waiting.
     void cancel();
-    // Queues the removal of the draft file.
-    void clear();
 
 private:
     DraftStore m_store;

@@ -1,5 +1,6 @@
 #include "ComposerViewFixture.h"
 #include "DesignSystem/DSButton.h"
+#include "Editor/DayFeed/ComposerHeldSendsView.h"
 #include "Editor/DayFeed/ComposerOriginalTextRow.h"
 #include "Editor/DayFeed/ComposerToolbar.h"
 #include "Editor/DayFeed/PendingAttachmentTile.h"
@@ -61,9 +62,9 @@ protected:
 
 // The composer's buttons clicked while the user types in it: the recording bar's ✓ (its first
 // press pauses: "录完了"; a Space that pressed it again ended the recording), its pause and
-// cancel, the toolbar's bold and focus-writing buttons, the kept text's toggle and an
-// attachment tile's remove button. Each click presses its button once, and the letter, blank
-// and Return typed next go into the composer.
+// cancel, the toolbar's bold and focus-writing buttons, the kept text's toggle, an
+// attachment tile's remove button and a held send's 放回输入框 (the send comes in). Each click
+// presses its button once, and the letter, blank and Return typed next go into the composer.
 TEST_F(ComposerClickedButtonsTest, AClickLeavesTheKeysInTheComposer)
 {
     using Clicked = std::pair<QAbstractButton *, QWidget *>;
@@ -102,6 +103,14 @@ TEST_F(ComposerClickedButtonsTest, AClickLeavesTheKeysInTheComposer)
                  return Clicked(view->attachmentsBar()->tiles().first()->removeButton(), view->editor());
              },
          .settle = [this] { settleView(); }},
+        {.what = "a held send's 放回输入框",
+         .open =
+             [this] {
+                 shownComposer();
+                 newMemoFailsBesideTyping(QStringLiteral("留住我"), QStringLiteral("新写的"));
+                 composer->setInputText(QString());
+                 return Clicked(view->heldSendsView()->putBackButton(0), view->editor());
+             }},
     };
     for (const ClickedButtons::Row &row : rows)
         ClickedButtons::check(row);

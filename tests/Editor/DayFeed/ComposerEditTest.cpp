@@ -115,6 +115,38 @@ TEST_F(ComposerEditTest, TheSameMemoAgainKeepsTheEditsAnotherIsRefusedWhileTheCo
     EXPECT_EQ(composer->inputEditContext()->memo.seqNumber, 2);
 }
 
+// An edit that came back and waits beside the composer is the edit of its memo: the card's
+// edit-in-input brings it in, in place of an emptied edit of another memo, rather than a
+// second edit read from the memo's file. Another memo's card opens as usual, the edit still
+// waiting.
+TEST_F(ComposerEditTest, TheCardOfAMemoWithAHeldEditBringsThatEditBack)
+{
+    const Memo first = put(today, 1, QStringLiteral("一"));
+    const Memo second = put(today, 2, QStringLiteral("二"));
+    ASSERT_TRUE(editInComposer(first, today));
+    composer->setInputText(QStringLiteral("一改过"));
+    composer->submitMemo();
+    composer->setInputText(QStringLiteral("别的"));
+    Memo outside = first;
+    outside.body = QStringLiteral("别处改的");
+    put(today, outside);
+    settleComposer();
+    ASSERT_EQ(composer->heldSends().size(), 1) << "the edit's save conflicted while the composer held typing";
+    composer->setInputText(QString());
+
+    EXPECT_TRUE(editInComposer(second, today));
+    EXPECT_EQ(composer->inputText(), QStringLiteral("二"));
+    EXPECT_EQ(composer->heldSends().size(), 1);
+    composer->setInputText(QString());
+
+    EXPECT_TRUE(editInComposer(outside, today));
+    EXPECT_EQ(composer->inputText(), QStringLiteral("一改过"));
+    ASSERT_TRUE(composer->inputEditContext());
+    EXPECT_EQ(composer->inputEditContext()->baseline, first) << "the file the edit started from";
+    EXPECT_TRUE(composer->heldSends().isEmpty());
+    EXPECT_TRUE(composer->holdsReturnedSend());
+}
+
 TEST_F(ComposerEditTest, TagsKeepTheVisibleOnesThenTheNewThenTheReserved)
 {
     Memo memo = StorageTestKit::memo(1, QStringLiteral("旧"));

@@ -131,6 +131,36 @@ protected:
         return taken;
     }
 
+    // A new memo whose pending file is gone fails: `sent` comes back and waits beside
+    // `typedSince`, which the composer holds.
+    void newMemoFailsBesideTyping(const QString &sent, const QString &typedSince)
+    {
+        composer->adoptAttachment({QStringLiteral("gone.png"), QStringLiteral("gone.png")});
+        composer->setInputText(sent);
+        composer->submitMemo();
+        composer->setInputText(typedSince);
+        settleComposer();
+    }
+
+    // The edit of `memo` of `day` sent as `edited` while the memo changes elsewhere, then a new
+    // memo whose pending file is gone sent as `created`: the edit comes back into the
+    // composer, the new memo waits beside it.
+    void editAndNewMemoComeBack(const Memo &memo, const QDate &day, const QString &edited, const QString &created)
+    {
+        ASSERT_TRUE(editInComposer(memo, day));
+        composer->setInputText(edited);
+        composer->submitMemo();
+        composer->adoptAttachment({QStringLiteral("gone.png"), QStringLiteral("gone.png")});
+        composer->setInputText(created);
+        composer->submitMemo();
+        Memo outside = memo;
+        outside.body = QStringLiteral("changed elsewhere");
+        put(day, outside);
+        settleComposer();
+        ASSERT_TRUE(composer->holdsReturnedSend());
+        ASSERT_EQ(composer->heldSends().size(), 1);
+    }
+
     // Waits until every draft save queued so far has reached the disk.
     void flushDrafts() const
     {

@@ -1,5 +1,6 @@
 #include "ComposerViewFixture.h"
 #include "DesignSystem/DSButton.h"
+#include "Editor/DayFeed/ComposerHeldSendsView.h"
 #include "Editor/DayFeed/ComposerOriginalTextRow.h"
 #include "Editor/DayFeed/ComposerToolbar.h"
 #include "Editor/DayFeed/PendingAttachmentTile.h"
@@ -80,10 +81,10 @@ protected:
 
 // The composer's buttons that go with their work, pressed by mouse and Space: the recording
 // bar's "结束并转文字" (its second press: the buttons give way to the transcription's spinner,
-// then the bar goes) and its cancel, the kept text's cross and an attachment tile's remove
-// button. The letters, blanks and Returns typed meanwhile and afterwards, also once an alert
-// has come and gone, type, record and remove nothing: the focus stays in the button's place
-// and Tab goes on from there.
+// then the bar goes) and its cancel, the kept text's cross, an attachment tile's remove
+// button and a held send's "放回输入框". The letters, blanks and Returns typed meanwhile and
+// afterwards, also once an alert has come and gone, type, record and remove nothing: the
+// focus stays in the button's place and Tab goes on from there.
 TEST_F(ComposerSelfTurningButtonsTest, EveryButtonThatGoesKeepsTheFocusInItsPlace)
 {
     using SelfTurningButtons::Row;
@@ -127,6 +128,16 @@ TEST_F(ComposerSelfTurningButtonsTest, EveryButtonThatGoesKeepsTheFocusInItsPlac
                  settleView();
                  EXPECT_EQ(view->attachmentsBar()->tiles().size(), 1);
                  return view->attachmentsBar()->tiles().first()->removeButton();
+             },
+         .steps = {[this] { alertComesAndGoes(); }},
+         .focusBack = false},
+        {.what = "放回输入框",
+         .open =
+             [this]() -> QAbstractButton * {
+                 shownComposer();
+                 newMemoFailsBesideTyping(QStringLiteral("留住我"), QStringLiteral("新写的"));
+                 composer->setInputText(QString());
+                 return view->heldSendsView()->putBackButton(0);
              },
          .steps = {[this] { alertComesAndGoes(); }},
          .focusBack = false},

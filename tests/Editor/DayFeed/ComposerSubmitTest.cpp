@@ -2,6 +2,7 @@
 
 #include "Core/MemoRowKey.h"
 #include "Core/MemoTextUtilities.h"
+#include "Editor/DayFeed/ReturnedSend.h"
 
 #include <QFile>
 
@@ -105,9 +106,11 @@ TEST_F(ComposerSubmitTest, SendsWaitingForTheDiskKeepTheirOrderAndLeaveNewerTypi
     EXPECT_EQ(composer->newlyInsertedMemoKey(), MemoRowKey::make(today, 2));
 }
 
-// What a restart after a kill shows is what the composer would show had every send on its
-// way failed: their texts, attachments and names, and the newer choice of mood.
-TEST_F(ComposerSubmitTest, TheDraftHoldsEverySendOnItsWayAsItsFailureWouldPutItBack)
+// Until their memos are written, the draft holds the sends on their way: joined with the
+// typing in the fields every reader takes (their texts, attachments and names, the newer
+// mood), and each as it was taken in its record of sends. Failed, each comes back as that
+// record keeps it, beside the typing, which stays as it is.
+TEST_F(ComposerSubmitTest, TheDraftHoldsEverySendOnItsWayJoinedAndEachOnItsOwn)
 {
     // Attachments whose files are gone make both writes fail.
     composer->adoptAttachment({QStringLiteral("gone-1.png"), QStringLiteral("一.png")});
@@ -121,18 +124,28 @@ TEST_F(ComposerSubmitTest, TheDraftHoldsEverySendOnItsWayAsItsFailureWouldPutItB
     composer->setSelectedMood(5);
     timers.advance(ComposerModel::draftSaveDelay);
     const auto draft = draftOnDisk();
-    ASSERT_TRUE(draft);
+    ASSERT_TRUE(draft && draft->sendsOnTheirWay);
+    for (const char *text : {"第一条", "第二条", "还在写"})
+        EXPECT_TRUE(draft->text.contains(QString::fromUtf8(text))) << text;
+    EXPECT_EQ(draft->pendingAttachments, (QStringList{QStringLiteral("gone-1.png"), QStringLiteral("gone-2.png")}));
+    EXPECT_EQ(draft->pendingOriginalNames.value(QStringLiteral("gone-2.png")), QStringLiteral("二.png"));
+    EXPECT_EQ(draft->selectedMood, 5);
+    const QList<DraftStore::SendsOnTheirWay::Send> sends = draft->sendsOnTheirWay->sends;
+    ASSERT_EQ(sends.size(), 2);
+    EXPECT_EQ(sends.first().taken.text, QStringLiteral("第一条"));
+    EXPECT_EQ(sends.first().taken.selectedMood, 2);
+    EXPECT_EQ(sends.last().taken.pendingAttachments, QStringList{QStringLiteral("gone-2.png")});
 
     settleComposer();
     ASSERT_FALSE(composer->isSubmitting());
     EXPECT_FALSE(onDisk(today, 1));
-    for (const char *text : {"第一条", "第二条", "还在写"})
-        EXPECT_TRUE(composer->inputText().contains(QString::fromUtf8(text))) << text;
-    EXPECT_EQ(draft->text, composer->inputText());
-    EXPECT_EQ(draft->pendingAttachments, composer->pendingAttachments());
-    EXPECT_EQ(draft->pendingOriginalNames, composer->pendingOriginalNames());
-    EXPECT_EQ(draft->selectedMood, 5);
-    EXPECT_EQ(draftText(), composer->inputText());
+    EXPECT_EQ(composer->inputText(), QStringLiteral("还在写"));
+    EXPECT_EQ(composer->selectedMood(), 5);
+    EXPECT_TRUE(composer->pendingAttachments().isEmpty());
+    ASSERT_EQ(composer->heldSends().size(), 2);
+    for (qsizetype i = 0; i < sends.size(); ++i)
+        EXPECT_EQ(composer->heldSends().at(i).sent, sends.at(i)) << i;
+    EXPECT_EQ(draftOnDisk()->text, draft->text) << "still every one of them";
 }
 
 // An edit saved from the composer stays in the draft as an edit until its save lands.
@@ -155,7 +168,10 @@ TEST_F(ComposerSubmitTest, AnEditWaitingForItsSaveStaysInTheDraftAsAnEdit)
     EXPECT_FALSE(draftFileExists());
 }
 
-TEST_F(ComposerSubmitTest, AFailedSendPutsItsContentBackBeforeWhatWasTypedSince)
+// A failed send comes back whole, never joined with what was typed since: that typing stays
+// in the composer and the send waits beside it; once a send empties the composer, it comes in
+// with its attachments, names and mood, and why it failed.
+TEST_F(ComposerSubmitTest, AFailedSendComesBackOnItsOwnBesideWhatWasTypedSince)
 {
     // An attachment whose file is gone makes the write fail.
     composer->adoptAttachment({QStringLiteral("gone.png"), QStringLiteral("原图.png")});
@@ -167,14 +183,27 @@ TEST_F(ComposerSubmitTest, AFailedSendPutsItsContentBackBeforeWhatWasTypedSince)
     composer->setSelectedMood(4);
 
     settleComposer();
-    ASSERT_TRUE(composer->aiError());
-    EXPECT_TRUE(composer->aiError()->startsWith(QStringLiteral("保存失败，草稿已保留：")));
-    EXPECT_EQ(composer->inputText(), QStringLiteral("留住我\n\n新写的"));
+    EXPECT_EQ(composer->inputText(), QStringLiteral("新写的"));
+    EXPECT_EQ(composer->selectedMood(), 4);
+    EXPECT_TRUE(composer->pendingAttachments().isEmpty());
+    ASSERT_EQ(composer->heldSends().size(), 1);
+    const std::optional<QString> failure = composer->heldSends().first().failure;
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->startsWith(QStringLiteral("保存失败，草稿已保留：")));
+    EXPECT_EQ(composer->heldSends().first().summary(), QStringLiteral("未发送的新 memo：留住我"));
+    EXPECT_FALSE(onDisk(today, 1));
+
+    composer->submitMemo();
+    EXPECT_EQ(composer->inputText(), QStringLiteral("留住我"));
     EXPECT_EQ(composer->pendingAttachments(), QStringList{QStringLiteral("gone.png")});
     EXPECT_EQ(composer->pendingOriginalNames().value(QStringLiteral("gone.png")), QStringLiteral("原图.png"));
-    EXPECT_EQ(composer->selectedMood(), 4) << "the newer choice stays";
-    EXPECT_EQ(draftText(), composer->inputText());
-    EXPECT_FALSE(onDisk(today, 1));
+    EXPECT_EQ(composer->selectedMood(), 2);
+    EXPECT_EQ(composer->aiError(), failure);
+    EXPECT_TRUE(composer->heldSends().isEmpty());
+    settleComposer();
+    EXPECT_EQ(onDisk(today, 1)->body, QStringLiteral("新写的"));
+    EXPECT_FALSE(onDisk(today, 2));
+    EXPECT_EQ(draftText(), QStringLiteral("留住我"));
 }
 
 TEST_F(ComposerSubmitTest, PlaceholdersAloneMakeAttachmentRecordWithAnAttachmentAndNothingWithout)

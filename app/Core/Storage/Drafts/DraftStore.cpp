@@ -10,6 +10,7 @@
 #include "Core/Storage/Drafts/PendingDraftWrites.h"
 #include "Core/Storage/Drafts/QuickInputDraft.h"
 #include "Core/Storage/Drafts/RecordingFileKit.h"
+#include "Core/Storage/Drafts/SendsOnTheirWay.h"
 #include "Core/Storage/FileKit.h"
 #include "Core/Storage/ReadLimits.h"
 #include "Core/Storage/MemoStore.h"
@@ -502,13 +503,12 @@ std::optional<QSet<QString>> DraftStore::pendingAttachmentReferences() const
             references.insert(AttachmentManager::recordingStoredName(*recording));
     };
     const auto addQuickInputReferences = [&references, &addRecordingReference](const QuickInputDraft &draft) {
-        for (const QString &attachment : draft.pendingAttachments)
-            references.insert(attachment);
-        for (auto it = draft.pendingAudioTranscripts.keyBegin(); it != draft.pendingAudioTranscripts.keyEnd(); ++it)
-            references.insert(*it);
-        if (draft.attachmentsSnapshotBeforeAI) {
-            for (const QString &attachment : draft.attachmentsSnapshotBeforeAI->attachments)
-                references.insert(attachment);
+        references.unite(draft.content().attachmentNames());
+        // The merged fields keep one pre-AI snapshot: each send keeps its own.
+        if (draft.sendsOnTheirWay) {
+            for (const SendsOnTheirWay::Send &send : draft.sendsOnTheirWay->sends)
+                references.unite(send.taken.attachmentNames());
+            references.unite(draft.sendsOnTheirWay->composer.attachmentNames());
         }
         addRecordingReference(draft.activeRecordingPath);
     };

@@ -18,6 +18,18 @@ const QString contentEditingBaselineKey = QStringLiteral("editingMemoBaseline");
 const QString contentEditingDateKey = QStringLiteral("editingMemoDate");
 } // namespace
 
+QSet<QString> DraftStore::QuickInputContent::attachmentNames() const
+{
+    QSet<QString> names(pendingAttachments.cbegin(), pendingAttachments.cend());
+    for (auto it = pendingAudioTranscripts.keyBegin(); it != pendingAudioTranscripts.keyEnd(); ++it)
+        names.insert(*it);
+    if (attachmentsSnapshotBeforeAI) {
+        for (const QString &name : attachmentsSnapshotBeforeAI->attachments)
+            names.insert(name);
+    }
+    return names;
+}
+
 QJsonObject DraftStore::QuickInputContent::toJson() const
 {
     QJsonObject object;

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -31,6 +32,9 @@ struct DraftStore::QuickInputContent {
     std::optional<QDateTime> editingMemoDate;
 
     bool operator==(const QuickInputContent &other) const = default;
+
+    // Every stored attachment name it uses: pending, transcribed or kept in the snapshot.
+    QSet<QString> attachmentNames() const;
 
     // An absent optional field is left out.
     QJsonObject toJson() const;

@@ -13,6 +13,7 @@ const QString sendMemoIdKey = QStringLiteral("memoId");
 const QString sendEditedMemoKey = QStringLiteral("editedMemo");
 const QString sendDayKey = QStringLiteral("day");
 const QString sendTakenKey = QStringLiteral("taken");
+const QString composerReturnedKey = QStringLiteral("composerIsReturnedSend");
 
 DraftStore::QuickInputContent requiredContent(const JsonDecoder &decoder, const QString &key)
 {
@@ -40,6 +41,8 @@ QJsonObject DraftStore::SendsOnTheirWay::toJson() const
     QJsonObject object;
     object.insert(sendsListKey, list);
     object.insert(sendsComposerKey, composer.toJson());
+    if (composerIsReturnedSend)
+        object.insert(composerReturnedKey, true);
     return object;
 }
 
@@ -57,5 +60,6 @@ DraftStore::SendsOnTheirWay DraftStore::SendsOnTheirWay::fromJson(const JsonDeco
         result.sends.append(std::move(send));
     }
     result.composer = requiredContent(decoder, sendsComposerKey);
+    result.composerIsReturnedSend = decoder.optionalBoolean(composerReturnedKey).value_or(false);
     return result;
 }

@@ -12,11 +12,12 @@
 
 class JsonDecoder;
 
-// The sends of the composer still on their way to the disk when its draft was saved, oldest
-// first, each with what tells its memo on disk apart and what it took out of the composer,
-// and what the composer held beside them. The draft's own fields hold all of it merged, as
-// every other reader takes it; a start reads this to put back only the sends whose memo is
-// not on disk.
+// The sends of the composer whose memos were not known to be on the disk when its draft was
+// saved, oldest first (those that came back and wait for the composer, then those still on
+// their way), each with what tells its memo on disk apart and what it took out of the
+// composer, and what the composer held beside them. The draft's own fields hold all of it
+// merged, as every other reader takes it; a start reads this to bring back, each on its own,
+// only the sends whose memo is not on disk.
 struct DraftStore::SendsOnTheirWay {
     struct Send {
         // A new memo: the identity it is written with.
@@ -32,6 +33,8 @@ struct DraftStore::SendsOnTheirWay {
 
     QList<Send> sends;
     QuickInputContent composer;
+    // What the composer holds is itself a send that came back: dropping it asks first.
+    bool composerIsReturnedSend = false;
 
     bool operator==(const SendsOnTheirWay &other) const = default;
 

@@ -5,6 +5,7 @@
 #include "Core/Storage/Drafts/PendingDraftWrites.h"
 #include "Core/Storage/Drafts/QuickInputDraft.h"
 #include "Core/Storage/Drafts/RecordingFileKit.h"
+#include "Core/Storage/Drafts/SendsOnTheirWay.h"
 #include "Core/Storage/FileKit.h"
 #include "Core/Storage/MemoStore.h"
 #include "Core/Storage/ScratchClaim.h"
@@ -373,6 +374,24 @@ TEST_F(DraftStoreTest, PendingReferencesComeFromEveryReadableDraft)
 
     root.write(QStringLiteral(".drafts/focus-2025-03-09-005.json"), QByteArray(R"({"bodyText":"damaged"})"));
     EXPECT_FALSE(store.pendingAttachmentReferences().has_value());
+}
+
+// The draft's merged fields keep one pre-AI snapshot; each send it names, held or on its way,
+// keeps its own, and the files of each are in use.
+TEST_F(DraftStoreTest, EverySendADraftNamesKeepsItsFilesInUse)
+{
+    DraftStore::QuickInputDraft quick = quickDraft(QStringLiteral("合并的"));
+    quick.attachmentsSnapshotBeforeAI = DraftStore::AttachmentsSnapshot({QStringLiteral("merged.png")}, {});
+    DraftStore::SendsOnTheirWay::Send send;
+    send.memoId = QStringLiteral("memo_1");
+    send.day = day;
+    send.taken.text = QStringLiteral("寄出的");
+    send.taken.originalTextBeforeAI = QStringLiteral("原文");
+    send.taken.attachmentsSnapshotBeforeAI = DraftStore::AttachmentsSnapshot({QStringLiteral("own.png")}, {});
+    quick.sendsOnTheirWay = DraftStore::SendsOnTheirWay{{send}, {}};
+    store.saveQuickInputDraft(quick);
+    EXPECT_EQ(store.pendingAttachmentReferences(),
+              (QSet<QString>{QStringLiteral("merged.png"), QStringLiteral("own.png")}));
 }
 
 // At start the recordings folder keeps what a draft names, in either form of the recording,

@@ -1311,6 +1311,9 @@ void ComposerModel::restoreComposer(const RestoredDraft &restored, QMap<QString,
         if (fromDraft.editContext)
             content.editContext = fromDraft.editContext;
         m_holdsReturnedSend = restored.composerIsReturnedSend;
+        // Back after a restart, it says so as every send that did not land does.
+        if (m_holdsReturnedSend)
+            setAiError(ReturnedSend::unlandedFailure());
     }
     assignContent(content);
     takeCount(content.text == draft.text ? std::optional<int>(restored.charCount) : std::nullopt);

@@ -463,6 +463,7 @@ TEST_F(ComposerSendTest, SendsThatCameBackSurviveAKillEachAsItsOwn)
     ASSERT_TRUE(started.inputEditContext());
     EXPECT_TRUE(started.inputEditContext()->isMemo(yesterday, 1));
     EXPECT_TRUE(started.holdsReturnedSend());
+    EXPECT_EQ(started.aiError(), ReturnedSend::unlandedFailure());
     ASSERT_EQ(started.heldSends().size(), 1);
     const ComposerContent held = started.heldSends().first().content();
     EXPECT_EQ(held.text, QStringLiteral("QN new"));

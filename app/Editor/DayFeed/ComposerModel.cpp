@@ -734,6 +734,8 @@ DraftStore::SendsOnTheirWay ComposerModel::sendsOnTheirWay() const
     record.sends = unwrittenSends();
     record.composer = currentContent().toRecord();
     record.composerIsReturnedSend = m_holdsReturnedSend;
+    if (m_inputEditContext)
+        record.composerEditDay = m_inputEditContext->date;
     return record;
 }
 

@@ -15,6 +15,8 @@ Outcome settle(const DraftStore::QuickInputDraft &draft, const DayStore &days)
         return outcome;
     const DraftStore::SendsOnTheirWay &record = *draft.sendsOnTheirWay;
     outcome.draft.setContent(record.composer);
+    if (record.composerEditDay && outcome.draft.editingMemoDate)
+        outcome.draft.editingMemoDate = record.composerEditDay->startOfDay();
     outcome.draft.sendsOnTheirWay.reset();
     outcome.composerIsReturnedSend = record.composerIsReturnedSend;
 

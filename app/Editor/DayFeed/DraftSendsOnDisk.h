@@ -17,7 +17,8 @@
 namespace DraftSendsOnDisk {
 
 struct Outcome {
-    // What the composer held, without the sends and without the record of them.
+    // What the composer held, without the sends and without the record of them; an edit on
+    // the memo of the calendar day the record names.
     DraftStore::QuickInputDraft draft;
     // The sends whose memos are not on disk, oldest first.
     QList<ReturnedSend> unlanded;

@@ -507,7 +507,7 @@ TEST_F(ComposerSendTest, AWriteFailingAfterItsFileLandedCountsAsSent)
 
 // A start in another zone than the one the app was killed in looks for each send in the day
 // it was written into: the new memo that landed stays out of the composer, and the edit that
-// did not comes back for its own memo.
+// did not comes back for its own memo, and stays its edit through a start in yet another zone.
 TEST_F(ComposerSendTest, AStartInAnotherZoneLooksForEachSendInItsOwnDay)
 {
     const QDate yesterday = today.addDays(-1);
@@ -532,6 +532,15 @@ TEST_F(ComposerSendTest, AStartInAnotherZoneLooksForEachSendInItsOwnDay)
     ASSERT_TRUE(next.edit);
     EXPECT_TRUE(next.edit->isMemo(yesterday, 1));
     EXPECT_TRUE(next.held.isEmpty());
+
+    // Saved with the edit in the composer east of UTC, started again west of it.
+    zone.emplace("Asia/Shanghai");
+    startOn(killed->path(), clock.clock());
+    zone.emplace("America/New_York");
+    const StartFinds west = startOn(killed->path(), clock.clock());
+    EXPECT_EQ(west.composerText, QStringLiteral("原文 改过"));
+    ASSERT_TRUE(west.edit);
+    EXPECT_TRUE(west.edit->isMemo(yesterday, 1));
 }
 
 // ---- A send keeps its target

@@ -14,6 +14,7 @@ const QString sendEditedMemoKey = QStringLiteral("editedMemo");
 const QString sendDayKey = QStringLiteral("day");
 const QString sendTakenKey = QStringLiteral("taken");
 const QString composerReturnedKey = QStringLiteral("composerIsReturnedSend");
+const QString composerEditDayKey = QStringLiteral("composerEditDay");
 
 DraftStore::QuickInputContent requiredContent(const JsonDecoder &decoder, const QString &key)
 {
@@ -43,6 +44,8 @@ QJsonObject DraftStore::SendsOnTheirWay::toJson() const
     object.insert(sendsComposerKey, composer.toJson());
     if (composerIsReturnedSend)
         object.insert(composerReturnedKey, true);
+    if (composerEditDay)
+        object.insert(composerEditDayKey, DraftJsonKit::dayValue(*composerEditDay));
     return object;
 }
 
@@ -61,5 +64,7 @@ DraftStore::SendsOnTheirWay DraftStore::SendsOnTheirWay::fromJson(const JsonDeco
     }
     result.composer = requiredContent(decoder, sendsComposerKey);
     result.composerIsReturnedSend = decoder.optionalBoolean(composerReturnedKey).value_or(false);
+    if (decoder.optionalText(composerEditDayKey))
+        result.composerEditDay = DraftJsonKit::day(decoder, composerEditDayKey);
     return result;
 }

@@ -35,6 +35,9 @@ struct DraftStore::SendsOnTheirWay {
     QuickInputContent composer;
     // What the composer holds is itself a send that came back: dropping it asks first.
     bool composerIsReturnedSend = false;
+    // The day of the memo the composer edits, a calendar day whatever the zone: the content
+    // keeps it as an instant, as older readers take it.
+    std::optional<QDate> composerEditDay = std::nullopt;
 
     bool operator==(const SendsOnTheirWay &other) const = default;
 

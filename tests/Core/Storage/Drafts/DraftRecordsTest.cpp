@@ -167,7 +167,7 @@ TEST(DraftRecords, SendsOnTheirWayReadBackAndADamagedRecordLeavesTheMergedFields
     edited.taken.editingMemoDate = noon.addDays(-2);
     DraftStore::QuickInputContent composer;
     composer.text = QStringLiteral("text");
-    draft.sendsOnTheirWay = DraftStore::SendsOnTheirWay{{created, edited}, composer, true};
+    draft.sendsOnTheirWay = DraftStore::SendsOnTheirWay{{created, edited}, composer, true, noon.date().addDays(-2)};
     EXPECT_EQ(DraftStore::QuickInputDraft::fromJson(draft.toJson()), draft);
 
     const char *const damaged[] = {

@@ -1,7 +1,7 @@
 #include "Editor/DayFeed/ComposerView.h"
 
 #include "Core/Concurrency/Background.h"
-#include "DesignSystem/DSAlert.h"
+#include "Core/Ui/DiscardQuestion.h"
 #include "DesignSystem/DSAnimation.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFocusKeeper.h"
@@ -354,21 +354,15 @@ void ComposerView::cancelEdit()
     }
     if (m_discardQuestion)
         return;
-    auto *question = new DSAlert(QStringLiteral("放弃这次修改？"),
-                                 QStringLiteral("这次发出的修改没有保存成功，放弃后不再保留。原 memo 保持不变。"), this);
-    question->setAttribute(Qt::WA_DeleteOnClose);
-    question->setWindowModality(Qt::WindowModal);
-    QAbstractButton *discard = question->addChoice(QStringLiteral("放弃修改"), QMessageBox::DestructiveRole);
-    QAbstractButton *keep = question->addChoice(QStringLiteral("继续编辑"), QMessageBox::RejectRole);
-    question->setDefaultChoice(keep);
-    question->setEscapeButton(keep);
-    connect(discard, &QAbstractButton::clicked, &m_model, [model = &m_model] {
+    const DiscardQuestion question = DiscardQuestion::open(
+        QStringLiteral("放弃这次修改？"), QStringLiteral("这次发出的修改没有保存成功，放弃后不再保留。原 memo 保持不变。"),
+        this);
+    connect(question.discard, &QAbstractButton::clicked, &m_model, [model = &m_model] {
         // Still the edit that was asked about: nothing but this question could end it.
         if (model->inputEditContext())
             model->cancelInputMemoEditing();
     });
-    m_discardQuestion = question;
-    question->open();
+    m_discardQuestion = question.alert;
 }
 
 void ComposerView::refocusEditorSoon()

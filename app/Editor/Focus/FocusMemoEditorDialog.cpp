@@ -1,5 +1,6 @@
 #include "Editor/Focus/FocusMemoEditorDialog.h"
 
+#include "Core/Ui/DiscardQuestion.h"
 #include "DesignSystem/DSAlert.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
@@ -218,17 +219,10 @@ void FocusMemoEditorDialog::askToDiscard(bool thenQuit)
 {
     if (m_discardQuestion)
         return;
-    auto *question = new DSAlert(QStringLiteral("有未保存的修改，确定放弃？"), QString(), this);
-    question->setAttribute(Qt::WA_DeleteOnClose);
-    question->setWindowModality(Qt::WindowModal);
-    QAbstractButton *discard = question->addChoice(QStringLiteral("放弃修改"), QMessageBox::DestructiveRole);
-    QAbstractButton *keep = question->addChoice(QStringLiteral("继续编辑"), QMessageBox::RejectRole);
-    question->setDefaultChoice(keep);
-    question->setEscapeButton(keep);
-    connect(discard, &QAbstractButton::clicked, m_model,
+    const DiscardQuestion question = DiscardQuestion::open(QStringLiteral("有未保存的修改，确定放弃？"), QString(), this);
+    connect(question.discard, &QAbstractButton::clicked, m_model,
             thenQuit ? &FocusMemoEditorModel::discardAndQuit : &FocusMemoEditorModel::discardAndClose);
-    m_discardQuestion = question;
-    question->open();
+    m_discardQuestion = question.alert;
 }
 
 void FocusMemoEditorDialog::showImageViewer()

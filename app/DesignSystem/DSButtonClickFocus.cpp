@@ -1,8 +1,11 @@
 #include "DesignSystem/DSButtonClickFocus.h"
 
+#include "DesignSystem/DSPaintedButtons.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFocusEvent>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include <utility>
@@ -16,13 +19,16 @@ void takeNoFocusByClick(QAbstractButton &button)
         button.setFocusPolicy(policy & Qt::TabFocus ? Qt::TabFocus : Qt::NoFocus);
 }
 
-// Whether the press on `pressed` that handed the focus to `taker`, the widget itself or one
-// around it, landed on a button: a button on the way from the pressed widget to the taker.
-bool landedOnButton(QWidget &pressed, const QWidget &taker)
+// Whether the press at `position` (global) on `pressed` that handed the focus to `taker`, the
+// widget itself or one around it, landed on a button: a button on the way from the pressed
+// widget to the taker, or one that a widget on that way draws there.
+bool landedOnButton(QWidget &pressed, const QPointF &position, const QWidget &taker)
 {
     for (QWidget *widget = &pressed; widget; widget = widget->parentWidget()) {
         if (qobject_cast<QAbstractButton *>(widget))
             return true;
+        if (const auto *painted = dynamic_cast<const DSPaintedButtons *>(widget))
+            return painted->hasButtonAt(widget->mapFromGlobal(position).toPoint());
         if (widget == &taker)
             return false;
     }
@@ -54,7 +60,7 @@ bool DSButtonClickFocus::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
         if (watched->isWidgetType() && event->spontaneous())
-            pressed(*static_cast<QWidget *>(watched));
+            pressed(*static_cast<QWidget *>(watched), static_cast<QMouseEvent *>(event)->globalPosition());
         break;
     default: break;
     }
@@ -75,11 +81,11 @@ void DSButtonClickFocus::tookByClick(QWidget &taker)
         Qt::QueuedConnection);
 }
 
-void DSButtonClickFocus::pressed(QWidget &widget)
+void DSButtonClickFocus::pressed(QWidget &widget, const QPointF &position)
 {
     const QPointer<QWidget> taker = std::exchange(m_taker, nullptr);
     const QPointer<QWidget> before = std::exchange(m_before, nullptr);
-    if (!taker || taker != QApplication::focusWidget() || !landedOnButton(widget, *taker))
+    if (!taker || taker != QApplication::focusWidget() || !landedOnButton(widget, position, *taker))
         return;
     // Where nothing held it, nothing does; a widget that can no longer take it, or that lies in
     // another window, leaves it to the taker.

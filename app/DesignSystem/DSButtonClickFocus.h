@@ -4,6 +4,7 @@
 #include <QPointer>
 
 class QApplication;
+class QPointF;
 class QWidget;
 
 // A click on a button leaves the keyboard focus where it is: the user goes on typing in the
@@ -14,7 +15,7 @@ class QWidget;
 // Every button, as it is first shown, takes the focus by Tab alone. Qt then hands the focus
 // of a click on it to the first widget around it that takes the focus by a click (a page
 // that scrolls, a list, an alert): before the press reaches the button, the focus goes back
-// where it was.
+// where it was. A button a widget draws itself (DSPaintedButtons) is a button alike.
 class DSButtonClickFocus : public QObject {
 public:
     // Watches every widget of `application`.
@@ -25,7 +26,7 @@ protected:
 
 private:
     void tookByClick(QWidget &taker);
-    void pressed(QWidget &widget);
+    void pressed(QWidget &widget, const QPointF &position);
 
     QPointer<QWidget> m_focus;
     // The widget a press has just handed the focus to, and the one it took it from.

@@ -41,6 +41,20 @@ QRect SettingsTabBar::tabRect(SettingsTab tab) const
     return QRectF(x, tabBarPadding, width, height() - 2 * tabBarPadding).toRect();
 }
 
+std::optional<SettingsTab> SettingsTabBar::tabAt(const QPoint &point) const
+{
+    for (SettingsTab tab : SettingsTabKit::allCases()) {
+        if (tabRect(tab).contains(point))
+            return tab;
+    }
+    return std::nullopt;
+}
+
+bool SettingsTabBar::hasButtonAt(const QPoint &point) const
+{
+    return tabAt(point).has_value();
+}
+
 void SettingsTabBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -78,7 +92,6 @@ void SettingsTabBar::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    for (SettingsTab tab : SettingsTabKit::allCases())
-        if (tabRect(tab).contains(event->position().toPoint()))
-            Q_EMIT tabClicked(tab);
+    if (const std::optional<SettingsTab> tab = tabAt(event->position().toPoint()))
+        Q_EMIT tabClicked(*tab);
 }

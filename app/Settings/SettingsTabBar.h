@@ -1,12 +1,14 @@
 #pragma once
 
+#include "DesignSystem/DSPaintedButtons.h"
 #include "Settings/SettingsTab.h"
 
 #include <QWidget>
+#include <optional>
 
 // The sheet's tab bar: one equal-width button per tab on the control background; the
 // selected one on the card colour, in bold. Colours and fonts are read at paint.
-class SettingsTabBar : public QWidget {
+class SettingsTabBar : public QWidget, public DSPaintedButtons {
     Q_OBJECT
 public:
     explicit SettingsTabBar(QWidget *parent = nullptr);
@@ -15,6 +17,7 @@ public:
     SettingsTab selected() const { return m_selected; }
     // The rectangle of a tab's button.
     QRect tabRect(SettingsTab tab) const;
+    bool hasButtonAt(const QPoint &point) const override;
 
     QSize sizeHint() const override;
 
@@ -26,5 +29,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    std::optional<SettingsTab> tabAt(const QPoint &point) const;
+
     SettingsTab m_selected = SettingsTab::appearance;
 };

@@ -1,10 +1,10 @@
 #include "Window/SpotlightRow.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
-SpotlightRow::SpotlightRow(QWidget *parent) : QWidget(parent)
+SpotlightRow::SpotlightRow(QWidget *parent) : QAbstractButton(parent)
 {
+    setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -28,12 +28,5 @@ void SpotlightRow::paintEvent(QPaintEvent *)
 void SpotlightRow::enterEvent(QEnterEvent *event)
 {
     Q_EMIT hovered();
-    QWidget::enterEvent(event);
-}
-
-void SpotlightRow::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT clicked();
-    QWidget::mouseReleaseEvent(event);
+    QAbstractButton::enterEvent(event);
 }

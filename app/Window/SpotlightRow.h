@@ -1,12 +1,12 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QColor>
-#include <QWidget>
 
 // One row of the search palette's list: the full width, a background that marks the
-// selection, and the pointer's part (entering selects, clicking opens). Subclasses draw
-// the content.
-class SpotlightRow : public QWidget {
+// selection, and the pointer's part (entering selects, clicking opens). The keyboard moves
+// the selection from the query field, so a row takes no focus. Subclasses draw the content.
+class SpotlightRow : public QAbstractButton {
     Q_OBJECT
 public:
     // A row's width in a panel of full width.
@@ -19,7 +19,6 @@ public:
 
 Q_SIGNALS:
     void hovered();
-    void clicked();
 
 protected:
     virtual QColor background(bool selected) const = 0;
@@ -28,7 +27,6 @@ protected:
 
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     bool m_selected = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DesignSystem/DSPaintedButtons.h"
+
 #include <QString>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -7,8 +9,8 @@
 // A short message floating 24 points above the bottom edge of its host, centred: white
 // text on translucent black with the design's toast shadow, and optionally one action
 // (the undo toast's "撤销"). It slides in from the bottom edge while fading in, and leaves
-// the same way. The host owns it; it follows the host's size.
-class ToastView : public QWidget {
+// the same way. The host owns it; it follows the host's size. The action is its button.
+class ToastView : public QWidget, public DSPaintedButtons {
     Q_OBJECT
 public:
     enum class Form {
@@ -32,6 +34,7 @@ public:
     QString actionTitle() const { return m_actionTitle; }
     // Where the action is drawn, in the toast's coordinates; empty without an action.
     QRectF actionRect() const;
+    bool hasButtonAt(const QPoint &point) const override { return actionRect().contains(point); }
 
     QSize sizeHint() const override;
 

@@ -1,5 +1,6 @@
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSFocusKeeper.h"
+#include "DesignSystem/DSPaintedButtons.h"
 #include "DesignSystem/DSPrimaryButtonStyle.h"
 #include "support/ClickedButtons.h"
 
@@ -8,6 +9,7 @@
 #include <QDialog>
 #include <QHash>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -122,6 +124,24 @@ struct ClickWindow {
     QToolButton *untaken = nullptr;
 };
 
+// A bar that draws one button over its left half and nothing beside it, and counts the presses
+// on its button.
+class HalfButtonBar : public QWidget, public DSPaintedButtons {
+public:
+    int presses = 0;
+
+    QRect button() const { return QRect(0, 0, width() / 2, height()); }
+    bool hasButtonAt(const QPoint &point) const override { return button().contains(point); }
+    QSize sizeHint() const override { return {200, 30}; }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (button().contains(event->position().toPoint()))
+            ++presses;
+    }
+};
+
 } // namespace
 
 // A click on a button of any kind presses it once and leaves the keyboard focus in the field
@@ -167,6 +187,22 @@ TEST(DSKeyboardRulesTest, AClickOnAButtonKeepsTabAndThePageAsTheyWere)
             EXPECT_EQ(pressed.count(), key == Qt::Key_Space || takesReturn ? 1 : 0) << button->text().toStdString();
         }
     }
+}
+
+// A button a widget draws itself is a button to the rule where it is drawn: a click on it
+// leaves the keys in the field, while a click beside it focuses the page around it as before.
+TEST(DSKeyboardRulesTest, AButtonAWidgetDrawsIsAButtonWhereItIsDrawn)
+{
+    auto *bar = new HalfButtonBar;
+    ClickedButtons::FieldAbovePage scene(bar);
+    ClickedButtons::check({.what = "the drawn button", .open = [&] {
+                               return ClickedButtons::Target(
+                                   bar, scene.field, [bar] { return bar->presses; }, bar->button().center());
+                           }});
+
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() * 3 / 4, bar->height() / 2));
+    EXPECT_TRUE(qobject_cast<QScrollArea *>(QApplication::focusWidget())) << "the page";
+    EXPECT_EQ(bar->presses, 1);
 }
 
 // One rule in every sheet: Return (or Enter) presses the focused button, of whatever kind,

@@ -6,11 +6,15 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -19,13 +23,72 @@
 // typed next all land there, and none of them presses the button again.
 namespace ClickedButtons {
 
+// Counts what `sender` sends by `signal` from now on.
+template <typename Sender, typename Signal>
+std::function<int()> counting(Sender *sender, Signal signal)
+{
+    auto count = std::make_shared<int>(0);
+    QObject::connect(sender, signal, sender, [count] { ++*count; });
+    return [count] { return *count; };
+}
+
+// What is clicked and where the user types.
+struct Target {
+    // A button widget: its presses are counted as they go down, as a button may go with what
+    // its click removes.
+    Target(const std::pair<QAbstractButton *, QWidget *> &clicked)
+        : widget(clicked.first), field(clicked.second),
+          acted(clicked.first ? counting(clicked.first, &QAbstractButton::pressed) : std::function<int()>())
+    {
+    }
+    // A widget that acts on a click at `at` (its middle when none), a button it draws there
+    // or the whole of it; `acted` counts what the click does.
+    Target(QWidget *widget, QWidget *field, std::function<int()> acted, std::optional<QPoint> at = std::nullopt)
+        : widget(widget), field(field), acted(std::move(acted)), at(at)
+    {
+    }
+
+    QWidget *widget;
+    // A line or a text editor.
+    QWidget *field;
+    std::function<int()> acted;
+    std::optional<QPoint> at;
+};
+
 struct Row {
     std::string what;
-    // Builds the screen afresh, shown in an active window; returns the button and the field
-    // the user types in (a line or a text editor).
-    std::function<std::pair<QAbstractButton *, QWidget *>()> open;
+    // Builds the screen afresh, shown in an active window; returns what is clicked and the
+    // field the user types in.
+    std::function<Target()> open;
     // Runs what the click started to its end (a request answered), if anything.
     std::function<void()> settle{};
+};
+
+// A field above a page that scrolls and takes the focus by a click, as the feed and the
+// sidebar do, in an active window: what is put on the page is clicked while the user types in
+// the field.
+struct FieldAbovePage {
+    explicit FieldAbovePage(QWidget *content)
+    {
+        auto *column = new QVBoxLayout(&window);
+        field = new QLineEdit(&window);
+        column->addWidget(field);
+        auto *page = new QScrollArea(&window);
+        page->setWidgetResizable(true);
+        auto *holder = new QWidget;
+        auto *rows = new QVBoxLayout(holder);
+        rows->addWidget(content);
+        rows->addStretch(1);
+        page->setWidget(holder);
+        column->addWidget(page);
+        window.resize(520, 480);
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    QWidget window;
+    QLineEdit *field = nullptr;
 };
 
 inline QString textOf(const QWidget &field)
@@ -82,18 +145,14 @@ inline void typingAtTheEnd(QWidget &field)
 inline void check(const Row &row)
 {
     SCOPED_TRACE(row.what);
-    const auto [button, opened] = row.open();
-    ASSERT_TRUE(button && opened && button->isVisible() && button->isEnabled());
-    const QPointer<QWidget> field = opened;
+    const Target target = row.open();
+    ASSERT_TRUE(target.widget && target.field && target.widget->isVisible() && target.widget->isEnabled());
+    const QPointer<QWidget> field = target.field;
     QPointer<QWidget> window = field->window();
     typingAtTheEnd(*field);
     ASSERT_EQ(QApplication::focusWidget(), field.data());
-    int presses = 0;
-    QObject counting;
-    // Counted as it goes down: a button may go with what its click removes.
-    QObject::connect(button, &QAbstractButton::pressed, &counting, [&presses] { ++presses; });
 
-    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::mouseClick(target.widget, Qt::LeftButton, {}, target.at.value_or(target.widget->rect().center()));
     if (row.settle)
         row.settle();
     ASSERT_TRUE(field);
@@ -108,7 +167,7 @@ inline void check(const Row &row)
             EXPECT_EQ(textOf(*field), typed);
     }
     EXPECT_EQ(landed.keys, 3) << "the letter, the blank and Return reach the field";
-    EXPECT_EQ(presses, 1) << "the click presses the button, the keys do not";
+    EXPECT_EQ(target.acted(), 1) << "the click presses the button, the keys do not";
 }
 
 } // namespace ClickedButtons

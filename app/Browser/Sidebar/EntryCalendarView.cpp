@@ -132,14 +132,24 @@ void EntryCalendarView::paintEvent(QPaintEvent *)
     }
 }
 
+QDate EntryCalendarView::dayAt(const QPoint &point) const
+{
+    for (const QDate &day : m_model.gridDays()) {
+        if (cellRect(day).contains(point))
+            return day;
+    }
+    return {};
+}
+
+bool EntryCalendarView::hasButtonAt(const QPoint &point) const
+{
+    return dayAt(point).isValid();
+}
+
 void EntryCalendarView::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return QWidget::mouseReleaseEvent(event);
-    for (const QDate &day : m_model.gridDays()) {
-        if (cellRect(day).contains(event->position().toPoint())) {
-            m_model.select(day);
-            return;
-        }
-    }
+    if (const QDate day = dayAt(event->position().toPoint()); day.isValid())
+        m_model.select(day);
 }

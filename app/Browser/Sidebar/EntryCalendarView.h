@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Browser/Sidebar/EntryCalendarModel.h"
+#include "DesignSystem/DSPaintedButtons.h"
 
 #include <QWidget>
 
@@ -8,7 +9,8 @@ class DSButton;
 
 // The sidebar's month calendar, painted over its model: the month title between two arrows,
 // the weekday initials and six weeks of day cells with a dot under the days that hold memos.
-class EntryCalendarView : public QWidget {
+// The day cells are its buttons.
+class EntryCalendarView : public QWidget, public DSPaintedButtons {
     Q_OBJECT
 public:
     EntryCalendarView(EntryDateIndex &index, DayClock clock, QWidget *parent = nullptr);
@@ -17,6 +19,7 @@ public:
     void setSelectedDate(const QDate &day) { m_model.setSelectedDate(day); }
     // Where the cell of `day` is drawn; empty when the month shown does not hold it.
     QRect cellRect(const QDate &day) const;
+    bool hasButtonAt(const QPoint &point) const override;
 
     QSize sizeHint() const override;
 
@@ -31,6 +34,8 @@ protected:
 
 private:
     QRectF gridRect() const;
+    // The day whose cell holds `point`; invalid beside the cells.
+    QDate dayAt(const QPoint &point) const;
 
     EntryCalendarModel m_model;
     DSButton *m_previous;

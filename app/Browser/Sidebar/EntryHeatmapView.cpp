@@ -52,6 +52,12 @@ QDate EntryHeatmapView::dayAt(const QPoint &point) const
     return {};
 }
 
+bool EntryHeatmapView::hasButtonAt(const QPoint &point) const
+{
+    const QDate day = dayAt(point);
+    return day.isValid() && !m_model.cell(day).isFuture;
+}
+
 void EntryHeatmapView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "Browser/Sidebar/EntryHeatmapModel.h"
+#include "DesignSystem/DSPaintedButtons.h"
 
 #include <QWidget>
 
 // The sidebar's activity map, painted over its model: the squares of the last weeks in the
-// palette's highlight colour, month names along the bottom, a tooltip per square.
-class EntryHeatmapView : public QWidget {
+// palette's highlight colour, month names along the bottom, a tooltip per square. The
+// squares of the days up to today are its buttons.
+class EntryHeatmapView : public QWidget, public DSPaintedButtons {
     Q_OBJECT
 public:
     static constexpr int cellSize = 12;
@@ -18,6 +20,7 @@ public:
     void setSelectedDate(const QDate &day) { m_model.setSelectedDate(day); }
     // Where the square of `day` is drawn; empty when the map does not hold it.
     QRect cellRect(const QDate &day) const;
+    bool hasButtonAt(const QPoint &point) const override;
 
     QSize sizeHint() const override;
 

@@ -8,7 +8,6 @@
 #include "DesignSystem/DSSpinner.h"
 
 #include <QFontMetricsF>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -19,10 +18,12 @@ constexpr int spinnerSize = 11;
 } // namespace
 
 ReviewLauncherButton::ReviewLauncherButton(ReviewLauncherModel &model, QWidget *parent)
-    : QWidget(parent), m_model(model), m_spinner(new DSSpinner(spinnerSize, this, &DS::Colors::error))
+    : QAbstractButton(parent), m_model(model), m_spinner(new DSSpinner(spinnerSize, this, &DS::Colors::error))
 {
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::clicked, &model, &ReviewLauncherModel::clickButton);
     connect(&model, &ReviewLauncherModel::changed, this, &ReviewLauncherButton::modelChanged);
     modelChanged();
 }
@@ -87,13 +88,7 @@ void ReviewLauncherButton::paintEvent(QPaintEvent *)
 
 void ReviewLauncherButton::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
+    QAbstractButton::resizeEvent(event);
     const QRectF leading(10, (height() - leadingSize) / 2.0, leadingSize, leadingSize);
     m_spinner->move(QPointF(leading.center() - QPointF(spinnerSize, spinnerSize) / 2).toPoint());
-}
-
-void ReviewLauncherButton::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        m_model.clickButton();
 }

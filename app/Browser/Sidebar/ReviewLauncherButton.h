@@ -2,16 +2,16 @@
 
 #include "Browser/Sidebar/ReviewLauncherPopup.h"
 
+#include <QAbstractButton>
 #include <QPointer>
-#include <QWidget>
 
 class DSSpinner;
 class ReviewLauncherModel;
 
 // The review button under the personal-column rows: its label follows the launcher's
 // state (ready, not configured, or a spinner with "生成中，点此取消"); a click goes to the
-// model, and the popup opens beside it while the model says so.
-class ReviewLauncherButton : public QWidget {
+// model, and the popup opens beside it while the model says so. It takes no keyboard focus.
+class ReviewLauncherButton : public QAbstractButton {
     Q_OBJECT
 public:
     explicit ReviewLauncherButton(ReviewLauncherModel &model, QWidget *parent = nullptr);
@@ -24,7 +24,6 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void modelChanged();

@@ -8,32 +8,36 @@
 #include "DesignSystem/DSThemeChange.h"
 #include "DesignSystem/DSWidgets.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOption>
 
 namespace {
 
-// A plain clickable piece of the popup's header.
-class HeaderButton : public QWidget {
+// A plain clickable piece of the popup's header: the labels it holds on the background its
+// style sheet gives.
+class HeaderButton : public QAbstractButton {
 public:
-    HeaderButton(std::function<void()> action, QWidget *parent) : QWidget(parent), m_action(std::move(action))
+    HeaderButton(std::function<void()> action, QWidget *parent) : QAbstractButton(parent)
     {
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+        connect(this, &QAbstractButton::clicked, this, std::move(action));
     }
 
 protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
+    void paintEvent(QPaintEvent *) override
     {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_action();
+        QStyleOption option;
+        option.initFrom(this);
+        QPainter painter(this);
+        style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
     }
-
-private:
-    std::function<void()> m_action;
 };
 
 HeaderButton *chevron(const QString &name, std::function<void()> action, QWidget *parent)

@@ -9,7 +9,6 @@
 #include "DesignSystem/DSMotion.h"
 
 #include <QFontMetricsF>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -21,10 +20,12 @@ QColor tintOf(ReviewStyle style)
 } // namespace
 
 ReviewStyleRow::ReviewStyleRow(ReviewLauncherModel &model, ReviewStyle style, QWidget *parent)
-    : QWidget(parent), m_model(model), m_style(style), m_hover(new DSMotion(this))
+    : QAbstractButton(parent), m_model(model), m_style(style), m_hover(new DSMotion(this))
 {
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    connect(this, &QAbstractButton::clicked, &model, [this] { m_model.pickStyle(m_style); });
     connect(&model, &ReviewLauncherModel::changed, this, [this] {
         m_hover->animateTo(m_model.hoveredStyle() == m_style ? 1 : 0, DS::Anims::hover());
         update();
@@ -99,10 +100,4 @@ void ReviewStyleRow::enterEvent(QEnterEvent *)
 void ReviewStyleRow::leaveEvent(QEvent *)
 {
     m_model.leaveStyle(m_style);
-}
-
-void ReviewStyleRow::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        m_model.pickStyle(m_style);
 }

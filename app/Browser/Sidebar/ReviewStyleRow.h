@@ -2,14 +2,14 @@
 
 #include "AI/Reviews/ReviewActions.h"
 
-#include <QWidget>
+#include <QAbstractButton>
 
 class DSMotion;
 class ReviewLauncherModel;
 
 // One style of the launcher's popup: its tinted tile, title and subtitle; the row under
 // the pointer is tinted too. A click picks the style.
-class ReviewStyleRow : public QWidget {
+class ReviewStyleRow : public QAbstractButton {
     Q_OBJECT
 public:
     ReviewStyleRow(ReviewLauncherModel &model, ReviewStyle style, QWidget *parent = nullptr);
@@ -23,7 +23,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     ReviewLauncherModel &m_model;

@@ -8,15 +8,15 @@
 #include "DesignSystem/DSMotion.h"
 
 #include <QFontMetricsF>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 SidebarEntryRow::SidebarEntryRow(Look look, const QString &icon, const QString &title, QWidget *parent)
-    : QWidget(parent), m_look(look), m_icon(icon), m_title(title), m_hover(new DSMotion(this))
+    : QAbstractButton(parent), m_look(look), m_icon(icon), m_title(title), m_hover(new DSMotion(this))
 {
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
     setSizePolicy(look == Look::groupLabel ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -64,7 +64,7 @@ void SidebarEntryRow::paintEvent(QPaintEvent *)
     QColor fill = Qt::transparent;
     if (m_selected)
         fill = DS::Colors::withOpacity(DS::Colors::accent(), 0.18);
-    else if (m_pressed && m_look != Look::groupLabel)
+    else if (isDown() && m_look != Look::groupLabel)
         fill = DS::Colors::withOpacity(DS::Colors::accent(), 0.14);
     else if (m_look != Look::groupLabel)
         fill = DS::Colors::withOpacity(DS::Colors::primaryText(), 0.06 * m_hover->value());
@@ -114,24 +114,5 @@ void SidebarEntryRow::enterEvent(QEnterEvent *)
 
 void SidebarEntryRow::leaveEvent(QEvent *)
 {
-    m_pressed = false;
     m_hover->animateTo(0, DS::Anims::hover());
-    update();
-}
-
-void SidebarEntryRow::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    m_pressed = true;
-    update();
-}
-
-void SidebarEntryRow::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool wasPressed = m_pressed;
-    m_pressed = false;
-    update();
-    if (wasPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT clicked();
 }

@@ -1,14 +1,15 @@
 #pragma once
 
-#include <QWidget>
+#include <QAbstractButton>
 
 class DSMotion;
 
 // One button row of the sidebar: a quick filter (secondary symbol and title), an entry of
 // the bottom section (medium title, count badge, accent fill while its screen shows), or
 // a group's label in the bottom section (hugging its icon and title). A press tints its
-// rounded background at once; the pointer's tint fades in and out.
-class SidebarEntryRow : public QWidget {
+// rounded background at once; the pointer's tint fades in and out. It takes no keyboard
+// focus.
+class SidebarEntryRow : public QAbstractButton {
     Q_OBJECT
 public:
     enum class Look { filter, entry, groupLabel };
@@ -26,15 +27,10 @@ public:
     // How far the hover tint has faded in, 0 to 1.
     qreal hoverLevel() const;
 
-Q_SIGNALS:
-    void clicked();
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     QFont titleFont() const;
@@ -46,5 +42,4 @@ private:
     int m_count = 0;
     bool m_selected = false;
     DSMotion *m_hover;
-    bool m_pressed = false;
 };

@@ -7,15 +7,15 @@
 #include "DesignSystem/DSMotion.h"
 
 #include <QFontMetricsF>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 SidebarGroupLabel::SidebarGroupLabel(const QString &icon, const QString &title, QWidget *parent)
-    : QWidget(parent), m_icon(icon), m_title(title), m_hover(new DSMotion(this))
+    : QAbstractButton(parent), m_icon(icon), m_title(title), m_hover(new DSMotion(this))
 {
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -71,10 +71,4 @@ void SidebarGroupLabel::enterEvent(QEnterEvent *)
 void SidebarGroupLabel::leaveEvent(QEvent *)
 {
     m_hover->animateTo(0, DS::Anims::hover());
-}
-
-void SidebarGroupLabel::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT clicked();
 }

@@ -158,8 +158,11 @@ bool SidebarTagTreeView::viewportEvent(QEvent *event)
 QRect SidebarTagTreeView::labelRect(const QString &tag) const
 {
     const QModelIndex index = m_rows.indexOfTag(tag);
-    if (!index.isValid())
-        return {};
+    return index.isValid() ? labelRect(index) : QRect();
+}
+
+QRect SidebarTagTreeView::labelRect(const QModelIndex &index) const
+{
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     option.rect = visualRect(index);
@@ -203,11 +206,20 @@ void SidebarTagTreeView::mouseReleaseEvent(QMouseEvent *event)
         QTreeView::mouseReleaseEvent(event);
         return;
     }
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
-    option.rect = visualRect(pressed);
-    if (m_delegate->labelHitRect(option, pressed).contains(event->position().toPoint()))
+    if (labelRect(pressed).contains(event->position().toPoint()))
         m_model.clickTag(tagAt(pressed));
+}
+
+bool SidebarTagTreeView::hasButtonAt(const QPoint &point) const
+{
+    const QPoint at = viewport()->mapFrom(this, point);
+    const QModelIndex index = indexAt(at);
+    if (!index.isValid())
+        return false;
+    // Left of the row lies its node's arrow, as a press takes it.
+    if (at.x() < visualRect(index).left())
+        return model()->hasChildren(index);
+    return labelRect(index).contains(at);
 }
 
 void SidebarTagTreeView::mouseDoubleClickEvent(QMouseEvent *event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Browser/Sidebar/TagScope.h"
+#include "DesignSystem/DSPaintedButtons.h"
 
 #include <QPointer>
 #include <QSet>
@@ -18,8 +19,9 @@ class TagTreeItemModel;
 // on a row selects its tag; on a node's arrow it only opens or closes the node. Open nodes
 // are kept by path across reloads. Right clicks and drops go to the tag actions; pinned
 // rows are also reordered by dragging them within the list. A node the user opens or closes
-// moves the list's height along the expand animation; rows fade their hover look.
-class SidebarTagTreeView : public QTreeView {
+// moves the list's height along the expand animation; rows fade their hover look. The rows'
+// labels and the nodes' arrows are its buttons; it takes no keyboard focus.
+class SidebarTagTreeView : public QTreeView, public DSPaintedButtons {
     Q_OBJECT
 public:
     enum class Kind { tree, pinned };
@@ -36,6 +38,7 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    bool hasButtonAt(const QPoint &point) const override;
 
 protected:
     bool viewportEvent(QEvent *event) override;
@@ -57,6 +60,7 @@ private:
     int pinnedDropRow(const QPoint &pos) const;
     bool isOwnPinnedDrag(const QDropEvent *event) const;
     QString tagAt(const QModelIndex &index) const;
+    QRect labelRect(const QModelIndex &index) const;
     // The row whose own rectangle holds `at` (viewport coordinates); empty for none.
     QString tagUnder(const QPoint &at) const;
     // Hovers what the pointer is over now, wherever the events left the hover.

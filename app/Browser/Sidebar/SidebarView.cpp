@@ -12,9 +12,9 @@
 #include "DesignSystem/DSThemeChange.h"
 #include "DesignSystem/DSUnfoldBox.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -22,12 +22,13 @@
 namespace {
 
 // The chevron beside a group's header: opens or closes the group, nothing else.
-class DisclosureButton : public QWidget {
+class DisclosureButton : public QAbstractButton {
 public:
-    DisclosureButton(std::function<void()> toggle, QWidget *parent) : QWidget(parent), m_toggle(std::move(toggle))
+    explicit DisclosureButton(QWidget *parent) : QAbstractButton(parent)
     {
         setFixedSize(20, 20);
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
     }
     void setOpen(bool open)
     {
@@ -44,14 +45,8 @@ protected:
                               DS::Colors::tertiaryText(), devicePixelRatioF());
         painter.drawPixmap(QRectF(5, 5, 10, 10), symbol, symbol.rect());
     }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_toggle();
-    }
 
 private:
-    std::function<void()> m_toggle;
     bool m_open = false;
 };
 
@@ -167,8 +162,9 @@ QWidget *SidebarView::addGroup(QVBoxLayout *column, SidebarModel::Group group, Q
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
     row->addWidget(headerWidget, 1);
-    auto *chevron = new DisclosureButton([this, group] { m_model.setExpanded(group, !m_model.isExpanded(group)); },
-                                         headerWidget->parentWidget());
+    auto *chevron = new DisclosureButton(headerWidget->parentWidget());
+    connect(chevron, &QAbstractButton::clicked, this,
+            [this, group] { m_model.setExpanded(group, !m_model.isExpanded(group)); });
     m_disclosures.insert(group, chevron);
     row->addWidget(chevron, 0, Qt::AlignVCenter);
     column->addLayout(row);

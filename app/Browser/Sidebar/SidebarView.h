@@ -6,6 +6,7 @@
 #include <QScrollArea>
 
 class DSUnfoldBox;
+class QAbstractButton;
 class QLabel;
 class QVBoxLayout;
 class ReviewLauncherButton;
@@ -34,7 +35,7 @@ public:
 
     SidebarGroupLabel *header(SidebarModel::Group group) const { return m_headers.value(group); }
     // The chevron beside a header, which only opens or closes its group.
-    QWidget *disclosure(SidebarModel::Group group) const { return m_disclosures.value(group); }
+    QAbstractButton *disclosure(SidebarModel::Group group) const { return m_disclosures.value(group); }
     // The box a group's rows unfold in.
     DSUnfoldBox *fold(SidebarModel::Group group) const { return m_folds.value(group); }
     SidebarTagTreeView *tree(TagScope scope) const;
@@ -62,7 +63,7 @@ private:
 
     SidebarModel &m_model;
     QHash<SidebarModel::Group, SidebarGroupLabel *> m_headers;
-    QHash<SidebarModel::Group, QWidget *> m_disclosures;
+    QHash<SidebarModel::Group, QAbstractButton *> m_disclosures;
     QHash<SidebarModel::Group, QWidget *> m_contents;
     QHash<SidebarModel::Group, DSUnfoldBox *> m_folds;
     QHash<SidebarModel::Group, SidebarEntryRow *> m_groupLabels;

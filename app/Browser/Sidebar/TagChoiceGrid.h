@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DesignSystem/DSPaintedButtons.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -9,7 +11,7 @@
 // by its value (the emoji text or the colour's hex digits), the current value marked. A
 // click inside a cell's click area reports its value; colour cells take clicks on their
 // circle only and show their name as a tooltip.
-class TagChoiceGrid : public QWidget {
+class TagChoiceGrid : public QWidget, public DSPaintedButtons {
     Q_OBJECT
 public:
     enum class Style { emoji, color };
@@ -34,6 +36,7 @@ public:
 
     // The cell under `point`, counting only its click area.
     std::optional<qsizetype> cellAt(const QPoint &point) const;
+    bool hasButtonAt(const QPoint &point) const override { return cellAt(point).has_value(); }
     QRect cellRect(qsizetype index) const;
     bool isMarked(qsizetype index) const;
 

@@ -176,22 +176,27 @@ void TrashListView::pointerLeft()
     setHoveredId({});
 }
 
+bool TrashListView::isOnMark(int row, const QRect &rect, const QPoint &point) const
+{
+    switch (m_model->listedRow(row).kind) {
+    case TrashListModel::Row::Kind::selectAll:
+        return TrashRowPainter::selectAllIconRect(rect).adjusted(-4, -4, 4, 4).contains(point);
+    case TrashListModel::Row::Kind::dayHeader: return TrashRowPainter::daySelectRect(rect).contains(point);
+    case TrashListModel::Row::Kind::entry:
+        return TrashRowPainter::markRect(rect).adjusted(-4, -4, 4, 4).contains(point);
+    }
+    return false;
+}
+
 void TrashListView::pressed(int row, const QRect &rect, const QPoint &point)
 {
+    if (!isOnMark(row, rect, point))
+        return;
     const TrashListModel::ListedRow &shown = m_model->listedRow(row);
     switch (shown.kind) {
-    case TrashListModel::Row::Kind::selectAll:
-        if (TrashRowPainter::selectAllIconRect(rect).adjusted(-4, -4, 4, 4).contains(point))
-            m_browser.toggleSelectAllListed();
-        break;
-    case TrashListModel::Row::Kind::dayHeader:
-        if (TrashRowPainter::daySelectRect(rect).contains(point))
-            m_browser.selectDay(shown.day);
-        break;
-    case TrashListModel::Row::Kind::entry:
-        if (TrashRowPainter::markRect(rect).adjusted(-4, -4, 4, 4).contains(point))
-            m_browser.toggleSelected(shown.entry->id());
-        break;
+    case TrashListModel::Row::Kind::selectAll: m_browser.toggleSelectAllListed(); break;
+    case TrashListModel::Row::Kind::dayHeader: m_browser.selectDay(shown.day); break;
+    case TrashListModel::Row::Kind::entry: m_browser.toggleSelected(shown.entry->id()); break;
     }
 }
 

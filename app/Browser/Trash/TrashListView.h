@@ -38,6 +38,9 @@ public:
     qreal hoverOf(int row) const;
     void pointerMoved(int row, const QRect &rect, const QPoint &point);
     void pointerLeft();
+    // Whether `point` lies on the row's selection mark, select-all icon or day's "全选": the
+    // row's buttons, which a press presses.
+    bool isOnMark(int row, const QRect &rect, const QPoint &point) const;
     void pressed(int row, const QRect &rect, const QPoint &point);
     void contextMenu(int row, const QRect &rect, const QPoint &point, const QPoint &globalPoint);
 

@@ -33,6 +33,11 @@ void TrashRowView::paintEvent(QPaintEvent *)
                            m_list.hoverOf(m_row));
 }
 
+bool TrashRowView::hasButtonAt(const QPoint &point) const
+{
+    return m_list.isOnMark(m_row, rect(), point);
+}
+
 void TrashRowView::mouseMoveEvent(QMouseEvent *event)
 {
     m_list.pointerMoved(m_row, rect(), event->position().toPoint());

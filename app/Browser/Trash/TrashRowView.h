@@ -1,12 +1,15 @@
 #pragma once
 
+#include "DesignSystem/DSPaintedButtons.h"
+
 #include <QWidget>
 
 class TrashListView;
 
 // One row of the trash list as the list shows it near the visible area: it paints the row
-// it is bound to and hands the pointer's moves, presses and context menu to the list.
-class TrashRowView : public QWidget {
+// it is bound to and hands the pointer's moves, presses and context menu to the list. Its
+// selection marks are its buttons.
+class TrashRowView : public QWidget, public DSPaintedButtons {
     Q_OBJECT
 public:
     TrashRowView(TrashListView &list, QWidget *parent);
@@ -16,6 +19,7 @@ public:
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
+    bool hasButtonAt(const QPoint &point) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

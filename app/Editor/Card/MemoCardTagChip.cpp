@@ -5,7 +5,6 @@
 #include "DesignSystem/DSFonts.h"
 
 #include <QFontMetricsF>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -20,9 +19,10 @@ constexpr qreal radius = 6;
 } // namespace
 
 MemoCardTagChip::MemoCardTagChip(const QString &tag, std::function<QColor()> color, qreal fontSize, QWidget *parent)
-    : QWidget(parent), m_tag(tag), m_color(std::move(color)), m_fontSize(fontSize)
+    : QAbstractButton(parent), m_tag(tag), m_color(std::move(color)), m_fontSize(fontSize)
 {
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(tag);
 }
@@ -72,11 +72,4 @@ void MemoCardTagChip::paintEvent(QPaintEvent *)
     painter.setFont(tagFont(m_fontSize));
     const qreal tagLeft = horizontalPadding + glyphWidth + spacing;
     painter.drawText(QRectF(tagLeft, 0, width() - tagLeft, height()), Qt::AlignVCenter | Qt::AlignLeft, m_tag);
-}
-
-void MemoCardTagChip::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT clicked(m_tag);
-    QWidget::mouseReleaseEvent(event);
 }

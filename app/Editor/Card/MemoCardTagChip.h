@@ -1,12 +1,12 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QColor>
-#include <QWidget>
 #include <functional>
 
 // One visible tag on a card: "🏷️" and the tag in the tag's colour on a rounded chip
-// tinted with it. The whole chip is the click target.
-class MemoCardTagChip : public QWidget {
+// tinted with it. The whole chip is the click target; it takes no keyboard focus.
+class MemoCardTagChip : public QAbstractButton {
     Q_OBJECT
 public:
     // `fontSize` is the tag's size; the glyph is a point smaller. `color` reads the tag's colour
@@ -23,12 +23,8 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
-Q_SIGNALS:
-    void clicked(const QString &tag);
-
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     QString m_tag;

@@ -8,6 +8,7 @@
 #include "DesignSystem/DSTagColor.h"
 #include "DesignSystem/DSThemeChange.h"
 #include "DesignSystem/DSWidgets.h"
+#include "Editor/Card/MemoCardLabelButton.h"
 #include "Editor/Card/MemoCardTagChip.h"
 #include "Editor/MarkdownViews/SidewaysScrollArea.h"
 
@@ -16,7 +17,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -72,8 +72,13 @@ MemoCardTagRow::MemoCardTagRow(QWidget *parent) : QWidget(parent)
 
     m_scroll = new SidewaysScrollArea(m_chips, this);
 
-    m_count = new QLabel(this);
-    m_count->installEventFilter(this);
+    MemoCardLabelButton::Look countLook;
+    countLook.textColor = [this] { return countColor(); };
+    m_count = new MemoCardLabelButton(countLook, this);
+    connect(m_count, &QAbstractButton::clicked, this, [this] {
+        if (m_content.seriesNumber)
+            Q_EMIT countClicked();
+    });
 
     auto *top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);
@@ -88,7 +93,7 @@ MemoCardTagRow::MemoCardTagRow(QWidget *parent) : QWidget(parent)
     m_column->addLayout(top);
     connect(&m_countFade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_countOpacity = value.toReal();
-        paintCount();
+        m_count->update();
     });
     connect(&m_editor, &MemoCardTagEditor::openChanged, this, &MemoCardTagRow::editorOpenChanged);
     connect(&m_editor, &MemoCardTagEditor::changed, this, [this] {
@@ -99,11 +104,8 @@ MemoCardTagRow::MemoCardTagRow(QWidget *parent) : QWidget(parent)
     restyle();
     updateEditorRow();
     updateCount();
-    // The chips follow the theme themselves.
-    DSThemeChange::onChange(*this, [this] {
-        restyleAddBox();
-        paintCount();
-    });
+    // The chips and the count read the theme as they paint.
+    DSThemeChange::onChange(*this, [this] { restyleAddBox(); });
 }
 
 // The editor row is made when the editor first opens: most cards never show it, and a feed
@@ -231,15 +233,20 @@ void MemoCardTagRow::updateCount()
             m_countOpacity = target;
         }
     }
-    paintCount();
+    m_count->update();
 }
 
-void MemoCardTagRow::paintCount()
+QAbstractButton *MemoCardTagRow::countButton() const
+{
+    return m_count;
+}
+
+QColor MemoCardTagRow::countColor() const
 {
     const bool series = m_content.showsSeriesNumber && m_content.seriesNumber;
     QColor color = series ? DS::Colors::accent() : DS::Colors::tertiaryText();
     color.setAlphaF(color.alphaF() * m_countOpacity);
-    m_count->setStyleSheet(QStringLiteral("color: %1;").arg(css(color)));
+    return color;
 }
 
 void MemoCardTagRow::updateEditorRow()
@@ -271,7 +278,7 @@ void MemoCardTagRow::rebuildChips()
     if (!m_editor.isOpen()) {
         for (const QString &tag : std::as_const(m_content.visibleTags)) {
             auto *chip = new MemoCardTagChip(tag, tagColor(tag), fontSize, m_chips);
-            connect(chip, &MemoCardTagChip::clicked, this, [this](const QString &clicked) { m_editor.clickChip(clicked); });
+            connect(chip, &QAbstractButton::clicked, this, [this, tag] { m_editor.clickChip(tag); });
             m_chipsLayout->addWidget(chip);
         }
     } else {
@@ -344,11 +351,6 @@ QWidget *MemoCardTagRow::renameChip(const QString &tag, const std::function<QCol
 
 bool MemoCardTagRow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_count && event->type() == QEvent::MouseButtonRelease) {
-        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && m_content.seriesNumber)
-            Q_EMIT countClicked();
-        return true;
-    }
     if (watched == m_addField) {
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
             // The outline follows the focus.

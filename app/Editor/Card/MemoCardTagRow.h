@@ -3,6 +3,7 @@
 #include "Editor/Card/MemoCardCallbacks.h"
 #include "Editor/Card/MemoCardTagEditor.h"
 
+#include <QColor>
 #include <QMap>
 #include <QStringList>
 #include <QVariantAnimation>
@@ -10,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+class MemoCardLabelButton;
+class QAbstractButton;
 class QBoxLayout;
 class QHBoxLayout;
 class QVBoxLayout;
@@ -61,7 +64,7 @@ public:
     QString countToolTip() const;
 
     // Parts tests and screenshots reach.
-    QLabel *countLabel() const { return m_count; }
+    QAbstractButton *countButton() const;
     QLineEdit *addField()
     {
         ensureEditorRow();
@@ -85,7 +88,7 @@ protected:
 private:
     void rebuildChips();
     void updateCount();
-    void paintCount();
+    QColor countColor() const;
     void updateEditorRow();
     void restyle();
     void restyleAddBox();
@@ -100,7 +103,7 @@ private:
     SidewaysScrollArea *m_scroll;
     QWidget *m_chips;
     QHBoxLayout *m_chipsLayout;
-    QLabel *m_count;
+    MemoCardLabelButton *m_count;
     // The count area's opacity, faded while it switches.
     qreal m_countOpacity = 1.0;
     QVariantAnimation m_countFade;

@@ -6,22 +6,22 @@
 #include "Editor/DayFeed/DayFeedRows.h"
 #include "Editor/DayFeed/DayHeaderView.h"
 
+#include <QAbstractButton>
 #include <QEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
 // A transparent layer over the card: a click anywhere picks or drops the memo, and the
-// circle in the top-trailing corner shows whether it is picked.
-class SelectionMark : public QWidget {
+// circle in the top-trailing corner shows whether it is picked. It takes no keyboard focus.
+class SelectionMark : public QAbstractButton {
 public:
-    explicit SelectionMark(QWidget *parent) : QWidget(parent)
+    explicit SelectionMark(QWidget *parent) : QAbstractButton(parent)
     {
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
         hide();
     }
 
-    std::function<void()> onClick;
     bool selected = false;
 
 protected:
@@ -34,12 +34,6 @@ protected:
         const QPixmap mark = DS::Icons::tinted(symbol, QSize(size, size), color, devicePixelRatioF());
         painter.drawPixmap(QPoint(width() - size - 10, 10), mark);
     }
-    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick)
-            onClick();
-    }
 };
 
 MemoRowView::MemoRowView(DayFeedController &controller, MemoCardFactory cardFactory, QWidget *parent)
@@ -51,10 +45,10 @@ MemoRowView::MemoRowView(DayFeedController &controller, MemoCardFactory cardFact
     m_header = new DayHeaderView(controller, this);
     column->addWidget(m_header);
     m_mark = new SelectionMark(this);
-    m_mark->onClick = [this] {
+    connect(m_mark, &QAbstractButton::clicked, this, [this] {
         if (!m_rowKey.isEmpty())
             m_controller.toggleSelection(m_rowKey);
-    };
+    });
 }
 
 void MemoRowView::bind(int row)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/MarkdownTable.h"
+#include "DesignSystem/DSPaintedButtons.h"
 #include "Editor/MarkdownViews/MarkdownRenderOptions.h"
 #include "Editor/MarkdownViews/MarkdownTableGrid.h"
 
@@ -9,8 +10,8 @@
 
 // The framed grid of one table: a tinted header row, body rows with cell lines, a rounded
 // outline. It is exactly as large as its grid; the body puts it into a sideways scroll area
-// outside static-image mode. Clicked web links open.
-class MarkdownTableView : public QWidget {
+// outside static-image mode. Clicked web links open: they are its buttons.
+class MarkdownTableView : public QWidget, public DSPaintedButtons {
     Q_OBJECT
 
 public:
@@ -20,6 +21,7 @@ public:
     void setContainerWidth(double width);
     const MarkdownTableGrid &grid() const { return *m_grid; }
     QSize sizeHint() const override;
+    bool hasButtonAt(const QPoint &point) const override { return !linkAt(point).isEmpty(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Extensions/TimerKit.h"
+#include "DesignSystem/DSPaintedButtons.h"
 #include "Editor/MarkdownViews/MarkdownBodyLayout.h"
 #include "Editor/MarkdownViews/MarkdownLazyBodyLayout.h"
 #include "Editor/MarkdownViews/MarkdownRenderOptions.h"
@@ -12,15 +13,16 @@
 // The read-only renderer of a memo body, drawn wherever a body is shown. Text blocks,
 // quotes, callouts and rules are painted from the layout model; code blocks, tables and
 // diagram views are child widgets placed where the model puts them. Its height follows its
-// width. Only web and mail links open when clicked. Diagram views, each a web page, exist
-// only while the body is shown: hidden (a feed card kept aside, a page switched away) it
-// releases them and keeps their heights, and makes them anew when shown again.
+// width. Only web and mail links open when clicked: they are its buttons. Diagram views,
+// each a web page, exist only while the body is shown: hidden (a feed card kept aside, a
+// page switched away) it releases them and keeps their heights, and makes them anew when
+// shown again.
 //
 // A long body (an expanded memo of megabytes) is parsed on the worker pool, the view keeping
 // what it showed until the blocks are in, and laid out only where it is painted
 // (MarkdownLazyBodyLayout): blocks elsewhere count with an estimated height, and their child
 // widgets exist only near what is painted.
-class MarkdownTextView : public QWidget {
+class MarkdownTextView : public QWidget, public DSPaintedButtons {
     Q_OBJECT
 
 public:
@@ -54,6 +56,7 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
+    bool hasButtonAt(const QPoint &point) const override { return !linkAt(point).isEmpty(); }
 
 protected:
     bool event(QEvent *event) override;

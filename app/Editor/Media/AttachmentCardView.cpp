@@ -270,6 +270,16 @@ void AttachmentCardView::leaveEvent(QEvent *event)
     QWidget::leaveEvent(event);
 }
 
+bool AttachmentCardView::isOnBadge(const QPoint &point) const
+{
+    return m_content.showRemoveButton && badgeRect().contains(point);
+}
+
+bool AttachmentCardView::hasButtonAt(const QPoint &point) const
+{
+    return isOnBadge(point) || cardRect().contains(point);
+}
+
 void AttachmentCardView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton) {
@@ -277,8 +287,8 @@ void AttachmentCardView::mousePressEvent(QMouseEvent *event)
         return;
     }
     const QPoint at = event->position().toPoint();
-    m_pressedOnBadge = m_content.showRemoveButton && badgeRect().contains(at);
-    m_pressed = m_pressedOnBadge || cardRect().contains(at);
+    m_pressedOnBadge = isOnBadge(at);
+    m_pressed = hasButtonAt(at);
     m_pressPoint = at;
     event->setAccepted(m_pressed);
 }
@@ -331,7 +341,7 @@ void AttachmentCardView::mouseReleaseEvent(QMouseEvent *event)
     m_pressed = false;
     const QPoint at = event->position().toPoint();
     if (m_pressedOnBadge) {
-        if (m_content.showRemoveButton && badgeRect().contains(at))
+        if (isOnBadge(at))
             Q_EMIT removeRequested();
     } else if (cardRect().contains(at)) {
         Q_EMIT openRequested();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DesignSystem/DSPaintedButtons.h"
 #include "Editor/Media/AttachmentCardStyle.h"
 
 #include <QString>
@@ -15,8 +16,8 @@ class ImageCache;
 // file as a card with a colour bar, a type symbol and its display name (never wider than
 // 280). It can carry a round remove badge overhanging its top-right corner and a one-line
 // description along its bottom edge. It knows nothing of memos: the caller gives it the
-// file, the texts and listens to its two signals.
-class AttachmentCardView : public QWidget {
+// file, the texts and listens to its two signals. The card and the badge are its buttons.
+class AttachmentCardView : public QWidget, public DSPaintedButtons {
     Q_OBJECT
 public:
     struct Content {
@@ -49,6 +50,7 @@ public:
     // The card itself and its badge, in widget coordinates.
     QRect cardRect() const;
     QRect badgeRect() const;
+    bool hasButtonAt(const QPoint &point) const override;
     // The name a file card shows.
     QString displayName() const;
     bool isHovered() const { return m_hovered; }
@@ -78,6 +80,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    bool isOnBadge(const QPoint &point) const;
     void applySize();
     void paintFileCard(class QPainter &painter) const;
     void followHover();

@@ -307,18 +307,21 @@ TEST_F(TrashViewTest, TheFocusStaysInTheTrashThroughAnOperation)
     }
 }
 
-// The trash's buttons clicked while the user types a search: a search mode, "全不选" and the
-// hovered row's restore (its row goes with it). Each click presses its button once; the
-// letter, blank and Return typed next go into the search field.
+// The trash's buttons clicked while the user types a search: a search mode, "全不选", the
+// hovered row's restore (its row goes with it) and a row's selection mark. Each click presses
+// its button once; the letter, blank and Return typed next go into the search field.
 TEST_F(TrashViewTest, AClickLeavesTheKeysInTheSearchField)
 {
     using Clicked = std::pair<QAbstractButton *, QWidget *>;
-    const auto open = [this](std::function<QAbstractButton *()> button) {
-        return [this, button] {
-            trash({{today, QStringLiteral("one")}, {today, QStringLiteral("two")}});
-            shownView();
-            view->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    const auto showTwo = [this] {
+        trash({{today, QStringLiteral("one")}, {today, QStringLiteral("two")}});
+        shownView();
+        view->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    };
+    const auto open = [this, showTwo](std::function<QAbstractButton *()> button) {
+        return [this, showTwo, button] {
+            showTwo();
             return Clicked(button(), view->searchField());
         };
     };
@@ -335,6 +338,15 @@ TEST_F(TrashViewTest, AClickLeavesTheKeysInTheSearchField)
              return view->list()->hoverButtons()->restoreButton();
          }),
          .settle = [this] { settle(); }},
+        {.what = "a row's selection mark",
+         .open =
+             [this, showTwo] {
+                 showTwo();
+                 const auto [row, mark] = markOf(QStringLiteral("one"));
+                 return ClickedButtons::Target(
+                     row, view->searchField(),
+                     ClickedButtons::counting(&view->model(), &TrashBrowserModel::selectionChanged), mark);
+             }},
     };
     for (const ClickedButtons::Row &row : rows)
         ClickedButtons::check(row);

@@ -27,20 +27,27 @@ public:
         return *view;
     }
 
-    // Clicks the selection mark of the entry with that body.
-    void clickMark(const QString &body)
+    // The shown row of the entry with that body and the middle of its selection mark; no row
+    // when none shows the entry.
+    std::pair<QWidget *, QPoint> markOf(const QString &body)
     {
         TrashListView *list = view->list();
         for (int row = 0; row < list->listModel().rowCount(); ++row) {
             const TrashListModel::Row &shown = list->listModel().row(row);
             if (shown.kind == TrashListModel::Row::Kind::entry && shown.entry->memo.body == body) {
                 QWidget *shownRow = list->showRow(row);
-                ASSERT_NE(shownRow, nullptr);
-                QTest::mouseClick(shownRow, Qt::LeftButton, {}, TrashRowPainter::markRect(shownRow->rect()).center());
-                return;
+                return {shownRow, shownRow ? TrashRowPainter::markRect(shownRow->rect()).center() : QPoint()};
             }
         }
-        ADD_FAILURE() << "no row for " << body.toStdString();
+        return {};
+    }
+
+    // Clicks the selection mark of the entry with that body.
+    void clickMark(const QString &body)
+    {
+        const auto [row, mark] = markOf(body);
+        ASSERT_NE(row, nullptr) << "no row for " << body.toStdString();
+        QTest::mouseClick(row, Qt::LeftButton, {}, mark);
     }
 
     QString idOf(const QString &body) const

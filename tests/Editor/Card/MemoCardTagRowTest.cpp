@@ -155,12 +155,12 @@ TEST_F(MemoCardTagRowTest, TheCountAreaShowsTheCountOrTheSeriesNumber)
         content.showsSeriesNumber = c.showsSeriesNumber;
         content.count = c.count;
         row->setContent(content);
-        EXPECT_EQ(row->countLabel()->text(), u(c.text));
-        EXPECT_EQ(row->countLabel()->toolTip(), u(c.toolTip));
-        EXPECT_EQ(row->countLabel()->isVisible(), c.visible) << c.text;
+        EXPECT_EQ(row->countButton()->text(), u(c.text));
+        EXPECT_EQ(row->countButton()->toolTip(), u(c.toolTip));
+        EXPECT_EQ(row->countButton()->isVisible(), c.visible) << c.text;
         const int before = int(clicks.count());
         if (c.visible) {
-            QTest::mouseClick(row->countLabel(), Qt::LeftButton);
+            QTest::mouseClick(row->countButton(), Qt::LeftButton);
             EXPECT_EQ(clicks.count() - before, c.seriesNumber ? 1 : 0) << c.text;
         }
     }

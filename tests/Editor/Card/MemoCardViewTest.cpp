@@ -443,7 +443,7 @@ TEST_F(MemoCardViewTest, CountAreaShowsTheSeriesNumberAfterATenthOfASecond)
     showWindow();
     ASSERT_NE(card->tagRow(), nullptr);
     EXPECT_EQ(card->tagRow()->countText(), QStringLiteral("3 字"));
-    QTest::mouseClick(card->tagRow()->countLabel(), Qt::LeftButton);
+    QTest::mouseClick(card->tagRow()->countButton(), Qt::LeftButton);
     clock.advance(std::chrono::milliseconds(100));
     EXPECT_EQ(card->tagRow()->countText(), QStringLiteral("第 12 篇"));
 }

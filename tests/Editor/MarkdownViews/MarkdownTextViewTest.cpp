@@ -8,6 +8,7 @@
 #include "Editor/MarkdownViews/MarkdownTableView.h"
 #include "Editor/MarkdownViews/SidewaysScrollArea.h"
 #include "UrlRecorder.h"
+#include "support/ClickedButtons.h"
 #include "support/ManualScheduler.h"
 #include "support/StrikeLineProbe.h"
 
@@ -21,7 +22,9 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -322,6 +325,50 @@ TEST_F(MarkdownTextViewTest, ClickedLinksOpenOnlyForWebSchemes)
     for (const QUrl &url : recorder.opened)
         opened.append(url.toString());
     EXPECT_EQ(opened, QStringList{QStringLiteral("https://example.com/a")});
+}
+
+// A link clicked in a body, or in one of its tables, while the user types in a field above the
+// page that holds the body: it opens once, and the letter, blank and Return typed next go into
+// the field.
+TEST(MarkdownLinkClick, LeavesTheKeysInTheField)
+{
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+    std::optional<ClickedButtons::FieldAbovePage> shown;
+    const auto open = [&](const QString &body,
+                          const std::function<QPair<QWidget *, QPoint>(MarkdownTextView &)> &link) {
+        return [&, body, link] {
+            recorder.opened.clear();
+            auto *view = new MarkdownTextView(body);
+            shown.emplace(view);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            const auto [widget, at] = link(*view);
+            return ClickedButtons::Target(
+                widget, shown->field, [&recorder] { return int(recorder.opened.size()); }, at);
+        };
+    };
+    const ClickedButtons::Row rows[] = {
+        {.what = "a link",
+         .open = open(QStringLiteral("[网站](https://example.com/a)"),
+                      [](MarkdownTextView &view) {
+                          const MarkdownBlockBox &box = view.bodyLayout().boxes().first();
+                          const QPointF inLink = box.textOrigin + QPointF(8, box.text->firstLineHeight() / 2);
+                          return QPair<QWidget *, QPoint>(&view, inLink.toPoint());
+                      })},
+        {.what = "a table's link",
+         .open = open(QStringLiteral("| 名称 | 地址 |\n| --- | --- |\n| 网站 | [网站](https://example.com/b) |"),
+                      [](MarkdownTextView &view) {
+                          auto *table = view.findChild<MarkdownTableView *>();
+                          const MarkdownTableGrid::Cell &cell = table->grid().rows().at(1).cells.at(1);
+                          const QPointF inLink = cell.frame.topLeft()
+                              + QPointF(MarkdownTableGrid::horizontalPadding + 8,
+                                        MarkdownTableGrid::verticalPadding + cell.text->firstLineHeight() / 2);
+                          return QPair<QWidget *, QPoint>(table, inLink.toPoint());
+                      })},
+    };
+    for (const ClickedButtons::Row &row : rows)
+        ClickedButtons::check(row);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
 }
 
 TEST_F(MarkdownTextViewTest, DiagramViewsStartAt260AndFollowTheirRenderedHeight)

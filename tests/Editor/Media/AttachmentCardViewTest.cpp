@@ -1,8 +1,10 @@
 #include "Editor/Media/AttachmentCardView.h"
+#include "support/ClickedButtons.h"
 
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -53,6 +55,30 @@ TEST(AttachmentCardView, AFileCardIsNeverWiderThanTwoHundredEighty)
     EXPECT_EQ(card->cardRect().width(), AttachmentCardMetrics::maxFileCardWidth);
     EXPECT_EQ(card->cardRect().height(), 52);
     EXPECT_EQ(card->displayName(), QStringLiteral("一份名字非常非常长的季度报告草稿第三版修订稿最终版"));
+}
+
+// The card and its remove badge clicked while the user types in a field above the page that
+// holds the card: each asks for its action once, and the letter, blank and Return typed next
+// go into the field.
+TEST(AttachmentCardView, AClickLeavesTheKeysInTheField)
+{
+    std::optional<ClickedButtons::FieldAbovePage> shown;
+    const auto open = [&shown](auto signal, auto place) {
+        return [&shown, signal, place] {
+            auto *card = new AttachmentCardView;
+            card->setContent({QStringLiteral("0A1B2C3D.pdf"), QStringLiteral("/nowhere/0A1B2C3D.pdf"), std::nullopt,
+                              QStringLiteral("报告.pdf"), false, AttachmentCardStyle::compact, true});
+            shown.emplace(card);
+            return ClickedButtons::Target(card, shown->field, ClickedButtons::counting(card, signal),
+                                          (card->*place)().center());
+        };
+    };
+    const ClickedButtons::Row rows[] = {
+        {.what = "the card", .open = open(&AttachmentCardView::openRequested, &AttachmentCardView::cardRect)},
+        {.what = "its badge", .open = open(&AttachmentCardView::removeRequested, &AttachmentCardView::badgeRect)},
+    };
+    for (const ClickedButtons::Row &row : rows)
+        ClickedButtons::check(row);
 }
 
 } // namespace

@@ -766,7 +766,7 @@ void DayViewModel::toggleLockOnTop(const Memo &memo, const std::optional<QDate> 
 
 // MARK: creation
 
-QFuture<Memo> DayViewModel::createCompleteMemo(const CompleteMemo &content)
+QFuture<Memo> DayViewModel::createCompleteMemo(const CompleteMemo &content, NewMemoArrival arrival)
 {
     markSaving();
     MemoWriter::Write write;
@@ -788,9 +788,10 @@ QFuture<Memo> DayViewModel::createCompleteMemo(const CompleteMemo &content)
         });
         return MemoWriter::Written{std::move(memo), content.date};
     };
-    write.publish = [this](const MemoWriter::Written &written) {
-        spliceTimeline({{0, 0, {MemoEntry(written.date, written.memo)}}});
-    };
+    if (arrival == NewMemoArrival::splicedIn)
+        write.publish = [this](const MemoWriter::Written &written) {
+            spliceTimeline({{0, 0, {MemoEntry(written.date, written.memo)}}});
+        };
     return m_memoWriter.write(*m_environment.background, std::move(write));
 }
 

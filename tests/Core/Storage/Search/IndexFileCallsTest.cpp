@@ -90,6 +90,16 @@ int fstatat(int folder, const char *path, struct stat *status, int flags) noexce
 
 namespace {
 
+// `days` day folders from `first` on, each with `memosPerDay` memo files.
+void writeDays(const MemoFilesFixture &files, const QDate &first, int days, int memosPerDay)
+{
+    for (int day = 0; day < days; ++day) {
+        for (int seq = 1; seq <= memosPerDay; ++seq)
+            files.writeOutside(first.addDays(day),
+                               MemoFilesFixture::memo(seq, QStringLiteral("09:30"), QStringLiteral("memo")));
+    }
+}
+
 // The cold load reads each memo file with one open and one fstat, relative to its day folder
 // opened once: no path is resolved again per file, no stat asks before the open, the change
 // stamp comes from the same fstat. What a day costs besides is a handful of calls.
@@ -98,11 +108,7 @@ TEST(IndexFileCalls, TheLoadOpensAndStatsEachMemoFileOnce)
     MemoFilesFixture files;
     constexpr int days = 4;
     constexpr int memosPerDay = 25;
-    for (int day = 0; day < days; ++day) {
-        for (int seq = 1; seq <= memosPerDay; ++seq)
-            files.writeOutside(QDate(2024, 3, 1).addDays(day),
-                               MemoFilesFixture::memo(seq, QStringLiteral("09:30"), QStringLiteral("memo")));
-    }
+    writeDays(files, QDate(2024, 3, 1), days, memosPerDay);
     const SearchIndex index(files.paths);
     FileCalls::opens = 0;
     FileCalls::stats = 0;
@@ -125,11 +131,7 @@ TEST(IndexFileCalls, AQuitDuringTheLoadEndsItForEveryReaderAndKeepsNothing)
     MemoFilesFixture files;
     constexpr int days = 400;
     constexpr int memosPerDay = 5;
-    for (int day = 0; day < days; ++day) {
-        for (int seq = 1; seq <= memosPerDay; ++seq)
-            files.writeOutside(QDate(2023, 1, 1).addDays(day),
-                               MemoFilesFixture::memo(seq, QStringLiteral("09:30"), QStringLiteral("memo")));
-    }
+    writeDays(files, QDate(2023, 1, 1), days, memosPerDay);
     const SearchIndex index(files.paths);
     // Made on this thread before a worker's open asks for it.
     ProcessStop &stop = ProcessStop::shared();

@@ -2,7 +2,6 @@
 
 #include "Core/AttachmentNamingKit.h"
 #include "Core/Concurrency/Background.h"
-#include "Core/Concurrency/MainThread.h"
 #include "Core/Concurrency/SerialQueue.h"
 #include "Core/Concurrency/ThreadPoolExecutor.h"
 #include "Core/Extensions/DateKit.h"
@@ -560,13 +559,13 @@ void DayViewModel::refreshCurrentTimeline(bool triggeredByExternalWrite)
 
 void DayViewModel::refreshOnThisDayFlag()
 {
-    m_environment.background->post([self = QPointer(this), store = m_timelineQueryStore, clock = m_environment.clock] {
-        const bool found = !store.onThisDayEntries(clock().date()).isEmpty();
-        MainThread::post([self, found] {
-            if (self)
-                self->setHasOnThisDay(found);
-        });
-    });
+    // A query a quit stopped (the search index's load throws then) answers nothing.
+    Background::runThen(
+        *m_environment.background, this,
+        [store = m_timelineQueryStore, clock = m_environment.clock] {
+            return !store.onThisDayEntries(clock().date()).isEmpty();
+        },
+        [this](bool found) { setHasOnThisDay(found); });
 }
 
 // MARK: display order and paging

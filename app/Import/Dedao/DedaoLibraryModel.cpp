@@ -91,7 +91,8 @@ void DedaoLibraryModel::loadItems()
             });
             return items;
         },
-        [this, generation](QFuture<QList<Item>> loaded) { finishLoad(generation, loaded.result()); });
+        // A load a quit stopped (the search index's load throws then) answers nothing.
+        [this, generation](QList<Item> items) { finishLoad(generation, std::move(items)); });
 }
 
 void DedaoLibraryModel::finishLoad(quint64 generation, QList<Item> items)

@@ -68,10 +68,10 @@ void MonthOverviewModel::recompute()
     m_summary.reset();
     announce(&MonthOverviewModel::overviewChanged);
 
-    runOnShownMonth(&MonthOverviewStore::compute, [this, generation](MonthOverview computed) {
+    runOnShownMonth(&MonthOverviewStore::compute, [this, generation](QFuture<MonthOverview> computed) {
         if (generation != m_generation)
             return;
-        m_overview = std::move(computed);
+        m_overview = computed.result();
         announce(&MonthOverviewModel::overviewChanged);
     });
 }
@@ -127,10 +127,10 @@ void MonthOverviewModel::exportMonth(QWidget *window)
     const int year = m_monthAnchor.year();
     const int month = m_monthAnchor.month();
     runOnShownMonth(&MonthExportContent::render,
-                    [this, window = QPointer<QWidget>(window), year, month](const QString &rendered) {
+                    [this, window = QPointer<QWidget>(window), year, month](QFuture<QString> rendered) {
                         const QPointer<MonthOverviewModel> self(this);
                         MonthMarkdownSaver::save(
-                            window, rendered, year, month,
+                            window, rendered.result(), year, month,
                             [self](const MonthMarkdownSaver::Result &result) {
                                 if (!self)
                                     return;

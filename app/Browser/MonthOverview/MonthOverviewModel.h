@@ -85,8 +85,7 @@ private:
     void setMonth(const QDate &anchor);
     void recompute();
     // Runs `work(year, month, memos)` for the month shown now on the executor, then hands
-    // its value to `done` on this object's thread; work that a quit stopped (the search
-    // index's load throws then) calls nothing.
+    // its future to `done` on this object's thread.
     template <typename Work, typename Done>
     void runOnShownMonth(Work work, Done done);
 

@@ -91,8 +91,7 @@ void DedaoLibraryModel::loadItems()
             });
             return items;
         },
-        // A load a quit stopped (the search index's load throws then) answers nothing.
-        [this, generation](QList<Item> items) { finishLoad(generation, std::move(items)); });
+        [this, generation](QFuture<QList<Item>> loaded) { finishLoad(generation, loaded.result()); });
 }
 
 void DedaoLibraryModel::finishLoad(quint64 generation, QList<Item> items)

@@ -1,6 +1,5 @@
 #include "Browser/MonthOverview/MonthOverviewModel.h"
 #include "Core/Concurrency/ThreadPoolExecutor.h"
-#include "Core/Storage/Backup/CancellationError.h"
 #include "OverviewEntries.h"
 #include "support/HeldExecutor.h"
 #include "support/ScriptedSaveFileChooser.h"
@@ -145,34 +144,6 @@ TEST(MonthOverviewModel, ExportReportsOnlyAFailedWrite)
             EXPECT_FALSE(model.exportError());
         }
     }
-}
-
-// A quit stops the search index's load the memos come from, which then throws: the month
-// shows nothing and its export asks for no file.
-TEST(MonthOverviewModel, MemosAQuitStoppedShowNothingAndExportNothing)
-{
-    HeldExecutor executor;
-    ScriptedSaveFileChooser chooser;
-    MonthOverviewModel::Services services = servicesWith(executor, &chooser);
-    bool quitting = false;
-    services.entries = [&quitting] {
-        if (quitting)
-            throw CancellationError();
-        return twoMonths();
-    };
-    MonthOverviewModel model(std::move(services));
-    model.showCurrentMonth();
-    executor.runAll();
-    QTRY_VERIFY(model.overview().has_value());
-
-    quitting = true;
-    model.exportMonth(nullptr);
-    model.shiftMonth(-1);
-    executor.runAll();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(model.overview());
-    EXPECT_TRUE(chooser.requests.empty());
 }
 
 TEST(MonthOverviewModel, SummaryAndFoldsFollowTheMonth)

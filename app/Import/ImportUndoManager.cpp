@@ -1,6 +1,7 @@
 #include "Import/ImportUndoManager.h"
 
 #include "Core/Extensions/Logger.h"
+#include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/Search/SearchIndex.h"
 #include "Import/ImportTags.h"
 
@@ -29,6 +30,8 @@ ImportUndoManager::ImportUndoManager(DayStore dayStore, SearchIndex *searchIndex
 void ImportUndoManager::forEachMemo(const std::function<void(const QDate &, const Memo &)> &visit) const
 {
     for (const QDate &day : m_dayStore.listAllDates()) {
+        // A quit ends the walk between two days; every memo it reached is handled whole.
+        CancellationError::throwIfRequested();
         QList<Memo> memos;
         try {
             memos = m_dayStore.listMemos(day);

@@ -27,6 +27,8 @@ public:
     // memo leaves it.
     ImportUndoManager(DayStore dayStore, SearchIndex *searchIndex);
 
+    // Every walk of all days below ends between two days at a quit, with CancellationError.
+
     // Memos of all days that satisfy the predicate; a day that cannot be listed counts as
     // empty.
     int countMemos(const MemoPredicate &predicate) const;

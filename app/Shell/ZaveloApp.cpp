@@ -3,6 +3,7 @@
 #include "AI/Reviews/AIServiceReviewChat.h"
 #include "Shell/AppConfigurationStore.h"
 #include "Core/Concurrency/Background.h"
+#include "Core/Concurrency/DedicatedThread.h"
 #include "Core/Concurrency/ProcessStop.h"
 #include "Core/Extensions/NotificationCenter.h"
 #include "Core/Extensions/NotificationNames.h"
@@ -11,6 +12,7 @@
 #include "Core/Storage/DataDirWatcher.h"
 #include "Core/Storage/RootFiles.h"
 #include "Core/Storage/StartupCoordinator.h"
+#include "Core/Storage/StartupRecovery.h"
 #include "Core/Storage/TagConfigStore.h"
 #include "Shell/GuardedImportActions.h"
 #include "Import/Dedao/DedaoNoteListClient.h"
@@ -123,6 +125,10 @@ ZaveloApp::ZaveloApp(const DiskPaths &paths, bool isTestRoot, SecretStore *userS
     makeFeishuBridge(feishuApiRoot);
     // Built here, started by the start-up job "连接与更新检查".
     m_dataDirWatcher = std::make_unique<DataDirWatcher>(m_paths);
+    // At once, on a thread of its own: the start-up maintenance waits for the first
+    // timeline, and the worker pool for the index's load.
+    if (m_rootLock && m_rootLock->isHeld())
+        DedicatedThread::start([paths = m_paths] { StartupRecovery::removeLeftoverTemporaries(paths); });
 }
 
 struct ZaveloApp::FeishuSpeechSettings {

@@ -94,11 +94,13 @@ TEST(FlomoImportDurability, EveryStepOfAnImportCanBeCutShortWithoutLeavingAFileN
         const std::string label = "import stopped after step " + steps.toStdString();
         const QString root = runs + QLatin1Char('/') + QString::fromLatin1(steps) + QStringLiteral("/data");
 
-        // The restart: the recovery of the start-up maintenance, holding the root.
+        // The restart, holding the root: the sweep of temporary files the application starts
+        // at once, and the recovery of the start-up maintenance.
         const DataRootLock lock(root);
         ASSERT_TRUE(lock.isHeld()) << label;
         DayStore store{DiskPaths(root)};
         const BackupManager backups(root, 3);
+        StartupRecovery::removeLeftoverTemporaries(store.paths());
         StartupRecovery(store.paths(), store, backups).run();
 
         expectEveryDayFileListed(root, label);

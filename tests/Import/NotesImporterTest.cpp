@@ -34,10 +34,11 @@ protected:
         return StorageTestKit::caught<NotesImportError>([&] { importer().previewImport(); });
     }
 
+    // Every memo on disk, read as well while a quit is asked for (the day walks stop then).
     QList<Memo> allMemos() const
     {
         QList<Memo> memos;
-        for (const QDate &day : dayStore.listAllDates())
+        for (const QDate &day : dayStore.listDayFolders())
             memos += dayStore.listMemos(day);
         return memos;
     }

@@ -88,7 +88,8 @@ TEST_F(ApplicationQuitTest, AQuitStopsAFlomoImportBetweenMemosAndTheWaitForItEnd
     EXPECT_LT(written, total) << "the import stopped";
     int listed = 0;
     const DayStore store{DiskPaths(root.path())};
-    for (const QDate &day : store.listAllDates())
+    // Every day folder, listed while the quit still stands (the walks of the days stop then).
+    for (const QDate &day : store.listDayFolders())
         listed += int(store.listMemos(day).size());
     EXPECT_EQ(listed, written) << "every memo file written is whole";
     ASSERT_TRUE(QTest::qWaitFor([&] { return imported.isFinished(); }, 10000));

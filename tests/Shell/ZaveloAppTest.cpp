@@ -6,6 +6,7 @@
 #include "Core/Storage/DataRootLock.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/KeychainStore.h"
+#include "Core/Storage/ScratchClaim.h"
 #include "Core/Storage/StartupCoordinator.h"
 #include "support/StorageTestKit.h"
 #include "Core/Storage/TagConfigStore.h"
@@ -165,6 +166,27 @@ TEST_F(ZaveloAppTest, NormalRootLoadsItsConfigurationAndBuildsTheWatcher)
         [&] { return !temporary.read(QStringLiteral("_config/ai-config.yaml")).contains("sk-from-file"); }, 10000));
     EXPECT_EQ(userSecrets.values.value(QStringLiteral("Zavelo.aiAPIKey")), QStringLiteral("sk-from-file"));
     EXPECT_EQ(app.configuration().aiConfig.apiKey, QStringLiteral("sk-from-file"));
+}
+
+// A write cut by the end of the process leaves its temporary file: it goes as soon as the
+// next application holds the root, long before the start-up maintenance (which waits for
+// the first timeline), in a day folder and among the drafts alike. A temporary file this
+// process is writing stays.
+TEST_F(ZaveloAppTest, TemporaryFilesOfCutWritesGoAtOnceWhileTheProcessesOwnStay)
+{
+    const QString inDay = QStringLiteral("2024-03-05/.zavelo-0123456789abcdef.tmp");
+    const QString inDrafts = QStringLiteral(".drafts/.zavelo-fedcba9876543210.tmp");
+    const QString ownName = QStringLiteral(".zavelo-00000000000000aa.tmp");
+    temporary.write(inDay, QByteArray("half a memo"));
+    temporary.write(inDrafts, QByteArray("half a draft"));
+    const ScratchClaim writing(ownName);
+    temporary.write(QStringLiteral(".drafts/") + ownName, QByteArray("a draft on its way"));
+    {
+        ZaveloApp app(DiskPaths(temporary.path()), false, &userSecrets);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !temporary.exists(inDay) && !temporary.exists(inDrafts); }, 10000));
+        EXPECT_EQ(app.startup().state(), StartupCoordinator::State::waitingForContent);
+    }
+    EXPECT_TRUE(temporary.exists(QStringLiteral(".drafts/") + ownName));
 }
 
 // A Secret Service that never answers, as while its unlock prompt waits: the application is

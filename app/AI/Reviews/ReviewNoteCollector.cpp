@@ -1,5 +1,6 @@
 #include "AI/Reviews/ReviewNoteCollector.h"
 
+#include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/DayStore.h"
 #include "Core/Storage/Search/SearchIndex.h"
 
@@ -55,6 +56,8 @@ QList<ReviewNote> ReviewNoteCollector::collect(const QList<QDate> &days) const
     std::sort(sorted.begin(), sorted.end());
     QList<ReviewNote> notes;
     for (const QDate &day : sorted) {
+        // A year's days are read one by one: a quit ends the reading between two.
+        CancellationError::throwIfRequested();
         for (const Memo &memo : memosInOrder(m_store, day)) {
             const QString body = memo.body.trimmed();
             if (body.isEmpty() || memo.tags.contains(personalColumnTag))

@@ -183,6 +183,8 @@ QList<QDate> DayStore::listAllDates() const
 {
     QList<QDate> dates;
     for (const QDate &day : listDayFolders()) {
+        // One listing per day: a quit ends the walk between two.
+        CancellationError::throwIfRequested();
         try {
             const QStringList contents = m_files.entryNames(m_paths.dayDir(day));
             const bool holdsMemo = std::any_of(contents.begin(), contents.end(), [](const QString &entry) {
@@ -201,6 +203,7 @@ QList<QDate> DayStore::listUnreadableDays() const
 {
     QList<QDate> days;
     for (const QDate &day : listDayFolders()) {
+        CancellationError::throwIfRequested();
         const QString folder = m_paths.dayDir(day);
         if (!FileKit::isDirectory(folder))
             continue; // a file named like a day is no day

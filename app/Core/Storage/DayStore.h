@@ -103,14 +103,16 @@ public:
     const DiskPaths &paths() const { return m_paths; }
     const MemoStore &memoStore() const { return m_memoStore; }
 
-    // Days whose folder holds at least one ".md" entry, ascending. Never throws.
+    // Days whose folder holds at least one ".md" entry, ascending. Throws only
+    // CancellationError, when the calling thread's work is asked to stop (a quit) between
+    // two days.
     QList<QDate> listAllDates() const;
     // Every entry of the root named as a day, ascending, without looking inside: for
     // callers that list each folder anyway. Never throws.
     QList<QDate> listDayFolders() const;
     // The day folders that exist but cannot be listed, ascending: listAllDates() leaves
-    // them out, so their memos show nowhere until the folder can be read again. Never
-    // throws.
+    // them out, so their memos show nowhere until the folder can be read again. Throws
+    // only CancellationError, as listAllDates() does.
     QList<QDate> listUnreadableDays() const;
     // The day folders that are links whose memos are listed and shown, but every change of
     // the day (a new, edited, moved, trashed or restored memo, an attachment) is refused

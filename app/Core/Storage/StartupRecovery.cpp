@@ -3,6 +3,7 @@
 #include "Core/Extensions/Logger.h"
 #include "Core/Storage/AttachmentSaveNote.h"
 #include "Core/Storage/Backup/BackupManager.h"
+#include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/DayStore.h"
 #include "Core/Storage/Drafts/DraftStore.h"
 #include "Core/Storage/FileKit.h"
@@ -23,6 +24,9 @@ namespace {
 // temporary files it meets. Returns how many it removed.
 int removeTemporariesBelow(int parentFd, const QByteArray &name, bool isRoot = false)
 {
+    // A quit ends the walk between two folders: the next start walks again.
+    if (CancellationError::isRequested())
+        return 0;
     const int fd = ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (isRoot ? 0 : O_NOFOLLOW));
     if (fd < 0)
         return 0;
@@ -66,15 +70,14 @@ bool StartupRecovery::run() const
 {
     const DayStore::Recovery recovery = m_dayStore.finishInterruptedWrites();
     AttachmentSaveNote::settleLeftovers(m_dayStore);
-    removeLeftoverTemporaries();
     removeUnnamedRecordings();
     m_backupManager.removeLeftovers();
     return recovery.changed();
 }
 
-void StartupRecovery::removeLeftoverTemporaries() const
+void StartupRecovery::removeLeftoverTemporaries(const DiskPaths &paths)
 {
-    const int removed = removeTemporariesBelow(AT_FDCWD, QFile::encodeName(m_paths.rootPath()), true);
+    const int removed = removeTemporariesBelow(AT_FDCWD, QFile::encodeName(paths.rootPath()), true);
     if (removed > 0)
         qCInfo(Logger::storage).noquote() << QStringLiteral("已清除中断的写入留下的临时文件：%1 个").arg(removed);
 }

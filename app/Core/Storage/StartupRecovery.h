@@ -8,11 +8,11 @@ class DayStore;
 // What a process that died left in the data root, found and put right at the next start,
 // before anything else writes and before the first backup: the memo writes it left half
 // done (DayStore::finishInterruptedWrites), the attachment files it saved for a memo it
-// never wrote (AttachmentSaveNote::settleLeftovers), the temporary files of its writes,
-// the files of its voice recordings that no draft names any more (a recording kept is
-// named by its draft until its copy is), and the work folders, partial archives and
-// surplus archives of its backups
-// (BackupManager::removeLeftovers). Run it only while this process holds the root
+// never wrote (AttachmentSaveNote::settleLeftovers), the files of its voice recordings
+// that no draft names any more (a recording kept is named by its draft until its copy is),
+// and the work folders, partial archives and surplus archives of its backups
+// (BackupManager::removeLeftovers); and, on their own, the temporary files of its writes
+// (removeLeftoverTemporaries()). Run it only while this process holds the root
 // (DataRootLock): then no other process owns anything of it, and what this process itself
 // is writing meanwhile is claimed (ScratchClaim). Blocking: run it off the main thread.
 class StartupRecovery {
@@ -23,9 +23,14 @@ public:
     // throws; what fails is logged and left for the next start.
     bool run() const;
 
+    // Removes the ".zavelo-*.tmp" files below the root that no write of this process holds,
+    // and stops between two folders at a quit. Not part of run(): the application runs it
+    // as soon as it holds the root, since the maintenance that runs run() waits for the
+    // first timeline, and a start ended within seconds (its quit perhaps cut short, leaving
+    // more of them) would otherwise never remove them.
+    static void removeLeftoverTemporaries(const DiskPaths &paths);
+
 private:
-    // Removes the ".zavelo-*.tmp" files below the root that no write of this process holds.
-    void removeLeftoverTemporaries() const;
     // Removes the files of the drafts' recordings folder no draft names and no work of this
     // process holds.
     void removeUnnamedRecordings() const;

@@ -4,6 +4,7 @@
 #include "Core/Extensions/DateKit.h"
 #include "Core/Extensions/TextKit.h"
 #include "Core/Extensions/ZaveloError.h"
+#include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/Search/SearchIndex.h"
 #include "Core/TagParser.h"
 #include "Core/TagUtilities.h"
@@ -160,6 +161,8 @@ QList<QDate> TagManagementStore::daysToWalk() const
 
 QList<Memo> TagManagementStore::loadMemos(const QDate &day) const
 {
+    // Every walk reads the days one by one: a quit ends it between two, each memo whole.
+    CancellationError::throwIfRequested();
     try {
         return m_dayStore.listMemos(day);
     } catch (const std::exception &) {

@@ -20,7 +20,8 @@ class SearchIndex;
 // through a link, a folder another day shows first (DayStore::listRepeatingDays()) is
 // left out of every walk and count, as its memos are that day's files. Failures reach only the error handler, one
 // message per unreadable day or failed memo. Every change ends by dropping the search
-// index, so all views rebuild from the files.
+// index, so all views rebuild from the files. A quit ends a walk between two days with
+// CancellationError; the memos written before it stay changed.
 class TagManagementStore {
 public:
     using TagRow = SidebarTagSummaryKit::TagRow;

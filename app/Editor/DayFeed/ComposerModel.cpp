@@ -748,7 +748,10 @@ void ComposerModel::writeFirstSend()
 {
     const PendingSend &send = m_sends.front();
     if (send.creation) {
-        Background::thenLater(m_viewModel.createCompleteMemo(*send.creation), this, [this](QFuture<Memo> finished) {
+        // Shown by the load of every memo its success starts.
+        const QFuture<Memo> written =
+            m_viewModel.createCompleteMemo(*send.creation, DayViewModel::NewMemoArrival::reloaded);
+        Background::thenLater(written, this, [this](QFuture<Memo> finished) {
             const PendingSend landed = takeFirstSend();
             try {
                 const Memo memo = finished.result();

@@ -2,7 +2,6 @@
 
 #include "Core/AttachmentNamingKit.h"
 #include "Core/Concurrency/Background.h"
-#include "Core/Concurrency/MainThread.h"
 #include "Core/Concurrency/SerialQueue.h"
 #include "Core/Concurrency/ThreadPoolExecutor.h"
 #include "Core/Extensions/DateKit.h"
@@ -561,13 +560,13 @@ void DayViewModel::refreshCurrentTimeline(bool triggeredByExternalWrite)
 
 void DayViewModel::refreshOnThisDayFlag()
 {
-    m_environment.background->post([self = QPointer(this), store = m_timelineQueryStore, clock = m_environment.clock] {
-        const bool found = !store.onThisDayEntries(clock().date()).isEmpty();
-        MainThread::post([self, found] {
-            if (self)
-                self->setHasOnThisDay(found);
-        });
-    });
+    // A query a quit stopped (the search index's load throws then) answers nothing.
+    Background::runThen(
+        *m_environment.background, this,
+        [store = m_timelineQueryStore, clock = m_environment.clock] {
+            return !store.onThisDayEntries(clock().date()).isEmpty();
+        },
+        [this](bool found) { setHasOnThisDay(found); });
 }
 
 // MARK: display order and paging
@@ -772,7 +771,7 @@ void DayViewModel::toggleLockOnTop(const Memo &memo, const std::optional<QDate> 
 
 // MARK: creation
 
-QFuture<Memo> DayViewModel::createCompleteMemo(const CompleteMemo &given)
+QFuture<Memo> DayViewModel::createCompleteMemo(const CompleteMemo &given, NewMemoArrival arrival)
 {
     markSaving();
     // Given before the write, so the disk can tell whether it landed.
@@ -802,9 +801,10 @@ QFuture<Memo> DayViewModel::createCompleteMemo(const CompleteMemo &given)
             return MemoWriter::Written{std::move(*memo), content.date};
         return std::nullopt;
     };
-    write.publish = [this](const MemoWriter::Written &written) {
-        spliceTimeline({{0, 0, {MemoEntry(written.date, written.memo)}}});
-    };
+    if (arrival == NewMemoArrival::splicedIn)
+        write.publish = [this](const MemoWriter::Written &written) {
+            spliceTimeline({{0, 0, {MemoEntry(written.date, written.memo)}}});
+        };
     return m_memoWriter.write(*m_environment.background, std::move(write));
 }
 

@@ -234,10 +234,20 @@ public:
     void togglePin(const Memo &memo, const std::optional<QDate> &date = std::nullopt);
     void toggleLockOnTop(const Memo &memo, const std::optional<QDate> &date = std::nullopt);
 
+    // How a new memo reaches the timeline once it is written.
+    enum class NewMemoArrival {
+        // Put first in the timeline shown, whose pages stay as they are.
+        splicedIn,
+        // With the timeline the caller loads anew as the write succeeds (the composer's send
+        // shows every memo again from the first page): spliced into the rows that load
+        // replaces, the memo would first cost a copy of every row shown.
+        reloaded,
+    };
     // Writes a new memo of `content.date` under the day's next number, with its pending
-    // attachments copied into the day first, and puts it first in the timeline. The future
-    // finishes on the main thread with the memo as written, or with the error.
-    QFuture<Memo> createCompleteMemo(const CompleteMemo &content);
+    // attachments copied into the day first, and lets it reach the timeline as `arrival`
+    // says. The future finishes on the main thread with the memo as written, or with the
+    // error.
+    QFuture<Memo> createCompleteMemo(const CompleteMemo &content, NewMemoArrival arrival = NewMemoArrival::splicedIn);
 
     // Copies a file into the day's folder on a background thread, through the root's write
     // queue; the future carries the stored name, or the error. Reports nothing itself.

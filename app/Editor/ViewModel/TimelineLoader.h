@@ -3,6 +3,7 @@
 #include "Core/Concurrency/MainThread.h"
 #include "Core/Concurrency/SerialExecutor.h"
 #include "Core/Concurrency/WorkExecutor.h"
+#include "Core/Storage/Backup/CancellationError.h"
 
 #include <QtGlobal>
 #include <atomic>
@@ -13,7 +14,8 @@
 // its read sees every write queued before it; then it reads on the background executor
 // and hands the result to the main thread. Every load takes a new generation number;
 // a load whose number is no longer the current one is superseded and stops at the next
-// step (before the read, after it, or on the main thread just before applying).
+// step (before the read, after it, or on the main thread just before applying). A read a
+// quit stops (it throws CancellationError) applies nothing.
 //
 // Started and cancelled on the main thread. The steps off the main thread touch only the
 // shared generation counter and what the read itself captured.
@@ -43,13 +45,17 @@ public:
             background->post([isCurrent, read = std::move(read), apply = std::move(apply)]() mutable {
                 if (!isCurrent())
                     return;
-                auto result = read();
-                if (!isCurrent())
-                    return;
-                MainThread::post([isCurrent, apply = std::move(apply), result = std::move(result)]() mutable {
-                    if (isCurrent())
-                        apply(std::move(result));
-                });
+                try {
+                    auto result = read();
+                    if (!isCurrent())
+                        return;
+                    MainThread::post([isCurrent, apply = std::move(apply), result = std::move(result)]() mutable {
+                        if (isCurrent())
+                            apply(std::move(result));
+                    });
+                } catch (const CancellationError &) {
+                    // A quit stopped the read: nothing is applied.
+                }
             });
         });
     }

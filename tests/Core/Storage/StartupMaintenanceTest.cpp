@@ -255,7 +255,8 @@ TEST_F(StartupMaintenanceTest, AColourCleanUpStoppedByAQuitResumesBehindItsFirst
 
 // Before anything else, and only while this process holds the root, what a process that
 // died left is put right: the memo it was moving to the trash is listed there, its
-// temporary file and its surplus archive are gone, and the views are told to reload.
+// surplus archive is gone, and the views are told to reload. (Its temporary files go
+// before, as soon as the application holds the root: ZaveloAppTest.)
 TEST_F(StartupMaintenanceTest, WhatADeadProcessLeftIsPutRightFirstWhileTheRootIsHeld)
 {
     UserDefaults::standard()->setValue(StartupMaintenance::didCleanColorSpansKey, true);
@@ -266,7 +267,6 @@ TEST_F(StartupMaintenanceTest, WhatADeadProcessLeftIsPutRightFirstWhileTheRootIs
     root.write(QStringLiteral("data/.trash/.pending-2024-03-05_003/meta.txt"), QByteArray("2024-03-05,3"));
     root.write(QStringLiteral("data/.trash/.pending-2024-03-05_003/memo.md"),
                MemoStore::markdownDocument(trashed).toUtf8());
-    root.write(QStringLiteral("data/2024-03-05/.zavelo-0123456789abcdef.tmp"), QByteArray("half a memo"));
     BackupManager backups(held.rootPath(), 1);
     for (int day = 1; day <= 2; ++day)
         root.write(QStringLiteral("data/.backups/")
@@ -276,14 +276,12 @@ TEST_F(StartupMaintenanceTest, WhatADeadProcessLeftIsPutRightFirstWhileTheRootIs
 
     EXPECT_EQ(StartupMaintenance(held, store, backups, false).run(), (StartupMaintenance::Result{false, 0}));
     EXPECT_TRUE(store.listTrash().isEmpty()) << "a root another process may hold is left alone";
-    EXPECT_TRUE(root.exists(QStringLiteral("data/2024-03-05/.zavelo-0123456789abcdef.tmp")));
 
     EXPECT_EQ(StartupMaintenance(held, store, backups, true).run(), (StartupMaintenance::Result{true, 0}));
     const QList<DayStore::TrashEntry> trash = store.listTrash();
     ASSERT_EQ(trash.size(), 1);
     EXPECT_EQ(trash.first().memo, trashed);
     EXPECT_EQ(trash.first().trashSubdir, QStringLiteral("2024-03-05_003"));
-    EXPECT_FALSE(root.exists(QStringLiteral("data/2024-03-05/.zavelo-0123456789abcdef.tmp")));
     EXPECT_EQ(archiveCount(backups), 1);
 }
 

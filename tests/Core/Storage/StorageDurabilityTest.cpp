@@ -218,11 +218,13 @@ TEST(StorageDurability, EveryStepOfATrashMoveAMoveARestoreAndABackupCanBeCutShor
             const QString run = runs + QLatin1Char('/') + QString::fromLatin1(steps);
             const QString root = run + QStringLiteral("/data");
 
-            // The restart: the recovery of the start-up maintenance, holding the root.
+            // The restart, holding the root: the sweep of temporary files the application
+            // starts at once, and the recovery of the start-up maintenance.
             const DataRootLock lock(root);
             ASSERT_TRUE(lock.isHeld()) << label;
             DayStore store{DiskPaths(root)};
             const BackupManager backups(root, StepFixture::maxBackups);
+            StartupRecovery::removeLeftoverTemporaries(store.paths());
             StartupRecovery(store.paths(), store, backups).run();
 
             const QMultiHash<QString, QString> places = placesOfFixtureMemos(store, QString::fromStdString(label));

@@ -62,6 +62,29 @@ TEST_F(ComposerSubmitTest, TwoQuickSendsMakeOneMemoOfTodayAndEmptyTheComposer)
     EXPECT_FALSE(composer->newlyInsertedMemoKey());
 }
 
+// A send shows every memo again from the first page, once: the rows shown before (every
+// memo, after a jump to the end) are not rebuilt first with the new memo in them, a copy of
+// each row the load then replaces at once.
+TEST_F(ComposerSubmitTest, ASendShowsTheFirstPageOnceWithoutRebuildingTheRowsShownBefore)
+{
+    for (int day = 1; day <= 60; ++day)
+        put(today.addDays(-day), 1, QStringLiteral("m%1").arg(day));
+    model->loadAllMemos();
+    settle();
+    model->loadAllDisplayMemos();
+    ASSERT_EQ(model->displayMemos().size(), 60);
+    QList<qsizetype> rowsShown;
+    QObject::connect(model.get(), &DayViewModel::displayMemosChanged, model.get(),
+                     [&] { rowsShown.append(model->displayMemos().size()); });
+
+    type(QStringLiteral("新的一条"));
+    send();
+
+    EXPECT_EQ(rowsShown, QList<qsizetype>{50});
+    ASSERT_EQ(model->allMemos().size(), 61);
+    EXPECT_EQ(model->displayMemos().first().memo->body, QStringLiteral("新的一条"));
+}
+
 // The writes wait (the root's queue is busy, e.g. with a backup): each send takes its text
 // out of the composer at once, the next one queues behind it, and typing goes on. Until its
 // memo is written a send stays in the draft, in front of the typing, so a kill loses nothing.

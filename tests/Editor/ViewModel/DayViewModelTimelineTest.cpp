@@ -1,6 +1,7 @@
 #include "Core/Extensions/NotificationCenter.h"
 #include "Core/Extensions/NotificationNames.h"
 #include "support/DayViewModelFixture.h"
+#include "support/ProcessStopGuard.h"
 
 namespace {
 
@@ -272,6 +273,30 @@ TEST_F(TimelineTest, TheOnThisDayFlagUsesTheDayWhenTheCountRuns)
     clock.set(QDateTime(today, QTime(12, 0)));
     settle();
     EXPECT_EQ(bodies(model->allMemos()), QStringList{"a year ago"});
+}
+
+// A quit before the search index is loaded: the load each query starts stops at once, and
+// the query answers nothing, neither a timeline nor the on-this-day flag.
+TEST_F(TimelineTest, QueriesAQuitStoppedAnswerNothing)
+{
+    put(QDate(2024, 3, 14), 1, QStringLiteral("a year ago"));
+    const ProcessStopGuard quits;
+    ProcessStop::shared().request();
+    const struct {
+        const char *name;
+        std::function<void()> start;
+    } queries[] = {
+        {"all memos", [this] { model->loadAllMemos(); }},
+        {"a tag", [this] { model->loadMemosWithTag(QStringLiteral("x")); }},
+        {"the pinned memos", [this] { model->loadPinnedMemos(); }},
+        {"the on-this-day flag", [this] { model->refreshOnThisDayFlag(); }},
+    };
+    for (const auto &query : queries) {
+        query.start();
+        settle();
+        EXPECT_TRUE(model->allMemos().isEmpty()) << query.name;
+        EXPECT_FALSE(model->hasOnThisDay()) << query.name;
+    }
 }
 
 TEST_F(TimelineTest, AViewModelThatIsGoneAppliesNothing)

@@ -5,6 +5,7 @@
 #include "DedaoLibraryTestKit.h"
 #include "Import/Dedao/DedaoNoteConverter.h"
 #include "support/HeldExecutor.h"
+#include "support/ProcessStopGuard.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -111,6 +112,21 @@ TEST_F(DedaoLibraryModelTest, TheNewestLoadWinsAndLoadingLastsUntilItEnds)
     QCoreApplication::processEvents(); // the older result, delivered late, changes nothing
     QTest::qWait(0);
     EXPECT_EQ(model->items().size(), 2);
+}
+
+// A quit stops the search index's load the library reads: the library takes nothing from it.
+TEST_F(DedaoLibraryModelTest, ALoadAQuitStoppedTakesNothing)
+{
+    put(root, QDate(2024, 3, 1), syncedMemo(1, QStringLiteral("synced")));
+    HeldExecutor executor;
+    auto model = makeModel(executor);
+    const ProcessStopGuard quits;
+    ProcessStop::shared().request();
+    model->loadItems();
+    executor.runAll();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(model->items().isEmpty());
 }
 
 TEST_F(DedaoLibraryModelTest, DeletionPatchesTheIndexDropsTheItemAndReportsARefusal)

@@ -57,3 +57,21 @@ CancellationError::Scope::~Scope()
 {
     innermostScope = m_outer;
 }
+
+CancellationError::LoopCheck::LoopCheck() : m_request(currentRequest()) {}
+
+bool CancellationError::LoopCheck::stops() const
+{
+    if (m_heard.load(std::memory_order_relaxed))
+        return true;
+    if (!m_request())
+        return false;
+    m_heard.store(true, std::memory_order_relaxed);
+    return true;
+}
+
+void CancellationError::LoopCheck::throwIfCutShort() const
+{
+    if (m_heard.load(std::memory_order_relaxed))
+        throw CancellationError();
+}

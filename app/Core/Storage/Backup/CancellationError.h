@@ -2,6 +2,7 @@
 
 #include "Core/Extensions/ZaveloError.h"
 
+#include <atomic>
 #include <functional>
 
 // A long step stopped because it was asked to stop: its task asks by
@@ -38,5 +39,24 @@ public:
         friend class CancellationError;
         StopRequest m_request;
         Scope *m_outer;
+    };
+
+    // The check of a loop whose items the worker pool runs while the thread that made the
+    // check waits (a load or scan of every day folder): each item asks, on whichever thread
+    // runs it, whether that thread's work is to stop (currentRequest()), a quit included.
+    // Once one item has heard the stop, every later one hears it too, and the loop knows
+    // that what it gathered is cut short.
+    class LoopCheck {
+    public:
+        LoopCheck();
+
+        // Whether the asking item is to be left undone.
+        bool stops() const;
+        // After the loop: throws when an item was left undone.
+        void throwIfCutShort() const;
+
+    private:
+        StopRequest m_request;
+        mutable std::atomic<bool> m_heard{false};
     };
 };

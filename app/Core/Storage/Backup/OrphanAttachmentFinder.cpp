@@ -3,6 +3,7 @@
 #include "Core/Extensions/DateKit.h"
 #include "Core/Extensions/PathKit.h"
 #include "Core/Extensions/TextKit.h"
+#include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/Drafts/DraftStore.h"
 #include "Core/Storage/MemoStore.h"
 
@@ -91,6 +92,8 @@ QList<OrphanAttachmentFinder::OrphanReport> OrphanAttachmentFinder::scan(std::op
 
     QList<OrphanReport> reports;
     for (const QString &dayDir : dayDirectories()) {
+        // A quit ends the scan between two days.
+        CancellationError::throwIfRequested();
         const QString dateKey = PathKit::lastPathComponent(dayDir);
         const std::optional<QDate> date = DateKit::parseDay(dateKey);
         if (!date)

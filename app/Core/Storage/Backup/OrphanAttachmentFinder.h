@@ -47,6 +47,7 @@ public:
     static Kind kindFromFileExtension(const QString &extension);
 
     // The orphans of one kind, or of every kind, sorted by day folder name, then file name.
+    // Throws CancellationError when a quit ends the scan between two days.
     QList<OrphanReport> scan(std::optional<Kind> kindFilter = std::nullopt) const;
     QList<OrphanReport> scanAudioOrphans() const;
     // Whether the file still exists and neither a draft nor a memo of its day uses it now.

@@ -1,6 +1,7 @@
 #include "Core/Storage/Search/DiskSignature.h"
 
 #include "Core/Concurrency/WorkerPool.h"
+#include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/DiskPaths.h"
 
 #include <QFile>
@@ -122,8 +123,13 @@ DiskSignature DiskSignature::scan(const DiskPaths &paths, const QList<QDate> &da
     std::sort(ascending.begin(), ascending.end());
     QList<DiskSignature> perDay(ascending.size());
     DiskSignature *const daySlots = perDay.data();
-    WorkerPool::shared().forEach(ascending.size(),
-                                 [&](qsizetype index) { daySlots[index] = scanDay(paths, ascending.at(index)); });
+    const CancellationError::LoopCheck check;
+    WorkerPool::shared().forEach(ascending.size(), [&](qsizetype index) {
+        if (!check.stops())
+            daySlots[index] = scanDay(paths, ascending.at(index));
+    });
+    // Days left out would read as memo files gone.
+    check.throwIfCutShort();
     return joined(perDay);
 }
 

@@ -38,7 +38,9 @@ public:
     };
 
     // Scans the folders of `days`, in parallel. A folder that cannot be listed adds
-    // nothing; a file whose stamp cannot be read is left out.
+    // nothing; a file whose stamp cannot be read is left out. Throws CancellationError
+    // when the calling thread's work is asked to stop (a quit) before every folder is
+    // scanned.
     static DiskSignature scan(const DiskPaths &paths, const QList<QDate> &days);
     // The signature of one day folder.
     static DiskSignature scanDay(const DiskPaths &paths, const QDate &day);

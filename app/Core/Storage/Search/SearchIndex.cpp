@@ -6,6 +6,7 @@
 #include "Core/Extensions/Logger.h"
 #include "Core/Extensions/ProcessExitRelease.h"
 #include "Core/Extensions/TextKit.h"
+#include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/DayFolderReader.h"
 #include "Core/Storage/DayStore.h"
 #include "Core/Storage/FileError.h"
@@ -57,6 +58,8 @@ SearchIndex::Cache SearchIndex::ensureCache() const
     while (!m_cache) {
         const quint64 startGeneration = m_generation;
         locker.unlock();
+        // A load cut short by a stop throws and installs nothing; each reader waiting for
+        // the lock then finds the same stop before it reads a day, and throws in turn.
         Load load = loadAllEntries();
         locker.lock();
         if (m_generation == startGeneration) {
@@ -86,6 +89,8 @@ SearchIndex::Load SearchIndex::loadAllEntries() const
         QList<MemoEntry> entries;
         QList<SearchKey> keys;
     };
+    // Asked between days: a quit ends the load within a day's read on each worker.
+    const CancellationError::LoopCheck check;
     // Each folder is listed below anyway: one without memo files adds nothing.
     const QList<QDate> dates = DayStore(m_paths).listDayFolders();
     const DayFolderReader reader(m_paths);
@@ -127,6 +132,8 @@ SearchIndex::Load SearchIndex::loadAllEntries() const
                 appendBatch(previous);
                 return;
             }
+            if (check.stops())
+                return;
             const qsizetype index = batchStart + item - 1;
             const QDate &date = dates.at(index);
             Day &day = daySlots[item - 1];
@@ -165,6 +172,7 @@ SearchIndex::Load SearchIndex::loadAllEntries() const
             for (const MemoEntry &entry : day.entries)
                 day.keys.append(SearchKey::of(entry.memo));
         });
+        check.throwIfCutShort();
         previous = std::move(days);
     }
     appendBatch(previous);

@@ -25,6 +25,10 @@
 // signature comparison that overlapped a write start over instead of installing stale
 // data or reporting a false change.
 //
+// A load or scan stops between two days when the reader's work is asked to stop, a quit
+// included (CancellationError::currentRequest()): the reader gets CancellationError, and
+// nothing of what was read is kept or handed to anyone, so a later load starts afresh.
+//
 // Lock order: the root's write queue, then `m_buildLock`, then `m_lock`. `m_lock` is held
 // only for short sections (never across a folder scan or a memo load); no holder of
 // either lock waits for the write queue.
@@ -66,6 +70,7 @@ public:
     void rebuildIndex();
     // Drops the cache and returns true when the memo files on disk no longer match the
     // signature the cache was built from; false when nothing changed or nothing is loaded.
+    // Throws CancellationError when stopped before every day folder was scanned.
     bool rebuildIfDiskChanged();
     // Called right after the memo's file was written: replaces the cached memo of the same
     // day and number in place, or inserts it where the common order puts it, and records
@@ -75,12 +80,16 @@ public:
     // and number, and the file's stamp.
     void removeMemo(const QDate &date, int seqNumber);
     // Loads the cache in the background when needed; the future finishes once it is
-    // loaded. The index must outlive the future.
+    // loaded, or with CancellationError when a quit stopped the load. The index must
+    // outlive the future.
     QFuture<void> warmUp();
     // For the application's last teardown, once nothing reads or writes the index any
     // more: hands the cache to ProcessExitRelease instead of freeing it memo by memo. The
     // index is left empty, as after rebuildIndex().
     void abandonAtExit();
+
+    // Each query below loads the cache first when it is not loaded, and throws
+    // CancellationError when that load is stopped.
 
     // Every memo matching all terms of `query` (SearchQuery), in the common order, at most
     // `limit` of them, each with the snippet of the first term.
@@ -108,7 +117,7 @@ private:
     void invalidateCache();
     DiskSignature diskSignature() const;
     // Every memo of every day with the signature of its folder, each day's folder stamped
-    // before its memos are read.
+    // before its memos are read. Throws CancellationError when stopped between days.
     Load loadAllEntries() const;
     // The index range of the cached entries of `date` (entries are always newest day first).
     std::pair<qsizetype, qsizetype> dayRange(const QDate &date) const;

@@ -2,6 +2,7 @@
 
 #include "Core/AttachmentNamingKit.h"
 #include "Core/Extensions/PathKit.h"
+#include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/Search/FileStamp.h"
 #include "Core/Storage/Search/SearchIndex.h"
 
@@ -59,6 +60,8 @@ QList<MemoEntry> TimelineQueryStore::entries(const Test &test) const
     QList<QDate> dates = m_dayStore.listAllDates();
     std::sort(dates.begin(), dates.end(), std::greater<>());
     for (const QDate &date : dates) {
+        // A quit ends the walk between two days; nothing of it is returned.
+        CancellationError::throwIfRequested();
         for (Memo &memo : visibleMemos(date))
             keep(MemoEntry{date, std::move(memo)});
     }

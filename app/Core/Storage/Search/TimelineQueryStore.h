@@ -13,7 +13,9 @@ class SearchIndex;
 // store has one (nothing from disk, even when the index is empty), otherwise every day
 // folder, and returns the non-empty memos that pass its test in the common memo order.
 // Only visibleEntries() leaves out the collections kept apart from the journal; the other
-// queries include them. Comparisons are exact and case-sensitive.
+// queries include them. Comparisons are exact and case-sensitive. A query stopped by a quit
+// (or by a stop of the calling thread's work) throws CancellationError, from the index's
+// load or between two days.
 //
 // The store keeps no state of its own: any thread may call it, several calls may run at
 // once, and every call reads its source afresh.

@@ -126,6 +126,27 @@ TEST_F(ComposerScreenshotViewTest, EditBannerWithKeptTextAndLines)
     }
 }
 
+TEST_F(ComposerScreenshotViewTest, ReturnedEditBesideAHeldNewMemo)
+{
+    ManualAnimationClock motions;
+    for (DS::Theme theme : DS::Theme::allCases()) {
+        SetUp();
+        const QDate day = clock.now().date().addDays(-1);
+        build(theme);
+        editAndNewMemoComeBack(put(day, 1, QStringLiteral("昨天的读书笔记")), day,
+                               QStringLiteral("昨天的读书笔记：补上第三章的摘录。"),
+                               QStringLiteral("晚上去湖边散步，风很大，记下几张照片的位置和光线。"));
+        timers.advance(1s);
+        settleView();
+        motions.advance(1s);
+        save(window.grab().toImage(), QStringLiteral("composer-held-send-%1.png").arg(themeName(theme)));
+        delete view;
+        view = nullptr;
+        delete feed;
+        delete window.layout();
+    }
+}
+
 TEST_F(ComposerScreenshotViewTest, AIPopover)
 {
     for (DS::Theme theme : DS::Theme::allCases()) {

@@ -107,12 +107,11 @@ void ReviewLauncherPopup::refresh()
     m_modeIcon->setPixmap(DS::Icons::tinted(annual ? QStringLiteral("calendar") : QStringLiteral("calendar.badge.clock"),
                                             QSize(11, 11), accent, devicePixelRatioF()));
     m_modeText->setText(annual ? QStringLiteral("年度") : QStringLiteral("月度"));
-    QPalette textPalette = m_modeText->palette();
-    textPalette.setColor(QPalette::WindowText, accent);
-    m_modeText->setPalette(textPalette);
+    // The text's colour stands in the switch's style sheet: a palette of its own would give
+    // way to the sheet, which the switch, a button, hands on to the labels it holds.
     m_modeSwitch->setStyleSheet(
-        QStringLiteral("#reviewModeSwitch { background: %1; border-radius: 6px; }")
-            .arg(DS::Colors::withOpacity(accent, 0.08).name(QColor::HexArgb)));
+        QStringLiteral("#reviewModeSwitch { background: %1; border-radius: 6px; } #reviewModeSwitch QLabel { color: %2; }")
+            .arg(DS::Colors::withOpacity(accent, 0.08).name(QColor::HexArgb), accent.name(QColor::HexArgb)));
     m_period->setFixedWidth(annual ? 48 : 68);
     m_period->setText(m_model.periodText());
     QPalette periodPalette = m_period->palette();

@@ -1,3 +1,4 @@
+#include "Core/Storage/Drafts/DraftWriteQueue.h"
 #include "Core/Storage/MemoStore.h"
 #include "DesignSystem/DSButton.h"
 #include "Editor/Focus/FocusAttachmentGrid.h"
@@ -74,6 +75,9 @@ TEST_F(FocusEditorEndToEndTest, TypeTagRemoveAnAttachmentAndSave)
     EXPECT_FALSE(inDay(QStringLiteral("gone.pdf")));
     EXPECT_TRUE(inDay(QStringLiteral("keep.png")));
     waitUntil([&] { return window().findChild<FocusMemoEditorDialog *>() == nullptr; }, "the editor closed");
+    // The draft goes on the drafts' own line, after the save: every change queued there by now
+    // has reached the disk once the line runs a job of its own.
+    DraftWriteQueue::shared().run(root.path(), [] {});
     EXPECT_TRUE(QDir(drafts).entryList({QStringLiteral("focus-*")}, QDir::Files).isEmpty()) << "no draft left";
 }
 

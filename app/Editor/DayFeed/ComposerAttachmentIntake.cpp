@@ -55,24 +55,19 @@ QString ComposerAttachmentIntake::temporaryPath(const QString &fileName) const
     return m_temporary.path() + u'/' + fileName;
 }
 
-void ComposerAttachmentIntake::importInTurn(QList<Import> imports, const ComposerModel::CopyTarget &target, int adopted,
-                                            const std::function<void(int)> &done)
+void ComposerAttachmentIntake::importAll(const QList<Import> &imports, const ComposerModel::CopyTarget &target,
+                                         const std::function<void(int)> &done)
 {
-    // Files added to an edit that has gone meanwhile are not copied at all.
-    if (imports.isEmpty() || !m_model.takesCopiesFor(target)) {
-        for (const Import &left : std::as_const(imports)) {
-            if (left.isTemporary)
-                QFile::remove(left.path);
+    QStringList paths;
+    for (const Import &import : imports)
+        paths.append(import.path);
+    m_model.copyAttachmentsIn(paths, target).then(this, [imports, done](int adopted) {
+        for (const Import &import : imports) {
+            if (import.isTemporary)
+                QFile::remove(import.path);
         }
         if (done)
             done(adopted);
-        return;
-    }
-    const Import next = imports.takeFirst();
-    m_model.copyAttachmentIn(next.path, target).then(this, [this, next, target, imports, adopted, done](bool taken) {
-        if (next.isTemporary)
-            QFile::remove(next.path);
-        importInTurn(imports, target, adopted + (taken ? 1 : 0), done);
     });
 }
 
@@ -125,7 +120,7 @@ void ComposerAttachmentIntake::importWrittenPictures(const QList<PastedImageAtta
         else
             imports.append({picture.path, true});
     }
-    importInTurn(imports, target, 0, [this](int adopted) {
+    importAll(imports, target, [this](int adopted) {
         if (adopted > 0) {
             m_model.setAiStatusMessage(QStringLiteral("已粘贴 %1 张图片").arg(adopted));
             m_model.saveQuickInputDraft();
@@ -140,7 +135,7 @@ void ComposerAttachmentIntake::showAttachPicker(QWidget *parent)
     for (const QUrl &url : m_picker(parent))
         if (url.isLocalFile())
             imports.append({url.toLocalFile(), false});
-    importInTurn(imports, m_model.copyTarget(), 0, {});
+    importAll(imports, m_model.copyTarget(), {});
 }
 
 bool ComposerAttachmentIntake::acceptsDrop(const QMimeData &mime)
@@ -160,7 +155,7 @@ void ComposerAttachmentIntake::handleDrop(const QMimeData &mime)
                 QList<Import> imports;
                 for (const QString &path : files)
                     imports.append({path, false});
-                importInTurn(imports, target, 0, [this](int) { Q_EMIT dropFinished(); });
+                importAll(imports, target, [this](int) { Q_EMIT dropFinished(); });
             },
             Qt::QueuedConnection);
         return;
@@ -191,6 +186,6 @@ void ComposerAttachmentIntake::handleDrop(const QMimeData &mime)
                 Q_EMIT dropFinished();
                 return;
             }
-            importInTurn({{written, true}}, target, 0, [this](int) { Q_EMIT dropFinished(); });
+            importAll({{written, true}}, target, [this](int) { Q_EMIT dropFinished(); });
         });
 }

@@ -17,7 +17,7 @@ class WorkExecutor;
 // the open dialog and drops. Each file is copied into the data root, into the day of the
 // memo being edited, else today, on a background thread (the root's write queue may be
 // held by a backup), one after another, and adopted as it is stored, unless the edit it
-// was added to has gone meanwhile (ComposerModel::copyAttachmentIn()); picture bytes are
+// was added to has gone meanwhile (ComposerModel::copyAttachmentsIn()); picture bytes are
 // written (and dropped pictures decoded and encoded as PNG) on the worker pool, as
 // temporary files inside a private folder that are deleted once imported. Only local files
 // are taken.
@@ -58,9 +58,9 @@ private:
                                const ComposerModel::CopyTarget &target);
     // Imports the files one after another for `target`, what the composer held when they
     // were added, each adopted once stored while the composer takes copies for it; `done`
-    // then gets how many were taken.
-    void importInTurn(QList<Import> imports, const ComposerModel::CopyTarget &target, int adopted,
-                      const std::function<void(int adopted)> &done);
+    // then gets how many were taken, and the temporary ones are deleted.
+    void importAll(const QList<Import> &imports, const ComposerModel::CopyTarget &target,
+                   const std::function<void(int adopted)> &done);
     QString temporaryPath(const QString &fileName) const;
 
     ComposerModel &m_model;

@@ -23,10 +23,13 @@
 #include <QMetaObject>
 #include <QPromise>
 
+#include <algorithm>
+
 namespace {
 
 const QString refusalWhileRecording = QStringLiteral("请先结束录音并等待转写完成，草稿会保留。");
 const QString refusalWhileTakingBack = QStringLiteral("正在恢复上次未完成的录音，请稍候再发送，草稿会保留。");
+const QString refusalWhileCopying = QStringLiteral("附件还在导入，请稍候再发送，草稿会保留。");
 const QString refusalToEdit = QStringLiteral("输入框里还有未保存内容，先发送或取消后再编辑这条 memo");
 constexpr std::chrono::milliseconds refocusDelay{100};
 
@@ -300,29 +303,56 @@ bool ComposerModel::takesCopiesFor(const CopyTarget &target) const
         && edit->isMemo(target.editedMemo->first, target.editedMemo->second);
 }
 
-QFuture<bool> ComposerModel::copyAttachmentIn(const QString &path, const CopyTarget &target)
+QFuture<int> ComposerModel::copyAttachmentsIn(const QStringList &paths, const CopyTarget &target)
 {
-    const bool forNewMemo = !target.editedMemo;
-    if (forNewMemo)
-        ++m_newMemoCopiesOnTheirWay;
-    return m_viewModel.importAttachment(path, target.day.date())
-        .then(this, [this, target, forNewMemo](const std::optional<AttachmentManager::ImportResult> &imported) {
-            if (forNewMemo)
-                --m_newMemoCopiesOnTheirWay;
-            if (!imported)
-                return false;
-            if (!takesCopiesFor(target)) {
-                // The edit it was added to is gone, cancelled or sent: the file goes with it, as
-                // the edit's other copies do, and no other content takes it.
-                UnsavedAttachmentCopies::trashUnlisted(m_viewModel.attachmentManager(), {imported->filename},
-                                                       target.day.date());
-                return false;
-            }
-            if (m_pendingAttachments.contains(imported->filename))
-                return false;
-            adoptAttachment(*imported, target.day);
-            return true;
+    auto promise = std::make_shared<QPromise<int>>();
+    promise->start();
+    m_copiesOnTheirWay.append(target);
+    copyInTurn(paths, target, 0, promise);
+    return promise->future();
+}
+
+void ComposerModel::copyInTurn(QStringList paths, const CopyTarget &target, int adopted,
+                               const std::shared_ptr<QPromise<int>> &promise)
+{
+    // Files added to an edit that has gone meanwhile are not copied at all.
+    if (paths.isEmpty() || !takesCopiesFor(target)) {
+        m_copiesOnTheirWay.removeOne(target);
+        // A send refused for the copies may go now.
+        if (m_aiError == refusalWhileCopying && !copiesOnTheirWayForContent())
+            setAiError(std::nullopt);
+        promise->addResult(adopted);
+        promise->finish();
+        return;
+    }
+    const QString path = paths.takeFirst();
+    m_viewModel.importAttachment(path, target.day.date())
+        .then(this, [this, paths, target, adopted,
+                     promise](const std::optional<AttachmentManager::ImportResult> &imported) {
+            const bool taken = imported && adoptCopy(*imported, target);
+            copyInTurn(paths, target, adopted + (taken ? 1 : 0), promise);
         });
+}
+
+bool ComposerModel::adoptCopy(const AttachmentManager::ImportResult &imported, const CopyTarget &target)
+{
+    if (!takesCopiesFor(target)) {
+        // The edit it was added to is gone: the file goes with it, as the edit's other copies
+        // do, and no other content takes it.
+        UnsavedAttachmentCopies::trashUnlisted(m_viewModel.attachmentManager(), {imported.filename},
+                                               target.day.date());
+        return false;
+    }
+    if (m_pendingAttachments.contains(imported.filename))
+        return false;
+    adoptAttachment(imported, target.day);
+    return true;
+}
+
+bool ComposerModel::copiesOnTheirWayForContent() const
+{
+    return std::any_of(m_copiesOnTheirWay.cbegin(), m_copiesOnTheirWay.cend(),
+                       [this](const CopyTarget &target) { return takesCopiesFor(target); });
 }
 
 void ComposerModel::removePendingAttachment(const QString &storedName)
@@ -590,7 +620,8 @@ bool ComposerModel::hasActiveInputContent() const
     return !TextKit::isBlank(m_inputText) || m_originalTextBeforeAI || !m_pendingAttachments.isEmpty()
         || !m_pendingAudioTranscripts.isEmpty() || m_selectedMood || activeRecordingPath()
         || (m_recording && (m_recording->isRecording() || m_recording->isTranscribing())) || isFillOnItsWay()
-        || m_newMemoCopiesOnTheirWay > 0;
+        || std::any_of(m_copiesOnTheirWay.cbegin(), m_copiesOnTheirWay.cend(),
+                       [](const CopyTarget &target) { return !target.editedMemo; });
 }
 
 void ComposerModel::submitMemo()
@@ -607,6 +638,11 @@ void ComposerModel::submitMemo()
     // recording would land in the emptied composer.
     if (m_recording && m_recording->isTakingBackRecording()) {
         setAiError(refusalWhileTakingBack);
+        return;
+    }
+    // Sent now, it would go without the files still being copied in for it.
+    if (copiesOnTheirWayForContent()) {
+        setAiError(refusalWhileCopying);
         return;
     }
     const ComposerContent content = currentContent();

@@ -109,18 +109,21 @@ public:
         std::optional<std::pair<QDate, int>> editedMemo;
         // The day whose folder it is copied into.
         QDateTime day;
+
+        bool operator==(const CopyTarget &) const = default;
     };
     CopyTarget copyTarget() const;
     // Whether files copied for `target` still go into the composer: the edit they were added
-    // to is still the one in it, or, added to a new memo, it holds a new memo (one sent
-    // meanwhile leaves them pending for the next).
+    // to is still the one in it, or, added to a new memo, it holds a new memo.
     bool takesCopiesFor(const CopyTarget &target) const;
-    // Copies the file into the target's day on a background thread and, once it is stored,
-    // adopts it when the composer takes copies for the target; else it goes to the
-    // attachment trash of that day, never into the composer or its draft. Answers whether
-    // it was adopted (a failed copy is in the error alert). Until it lands, a copy for a
-    // new memo is content of the composer, which an edit of another memo would replace.
-    QFuture<bool> copyAttachmentIn(const QString &path, const CopyTarget &target);
+    // Copies the files into the target's day one after another on a background thread and,
+    // as each is stored, adopts it when the composer takes copies for the target; else it
+    // goes to the attachment trash of that day, never into the composer or its draft, and
+    // the files after it are not copied. Answers how many were adopted (a failed copy is in
+    // the error alert). Until the last one lands, a copy for a new memo is content of the
+    // composer, which an edit of another memo would replace, and the content they were
+    // added to is not sent without them.
+    QFuture<int> copyAttachmentsIn(const QStringList &paths, const CopyTarget &target);
     // Drops every occurrence and its transcript; the file stays. The last one removed also
     // drops the pre-AI attachment snapshot.
     void removePendingAttachment(const QString &storedName);
@@ -390,6 +393,12 @@ private:
     bool isFillOnItsWay() const;
     // The memo edited in the composer, or being read to be.
     const std::optional<ComposerEditContext> &editTaken() const;
+    // Whether a file added to what the composer holds now is still being copied in.
+    bool copiesOnTheirWayForContent() const;
+    void copyInTurn(QStringList paths, const CopyTarget &target, int adopted,
+                    const std::shared_ptr<QPromise<int>> &promise);
+    // Takes a stored copy for `target` as copyAttachmentsIn() says; answers whether adopted.
+    bool adoptCopy(const AttachmentManager::ImportResult &imported, const CopyTarget &target);
     void saveQuickInputDraftNextTurn();
     // Queues the draft that names the send just made; the future finishes once it is on the
     // disk.
@@ -467,8 +476,8 @@ private:
     NewestBackgroundRun m_memoFill;
     // The memo whose edit waits for its file to be read.
     std::optional<ComposerEditContext> m_memoOnItsWay;
-    // Files being copied in for a new memo.
-    int m_newMemoCopiesOnTheirWay = 0;
+    // Files being copied in, by what they were added to.
+    QList<CopyTarget> m_copiesOnTheirWay;
 
     // A recording path kept while no recorder is registered (a draft from elsewhere).
     std::optional<QString> m_recordingPathWithoutRecorder;

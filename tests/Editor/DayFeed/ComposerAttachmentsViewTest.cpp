@@ -207,9 +207,9 @@ TEST_F(ComposerAttachmentsViewTest, FilesAddedWhileEditingAnEarlierMemoGoIntoIts
 }
 
 // A file added to an edit of an earlier memo is copied into that day in the background.
-// Should the edit go before the copy lands (取消 on the banner, or the edit sent), the copy
-// goes to the attachment trash of that day, never into the emptied composer or its draft,
-// and the files of the same pick not copied yet are not copied at all.
+// Should the edit go before the copy lands (取消 on the banner), the copy goes to the
+// attachment trash of that day, never into the emptied composer or its draft, and the files
+// of the same pick not copied yet are not copied at all.
 TEST_F(ComposerAttachmentsViewTest, ACopyThatLandsAfterItsEditIsGoneGoesToTheAttachmentTrash)
 {
     const QDate earlier = clock.now().date().addDays(-3);
@@ -239,18 +239,6 @@ TEST_F(ComposerAttachmentsViewTest, ACopyThatLandsAfterItsEditIsGoneGoesToTheAtt
              QCoreApplication::processEvents();
          }},
     };
-    struct Ending {
-        const char *name;
-        std::function<void()> end;
-    };
-    const Ending endings[] = {
-        {"取消", [&] { composer->cancelInputMemoEditing(); }},
-        {"the edit sent",
-         [&] {
-             composer->setInputText(QStringLiteral("改过"));
-             composer->submitMemo();
-         }},
-    };
     const auto attachmentsOfEarlier = [&] {
         return QDir(dayFolder(earlier)).entryList({QStringLiteral("*.txt"), QStringLiteral("*.png")}, QDir::Files);
     };
@@ -258,32 +246,73 @@ TEST_F(ComposerAttachmentsViewTest, ACopyThatLandsAfterItsEditIsGoneGoesToTheAtt
     shownView();
     int seqNumber = 0;
     for (const Adding &adding : addings) {
-        for (const Ending &ending : endings) {
-            SCOPED_TRACE(std::string(adding.name) + ", " + ending.name);
-            const Memo memo = put(earlier, ++seqNumber, QStringLiteral("earlier"));
-            ASSERT_TRUE(editInComposer(memo, earlier));
-            const qsizetype trashedBefore = inAttachmentTrash().size();
-            adding.add();
-            ASSERT_GT(background->pending(), 0) << "the copy waits";
-            ASSERT_TRUE(composer->pendingAttachments().isEmpty());
+        SCOPED_TRACE(adding.name);
+        const Memo memo = put(earlier, ++seqNumber, QStringLiteral("earlier"));
+        ASSERT_TRUE(editInComposer(memo, earlier));
+        const qsizetype trashedBefore = inAttachmentTrash().size();
+        adding.add();
+        ASSERT_GT(background->pending(), 0) << "the copy waits";
+        ASSERT_TRUE(composer->pendingAttachments().isEmpty());
 
-            ending.end();
-            settleView();
-            Background::waitForDone();
-            EXPECT_TRUE(composer->pendingAttachments().isEmpty());
-            EXPECT_TRUE(bar().tiles().isEmpty());
-            const std::optional<DraftStore::QuickInputDraft> draft = draftOnDisk();
-            EXPECT_TRUE(!draft || draft->pendingAttachments.isEmpty());
-            EXPECT_EQ(attachmentsOfEarlier(), QStringList());
-            EXPECT_EQ(inAttachmentTrash().size(), trashedBefore + 1) << "one copy landed, the next never began";
-            EXPECT_TRUE(onDisk(earlier, seqNumber)->attachments().isEmpty());
-            EXPECT_EQ(model->lastError(), std::nullopt);
-        }
+        composer->cancelInputMemoEditing();
+        settleView();
+        Background::waitForDone();
+        EXPECT_TRUE(composer->pendingAttachments().isEmpty());
+        EXPECT_TRUE(bar().tiles().isEmpty());
+        const std::optional<DraftStore::QuickInputDraft> draft = draftOnDisk();
+        EXPECT_TRUE(!draft || draft->pendingAttachments.isEmpty());
+        EXPECT_EQ(attachmentsOfEarlier(), QStringList());
+        EXPECT_EQ(inAttachmentTrash().size(), trashedBefore + 1) << "one copy landed, the next never began";
+        EXPECT_TRUE(onDisk(earlier, seqNumber)->attachments().isEmpty());
+        EXPECT_EQ(model->lastError(), std::nullopt);
     }
 }
 
-// A copy for a new memo lands pending for the next memo, when the memo it was added to was
-// sent meanwhile too; until it lands it is the composer's content, so no edit of another
+// Files added to what the composer holds, an edit or a new memo, are copied in the
+// background; sent before they all landed, it would go without them, so the send is refused
+// with the draft kept until the last one lands, and then takes them all.
+TEST_F(ComposerAttachmentsViewTest, ASendWaitsUntilTheFilesAddedToItAreCopiedIn)
+{
+    const QDate today = clock.now().date();
+    const QDate earlier = today.addDays(-3);
+    const Memo memo = put(earlier, 1, QStringLiteral("earlier"));
+    shownView();
+    for (const bool editing : {true, false}) {
+        SCOPED_TRACE(editing ? "an edit" : "a new memo");
+        const QDate day = editing ? earlier : today;
+        if (editing)
+            ASSERT_TRUE(editInComposer(memo, earlier));
+        composer->setInputText(QStringLiteral("带两个附件"));
+        picked = {QUrl::fromLocalFile(outsideFile(QStringLiteral("a.txt"))),
+                  QUrl::fromLocalFile(outsideFile(QStringLiteral("b.txt")))};
+        view->toolbar()->attachButton()->click();
+        ASSERT_GT(background->pending(), 0) << "the first copy waits";
+
+        composer->submitMemo();
+        EXPECT_EQ(composer->aiError(), QStringLiteral("附件还在导入，请稍候再发送，草稿会保留。"));
+        EXPECT_FALSE(composer->isSubmitting());
+        EXPECT_EQ(composer->inputText(), QStringLiteral("带两个附件"));
+        // The first copy lands; the second is on its way still.
+        background->runNext();
+        QCoreApplication::processEvents();
+        composer->submitMemo();
+        EXPECT_FALSE(composer->isSubmitting());
+
+        settleView();
+        EXPECT_EQ(composer->aiError(), std::nullopt);
+        ASSERT_EQ(composer->pendingAttachments().size(), 2);
+        composer->submitMemo();
+        settleView();
+        const std::optional<Memo> sent = onDisk(day, 1);
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(sent->body, QStringLiteral("带两个附件"));
+        EXPECT_EQ(sent->attachments().size(), 2);
+        EXPECT_FALSE(composer->inputEditContext());
+        EXPECT_TRUE(composer->pendingAttachments().isEmpty());
+    }
+}
+
+// A copy for a new memo is the composer's content until it lands, so no edit of another
 // memo takes the composer's place, to get a file of another day.
 TEST_F(ComposerAttachmentsViewTest, ACopyForANewMemoIsTheComposersContentUntilItLands)
 {
@@ -296,18 +325,6 @@ TEST_F(ComposerAttachmentsViewTest, ACopyForANewMemoIsTheComposersContentUntilIt
         view->toolbar()->attachButton()->click();
         ASSERT_GT(background->pending(), 0) << "the copy waits";
     };
-
-    composer->setInputText(QStringLiteral("先发的"));
-    pickAndHoldItsCopy(QStringLiteral("a.txt"));
-    composer->submitMemo();
-    settleView();
-    ASSERT_TRUE(onDisk(today, 1));
-    EXPECT_EQ(onDisk(today, 1)->body, QStringLiteral("先发的"));
-    EXPECT_TRUE(onDisk(today, 1)->attachments().isEmpty());
-    ASSERT_EQ(composer->pendingAttachments().size(), 1) << "pending for the next memo";
-    ASSERT_TRUE(draftOnDisk());
-    EXPECT_EQ(draftOnDisk()->pendingAttachments, composer->pendingAttachments());
-    bar().tiles().first()->removeButton()->click();
 
     pickAndHoldItsCopy(QStringLiteral("b.txt"));
     EXPECT_FALSE(composer->beginInputMemoEditing(memo, earlier));

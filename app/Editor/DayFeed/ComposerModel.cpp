@@ -617,8 +617,7 @@ bool ComposerModel::canSubmit() const
 
 bool ComposerModel::hasActiveInputContent() const
 {
-    return !TextKit::isBlank(m_inputText) || m_originalTextBeforeAI || !m_pendingAttachments.isEmpty()
-        || !m_pendingAudioTranscripts.isEmpty() || m_selectedMood || activeRecordingPath()
+    return currentContent().hasContent()
         || (m_recording && (m_recording->isRecording() || m_recording->isTranscribing())) || isFillOnItsWay()
         || std::any_of(m_copiesOnTheirWay.cbegin(), m_copiesOnTheirWay.cend(),
                        [](const CopyTarget &target) { return !target.editedMemo; });
@@ -817,7 +816,7 @@ void ComposerModel::writeFirstSend()
 ComposerModel::PendingSend ComposerModel::takeFirstSend()
 {
     // Out of the queue before its outcome is handled, so the draft saved then no longer
-    // holds it: written, it is in its memo; failed, it is back in the composer.
+    // holds it: written, it is in its memo; failed, it comes back on its own.
     PendingSend send = std::move(m_sends.front());
     m_sends.pop_front();
     return send;

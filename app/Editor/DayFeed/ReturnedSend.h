@@ -19,7 +19,6 @@ struct ReturnedSend {
     // The failure of a send whose memo the last run did not live to write.
     static QString unlandedFailure();
 
-    bool isEdit() const { return sent.editedMemo.has_value(); }
     // What goes back into the composer; an edit stays on the memo of the send's day.
     ComposerContent content() const;
     // One line naming it: "未发送的新 memo：…" or "未发送的修改：2026-12-15 第 001 条 …", with

@@ -85,7 +85,6 @@ DedaoLibraryView::DedaoLibraryView(DedaoLibraryModel *model, double bodyFontSize
 
 QWidget *DedaoLibraryView::buildHeader()
 {
-    using namespace DS::Colors;
     auto *header = new QWidget(this);
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(16, 12, 16, 12);
@@ -141,7 +140,6 @@ QWidget *DedaoLibraryView::buildHeader()
 
 QWidget *DedaoLibraryView::buildEmptyState()
 {
-    using namespace DS::Colors;
     auto *empty = new QWidget(this);
     auto *column = new QVBoxLayout(empty);
     column->setSpacing(8);
@@ -161,7 +159,6 @@ QWidget *DedaoLibraryView::buildEmptyState()
 
 QWidget *DedaoLibraryView::buildSplit()
 {
-    using namespace DS::Colors;
     auto *split = new QWidget(this);
     auto *row = new QHBoxLayout(split);
     row->setContentsMargins(0, 0, 0, 0);
@@ -224,7 +221,6 @@ QWidget *DedaoLibraryView::buildSplit()
 
 QWidget *DedaoLibraryView::buildDetail()
 {
-    using namespace DS::Colors;
     m_detailStack = new QStackedWidget(this);
     m_detailEmpty = new QWidget(m_detailStack);
     auto *emptyColumn = new QVBoxLayout(m_detailEmpty);

@@ -34,7 +34,6 @@ DedaoSyncSection::DedaoSyncSection(Binding config, SyncAction onSyncDedao, std::
     : QFrame(parent), m_config(std::move(config)), m_onSyncDedao(std::move(onSyncDedao)),
       m_onConfigChange(std::move(onConfigChange))
 {
-    using namespace DS::Colors;
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(14);

@@ -83,16 +83,16 @@ void MemoCardBody::makePlaceholder()
     row->addWidget(DS::Widgets::symbolLabel(
         QStringLiteral("text.alignleft"), 11, [] { return withOpacity(DS::Colors::tertiaryText(), 0.5); },
         m_placeholder));
-    m_placeholderText =
+    auto *text =
         new PlainLabel(QStringLiteral("空笔记"), DS::Fonts::reading(m_model->inputs().displayConfig.bodyFontSize),
                        &DS::Colors::tertiaryText, m_placeholder);
     // The card asks its rows for their height at a width, and a layout none of whose rows
     // answers one gives none: the body would get no height at all. The label answers its
     // one line at any width, as the rendered body answers its text.
-    QSizePolicy policy = m_placeholderText->sizePolicy();
+    QSizePolicy policy = text->sizePolicy();
     policy.setHeightForWidth(true);
-    m_placeholderText->setSizePolicy(policy);
-    row->addWidget(m_placeholderText);
+    text->setSizePolicy(policy);
+    row->addWidget(text);
     row->addStretch(1);
     m_outer->insertWidget(0, m_placeholder);
 }
@@ -162,18 +162,15 @@ void MemoCardBody::refresh()
     const bool collapsible = !empty && model.isCollapsible();
     const bool hasOriginal = !empty && model.originalText().has_value();
     const bool showsOriginal = hasOriginal && model.showOriginalText();
-    const bool makesPlaceholder = empty && !m_placeholder;
-    const bool makesMarker = !empty && model.showsAIMarker() && !m_aiMarker;
-    const bool makesOriginal = showsOriginal && !m_original;
-    if (makesPlaceholder)
+    if (empty && !m_placeholder)
         makePlaceholder();
-    if (makesMarker)
+    if (!empty && model.showsAIMarker() && !m_aiMarker)
         makeAIMarker();
     if (collapsible && !m_expand)
         makeExpandButton();
     if (hasOriginal && !m_originalToggle)
         makeOriginalToggle();
-    if (makesOriginal)
+    if (showsOriginal && !m_original)
         makeOriginalText();
 
     if (m_placeholder)

@@ -58,7 +58,6 @@ private:
     QHBoxLayout *m_chipsLayout;
     QList<DetectedLink> m_chipLinks;
     QWidget *m_placeholder = nullptr;
-    PlainLabel *m_placeholderText = nullptr;
     QWidget *m_aiMarker = nullptr;
     MemoCardLabelButton *m_expand = nullptr;
     MemoCardLabelButton *m_originalToggle = nullptr;

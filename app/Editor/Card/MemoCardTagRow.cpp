@@ -101,7 +101,7 @@ MemoCardTagRow::MemoCardTagRow(QWidget *parent) : QWidget(parent)
         updateEditorRow();
     });
 
-    restyle();
+    rebuildChips();
     updateEditorRow();
     updateCount();
     // The chips and the count read the theme as they paint.
@@ -164,9 +164,8 @@ void MemoCardTagRow::setContent(const Content &content)
         || content.tagFontSize != m_content.tagFontSize;
     m_content = content;
     if (chipsChanged)
-        restyle();
-    else
-        updateCount();
+        rebuildChips();
+    updateCount();
 }
 
 qreal MemoCardTagRow::chipFontSize(qreal tagFontSize)
@@ -189,12 +188,6 @@ QString MemoCardTagRow::countText() const
 QString MemoCardTagRow::countToolTip() const
 {
     return m_content.seriesNumber ? QStringLiteral("点按查看期号") : QString();
-}
-
-void MemoCardTagRow::restyle()
-{
-    rebuildChips();
-    updateCount();
 }
 
 void MemoCardTagRow::restyleAddBox()

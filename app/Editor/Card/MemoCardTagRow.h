@@ -16,7 +16,6 @@ class QAbstractButton;
 class QBoxLayout;
 class QHBoxLayout;
 class QVBoxLayout;
-class QLabel;
 class QLineEdit;
 class SidewaysScrollArea;
 
@@ -90,7 +89,6 @@ private:
     void updateCount();
     QColor countColor() const;
     void updateEditorRow();
-    void restyle();
     void restyleAddBox();
     void ensureEditorRow();
     // The colour of the tag's chip in the theme in force.

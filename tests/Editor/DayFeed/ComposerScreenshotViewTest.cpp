@@ -53,6 +53,23 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // The composer and the feed strip out of the window again, for the next theme's build().
+    void takeDown()
+    {
+        delete view;
+        view = nullptr;
+        delete feed;
+        delete window.layout();
+    }
+
+    // The typing's pause run out, the view's work delivered and every motion at its end.
+    void settleAll(ManualAnimationClock &motions)
+    {
+        timers.advance(1s);
+        settleView();
+        motions.advance(1s);
+    }
+
     void picture(const QString &name, QSize size, QColor color)
     {
         QImage image(size, QImage::Format_RGB32);
@@ -87,15 +104,10 @@ TEST_F(ComposerScreenshotViewTest, ToolbarAndTiles)
         composer->setInputText(QStringLiteral("今天去了 **湖边**，风很大。\n#散步 记下几张照片"));
         addAttachments();
         // The count is made on the worker once the typing has paused.
-        timers.advance(1s);
-        settleView();
-        motions.advance(1s);
+        settleAll(motions);
         EXPECT_EQ(view->attachmentsBar()->tiles().size(), 4);
         save(window.grab().toImage(), QStringLiteral("composer-toolbar-tiles-%1.png").arg(themeName(theme)));
-        delete view;
-        view = nullptr;
-        delete feed;
-        delete window.layout();
+        takeDown();
     }
 }
 
@@ -115,14 +127,9 @@ TEST_F(ComposerScreenshotViewTest, EditBannerWithKeptTextAndLines)
         settleComposer();
         composer->toggleOriginalText();
         composer->setAiError(QStringLiteral("录音已保存，已完成 3/5 段转写"));
-        timers.advance(1s);
-        settleView();
-        motions.advance(1s);
+        settleAll(motions);
         save(window.grab().toImage(), QStringLiteral("composer-edit-banner-%1.png").arg(themeName(theme)));
-        delete view;
-        view = nullptr;
-        delete feed;
-        delete window.layout();
+        takeDown();
     }
 }
 
@@ -136,14 +143,9 @@ TEST_F(ComposerScreenshotViewTest, ReturnedEditBesideAHeldNewMemo)
         editAndNewMemoComeBack(put(day, 1, QStringLiteral("昨天的读书笔记")), day,
                                QStringLiteral("昨天的读书笔记：补上第三章的摘录。"),
                                QStringLiteral("晚上去湖边散步，风很大，记下几张照片的位置和光线。"));
-        timers.advance(1s);
-        settleView();
-        motions.advance(1s);
+        settleAll(motions);
         save(window.grab().toImage(), QStringLiteral("composer-held-send-%1.png").arg(themeName(theme)));
-        delete view;
-        view = nullptr;
-        delete feed;
-        delete window.layout();
+        takeDown();
     }
 }
 
@@ -175,10 +177,7 @@ TEST_F(ComposerScreenshotViewTest, AIPopover)
         painter.end();
         save(shot, QStringLiteral("composer-ai-popover-%1.png").arg(themeName(theme)));
         popover->close();
-        delete view;
-        view = nullptr;
-        delete feed;
-        delete window.layout();
+        takeDown();
     }
 }
 
@@ -189,9 +188,7 @@ TEST_F(ComposerScreenshotViewTest, DividerDrag)
         SetUp();
         build(theme);
         composer->setInputText(QStringLiteral("拖动下边缘调整输入框高度"));
-        timers.advance(1s);
-        settleView();
-        motions.advance(1s);
+        settleAll(motions);
         window.layout()->activate();
         ComposerResizeDivider *divider = view->divider();
         const QPoint middle = divider->rect().center();
@@ -205,10 +202,7 @@ TEST_F(ComposerScreenshotViewTest, DividerDrag)
         motions.advance(1s);
         save(window.grab().toImage(), QStringLiteral("composer-divider-drag-%1.png").arg(themeName(theme)));
         QTest::mouseRelease(divider, Qt::LeftButton, {}, middle + QPoint(0, 60));
-        delete view;
-        view = nullptr;
-        delete feed;
-        delete window.layout();
+        takeDown();
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -31,6 +32,19 @@ QLabel *symbolLabel(const QString &name, int size, std::function<QColor()> color
         label->setPixmap(DS::Icons::tinted(name, QSize(size, size), color(), label->devicePixelRatioF()));
     });
     return label;
+}
+
+QLineEdit *bareField(const QFont &font, QWidget *parent)
+{
+    auto *field = new QLineEdit(parent);
+    field->setFrame(false);
+    field->setFont(font);
+    QPalette colors = field->palette();
+    colors.setColor(QPalette::Base, Qt::transparent);
+    field->setPalette(colors);
+    DSThemeChange::setColor(*field, QPalette::Text, &DS::Colors::primaryText);
+    DSThemeChange::setColor(*field, QPalette::PlaceholderText, &DS::Colors::tertiaryText);
+    return field;
 }
 
 DSButton *textButton(const QString &text, QColor (*color)(), QWidget *parent)

@@ -8,6 +8,7 @@
 class DSButton;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QWidget;
 
 // Small widgets the sheets and panels build the same way. Their colours come from the theme
@@ -20,6 +21,10 @@ QLabel *plainLabel(const QString &text, const QFont &font, std::function<QColor(
 
 // A bundled symbol (DS::Icons) `size` pixels square, tinted `color`.
 QLabel *symbolLabel(const QString &name, int size, std::function<QColor()> color, QWidget *parent);
+
+// A field without frame or background of its own, on what its group draws (a search bar's
+// rounded box), in `font` and the theme's text and placeholder colours.
+QLineEdit *bareField(const QFont &font, QWidget *parent);
 
 // A text button in the plain style, drawn in `color`, with the pointing hand.
 DSButton *textButton(const QString &text, QColor (*color)(), QWidget *parent);

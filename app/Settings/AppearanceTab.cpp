@@ -3,7 +3,6 @@
 #include "Core/Extensions/UserDefaults.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
-#include "DesignSystem/DSThemeChange.h"
 #include "Settings/ColorThemeRow.h"
 #include "Settings/SettingsBlocks.h"
 #include "Settings/SettingsModel.h"
@@ -12,20 +11,6 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-namespace {
-
-// The preview lines: size from the configuration, colour from the theme.
-class AppearancePreviewLabel : public QLabel {
-public:
-    AppearancePreviewLabel(const QString &text, QColor (*color)(), QWidget *parent) : QLabel(text, parent)
-    {
-        setTextFormat(Qt::PlainText);
-        DSThemeChange::setColor(*this, QPalette::WindowText, color);
-    }
-};
-
-} // namespace
 
 AppearanceTab::AppearanceTab(SettingsModel &model, std::function<void(DS::Theme)> chooseTheme, QWidget *parent)
     : QScrollArea(parent), m_model(model), m_chooseTheme(std::move(chooseTheme))
@@ -100,9 +85,10 @@ QWidget *AppearanceTab::fontPanel()
     auto *preview = new QVBoxLayout;
     preview->setContentsMargins(SettingsBlocks::formLabelWidth, 2, 0, 0);
     preview->setSpacing(6);
-    m_tagPreview = new AppearancePreviewLabel(QStringLiteral("标签 · 工作/生活/灵感"), &DS::Colors::accent, panel);
-    m_bodyPreview = new AppearancePreviewLabel(QStringLiteral("正文示例：写下此刻，或者从一张照片开始。"),
-                                               &DS::Colors::primaryText, panel);
+    // Their fonts follow the configuration (refresh()).
+    m_tagPreview = new SettingsBlocks::Label(QStringLiteral("标签 · 工作/生活/灵感"), QFont(), &DS::Colors::accent, panel);
+    m_bodyPreview = new SettingsBlocks::Label(QStringLiteral("正文示例：写下此刻，或者从一张照片开始。"), QFont(),
+                                              &DS::Colors::primaryText, panel);
     m_bodyPreview->setWordWrap(true);
     preview->addWidget(m_tagPreview);
     preview->addWidget(m_bodyPreview);
@@ -127,8 +113,7 @@ QWidget *AppearanceTab::pickerPanel(const QString &title, const QString &symbol,
     }
     panel->content()->addLayout(choices);
     if (!note.isEmpty()) {
-        auto *text = new AppearancePreviewLabel(note, &DS::Colors::tertiaryText, panel);
-        text->setFont(DS::Fonts::ui(11));
+        auto *text = new SettingsBlocks::Label(note, DS::Fonts::ui(11), &DS::Colors::tertiaryText, panel);
         text->setWordWrap(true);
         text->setContentsMargins(0, 2, 0, 0);
         panel->content()->addWidget(text);

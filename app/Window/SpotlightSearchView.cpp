@@ -38,15 +38,8 @@ SpotlightSearchView::SpotlightSearchView(SpotlightSearchModel *model, QWidget *p
     header->setSpacing(10);
     header->addWidget(
         DS::Widgets::symbolLabel(QStringLiteral("magnifyingglass"), 15, &DS::Colors::secondaryText, this));
-    m_query = new QLineEdit(this);
-    m_query->setFrame(false);
-    m_query->setFont(DS::Fonts::ui(16));
+    m_query = DS::Widgets::bareField(DS::Fonts::ui(16), this);
     m_query->setPlaceholderText(placeholder);
-    QPalette fieldPalette = m_query->palette();
-    fieldPalette.setColor(QPalette::Base, Qt::transparent);
-    m_query->setPalette(fieldPalette);
-    DSThemeChange::setColor(*m_query, QPalette::Text, &DS::Colors::primaryText);
-    DSThemeChange::setColor(*m_query, QPalette::PlaceholderText, &DS::Colors::tertiaryText);
     header->addWidget(m_query, 1);
     m_clear = new DSButton(std::make_unique<DSPlainButtonStyle>(&DS::Colors::tertiaryText), this);
     m_clear->setSymbol(QStringLiteral("xmark.circle.fill"), 15);

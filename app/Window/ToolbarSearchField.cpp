@@ -4,7 +4,7 @@
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSPlainButtonStyle.h"
-#include "DesignSystem/DSThemeChange.h"
+#include "DesignSystem/DSWidgets.h"
 #include "Window/ToolbarSearchController.h"
 
 #include <QHBoxLayout>
@@ -24,12 +24,10 @@ ToolbarSearchField::ToolbarSearchField(ToolbarSearchController *controller, QWid
     row->setContentsMargins(4, 0, 4, 0);
     row->setSpacing(4);
 
-    m_glass = new QLabel(this);
-    row->addWidget(m_glass, 0, Qt::AlignVCenter);
+    row->addWidget(DS::Widgets::symbolLabel(QStringLiteral("magnifyingglass"), 13, &DS::Colors::secondaryText, this), 0,
+                   Qt::AlignVCenter);
 
-    m_field = new QLineEdit(this);
-    m_field->setFrame(false);
-    m_field->setFont(DS::Fonts::ui(13));
+    m_field = DS::Widgets::bareField(DS::Fonts::ui(13), this);
     m_field->setPlaceholderText(placeholder);
     m_field->setFixedWidth(140);
     row->addWidget(m_field, 0, Qt::AlignVCenter);
@@ -40,7 +38,6 @@ ToolbarSearchField::ToolbarSearchField(ToolbarSearchController *controller, QWid
     m_clear->setVisible(!controller->searchText().isEmpty());
     row->addWidget(m_clear, 0, Qt::AlignVCenter);
 
-    DSThemeChange::follow(*this, [this] { applyThemeColours(); });
     m_field->setText(controller->searchText());
     connect(m_field, &QLineEdit::textEdited, controller, &ToolbarSearchController::setSearchText);
     connect(m_field, &QLineEdit::returnPressed, controller, &ToolbarSearchController::submit);
@@ -76,18 +73,6 @@ bool ToolbarSearchField::eventFilter(QObject *watched, QEvent *event)
 void ToolbarSearchField::focusField()
 {
     m_field->setFocus(Qt::ShortcutFocusReason);
-}
-
-void ToolbarSearchField::applyThemeColours()
-{
-    m_glass->setPixmap(DS::Icons::tinted(QStringLiteral("magnifyingglass"), QSize(13, 13), DS::Colors::secondaryText(),
-                                         devicePixelRatioF()));
-    QPalette palette = m_field->palette();
-    // The group draws the field's background itself.
-    palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::Text, DS::Colors::primaryText());
-    palette.setColor(QPalette::PlaceholderText, DS::Colors::tertiaryText());
-    m_field->setPalette(palette);
 }
 
 void ToolbarSearchField::paintEvent(QPaintEvent *)

@@ -3,7 +3,6 @@
 #include <QWidget>
 
 class DSButton;
-class QLabel;
 class QLineEdit;
 class ToolbarSearchController;
 
@@ -27,11 +26,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Takes the colours of the theme in force.
-    void applyThemeColours();
-
     ToolbarSearchController *m_controller;
-    QLabel *m_glass;
     QLineEdit *m_field;
     DSButton *m_clear;
 };

@@ -175,14 +175,7 @@ QWidget *TrashBrowserView::buildSearchBar()
     }
     row->addWidget(modes);
 
-    m_searchField = new QLineEdit(bar);
-    m_searchField->setFrame(false);
-    m_searchField->setFont(DS::Fonts::ui(13));
-    QPalette fieldColors = m_searchField->palette();
-    fieldColors.setColor(QPalette::Base, Qt::transparent);
-    m_searchField->setPalette(fieldColors);
-    DSThemeChange::setColor(*m_searchField, QPalette::Text, &DS::Colors::primaryText);
-    DSThemeChange::setColor(*m_searchField, QPalette::PlaceholderText, &DS::Colors::tertiaryText);
+    m_searchField = DS::Widgets::bareField(DS::Fonts::ui(13), bar);
     row->addWidget(m_searchField, 1);
     m_clearSearch = new DSButton(std::make_unique<DSPlainButtonStyle>(&DS::Colors::tertiaryText), bar);
     m_clearSearch->setSymbol(QStringLiteral("xmark.circle.fill"), 11);

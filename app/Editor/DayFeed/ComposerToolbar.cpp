@@ -90,8 +90,7 @@ ComposerToolbar::ComposerToolbar(ComposerModel &model, std::function<qreal()> bo
     connect(viewModel, &DayViewModel::saveStateChanged, m_saveStatus,
             [this, viewModel] { m_saveStatus->setState(viewModel->saveState()); });
     m_saveStatus->setState(viewModel->saveState());
-    refresh();
-    DSThemeChange::onChange(*this, [this] { refresh(); });
+    DSThemeChange::follow(*this, [this] { refresh(); });
 }
 
 QSize ComposerToolbar::minimumSizeHint() const

@@ -104,8 +104,7 @@ RecordingControlBar::RecordingControlBar(RecordingController *controller, QWidge
         connect(m_finish, &DSButton::clicked, controller, &RecordingController::finishRecordingRequest);
         connect(m_cancel, &DSButton::clicked, controller, &RecordingController::cancelRecording);
     }
-    refresh();
-    DSThemeChange::onChange(*this, [this] { refresh(); });
+    DSThemeChange::follow(*this, [this] { refresh(); });
 }
 
 QString RecordingControlBar::statusText() const

@@ -76,10 +76,9 @@ inline QString describe(const QWidget *widget)
     return path;
 }
 
-// Every widget of `root` (hidden ones too) holding a colour only `left` has, and where.
-inline QStringList in(QWidget &root, DS::Theme left)
+// Every widget of `root` (hidden ones too) holding one of `colours`, and where.
+inline QStringList in(QWidget &root, const QList<QRgb> &colours)
 {
-    const QList<QRgb> colours = onlyIn(left);
     static const QRegularExpression codes(QStringLiteral("#[0-9A-Fa-f]{6,8}\\b"));
     QList<QWidget *> widgets = root.findChildren<QWidget *>();
     widgets.prepend(&root);
@@ -106,6 +105,12 @@ inline QStringList in(QWidget &root, DS::Theme left)
     }
     found.removeDuplicates();
     return found;
+}
+
+// Every widget of `root` (hidden ones too) holding a colour only `left` has, and where.
+inline QStringList in(QWidget &root, DS::Theme left)
+{
+    return in(root, onlyIn(left));
 }
 
 } // namespace ThemeLeftovers

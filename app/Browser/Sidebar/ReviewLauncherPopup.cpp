@@ -75,6 +75,14 @@ ReviewLauncherPopup::ReviewLauncherPopup(ReviewLauncherModel &model, QWidget *pa
     m_modeText = new QLabel(m_modeSwitch);
     m_modeText->setFont(DS::Fonts::ui(11, QFont::Medium));
     m_modeText->setTextFormat(Qt::PlainText);
+    // The text's colour stands in the switch's style sheet: a palette of its own would give
+    // way to the sheet, which the switch, a button, hands on to the labels it holds.
+    DSThemeChange::setStyleSheet(*m_modeSwitch, [] {
+        const QColor accent = DS::Colors::accent();
+        return QStringLiteral(
+                   "#reviewModeSwitch { background: %1; border-radius: 6px; } #reviewModeSwitch QLabel { color: %2; }")
+            .arg(DS::Colors::withOpacity(accent, 0.08).name(QColor::HexArgb), accent.name(QColor::HexArgb));
+    });
     modeLayout->addWidget(m_modeIcon);
     modeLayout->addWidget(m_modeText);
     header->addWidget(m_modeSwitch);
@@ -84,6 +92,7 @@ ReviewLauncherPopup::ReviewLauncherPopup(ReviewLauncherModel &model, QWidget *pa
     m_period->setFont(DS::Fonts::ui(12, QFont::Medium));
     m_period->setAlignment(Qt::AlignCenter);
     m_period->setTextFormat(Qt::PlainText);
+    DSThemeChange::setColor(*m_period, QPalette::WindowText, &DS::Colors::primaryText);
     header->addWidget(m_period);
     header->addWidget(chevron(QStringLiteral("chevron.right"), [this] { m_model.stepForward(); }, this));
     column->addLayout(header);
@@ -103,20 +112,11 @@ ReviewLauncherPopup::ReviewLauncherPopup(ReviewLauncherModel &model, QWidget *pa
 void ReviewLauncherPopup::refresh()
 {
     const bool annual = m_model.isAnnualMode();
-    const QColor accent = DS::Colors::accent();
     m_modeIcon->setPixmap(DS::Icons::tinted(annual ? QStringLiteral("calendar") : QStringLiteral("calendar.badge.clock"),
-                                            QSize(11, 11), accent, devicePixelRatioF()));
+                                            QSize(11, 11), DS::Colors::accent(), devicePixelRatioF()));
     m_modeText->setText(annual ? QStringLiteral("年度") : QStringLiteral("月度"));
-    // The text's colour stands in the switch's style sheet: a palette of its own would give
-    // way to the sheet, which the switch, a button, hands on to the labels it holds.
-    m_modeSwitch->setStyleSheet(
-        QStringLiteral("#reviewModeSwitch { background: %1; border-radius: 6px; } #reviewModeSwitch QLabel { color: %2; }")
-            .arg(DS::Colors::withOpacity(accent, 0.08).name(QColor::HexArgb), accent.name(QColor::HexArgb)));
     m_period->setFixedWidth(annual ? 48 : 68);
     m_period->setText(m_model.periodText());
-    QPalette periodPalette = m_period->palette();
-    periodPalette.setColor(QPalette::WindowText, DS::Colors::primaryText());
-    m_period->setPalette(periodPalette);
     if (annual != m_shownAnnual) {
         m_shownAnnual = annual;
         rebuildRows();

@@ -104,8 +104,8 @@ SidebarView::SidebarView(SidebarModel &model, QWidget *parent) : QScrollArea(par
     auto *divider = new QFrame(content);
     divider->setFixedHeight(1);
     // A style sheet of its own: the content's makes every background clear.
-    DSThemeChange::follow(*divider, [divider] {
-        divider->setStyleSheet(QStringLiteral("background: %1;").arg(DS::Colors::separator().name(QColor::HexArgb)));
+    DSThemeChange::setStyleSheet(*divider, [] {
+        return QStringLiteral("background: %1;").arg(DS::Colors::separator().name(QColor::HexArgb));
     });
     auto *dividerRow = new QHBoxLayout;
     dividerRow->setContentsMargins(12, 8, 12, 8);

@@ -44,7 +44,7 @@ TrashDateRangeSheet::TrashDateRangeSheet(TrashBrowserModel &browser, QWidget *pa
     , m_browser(browser)
     , m_start(dayPicker(browser.rangeStart(), this))
     , m_end(dayPicker(browser.rangeEnd(), this))
-    , m_count(plainLabel({}, DS::Fonts::ui(13), &DS::Colors::tertiaryText, this))
+    , m_count(plainLabel({}, DS::Fonts::ui(13), [this] { return countColor(); }, this))
     , m_cancel(new QPushButton(QStringLiteral("取消"), this))
     , m_delete(new QPushButton(QStringLiteral("删除"), this))
 {
@@ -92,7 +92,7 @@ TrashDateRangeSheet::TrashDateRangeSheet(TrashBrowserModel &browser, QWidget *pa
         accept();
         m_browser.requestDeleteRange();
     });
-    DSThemeChange::follow(*this, [this] { refresh(); });
+    refresh();
 }
 
 void TrashDateRangeSheet::rangeEdited()
@@ -103,10 +103,14 @@ void TrashDateRangeSheet::rangeEdited()
 
 void TrashDateRangeSheet::refresh()
 {
-    const bool any = !m_browser.entriesInRange().isEmpty();
     m_count->setText(m_browser.rangeCountText());
     QPalette colors = m_count->palette();
-    colors.setColor(QPalette::WindowText, any ? DS::Colors::error() : DS::Colors::tertiaryText());
+    colors.setColor(QPalette::WindowText, countColor());
     m_count->setPalette(colors);
-    DSFocusKeeper::setEnabled(*m_delete, any);
+    DSFocusKeeper::setEnabled(*m_delete, !m_browser.entriesInRange().isEmpty());
+}
+
+QColor TrashDateRangeSheet::countColor() const
+{
+    return m_browser.entriesInRange().isEmpty() ? DS::Colors::tertiaryText() : DS::Colors::error();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QDialog>
 
 class QPushButton;
@@ -24,6 +25,8 @@ public:
 private:
     void rangeEdited();
     void refresh();
+    // The error colour while the range holds entries, grey while it holds none.
+    QColor countColor() const;
 
     TrashBrowserModel &m_browser;
     QDateEdit *m_start;

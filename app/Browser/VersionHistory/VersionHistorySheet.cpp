@@ -176,8 +176,10 @@ QWidget *VersionHistorySheet::buildEmptyState()
     constexpr int boxWidth = 420;
     constexpr int boxPadding = 12;
     box->setFixedWidth(boxWidth);
-    box->setStyleSheet(QStringLiteral("QFrame#currentBox { background: %1; border-radius: 10px; }")
-                           .arg(DS::Colors::controlBackground().name(QColor::HexArgb)));
+    DSThemeChange::setStyleSheet(*box, [] {
+        return QStringLiteral("QFrame#currentBox { background: %1; border-radius: 10px; }")
+            .arg(DS::Colors::controlBackground().name(QColor::HexArgb));
+    });
     auto *boxColumn = new QVBoxLayout(box);
     boxColumn->setContentsMargins(boxPadding, boxPadding, boxPadding, boxPadding);
     boxColumn->setSpacing(6);
@@ -240,9 +242,7 @@ QWidget *VersionHistorySheet::buildSplit()
     preview->setSpacing(0);
     auto *bar = new QWidget(m_preview);
     bar->setAutoFillBackground(true);
-    QPalette barColors = bar->palette();
-    barColors.setColor(QPalette::Window, DS::Colors::controlBackground());
-    bar->setPalette(barColors);
+    DSThemeChange::setColor(*bar, QPalette::Window, &DS::Colors::controlBackground);
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(12, 8, 12, 8);
     m_previewTitle = plainLabel({}, DS::Fonts::ui(13), &DS::Colors::secondaryText, bar);

@@ -1,4 +1,7 @@
 #include "DesignSystem/DSButton.h"
+#include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSTheme.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "TrashViewFixture.h"
 #include "support/ButtonPress.h"
 #include "support/ClickedButtons.h"
@@ -149,6 +152,33 @@ TEST_F(TrashViewTest, DateRangeSheetCountsAndHandsItsEntriesToTheConfirmation)
     settle();
     EXPECT_EQ(bodiesOf(model->trashEntries()), QStringList({QStringLiteral("c")}));
     EXPECT_EQ(backedUpOperations, QStringList({QStringLiteral("按日期范围删除")}));
+}
+
+// Through a change of theme the count keeps the colour its range gives it: the error colour
+// while the range holds entries, grey while it holds none.
+TEST_F(TrashViewTest, DateRangeCountKeepsTheColourOfItsRangeThroughAThemeChange)
+{
+    DS::Theme::store(DS::Theme::morning);
+    trash({{QDate(2024, 3, 1), QStringLiteral("a")}});
+    shownView();
+    view->dateRangeButton()->click();
+    QPointer<TrashDateRangeSheet> sheet = view->dateRangeSheet();
+    ASSERT_NE(sheet, nullptr);
+    const struct {
+        QDate start;
+        QColor (*colour)();
+    } ranges[] = {{QDate(2024, 3, 1), &DS::Colors::error}, {QDate(2024, 3, 2), &DS::Colors::tertiaryText}};
+    for (const auto &[start, colour] : ranges) {
+        sheet->startEdit()->setDate(start);
+        sheet->endEdit()->setDate(QDate(2024, 3, 3));
+        for (DS::Theme theme : {DS::Theme::ink, DS::Theme::morning}) {
+            DS::Theme::store(theme);
+            DSThemeChange::announce();
+            EXPECT_EQ(sheet->countLabel()->palette().color(QPalette::WindowText), colour())
+                << sheet->countLabel()->text().toStdString() << " in " << theme.rawValue().toStdString();
+        }
+    }
+    DS::Theme::store(DS::Theme::morning);
 }
 
 // The sheet's buttons take Return while they hold the focus, as Space; Return in a date

@@ -5,15 +5,19 @@
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/DayStore.h"
 #include "DesignSystem/DSButton.h"
+#include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSSpinner.h"
+#include "DesignSystem/DSThemeChange.h"
 #include "support/ManualAnimationClock.h"
 #include "support/QtTestPrinters.h"
 #include "support/QueueHold.h"
 #include "support/SelfTurningButtons.h"
 #include "support/StorageTestKit.h"
 #include "support/TempRoot.h"
+#include "support/ThemeLeftovers.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -276,6 +280,29 @@ TEST_F(VersionHistorySheetTest, WithoutVersionsShowsTheCurrentText)
         EXPECT_FALSE(sheet->splitter()->isVisible());
         EXPECT_EQ(sheet->currentBody()->text(), c.shown);
     }
+}
+
+// An open sheet's pages, the one not shown too, take the colours of a new theme: the current
+// text's box and the preview's bar as well. Both themes share the controls' white today, so a
+// palette with another control background stands in for a theme that changes it.
+TEST_F(VersionHistorySheetTest, TakesTheControlBackgroundOfANewThemeWhileOpen)
+{
+    const QPalette before = QApplication::palette();
+    QPalette palette = before;
+    palette.setColor(QPalette::Base, QColor(0xf2, 0xe8, 0xd5));
+    QApplication::setPalette(palette);
+    const Memo memo = saveInTurn({QStringLiteral("first"), QStringLiteral("second")});
+    auto sheet = open(memo, day);
+    QWidget *pages = sheet->splitter()->parentWidget();
+    EXPECT_TRUE(sheet->splitter()->isVisible());
+    const QColor left = DS::Colors::controlBackground();
+
+    palette.setColor(QPalette::Base, QColor(0x2b, 0x30, 0x3a));
+    QApplication::setPalette(palette);
+    DSThemeChange::announce();
+    EXPECT_EQ(ThemeLeftovers::in(*pages, {left.rgb()}), QStringList());
+    sheet.reset();
+    QApplication::setPalette(before);
 }
 
 // The sheet's buttons that a restore or a clear turns off, or whose end hides them, pressed

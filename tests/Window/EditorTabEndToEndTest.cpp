@@ -6,6 +6,11 @@
 #include "Editor/TextViews/QuickInputTextView.h"
 #include "Window/WindowEndToEndFixture.h"
 
+#include <QPushButton>
+#include <QTextEdit>
+
+#include <functional>
+
 namespace {
 
 using EditorTabEndToEndTest = WindowEndToEndTest;

@@ -12,7 +12,7 @@
 struct QuitDeadline::Watch {
     using Clock = std::chrono::steady_clock;
 
-    Watch(std::chrono::milliseconds bound, Leave leave) : bound(bound), leave(std::move(leave)) {}
+    Watch(std::chrono::milliseconds theBound, Leave theLeave) : bound(theBound), leave(std::move(theLeave)) {}
 
     // Leaves unless disarmed within the bound of the arming.
     void run()

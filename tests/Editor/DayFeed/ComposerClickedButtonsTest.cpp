@@ -78,12 +78,29 @@ TEST_F(ComposerClickedButtonsTest, AClickLeavesTheKeysInTheComposer)
              },
          .settle = [this] { EXPECT_TRUE(pausing->recording && pausing->paused && pausing->finishes == 0); }},
         {.what = "the recording's pause",
-         .open = [this] { return Clicked(recordingComposer().recordingBar()->pauseButton(), view->editor()); }},
+         .open =
+             [this] {
+                 QAbstractButton *pause = recordingComposer().recordingBar()->pauseButton();
+                 return Clicked(pause, view->editor());
+             }},
         {.what = "the recording's cancel",
-         .open = [this] { return Clicked(recordingComposer().recordingBar()->cancelButton(), view->editor()); }},
-        {.what = "加粗", .open = [this] { return Clicked(shownComposer().toolbar()->boldButton(), view->editor()); }},
+         .open =
+             [this] {
+                 QAbstractButton *cancel = recordingComposer().recordingBar()->cancelButton();
+                 return Clicked(cancel, view->editor());
+             }},
+        {.what = "加粗",
+         .open =
+             [this] {
+                 QAbstractButton *bold = shownComposer().toolbar()->boldButton();
+                 return Clicked(bold, view->editor());
+             }},
         {.what = "专注写作",
-         .open = [this] { return Clicked(shownComposer().toolbar()->focusButton(), view->editor()); }},
+         .open =
+             [this] {
+                 QAbstractButton *focus = shownComposer().toolbar()->focusButton();
+                 return Clicked(focus, view->editor());
+             }},
         {.what = "the kept text's toggle",
          .open =
              [this] {

@@ -481,6 +481,23 @@ TEST_F(FocusDialogTest, ToolbarFormatsActWhereTheCaretWasClicked)
     EXPECT_EQ(textView()->markdownText(), shown().bodyText());
 }
 
+// Text that arrives while the user writes (a transcript) joins the body and leaves the caret
+// where it was; a whole new text (an AI answer applied) puts the caret at its end.
+TEST_F(FocusDialogTest, TextArrivingWhileWritingLeavesTheCaretInPlace)
+{
+    show(put(today, 1, QString()));
+    typeInEditor(QStringLiteral("T1"));
+    ASSERT_NE(recorder, nullptr);
+    recorder->transcriptReady(u("r.m4a"), std::nullopt, u("说的话"));
+    ASSERT_EQ(textView()->markdownText(), u("T1\n\n说的话"));
+    QTest::keyClicks(textView(), QStringLiteral("T2"));
+    EXPECT_EQ(shown().bodyText(), u("T1T2\n\n说的话"));
+
+    shown().applyRewrite(u("整理后的文字"));
+    QTest::keyClicks(textView(), QStringLiteral("T3"));
+    EXPECT_EQ(shown().bodyText(), u("整理后的文字T3"));
+}
+
 TEST_F(FocusDialogTest, PreviewDisablesTheEditingControlsButNotSharingOrLeaving)
 {
     const Memo memo = put(today, 1, u("正文"));

@@ -48,7 +48,11 @@ FocusEditorPane::FocusEditorPane(qreal bodyFontSize, QWidget *parent)
 void FocusEditorPane::setBodyText(const QString &text)
 {
     m_text = text;
-    m_textView->setHostText(text);
+    if (m_bodyShown)
+        m_textView->changeHostText(text);
+    else
+        m_textView->setHostText(text);
+    m_bodyShown = true;
     if (m_preview)
         m_previewView->setText(text);
 }

@@ -20,7 +20,9 @@ public:
 
     explicit FocusEditorPane(qreal bodyFontSize, QWidget *parent = nullptr);
 
-    // The host's text, for both views; the editor takes it without reporting it back.
+    // The host's text, for both views; the editor takes it without reporting it back. The
+    // first text opens at its start; a later one, changed under the writer (a transcript, an
+    // AI answer, a link), leaves their caret by the text around it.
     void setBodyText(const QString &text);
     void setPreviewMode(bool preview);
     bool isPreviewMode() const { return m_preview; }
@@ -39,6 +41,7 @@ protected:
 private:
     EditorSelectionStore m_selectionStore;
     QString m_text;
+    bool m_bodyShown = false;
     bool m_preview = false;
     QStackedLayout *m_stack;
     FocusTextView *m_textView;

@@ -1,6 +1,7 @@
 #include "Editor/TextViews/FocusTextView.h"
 
 #include <QScrollBar>
+#include <algorithm>
 
 namespace {
 constexpr int verticalInset = 8;
@@ -22,7 +23,6 @@ void FocusTextView::rememberSelection()
     const TextRange range = selectedRange();
     if (range.length > 0)
         m_lastSelectedRange = range;
-    m_lastCaretLocation = range.location;
 }
 
 void FocusTextView::focusOutEvent(QFocusEvent *event)
@@ -33,13 +33,12 @@ void FocusTextView::focusOutEvent(QFocusEvent *event)
 
 TextRange FocusTextView::commandTarget(const MarkdownEditCommand &command) const
 {
+    // A click on the toolbar leaves the view's caret and selection as they were, so they are
+    // where the writer means; a selection made earlier is no target once the caret moved on.
     const TextRange selection = selectedRange();
-    if (command.kind == MarkdownEditCommand::Kind::InsertBlock) {
-        if (selection.length > 0)
-            return {selection.location, 0};
-        return {std::min(m_lastCaretLocation, markdownText().size()), 0};
-    }
-    return selection.length > 0 ? selection : m_lastSelectedRange;
+    if (command.kind == MarkdownEditCommand::Kind::InsertBlock && selection.length > 0)
+        return {selection.location, 0};
+    return selection;
 }
 
 bool FocusTextView::applyFormatCommand(const MarkdownEditCommand &command)

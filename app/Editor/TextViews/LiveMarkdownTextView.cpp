@@ -13,6 +13,9 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace {
 // Extra room between lines, in the design's points.
@@ -24,6 +27,26 @@ QList<PastedImageAttachment> attachmentsOfFiles(const QStringList &paths)
     for (const QString &path : paths)
         files.append(PastedImageAttachment::file(path));
     return files;
+}
+
+// Where the selection from `anchor` to `position` in `before` lies in `after` when the text
+// on one side of it is there and unchanged: in place when only what follows changed, moved
+// along when only what precedes it did. Nothing when the change reaches into it, or when no
+// text beside it is left to keep it by.
+std::optional<std::pair<qsizetype, qsizetype>> carriedSelection(const QString &before, const QString &after,
+                                                                qsizetype anchor, qsizetype position)
+{
+    const qsizetype start = std::min(anchor, position);
+    const qsizetype end = std::max(anchor, position);
+    const QStringView preceding = QStringView(before).left(end);
+    if (!preceding.isEmpty() && QStringView(after).startsWith(preceding))
+        return std::pair{anchor, position};
+    const QStringView following = QStringView(before).mid(start);
+    if (!following.isEmpty() && QStringView(after).endsWith(following)) {
+        const qsizetype shift = after.size() - before.size();
+        return std::pair{anchor + shift, position + shift};
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -74,6 +97,41 @@ void LiveMarkdownTextView::setHostText(const QString &text)
     m_highlighter->restyleAll();
     moveCursor(QTextCursor::Start);
     m_reportedText = markdownText();
+}
+
+void LiveMarkdownTextView::changeHostText(const QString &text)
+{
+    const QString before = markdownText();
+    if (text == before)
+        return;
+    const qsizetype anchor = textCursor().anchor();
+    const qsizetype position = textCursor().position();
+    const int scrollOffset = verticalScrollBar()->value();
+    {
+        // Only the stretch that differs changes, as an edit: the rest keeps its styling and
+        // its laid-out heights, so the same offset shows the same lines. Outside the undo
+        // history, as a text from the host always was.
+        const QScopedValueRollback silent(m_silent, true);
+        const bool undoEnabled = document()->isUndoRedoEnabled();
+        document()->setUndoRedoEnabled(false);
+        QTextCursor cursor(document());
+        replaceText(cursor, before, text);
+        document()->setUndoRedoEnabled(undoEnabled);
+        m_reportedText = markdownText();
+    }
+    const std::optional<std::pair<qsizetype, qsizetype>> kept = carriedSelection(before, text, anchor, position);
+    QTextCursor cursor(document());
+    if (kept) {
+        cursor.setPosition(int(kept->first));
+        cursor.setPosition(int(kept->second), QTextCursor::KeepAnchor);
+    } else {
+        cursor.movePosition(QTextCursor::End);
+    }
+    setTextCursor(cursor);
+    // A caret that went to the end is shown there; one that stayed leaves the reader where
+    // they were, wherever they had scrolled.
+    if (kept)
+        verticalScrollBar()->setValue(std::min(scrollOffset, verticalScrollBar()->maximum()));
 }
 
 void LiveMarkdownTextView::setStylingExecutor(WorkExecutor *executor)

@@ -22,8 +22,13 @@ public:
     explicit LiveMarkdownTextView(LiveMarkdownStyler::Rules rules, QWidget *parent = nullptr);
 
     // The host's text; replaces the view's only when it differs, without textEdited. A
-    // long text shows at once and takes its styling when the worker has made it.
+    // long text shows at once and takes its styling when the worker has made it. The caret
+    // goes to the start, as when an editor opens.
     void setHostText(const QString &text);
+    // The same for a text the host changed under the writer (a transcript, an AI answer):
+    // the caret and selection stay by the text around them while it is unchanged, before or
+    // after them, and go to the end otherwise; the reader stays where they were.
+    void changeHostText(const QString &text);
     // Where long texts are styled; the shared pool unless set.
     void setStylingExecutor(WorkExecutor *executor);
     // A whole-text styling is still to land.

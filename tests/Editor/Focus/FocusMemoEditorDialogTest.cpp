@@ -36,6 +36,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace {
@@ -445,6 +446,56 @@ TEST_F(FocusDialogTest, ToolbarCommandsActOnTheTextAndTheModelFollows)
     EXPECT_TRUE(toolbar->isCheatsheetShown());
     EXPECT_TRUE(shown().bodyText().contains(examples[0]->example().snippet));
     EXPECT_TRUE(shown().bodyText().contains(examples[1]->example().snippet));
+}
+
+// Clicked after the writer clicked at the end of the text, even with an earlier selection,
+// the toolbar's bold and font size act there, and the letter typed next lands inside them.
+TEST_F(FocusDialogTest, ToolbarFormatsActWhereTheCaretWasClicked)
+{
+    show(put(today, 1, QString()));
+    FocusEditorToolbar *toolbar = dialog->toolbar();
+    const auto clickAtTheEnd = [this] {
+        QTextCursor end(textView()->document());
+        end.movePosition(QTextCursor::End);
+        const QPoint at(textView()->viewport()->width() - 4, textView()->cursorRect(end).center().y());
+        QTest::mouseClick(textView()->viewport(), Qt::LeftButton, {}, at);
+        ASSERT_EQ(textView()->selectedRange(), (TextRange{textView()->markdownText().size(), 0}));
+    };
+    typeInEditor(QStringLiteral("ab"));
+    textView()->setSelectedRange({0, 2});
+    clickAtTheEnd();
+    QTest::keyClick(textView(), Qt::Key_Z);
+    QTest::mouseClick(toolbar->boldButton(), Qt::LeftButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q);
+    EXPECT_EQ(shown().bodyText(), u("abz**q**"));
+
+    textView()->setSelectedRange({0, 3});
+    clickAtTheEnd();
+    QTest::mouseClick(toolbar->fontSizeButton(), Qt::LeftButton);
+    ComposerFontSizePopover *panel = toolbar->fontSizePopover();
+    ASSERT_NE(panel, nullptr);
+    panel->slider()->setValue(20);
+    QTest::mouseClick(panel->applyButton(), Qt::LeftButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_W);
+    EXPECT_EQ(shown().bodyText(), u("abz**q**<span style=\"font-size:20px\">w</span>"));
+    EXPECT_EQ(textView()->markdownText(), shown().bodyText());
+}
+
+// Text that arrives while the user writes (a transcript) joins the body and leaves the caret
+// where it was; a whole new text (an AI answer applied) puts the caret at its end.
+TEST_F(FocusDialogTest, TextArrivingWhileWritingLeavesTheCaretInPlace)
+{
+    show(put(today, 1, QString()));
+    typeInEditor(QStringLiteral("T1"));
+    ASSERT_NE(recorder, nullptr);
+    recorder->transcriptReady(u("r.m4a"), std::nullopt, u("说的话"));
+    ASSERT_EQ(textView()->markdownText(), u("T1\n\n说的话"));
+    QTest::keyClicks(textView(), QStringLiteral("T2"));
+    EXPECT_EQ(shown().bodyText(), u("T1T2\n\n说的话"));
+
+    shown().applyRewrite(u("整理后的文字"));
+    QTest::keyClicks(textView(), QStringLiteral("T3"));
+    EXPECT_EQ(shown().bodyText(), u("整理后的文字T3"));
 }
 
 TEST_F(FocusDialogTest, PreviewDisablesTheEditingControlsButNotSharingOrLeaving)

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -34,62 +35,76 @@ protected:
 
 } // namespace
 
-TEST_F(FocusTextViewTest, CommandsFindTheirRange)
+// Every command acts where the writer left the caret or the selection; a selection made
+// earlier is no target once the caret moved on.
+TEST_F(FocusTextViewTest, CommandsActAtTheCaretOrOnTheSelection)
 {
-    const QString text = QStringLiteral("hello world");
+    const QString text = QStringLiteral("ab\ncd");
     struct Case {
-        const char *name;
-        TextRange earlierSelection; // then the caret moves to 2
-        TextRange selection;
         MarkdownEditCommand command;
-        const char *expected;
+        const char *atTheEnd;
+        const char *onAb;
     };
     const Case cases[] = {
-        {"selection", {0, 0}, {6, 5}, MarkdownEditCommand::bold(), "hello **world**"},
-        {"caret only: the last selection", {0, 5}, {2, 0}, MarkdownEditCommand::bold(), "**hello** world"},
-        {"block before the selection, which stays", {0, 0}, {6, 5}, MarkdownEditCommand::insertBlock("---"), nullptr},
-        {"block at the caret", {0, 0}, {5, 0}, MarkdownEditCommand::insertBlock("---"), nullptr},
+        {MarkdownEditCommand::bold(), "ab\ncd**加粗文字**", "**ab**\ncd"},
+        {MarkdownEditCommand::fontSize(20), "ab\ncd<span style=\"font-size:20px\">大字</span>",
+         "<span style=\"font-size:20px\">ab</span>\ncd"},
+        {MarkdownEditCommand::insertBlock("---"), "ab\ncd\n---", "---ab\ncd"}, // before the selection
+        {MarkdownEditCommand::italic(), "ab\ncd*斜体文字*", "*ab*\ncd"},
+        {MarkdownEditCommand::inlineCode(), "ab\ncd`代码`", "`ab`\ncd"},
+        {MarkdownEditCommand::link(), "ab\ncd[链接文字](url)", "[ab](url)\ncd"},
+        {MarkdownEditCommand::quote(), "ab\n> cd", "> ab\ncd"},
+        {MarkdownEditCommand::checklist(), "ab\n- [ ] cd", "- [ ] ab\ncd"},
+        {MarkdownEditCommand::unorderedList(), "ab\n- cd", "- ab\ncd"},
+        {MarkdownEditCommand::orderedList(), "ab\n1. cd", "1. ab\ncd"},
+        {MarkdownEditCommand::codeBlock(), "ab\ncd\n```\n代码\n```\n", "\n```\nab\n```\n\ncd"},
+        {MarkdownEditCommand::heading(2), "ab\n## cd", "## ab\ncd"},
+    };
+    const TextRange end{5, 0};
+    const TextRange ab{0, 2};
+    struct Placement {
+        const char *name;
+        std::optional<TextRange> earlier;
+        TextRange now;
+        bool onAb;
+    };
+    const Placement placements[] = {
+        {"caret at the end", std::nullopt, end, false},
+        {"\"ab\" selected", std::nullopt, ab, true},
+        {"caret at the end after \"ab\" was selected", ab, end, false},
     };
     for (const Case &c : cases) {
-        auto *fresh = new FocusTextView;
-        window.layout()->addWidget(fresh);
-        fresh->setHostText(text);
-        fresh->setSelectedRange(c.earlierSelection);
-        fresh->setSelectedRange(c.selection);
-        QSignalSpy edits(fresh, &LiveMarkdownTextView::textEdited);
-        ASSERT_TRUE(fresh->applyFormatCommand(c.command)) << c.name;
-        const QString result = fresh->markdownText();
-        if (c.expected) {
-            EXPECT_EQ(result, QString::fromUtf8(c.expected)) << c.name;
-        } else {
-            // The block stands where the range began; the text around it is kept.
-            const qsizetype at = result.indexOf(QStringLiteral("---"));
-            EXPECT_TRUE(result.left(at).trimmed() == text.left(c.selection.location).trimmed()) << c.name;
-            EXPECT_TRUE(result.endsWith(text.mid(c.selection.location))) << c.name;
+        for (const Placement &p : placements) {
+            SCOPED_TRACE(::testing::Message() << int(c.command.kind) << ", " << p.name);
+            auto *fresh = new FocusTextView;
+            window.layout()->addWidget(fresh);
+            fresh->setHostText(text);
+            if (p.earlier)
+                fresh->setSelectedRange(*p.earlier);
+            fresh->setSelectedRange(p.now);
+            QSignalSpy edits(fresh, &LiveMarkdownTextView::textEdited);
+            ASSERT_TRUE(fresh->applyFormatCommand(c.command));
+            const QString expected = QString::fromUtf8(p.onAb ? c.onAb : c.atTheEnd);
+            EXPECT_EQ(fresh->markdownText(), expected);
+            ASSERT_EQ(edits.count(), 1); // one host write per command
+            EXPECT_EQ(edits.last().at(0).toString(), expected);
+            delete fresh;
         }
-        ASSERT_EQ(edits.count(), 1) << c.name; // one host write per command
-        EXPECT_EQ(edits.last().at(0).toString(), result) << c.name;
-        delete fresh;
     }
-}
 
-TEST_F(FocusTextViewTest, ACaretBeforeAnySelectionActsAtTheStart)
-{
-    start(QStringLiteral("abc"), {2, 0});
+    // The letter typed next takes the place of the placeholder at the caret.
+    start(QStringLiteral("abc"), {0, 3});
+    view->setSelectedRange({3, 0});
     ASSERT_TRUE(view->applyFormatCommand(MarkdownEditCommand::bold()));
-    EXPECT_TRUE(view->markdownText().startsWith(QStringLiteral("**"))) << view->markdownText().toStdString();
-    EXPECT_TRUE(view->markdownText().endsWith(QStringLiteral("abc")));
+    QTest::keyClick(view, Qt::Key_Q);
+    EXPECT_EQ(view->markdownText(), QStringLiteral("abc**q**"));
 }
 
-TEST_F(FocusTextViewTest, ACommandThatNoLongerFitsIsDropped)
+TEST_F(FocusTextViewTest, ASnapshotOfASelectionThatNoLongerFitsIsEmpty)
 {
     start(QStringLiteral("hello world"), {6, 5});
     view->setSelectedRange({0, 0});
     view->setHostText(QStringLiteral("hi"));
-    QSignalSpy edits(view, &LiveMarkdownTextView::textEdited);
-    EXPECT_FALSE(view->applyFormatCommand(MarkdownEditCommand::bold()));
-    EXPECT_EQ(view->markdownText(), QStringLiteral("hi"));
-    EXPECT_EQ(edits.count(), 0);
     EXPECT_FALSE(view->selectedTextSnapshot());
 }
 

@@ -4,9 +4,13 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -119,4 +123,82 @@ TEST_F(LongTextTest, ALongTextIsWholeAndReachableAtOnceAndWhileItsStylingLands)
     EXPECT_EQ(document()->blockCount(), lines);
     EXPECT_EQ(document()->findBlockByNumber(lines / 2).text().left(typed), QString(typed, u'x'));
     expectWholeAndReachable("styled");
+}
+
+// A text the host changes under the writer keeps their caret or selection by the unchanged
+// text before or after it, and otherwise puts the caret at the end; nothing is reported back.
+TEST(HostTextTest, AChangedTextKeepsTheSelectionByTheTextAroundIt)
+{
+    struct Case {
+        const char *name;
+        const char *before;
+        qsizetype anchor, position;
+        const char *after;
+        qsizetype keptAnchor, keptPosition;
+    };
+    const Case cases[] = {
+        {"a transcript after the caret", "T1", 2, 2, "T1\n\n说的话", 2, 2},
+        {"text after a selection made backwards", "hello world", 11, 6, "hello world\n\nmore", 11, 6},
+        {"a link changed before the caret", "see old.com here", 12, 12, "see new-site.com here", 17, 17},
+        {"an AI answer", "原文内容", 2, 2, "整理后的文字", 6, 6},
+        {"a transcript into an empty memo", "", 0, 0, "说的话", 3, 3},
+        {"a change inside the selection", "abcdef", 2, 4, "abXYef", 6, 6},
+        {"a caret at the start, text added after", "abc", 0, 0, "abc\n\nT", 6, 6},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto *view = new FocusTextView;
+        (new QVBoxLayout(&window))->addWidget(view);
+        window.show();
+        view->setHostText(QString::fromUtf8(c.before));
+        QTextCursor cursor(view->document());
+        cursor.setPosition(int(c.anchor));
+        cursor.setPosition(int(c.position), QTextCursor::KeepAnchor);
+        view->setTextCursor(cursor);
+        QSignalSpy edits(view, &LiveMarkdownTextView::textEdited);
+        view->changeHostText(QString::fromUtf8(c.after));
+        EXPECT_EQ(view->markdownText(), QString::fromUtf8(c.after));
+        EXPECT_EQ(view->textCursor().anchor(), c.keptAnchor);
+        EXPECT_EQ(view->textCursor().position(), c.keptPosition);
+        EXPECT_EQ(edits.count(), 0);
+    }
+
+    // What arrived is styled like typed text.
+    QWidget window;
+    auto *view = new FocusTextView;
+    (new QVBoxLayout(&window))->addWidget(view);
+    window.show();
+    view->setHostText(QStringLiteral("T1"));
+    view->changeHostText(QStringLiteral("T1\n\n**粗**"));
+    QCoreApplication::processEvents();
+    const QTextBlock last = view->document()->lastBlock();
+    const QList<QTextLayout::FormatRange> drawn = last.layout()->formats();
+    EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [](const QTextLayout::FormatRange &range) {
+        return range.start <= 2 && range.start + range.length > 2 && range.format.font().weight() == QFont::Bold;
+    }));
+}
+
+// Text added after the caret of a long memo, while the reader is halfway down: the view stays
+// where it was, the caret with it; a whole new text shows its end, where the caret went.
+TEST_F(LongTextTest, AChangedTextLeavesTheReaderWhereTheyWere)
+{
+    const QString text = spannedLines(400);
+    view->setHostText(text);
+    const int middle = document()->findBlockByNumber(200).position();
+    view->setSelectedRange({middle, 0});
+    view->ensureCursorVisible();
+    QCoreApplication::processEvents();
+    QScrollBar *scroll = view->verticalScrollBar();
+    const int offset = scroll->value();
+    ASSERT_GT(offset, 0);
+
+    view->changeHostText(text + QStringLiteral("\n\n说的话"));
+    EXPECT_EQ(view->textCursor().position(), middle);
+    EXPECT_EQ(scroll->value(), offset);
+    EXPECT_TRUE(view->viewport()->rect().contains(view->cursorRect()));
+
+    view->changeHostText(QString(text).replace(QStringLiteral("写在"), QStringLiteral("放在")));
+    EXPECT_EQ(view->textCursor().position(), view->markdownText().size());
+    EXPECT_TRUE(view->viewport()->rect().contains(view->cursorRect()));
 }

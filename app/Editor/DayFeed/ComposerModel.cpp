@@ -1087,14 +1087,23 @@ DraftStore::QuickInputDraft ComposerModel::currentDraft() const
 {
     // Every send not yet written joined in, so whatever reads the draft without knowing of
     // sends (another build, the attachment and recording sweeps) takes all of it.
+    const ComposerContent current = currentContent();
+    // The files the draft names: the composer's and those of each send not yet written.
+    QSet<QString> named = current.toRecord().attachmentNames();
     QList<ComposerContent> unwritten;
-    for (const DraftStore::SendsOnTheirWay::Send &send : unwrittenSends())
+    for (const DraftStore::SendsOnTheirWay::Send &send : unwrittenSends()) {
         unwritten.append(ComposerContent::fromRecord(send.taken));
-    const ComposerContent content = ComposerContent::joinedInOrder(unwritten, currentContent());
+        named.unite(send.taken.attachmentNames());
+    }
+    const ComposerContent content = ComposerContent::joinedInOrder(unwritten, current);
     DraftStore::QuickInputDraft draft;
     draft.setContent(content.toRecord());
-    // Never emptied by a send, so it still holds the days of a waiting send's attachments.
-    draft.pendingAttachmentDates = m_pendingAttachmentDates;
+    // The days of those files alone: a file sent leaves the draft with its send, while the
+    // composer keeps every day it was given (a send that comes back takes its files' days).
+    for (auto it = m_pendingAttachmentDates.cbegin(); it != m_pendingAttachmentDates.cend(); ++it) {
+        if (named.contains(it.key()))
+            draft.pendingAttachmentDates.insert(it.key(), it.value());
+    }
     draft.selectedDate = m_viewModel.selectedDate().startOfDay();
     draft.activeRecordingPath = content.recordingPath;
     if (!unwritten.isEmpty() || m_holdsReturnedSend)

@@ -654,6 +654,9 @@ void ComposerModel::submitMemo()
         return;
     }
     PendingSend send = sendOf(content, output);
+    // The line of a send that came back speaks of what is sent now, until it lands.
+    if (m_holdsReturnedSend)
+        send.returnedLine = m_aiError;
 
     // The composer is free for the next memo at once: what comes next is typed into an empty
     // one, or the oldest held send comes in. The draft keeps the send until the memo is
@@ -837,6 +840,10 @@ void ComposerModel::sendSucceeded(const PendingSend &send, const QDate &date, in
         trashCopiesLeftBehind(*send.creation, date);
         m_viewModel.loadAllMemos();
     }
+    // Its line goes with it, unless another send that came back holds the composer now: the
+    // line is that one's.
+    if (send.returnedLine && m_aiError == send.returnedLine && !m_holdsReturnedSend)
+        setAiError(std::nullopt);
     bringHeldSendIn();
     // The draft without the memo just written; with nothing else in it, the file goes.
     afterOperation([this] { saveQuickInputDraft(); });

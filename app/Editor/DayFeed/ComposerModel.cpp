@@ -654,6 +654,9 @@ void ComposerModel::submitMemo()
         return;
     }
     PendingSend send = sendOf(content, output);
+    // The line of a send that came back speaks of what is sent now, until it lands.
+    if (m_holdsReturnedSend)
+        send.returnedLine = m_aiError;
 
     // The composer is free for the next memo at once: what comes next is typed into an empty
     // one, or the oldest held send comes in. The draft keeps the send until the memo is
@@ -837,6 +840,10 @@ void ComposerModel::sendSucceeded(const PendingSend &send, const QDate &date, in
         trashCopiesLeftBehind(*send.creation, date);
         m_viewModel.loadAllMemos();
     }
+    // Its line goes with it, unless another send that came back holds the composer now: the
+    // line is that one's.
+    if (send.returnedLine && m_aiError == send.returnedLine && !m_holdsReturnedSend)
+        setAiError(std::nullopt);
     bringHeldSendIn();
     // The draft without the memo just written; with nothing else in it, the file goes.
     afterOperation([this] { saveQuickInputDraft(); });
@@ -1087,14 +1094,23 @@ DraftStore::QuickInputDraft ComposerModel::currentDraft() const
 {
     // Every send not yet written joined in, so whatever reads the draft without knowing of
     // sends (another build, the attachment and recording sweeps) takes all of it.
+    const ComposerContent current = currentContent();
+    // The files the draft names: the composer's and those of each send not yet written.
+    QSet<QString> named = current.toRecord().attachmentNames();
     QList<ComposerContent> unwritten;
-    for (const DraftStore::SendsOnTheirWay::Send &send : unwrittenSends())
+    for (const DraftStore::SendsOnTheirWay::Send &send : unwrittenSends()) {
         unwritten.append(ComposerContent::fromRecord(send.taken));
-    const ComposerContent content = ComposerContent::joinedInOrder(unwritten, currentContent());
+        named.unite(send.taken.attachmentNames());
+    }
+    const ComposerContent content = ComposerContent::joinedInOrder(unwritten, current);
     DraftStore::QuickInputDraft draft;
     draft.setContent(content.toRecord());
-    // Never emptied by a send, so it still holds the days of a waiting send's attachments.
-    draft.pendingAttachmentDates = m_pendingAttachmentDates;
+    // The days of those files alone: a file sent leaves the draft with its send, while the
+    // composer keeps every day it was given (a send that comes back takes its files' days).
+    for (auto it = m_pendingAttachmentDates.cbegin(); it != m_pendingAttachmentDates.cend(); ++it) {
+        if (named.contains(it.key()))
+            draft.pendingAttachmentDates.insert(it.key(), it.value());
+    }
     draft.selectedDate = m_viewModel.selectedDate().startOfDay();
     draft.activeRecordingPath = content.recordingPath;
     if (!unwritten.isEmpty() || m_holdsReturnedSend)

@@ -322,6 +322,8 @@ private:
         std::optional<DayViewModel::CompleteMemo> creation;
         std::optional<Memo> edited;
         QFuture<void> named;
+        // The error line shown when it was sent, when it was a send that came back.
+        std::optional<QString> returnedLine;
     };
 
     ComposerContent currentContent() const;

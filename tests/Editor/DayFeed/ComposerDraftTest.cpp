@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <optional>
+#include <string>
 #include <thread>
 
 namespace {
@@ -395,6 +396,81 @@ TEST_F(ComposerDraftTest, ARestoredEditSavesOverTheFileItStartedFromAndReportsAC
         }
         composer->cancelInputMemoEditing();
         flushDrafts();
+    }
+}
+
+// A quit in one zone and the next start in another, the clock near a midnight: the draft's
+// days are those it was written on. The edit comes back on its memo and its send lands there;
+// a picture pasted into a new memo is found in the day it was stored in and goes with the memo;
+// the day shown is the draft's, not the start's own today.
+TEST_F(ComposerDraftTest, AStartInAnotherZoneFindsTheDaysTheDraftWasWrittenOn)
+{
+    const struct {
+        const char *name;
+        const char *writer;
+        const char *reader;
+        QTime wallClock;
+    } directions[] = {
+        {"east to west", "Asia/Shanghai", "America/New_York", QTime(0, 30)},
+        {"west to east", "America/New_York", "Asia/Shanghai", QTime(23, 30)},
+    };
+    int seqNumber = 7;
+    const auto quitAndStartAgain = [&](const auto &direction, bool edit) {
+        const Memo memo = put(today, ++seqNumber, QStringLiteral("原来的"));
+        const QString picture = QStringLiteral("pasted%1.png").arg(seqNumber);
+        QDateTime quitAt;
+        {
+            const ScopedTimeZone writer(direction.writer);
+            clock.set(QDateTime(today, direction.wallClock));
+            quitAt = clock.now().toUTC();
+            model->loadDay(today);
+            settle();
+            composer = makeComposer(seams());
+            if (edit)
+                ASSERT_TRUE(editInComposer(memo, today));
+            else
+                composer->adoptAttachment({attachment(today, picture), QStringLiteral("截图.png")});
+            type(QStringLiteral("，续写"));
+            composer->writeQuickInputDraftToDisk(); // the quit
+            composer.reset();
+        }
+        const ScopedTimeZone reader(direction.reader);
+        clock.set(quitAt.toLocalTime());
+        const QDate startsOn = clock.now().date();
+        ASSERT_NE(startsOn, today);
+        model->loadDay(startsOn); // the next start shows its own today
+        settle();
+        composer = makeComposer(seams());
+        composer->restoreQuickInputDraftIfNeeded();
+        settleComposer();
+        EXPECT_EQ(model->selectedDate(), today);
+        if (edit) {
+            ASSERT_TRUE(composer->inputEditContext());
+            EXPECT_EQ(composer->inputEditContext()->bannerText(),
+                      QStringLiteral("正在编辑 2025-03-14 第 %1 条").arg(seqNumber, 3, 10, QLatin1Char('0')));
+        } else {
+            EXPECT_EQ(composer->pendingAttachmentDates().value(picture).date(), today);
+        }
+
+        composer->submitMemo();
+        settleComposer();
+        EXPECT_EQ(composer->aiError(), std::nullopt);
+        EXPECT_FALSE(draftOnDisk());
+        if (edit) {
+            ASSERT_TRUE(onDisk(today, seqNumber));
+            EXPECT_EQ(onDisk(today, seqNumber)->body, QStringLiteral("原来的，续写"));
+        } else {
+            const QList<Memo> sent = dayStore.listMemos(startsOn);
+            ASSERT_EQ(sent.size(), 1);
+            EXPECT_EQ(sent.first().attachments(), QStringList{picture});
+            EXPECT_TRUE(root.exists(StorageTestKit::dayRelative(startsOn, picture)));
+        }
+    };
+    for (const auto &direction : directions) {
+        for (const bool edit : {true, false}) {
+            SCOPED_TRACE(std::string(direction.name) + (edit ? ", an edit" : ", a pasted picture"));
+            quitAndStartAgain(direction, edit);
+        }
     }
 }
 

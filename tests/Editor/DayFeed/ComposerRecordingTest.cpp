@@ -1,8 +1,11 @@
 #include "ComposerFixture.h"
 
+#include "Core/Storage/Drafts/QuickInputDraft.h"
+
 #include <QDir>
 #include <QSignalSpy>
 #include <future>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -37,6 +40,38 @@ TEST_F(ComposerRecordingTest, AFinishedRecordingBecomesAPendingAttachmentWithIts
 
     recorder->reportError(QStringLiteral("录音已保存，转文字失败：超时"));
     EXPECT_EQ(composer->aiError(), QStringLiteral("录音已保存，转文字失败：超时"));
+}
+
+// A sent file leaves the draft with its send: the next draft, and those later starts save,
+// name no day for it, while a file still pending keeps its own.
+TEST_F(ComposerRecordingTest, ASentRecordingLeavesTheDraftsDaysWithItsSend)
+{
+    const QString folder = recorder->onRecordingsDir()();
+    root.write(QStringLiteral(".drafts/recordings/voice_1.m4a"), QByteArray("audio"));
+    composer->setInputText(QStringLiteral("说的话"));
+    const QFuture<QString> imported = recorder->onImportFile()(folder + QStringLiteral("/voice_1.m4a"));
+    settleComposer();
+    const QString sent = imported.result();
+    composer->submitMemo();
+    settleComposer();
+    ASSERT_EQ(dayStore.listMemos(today).size(), 1);
+    EXPECT_EQ(dayStore.listMemos(today).first().attachments(), QStringList{sent});
+
+    const QString pending = attachment(today, QStringLiteral("next.png"));
+    composer->adoptAttachment({pending, QStringLiteral("下一张.png")});
+    type(QStringLiteral("下一条"));
+    for (int start = 0; start < 3; ++start) {
+        SCOPED_TRACE(start);
+        composer->writeQuickInputDraftToDisk(); // the quit
+        const std::optional<DraftStore::QuickInputDraft> draft = draftOnDisk();
+        ASSERT_TRUE(draft);
+        EXPECT_EQ(draft->pendingAttachmentDates.keys(), QStringList{pending});
+        composer.reset();
+        composer = makeComposer(seams()); // the next start
+        composer->restoreQuickInputDraftIfNeeded();
+        settleComposer();
+        ASSERT_EQ(composer->inputText(), QStringLiteral("下一条"));
+    }
 }
 
 TEST_F(ComposerRecordingTest, AFailedImportChangesNothing)

@@ -472,6 +472,37 @@ TEST_F(ComposerSendTest, SendsThatCameBackSurviveAKillEachAsItsOwn)
     EXPECT_EQ(next.close().count(QStringLiteral("QN new")), 1);
 }
 
+// The line a send that came back shows goes once that send lands, and not before it: while
+// another that came back holds the composer, the line is that one's.
+TEST_F(ComposerSendTest, TheLineOfASendThatCameBackGoesWhenItLands)
+{
+    type(QStringLiteral("第一条"));
+    composer->submitMemo();
+    type(QStringLiteral("第二条"));
+    composer->submitMemo();
+    flushDrafts();
+
+    const std::unique_ptr<TempRoot> killed = copyOf(root); // both named, neither written
+    StartedApp next(killed->path(), clock.clock());
+    ComposerModel &started = next.composer();
+    ASSERT_EQ(started.inputText(), QStringLiteral("第一条"));
+    ASSERT_EQ(started.heldSends().size(), 1);
+    EXPECT_EQ(started.aiError(), ReturnedSend::unlandedFailure());
+
+    started.submitMemo();
+    next.settle();
+    ASSERT_EQ(next.days().listMemos(today).size(), 1);
+    EXPECT_EQ(started.inputText(), QStringLiteral("第二条"));
+    EXPECT_EQ(started.aiError(), ReturnedSend::unlandedFailure()) << "the second one's";
+
+    started.submitMemo();
+    EXPECT_EQ(started.aiError(), ReturnedSend::unlandedFailure()) << "not yet landed";
+    next.settle();
+    ASSERT_EQ(next.days().listMemos(today).size(), 2);
+    EXPECT_TRUE(started.inputText().isEmpty());
+    EXPECT_EQ(started.aiError(), std::nullopt);
+}
+
 // A write that fails after its file is written (here the folder's sync) leaves its outcome
 // unknown: the disk tells. A memo that landed counts as sent, and nothing comes back to be
 // sent a second time; one that did not land comes back.

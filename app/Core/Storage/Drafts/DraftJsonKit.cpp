@@ -6,6 +6,8 @@
 #include "Core/Models/JsonDecoder.h"
 #include "Core/Models/Memo.h"
 
+#include <cstdlib>
+
 namespace DraftJsonKit {
 
 namespace {
@@ -19,10 +21,26 @@ QDateTime parsedDate(const QString &text, const QString &path)
     const std::optional<QDateTime> date = DateKit::parseInternetDateTime(text);
     if (!date)
         throw DecodingError::invalidValue(path, text);
-    // Written in UTC, taken in local time: in the zone it was written in, the day a reader
-    // takes from it (the edited memo's, the one shown, an attachment's) is the local day it
-    // was written for.
+    // A moment, taken in local time. The days the drafts name are read through dayOfInstant(),
+    // which keeps the day the writer meant whatever the zone of the reader.
     return date->toLocalTime();
+}
+
+// The day an internet date and time names: as written when the text carries its offset (the
+// writer's own day), else the reader's day of the instant, as a text in UTC kept no zone.
+QDate dayOfInstant(const QString &text, const QString &path)
+{
+    const QDateTime instant = parsedDate(text, path);
+    return text.endsWith(u'Z', Qt::CaseInsensitive) ? instant.date() : *DateKit::parseDay(text.left(10));
+}
+
+QString offsetText(int offsetSeconds)
+{
+    const int magnitude = std::abs(offsetSeconds);
+    return QStringLiteral("%1%2:%3")
+        .arg(offsetSeconds < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+        .arg(magnitude / 3600, 2, 10, QLatin1Char('0'))
+        .arg(magnitude / 60 % 60, 2, 10, QLatin1Char('0'));
 }
 
 ZaveloError unwritableDate()
@@ -45,6 +63,19 @@ QJsonValue dayValue(const QDate &day)
     return DateKit::dayText(day);
 }
 
+QJsonValue dayStartValue(const QDate &day)
+{
+    if (!day.isValid())
+        throw unwritableDate();
+    const QDateTime start = day.startOfDay();
+    // Whole minutes, taken down: a zone's old local mean time (+08:05:43) has seconds the form
+    // cannot hold, and the instant written then falls a little into the day, never before it.
+    const int offset = start.offsetFromUtc();
+    const int minutes = offset >= 0 ? offset / 60 : -((-offset + 59) / 60);
+    return DateKit::dayText(day) + QLatin1Char('T') + start.time().toString(QStringLiteral("HH:mm:ss"))
+        + offsetText(minutes * 60);
+}
+
 QJsonObject transcriptsObject(const TranscriptMap &transcripts)
 {
     QJsonObject object;
@@ -61,11 +92,11 @@ QJsonObject textsObject(const TextMap &texts)
     return object;
 }
 
-QJsonObject datesObject(const QMap<QString, QDateTime> &dates)
+QJsonObject dayStartsObject(const QMap<QString, QDateTime> &days)
 {
     QJsonObject object;
-    for (auto it = dates.begin(); it != dates.end(); ++it)
-        object.insert(it.key(), dateValue(it.value()));
+    for (auto it = days.begin(); it != days.end(); ++it)
+        object.insert(it.key(), dayStartValue(it.value().date()));
     return object;
 }
 
@@ -74,22 +105,24 @@ QDateTime date(const JsonDecoder &decoder, const QString &key)
     return parsedDate(decoder.text(key), pathOf(decoder, key));
 }
 
-std::optional<QDateTime> optionalDate(const JsonDecoder &decoder, const QString &key)
-{
-    const std::optional<QString> text = decoder.optionalText(key);
-    if (!text)
-        return std::nullopt;
-    return parsedDate(*text, pathOf(decoder, key));
-}
-
 QDate day(const JsonDecoder &decoder, const QString &key)
 {
     const QString text = decoder.text(key);
     if (const std::optional<QDate> written = DateKit::parseDay(text))
         return *written;
-    const QDateTime instant = parsedDate(text, pathOf(decoder, key));
-    // "2025-03-09T00:00:00+08:00": the writer's own day. "…Z" kept no zone: the reader's.
-    return text.endsWith(u'Z', Qt::CaseInsensitive) ? instant.date() : *DateKit::parseDay(text.left(10));
+    return dayOfInstant(text, pathOf(decoder, key));
+}
+
+QDateTime dayStart(const JsonDecoder &decoder, const QString &key)
+{
+    return dayOfInstant(decoder.text(key), pathOf(decoder, key)).startOfDay();
+}
+
+std::optional<QDateTime> optionalDayStart(const JsonDecoder &decoder, const QString &key)
+{
+    if (!decoder.optionalText(key))
+        return std::nullopt;
+    return dayStart(decoder, key);
 }
 
 TranscriptMap transcripts(const JsonDecoder &decoder, const QString &key)
@@ -115,14 +148,14 @@ TextMap textsOrEmpty(const JsonDecoder &decoder, const QString &key)
     return decoder.textMap(key);
 }
 
-QMap<QString, QDateTime> datesOrEmpty(const JsonDecoder &decoder, const QString &key)
+QMap<QString, QDateTime> dayStartsOrEmpty(const JsonDecoder &decoder, const QString &key)
 {
-    const std::optional<JsonDecoder> dates = decoder.optionalObject(key);
-    if (!dates)
+    const std::optional<JsonDecoder> days = decoder.optionalObject(key);
+    if (!days)
         return {};
     QMap<QString, QDateTime> map;
-    for (const QString &name : dates->object().keys())
-        map.insert(name, date(*dates, name));
+    for (const QString &name : days->object().keys())
+        map.insert(name, dayStart(*days, name));
     return map;
 }
 

@@ -48,7 +48,7 @@ QJsonObject DraftStore::QuickInputContent::toJson() const
     if (editingMemoBaseline)
         object.insert(contentEditingBaselineKey, editingMemoBaseline->toJson());
     if (editingMemoDate)
-        object.insert(contentEditingDateKey, DraftJsonKit::dateValue(*editingMemoDate));
+        object.insert(contentEditingDateKey, DraftJsonKit::dayStartValue(editingMemoDate->date()));
     return object;
 }
 
@@ -65,6 +65,6 @@ DraftStore::QuickInputContent DraftStore::QuickInputContent::fromJson(const Json
     content.selectedMood = decoder.optionalInteger(contentMoodKey);
     content.editingMemo = DraftJsonKit::optionalMemo(decoder, contentEditingMemoKey);
     content.editingMemoBaseline = DraftJsonKit::optionalMemo(decoder, contentEditingBaselineKey);
-    content.editingMemoDate = DraftJsonKit::optionalDate(decoder, contentEditingDateKey);
+    content.editingMemoDate = DraftJsonKit::optionalDayStart(decoder, contentEditingDateKey);
     return content;
 }

@@ -29,6 +29,7 @@ struct DraftStore::QuickInputContent {
     std::optional<Memo> editingMemo;
     // Where it differs from editingMemo: the file the edit started from.
     std::optional<Memo> editingMemoBaseline;
+    // The day of editingMemo: its date(), the calendar day whatever the zone it is read in.
     std::optional<QDateTime> editingMemoDate;
 
     bool operator==(const QuickInputContent &other) const = default;

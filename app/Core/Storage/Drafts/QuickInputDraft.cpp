@@ -90,8 +90,8 @@ void DraftStore::QuickInputDraft::setContent(const QuickInputContent &content)
 QJsonObject DraftStore::QuickInputDraft::toJson() const
 {
     QJsonObject object = content().toJson();
-    object.insert(pendingAttachmentDatesKey, DraftJsonKit::datesObject(pendingAttachmentDates));
-    object.insert(selectedDateKey, DraftJsonKit::dateValue(selectedDate));
+    object.insert(pendingAttachmentDatesKey, DraftJsonKit::dayStartsObject(pendingAttachmentDates));
+    object.insert(selectedDateKey, DraftJsonKit::dayStartValue(selectedDate.date()));
     if (activeRecordingPath)
         object.insert(activeRecordingPathKey, *activeRecordingPath);
     object.insert(updatedAtKey, DraftJsonKit::dateValue(updatedAt));
@@ -105,8 +105,8 @@ DraftStore::QuickInputDraft DraftStore::QuickInputDraft::fromJson(const QJsonObj
     const JsonDecoder decoder(object);
     QuickInputDraft draft;
     draft.setContent(QuickInputContent::fromJson(decoder));
-    draft.pendingAttachmentDates = DraftJsonKit::datesOrEmpty(decoder, pendingAttachmentDatesKey);
-    draft.selectedDate = DraftJsonKit::date(decoder, selectedDateKey);
+    draft.pendingAttachmentDates = DraftJsonKit::dayStartsOrEmpty(decoder, pendingAttachmentDatesKey);
+    draft.selectedDate = DraftJsonKit::dayStart(decoder, selectedDateKey);
     draft.activeRecordingPath = decoder.optionalText(activeRecordingPathKey);
     draft.updatedAt = DraftJsonKit::date(decoder, updatedAtKey);
     draft.sendsOnTheirWay = sendsOnTheirWayIn(decoder);

@@ -16,6 +16,8 @@ struct DraftStore::QuickInputDraft {
     QString text;
     std::optional<QString> originalTextBeforeAI;
     std::optional<AttachmentsSnapshot> attachmentsSnapshotBeforeAI;
+    // The days the draft names are calendar days: each value's date(), which reads back the
+    // same in whatever zone the next start runs (a value comes back as the day's first instant).
     // The day under which each pending attachment's file was stored.
     QMap<QString, QDateTime> pendingAttachmentDates;
     QStringList pendingAttachments;

@@ -3,14 +3,21 @@
 #include "Core/Storage/Drafts/FocusMemoDraft.h"
 #include "Core/Storage/Drafts/QuickInputDraft.h"
 #include "Core/Storage/Drafts/SendsOnTheirWay.h"
+#include "support/QtTestPrinters.h"
 #include "support/ScopedTimeZone.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <functional>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 const QDateTime noon(QDate(2025, 3, 9), QTime(12, 0, 0), Qt::UTC);
+// The days a quick-input draft names come back as their first instants.
+const QDate noonsDay = noon.date();
 
 AudioTranscript transcript(const QString &text)
 {
@@ -42,7 +49,7 @@ Memo onDiskCopy()
 DraftStore::QuickInputDraft emptyQuickDraft()
 {
     DraftStore::QuickInputDraft draft;
-    draft.selectedDate = noon;
+    draft.selectedDate = noonsDay.startOfDay();
     draft.updatedAt = noon;
     return draft;
 }
@@ -53,10 +60,12 @@ DraftStore::QuickInputDraft fullQuickDraft()
         QStringLiteral("text"), QStringLiteral("before AI"),
         DraftStore::AttachmentsSnapshot({QStringLiteral("old.png")},
                                         {{QStringLiteral("old.m4a"), transcript(QStringLiteral("旧"))}}),
-        {QStringLiteral("a.png"), QStringLiteral("b.m4a")}, {{QStringLiteral("a.png"), noon.addDays(-1)}},
+        {QStringLiteral("a.png"), QStringLiteral("b.m4a")},
+        {{QStringLiteral("a.png"), noonsDay.addDays(-1).startOfDay()}},
         {{QStringLiteral("b.m4a"), transcript(QStringLiteral("你好"))}},
-        {{QStringLiteral("a.png"), QStringLiteral("IMG_1.PNG")}}, 4, noon,
-        QStringLiteral("/data/.drafts/recordings/r.m4a"), sampleMemo(), noon.addDays(-2), noon, onDiskCopy());
+        {{QStringLiteral("a.png"), QStringLiteral("IMG_1.PNG")}}, 4, noonsDay.startOfDay(),
+        QStringLiteral("/data/.drafts/recordings/r.m4a"), sampleMemo(), noonsDay.addDays(-2).startOfDay(), noon,
+        onDiskCopy());
 }
 
 DraftStore::FocusMemoDraft fullFocusDraft()
@@ -132,7 +141,7 @@ TEST(DraftRecords, WriteOnlyPresentMembersAndReadBackEqual)
                            "pendingAudioTranscripts", "pendingOriginalNames", "selectedDate", "selectedMood", "text",
                            "updatedAt"}));
     EXPECT_EQ(DraftStore::QuickInputDraft::fromJson(quick.toJson()), quick);
-    EXPECT_EQ(quick.toJson().value(QStringLiteral("selectedDate")).toString(), QStringLiteral("2025-03-09T12:00:00Z"));
+    EXPECT_EQ(quick.toJson().value(QStringLiteral("updatedAt")).toString(), QStringLiteral("2025-03-09T12:00:00Z"));
 
     const DraftStore::QuickInputDraft bare = emptyQuickDraft();
     EXPECT_EQ(bare.toJson().keys(),
@@ -164,7 +173,7 @@ TEST(DraftRecords, SendsOnTheirWayReadBackAndADamagedRecordLeavesTheMergedFields
     edited.day = noon.date().addDays(-2);
     edited.taken.text = QStringLiteral("改过的");
     edited.taken.editingMemo = onDiskCopy();
-    edited.taken.editingMemoDate = noon.addDays(-2);
+    edited.taken.editingMemoDate = noonsDay.addDays(-2).startOfDay();
     DraftStore::QuickInputContent composer;
     composer.text = QStringLiteral("text");
     draft.sendsOnTheirWay = DraftStore::SendsOnTheirWay{{created, edited}, composer, true, noon.date().addDays(-2)};
@@ -222,6 +231,83 @@ TEST(DraftRecords, ASendsDayIsTheSameCalendarDayInEveryZone)
     }
     const ScopedTimeZone sameZone("Asia/Shanghai");
     EXPECT_EQ(dayRead(written, "2026-12-14T16:00:00Z"), day);
+}
+
+// Each day the draft names (the edited memo's, the one shown, each pending file's) is the
+// calendar day it was written for, read in a zone on the other side of a midnight: a value
+// near one names its own date. Written as the day's first instant with the writer's offset, a
+// reader that takes an instant gets that one. A draft of an earlier build wrote instants in UTC:
+// those read as the reading zone's day, and with an offset as the day written.
+TEST(DraftRecords, TheDraftsDaysAreTheCalendarDaysItWasWrittenForInEveryZone)
+{
+    const QDate day(2026, 12, 15);
+    using Draft = DraftStore::QuickInputDraft;
+    const struct {
+        const char *name;
+        std::function<void(Draft &, const QDateTime &)> set;
+        std::function<QDateTime(const Draft &)> get;
+        std::function<QJsonValue(const QJsonObject &)> written;
+    } fields[] = {
+        {"editingMemoDate", [](Draft &d, const QDateTime &v) { d.editingMemo = sampleMemo(), d.editingMemoDate = v; },
+         [](const Draft &d) { return d.editingMemoDate.value_or(QDateTime()); },
+         [](const QJsonObject &o) { return o.value(QStringLiteral("editingMemoDate")); }},
+        {"selectedDate", [](Draft &d, const QDateTime &v) { d.selectedDate = v; },
+         [](const Draft &d) { return d.selectedDate; },
+         [](const QJsonObject &o) { return o.value(QStringLiteral("selectedDate")); }},
+        {"pendingAttachmentDates",
+         [](Draft &d, const QDateTime &v) {
+             d.pendingAttachments = {QStringLiteral("a.png")};
+             d.pendingAttachmentDates.insert(QStringLiteral("a.png"), v);
+         },
+         [](const Draft &d) { return d.pendingAttachmentDates.value(QStringLiteral("a.png")); },
+         [](const QJsonObject &o) {
+             return o.value(QStringLiteral("pendingAttachmentDates")).toObject().value(QStringLiteral("a.png"));
+         }},
+    };
+    const struct {
+        const char *name;
+        const char *writer;
+        const char *reader;
+        QTime wallClock;
+        const char *written;
+    } directions[] = {
+        {"east to west", "Asia/Shanghai", "America/New_York", QTime(0, 30), "2026-12-15T00:00:00+08:00"},
+        {"west to east", "America/New_York", "Asia/Shanghai", QTime(23, 30), "2026-12-15T00:00:00-05:00"},
+        {"from UTC eastwards", "UTC", "Asia/Shanghai", QTime(23, 30), "2026-12-15T00:00:00+00:00"},
+    };
+    for (const auto &field : fields) {
+        for (const auto &direction : directions) {
+            SCOPED_TRACE(std::string(field.name) + ", " + direction.name);
+            QJsonObject written;
+            {
+                const ScopedTimeZone writer(direction.writer);
+                Draft draft = emptyQuickDraft();
+                field.set(draft, QDateTime(day, direction.wallClock));
+                written = draft.toJson();
+            }
+            EXPECT_EQ(field.written(written).toString(), QString::fromLatin1(direction.written));
+            const ScopedTimeZone reader(direction.reader);
+            EXPECT_EQ(field.get(Draft::fromJson(written)).date(), day);
+        }
+        const struct {
+            const char *text;
+            const char *reader;
+        } earlier[] = {{"2026-12-14T16:00:00Z", "Asia/Shanghai"}, {"2026-12-15T00:00:00+08:00", "America/New_York"}};
+        for (const auto &old : earlier) {
+            SCOPED_TRACE(std::string(field.name) + ", " + old.text);
+            const ScopedTimeZone reader(old.reader);
+            Draft draft = emptyQuickDraft();
+            field.set(draft, QDateTime(day, QTime(0, 0)));
+            QJsonObject object = draft.toJson();
+            const QString key = QString::fromLatin1(field.name);
+            const QString text = QString::fromLatin1(old.text);
+            if (key == QStringLiteral("pendingAttachmentDates"))
+                object.insert(key, QJsonObject{{QStringLiteral("a.png"), text}});
+            else
+                object.insert(key, text);
+            EXPECT_EQ(field.get(Draft::fromJson(object)).date(), day);
+        }
+    }
 }
 
 TEST(DraftRecords, FractionsOfASecondAreLostInTheFile)

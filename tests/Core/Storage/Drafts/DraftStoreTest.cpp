@@ -29,7 +29,7 @@ DraftStore::QuickInputDraft quickDraft(const QString &text)
 {
     DraftStore::QuickInputDraft draft;
     draft.text = text;
-    draft.selectedDate = noon;
+    draft.selectedDate = day.startOfDay();
     draft.updatedAt = noon;
     return draft;
 }

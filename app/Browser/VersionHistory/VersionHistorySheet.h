@@ -44,6 +44,9 @@ public:
     QMessageBox *alert() const { return m_alert; }
     DSSpinner *loadingSpinner() const { return m_loadingSpinner; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QWidget *buildHeader();
     QWidget *buildEmptyState();
@@ -55,6 +58,8 @@ private:
     void refreshList();
     // The row of the version at that index, built anew.
     void refreshRow(int index);
+    // Every row's height for the list's width now.
+    void fitRowsToListWidth();
     void refreshPreview();
     void askRestore();
     void askClear();

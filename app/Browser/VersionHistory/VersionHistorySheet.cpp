@@ -1,5 +1,6 @@
 #include "Browser/VersionHistory/VersionHistorySheet.h"
 
+#include "Browser/VersionHistory/VersionPreviewText.h"
 #include "Browser/VersionHistory/VersionRowView.h"
 
 #include "DesignSystem/DSAlert.h"
@@ -236,10 +237,7 @@ QWidget *VersionHistorySheet::buildSplit()
     m_previewColumn->setSpacing(12);
     m_chips = new QWidget(page);
     m_previewColumn->addWidget(m_chips, 0, Qt::AlignLeft);
-    m_previewBody = plainLabel({}, DS::Fonts::reading(16), &DS::Colors::primaryText, page);
-    m_previewBody->setWordWrap(true);
-    m_previewBody->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_previewBody->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_previewBody = new VersionPreviewText(page);
     m_previewColumn->addWidget(m_previewBody);
     m_previewColumn->addStretch(1);
     scroll->setWidget(page);

@@ -1,4 +1,5 @@
 #include "Browser/VersionHistory/VersionHistorySheet.h"
+#include "Browser/VersionHistory/VersionPreviewText.h"
 #include "Browser/VersionHistory/VersionRowView.h"
 #include "Core/Concurrency/Background.h"
 #include "Core/Extensions/NotificationCenter.h"
@@ -24,6 +25,8 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTest>
@@ -100,16 +103,17 @@ protected:
 
 TEST_F(VersionHistorySheetTest, PreviewsTheNewestVersionAndMovesWithTheChoice)
 {
-    const Memo memo = saveInTurn({QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")},
+    // Markup shows as written.
+    const QString second = QStringLiteral("<b>second</b> **bold**");
+    const Memo memo = saveInTurn({QStringLiteral("first"), second, QStringLiteral("third")},
                                  {QStringLiteral("_import"), QStringLiteral("work")});
     auto sheet = open(memo, day);
     ASSERT_EQ(sheet->model().versions().size(), 2);
     EXPECT_EQ(sheet->countLabel()->text(), QStringLiteral("2 个版本"));
     EXPECT_TRUE(sheet->splitter()->isVisible());
-    EXPECT_EQ(sheet->previewBody()->text(), QStringLiteral("second"));
+    EXPECT_EQ(sheet->previewBody()->text(), second);
     EXPECT_EQ(sheet->previewTitle()->text(), QStringLiteral("预览 · 3月14日 09:07"));
     EXPECT_EQ(sheet->previewChips(), QStringList({QStringLiteral("#work")}));
-    EXPECT_EQ(sheet->previewBody()->textFormat(), Qt::PlainText);
 
     sheet->model().select(1);
     EXPECT_EQ(sheet->previewBody()->text(), QStringLiteral("first"));
@@ -151,6 +155,16 @@ TEST_F(VersionHistorySheetTest, RowsKeepTheListsWidthAndWrapALongLinkOnTwoLines)
         EXPECT_TRUE(shown.contains(QRect(chosen->mapTo(list->viewport(), check.topLeft()), check.size())))
             << listWidth;
         EXPECT_TRUE(static_cast<VersionRowView *>(list->itemWidget(list->item(1)))->checkRect().isEmpty());
+
+        // The preview wraps the link too: its page scrolls only up and down.
+        VersionPreviewText *preview = sheet->previewBody();
+        EXPECT_EQ(preview->text(), link);
+        auto *page = qobject_cast<QScrollArea *>(preview->parentWidget()->parentWidget()->parentWidget());
+        ASSERT_TRUE(page);
+        EXPECT_LE(page->widget()->width(), page->viewport()->width()) << listWidth;
+        EXPECT_EQ(page->horizontalScrollBar()->maximum(), 0) << listWidth;
+        EXPECT_GE(preview->height(), preview->heightForWidth(preview->width())) << listWidth;
+        EXPECT_GE(preview->heightForWidth(preview->width()), 2 * QFontMetrics(preview->font()).lineSpacing());
     }
 }
 

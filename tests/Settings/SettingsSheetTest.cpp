@@ -311,6 +311,69 @@ TEST_F(SettingsSheetTest, AFocusedRevealKeepsTheFocusThroughNewListsAndTheBackup
     EXPECT_EQ(QApplication::focusWidget(), revealOf(*tab, newest));
 }
 
+// The sheet opens with the focus on its page: Space and Return there press nothing, "完成"
+// included, which a key presses only once Tab has reached it.
+TEST_F(SettingsSheetTest, TheSheetOpensOnItsPageAndOnlyTabReachesDone)
+{
+    SettingsSheet &shown = openSheet();
+    shown.show();
+    shown.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
+    EXPECT_EQ(QApplication::focusWidget(), appearance()) << ButtonPress::describe(QApplication::focusWidget());
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus);
+        QTest::keyClick(focus, key);
+        ASSERT_TRUE(shown.isVisible()) << ButtonPress::describe(focus);
+    }
+    EXPECT_EQ(saves, 0);
+
+    for (int tabs = 0; tabs < 60 && QApplication::focusWidget() != shown.doneButton(); ++tabs)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), shown.doneButton());
+    QTest::keyClick(shown.doneButton(), Qt::Key_Space);
+    EXPECT_FALSE(shown.isVisible());
+    EXPECT_EQ(saves, 1);
+}
+
+// A page chosen takes the focus itself, neither "完成" nor a button: a backup clicked there
+// and its alert answered with Return leave the focus on the page, where the next Space
+// presses nothing. So does a page chosen again after Tab reached one of its buttons.
+TEST_F(SettingsSheetTest, AfterAClickedBackupAndItsAlertSpacePressesNothing)
+{
+    SettingsSheet &shown = openSheet();
+    shown.show();
+    shown.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
+    const auto choose = [&](SettingsTab tab) {
+        QTest::mouseClick(shown.tabBar(), Qt::LeftButton, {}, shown.tabBar()->tabRect(tab).center());
+    };
+    choose(SettingsTab::dataSafety);
+    DataSafetyTab *tab = dataSafety();
+    ASSERT_TRUE(tab);
+    EXPECT_EQ(QApplication::focusWidget(), tab) << ButtonPress::describe(QApplication::focusWidget());
+
+    QSignalSpy result(backupModel, &BackupRestoreModel::backupResultReady);
+    QTest::mouseClick(tab->backupButton(), Qt::LeftButton);
+    ASSERT_TRUE(result.wait(30000));
+    DSAlert *alert = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (alert = sheet->findChild<DSAlert *>()) && alert->isVisible(); }, 5000));
+    QTest::keyClick(alert, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == tab; }, 5000))
+        << ButtonPress::describe(QApplication::focusWidget());
+    QTest::keyClick(tab, Qt::Key_Space);
+    ASSERT_TRUE(shown.isVisible());
+    EXPECT_FALSE(backupModel->isBackingUp()) << "no second backup";
+
+    QTest::keyClick(tab, Qt::Key_Tab);
+    ASSERT_TRUE(qobject_cast<QAbstractButton *>(QApplication::focusWidget()));
+    choose(SettingsTab::appearance);
+    EXPECT_EQ(QApplication::focusWidget(), appearance()) << ButtonPress::describe(QApplication::focusWidget());
+    choose(SettingsTab::dataSafety);
+    EXPECT_EQ(QApplication::focusWidget(), tab) << ButtonPress::describe(QApplication::focusWidget());
+    EXPECT_EQ(saves, 0);
+}
+
 // The focus on the 定位 of an archive that is no longer listed goes to the 定位 of the row
 // now in its place, else to the list's place: never to nothing, never to "完成".
 TEST_F(SettingsSheetTest, TheFocusOfAnArchiveNoLongerListedStaysInTheList)

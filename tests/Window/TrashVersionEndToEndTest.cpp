@@ -2,6 +2,7 @@
 #include "Browser/Trash/TrashListView.h"
 #include "Browser/Trash/TrashRowPainter.h"
 #include "Browser/VersionHistory/VersionHistorySheet.h"
+#include "Browser/VersionHistory/VersionPreviewText.h"
 #include "Core/Concurrency/Background.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "DesignSystem/DSButton.h"

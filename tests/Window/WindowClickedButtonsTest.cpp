@@ -2,6 +2,7 @@
 #include "Browser/Sidebar/EntryHeatmapView.h"
 #include "Browser/Sidebar/SidebarEntryRow.h"
 #include "Browser/Sidebar/SidebarGroupLabel.h"
+#include "Browser/Sidebar/SidebarPinnedHeader.h"
 #include "Browser/Sidebar/SidebarTagTreeView.h"
 #include "Browser/Sidebar/SidebarView.h"
 #include "DesignSystem/DSButton.h"
@@ -58,10 +59,11 @@ protected:
 } // namespace
 
 // The sidebar calendar's month arrow and a card's copy button on its hover toolbar; the
-// sidebar's chevron, group header, quick filter, a calendar day, a heat-map square and a
-// tag's label; a card's tag chip and count: each click presses its button once, and the
-// letter, blank and Return typed next go into the composer. In batch selection, where the
-// composer is away, a card's selection layer leaves them in the toolbar's search field.
+// sidebar's chevron, group header, the pinned header's title and pin, quick filter, a
+// calendar day, a heat-map square and a tag's label; a card's tag chip and count: each click
+// presses its button once, and the letter, blank and Return typed next go into the composer.
+// In batch selection, where the composer is away, a card's selection layer leaves them in
+// the toolbar's search field.
 TEST_F(WindowClickedButtonsTest, AClickLeavesTheKeysInTheComposer)
 {
     Memo memo = StorageTestKit::memo(1, QStringLiteral("东京的早晨"));
@@ -99,6 +101,18 @@ TEST_F(WindowClickedButtonsTest, AClickLeavesTheKeysInTheComposer)
              [&] {
                  openOnTheComposer();
                  return Target(sidebar()->header(SidebarModel::Group::allNotes), composerEditor(), expansions());
+             }},
+        {.what = "the pinned header's title",
+         .open =
+             [&] {
+                 openOnTheComposer();
+                 return Target(sidebar()->pinnedHeader(), composerEditor(), expansions());
+             }},
+        {.what = "the pinned header's pin",
+         .open =
+             [&] {
+                 openOnTheComposer();
+                 return Target(sidebar()->pinnedHeader()->pinButton(), composerEditor(), expansions());
              }},
         {.what = "a quick filter",
          .open =

@@ -266,8 +266,8 @@ QWidget *MonthOverviewView::emptyMonth()
     column->setSpacing(8);
     QLabel *moon = symbol(
         QStringLiteral("moon.stars"), 36, [] { return DS::Colors::withOpacity(DS::Colors::accent(), 0.35); }, box);
-    moon->setAlignment(Qt::AlignCenter);
-    column->addWidget(moon);
+    // The symbol is of a fixed size: the column places it in its middle, over the texts.
+    column->addWidget(moon, 0, Qt::AlignHCenter);
     auto *title = label(m_model.monthTitle() + QStringLiteral(" 还没有笔记"), DS::Fonts::ui(14, QFont::DemiBold),
                         &DS::Colors::secondaryText, box);
     title->setAlignment(Qt::AlignCenter);

@@ -26,13 +26,6 @@ void SidebarGroupLabel::setFontSize(qreal size)
     update();
 }
 
-void SidebarGroupLabel::setIcon(const QString &icon, QColor (*tint)())
-{
-    m_icon = icon;
-    m_tint = tint;
-    update();
-}
-
 QSize SidebarGroupLabel::sizeHint() const
 {
     const QFontMetricsF metrics(DS::Fonts::ui(m_fontSize, QFont::DemiBold));
@@ -49,8 +42,8 @@ void SidebarGroupLabel::paintEvent(QPaintEvent *)
         painter.fillPath(background, DS::Colors::withOpacity(DS::Colors::primaryText(), 0.06 * m_hover->value()));
     }
     const int iconSize = qRound(m_fontSize);
-    const QColor tint = m_tint ? m_tint() : DS::Colors::accent();
-    const QPixmap symbol = DS::Icons::tinted(m_icon, QSize(iconSize, iconSize), tint, devicePixelRatioF());
+    const QPixmap symbol =
+        DS::Icons::tinted(m_icon, QSize(iconSize, iconSize), DS::Colors::accent(), devicePixelRatioF());
     const QRectF iconRect(8 + (18 - iconSize) / 2.0, (height() - iconSize) / 2.0, iconSize, iconSize);
     painter.drawPixmap(iconRect, symbol, symbol.rect());
     painter.setFont(DS::Fonts::ui(m_fontSize, QFont::DemiBold));

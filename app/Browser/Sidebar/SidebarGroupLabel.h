@@ -15,9 +15,6 @@ public:
 
     QString title() const { return m_title; }
     void setFontSize(qreal size);
-    // The pinned header's symbol changes with its state; tinted in the theme colour `tint`
-    // reads, the accent without one.
-    void setIcon(const QString &icon, QColor (*tint)() = nullptr);
 
     QSize sizeHint() const override;
     // How far the hover fill has faded in, 0 to 1.
@@ -30,7 +27,6 @@ protected:
 
 private:
     QString m_icon;
-    QColor (*m_tint)() = nullptr;
     QString m_title;
     qreal m_fontSize = 12;
     DSMotion *m_hover;

@@ -3,9 +3,11 @@
 #include "Browser/Sidebar/ReviewLauncherButton.h"
 #include "Browser/Sidebar/SidebarEntryRow.h"
 #include "Browser/Sidebar/SidebarGroupLabel.h"
+#include "Browser/Sidebar/SidebarPinnedHeader.h"
 #include "Browser/Sidebar/SidebarTagTreeView.h"
 #include "Core/Storage/SidebarTagSummaryKit.h"
 #include "DesignSystem/DSAnimation.h"
+#include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
@@ -83,8 +85,18 @@ SidebarView::SidebarView(SidebarModel &model, QWidget *parent) : QScrollArea(par
     m_calendarLayout->setContentsMargins(0, 4, 0, 4);
     m_calendarLayout->setSpacing(8);
 
-    // The pinned group's header toggles only, and shows its state in its symbol.
-    addHeaderGroup(column, SidebarModel::Group::pinnedTags, QStringLiteral("pin"), QStringLiteral("置顶标签"));
+    // The pinned group's header toggles only, and shows its state in its pin.
+    auto *pinnedRow = new QWidget;
+    auto *pinnedRowLayout = new QHBoxLayout(pinnedRow);
+    pinnedRowLayout->setContentsMargins(0, 0, 0, 0);
+    m_pinnedHeader = new SidebarPinnedHeader(pinnedRow);
+    pinnedRowLayout->addWidget(m_pinnedHeader);
+    pinnedRowLayout->addStretch(1);
+    addGroup(column, SidebarModel::Group::pinnedTags, pinnedRow);
+    for (QAbstractButton *toggle : {static_cast<QAbstractButton *>(m_pinnedHeader),
+                                    static_cast<QAbstractButton *>(m_pinnedHeader->pinButton())})
+        connect(toggle, &QAbstractButton::clicked, this,
+                [this] { m_model.clickHeader(SidebarModel::Group::pinnedTags); });
     QWidget *pinnedContent = m_contents[SidebarModel::Group::pinnedTags];
     auto *pinnedLayout = new QVBoxLayout(pinnedContent);
     pinnedLayout->setContentsMargins(0, 0, 0, 0);
@@ -301,12 +313,8 @@ void SidebarView::updateExpansion(SidebarModel::Group group)
         fold->setOpen(open, DS::Anims::expand());
     if (auto *chevron = static_cast<DisclosureButton *>(m_disclosures.value(group)))
         chevron->setOpen(open);
-    if (group == SidebarModel::Group::pinnedTags) {
-        SidebarGroupLabel *pinnedHeader = m_headers.value(group);
-        pinnedHeader->setIcon(open ? QStringLiteral("pin.fill") : QStringLiteral("pin"),
-                              open ? &DS::Colors::accent : &DS::Colors::secondaryText);
-        pinnedHeader->setToolTip(open ? QStringLiteral("点击收起置顶标签") : QStringLiteral("点击展开置顶标签"));
-    }
+    if (group == SidebarModel::Group::pinnedTags)
+        m_pinnedHeader->setOpen(open);
 }
 
 void SidebarView::updatePinned()
@@ -329,6 +337,7 @@ void SidebarView::updateFontSize()
     const qreal fs = m_model.tagFontSize();
     for (SidebarGroupLabel *label : std::as_const(m_headers))
         label->setFontSize(headerSize(fs));
+    m_pinnedHeader->setFontSize(headerSize(fs));
     for (SidebarEntryRow *row : std::as_const(m_filterRows))
         row->setFontSize(fs);
     for (SidebarEntryRow *row : std::as_const(m_entryRows))

@@ -12,6 +12,7 @@ class QVBoxLayout;
 class ReviewLauncherButton;
 class SidebarEntryRow;
 class SidebarGroupLabel;
+class SidebarPinnedHeader;
 class SidebarTagActions;
 class SidebarTagTreeView;
 
@@ -33,7 +34,9 @@ public:
     // over it there); the rows scroll above it.
     void setBottomInset(int height);
 
+    // The header of the all-notes, calendar or all-tags group.
     SidebarGroupLabel *header(SidebarModel::Group group) const { return m_headers.value(group); }
+    SidebarPinnedHeader *pinnedHeader() const { return m_pinnedHeader; }
     // The chevron beside a header, which only opens or closes its group.
     QAbstractButton *disclosure(SidebarModel::Group group) const { return m_disclosures.value(group); }
     // The box a group's rows unfold in.
@@ -69,6 +72,7 @@ private:
     QHash<SidebarModel::Group, SidebarEntryRow *> m_groupLabels;
     QHash<TagScope, SidebarTagTreeView *> m_trees;
     QHash<TagScope, QLabel *> m_emptyTexts;
+    SidebarPinnedHeader *m_pinnedHeader = nullptr;
     SidebarTagTreeView *m_pinned = nullptr;
     QLabel *m_pinnedEmpty = nullptr;
     QVBoxLayout *m_filterLayout = nullptr;

@@ -1,5 +1,8 @@
 #include "Browser/VersionHistory/VersionHistorySheet.h"
 
+#include "Browser/VersionHistory/VersionPreviewText.h"
+#include "Browser/VersionHistory/VersionRowView.h"
+
 #include "DesignSystem/DSAlert.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
@@ -11,6 +14,7 @@
 #include "DesignSystem/DSThemeChange.h"
 #include "DesignSystem/DSWidgets.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,37 +48,6 @@ DSButton *primaryButton(const QString &text, QWidget *parent)
     button->setText(text);
     button->setFont(DS::Fonts::ui(12));
     return button;
-}
-
-// One row of the version list: the time, the check mark of the previewed version and the
-// first two lines of the body.
-QWidget *versionRow(const VersionEntry &version, bool selected, QWidget *parent)
-{
-    auto *row = new QWidget(parent);
-    auto *column = new QVBoxLayout(row);
-    column->setContentsMargins(8, 4, 8, 4);
-    column->setSpacing(4);
-    auto *first = new QHBoxLayout;
-    first->addWidget(plainLabel(VersionHistoryModel::timeText(version.timestamp), DS::Fonts::ui(13, QFont::Medium),
-                                &DS::Colors::primaryText, row));
-    first->addStretch(1);
-    if (selected)
-        first->addWidget(symbolLabel(QStringLiteral("checkmark.circle.fill"), 11, &DS::Colors::accent, row));
-    column->addLayout(first);
-    QLabel *body = plainLabel({}, DS::Fonts::ui(11), &DS::Colors::secondaryText, row);
-    const QFontMetrics metrics(body->font());
-    // Two lines at most: the text up to the second line break, elided at the row's width
-    // (more than two lines' worth is never looked at).
-    constexpr qsizetype lookedAt = 400;
-    const QStringView text = QStringView(version.memo.body).left(lookedAt);
-    const qsizetype firstBreak = text.indexOf(QLatin1Char('\n'));
-    const qsizetype secondBreak = firstBreak < 0 ? -1 : text.indexOf(QLatin1Char('\n'), firstBreak + 1);
-    body->setText((secondBreak < 0 ? text : text.left(secondBreak)).toString());
-    body->setWordWrap(true);
-    body->setMaximumHeight(metrics.lineSpacing() * 2 + 2);
-    body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    column->addWidget(body);
-    return row;
 }
 
 } // namespace
@@ -226,6 +199,9 @@ QWidget *VersionHistorySheet::buildSplit()
     // The list's current row, which a click and the arrow keys move, is the chosen version:
     // check mark, preview and "恢复此版本" go with it.
     connect(m_list, &QListWidget::currentRowChanged, &m_model, &VersionHistoryModel::select);
+    // A row's width and height follow the list's width: the splitter, a scroll bar coming or
+    // going.
+    m_list->viewport()->installEventFilter(this);
 
     m_previewPane = new QStackedWidget(m_splitter);
     m_previewPane->setMinimumWidth(300);
@@ -261,10 +237,7 @@ QWidget *VersionHistorySheet::buildSplit()
     m_previewColumn->setSpacing(12);
     m_chips = new QWidget(page);
     m_previewColumn->addWidget(m_chips, 0, Qt::AlignLeft);
-    m_previewBody = plainLabel({}, DS::Fonts::reading(16), &DS::Colors::primaryText, page);
-    m_previewBody->setWordWrap(true);
-    m_previewBody->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_previewBody->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_previewBody = new VersionPreviewText(page);
     m_previewColumn->addWidget(m_previewBody);
     m_previewColumn->addStretch(1);
     scroll->setWidget(page);
@@ -341,9 +314,33 @@ void VersionHistorySheet::refreshRow(int index)
     QListWidgetItem *item = m_list->item(index);
     if (!item || index >= m_model.versions().size())
         return;
-    QWidget *row = versionRow(m_model.versions().at(index), index == m_model.selectedIndex(), m_list);
-    item->setSizeHint(row->sizeHint());
+    auto *row = new VersionRowView(m_model.versions().at(index), index == m_model.selectedIndex(), m_list);
+    // As wide as the list shows (no wider, whatever the body holds), as tall as that width needs.
+    item->setSizeHint(QSize(0, row->heightForWidth(m_list->viewport()->width())));
     m_list->setItemWidget(item, row);
+}
+
+void VersionHistorySheet::fitRowsToListWidth()
+{
+    const int width = m_list->viewport()->width();
+    for (int index = 0; index < m_list->count(); ++index) {
+        QListWidgetItem *item = m_list->item(index);
+        if (QWidget *row = m_list->itemWidget(item)) {
+            const QSize hint(0, row->heightForWidth(width));
+            if (item->sizeHint() != hint)
+                item->setSizeHint(hint);
+        }
+    }
+    // The list lays its rows out again only when it grows taller, and never narrows a row it
+    // laid out wider: at once, at the new width.
+    m_list->doItemsLayout();
+}
+
+bool VersionHistorySheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_list && watched == m_list->viewport() && event->type() == QEvent::Resize)
+        fitRowsToListWidth();
+    return QDialog::eventFilter(watched, event);
 }
 
 void VersionHistorySheet::refreshPreview()

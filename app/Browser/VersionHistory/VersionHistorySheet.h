@@ -14,6 +14,7 @@ class QListWidget;
 class QSplitter;
 class QStackedWidget;
 class QVBoxLayout;
+class VersionPreviewText;
 
 // The version history of one memo: the versions beside a preview of the chosen one in a
 // splitter, or, without versions, the memo's current text; "恢复此版本" and "清空历史"
@@ -34,7 +35,7 @@ public:
     QListWidget *versionList() const { return m_list; }
     QLabel *countLabel() const { return m_count; }
     QLabel *previewTitle() const { return m_previewTitle; }
-    QLabel *previewBody() const { return m_previewBody; }
+    VersionPreviewText *previewBody() const { return m_previewBody; }
     QLabel *currentBody() const { return m_currentBody; }
     DSButton *clearButton() const { return m_clear; }
     DSButton *restoreButton() const { return m_restore; }
@@ -43,6 +44,9 @@ public:
     QStringList previewChips() const;
     QMessageBox *alert() const { return m_alert; }
     DSSpinner *loadingSpinner() const { return m_loadingSpinner; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildHeader();
@@ -55,6 +59,8 @@ private:
     void refreshList();
     // The row of the version at that index, built anew.
     void refreshRow(int index);
+    // Every row's height for the list's width now.
+    void fitRowsToListWidth();
     void refreshPreview();
     void askRestore();
     void askClear();
@@ -75,7 +81,7 @@ private:
     QLabel *m_previewTitle = nullptr;
     QWidget *m_chips = nullptr;
     QVBoxLayout *m_previewColumn = nullptr;
-    QLabel *m_previewBody = nullptr;
+    VersionPreviewText *m_previewBody = nullptr;
     QLabel *m_currentBody = nullptr;
     DSButton *m_clear = nullptr;
     DSButton *m_done = nullptr;

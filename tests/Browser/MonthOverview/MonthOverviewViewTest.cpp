@@ -110,9 +110,23 @@ TEST(MonthOverviewView, ShowsComputingThenAnEmptyMonthWithoutExport)
     screen.compute();
     EXPECT_FALSE(screen.find<QLabel>("computing"));
     EXPECT_FALSE(screen.clock.isAnimating()) << "the computed month runs nothing";
-    ASSERT_TRUE(screen.find<QWidget>("emptyMonth"));
+    QWidget *empty = screen.find<QWidget>("emptyMonth");
+    ASSERT_TRUE(empty);
     EXPECT_FALSE(screen.find("exportMonth")->isEnabled());
     EXPECT_EQ(screen.find<QLabel>("monthTitle")->text(), "2026 年 3 月");
+
+    // The moon stands in the middle, over the title and the hint centred below it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QList<QLabel *> stack = empty->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(stack.size(), 3);
+    EXPECT_EQ(stack.at(1)->text(), "2026 年 3 月 还没有笔记");
+    const int middle = empty->width() / 2;
+    EXPECT_EQ(stack.at(0)->size(), QSize(36, 36));
+    for (QLabel *label : stack)
+        EXPECT_NEAR(label->geometry().center().x(), middle, 1) << label->text().toStdString();
+    for (QLabel *text : {stack.at(1), stack.at(2)})
+        EXPECT_TRUE(text->alignment() & Qt::AlignHCenter) << text->text().toStdString();
+    EXPECT_LT(stack.at(0)->geometry().bottom(), stack.at(1)->geometry().top());
 }
 
 TEST(MonthOverviewView, StatsCardShowsAudioOnlyWhenThereIsSome)

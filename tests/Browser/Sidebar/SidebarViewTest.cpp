@@ -6,12 +6,14 @@
 #include "Browser/Sidebar/ReviewStyleRow.h"
 #include "Browser/Sidebar/SidebarEntryRow.h"
 #include "Browser/Sidebar/SidebarGroupLabel.h"
+#include "Browser/Sidebar/SidebarPinnedHeader.h"
 #include "Browser/Sidebar/SidebarRowKit.h"
 #include "Browser/Sidebar/SidebarTagActions.h"
 #include "Browser/Sidebar/SidebarTagTreeView.h"
 #include "Browser/Sidebar/TagRowDelegate.h"
 #include "Browser/Sidebar/TagRowFades.h"
 #include "Core/Extensions/UserDefaults.h"
+#include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSSpinner.h"
 #include "DesignSystem/DSTheme.h"
@@ -26,6 +28,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QHoverEvent>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -187,24 +190,47 @@ TEST_F(SidebarViewTest, HeadersLoadAllMemosAndClearTheSelectionWhileTheirArrowOn
     EXPECT_FALSE(sidebar->isExpanded(SidebarModel::Group::allNotes));
 }
 
+// The pinned header is 31 points high and as wide as its pin and title: a click on either
+// toggles the group and loads nothing, one beside it does nothing. The pin carries the help
+// text; nothing fills under the pointer.
 TEST_F(SidebarViewTest, ThePinnedHeadersTitleAndPinToggleTheGroupAndLoadNothing)
 {
     sidebar->clickTag("读书");
     settleAll();
-    SidebarGroupLabel *header = view->header(SidebarModel::Group::pinnedTags);
+    SidebarPinnedHeader *header = view->pinnedHeader();
     ASSERT_NE(header, nullptr);
-    const QPoint pin(16, header->height() / 2);
-    const QPoint title(header->width() / 2, header->height() / 2);
+    EXPECT_EQ(header->height(), 31);
+    EXPECT_EQ(header->width(), header->sizeHint().width());
+    QWidget *row = header->parentWidget();
+    const QPoint title(header->width() - 8, header->height() / 2);
+    const QPoint beside(header->geometry().right() + 30, header->geometry().center().y());
+    ASSERT_LT(beside.x(), row->width());
     const struct {
+        QWidget *target;
         QPoint at;
         bool expandedAfter;
-    } clicks[] = {{title, true}, {pin, false}, {pin, true}};
+    } clicks[] = {{header, title, true},
+                  {header->pinButton(), header->pinButton()->rect().center(), false},
+                  {header->pinButton(), header->pinButton()->rect().center(), true},
+                  {row, beside, true}};
     for (const auto &step : clicks) {
-        click(header, step.at);
+        click(step.target, step.at);
         settleAll();
         EXPECT_EQ(sidebar->isExpanded(SidebarModel::Group::pinnedTags), step.expandedAfter) << step.at.x();
         EXPECT_EQ(UserDefaults::standard()->value(SidebarModel::pinnedExpandedKey).toBool(), step.expandedAfter);
         EXPECT_EQ(sidebar->selectedTag(), "读书") << "the pinned header loads nothing";
+        EXPECT_EQ(header->pinButton()->toolTip(), step.expandedAfter ? "点击收起置顶标签" : "点击展开置顶标签");
+        EXPECT_EQ(header->toolTip(), QString());
+    }
+
+    parkPointer();
+    const QImage atRest = header->grab().toImage();
+    for (QWidget *under : {static_cast<QWidget *>(header), static_cast<QWidget *>(header->pinButton())}) {
+        PointerEvents::enter(under);
+        clock.advanceLaidOut(300ms);
+        EXPECT_EQ(header->grab().toImage(), atRest) << "no fill under the pointer";
+        PointerEvents::leave(under);
+        clock.advanceLaidOut(300ms);
     }
 }
 

@@ -1,4 +1,6 @@
 #include "Browser/VersionHistory/VersionHistorySheet.h"
+#include "Browser/VersionHistory/VersionPreviewText.h"
+#include "Browser/VersionHistory/VersionRowView.h"
 #include "Core/Concurrency/Background.h"
 #include "Core/Extensions/NotificationCenter.h"
 #include "Core/Extensions/NotificationNames.h"
@@ -6,6 +8,7 @@
 #include "Core/Storage/DayStore.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSSpinner.h"
 #include "DesignSystem/DSThemeChange.h"
 #include "support/ManualAnimationClock.h"
@@ -19,8 +22,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTest>
@@ -97,19 +103,69 @@ protected:
 
 TEST_F(VersionHistorySheetTest, PreviewsTheNewestVersionAndMovesWithTheChoice)
 {
-    const Memo memo = saveInTurn({QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")},
+    // Markup shows as written.
+    const QString second = QStringLiteral("<b>second</b> **bold**");
+    const Memo memo = saveInTurn({QStringLiteral("first"), second, QStringLiteral("third")},
                                  {QStringLiteral("_import"), QStringLiteral("work")});
     auto sheet = open(memo, day);
     ASSERT_EQ(sheet->model().versions().size(), 2);
     EXPECT_EQ(sheet->countLabel()->text(), QStringLiteral("2 个版本"));
     EXPECT_TRUE(sheet->splitter()->isVisible());
-    EXPECT_EQ(sheet->previewBody()->text(), QStringLiteral("second"));
+    EXPECT_EQ(sheet->previewBody()->text(), second);
     EXPECT_EQ(sheet->previewTitle()->text(), QStringLiteral("预览 · 3月14日 09:07"));
     EXPECT_EQ(sheet->previewChips(), QStringList({QStringLiteral("#work")}));
-    EXPECT_EQ(sheet->previewBody()->textFormat(), Qt::PlainText);
 
     sheet->model().select(1);
     EXPECT_EQ(sheet->previewBody()->text(), QStringLiteral("first"));
+}
+
+// Versions beginning with a long link: every row keeps the list's width, at opening and as
+// the splitter moves; its body wraps there onto two lines, the second ending in an ellipsis;
+// the chosen row's check mark lies inside the list.
+TEST_F(VersionHistorySheetTest, RowsKeepTheListsWidthAndWrapALongLinkOnTwoLines)
+{
+    const QString link = QStringLiteral("[链接](https://example.com/") + QString(300, QLatin1Char('a')) + ')';
+    const Memo memo = saveInTurn({link + QStringLiteral("\n第二行"), link, QStringLiteral("now")});
+    auto sheet = open(memo, day);
+    QListWidget *list = sheet->versionList();
+    ASSERT_EQ(list->count(), 2);
+    const QFontMetrics body(DS::Fonts::ui(11));
+    for (const int listWidth : {0, 320, 200}) {
+        if (listWidth > 0)
+            sheet->splitter()->setSizes({listWidth, 700 - listWidth});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        const QRect shown = list->viewport()->rect();
+        for (int i = 0; i < list->count(); ++i) {
+            auto *row = static_cast<VersionRowView *>(list->itemWidget(list->item(i)));
+            EXPECT_EQ(row->x(), 0) << listWidth;
+            EXPECT_EQ(row->width(), shown.width()) << listWidth;
+            EXPECT_GE(row->height(), row->heightForWidth(row->width())) << listWidth;
+            const QStringList lines = row->bodyLines(row->width());
+            ASSERT_EQ(lines.size(), 2) << listWidth;
+            EXPECT_TRUE(lines.at(1).endsWith(QChar(0x2026))) << lines.at(1).toStdString();
+            EXPECT_TRUE(link.startsWith(lines.at(0) + lines.at(1).chopped(1))) << lines.join('|').toStdString();
+            for (const QString &line : lines)
+                EXPECT_LE(body.horizontalAdvance(line), row->width() - 16) << line.toStdString();
+            EXPECT_GT(body.horizontalAdvance(lines.at(1)), (row->width() - 16) * 3 / 4) << "the link fills its line";
+        }
+        auto *chosen = static_cast<VersionRowView *>(list->itemWidget(list->item(0)));
+        const QRect check = chosen->checkRect();
+        ASSERT_FALSE(check.isEmpty());
+        EXPECT_TRUE(shown.contains(QRect(chosen->mapTo(list->viewport(), check.topLeft()), check.size())))
+            << listWidth;
+        EXPECT_TRUE(static_cast<VersionRowView *>(list->itemWidget(list->item(1)))->checkRect().isEmpty());
+
+        // The preview wraps the link too: its page scrolls only up and down.
+        VersionPreviewText *preview = sheet->previewBody();
+        EXPECT_EQ(preview->text(), link);
+        auto *page = qobject_cast<QScrollArea *>(preview->parentWidget()->parentWidget()->parentWidget());
+        ASSERT_TRUE(page);
+        EXPECT_LE(page->widget()->width(), page->viewport()->width()) << listWidth;
+        EXPECT_EQ(page->horizontalScrollBar()->maximum(), 0) << listWidth;
+        EXPECT_GE(preview->height(), preview->heightForWidth(preview->width())) << listWidth;
+        EXPECT_GE(preview->heightForWidth(preview->width()), 2 * QFontMetrics(preview->font()).lineSpacing());
+    }
 }
 
 // The list's highlight is the chosen version: the arrow keys and a click move check mark,

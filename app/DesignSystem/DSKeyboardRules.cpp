@@ -3,6 +3,7 @@
 #include "DesignSystem/DSButtonClickFocus.h"
 #include "DesignSystem/DSFocusChain.h"
 #include "DesignSystem/DSFocusRing.h"
+#include "DesignSystem/DSHiddenFocus.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -39,6 +40,7 @@ DSKeyboardRules::DSKeyboardRules(QApplication &application) : QObject(&applicati
     application.installEventFilter(this);
     connect(&application, &QApplication::focusChanged, this, &DSKeyboardRules::showFocus);
     new DSButtonClickFocus(application);
+    new DSHiddenFocus(application);
 }
 
 bool DSKeyboardRules::isReturnOnButton(QObject *watched, const QKeyEvent &key)

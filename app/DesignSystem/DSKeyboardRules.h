@@ -21,6 +21,8 @@ class QWidget;
 //   row a list has built beyond its visible ones), scrolls into view with its ring.
 // - Ctrl+Tab and Ctrl+Shift+Tab leave a text view, which keeps Tab for itself (indenting),
 //   for the next or previous Tab stop of its window, as Tab leaves any other control.
+// - A widget that hides with the focus in it, or a page a stack replaces, leaves the focus on
+//   a holder that takes no typed key, never on the next Tab stop (DSHiddenFocus).
 class DSKeyboardRules : public QObject {
     Q_OBJECT
 public:

@@ -1,0 +1,67 @@
+#include "DesignSystem/DSHiddenFocus.h"
+
+#include "DesignSystem/DSFocusKeeper.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QStackedLayout>
+#include <QWidget>
+
+namespace {
+
+// The stack that shows `page` as one of its pages, one at a time.
+QStackedLayout *stackOf(QWidget &page)
+{
+    QWidget *parent = page.parentWidget();
+    auto *stack = parent ? qobject_cast<QStackedLayout *>(parent->layout()) : nullptr;
+    return stack && stack->stackingMode() == QStackedLayout::StackOne && stack->indexOf(&page) >= 0 ? stack
+                                                                                                      : nullptr;
+}
+
+} // namespace
+
+DSHiddenFocus::DSHiddenFocus(QApplication &application) : QObject(&application)
+{
+    application.installEventFilter(this);
+}
+
+bool DSHiddenFocus::eventFilter(QObject *watched, QEvent *event)
+{
+    // Only hides and shows by the application's code: a window minimised or restored keeps its
+    // focus where it was.
+    if (!watched->isWidgetType() || event->spontaneous())
+        return false;
+    if (event->type() == QEvent::Hide)
+        hidden(*static_cast<QWidget *>(watched));
+    else if (event->type() == QEvent::Show && m_leftStack)
+        shown(*static_cast<QWidget *>(watched));
+    return false;
+}
+
+void DSHiddenFocus::hidden(QWidget &widget)
+{
+    // The widget hidden itself, not one hidden with it (its window closing, a parent hiding):
+    // those leave their focus to what hid.
+    QWidget *parent = widget.parentWidget();
+    if (widget.isWindow() || !widget.isHidden() || !parent || !parent->isVisible())
+        return;
+    QWidget *window = widget.window();
+    QWidget *focus = window->focusWidget();
+    const bool inside = focus && (focus == &widget || widget.isAncestorOf(focus));
+    if (inside)
+        DSFocusKeeper::hiding(widget);
+    QStackedLayout *stack = stackOf(widget);
+    if (!stack || !(inside || (!focus && window->isActiveWindow())))
+        return;
+    m_leftStack = stack;
+    // The stack shows its next page in the same call, or never.
+    QMetaObject::invokeMethod(this, [this] { m_leftStack = nullptr; }, Qt::QueuedConnection);
+}
+
+void DSHiddenFocus::shown(QWidget &widget)
+{
+    if (stackOf(widget) != m_leftStack)
+        return;
+    m_leftStack = nullptr;
+    DSFocusKeeper::pageShown(widget);
+}

@@ -334,16 +334,16 @@ void hiding(QWidget &widget)
     hold(widget, false);
 }
 
-void pageShown(QWidget &page)
+void pageShown(QWidget &page, QWidget *heldBefore)
 {
     QWidget *focus = page.window()->focusWidget();
     if (focus && !dynamic_cast<DSFocusHolder *>(focus))
         return;
-    // A page shown again that the focus left from a holder's place (a row scrolled away)
-    // takes it back there.
-    if (auto *left = dynamic_cast<DSFocusHolder *>(page.focusWidget());
-        left && page.isAncestorOf(left) && left->isVisibleTo(page.window())) {
-        left->setFocus(Qt::OtherFocusReason);
+    // Back where the focus was: a page swapped out and in again at once keeps it on its
+    // control, one left from a holder's place (a row scrolled away) has it back there.
+    QWidget *back = heldBefore ? heldBefore : dynamic_cast<DSFocusHolder *>(page.focusWidget());
+    if (back && page.isAncestorOf(back) && canTakeFocus(*back)) {
+        back->setFocus(Qt::OtherFocusReason);
         return;
     }
     // A splitter would take the holder for a pane of its own.

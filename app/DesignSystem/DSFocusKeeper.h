@@ -54,8 +54,10 @@ void pressOnOwnReturnOnly(QPushButton &button);
 void hiding(QWidget &widget);
 // `page`, shown by a stack in place of the page that held the focus, takes it on a holder of
 // its own, first in its Tab order, standing for no control, while no control has it. A page
-// shown again that was left with the focus on a holder (in a row's place) takes it back there.
-void pageShown(QWidget &page);
+// shown again takes it back where it was: on `heldBefore`, which held it as the page left in
+// the same turn of the event loop (the page swapped out and in again as its content changed),
+// or on the holder it was left on (in a row's place).
+void pageShown(QWidget &page, QWidget *heldBefore = nullptr);
 // The control the focus belongs to: the one the holder with the focus stands in for, else
 // `focus` itself. Where Tab goes on from.
 QWidget *standsFor(QWidget &focus);

@@ -7,6 +7,8 @@
 #include <QStackedLayout>
 #include <QWidget>
 
+#include <utility>
+
 namespace {
 
 // The stack that shows `page` as one of its pages, one at a time.
@@ -53,15 +55,28 @@ void DSHiddenFocus::hidden(QWidget &widget)
     QStackedLayout *stack = stackOf(widget);
     if (!stack || !(inside || (!focus && window->isActiveWindow())))
         return;
+    if (stack != m_leftStack)
+        m_leftPages.clear();
     m_leftStack = stack;
+    if (inside)
+        m_leftPages.append(qMakePair(QPointer<QWidget>(&widget), QPointer<QWidget>(focus)));
     // The stack shows its next page in the same call, or never.
-    QMetaObject::invokeMethod(this, [this] { m_leftStack = nullptr; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_leftStack = nullptr;
+            m_leftPages.clear();
+        },
+        Qt::QueuedConnection);
 }
 
 void DSHiddenFocus::shown(QWidget &widget)
 {
     if (stackOf(widget) != m_leftStack)
         return;
-    m_leftStack = nullptr;
-    DSFocusKeeper::pageShown(widget);
+    QWidget *heldBefore = nullptr;
+    for (const auto &[page, focus] : std::as_const(m_leftPages))
+        if (page == &widget)
+            heldBefore = focus;
+    DSFocusKeeper::pageShown(widget, heldBefore);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 
 class QApplication;
@@ -32,4 +34,7 @@ private:
     // The stack whose page has just hidden with the focus in it (or on itself, which the
     // stack clears first); the page it shows next takes the focus.
     QPointer<QStackedLayout> m_leftStack;
+    // The pages of that stack left in this turn of the event loop, each with the widget that
+    // held the focus in it: one shown again at once has it back.
+    QList<QPair<QPointer<QWidget>, QPointer<QWidget>>> m_leftPages;
 };

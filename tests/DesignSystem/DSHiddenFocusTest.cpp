@@ -160,3 +160,22 @@ TEST(DSHiddenFocusTest, AHideWithoutTheFocusAndAClosedSheetKeepItWhereItWas)
     sheet.dialog.show();
     EXPECT_EQ(sheet.dialog.focusWidget(), sheet.after);
 }
+
+// A page a stack swaps out and in again at once (its content changing under the user) keeps
+// the focus on its control; shown again later, after the focus rested on the other page, it
+// gives it to no control.
+TEST(DSHiddenFocusTest, APageSwappedOutAndInAtOnceKeepsItsFocus)
+{
+    HidingSheet sheet;
+    sheet.stack->setCurrentWidget(sheet.secondPage);
+    sheet.onSecondPage->setFocus(Qt::TabFocusReason);
+    sheet.stack->setCurrentWidget(sheet.scrolled);
+    sheet.stack->setCurrentWidget(sheet.secondPage);
+    EXPECT_EQ(QApplication::focusWidget(), sheet.onSecondPage);
+
+    sheet.stack->setCurrentWidget(sheet.scrolled);
+    QCoreApplication::processEvents();
+    sheet.stack->setCurrentWidget(sheet.secondPage);
+    EXPECT_FALSE(ButtonPress::takesKeys(QApplication::focusWidget()))
+        << ButtonPress::describe(QApplication::focusWidget());
+}

@@ -30,12 +30,14 @@ DSHiddenFocus::DSHiddenFocus(QApplication &application) : QObject(&application)
 bool DSHiddenFocus::eventFilter(QObject *watched, QEvent *event)
 {
     // Only hides and shows by the application's code: a window minimised or restored keeps its
-    // focus where it was.
-    if (!watched->isWidgetType() || event->spontaneous())
+    // focus where it was. The event's type first: every object's events pass here, some on
+    // their way to destruction.
+    const bool hide = event->type() == QEvent::Hide;
+    if (!(hide || (event->type() == QEvent::Show && m_leftStack)) || event->spontaneous() || !watched->isWidgetType())
         return false;
-    if (event->type() == QEvent::Hide)
+    if (hide)
         hidden(*static_cast<QWidget *>(watched));
-    else if (event->type() == QEvent::Show && m_leftStack)
+    else
         shown(*static_cast<QWidget *>(watched));
     return false;
 }
@@ -60,7 +62,8 @@ void DSHiddenFocus::hidden(QWidget &widget)
     m_leftStack = stack;
     if (inside)
         m_leftPages.append(qMakePair(QPointer<QWidget>(&widget), QPointer<QWidget>(focus)));
-    // The stack shows its next page in the same call, or never.
+    // For this turn of the event loop: the stack shows its next page in the same call, and a
+    // page swapped out and in again as its content changes comes back within it.
     QMetaObject::invokeMethod(
         this,
         [this] {

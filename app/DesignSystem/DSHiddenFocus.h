@@ -15,7 +15,8 @@ class QWidget;
 // was on the old one to the new one's first control: the Space or Return typed next would
 // press a button nobody chose, a letter would land in a field nobody clicked. Here the focus
 // goes to a holder instead (DSFocusKeeper): in the place of the widget hidden, or in the page
-// a stack now shows. It takes no typed key, and Tab goes on from there.
+// a stack now shows. It takes no typed key, and Tab goes on from there. A page a stack swaps
+// out and in again at once (its content changing under the user) keeps the focus where it was.
 //
 // A widget hidden by its own code through DSFocusKeeper::setVisible() has already handed the
 // focus on; here every other hide is caught, as it happens.

@@ -7,6 +7,7 @@
 #include "Window/WindowEndToEndFixture.h"
 #include "support/ButtonPress.h"
 
+#include <QPushButton>
 #include <QScrollArea>
 #include <algorithm>
 

@@ -1,7 +1,10 @@
 #include "DesignSystem/DSFocusChain.h"
 
 #include <QList>
+#include <QScrollArea>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -10,14 +13,34 @@ bool isInside(const QWidget &scope, const QWidget &widget)
     return &widget == &scope || scope.isAncestorOf(&widget);
 }
 
+bool takesTabFocus(const QWidget &widget)
+{
+    return (widget.focusPolicy() & Qt::TabFocus) == Qt::TabFocus && widget.isEnabled() && !widget.isWindow()
+        && !widget.focusProxy() && widget.isVisibleTo(widget.window());
+}
+
+// A page that scrolls widgets of which one at least takes the focus by Tab. A page of text
+// alone stays a stop, so the keys can scroll it.
+bool scrollsControls(const QWidget &widget)
+{
+    if (!qobject_cast<const QScrollArea *>(&widget))
+        return false;
+    const QList<QWidget *> inside = widget.findChildren<QWidget *>();
+    return std::any_of(inside.cbegin(), inside.cend(), [](const QWidget *child) { return takesTabFocus(*child); });
+}
+
 } // namespace
 
 namespace DSFocusChain {
 
 bool isTabStop(const QWidget &widget)
 {
-    return (widget.focusPolicy() & Qt::TabFocus) == Qt::TabFocus && widget.isEnabled() && !widget.isWindow()
-        && !widget.focusProxy() && widget.isVisibleTo(widget.window());
+    return takesTabFocus(widget) && !scrollsControls(widget);
+}
+
+bool passesTabOn(const QWidget &widget)
+{
+    return takesTabFocus(widget) && scrollsControls(widget);
 }
 
 QWidget *stepWithin(QWidget &scope, const QWidget *from, bool forward)

@@ -329,6 +329,44 @@ void replace(QWidget &leaving, QWidget &arriving)
         holder->standIn(counterpart, holder->stoodIn());
 }
 
+void hiding(QWidget &widget)
+{
+    hold(widget, false);
+}
+
+void pageShown(QWidget &page, QWidget *heldBefore)
+{
+    QWidget *focus = page.window()->focusWidget();
+    if (focus && !dynamic_cast<DSFocusHolder *>(focus))
+        return;
+    // Back where the focus was: a page swapped out and in again at once keeps it on its
+    // control, one left from a holder's place (a row scrolled away) has it back there.
+    QWidget *back = heldBefore ? heldBefore : dynamic_cast<DSFocusHolder *>(page.focusWidget());
+    if (back && page.isAncestorOf(back) && canTakeFocus(*back)) {
+        back->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // A splitter would take the holder for a pane of its own.
+    QWidget *place = qobject_cast<QSplitter *>(&page) && page.parentWidget() ? page.parentWidget() : &page;
+    auto *holder = childOfType<DSFocusHolder>(*place);
+    if (!holder)
+        holder = new DSFocusHolder(place);
+    // Tab goes on from it to the page's first control: it stands right before what the page
+    // holds in the tab chain, after the page itself when that takes the focus, else after
+    // the last widget before the page that does (a widget without any focus policy takes no
+    // place in the tab order).
+    for (QWidget *before = &page; before && before != holder; before = before->previousInFocusChain()) {
+        if (before->focusPolicy() != Qt::NoFocus) {
+            QWidget::setTabOrder(before, holder);
+            break;
+        }
+        if (before->previousInFocusChain() == &page)
+            break;
+    }
+    holder->setFocus(Qt::OtherFocusReason);
+    holder->standIn(nullptr, &page);
+}
+
 QWidget *standsFor(QWidget &focus)
 {
     QWidget *owner = focusOwner(&focus);

@@ -21,6 +21,11 @@ class QWidget;
 // install button it found) leaves the focus on the holder: the user never aimed at the
 // newcomer.
 //
+// Hidden without this (a plain hide of the control, or of a row, page or whole view around
+// it), a widget with the focus in it gives it to a holder alike (DSHiddenFocus, for the whole
+// application), and a page a stack shows in place of one that held the focus takes it on a
+// holder of its own: nothing the user did not aim at gets the keys.
+//
 // Return presses the button that holds the focus (the application's keyboard rule,
 // DSKeyboardRules); Return in a field presses no button but the field's own. A push button
 // of a dialog is, by Qt's default, a candidate for the dialog's default button: the first
@@ -44,6 +49,15 @@ void replace(QWidget &leaving, QWidget &arriving);
 // Return presses `button` only while it has the focus; it is never its dialog's default.
 // Call once, as the button is made.
 void pressOnOwnReturnOnly(QPushButton &button);
+// `widget` is hiding (its hide event, sent before Qt hands the focus inside it on to the next
+// Tab stop): the focus inside it goes to a holder in its place.
+void hiding(QWidget &widget);
+// `page`, shown by a stack in place of the page that held the focus, takes it on a holder of
+// its own, first in its Tab order, standing for no control, while no control has it. A page
+// shown again takes it back where it was: on `heldBefore`, which held it as the page left in
+// the same turn of the event loop (the page swapped out and in again as its content changed),
+// or on the holder it was left on (in a row's place).
+void pageShown(QWidget &page, QWidget *heldBefore = nullptr);
 // The control the focus belongs to: the one the holder with the focus stands in for, else
 // `focus` itself. Where Tab goes on from.
 QWidget *standsFor(QWidget &focus);

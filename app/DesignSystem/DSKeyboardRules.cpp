@@ -3,6 +3,7 @@
 #include "DesignSystem/DSButtonClickFocus.h"
 #include "DesignSystem/DSFocusChain.h"
 #include "DesignSystem/DSFocusRing.h"
+#include "DesignSystem/DSHiddenFocus.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -11,10 +12,8 @@
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QTextEdit>
 #include <QWidget>
 
 #include <algorithm>
@@ -39,6 +38,7 @@ DSKeyboardRules::DSKeyboardRules(QApplication &application) : QObject(&applicati
     application.installEventFilter(this);
     connect(&application, &QApplication::focusChanged, this, &DSKeyboardRules::showFocus);
     new DSButtonClickFocus(application);
+    new DSHiddenFocus(application);
 }
 
 bool DSKeyboardRules::isReturnOnButton(QObject *watched, const QKeyEvent &key)
@@ -52,9 +52,13 @@ bool DSKeyboardRules::isReturnOnButton(QObject *watched, const QKeyEvent &key)
     return returnKey && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
-std::optional<bool> DSKeyboardRules::leavesTextView(QObject *watched, const QKeyEvent &key)
+std::optional<bool> DSKeyboardRules::leavesStop(QObject *watched, const QKeyEvent &key)
 {
-    if (!qobject_cast<QTextEdit *>(watched) && !qobject_cast<QPlainTextEdit *>(watched))
+    // The key reaches the focused widget first; a popup keeps its keys.
+    if (!watched->isWidgetType() || watched != QApplication::focusWidget())
+        return std::nullopt;
+    const auto *widget = static_cast<QWidget *>(watched);
+    if (widget->isWindow() || widget->window()->windowType() == Qt::Popup)
         return std::nullopt;
     const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
     if ((modifiers & ~Qt::ShiftModifier) != Qt::ControlModifier)
@@ -64,6 +68,17 @@ std::optional<bool> DSKeyboardRules::leavesTextView(QObject *watched, const QKey
     if (key.key() == Qt::Key_Tab)
         return !(modifiers & Qt::ShiftModifier);
     return std::nullopt;
+}
+
+void DSKeyboardRules::tabbedTo(QWidget &widget, bool forward)
+{
+    if (!DSFocusChain::passesTabOn(widget)) {
+        reveal(widget);
+        return;
+    }
+    // A page of controls: on to the control Tab means, at once, so the next key finds it.
+    if (QWidget *next = DSFocusChain::stepRound(*widget.window(), &widget, forward))
+        next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
 bool DSKeyboardRules::eventFilter(QObject *watched, QEvent *event)
@@ -85,7 +100,7 @@ bool DSKeyboardRules::eventFilter(QObject *watched, QEvent *event)
                 static_cast<QAbstractButton *>(watched)->click();
             return true;
         }
-        if (const std::optional<bool> forward = leavesTextView(watched, *key)) {
+        if (const std::optional<bool> forward = leavesStop(watched, *key)) {
             auto *view = static_cast<QWidget *>(watched);
             if (QWidget *next = DSFocusChain::stepRound(*view->window(), view, *forward))
                 next->setFocus(*forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
@@ -99,8 +114,9 @@ bool DSKeyboardRules::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::FocusIn: {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && watched->isWidgetType())
-            reveal(*static_cast<QWidget *>(watched));
+        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && watched->isWidgetType()
+            && watched == QApplication::focusWidget())
+            tabbedTo(*static_cast<QWidget *>(watched), reason == Qt::TabFocusReason);
         break;
     }
     case QEvent::MouseButtonPress:

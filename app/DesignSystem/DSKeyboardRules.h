@@ -19,8 +19,13 @@ class QWidget;
 //   a window ends that until the keyboard moves the focus again.
 // - A control Tab or Shift+Tab reaches where a page shows it only in part, or not at all (a
 //   row a list has built beyond its visible ones), scrolls into view with its ring.
-// - Ctrl+Tab and Ctrl+Shift+Tab leave a text view, which keeps Tab for itself (indenting),
-//   for the next or previous Tab stop of its window, as Tab leaves any other control.
+// - Ctrl+Tab and Ctrl+Shift+Tab go on from any stop (or holder of the focus) to the next or
+//   previous Tab stop of its window: out of a text view, which keeps Tab for itself
+//   (indenting), as from any other control.
+// - A page that scrolls controls is no Tab stop (DSFocusChain): Tab or Shift+Tab reaching it
+//   goes on to the next or previous stop.
+// - A widget that hides with the focus in it, or a page a stack replaces, leaves the focus on
+//   a holder that takes no typed key, never on the next Tab stop (DSHiddenFocus).
 class DSKeyboardRules : public QObject {
     Q_OBJECT
 public:
@@ -35,8 +40,10 @@ private:
     explicit DSKeyboardRules(QApplication &application);
 
     static bool isReturnOnButton(QObject *watched, const QKeyEvent &key);
-    // Forward (true) or back (false) when `key` leaves the text view `watched`.
-    static std::optional<bool> leavesTextView(QObject *watched, const QKeyEvent &key);
+    // Forward (true) or back (false) when `key` leaves the focused widget `watched`.
+    static std::optional<bool> leavesStop(QObject *watched, const QKeyEvent &key);
+    // Tab or Shift+Tab (`forward`) has given `widget` the focus.
+    static void tabbedTo(QWidget &widget, bool forward);
     static void reveal(QWidget &control);
     void pointerPressed(QWidget &widget);
     void showFocus();

@@ -5,9 +5,12 @@
 #include "DesignSystem/DSTransitionOverlay.h"
 #include "Window/SpotlightSearchView.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <utility>
 
 SpotlightLayer::SpotlightLayer(SpotlightSearchModel::Searcher searcher, TimerKit::Scheduler scheduler, QWidget *host)
     : QWidget(host), m_searcher(std::move(searcher)), m_scheduler(std::move(scheduler)), m_host(host)
@@ -28,6 +31,7 @@ void SpotlightLayer::setShown(bool shown)
     const DS::Animation spring = DS::Animation::spring(0.28, 0.82);
     const QList<DSTransitionOverlay::Piece> layer{{this, QPointF(), {}, 0.96}};
     if (shown) {
+        m_focusBefore = window()->focusWidget();
         const QPixmap before = m_host->isVisible() ? DSTransitionOverlay::snapshot(m_host) : QPixmap();
         dropPanel();
         auto *model = new SpotlightSearchModel(m_searcher, m_scheduler);
@@ -46,8 +50,7 @@ void SpotlightLayer::setShown(bool shown)
             m_transition = DSTransitionOverlay::enter(m_host, before, layer, spring);
         return;
     }
-    if (m_panel)
-        m_panel->clearFocus();
+    giveFocusBack();
     if (isVisible())
         m_transition = DSTransitionOverlay::leave(m_host, layer, spring);
     hide();
@@ -62,6 +65,41 @@ void SpotlightLayer::dropPanel()
         panel->removeEventFilter(this);
         delete panel;
     }
+}
+
+void SpotlightLayer::giveFocusBack()
+{
+    const QPointer<QWidget> taker = std::exchange(m_clickTaker, nullptr);
+    const QPointer<QWidget> before = std::exchange(m_focusBefore, nullptr);
+    // Only the focus the palette holds: a field clicked outside it meanwhile keeps it.
+    QWidget *focus = window()->focusWidget();
+    if (focus && focus != this && !isAncestorOf(focus))
+        return;
+    for (QWidget *back : {taker.data(), before.data()}) {
+        if (back && back != this && !isAncestorOf(back) && back->window() == window() && back->isVisible()
+            && back->isEnabled()) {
+            back->setFocus(back == taker ? Qt::MouseFocusReason : Qt::OtherFocusReason);
+            return;
+        }
+    }
+    // Else the palette's hiding leaves it on a holder in its place.
+}
+
+QWidget *SpotlightLayer::clickTakerAt(const QPoint &position)
+{
+    // The widget under the layer there, as Qt would find it without the layer.
+    setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    QWidget *under = m_host->childAt(mapTo(m_host, position));
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    // Qt gives a click's focus to the first widget from there up that takes it by a click; a
+    // click on a button gives it to none.
+    for (QWidget *widget = under; widget && widget != m_host; widget = widget->parentWidget()) {
+        if (qobject_cast<QAbstractButton *>(widget))
+            return nullptr;
+        if (widget->isEnabled() && (widget->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus)
+            return widget->focusProxy() ? widget->focusProxy() : widget;
+    }
+    return nullptr;
 }
 
 void SpotlightLayer::placePanel()
@@ -85,8 +123,12 @@ void SpotlightLayer::paintEvent(QPaintEvent *)
 
 void SpotlightLayer::mousePressEvent(QMouseEvent *event)
 {
-    if (!m_panel || !m_panel->geometry().contains(event->position().toPoint()))
+    if (!m_panel || !m_panel->geometry().contains(event->position().toPoint())) {
+        m_clickTaker = clickTakerAt(event->position().toPoint());
         Q_EMIT closeRequested();
+        // Closed by its host, or not: the next closing goes back to where the focus was.
+        m_clickTaker = nullptr;
+    }
     QWidget::mousePressEvent(event);
 }
 

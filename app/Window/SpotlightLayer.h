@@ -13,6 +13,12 @@ class DSTransitionOverlay;
 // palette (nothing of the last query survives); it comes and goes with a fade and a scale
 // from 0.96 on the design's soft spring, drawn as a picture over the host while the live
 // palette already takes the keyboard. The layer fills its host and follows its size.
+//
+// However it closes, the palette gives the keyboard back to where it was before it opened,
+// unless the user has put it elsewhere meanwhile. A click on the backdrop gives it to what
+// the click would have focused under it (the composer's editor when that was clicked), as
+// the click would have without the palette; a click on a button there leaves it where it
+// was, as every click on a button does.
 class SpotlightLayer : public QWidget {
     Q_OBJECT
 public:
@@ -43,6 +49,10 @@ protected:
 private:
     void placePanel();
     void dropPanel();
+    // The widget under the layer that a click at `position` would focus; none when the click
+    // would leave the focus where it is.
+    QWidget *clickTakerAt(const QPoint &position);
+    void giveFocusBack();
 
     SpotlightSearchModel::Searcher m_searcher;
     TimerKit::Scheduler m_scheduler;
@@ -50,4 +60,8 @@ private:
     QPointer<SpotlightSearchView> m_panel;
     bool m_shown = false;
     QPointer<DSTransitionOverlay> m_transition;
+    // Where the keyboard was as the palette opened.
+    QPointer<QWidget> m_focusBefore;
+    // What the click on the backdrop that closes the palette would have focused.
+    QPointer<QWidget> m_clickTaker;
 };

@@ -4,7 +4,8 @@
 
 SpotlightRow::SpotlightRow(QWidget *parent) : QAbstractButton(parent)
 {
-    setFocusPolicy(Qt::NoFocus);
+    // By Tab alone: a click leaves the focus in the query field.
+    setFocusPolicy(Qt::TabFocus);
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }

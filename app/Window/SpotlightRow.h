@@ -4,8 +4,9 @@
 #include <QColor>
 
 // One row of the search palette's list: the full width, a background that marks the
-// selection, and the pointer's part (entering selects, clicking opens). The keyboard moves
-// the selection from the query field, so a row takes no focus. Subclasses draw the content.
+// selection, and the pointer's part (entering selects, clicking opens). The arrow keys move
+// the selection from wherever the focus is; Tab reaches each row too, and Space or Return
+// opens the row it reached, as they press every button. Subclasses draw the content.
 class SpotlightRow : public QAbstractButton {
     Q_OBJECT
 public:

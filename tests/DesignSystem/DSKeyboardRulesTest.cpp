@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -163,7 +165,7 @@ TEST(DSKeyboardRulesTest, AClickOnAButtonLeavesTheKeysInTheField)
 
 // The click gives up nothing else: Tab still reaches every button that took the focus before,
 // Space and Return press the one it reached, and a click beside the buttons focuses the page,
-// as it did.
+// as it did. Tab passes the page of buttons by for its first button.
 TEST(DSKeyboardRulesTest, AClickOnAButtonKeepsTabAndThePageAsTheyWere)
 {
     ClickWindow scene;
@@ -175,8 +177,6 @@ TEST(DSKeyboardRulesTest, AClickOnAButtonKeepsTabAndThePageAsTheyWere)
     EXPECT_EQ(QApplication::focusWidget(), scene.page);
 
     scene.field->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(scene.field, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), scene.page) << "the page, then its buttons";
     for (QAbstractButton *button : scene.paged + QList<QAbstractButton *>{scene.onWindow}) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         ASSERT_EQ(QApplication::focusWidget(), button) << ButtonPress::describe(QApplication::focusWidget());
@@ -245,4 +245,114 @@ TEST(DSKeyboardRulesTest, AHeldReturnPressesOnce)
     }
     QTest::keyRelease(button, Qt::Key_Return);
     EXPECT_EQ(sheet.presses.value(button), 1);
+}
+
+namespace {
+
+// Stops of every kind in one window: a field; a page that scrolls a button and a field; a
+// page that scrolls only text; a button hidden with the focus, whose holder stands in its
+// place; a last button.
+struct StopsWindow {
+    StopsWindow()
+    {
+        auto *column = new QVBoxLayout(&window);
+        first = new QLineEdit(&window);
+        column->addWidget(first);
+        controls = page(column);
+        button = new QPushButton(QStringLiteral("继续"), controls->widget());
+        field = new QLineEdit(controls->widget());
+        for (QWidget *each : std::initializer_list<QWidget *>{button, field})
+            controls->widget()->layout()->addWidget(each);
+        text = page(column);
+        text->widget()->layout()->addWidget(new QLabel(QStringLiteral("只有文字"), text->widget()));
+        going = new QPushButton(QStringLiteral("开始"), &window);
+        column->addWidget(going);
+        last = new QPushButton(QStringLiteral("完成"), &window);
+        column->addWidget(last);
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    QScrollArea *page(QVBoxLayout *column)
+    {
+        auto *made = new QScrollArea(&window);
+        made->setWidgetResizable(true);
+        auto *content = new QWidget;
+        new QVBoxLayout(content);
+        made->setWidget(content);
+        column->addWidget(made);
+        return made;
+    }
+
+    // The holder in the place of a button hidden with the focus.
+    QWidget *holder()
+    {
+        going->setFocus(Qt::TabFocusReason);
+        going->hide();
+        return QApplication::focusWidget();
+    }
+
+    QWidget window;
+    QLineEdit *first = nullptr;
+    QScrollArea *controls = nullptr;
+    QPushButton *button = nullptr;
+    QLineEdit *field = nullptr;
+    QScrollArea *text = nullptr;
+    QPushButton *going = nullptr;
+    QPushButton *last = nullptr;
+};
+
+} // namespace
+
+// A page that scrolls controls is no Tab stop: Tab and Shift+Tab go from the field before it
+// to its first control and back. A page of text alone stays one, so the keys can scroll it.
+// Ctrl+Tab and Ctrl+Shift+Tab go on from every stop as Tab and Shift+Tab do, also from the
+// page of controls a click focused and from a holder of the focus.
+TEST(DSKeyboardRulesTest, APageOfControlsIsNoStopAndCtrlTabGoesOnFromEveryStop)
+{
+    const auto focusAfter = [](QWidget *from, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        from->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(from, key, modifiers);
+        return QApplication::focusWidget();
+    };
+    {
+        StopsWindow scene;
+        EXPECT_EQ(focusAfter(scene.first, Qt::Key_Tab, {}), scene.button);
+        EXPECT_EQ(focusAfter(scene.button, Qt::Key_Backtab, Qt::ShiftModifier), scene.first);
+        EXPECT_EQ(focusAfter(scene.field, Qt::Key_Tab, {}), scene.text);
+        EXPECT_EQ(focusAfter(scene.text, Qt::Key_Backtab, Qt::ShiftModifier), scene.field);
+    }
+    const struct {
+        const char *what;
+        std::function<QWidget *(StopsWindow &)> from;
+        std::function<QWidget *(StopsWindow &)> forward;
+        std::function<QWidget *(StopsWindow &)> back;
+    } stops[] = {
+        {"the field", [](StopsWindow &s) { return s.first; }, [](StopsWindow &s) { return s.button; },
+         [](StopsWindow &s) { return s.last; }},
+        {"a button", [](StopsWindow &s) { return s.button; }, [](StopsWindow &s) { return s.field; },
+         [](StopsWindow &s) { return s.first; }},
+        {"the page of text", [](StopsWindow &s) { return s.text; }, [](StopsWindow &s) { return s.going; },
+         [](StopsWindow &s) { return s.field; }},
+        {"the page of controls, clicked", [](StopsWindow &s) { return s.controls; },
+         [](StopsWindow &s) { return s.button; }, [](StopsWindow &s) { return s.first; }},
+        {"the holder of a hidden button", [](StopsWindow &s) { return s.holder(); },
+         [](StopsWindow &s) { return s.last; }, [](StopsWindow &s) { return s.text; }},
+        {"the last button", [](StopsWindow &s) { return s.last; }, [](StopsWindow &s) { return s.first; },
+         [](StopsWindow &s) { return s.going; }},
+    };
+    for (const auto &stop : stops) {
+        for (const bool forward : {true, false}) {
+            SCOPED_TRACE(std::string(stop.what) + (forward ? ", Ctrl+Tab" : ", Ctrl+Shift+Tab"));
+            StopsWindow scene;
+            QWidget *from = stop.from(scene);
+            const Qt::Key key = forward ? Qt::Key_Tab : Qt::Key_Backtab;
+            const Qt::KeyboardModifiers modifiers = forward ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier;
+            from->setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(from, key, modifiers);
+            EXPECT_EQ(QApplication::focusWidget(), (forward ? stop.forward : stop.back)(scene))
+                << ButtonPress::describe(QApplication::focusWidget());
+        }
+    }
 }

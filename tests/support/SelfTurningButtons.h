@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DesignSystem/DSFocusChain.h"
 #include "support/ButtonPress.h"
 
 #include <QAbstractButton>
@@ -79,13 +80,12 @@ inline std::vector<int> scrollPositions(const Pages &pages)
     return positions;
 }
 
-// Where Tab goes from `from`'s place: the next control of the chain that takes the focus by Tab.
+// Where Tab goes from `from`'s place: the next stop of the chain (a page around controls is none).
 inline QWidget *nextTabStop(QWidget &from)
 {
     QWidget *window = from.window();
     for (QWidget *next = from.nextInFocusChain(); next && next != &from; next = next->nextInFocusChain()) {
-        if ((next->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !next->focusProxy() && next->isEnabled()
-            && next->window() == window && next->isVisibleTo(window))
+        if (DSFocusChain::isTabStop(*next) && next->window() == window)
             return next;
     }
     return nullptr;

@@ -9,11 +9,9 @@
 
 #include <QPushButton>
 #include <QScrollArea>
-#include <algorithm>
-
-#include <QPushButton>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <functional>
 
 namespace {

@@ -6,6 +6,7 @@
 #include "Editor/MarkdownViews/MarkdownTextView.h"
 #include "Editor/TextViews/FocusTextView.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QScrollArea>
 #include <QStackedLayout>
@@ -65,7 +66,13 @@ void FocusEditorPane::setPreviewMode(bool preview)
     m_preview = preview;
     if (preview)
         m_previewView->setText(m_text);
+    QWidget *focus = QApplication::focusWidget();
+    const bool focusInPane = focus && isAncestorOf(focus);
     m_stack->setCurrentIndex(preview ? 1 : 0);
+    // The user turned the pane they were in to writing or reading: the keys go to what shows
+    // now, the text to type into or the page to scroll, neither of which presses anything.
+    if (focusInPane)
+        takeFocus();
 }
 
 void FocusEditorPane::takeFocus()

@@ -27,6 +27,7 @@
 #include "support/SelfTurningButtons.h"
 #include "support/SpecialFiles.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QImage>
 #include <QMenu>
@@ -520,6 +521,34 @@ TEST_F(FocusDialogTest, PreviewDisablesTheEditingControlsButNotSharingOrLeaving)
     EXPECT_FALSE(shown().isPreviewMode());
     EXPECT_EQ(toolbar->previewButton()->text(), u("预览"));
     EXPECT_TRUE(toolbar->boldButton()->isEnabled());
+}
+
+// The preview switch clicked while the user is in the pane turns the keys to what shows: to
+// writing, the next letter lands in the text; to reading, a letter, Space and Return change
+// nothing and press no button.
+TEST_F(FocusDialogTest, ThePreviewSwitchClickedGivesTheKeysToWhatShows)
+{
+    show(put(today, 1, u("正文")));
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    ASSERT_TRUE(shown().isPreviewMode());
+    QAbstractButton *previewSwitch = dialog->toolbar()->previewButton();
+
+    QTest::mouseClick(previewSwitch, Qt::LeftButton);
+    ASSERT_FALSE(shown().isPreviewMode());
+    EXPECT_EQ(QApplication::focusWidget(), textView());
+    QTest::keyClicks(QApplication::focusWidget(), u("x"));
+    EXPECT_EQ(textView()->markdownText(), u("x正文"));
+
+    QTest::mouseClick(previewSwitch, Qt::LeftButton);
+    ASSERT_TRUE(shown().isPreviewMode());
+    EXPECT_EQ(QApplication::focusWidget(), dialog->pane()->previewArea());
+    for (const Qt::Key key : {Qt::Key_W, Qt::Key_Space, Qt::Key_Return})
+        QTest::keyClick(QApplication::focusWidget(), key);
+    EXPECT_TRUE(shown().isPreviewMode());
+    EXPECT_EQ(shown().bodyText(), u("x正文"));
+    EXPECT_TRUE(saves.isEmpty());
+    EXPECT_EQ(closes, 0);
 }
 
 // The preview shows the live text as written, its inline tags included.

@@ -222,16 +222,17 @@ bool SnapshotCopier::copyFolder(const QString &source, const QString &destinatio
     for (const Entry &entry : *entries)
         (S_ISDIR(entry.status.st_mode) ? folders : files).append(entry);
 
-    const auto placeFiles = [&](Method filesMethod) {
-        for (const Entry &file : files) {
-            checkStop();
-            placeFile(file.path, destination + QLatin1Char('/') + file.name, file.status, filesMethod);
-        }
-    };
-    if (source == m_draftsPath)
-        m_holdDrafts([&] { placeFiles(Method::copy); }); // each draft one whole save
-    else
-        placeFiles(method);
+    const bool inDrafts = source == m_draftsPath;
+    for (const Entry &file : files) {
+        checkStop();
+        const QString target = destination + QLatin1Char('/') + file.name;
+        // Each draft one whole save. A save waits for no more than one draft's copy: never
+        // for the other files of the folder, whatever their size.
+        if (inDrafts && DraftStore::isDraftFileName(file.name))
+            m_holdDrafts([&] { placeFile(file.path, target, file.status, Method::copy); });
+        else
+            placeFile(file.path, target, file.status, inDrafts ? Method::copy : method);
+    }
 
     // The day folders under the root are filled side by side: the time the write queue is
     // held is mostly one system call per file.

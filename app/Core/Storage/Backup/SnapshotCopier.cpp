@@ -33,15 +33,17 @@ QString standardized(const QString &path)
 // What a file to be copied turned out to be.
 enum class Source { copied, gone, leftOutAsSpecial, leftOutAsLink, leftOutAsUnreadable };
 
-// A copy-on-write clone where the file system offers one, else a plain copy.
-void copyContent(int from, int to, const QString &sourcePath, const QString &targetPath)
+// A copy-on-write clone where the file system offers one, else a plain copy, which ends
+// between two pieces once `stopped` answers true (a large file takes seconds to copy).
+void copyContent(int from, int to, const QString &sourcePath, const QString &targetPath,
+                 const CancellationError::StopRequest &stopped)
 {
     if (::ioctl(to, FICLONE, from) == 0)
         return;
-    FileKit::copyContent(from, to, sourcePath, targetPath);
+    FileKit::copyContent(from, to, sourcePath, targetPath, stopped);
 }
 
-Source copyFile(const QString &source, const QString &target)
+Source copyFile(const QString &source, const QString &target, const CancellationError::StopRequest &stopped)
 {
     // O_NONBLOCK keeps a named pipe that took the file's place from stalling the copy.
     UniqueFd from(::open(QFile::encodeName(source).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
@@ -66,7 +68,7 @@ Source copyFile(const QString &source, const QString &target)
                        S_IRUSR | S_IWUSR));
     if (!to.isValid())
         FileError::throwFromErrno(Kind::writeFailed, target);
-    copyContent(from.get(), to.get(), source, target);
+    copyContent(from.get(), to.get(), source, target, stopped);
     const struct timespec times[2] = {status.st_atim, status.st_mtim};
     if (::fchmod(to.get(), status.st_mode & 07777) != 0 || ::futimens(to.get(), times) != 0)
         FileError::throwFromErrno(Kind::writeFailed, target);
@@ -280,7 +282,7 @@ void SnapshotCopier::placeFile(const QString &source, const QString &target, con
         if (made)
             return;
     }
-    switch (copyFile(source, target)) {
+    switch (copyFile(source, target, m_stopRequested)) {
     case Source::copied:
     case Source::gone: return;
     case Source::leftOutAsSpecial: leaveOut(source, Reason::specialFile); return;

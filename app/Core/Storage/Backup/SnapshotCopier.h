@@ -37,7 +37,7 @@ public:
 
     // The copy stops when `stopRequested` answers true (by default when the work of the
     // thread that makes the copier is asked to stop: the copy itself may run on the write
-    // queue's thread).
+    // queue's thread), between two entries and between two pieces of a file copied.
     SnapshotCopier(const QString &sourceRoot, const QStringList &excludedPaths, bool includesVersions,
                    CancellationError::StopRequest stopRequested = CancellationError::currentRequest(),
                    DraftHold holdDrafts = {});

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <functional>
 
 namespace {
 const QString headerFence = QStringLiteral("---");
@@ -83,13 +84,16 @@ void copyEntry(const RootFiles &newRoot, const QString &from, const QString &to)
 }
 
 // Every dated ".md" file in `dir` and below, hidden entries and linked folders skipped.
-void collectDatedFiles(const QString &dir, QList<QDate> &dates)
+// `isCancelled` is asked before each folder: the walk of a large root ends at a quit.
+void collectDatedFiles(const QString &dir, QList<QDate> &dates, const std::function<bool()> &isCancelled)
 {
+    if (isCancelled && isCancelled())
+        return;
     const QFileInfoList entries = QDir(dir).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
         if (entry.isDir()) {
             if (!entry.isSymLink())
-                collectDatedFiles(entry.filePath(), dates);
+                collectDatedFiles(entry.filePath(), dates, isCancelled);
             continue;
         }
         if (PathKit::pathExtension(entry.fileName()) != QLatin1String("md"))
@@ -121,7 +125,7 @@ DataMigrator::MigrationResult DataMigrator::migrate(const std::function<bool()> 
 {
     MigrationResult result;
     DataWriteCoordinator &writes = DataWriteCoordinator::shared(m_newPaths.rootPath());
-    for (const QDate &date : listOldDates()) {
+    for (const QDate &date : listOldDates(isCancelled)) {
         if (isCancelled && isCancelled())
             break;
         try {
@@ -179,10 +183,10 @@ DataMigrator::OldDay DataMigrator::parseOldFormat(const QString &text)
     return day;
 }
 
-QList<QDate> DataMigrator::listOldDates() const
+QList<QDate> DataMigrator::listOldDates(const std::function<bool()> &isCancelled) const
 {
     QList<QDate> dates;
-    collectDatedFiles(m_oldPaths.rootPath(), dates);
+    collectDatedFiles(m_oldPaths.rootPath(), dates, isCancelled);
     std::sort(dates.begin(), dates.end());
     return dates;
 }

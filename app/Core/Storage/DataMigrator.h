@@ -60,8 +60,8 @@ public:
     DataMigrator(DiskPaths oldPaths, DiskPaths newPaths, StorageClock clock = systemClock());
 
     // Converts every old day not converted yet, each day as one write of the new root.
-    // `isCancelled` is asked before each day and ends the run with what is done so far.
-    // Never throws.
+    // `isCancelled` is asked before each day, and before each folder while the old days are
+    // looked for, and ends the run with what is done so far. Never throws.
     MigrationResult migrate(const std::function<bool()> &isCancelled = {}) const;
 
     // Lines split at "\n" only (a carriage return stays on its line): a "---" opening
@@ -71,8 +71,8 @@ public:
 
 private:
     // Every dated ".md" file under the old root (hidden entries skipped), ascending; a
-    // date found twice is listed twice.
-    QList<QDate> listOldDates() const;
+    // date found twice is listed twice. Cut short when `isCancelled` answers true.
+    QList<QDate> listOldDates(const std::function<bool()> &isCancelled) const;
     // The number of memo files written for the day. Runs on the new root's write queue.
     int migrateDay(const QDate &date) const;
     QString oldEntryPath(const QDate &date) const;

@@ -1,6 +1,7 @@
 #include "Core/Storage/OpenFolder.h"
 
 #include "Core/Extensions/Logger.h"
+#include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/ScratchClaim.h"
 
 #include <QFile>
@@ -121,8 +122,9 @@ int renameNoReplace(int fromFolder, const QByteArray &from, int toFolder, const 
 
 // Empties the folder `name` (relative to the open folder `parentFd`) through folder
 // handles, so that no entry's path is resolved again from the root. `path` names the
-// folder in errors.
-void removeFolderContents(int parentFd, const QByteArray &name, const QString &path)
+// folder in errors. `stopped` (when given) is asked before each entry: see discardTree().
+void removeFolderContents(int parentFd, const QByteArray &name, const QString &path,
+                          const FileKit::StopRequest &stopped)
 {
     const int fd = ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
@@ -145,6 +147,8 @@ void removeFolderContents(int parentFd, const QByteArray &name, const QString &p
         const QByteArray child(entry->d_name);
         if (child == "." || child == "..")
             continue;
+        if (stopped && stopped())
+            throw CancellationError();
         bool isFolder = entry->d_type == DT_DIR;
         if (entry->d_type == DT_UNKNOWN) {
             struct stat info;
@@ -153,7 +157,7 @@ void removeFolderContents(int parentFd, const QByteArray &name, const QString &p
             isFolder = S_ISDIR(info.st_mode);
         }
         if (isFolder)
-            removeFolderContents(fd, child, path + QLatin1Char('/') + QFile::decodeName(child));
+            removeFolderContents(fd, child, path + QLatin1Char('/') + QFile::decodeName(child), stopped);
         if (::unlinkat(fd, child.constData(), isFolder ? AT_REMOVEDIR : 0) != 0)
             FileError::throwFromErrno(Kind::removeFailed, path + QLatin1Char('/') + QFile::decodeName(child));
     }
@@ -352,7 +356,7 @@ bool OpenFolder::removeRecursively(const QString &name) const
     return true;
 }
 
-bool OpenFolder::discardTree(const QString &name) const
+bool OpenFolder::discardTree(const QString &name, const FileKit::StopRequest &stopped) const
 {
     const QByteArray entry = native(name);
     const QString path = pathOf(name);
@@ -364,7 +368,7 @@ bool OpenFolder::discardTree(const QString &name) const
     }
     const bool isFolder = S_ISDIR(info.st_mode);
     if (isFolder)
-        removeFolderContents(fd(), entry, path);
+        removeFolderContents(fd(), entry, path, stopped);
     if (::unlinkat(fd(), entry.constData(), isFolder ? AT_REMOVEDIR : 0) != 0)
         FileError::throwFromErrno(Kind::removeFailed, path);
     return true;

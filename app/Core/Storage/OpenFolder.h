@@ -64,8 +64,10 @@ public:
     bool moveIfFree(const QString &name, const OpenFolder &target, const QString &targetName) const;
     bool removeFile(const QString &name) const;
     bool removeRecursively(const QString &name) const;
-    // As removeRecursively(), but flushes nothing (FileKit::discardTree).
-    bool discardTree(const QString &name) const;
+    // As removeRecursively(), but flushes nothing (FileKit::discardTree). Asks `stopped`
+    // (when given) before each entry and throws CancellationError once it answers true,
+    // leaving what it has not reached.
+    bool discardTree(const QString &name, const FileKit::StopRequest &stopped = {}) const;
     // Makes the folder `name` unless it exists; its new entry is flushed.
     void makeFolder(const QString &name) const;
 

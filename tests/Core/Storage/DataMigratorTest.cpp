@@ -197,8 +197,8 @@ TEST_F(DataMigratorTest, FrozenWritesFailEveryDayAndCancellationStopsTheRun)
     root.write(oldMarch5, QByteArrayLiteral("---\n---\na\n"));
     root.write(QStringLiteral("2024/03/2024-03-06.md"), QByteArrayLiteral("---\n---\nb\n"));
 
-    int asked = 0;
-    EXPECT_EQ(run([&] { return ++asked > 1; }), (Result{1, 1, {}}));
+    // Asked again once the first day is converted.
+    EXPECT_EQ(run([&] { return root.exists(QStringLiteral("2024-03-05")); }), (Result{1, 1, {}}));
     EXPECT_FALSE(root.exists(QStringLiteral("2024-03-06")));
 
     root.write(QStringLiteral("2024/04/2024-04-01.md"), QByteArrayLiteral("---\n---\nc\n"));
@@ -209,6 +209,19 @@ TEST_F(DataMigratorTest, FrozenWritesFailEveryDayAndCancellationStopsTheRun)
     EXPECT_EQ(frozen.errors, (QStringList{QStringLiteral("迁移 2024-03-05 失败: ") + maintenance,
                                           QStringLiteral("迁移 2024-03-06 失败: ") + maintenance,
                                           QStringLiteral("迁移 2024-04-01 失败: ") + maintenance}));
+}
+
+// The old days are looked for in every folder of the root, a hundred thousand memo files at
+// start: a quit meanwhile ends that walk between two folders, not after it.
+TEST_F(DataMigratorTest, AStopWhileTheOldDaysAreLookedForEndsTheWalk)
+{
+    for (int month = 1; month <= 3; ++month)
+        root.write(QStringLiteral("2024/%1/2024-%1-05.md").arg(month, 2, 10, QLatin1Char('0')),
+                   QByteArrayLiteral("---\n---\na\n"));
+    int asked = 0;
+    // The walk's first question is asked at the root; the stop comes after it.
+    EXPECT_EQ(run([&] { return ++asked > 1; }), Result{});
+    EXPECT_FALSE(root.exists(QStringLiteral("2024-01-05")));
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "Core/Storage/Backup/BackupManager.h"
 
+#include "Core/Concurrency/ProcessStop.h"
 #include "Core/Extensions/Logger.h"
 #include "Core/Extensions/TextKit.h"
 #include "Core/Storage/Backup/CancellationError.h"
-#include "Core/Storage/Backup/ScopedPathRemover.h"
 #include "Core/Storage/Backup/SnapshotCopier.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/FileError.h"
@@ -39,15 +39,40 @@ bool isZipTemporaryName(const QString &name)
     return form.match(name).hasMatch();
 }
 
-void discardLeftover(const OpenFolder &folder, const QString &name)
+// Removes a leftover of a backup whose process is gone. False when it is not gone: a stop
+// of this thread's work (a quit) ends the removal between two entries, and the next start
+// removes the rest.
+bool discardLeftover(const OpenFolder &folder, const QString &name)
 {
     try {
-        folder.discardTree(name);
+        folder.discardTree(name, &CancellationError::isRequested);
         qCInfo(Logger::app).noquote() << Logger::withPrivate(u"已清除中断的备份留下的文件：%1", name);
+        return true;
+    } catch (const CancellationError &) {
+        return false;
     } catch (const std::exception &error) {
         qCCritical(Logger::app).noquote()
             << Logger::withPrivate(u"无法清除中断的备份留下的文件：%1", QString::fromUtf8(error.what()));
+        return false;
     }
+}
+
+// Removes a backup's work folder, however the backup ended. A snapshot holds a name for
+// every file of the root, and a quit does not wait for thousands of removals: once the
+// process is asked to stop, the removal ends between two entries and the rest is left to
+// the next start (BackupManager::removeLeftovers()). True when the folder is gone.
+bool discardWork(const OpenFolder &parent, const QString &workName)
+{
+    try {
+        parent.discardTree(workName, &ProcessStop::isRequested);
+        return true;
+    } catch (const CancellationError &) {
+        qCInfo(Logger::app).noquote() << Logger::withPrivate(u"退出时留下备份的工作文件，下次启动时清除：%1", workName);
+    } catch (const std::exception &error) {
+        qCWarning(Logger::app).noquote() << Logger::withPrivate(u"无法清除备份的工作文件：%1",
+                                                                QString::fromUtf8(error.what()));
+    }
+    return false;
 }
 
 } // namespace
@@ -189,31 +214,33 @@ BackupManager::Result BackupManager::createArchive(const QString &archivePath, A
     // name is new, so only another process's sweep of leftovers can hold it, for a moment.
     const OpenFolder parent = OpenFolder::open(parentOfRoot(), FileError::Kind::createFolderFailed, workFolder);
     const FileLock workLock = FileLock::take(parent, workName + workLockSuffix);
-    // Let go only after the remover below has run: the folder never exists without it.
-    const auto letGo = qScopeGuard([&] { workLock.removeFrom(parent); });
-    ScopedPathRemover workFilesRemover({workFolder, partialFile});
+    // The work files go whatever happens, the lock only with the folder: a folder a quit left
+    // (see discardWork()) keeps its lock for the next start to take. Removal failures are
+    // passed over: the scope may be ending through an exception.
+    const auto removeWork = qScopeGuard([&] {
+        try {
+            FileKit::discardTree(partialFile);
+        } catch (const std::exception &) {
+        }
+        if (discardWork(parent, workName))
+            workLock.removeFrom(parent);
+    });
     DataWriteCoordinator &coordinator = DataWriteCoordinator::shared(m_dataRoot);
 
     Result result{archivePath, {}};
-    try {
-        CancellationError::throwIfRequested();
-        // The snapshot runs on the write queue's thread, on behalf of this one.
-        const CancellationError::StopRequest stopRequested = CancellationError::currentRequest();
-        coordinator.write([&] {
-            const CancellationError::Scope onBehalf(stopRequested);
-            result.leftOut = takeSnapshot(snapshotFolder, {archivePath, partialFile}, kind, includesVersions);
-        });
-        CancellationError::throwIfRequested();
-        if (m_beforeCompression)
-            m_beforeCompression();
-        m_tool.compress(partialFile, snapshotFolder, includesVersions);
-        m_tool.verify(partialFile);
-        CancellationError::throwIfRequested();
-    } catch (const CancellationError &) {
-        // The application is quitting: it should not wait for a snapshot's removal.
-        workFilesRemover.removeInBackground();
-        throw;
-    }
+    CancellationError::throwIfRequested();
+    // The snapshot runs on the write queue's thread, on behalf of this one.
+    const CancellationError::StopRequest stopRequested = CancellationError::currentRequest();
+    coordinator.write([&] {
+        const CancellationError::Scope onBehalf(stopRequested);
+        result.leftOut = takeSnapshot(snapshotFolder, {archivePath, partialFile}, kind, includesVersions);
+    });
+    CancellationError::throwIfRequested();
+    if (m_beforeCompression)
+        m_beforeCompression();
+    m_tool.compress(partialFile, snapshotFolder, includesVersions);
+    m_tool.verify(partialFile);
+    CancellationError::throwIfRequested();
     coordinator.write([&] { RootFiles(m_dataRoot).moveNoReplace(partialFile, archivePath); });
     return result;
 }
@@ -269,8 +296,9 @@ void BackupManager::removeWorkLeftovers() const
             }
             if (!lock)
                 continue; // held by a running backup
-            if (folder->exists(workName))
-                discardLeftover(*folder, workName);
+            // The lock goes only with its folder: one not removed whole is taken up again.
+            if (folder->exists(workName) && !discardLeftover(*folder, workName))
+                continue;
             discardLeftover(*folder, name);
         } else if (!names.contains(workName + workLockSuffix)) {
             // Made by an earlier build, which kept no lock: a folder older than this process

@@ -85,7 +85,9 @@ public:
     // Makes one automatic archive, prunes and returns the archive with what it left out.
     // Throws BackupError, FileError, DataWriteCoordinator::WriteError (frozen root),
     // ZipToolKit::StartError and CancellationError; whatever happens, no work folder or
-    // partial file stays behind (but for a process that dies: see removeLeftovers()).
+    // partial file stays behind, but for a process that dies and for a quit, which does not
+    // wait for the work folder's removal: the next start removes what remains (see
+    // removeLeftovers()).
     Result backup();
     // The same, but the pruning never deletes the archive at `sparedArchive` (the safety
     // backup before a restore must not delete the archive the restore is about to read).
@@ -100,15 +102,17 @@ public:
     // For quitting; any thread.
     void stop();
 
-    // Removes what backups of processes that died left, and prunes the archives to
+    // Removes what backups of processes that died or quit left, and prunes the archives to
     // `maxBackups` (a process that died between the new archive and the pruning left one
     // too many): work folders beside the root whose owner is gone (the lock beside each is
     // free; one without a lock, made by an earlier build, when it is older than this
-    // process), and in
-    // the backups folder the partial archives and zip's temporary files that no backup of
-    // this process is writing (nothing when that folder is a link out of the root). Call it while this process holds the root (DataRootLock):
-    // then no other process writes into its backups folder. Never throws; touches nothing
-    // else.
+    // process), whole or partly removed, and in the backups folder the partial archives and
+    // zip's temporary files that no backup of this process is writing (nothing when that
+    // folder is a link out of the root). Call it while this process holds the root
+    // (DataRootLock): then no other process writes into its backups folder. A stop of the
+    // calling thread's work (a quit) ends the removal of a work folder between two entries;
+    // the folder keeps its lock, and the next call removes the rest. Never throws; touches
+    // nothing else.
     void removeLeftovers() const;
 
     // ".zavelo-backup-work-": the work folders beside the data root.

@@ -33,15 +33,17 @@ QString standardized(const QString &path)
 // What a file to be copied turned out to be.
 enum class Source { copied, gone, leftOutAsSpecial, leftOutAsLink, leftOutAsUnreadable };
 
-// A copy-on-write clone where the file system offers one, else a plain copy.
-void copyContent(int from, int to, const QString &sourcePath, const QString &targetPath)
+// A copy-on-write clone where the file system offers one, else a plain copy, which ends
+// between two pieces once `stopped` answers true (a large file takes seconds to copy).
+void copyContent(int from, int to, const QString &sourcePath, const QString &targetPath,
+                 const CancellationError::StopRequest &stopped)
 {
     if (::ioctl(to, FICLONE, from) == 0)
         return;
-    FileKit::copyContent(from, to, sourcePath, targetPath);
+    FileKit::copyContent(from, to, sourcePath, targetPath, stopped);
 }
 
-Source copyFile(const QString &source, const QString &target)
+Source copyFile(const QString &source, const QString &target, const CancellationError::StopRequest &stopped)
 {
     // O_NONBLOCK keeps a named pipe that took the file's place from stalling the copy.
     UniqueFd from(::open(QFile::encodeName(source).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
@@ -66,7 +68,7 @@ Source copyFile(const QString &source, const QString &target)
                        S_IRUSR | S_IWUSR));
     if (!to.isValid())
         FileError::throwFromErrno(Kind::writeFailed, target);
-    copyContent(from.get(), to.get(), source, target);
+    copyContent(from.get(), to.get(), source, target, stopped);
     const struct timespec times[2] = {status.st_atim, status.st_mtim};
     if (::fchmod(to.get(), status.st_mode & 07777) != 0 || ::futimens(to.get(), times) != 0)
         FileError::throwFromErrno(Kind::writeFailed, target);
@@ -222,16 +224,17 @@ bool SnapshotCopier::copyFolder(const QString &source, const QString &destinatio
     for (const Entry &entry : *entries)
         (S_ISDIR(entry.status.st_mode) ? folders : files).append(entry);
 
-    const auto placeFiles = [&](Method filesMethod) {
-        for (const Entry &file : files) {
-            checkStop();
-            placeFile(file.path, destination + QLatin1Char('/') + file.name, file.status, filesMethod);
-        }
-    };
-    if (source == m_draftsPath)
-        m_holdDrafts([&] { placeFiles(Method::copy); }); // each draft one whole save
-    else
-        placeFiles(method);
+    const bool inDrafts = source == m_draftsPath;
+    for (const Entry &file : files) {
+        checkStop();
+        const QString target = destination + QLatin1Char('/') + file.name;
+        // Each draft one whole save. A save waits for no more than one draft's copy: never
+        // for the other files of the folder, whatever their size.
+        if (inDrafts && DraftStore::isDraftFileName(file.name))
+            m_holdDrafts([&] { placeFile(file.path, target, file.status, Method::copy); });
+        else
+            placeFile(file.path, target, file.status, inDrafts ? Method::copy : method);
+    }
 
     // The day folders under the root are filled side by side: the time the write queue is
     // held is mostly one system call per file.
@@ -279,7 +282,7 @@ void SnapshotCopier::placeFile(const QString &source, const QString &target, con
         if (made)
             return;
     }
-    switch (copyFile(source, target)) {
+    switch (copyFile(source, target, m_stopRequested)) {
     case Source::copied:
     case Source::gone: return;
     case Source::leftOutAsSpecial: leaveOut(source, Reason::specialFile); return;

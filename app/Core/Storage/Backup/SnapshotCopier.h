@@ -19,8 +19,9 @@ struct stat;
 // configuration file replaces the file with a new one (an atomic rename), so a link keeps
 // the content of the moment it was made while later writes go on: the snapshot is a fixed
 // view made in a fraction of the time a copy takes. Copied instead, with content,
-// permission bits and times: the files of ".drafts" (written beside the write queue; taken
-// while `holdDrafts` keeps their writers out) and its recordings (growing while recorded),
+// permission bits and times: the files of ".drafts" (the drafts, written beside the write
+// queue, each taken while `holdDrafts` keeps their writers out, one draft at a time; any
+// other file there without) and its recordings (growing while recorded),
 // the files of ".meta" (appended in place), and every file a link is refused for (another
 // file system, too many links, a file not the user's own). Left out: ".DS_Store",
 // ".zavelo-archive-*" and the temporary files of writes (".zavelo-*.tmp", scratch of a write
@@ -31,12 +32,12 @@ struct stat;
 // Nothing that reads the snapshot may change its files: they may be the root's.
 class SnapshotCopier {
 public:
-    // Runs the copy of the drafts' own files; by default at once.
+    // Runs the copy of one draft file; by default at once.
     using DraftHold = std::function<void(const std::function<void()> &copy)>;
 
     // The copy stops when `stopRequested` answers true (by default when the work of the
     // thread that makes the copier is asked to stop: the copy itself may run on the write
-    // queue's thread).
+    // queue's thread), between two entries and between two pieces of a file copied.
     SnapshotCopier(const QString &sourceRoot, const QStringList &excludedPaths, bool includesVersions,
                    CancellationError::StopRequest stopRequested = CancellationError::currentRequest(),
                    DraftHold holdDrafts = {});

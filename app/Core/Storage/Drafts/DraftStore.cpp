@@ -209,6 +209,12 @@ QFuture<void> DraftStore::clearQuickInputDraftInBackground() const
 
 // ---- Focus drafts ---------------------------------------------------------------------
 
+bool DraftStore::isDraftFileName(const QString &name)
+{
+    return name == quickInputFileName
+        || (name.startsWith(focusDraftPrefix) && PathKit::pathExtension(name) == jsonExtension);
+}
+
 QString DraftStore::focusDraftFileName(const QDate &date, int seqNumber, const std::optional<QString> &memoId)
 {
     if (memoId)

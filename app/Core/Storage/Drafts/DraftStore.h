@@ -93,6 +93,9 @@ public:
     // draft file cannot be read (then no attachment may be taken for an orphan).
     std::optional<QSet<QString>> pendingAttachmentReferences() const;
 
+    // Whether `name` is of the draft files the store writes: "quick-input.json" or a focus
+    // draft's. Any other file of the drafts folder is not the store's.
+    static bool isDraftFileName(const QString &name);
     // "focus-id-" + the identity's UTF-8 bytes in hex, or "focus-yyyy-MM-dd-NNN", + ".json".
     static QString focusDraftFileName(const QDate &date, int seqNumber, const std::optional<QString> &memoId);
 

@@ -20,6 +20,7 @@
 #include "support/TinyFileSystem.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -612,9 +613,11 @@ TEST_F(BackupManagerTest, CancellingWhileTheSnapshotIsCopiedStopsTheCopyBetweenE
     const struct {
         const char *what;
         std::function<void(QThread *backupThread)> stop;
+        // A quit leaves the work folder, with its lock, to the next start.
+        bool leftToTheNextStart;
     } cases[] = {
-        {"the thread's interruption", [](QThread *backupThread) { backupThread->requestInterruption(); }},
-        {"the process's quit", [](QThread *) { ProcessStop::shared().request(); }},
+        {"the thread's interruption", [](QThread *backupThread) { backupThread->requestInterruption(); }, false},
+        {"the process's quit", [](QThread *) { ProcessStop::shared().request(); }, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -639,7 +642,12 @@ TEST_F(BackupManagerTest, CancellingWhileTheSnapshotIsCopiedStopsTheCopyBetweenE
         for (const QString &line : log.lines(QtInfoMsg))
             EXPECT_FALSE(line.contains("备份副本写入占用")) << "the snapshot was not finished: " << line.toStdString();
         EXPECT_TRUE(manager.listBackups().isEmpty());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return BackupFixtures::workFoldersBeside(dataRoot).isEmpty(); }, 30000));
+        if (c.leftToTheNextStart) {
+            EXPECT_EQ(BackupFixtures::workFoldersBeside(dataRoot).size(), 2) << "the work folder and its lock";
+            ProcessStop::shared().withdraw();
+            manager.removeLeftovers();
+        }
+        EXPECT_TRUE(BackupFixtures::workFoldersBeside(dataRoot).isEmpty());
     }
 }
 
@@ -691,11 +699,9 @@ TEST_F(BackupManagerTest, CancellingWhileZipOrItsTestRunsStopsTheToolAndLeavesNo
             EXPECT_FALSE(temp.exists("finished")) << c.what << ": the tool is stopped, not waited for";
             const pid_t tool = pid_t(temp.read("pid").trimmed().toInt());
             EXPECT_NE(::kill(tool, 0), 0) << c.what << ": the tool is gone";
-            // The work files go in a detached process, so the quit does not wait for them.
-            EXPECT_TRUE(QTest::qWaitFor([&] { return backupsFolderEntries().isEmpty(); }, 30000))
-                << c.what << ": no archive, no partial file";
-            EXPECT_TRUE(QTest::qWaitFor([&] { return BackupFixtures::workFoldersBeside(dataRoot).isEmpty(); }, 30000))
-                << c.what;
+            // A stop that is no quit removes the work files before the backup returns.
+            EXPECT_TRUE(backupsFolderEntries().isEmpty()) << c.what << ": no archive, no partial file";
+            EXPECT_TRUE(BackupFixtures::workFoldersBeside(dataRoot).isEmpty()) << c.what;
             EXPECT_FALSE(manager.lastAttempt().has_value()) << c.what << ": a stop is no failure to report";
         }
     }
@@ -715,6 +721,89 @@ TEST_F(BackupManagerTest, TheRunningInstancesLockStaysOutOfArchivesAndInTheRootT
     EXPECT_TRUE(QFileInfo::exists(dataRoot + "/" + DataRootLock::fileName));
     EXPECT_THROW(DataRootLock second(dataRoot), DataRootLock::Held) << "the root stays held by this instance";
     EXPECT_TRUE(QFileInfo::exists(dataRoot + "/2024-03-05/001.md"));
+}
+
+// A snapshot holds a name for every file of the root: a quit does not wait for its removal,
+// whether the quit cut the backup short or came as the finished archive went into place. The
+// work folder stays with its lock, which the process lets go of as it ends, and the next
+// start removes both.
+TEST_F(BackupManagerTest, AQuitLeavesTheWorkFoldersRemovalToTheNextStart)
+{
+    for (int memo = 1; memo <= 20; ++memo)
+        write(QStringLiteral("2024-03-05/%1.md").arg(memo, 3, 10, QLatin1Char('0')), "memo");
+    const struct {
+        const char *what;
+        BackupManager::BeforeCompression quit;
+        bool archiveMade;
+    } cases[] = {
+        {"while zip runs", [] { ProcessStop::shared().request(); }, false},
+        // The next flush is the archive's move into place.
+        {"as the archive goes into place", [] { SyncCalls::beforeNext([] { ProcessStop::shared().request(); }); },
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProcessStopGuard withdraw;
+        BackupManager manager(dataRoot, 3, c.quit);
+        try {
+            manager.backup();
+            EXPECT_TRUE(c.archiveMade) << "the backup ended";
+        } catch (const CancellationError &) {
+            EXPECT_FALSE(c.archiveMade) << "the backup was cut short";
+        }
+        EXPECT_EQ(manager.listBackups().size(), c.archiveMade ? 1 : 0);
+        const QStringList left = BackupFixtures::workFoldersBeside(dataRoot);
+        ASSERT_EQ(left.size(), 2) << "the work folder and its lock";
+        EXPECT_TRUE(left.at(1).endsWith(".lock"));
+        EXPECT_EQ(QDir(temp.filePath(left.at(0) + "/snapshot/2024-03-05")).entryList(QDir::Files).size(), 20)
+            << "nothing of the snapshot was walked after the quit's request";
+
+        ProcessStop::shared().withdraw();
+        BackupManager(dataRoot, 3).removeLeftovers();
+        EXPECT_TRUE(BackupFixtures::workFoldersBeside(dataRoot).isEmpty());
+        EXPECT_EQ(manager.listBackups().size(), c.archiveMade ? 1 : 0);
+        for (const auto &file : manager.listBackups())
+            QFile::remove(backupsDir() + "/" + file.name);
+    }
+}
+
+// The next start removes a leftover work folder at the pace of its files; a quit meanwhile
+// ends that removal too, and the start after it removes what is left of the folder.
+TEST_F(BackupManagerTest, ALeftoverRemovalCutShortIsFinishedByTheNextStart)
+{
+    const QString dead = ".zavelo-backup-work-00000000-0000-0000-0000-00000000000A";
+    for (int day = 1; day <= 3; ++day) {
+        for (int memo = 1; memo <= 30; ++memo)
+            temp.write(QStringLiteral("%1/snapshot/2024-03-%2/%3.md")
+                           .arg(dead)
+                           .arg(day, 2, 10, QLatin1Char('0'))
+                           .arg(memo, 3, 10, QLatin1Char('0')),
+                       QByteArray("copy"));
+    }
+    // A lock nobody holds: its process is gone.
+    temp.write(dead + ".lock", QByteArray());
+    const auto filesLeft = [&] {
+        int count = 0;
+        QDirIterator it(temp.filePath(dead), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        for (; it.hasNext(); it.next())
+            ++count;
+        return count;
+    };
+
+    {
+        // The quit is asked for after the first entries went.
+        int asked = 0;
+        const CancellationError::Scope quitting([&asked] { return ++asked > 40; });
+        BackupManager(dataRoot, 3).removeLeftovers();
+    }
+    const int left = filesLeft();
+    EXPECT_GT(left, 0) << "the removal ended at the quit";
+    EXPECT_LT(left, 90) << "the removal had begun";
+    EXPECT_EQ(BackupFixtures::workFoldersBeside(dataRoot), (QStringList{dead, dead + ".lock"}))
+        << "the lock stays with what is left of its folder";
+
+    BackupManager(dataRoot, 3).removeLeftovers();
+    EXPECT_TRUE(BackupFixtures::workFoldersBeside(dataRoot).isEmpty());
 }
 
 // A process that dies during a backup leaves its work folder beside the root, its partial

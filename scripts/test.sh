@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what Zavelo needs, runs the tests of concurrent code under ThreadSanitizer, then
-# builds every test suite, fuzz target and benchmark with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs all tests, each fuzz target replaying its seed corpus.
-# Both builds treat warnings as errors. The time each stage took closes the output, also
-# when a stage fails.
+# Installs what Zavelo needs, runs the tests of concurrent code under ThreadSanitizer (built
+# with clang), then builds every test suite, fuzz target and benchmark with GCC,
+# AddressSanitizer and UndefinedBehaviorSanitizer, checks that each of their files compiles
+# on its own, and runs all tests, each fuzz target replaying its seed corpus. Both builds
+# treat warnings as errors. The time each stage took closes the output, also when a stage
+# fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,7 +13,7 @@ stage_times="$(mktemp)"
 report_stage_times() {
   echo
   echo "Stage times (seconds):"
-  awk -F '\t' '{ printf "  %-11s %8.1f wall %8.1f processor\n", $1, $2, $3 + $4 }' "$stage_times"
+  awk -F '\t' '{ printf "  %-13s %8.1f wall %8.1f processor\n", $1, $2, $3 + $4 }' "$stage_times"
   rm -f "$stage_times"
 }
 trap report_stage_times EXIT
@@ -50,6 +51,10 @@ run_tsan_tests() {
 stage "tsan tests" run_tsan_tests
 
 stage "test build" bash scripts/build.sh test
+# The test build compiles each target's files in batches, where a file that lacks an include
+# compiles when an earlier file of its batch has it; a plain build would fail on it. Each
+# file after the first of its batch is compiled once more on its own, for syntax only.
+stage "include check" build/test/tools/zavelo-include-check --build build/test --jobs "$(nproc 2>/dev/null || echo 2)"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

@@ -89,12 +89,10 @@ void SettingsSheet::showTab(SettingsTab tab, bool animated)
     QWidget *left = m_stack->currentWidget();
     // The page left is drawn as it looked, mid-fade included, before the new one shows.
     const QPixmap snapshot = animated && left && left != page && isVisible() ? grabStack() : QPixmap();
-    // The sheet opens with the focus on its page, and a focus in the page left goes to the
-    // page chosen itself: never to "完成", nor to the button Qt would give back to a page
-    // chosen again, so a Space or Return typed next presses nothing; only Tab reaches a
-    // button. Given before the switch, the focus is on no page Qt hides.
-    QWidget *focus = focusWidget();
-    if (!focus || (left && left->isAncestorOf(focus)))
+    // The sheet opens with the focus on its page, never on "完成", so a Space or Return typed
+    // next presses nothing; only Tab reaches a button. A page chosen later takes the focus of
+    // the page left on a holder of its own (DSHiddenFocus), not on one of its buttons.
+    if (!focusWidget())
         page->setFocus(Qt::OtherFocusReason);
     m_stack->setCurrentWidget(page);
     if (snapshot.isNull())

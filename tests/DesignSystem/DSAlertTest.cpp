@@ -175,8 +175,9 @@ TEST_F(DSAlertTest, EachRoleIsDrawnInItsStyle)
         QAbstractButton *added = alert.addChoice(c.text, c.role);
         EXPECT_EQ(alert.buttonRole(added), c.role) << c.text.toStdString();
         EXPECT_EQ(qobject_cast<QPushButton *>(added) != nullptr, c.pushButton) << c.text.toStdString();
-        if (auto *styled = qobject_cast<DSButton *>(added))
+        if (auto *styled = qobject_cast<DSButton *>(added)) {
             EXPECT_EQ(styled->currentAppearance().background, c.fill()) << c.text.toStdString();
+        }
     }
     EXPECT_EQ(label(alert, "qt_msgbox_informativelabel"), nullptr);
 }

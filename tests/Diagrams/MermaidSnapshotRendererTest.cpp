@@ -48,8 +48,9 @@ TEST(MermaidSnapshotRendererTest, ImageHeightFollowsTheWrapWithinItsBounds)
         EXPECT_LE(image->height(), MermaidSnapshotRenderer::maximumPixelHeight) << c.points;
         EXPECT_NEAR(image->deviceIndependentSize().width(), 600, 1) << c.points;
         EXPECT_NEAR(image->deviceIndependentSize().height(), c.points, 1) << c.points;
-        if (c.points <= 8192)
+        if (c.points <= 8192) {
             EXPECT_EQ(image->devicePixelRatio(), 2) << c.points;
+        }
         EXPECT_EQ(image->pixelColor(20, 20), QColor(Qt::red)) << c.points;
     }
 }

@@ -387,8 +387,8 @@ TEST_F(FlomoImporterTest, InARootThatIsNoMountOfItsOwnMediaAreStored)
                     FlomoExportFixture::page({memoHtml("2024-01-02 09:00", "<p>trip</p>", {"file/v.mp4"})}).toUtf8());
     FileKit::makePath(unmounted.filePath("data"));
     const std::optional<int> stored = UnmountedRoot::run(unmounted.path(), [&] {
-        const FlomoImporter importer(DiskPaths(QStringLiteral("/data")), clock.clock(), importTestSmallLimits);
-        const FlomoImporter::Result result = importer.importFromPath(QStringLiteral("/export/index.html"));
+        const FlomoImporter rootedImporter(DiskPaths(QStringLiteral("/data")), clock.clock(), importTestSmallLimits);
+        const FlomoImporter::Result result = rootedImporter.importFromPath(QStringLiteral("/export/index.html"));
         std::fprintf(stderr, "stored %d, not stored: %s\n", result.attachmentsImported,
                      qPrintable(result.unreadableMedia.join(QLatin1Char(' '))));
         return result == FlomoImporter::Result{1, 1, 1, 0} ? 0 : 1;

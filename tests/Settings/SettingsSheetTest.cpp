@@ -59,7 +59,7 @@ TEST_F(SettingsSheetTest, TabsBuildTheirPagesWhenChosenAndAnUnregisteredTabIsAnE
 
 TEST_F(SettingsSheetTest, AChosenPageShowsAtOnceUnderAFadingPictureOfThePageLeft)
 {
-    ManualAnimationClock clock;
+    ManualAnimationClock animationClock;
     SettingsSheet &shown = openSheet();
     shown.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
@@ -82,12 +82,12 @@ TEST_F(SettingsSheetTest, AChosenPageShowsAtOnceUnderAFadingPictureOfThePageLeft
     EXPECT_TRUE(aiPage->isAncestorOf(shown.childAt(area.center())));
     EXPECT_EQ(onScreen(), appearancePage);
     const std::chrono::milliseconds half = DS::Anims::contentFade().duration / 2;
-    clock.advance(half);
+    animationClock.advance(half);
     const QImage halfway = onScreen();
     EXPECT_NE(halfway, appearancePage);
     EXPECT_EQ(halfway, drawnNow());
 
-    clock.advance(half);
+    animationClock.advance(half);
     const QImage aiShown = onScreen();
     EXPECT_EQ(aiShown, drawnNow()) << "the screen shows the page chosen";
     EXPECT_NE(aiShown, appearancePage);
@@ -95,7 +95,7 @@ TEST_F(SettingsSheetTest, AChosenPageShowsAtOnceUnderAFadingPictureOfThePageLeft
     EXPECT_EQ(shown.screen()->grabWindow(shown.winId()).toImage().convertToFormat(QImage::Format_RGB32),
               shown.grab().toImage().convertToFormat(QImage::Format_RGB32))
         << "the whole sheet, the frame around the tab bar and \"完成\" included";
-    EXPECT_FALSE(clock.isAnimating()) << "nothing runs once the fade is over";
+    EXPECT_FALSE(animationClock.isAnimating()) << "nothing runs once the fade is over";
     // Nothing is composed through a graphics effect, which a window system without a
     // compositor may never show.
     for (QWidget *widget : shown.findChildren<QWidget *>())
@@ -341,17 +341,25 @@ TEST_F(SettingsSheetTest, TheSheetOpensOnItsPageAndOnlyTabReachesDone)
 // presses nothing. So does a page chosen again after Tab reached one of its buttons.
 TEST_F(SettingsSheetTest, AfterAClickedBackupAndItsAlertSpacePressesNothing)
 {
+    // The page itself, or the holder it keeps the focus on for no control.
+    const auto onPage = [](QWidget *page) {
+        QWidget *focus = QApplication::focusWidget();
+        return focus == page
+               || (focus && page->isAncestorOf(focus) && focus->objectName() == QStringLiteral("zavelo.focusHolder"));
+    };
     SettingsSheet &shown = openSheet();
     shown.show();
     shown.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
+    // A click of the user's own, in a turn of the event loop of its own.
     const auto choose = [&](SettingsTab tab) {
         QTest::mouseClick(shown.tabBar(), Qt::LeftButton, {}, shown.tabBar()->tabRect(tab).center());
+        QCoreApplication::processEvents();
     };
     choose(SettingsTab::dataSafety);
     DataSafetyTab *tab = dataSafety();
     ASSERT_TRUE(tab);
-    EXPECT_EQ(QApplication::focusWidget(), tab) << ButtonPress::describe(QApplication::focusWidget());
+    EXPECT_TRUE(onPage(tab)) << ButtonPress::describe(QApplication::focusWidget());
 
     QSignalSpy result(backupModel, &BackupRestoreModel::backupResultReady);
     QTest::mouseClick(tab->backupButton(), Qt::LeftButton);
@@ -359,18 +367,17 @@ TEST_F(SettingsSheetTest, AfterAClickedBackupAndItsAlertSpacePressesNothing)
     DSAlert *alert = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (alert = sheet->findChild<DSAlert *>()) && alert->isVisible(); }, 5000));
     QTest::keyClick(alert, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == tab; }, 5000))
-        << ButtonPress::describe(QApplication::focusWidget());
-    QTest::keyClick(tab, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return onPage(tab); }, 5000)) << ButtonPress::describe(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     ASSERT_TRUE(shown.isVisible());
     EXPECT_FALSE(backupModel->isBackingUp()) << "no second backup";
 
-    QTest::keyClick(tab, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_TRUE(qobject_cast<QAbstractButton *>(QApplication::focusWidget()));
     choose(SettingsTab::appearance);
-    EXPECT_EQ(QApplication::focusWidget(), appearance()) << ButtonPress::describe(QApplication::focusWidget());
+    EXPECT_TRUE(onPage(appearance())) << ButtonPress::describe(QApplication::focusWidget());
     choose(SettingsTab::dataSafety);
-    EXPECT_EQ(QApplication::focusWidget(), tab) << ButtonPress::describe(QApplication::focusWidget());
+    EXPECT_TRUE(onPage(tab)) << ButtonPress::describe(QApplication::focusWidget());
     EXPECT_EQ(saves, 0);
 }
 

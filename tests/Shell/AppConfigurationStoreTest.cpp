@@ -372,12 +372,12 @@ TEST_F(AppConfigurationStoreTest, ARecordSwitchedToTheStoredKeysProviderAndAddre
     writeConfig(AppConfigurationStore::aiFile, customAIFile);
     secrets.values.insert(aiAccount, QStringLiteral("sk-openai"));
     secrets.scopes.insert(aiAccount, openaiScope);
-    const auto withScope = [](AppConfiguration configuration, AIConfig::Provider provider, const QString &baseURL,
+    const auto withScope = [](AppConfiguration record, AIConfig::Provider provider, const QString &baseURL,
                               const QString &apiKey = QString()) {
-        configuration.aiConfig.provider = provider;
-        configuration.aiConfig.baseURL = baseURL;
-        configuration.aiConfig.apiKey = apiKey;
-        return configuration;
+        record.aiConfig.provider = provider;
+        record.aiConfig.baseURL = baseURL;
+        record.aiConfig.apiKey = apiKey;
+        return record;
     };
     const QString openaiURL = AIConfig::Provider(AIConfig::Provider::openai).defaultBaseURL();
 
@@ -426,10 +426,10 @@ TEST_F(AppConfigurationStoreTest, ARecordSwitchedToTheStoredKeysProviderAndAddre
 TEST_F(AppConfigurationStoreTest, ALateKeyFillsOnlyARecordStillAtTheProviderAndAddressItWasReadFor)
 {
     const auto at = [](AIConfig::Provider provider, const QString &baseURL) {
-        return [provider, baseURL](AppConfiguration configuration) {
-            configuration.aiConfig.provider = provider;
-            configuration.aiConfig.baseURL = baseURL;
-            return configuration;
+        return [provider, baseURL](AppConfiguration record) {
+            record.aiConfig.provider = provider;
+            record.aiConfig.baseURL = baseURL;
+            return record;
         };
     };
     const auto keysOwn = at(AIConfig::Provider::custom, QStringLiteral("http://127.0.0.1:9"));
@@ -438,7 +438,7 @@ TEST_F(AppConfigurationStoreTest, ALateKeyFillsOnlyARecordStillAtTheProviderAndA
         std::function<AppConfiguration(AppConfiguration)> meanwhile;
         QString apiKey;
     } cases[] = {
-        {"nothing changed", [](AppConfiguration configuration) { return configuration; }, QStringLiteral("sk-stored")},
+        {"nothing changed", [](AppConfiguration record) { return record; }, QStringLiteral("sk-stored")},
         {"the address changed", at(AIConfig::Provider::custom, QStringLiteral("http://127.0.0.1:18082")), QString()},
         {"the provider changed",
          at(AIConfig::Provider::openai, AIConfig::Provider(AIConfig::Provider::openai).defaultBaseURL()), QString()},

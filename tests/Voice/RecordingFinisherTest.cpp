@@ -67,8 +67,9 @@ TEST(RecordingFinisherTest, WhatARecordingLeftBecomesAPlayableM4AOrIsRefused)
             ASSERT_EQ(m4a, root.filePath("recordings/voice_A.m4a"));
             // Up to shortly before the kill: the capture held 1.2 s from its first sound.
             EXPECT_NEAR(AudioAssetTool::duration(*m4a), 1.0, 0.3);
-            if (c.m4a && !c.m4a->isEmpty())
+            if (c.m4a && !c.m4a->isEmpty()) {
                 EXPECT_EQ(root.read("recordings/voice_A.m4a"), *c.m4a) << "an M4A that plays is taken as it is";
+            }
             break;
         case Outcome::unplayable:
             EXPECT_EQ(failure, RecorderError::Kind::unplayable);

@@ -166,11 +166,11 @@ TEST_F(WindowClickedButtonsTest, AClickLeavesTheKeysInTheComposer)
          .open =
              [this] {
                  openOnTheComposer();
-                 MemoFeedView *rows = feed()->feed();
-                 rows->memoRow(0)->header()->browseButton()->click();
-                 rows->memoRow(0)->header()->batchButton()->click();
+                 MemoFeedView *feedRows = feed()->feed();
+                 feedRows->memoRow(0)->header()->browseButton()->click();
+                 feedRows->memoRow(0)->header()->batchButton()->click();
                  QCoreApplication::processEvents();
-                 return Target(rows->memoRow(0)->selectionLayer(), window().searchField()->field(),
+                 return Target(feedRows->memoRow(0)->selectionLayer(), window().searchField()->field(),
                                ClickedButtons::counting(&feed()->controller().batch(), &BatchSelection::changed));
              }},
     };

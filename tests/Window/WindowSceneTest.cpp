@@ -244,8 +244,9 @@ TEST_F(WindowSceneTest, TheSmallestWindowKeepsItsSizeWhateverTheComposerHolds)
             if (!row->isVisible())
                 continue;
             EXPECT_GE(row->height(), row->minimumSizeHint().height()) << row->metaObject()->className();
-            if (previous)
+            if (previous) {
                 EXPECT_GT(row->geometry().top(), previous->geometry().bottom()) << row->metaObject()->className();
+            }
             previous = row;
         }
     }

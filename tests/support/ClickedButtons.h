@@ -43,8 +43,9 @@ struct Target {
     }
     // A widget that acts on a click at `at` (its middle when none), a button it draws there
     // or the whole of it; `acted` counts what the click does.
-    Target(QWidget *widget, QWidget *field, std::function<int()> acted, std::optional<QPoint> at = std::nullopt)
-        : widget(widget), field(field), acted(std::move(acted)), at(at)
+    Target(QWidget *clickedWidget, QWidget *typedField, std::function<int()> counter,
+           std::optional<QPoint> clickedAt = std::nullopt)
+        : widget(clickedWidget), field(typedField), acted(std::move(counter)), at(clickedAt)
     {
     }
 
@@ -163,8 +164,9 @@ inline void check(const Row &row)
     for (const Qt::Key key : {Qt::Key_A, Qt::Key_Space, Qt::Key_Return}) {
         QWidget *typedOn = QApplication::focusWidget();
         QTest::keyClick(typedOn ? typedOn : window.data(), key);
-        if (key == Qt::Key_Space)
+        if (key == Qt::Key_Space) {
             EXPECT_EQ(textOf(*field), typed);
+        }
     }
     EXPECT_EQ(landed.keys, 3) << "the letter, the blank and Return reach the field";
     EXPECT_EQ(target.acted(), 1) << "the click presses the button, the keys do not";

@@ -34,7 +34,7 @@ struct Row {
     // Answers what the press asks at once (a confirmation), so the work starts.
     std::function<void()> confirm{};
     // Each moves the held work on (answering what it shows meanwhile); the last one ends it.
-    std::vector<std::function<void()>> steps;
+    std::vector<std::function<void()>> steps{};
     // Once the work has ended the focus is back on the button; false when the button gave
     // way to another control or went with its row: the focus then stays in its place.
     bool focusBack = true;
@@ -227,8 +227,9 @@ inline void check(const Row &row, const State &state)
             step();
     }
     ASSERT_TRUE(window);
-    if (next)
+    if (next) {
         EXPECT_EQ(window->focusWidget(), next.data()) << describe(window->focusWidget());
+    }
 }
 
 } // namespace SelfTurningButtons

@@ -604,14 +604,14 @@ TEST_F(SidebarViewTest, CountBadgesWiderThanTheirFrameShowEveryDigit)
         const QRect row = tree->visualRect(rows.indexOfTag(tag));
         const int nameEnd = row.left() + c.padding + 18 + c.padding
             + qCeil(QFontMetricsF(DS::Fonts::ui(fs, QFont::Medium)).horizontalAdvance(tag)) + 2;
-        const QRgb background = shown.pixel(nameEnd, row.center().y());
+        const QRgb drawnBackground = shown.pixel(nameEnd, row.center().y());
         int left = -1;
         int right = -1;
         for (int x = nameEnd; x < row.right() - 2; ++x) {
             for (int y = row.center().y() - 5; y <= row.center().y() + 5; ++y) {
                 const QRgb pixel = shown.pixel(x, y);
-                const int difference = std::abs(qRed(pixel) - qRed(background))
-                    + std::abs(qGreen(pixel) - qGreen(background)) + std::abs(qBlue(pixel) - qBlue(background));
+                const int difference = std::abs(qRed(pixel) - qRed(drawnBackground))
+                    + std::abs(qGreen(pixel) - qGreen(drawnBackground)) + std::abs(qBlue(pixel) - qBlue(drawnBackground));
                 if (difference > 90) {
                     left = left < 0 ? x : left;
                     right = x;

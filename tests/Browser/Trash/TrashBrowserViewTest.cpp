@@ -265,7 +265,7 @@ TEST_F(TrashViewTest, ShowingThePageAgainStartsAfresh)
 // stays in the trash.
 TEST_F(TrashViewTest, TheFocusStaysInTheTrashThroughAnOperation)
 {
-    ManualAnimationClock clock;
+    ManualAnimationClock animationClock;
     struct Case {
         const char *name;
         std::function<void(TrashBrowserView &)> act;
@@ -324,7 +324,7 @@ TEST_F(TrashViewTest, TheFocusStaysInTheTrashThroughAnOperation)
         settle();
         EXPECT_FALSE(model->isPerformingTrashOperation());
         // The hover buttons of a row that went fade out and hide.
-        clock.advance(1s);
+        animationClock.advance(1s);
         if (QWidget *after = c.focusedAfter(*trashView)) {
             EXPECT_EQ(QApplication::focusWidget(), after) << focusName();
         } else {

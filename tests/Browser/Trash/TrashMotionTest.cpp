@@ -95,10 +95,10 @@ TEST_F(TrashMotionTest, HoverButtonsStayUnderThePointerAndAnswerItAsTargetsOfThe
     TrashHoverButtons *buttons = list->hoverButtons();
     const QString back = idOf(QStringLiteral("back"));
     QWidget *row = nullptr;
-    for (int index = 0; index < list->listModel().rowCount() && !row; ++index) {
-        const TrashListModel::Row &shown = list->listModel().row(index);
+    for (int rowIndex = 0; rowIndex < list->listModel().rowCount() && !row; ++rowIndex) {
+        const TrashListModel::Row &shown = list->listModel().row(rowIndex);
         if (shown.kind == TrashListModel::Row::Kind::entry && shown.entry->id() == back)
-            row = list->showRow(index);
+            row = list->showRow(rowIndex);
     }
     ASSERT_NE(row, nullptr);
     QTest::mouseMove(row, TrashRowPainter::cardRect(row->rect()).center());

@@ -29,8 +29,9 @@ TEST(HeaderText, ComparesAndCopiesLikeAnOptionalString)
         for (const auto &b : values) {
             EXPECT_EQ(text == HeaderText(b), a == b)
                 << a.value_or("absent").toStdString() << " / " << b.value_or("absent").toStdString();
-            if (b)
+            if (b) {
                 EXPECT_EQ(text == *b, a == b);
+            }
         }
 
         HeaderText copy = text;

@@ -382,8 +382,9 @@ TEST(Memo, KeepsEveryHeaderNumberExactly)
         EXPECT_EQ(memo.schemaVersion.value_or(7), number);
         EXPECT_EQ(MemoFrontmatterParser::serialize(memo.frontmatter(), memo.body), file) << number;
         // The keyed form carries numbers as JSON does, exactly up to 2^53.
-        if (number >= -(qint64(1) << 53) && number <= qint64(1) << 53)
+        if (number >= -(qint64(1) << 53) && number <= qint64(1) << 53) {
             EXPECT_EQ(Memo::fromJson(memo.toJson()), memo) << number;
+        }
         Memo copy = memo;
         EXPECT_EQ(copy, memo) << number;
         copy.mood = number == 0 ? 1 : 0;

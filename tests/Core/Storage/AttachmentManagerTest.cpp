@@ -92,8 +92,9 @@ TEST(AttachmentManager, ARecordingIsStoredUnderItsOwnNameAndItsEarlierCopyTakenA
         EXPECT_EQ(imported.filename == stored, c.ownName);
         EXPECT_EQ(imported.originalName, QStringLiteral("voice_7.m4a"));
         EXPECT_EQ(root.read(dayRelative(day1, imported.filename)), QByteArray("voice"));
-        if (!before.isEmpty())
+        if (!before.isEmpty()) {
             EXPECT_EQ(root.read(dayRelative(day1, stored)), before) << "the file there stays as it was";
+        }
     }
 
     // The same file anywhere else is an ordinary import under a fresh name.

@@ -272,8 +272,9 @@ TEST_F(VirtualRowAreaTest, SplicingAFewRowsOfALongListAsksOnlyForThem)
         for (int row = area.firstVisibleRow(); row <= area.lastVisibleRow(); ++row) {
             const qint64 identity = rows.identities.at(row);
             ASSERT_NE(area.widgetForRow(row), nullptr) << identity;
-            if (!example.entered.contains(identity))
+            if (!example.entered.contains(identity)) {
                 EXPECT_EQ(area.widgetForRow(row), widgets.value(identity)) << identity;
+            }
             EXPECT_EQ(static_cast<QLabel *>(area.widgetForRow(row))->text(), QString::number(identity));
         }
         EXPECT_LE(rows.created, created + 1);

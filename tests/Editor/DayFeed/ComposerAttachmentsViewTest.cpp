@@ -273,15 +273,15 @@ TEST_F(ComposerAttachmentsViewTest, ACopyThatLandsAfterItsEditIsGoneGoesToTheAtt
 // with the draft kept until the last one lands, and then takes them all.
 TEST_F(ComposerAttachmentsViewTest, ASendWaitsUntilTheFilesAddedToItAreCopiedIn)
 {
-    const QDate today = clock.now().date();
     const QDate earlier = today.addDays(-3);
     const Memo memo = put(earlier, 1, QStringLiteral("earlier"));
     shownView();
     for (const bool editing : {true, false}) {
         SCOPED_TRACE(editing ? "an edit" : "a new memo");
         const QDate day = editing ? earlier : today;
-        if (editing)
+        if (editing) {
             ASSERT_TRUE(editInComposer(memo, earlier));
+        }
         composer->setInputText(QStringLiteral("带两个附件"));
         picked = {QUrl::fromLocalFile(outsideFile(QStringLiteral("a.txt"))),
                   QUrl::fromLocalFile(outsideFile(QStringLiteral("b.txt")))};
@@ -317,7 +317,6 @@ TEST_F(ComposerAttachmentsViewTest, ASendWaitsUntilTheFilesAddedToItAreCopiedIn)
 TEST_F(ComposerAttachmentsViewTest, ACopyForANewMemoIsTheComposersContentUntilItLands)
 {
     const QDate earlier = clock.now().date().addDays(-3);
-    const QDate today = clock.now().date();
     const Memo memo = put(earlier, 1, QStringLiteral("earlier"));
     shownView();
     const auto pickAndHoldItsCopy = [&](const QString &name) {

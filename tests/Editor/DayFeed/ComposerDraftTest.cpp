@@ -183,8 +183,9 @@ TEST_F(ComposerDraftTest, ADraftOnItsWayIsNeitherOverwrittenNorLostNorIsWhatIsTy
             << "an edit would take the place of a draft on its way";
         composer->setInputText(QStringLiteral("刚打的字"));
         timers.advance(ComposerModel::draftSaveDelay);
-        if (c.draft)
+        if (c.draft) {
             EXPECT_EQ(textInDraftFile(), *c.draft) << "overwritten by a save while the draft was read";
+        }
         composer->viewHidden();
         QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
         EXPECT_EQ(textInDraftFile(), c.afterQuit);

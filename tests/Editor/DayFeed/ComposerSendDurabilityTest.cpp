@@ -275,8 +275,9 @@ TEST_P(ComposerSendCutTest, TheNextStartFindsTheSendOnceAndTheTypingAfterIt)
     const QString sent = QStringLiteral("寄出的字");
     const QString typedAfter = QStringLiteral("后来打的字");
     composer->installLifecycleSaves();
-    if (kind == SendKind::edit)
+    if (kind == SendKind::edit) {
         ASSERT_TRUE(editInComposer(put(today, 1, QStringLiteral("原文")), today));
+    }
     composer->setInputText(sent);
     composer->submitMemo();
     type(typedAfter);
@@ -313,8 +314,9 @@ TEST_P(ComposerSendCutTest, TheNextStartFindsTheSendOnceAndTheTypingAfterIt)
     if (!landed) {
         EXPECT_EQ(next.held.first().text, sent);
         ASSERT_EQ(next.held.first().editContext.has_value(), kind == SendKind::edit);
-        if (kind == SendKind::edit)
+        if (kind == SendKind::edit) {
             EXPECT_TRUE(next.held.first().editContext->isMemo(today, 1));
+        }
     }
 }
 
@@ -515,8 +517,9 @@ TEST_F(ComposerSendTest, AWriteFailingAfterItsFileLandedCountsAsSent)
         SCOPED_TRACE(edit ? "an edit" : "a new memo");
         const QString text = edit ? QStringLiteral("原文 改过") : QStringLiteral("新的一条");
         const QDate day = edit ? yesterday : today;
-        if (edit)
+        if (edit) {
             ASSERT_TRUE(editInComposer(memo, yesterday));
+        }
         composer->setInputText(text);
         int failures = 0;
         MemoStore::setAfterWrite([&](const QString &) {
@@ -702,8 +705,9 @@ TEST_P(ComposerSendTargetTest, EachTextEndsInOneMemoOfItsTargetOrComesBackAsItsO
         if (setback == Setback::newMemoFailsDuringAnotherEdit)
             expectOnceAtItsTarget(days, now, typedIntoB, editOfB);
         // The edit the user sent is back in the composer: its cancel asks first.
-        if (now.inputText().contains(edited))
+        if (now.inputText().contains(edited)) {
             EXPECT_TRUE(now.holdsReturnedSend());
+        }
     };
 
     expectEachAtItsTarget();

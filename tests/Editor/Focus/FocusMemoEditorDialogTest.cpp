@@ -193,11 +193,11 @@ TEST_F(FocusDialogTest, OpenedToReadTheFirstFocusTakesNoKey)
     std::unique_ptr<QWidget> feed;
     MemoCardView *card = nullptr;
     int opened = 0;
-    const auto editor = [&] { return feed->findChild<FocusMemoEditorDialog *>(); };
+    const auto openedEditor = [&] { return feed->findChild<FocusMemoEditorDialog *>(); };
     const auto state = [&] {
-        FocusMemoEditorDialog *shownEditor = editor();
+        FocusMemoEditorDialog *shownEditor = openedEditor();
         if (!shownEditor)
-            return std::string("no editor");
+            return std::string("no openedEditor");
         return (shownEditor->model().bodyText() + (shownEditor->model().isPreviewMode() ? "|reading|" : "|writing|")
                 + (shownEditor->shareCard() ? "sharing|" : "|") + QString::number(saves.size()) + QLatin1Char('|')
                 + QString::number(closes))
@@ -235,8 +235,8 @@ TEST_F(FocusDialogTest, OpenedToReadTheFirstFocusTakesNoKey)
                 ASSERT_EQ(menu->actions().first()->text(), u("编辑"));
                 menu->actions().first()->trigger();
                 menu->close();
-                ASSERT_TRUE(QTest::qWaitFor([&] { return editor() && editor()->isActiveWindow(); }, 10000));
-                EXPECT_TRUE(editor()->model().isPreviewMode());
+                ASSERT_TRUE(QTest::qWaitFor([&] { return openedEditor() && openedEditor()->isActiveWindow(); }, 10000));
+                EXPECT_TRUE(openedEditor()->model().isPreviewMode());
             },
         .focusBack = false,
         .opens = true};

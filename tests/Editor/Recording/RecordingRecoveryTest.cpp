@@ -73,12 +73,12 @@ protected:
         model->draftStore().saveFocusDraft(draft, today, memo.seqNumber);
         FocusEditorEnvironment withControllers = environment();
         withControllers.recordingController = controllers();
-        FocusMemoEditorModel editor(requestFor(memo), std::move(withControllers));
-        editor.open();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !editor.hasPendingImports(); }, 30000));
+        FocusMemoEditorModel recovered(requestFor(memo), std::move(withControllers));
+        recovered.open();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !recovered.hasPendingImports(); }, 30000));
         QCoreApplication::processEvents();
         const std::optional<DraftStore::FocusMemoDraft> saved = draftOf(memo);
-        Outcome outcome{editor.attachments(), std::nullopt, editor.focusError(),
+        Outcome outcome{recovered.attachments(), std::nullopt, recovered.focusError(),
                         saved ? saved->activeRecordingPath : std::nullopt};
         if (outcome.error == QStringLiteral("已恢复上次未完成录音"))
             std::swap(outcome.notice, outcome.error);

@@ -26,14 +26,14 @@ protected:
     {
         FocusEditorEnvironment result = environment();
         result.recordingController = [this, holdStart](QObject *parent) -> RecordingController * {
-            auto recorder = std::make_unique<FakeAudioRecorder>();
-            recorder->stopTurnsEventLoop = true;
-            recorder->holdNextStart = holdStart;
-            recorder->whenDestroyed = [this](const QStringList &calls) {
+            auto fakeRecorder = std::make_unique<FakeAudioRecorder>();
+            fakeRecorder->stopTurnsEventLoop = true;
+            fakeRecorder->holdNextStart = holdStart;
+            fakeRecorder->whenDestroyed = [this](const QStringList &calls) {
                 recorderCalls = calls;
                 recorderGone = true;
             };
-            return new VoiceRecordingController(std::move(recorder), {}, timers.scheduler(),
+            return new VoiceRecordingController(std::move(fakeRecorder), {}, timers.scheduler(),
                                                 VoiceRecordingController::systemSteadyClock(),
                                                 VoiceRecordingController::FileWork::standard(), parent);
         };

@@ -226,8 +226,9 @@ TEST_F(DayViewModelTest, ASendIsReportedSavedExactlyWhenItsMemoWasWrittenWhateve
     const auto moveAndLink = [this](const QString &target) {
         return [this, target](const QString &dayFolder, const QString &movedTo) {
             ASSERT_TRUE(QDir().rename(dayFolder, movedTo));
-            if (!target.isEmpty())
+            if (!target.isEmpty()) {
                 ASSERT_TRUE(QFile::link(root.filePath(target), dayFolder));
+            }
         };
     };
     struct Swap {

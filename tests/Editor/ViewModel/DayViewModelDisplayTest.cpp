@@ -190,8 +190,9 @@ TEST_F(DisplayTest, ChangesInPlaceAreToldAsSplicesThatLeadToTheNewList)
         }
         ASSERT_EQ(rows.size(), after.size());
         for (qsizetype row = 0; row < rows.size(); ++row) {
-            if (rows.at(row))
+            if (rows.at(row)) {
                 EXPECT_EQ(rows.at(row)->memo->body, after.at(row).memo->body) << row;
+            }
         }
         before = after;
     });

@@ -16,8 +16,6 @@
 #include "support/ClickedButtons.h"
 
 #include <QDialog>
-#include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QTextEdit>
 #include <functional>
@@ -30,14 +28,9 @@ namespace {
 // way does to the keys typed next.
 class HiddenFocusEndToEndTest : public WindowEndToEndTest {
 protected:
-    void openOnTheComposer()
+    void openWritingInTheComposer()
     {
-        scene.reset();
-        app.reset();
-        QFile::remove(QDir(root.path()).filePath(QStringLiteral(".drafts/quick-input.json")));
-        ASSERT_NO_FATAL_FAILURE(showWindow());
-        waitUntil([this] { return feed() && feed()->composer() && feed()->composer()->isVisible(); }, "the composer");
-        waitUntil([this] { return onlyCard() != nullptr; }, "the memo's card");
+        ASSERT_NO_FATAL_FAILURE(openOnTheComposer());
         ClickedButtons::typingAtTheEnd(*composer());
     }
     DayFeedView *feed() { return window().findChild<DayFeedView *>(); }
@@ -142,7 +135,7 @@ TEST_F(HiddenFocusEndToEndTest, AViewThatHidesHandsTheKeysToNoButton)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
-        ASSERT_NO_FATAL_FAILURE(openOnTheComposer());
+        ASSERT_NO_FATAL_FAILURE(openWritingInTheComposer());
         row.change();
         QCoreApplication::processEvents();
         const std::string before = state();

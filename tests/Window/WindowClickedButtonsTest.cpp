@@ -24,8 +24,6 @@
 #include "Window/WindowEndToEndFixture.h"
 #include "support/ClickedButtons.h"
 
-#include <QDir>
-#include <QFile>
 
 namespace {
 
@@ -33,16 +31,6 @@ namespace {
 // own (the sidebar, the feed), clicked while the user writes in the composer.
 class WindowClickedButtonsTest : public WindowEndToEndTest {
 protected:
-    void openOnTheComposer()
-    {
-        scene.reset();
-        app.reset();
-        // The letters typed in the last window's composer stay in its draft.
-        QFile::remove(QDir(root.path()).filePath(QStringLiteral(".drafts/quick-input.json")));
-        ASSERT_NO_FATAL_FAILURE(showWindow());
-        waitUntil([this] { return feed() && feed()->composer() && feed()->composer()->isVisible(); }, "the composer");
-        waitUntil([this] { return onlyCard() != nullptr; }, "the memo's card");
-    }
     DayFeedView *feed() { return window().findChild<DayFeedView *>(); }
     SidebarView *sidebar() { return window().content()->findChild<SidebarView *>(); }
     QWidget *composerEditor() { return feed()->composer()->editor(); }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Core/Storage/DiskPaths.h"
+#include "Editor/DayFeed/ComposerView.h"
+#include "Editor/DayFeed/DayFeedView.h"
 #include "Editor/Card/MemoCardHeader.h"
 #include "Editor/Card/MemoCardToolbar.h"
 #include "Editor/Card/MemoCardView.h"
@@ -14,7 +16,9 @@
 #include "support/TempRoot.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEnterEvent>
+#include <QFile>
 #include <QMenu>
 #include <QTest>
 #include <functional>
@@ -44,6 +48,23 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
     }
     MainWindow &window() { return scene->window(); }
+    // Opens the window anew on the composer, without the last window's draft, once the day's
+    // one card shows; wrap in ASSERT_NO_FATAL_FAILURE.
+    void openOnTheComposer()
+    {
+        scene.reset();
+        app.reset();
+        // The letters typed in the last window's composer stay in its draft.
+        QFile::remove(QDir(root.path()).filePath(QStringLiteral(".drafts/quick-input.json")));
+        ASSERT_NO_FATAL_FAILURE(showWindow());
+        waitUntil(
+            [this] {
+                const auto *feed = window().findChild<DayFeedView *>();
+                return feed && feed->composer() && feed->composer()->isVisible();
+            },
+            "the composer");
+        waitUntil([this] { return onlyCard() != nullptr; }, "the memo's card");
+    }
 
     static void waitUntil(const std::function<bool()> &condition, const char *what)
     {

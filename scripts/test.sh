@@ -53,8 +53,21 @@ stage "tsan tests" run_tsan_tests
 stage "test build" bash scripts/build.sh test
 # The test build compiles each target's files in batches, where a file that lacks an include
 # compiles when an earlier file of its batch has it; a plain build would fail on it. Each
-# file after the first of its batch is compiled once more on its own, for syntax only.
-stage "include check" build/test/tools/zavelo-include-check --build build/test --jobs "$(nproc 2>/dev/null || echo 2)"
+# file after the first of its batch is compiled once more on its own, for syntax only. An
+# include goes missing with a change to the file or to a header it relied on, so the files the
+# last 30 commits concern are checked (all of them take about 18 minutes on two cores; without
+# that history, in a shallow clone, all are checked).
+include_check() {
+  local scope=()
+  if [ "$(git rev-parse --is-shallow-repository 2>/dev/null)" = false ]; then
+    git log -n 30 --name-only --format= >"$changed_files"
+    scope=(--changed "$changed_files")
+  fi
+  build/test/tools/zavelo-include-check --build build/test --jobs "$(nproc 2>/dev/null || echo 2)" "${scope[@]}"
+}
+changed_files="$(mktemp)"
+stage "include check" include_check
+rm -f "$changed_files"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

@@ -2,15 +2,19 @@
 // the ones that use a header they do not include (a unity batch or a precompiled header hid
 // it from the build).
 //
-//   zavelo-include-check --build <build folder> [--compiler clang++] [--jobs N]
+//   zavelo-include-check --build <build folder> [--compiler clang++] [--jobs N] [--changed <list>]
 //
+// With --changed, only the files a list of changed files concerns (ChangedFiles): one path a
+// line, relative to the folder the check runs in, as `git log --name-only` prints them.
 // Exits with 0 when every file compiles on its own, 1 when some do not, 2 on a usage or
 // reading error.
+#include "tools/IncludeCheck/ChangedFiles.h"
 #include "tools/IncludeCheck/CompileDatabase.h"
 #include "tools/IncludeCheck/IncludeCheck.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QMap>
 #include <QTextStream>
 #include <QThread>
@@ -29,13 +33,22 @@ int main(int argc, char *argv[])
     bool jobsRead = true;
     const int jobs = values.value(QStringLiteral("--jobs"), QString::number(QThread::idealThreadCount())).toInt(&jobsRead);
     if (arguments.size() % 2 != 0 || !values.contains(QStringLiteral("--build")) || !jobsRead || jobs < 1) {
-        errors << "usage: zavelo-include-check --build <build folder> [--compiler clang++] [--jobs N]\n";
+        errors << "usage: zavelo-include-check --build <build folder> [--compiler clang++] [--jobs N] [--changed <list>]\n";
         return 2;
     }
     const QDir build(values.value(QStringLiteral("--build")));
     try {
-        const QList<CompileDatabase::Unit> units =
+        QList<CompileDatabase::Unit> units =
             CompileDatabase::unitsToCheck(build.filePath(QStringLiteral("compile_commands.json")));
+        if (values.contains(QStringLiteral("--changed"))) {
+            QFile list(values.value(QStringLiteral("--changed")));
+            if (!list.open(QIODevice::ReadOnly)) {
+                errors << "zavelo-include-check: cannot read " << list.fileName() << ": " << list.errorString() << '\n';
+                return 2;
+            }
+            const ChangedFiles changed(QString::fromUtf8(list.readAll()).split(QLatin1Char('\n')), QDir::currentPath());
+            units.removeIf([&changed](const CompileDatabase::Unit &unit) { return !changed.concerns(unit.source); });
+        }
         IncludeCheck::Options options;
         options.compiler = values.value(QStringLiteral("--compiler"), options.compiler);
         options.jobs = jobs;

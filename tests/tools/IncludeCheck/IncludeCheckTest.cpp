@@ -1,4 +1,5 @@
 #include "support/TempRoot.h"
+#include "tools/IncludeCheck/ChangedFiles.h"
 #include "tools/IncludeCheck/CompileDatabase.h"
 #include "tools/IncludeCheck/IncludeChain.h"
 #include "tools/IncludeCheck/IncludeCheck.h"
@@ -164,4 +165,31 @@ TEST(IncludeCheck, NamesTheFilesThatDoNotCompileOnTheirOwn)
     ASSERT_EQ(outcome.failures.size(), 1);
     EXPECT_EQ(outcome.failures.first().source, root.filePath(QStringLiteral("lacking.cpp")));
     EXPECT_TRUE(outcome.failures.first().output.contains("Widget")) << outcome.failures.first().output.toStdString();
+}
+
+// The files the latest commits changed, as git names them from the project folder: a source
+// counts when it changed or includes a header of a changed header's name.
+TEST(ChangedFiles, ASourceCountsWhenItOrAHeaderItIncludesChanged)
+{
+    const TempRoot root;
+    root.write(QStringLiteral("app/View/Button.h"), QByteArray("#pragma once\n"));
+    root.write(QStringLiteral("app/View/Button.cpp"), QByteArray("#include \"View/Button.h\"\n"));
+    root.write(QStringLiteral("tests/View/ButtonTest.cpp"), QByteArray("  #  include \"View/Button.h\"\nint t;\n"));
+    root.write(QStringLiteral("tests/View/LabelTest.cpp"), QByteArray("#include <Button.h>\n// \"Button.h\"\n"));
+    root.write(QStringLiteral("tests/View/Changed.cpp"), QByteArray("int c;\n"));
+    const ChangedFiles changed({QStringLiteral("app/View/Button.h"), QStringLiteral("tests/View/Changed.cpp"), QString()},
+                               root.path());
+    const struct {
+        const char *source;
+        bool counts;
+    } cases[] = {
+        {"app/View/Button.cpp", true},
+        {"tests/View/ButtonTest.cpp", true},
+        {"tests/View/Changed.cpp", true},
+        {"tests/View/LabelTest.cpp", false}, // an angle include and a comment name no changed header
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(changed.concerns(root.filePath(QString::fromUtf8(c.source))), c.counts) << c.source;
+    EXPECT_FALSE(ChangedFiles({}, root.path()).concerns(root.filePath(QStringLiteral("app/View/Button.cpp"))))
+        << "nothing changed";
 }

@@ -1062,6 +1062,11 @@ void ComposerModel::fillWithMemo(const EditedMemo &edited)
     // What was typed while the memo was read follows it; the memo taken is the one edited.
     ComposerContent content = ComposerContent::joined(fromMemo, currentContent());
     content.editContext = fromMemo.editContext;
+    // The memo's files lie in its day: known before its tiles are, which look there.
+    for (const QString &name : fromMemo.pendingAttachments) {
+        if (!m_pendingAttachments.contains(name))
+            m_pendingAttachmentDates.insert(name, edited.date.startOfDay());
+    }
     assignContent(content);
     m_holdsReturnedSend = false;
     clearQuietTagSuggestions();

@@ -1,22 +1,28 @@
 #include "updater/UpdatePackage.h"
 
+#include "Core/Extensions/TextKit.h"
+#include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/Backup/ZipUnpacker.h"
 #include "Core/Storage/DiskSpace.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
+#include "Core/Storage/OpenFolder.h"
 #include "Core/Storage/UniqueFd.h"
 #include "updater/BundleVerification.h"
 #include "updater/UpdateArchive.h"
 #include "updater/UpdateFailure.h"
 
 #include <QFile>
-#include <QUuid>
+#include <QList>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
+
+const QString UpdatePackageStagingPrefix = QStringLiteral(".staging-");
 
 QString UpdatePackageUnpackFailure(const QString &detail)
 {
@@ -83,6 +89,34 @@ void UpdatePackageUnpack(const QString &archive, const QString &stagingFolder, c
     }
 }
 
+// Removes the staging folders earlier runs left in the update folder. Only one run prepares a
+// package for a data root at a time: the application that asks holds the root while the run
+// verifies, and the run holds the install lock. A staging folder found here is left by a run
+// that was killed (one that ends removes its own), or one whose swap is done and no longer
+// reads it. Only folders of the names a run gives go, never through a link; a stop ends the
+// removal between two entries (CancellationError), and the next run removes the rest.
+void UpdatePackageRemoveLeftovers(const QString &updatesDir)
+{
+    std::optional<OpenFolder> folder;
+    QList<FileKit::FolderEntry> entries;
+    try {
+        folder = OpenFolder::open(updatesDir, FileError::Kind::removeFailed, updatesDir);
+        entries = folder->entries(true);
+    } catch (const FileError &) {
+        return; // no update folder yet, or one that cannot be listed: the copy reports it
+    }
+    for (const FileKit::FolderEntry &entry : std::as_const(entries)) {
+        if (entry.kind != FileKit::EntryKind::folder || !entry.name.startsWith(UpdatePackageStagingPrefix)
+            || !TextKit::isUuidText(entry.name.mid(UpdatePackageStagingPrefix.size())))
+            continue;
+        try {
+            folder->discardTree(entry.name, &CancellationError::isRequested);
+        } catch (const FileError &) {
+            // Left for the next run; this one works in a folder of its own.
+        }
+    }
+}
+
 } // namespace
 
 namespace UpdateInstaller {
@@ -97,8 +131,8 @@ QString prepare(const UpdateManifest &manifest, const QString &updatesDir, const
     const QString archive = archivePath(manifest, updatesDir);
     if (!manifest.sha256 || !isSha256Text(*manifest.sha256))
         throw Failure(QStringLiteral("此更新包缺少完整性校验，请使用新版打包脚本重新制作"));
-    const QString staging = updatesDir + QStringLiteral("/.staging-")
-        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    UpdatePackageRemoveLeftovers(updatesDir);
+    const QString staging = updatesDir + QLatin1Char('/') + UpdatePackageStagingPrefix + TextKit::newUuidText();
     FileKit::makePath(staging);
     try {
         const QString copy = staging + QStringLiteral("/archive.zip");

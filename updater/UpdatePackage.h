@@ -18,7 +18,9 @@ inline constexpr qint64 maxPackageBytes = qint64(4) << 30;
 // needs and what is free follow.
 inline const QString noRoomText = QStringLiteral("磁盘空间不足");
 
-// Copies the package into a new ".staging-<UUID>" folder of the update folder, checks the
+// Removes the staging folders that runs killed while they worked left in the update folder
+// (a stop ends that removal with CancellationError, leaving the rest to the next run), then
+// copies the package into a new ".staging-<UUID>" folder of the update folder, checks the
 // copy's SHA-256, refuses archives of more than maxPackageEntries entries, with unsafe
 // names, links, more content than maxPackageBytes or than there is room for (`room`, by
 // default what the staging folder's disk has free; an unknown room refuses nothing),

@@ -1,14 +1,17 @@
+#include "updater/UpdatePackage.h"
+#include "Core/Storage/Backup/CancellationError.h"
 #include "support/TempRoot.h"
 #include "support/UnmountedRoot.h"
 #include "support/ZipFixture.h"
-#include "updater/UpdateTestKit.h"
 #include "updater/BundleIdentity.h"
 #include "updater/UpdateArchive.h"
 #include "updater/UpdateFailure.h"
-#include "updater/UpdatePackage.h"
+#include "updater/UpdateTestKit.h"
 #include "updater/UpdateToolRun.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -215,6 +218,54 @@ TEST(UpdatePackageTest, APackageOfAnotherIdentityLeavesNoStagingFolder)
     EXPECT_EQ(UpdatePackageTestFailure([&] { UpdateInstaller::prepare(manifest, updates); }),
               QStringLiteral("更新包的应用身份、版本或可执行文件不正确，已停止安装"));
     EXPECT_TRUE(UpdatePackageTestStagingFolders(updates).isEmpty());
+}
+
+// A run killed while it unpacked leaves its staging folder: the package's copy and part of
+// the application. The next run removes it before it makes its own, and nothing else of the
+// update folder: no folder of another name, nothing through a link. A stop during that
+// removal ends the run with nothing new made, and the run after it removes the rest.
+TEST(UpdatePackageTest, TheNextRunRemovesWhatARunKilledWhileItUnpackedLeft)
+{
+    TempRoot root;
+    const QString updates = root.filePath(QStringLiteral(".updates"));
+    const UpdateManifest manifest =
+        UpdateTestKit::publishPackage(root.filePath(QStringLiteral("work")), updates, QStringLiteral("4.3.1"), 12);
+    const QString killed = QStringLiteral(".staging-00000000-0000-0000-0000-00000000000A");
+    const auto leftBy = [&](const QString &name) {
+        root.write(QStringLiteral(".updates/%1/archive.zip").arg(name), QByteArrayLiteral("PK"));
+        for (int file = 1; file <= 60; ++file)
+            root.write(QStringLiteral(".updates/%1/Zavelo.app/lib/%2.so").arg(name).arg(file), QByteArrayLiteral("x"));
+    };
+    leftBy(killed);
+    const QStringList notOurs{QStringLiteral(".staging-0001"),
+                              QStringLiteral("staging-00000000-0000-0000-0000-00000000000A"),
+                              QStringLiteral(".staging-00000000-0000-0000-0000-00000000000a")};
+    for (const QString &name : notOurs)
+        leftBy(name);
+    leftBy(QStringLiteral("../elsewhere"));
+    const QString linked = QStringLiteral(".staging-00000000-0000-0000-0000-00000000000B");
+    ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("elsewhere")), updates + QLatin1Char('/') + linked));
+    const auto filesIn = [&](const QString &name) {
+        return QDir(updates + QLatin1Char('/') + name + QStringLiteral("/Zavelo.app/lib"))
+            .entryList(QDir::Files)
+            .size();
+    };
+
+    {
+        int asked = 0;
+        const CancellationError::Scope stopping([&asked] { return ++asked > 20; });
+        EXPECT_THROW(UpdateInstaller::prepare(manifest, updates), CancellationError);
+    }
+    EXPECT_GT(filesIn(killed), 0) << "the removal ended at the stop";
+    EXPECT_LT(filesIn(killed), 60) << "the removal had begun";
+    EXPECT_EQ(UpdatePackageTestStagingFolders(updates).size(), 4) << "no staging folder of its own was made";
+
+    const QString staging = UpdateInstaller::prepare(manifest, updates);
+    QStringList kept = notOurs + QStringList{linked, QFileInfo(staging).fileName()};
+    kept.sort();
+    EXPECT_EQ(QDir(updates).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name), kept);
+    EXPECT_EQ(QDir(root.filePath(QStringLiteral("elsewhere/Zavelo.app/lib"))).entryList(QDir::Files).size(), 60)
+        << "nothing was removed through the link";
 }
 
 TEST(UpdatePackageTest, IdentityReadsTheBuildAndTheExecutableStrictly)

@@ -42,6 +42,8 @@ qsizetype graphemeBoundaryAtOrAfter(const QString &text, qsizetype position);
 
 // "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX", upper-case, as the system writes UUIDs.
 QString newUuidText();
+// Whether `text` is a UUID in that form and nothing else.
+bool isUuidText(const QString &text);
 
 // The value of an optional "+" or "-" followed by one or more ASCII digits and nothing
 // else (no spaces), within the range of a 64-bit signed integer; leading zeros are fine.

@@ -10,8 +10,9 @@ class DayStore;
 // done (DayStore::finishInterruptedWrites), the attachment files it saved for a memo it
 // never wrote (AttachmentSaveNote::settleLeftovers), the files of its voice recordings
 // that no draft names any more (a recording kept is named by its draft until its copy is),
-// and the work folders, partial archives and surplus archives of its backups
-// (BackupManager::removeLeftovers); and, on their own, the temporary files of its writes
+// and the work folders, partial archives and surplus archives of its backups and the staging
+// folders of its restores (BackupManager::removeLeftovers); and, on their own, the temporary
+// files of its writes
 // (removeLeftoverTemporaries()). Run it only while this process holds the root
 // (DataRootLock): then no other process owns anything of it, and what this process itself
 // is writing meanwhile is claimed (ScratchClaim). Blocking: run it off the main thread.

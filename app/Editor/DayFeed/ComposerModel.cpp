@@ -31,6 +31,9 @@ const QString refusalWhileRecording = QStringLiteral("请先结束录音并等�
 const QString refusalWhileTakingBack = QStringLiteral("正在恢复上次未完成的录音，请稍候再发送，草稿会保留。");
 const QString refusalWhileCopying = QStringLiteral("附件还在导入，请稍候再发送，草稿会保留。");
 const QString refusalToEdit = QStringLiteral("输入框里还有未保存内容，先发送或取消后再编辑这条 memo");
+// A new memo's failed write, with the draft that names it on the disk or not.
+const QString failedWithDraftKept = QStringLiteral("保存失败，草稿已保留：");
+const QString failedOnlyInComposer = QStringLiteral("保存失败，草稿也未能写入，内容只在输入框中：");
 constexpr std::chrono::milliseconds refocusDelay{100};
 
 // A sixth line turns focus writing on.
@@ -48,7 +51,7 @@ ComposerModel::ComposerModel(DayViewModel &viewModel, ComposerSeams seams, Timer
       m_clock(std::move(clock)), m_executor(executor ? *executor : Background::sharedExecutor()),
       m_pendingAttachmentDateFallback(m_clock()),
       m_draftSaver(
-          m_viewModel.draftStore(), [this] { return currentDraft(); }, m_scheduler),
+          m_viewModel.draftStore(), [this] { return currentDraft(); }, m_scheduler, [this] { draftReachedDisk(); }),
       m_charCount(this, m_executor), m_tagSuggestion(this, m_executor), m_draftRestore(this, m_executor),
       m_memoFill(this, m_executor)
 {
@@ -667,6 +670,7 @@ void ComposerModel::submitMemo()
     emptyComposer();
     Q_EMIT focusRequested();
     const bool wasIdle = m_sends.empty();
+    send.firstNamingSave = m_draftSaver.nextSave();
     m_sends.push_back(std::move(send));
     bringHeldSendIn();
     m_sends.back().named = saveDraftNamingSends();
@@ -795,8 +799,11 @@ void ComposerModel::writeFirstSend()
                 const Memo memo = finished.result();
                 sendSucceeded(landed, landed.creation->date, memo.seqNumber);
             } catch (...) {
+                // On a full disk the draft fails as the memo does: the text is then only here.
+                const bool kept = m_draftSaver.isOnDisk(landed.firstNamingSave);
                 sendFailed(landed,
-                           QStringLiteral("保存失败，草稿已保留：") + ZaveloError::describe(std::current_exception()));
+                           (kept ? failedWithDraftKept : failedOnlyInComposer)
+                               + ZaveloError::describe(std::current_exception()));
             }
             sendFinished();
         });
@@ -872,6 +879,27 @@ void ComposerModel::sendFailed(const PendingSend &send, const QString &message)
     takeBack(ReturnedSend{recordOf(send), message});
     afterOperation([this] { saveQuickInputDraft(); });
     endBatch();
+}
+
+void ComposerModel::draftReachedDisk()
+{
+    // Every save since a send came back names it: a draft on the disk now keeps it.
+    const auto kept = [](std::optional<QString> &line) {
+        if (!line || !line->startsWith(failedOnlyInComposer))
+            return false;
+        line = failedWithDraftKept + line->mid(failedOnlyInComposer.size());
+        return true;
+    };
+    bool heldChanged = false;
+    for (ReturnedSend &held : m_heldSends)
+        heldChanged = kept(held.failure) || heldChanged;
+    for (PendingSend &send : m_sends)
+        kept(send.returnedLine);
+    std::optional<QString> line = m_aiError;
+    if (kept(line))
+        setAiError(line);
+    if (heldChanged)
+        Q_EMIT heldSendsChanged();
 }
 
 void ComposerModel::takeBack(const ReturnedSend &returned)
@@ -1062,6 +1090,11 @@ void ComposerModel::fillWithMemo(const EditedMemo &edited)
     // What was typed while the memo was read follows it; the memo taken is the one edited.
     ComposerContent content = ComposerContent::joined(fromMemo, currentContent());
     content.editContext = fromMemo.editContext;
+    // The memo's files lie in its day: known before its tiles are, which look there.
+    for (const QString &name : fromMemo.pendingAttachments) {
+        if (!m_pendingAttachments.contains(name))
+            m_pendingAttachmentDates.insert(name, edited.date.startOfDay());
+    }
     assignContent(content);
     m_holdsReturnedSend = false;
     clearQuietTagSuggestions();

@@ -322,6 +322,9 @@ private:
         std::optional<DayViewModel::CompleteMemo> creation;
         std::optional<Memo> edited;
         QFuture<void> named;
+        // The number of the first draft save that names it: it is in the draft on disk once
+        // that save, or a later one, is.
+        quint64 firstNamingSave = 0;
         // The error line shown when it was sent, when it was a send that came back.
         std::optional<QString> returnedLine;
     };
@@ -356,6 +359,8 @@ private:
     void trashCopiesLeftBehind(const DayViewModel::CompleteMemo &sent, const QDate &date) const;
     // The send comes back on its own; those behind it go on.
     void sendFailed(const PendingSend &send, const QString &message);
+    // A draft save reached the disk: every send that came back is in it, and its line says so.
+    void draftReachedDisk();
     void sendFinished();
     void emptyComposer();
     // The banner's cancel: the files the edit copied into the day go to the attachment trash,

@@ -1,7 +1,14 @@
 #include "Editor/DayFeed/QuickInputDraftSaver.h"
 
-QuickInputDraftSaver::QuickInputDraftSaver(DraftStore store, Snapshot snapshot, TimerKit::Scheduler scheduler)
-    : m_store(std::move(store)), m_snapshot(std::move(snapshot)), m_scheduler(std::move(scheduler))
+#include <QMetaObject>
+#include <QPointer>
+
+#include <algorithm>
+
+QuickInputDraftSaver::QuickInputDraftSaver(DraftStore store, Snapshot snapshot, TimerKit::Scheduler scheduler,
+                                           Landed landed)
+    : m_store(std::move(store)), m_snapshot(std::move(snapshot)), m_scheduler(std::move(scheduler)),
+      m_landed(std::move(landed))
 {
 }
 
@@ -15,20 +22,22 @@ void QuickInputDraftSaver::schedule()
     cancel();
     m_cancelPending = m_scheduler(&m_timerContext, delay, [this] {
         m_cancelPending = {};
-        m_store.saveQuickInputDraftInBackground(m_snapshot());
+        write();
     });
 }
 
 QFuture<void> QuickInputDraftSaver::saveSoon()
 {
     cancel();
-    return m_store.saveQuickInputDraftInBackground(m_snapshot());
+    return write();
 }
 
 void QuickInputDraftSaver::saveNow()
 {
     cancel();
-    m_store.saveQuickInputDraft(m_snapshot());
+    const quint64 number = ++m_saves;
+    if (m_store.saveQuickInputDraft(m_snapshot()))
+        landed(number);
 }
 
 void QuickInputDraftSaver::cancel()
@@ -36,4 +45,23 @@ void QuickInputDraftSaver::cancel()
     if (m_cancelPending)
         m_cancelPending();
     m_cancelPending = {};
+}
+
+QFuture<void> QuickInputDraftSaver::write()
+{
+    const quint64 number = ++m_saves;
+    // Told before the future finishes, so whoever waits for the save knows where it went.
+    return m_store.saveQuickInputDraftInBackground(m_snapshot())
+        .then(QtFuture::Launch::Sync, [this, context = QPointer<QObject>(&m_timerContext), number](bool written) {
+            if (written && context)
+                QMetaObject::invokeMethod(
+                    context, [this, number] { landed(number); }, Qt::QueuedConnection);
+        });
+}
+
+void QuickInputDraftSaver::landed(quint64 number)
+{
+    m_newestOnDisk = std::max(m_newestOnDisk, number);
+    if (m_landed)
+        m_landed();
 }

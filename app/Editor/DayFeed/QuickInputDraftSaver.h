@@ -13,14 +13,17 @@
 // window never waits for the disk, or before returning when the process ends or the data is
 // about to be replaced (quit, maintenance). All of it joins the drafts' one line, so a later
 // save or clear always lands after an earlier one, and a load sees a queued save at once.
-// Main thread only.
+// Saves are numbered as they take their snapshot, and the newest known to be on the disk is
+// kept: a failed one leaves the file of an earlier one whole. Main thread only.
 class QuickInputDraftSaver {
 public:
     static constexpr std::chrono::milliseconds delay{700};
     // The composer's state as a draft record, read when the save runs.
     using Snapshot = std::function<DraftStore::QuickInputDraft()>;
+    // Told on the main thread when a save has reached the disk.
+    using Landed = std::function<void()>;
 
-    QuickInputDraftSaver(DraftStore store, Snapshot snapshot, TimerKit::Scheduler scheduler);
+    QuickInputDraftSaver(DraftStore store, Snapshot snapshot, TimerKit::Scheduler scheduler, Landed landed = {});
     ~QuickInputDraftSaver();
     QuickInputDraftSaver(const QuickInputDraftSaver &) = delete;
     QuickInputDraftSaver &operator=(const QuickInputDraftSaver &) = delete;
@@ -28,18 +31,31 @@ public:
     // Restarts the wait for the background save.
     void schedule();
     // Queues the draft's write now; a save still waiting is dropped. The future finishes
-    // once the draft is on the disk (or its write failed, which is logged).
+    // once the draft is on the disk (or its write failed, which is logged), after the main
+    // thread has been told of its landing.
     QFuture<void> saveSoon();
     // Writes the draft now and returns once it is on the disk; a save still waiting is dropped.
     void saveNow();
     // Drops a save still waiting.
     void cancel();
 
+    // The number the next save takes: it, and every save after it, holds what the composer
+    // holds now.
+    quint64 nextSave() const { return m_saves + 1; }
+    // Whether the draft on the disk is that of save `number` or a later one.
+    bool isOnDisk(quint64 number) const { return m_newestOnDisk >= number; }
+
 private:
+    QFuture<void> write();
+    void landed(quint64 number);
+
     DraftStore m_store;
     Snapshot m_snapshot;
     TimerKit::Scheduler m_scheduler;
+    Landed m_landed;
     TimerKit::CancelAction m_cancelPending;
+    quint64 m_saves = 0;
+    quint64 m_newestOnDisk = 0;
     // Owns the waiting save's timer: it goes with this object.
     QObject m_timerContext;
 };

@@ -153,9 +153,9 @@ QMultiHash<QString, QString> placesOfFixtureMemos(DayStore &store, const QString
 // folder beside it that holds backups' work folders).
 QStringList scratchBelow(const QString &folder)
 {
-    static const QRegularExpression scratch(
-        QStringLiteral("(^\\.zavelo-.*\\.tmp$)|(^\\.zavelo-archive-)|(^\\.zavelo-backup-work-)|(^\\.pending-)"
-                       "|(^memo-move-)|(^zi[A-Za-z0-9]{6}$)"));
+    static const QRegularExpression scratch(QStringLiteral(
+        "(^\\.zavelo-.*\\.tmp$)|(^\\.zavelo-archive-)|(^\\.zavelo-backup-work-)|(^\\.zavelo-staging-)|(^\\.pending-)"
+        "|(^memo-move-)|(^zi[A-Za-z0-9]{6}$)"));
     QStringList found;
     QDirIterator files(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                        QDirIterator::Subdirectories);
@@ -167,10 +167,34 @@ QStringList scratchBelow(const QString &folder)
     return found;
 }
 
-// The application dies after any file step of a trash move, a move, a restore or a backup,
-// one step after the other; after a restart's recovery every memo is listed exactly once,
-// in its day or in the trash, with its files, and none of the storage's scratch is left.
-TEST(StorageDurability, EveryStepOfATrashMoveAMoveARestoreAndABackupCanBeCutShort)
+// Where a restore cut between the swap's two moves leaves the journal: no data root, the
+// restored data in its staging folder and the root as it was in its rescue folder. A start
+// makes an empty root in its place, and its recovery must leave both folders as they are.
+void expectSwapCutKeepsBothJournals(const QString &run, const QString &root, const std::string &label)
+{
+    const QDir beside(run);
+    const QStringList staging = beside.entryList({QStringLiteral(".zavelo-staging-*")}, QDir::Dirs | QDir::Hidden);
+    const QStringList rescue = beside.entryList({QStringLiteral(".zavelo-rescue-*")}, QDir::Dirs | QDir::Hidden);
+    ASSERT_EQ(staging.size(), 1) << label;
+    ASSERT_EQ(rescue.size(), 1) << label;
+    ASSERT_TRUE(QDir().mkpath(root)) << label;
+    const DataRootLock lock(root);
+    ASSERT_TRUE(lock.isHeld()) << label;
+    DayStore store{DiskPaths(root)};
+    const BackupManager backups(root, StepFixture::maxBackups);
+    StartupRecovery(store.paths(), store, backups).run();
+    for (const QString &journal : {staging.first(), rescue.first()}) {
+        DayStore kept{DiskPaths(beside.filePath(journal))};
+        const QMultiHash<QString, QString> places = placesOfFixtureMemos(kept, QString::fromStdString(label));
+        EXPECT_EQ(places.size(), StepFixture::bodies.size()) << label << ": " << journal.toStdString();
+    }
+}
+
+// The application dies after any file step of a trash move, a move, a restore of a trashed
+// memo, a backup or the restore of a backup, one step after the other; after a restart's
+// recovery every memo is listed exactly once, in its day or in the trash, with its files, and
+// none of the storage's scratch is left.
+TEST(StorageDurability, EveryStepOfATrashMoveAMoveARestoreABackupAndTheRestoreOfABackupCanBeCutShort)
 {
     const QString writer = QStringLiteral(ZAVELO_BINARY_DIR "/tests/StorageCrashWriter");
     ASSERT_TRUE(QFileInfo(writer).isExecutable()) << writer.toStdString();
@@ -191,8 +215,9 @@ TEST(StorageDurability, EveryStepOfATrashMoveAMoveARestoreAndABackupCanBeCutShor
         {"move", "move me", "2024-03-06"},
         {"restore", "restore me", "2024-03-05"},
         {"backup", "shares", "2024-03-05"},
+        {"restore-backup", "shares", "2024-03-05"},
     };
-    // The four writers side by side: each runs its steps one after the other.
+    // The writers side by side: each runs its steps one after the other.
     std::vector<std::unique_ptr<QProcess>> writers;
     for (const auto &c : cases) {
         writers.push_back(std::make_unique<QProcess>());
@@ -217,6 +242,12 @@ TEST(StorageDurability, EveryStepOfATrashMoveAMoveARestoreAndABackupCanBeCutShor
             // The root in a folder of its own: backups put their work folders beside it.
             const QString run = runs + QLatin1Char('/') + QString::fromLatin1(steps);
             const QString root = run + QStringLiteral("/data");
+            if (!QFileInfo::exists(root)) {
+                expectSwapCutKeepsBothJournals(run, root, label);
+                if (::testing::Test::HasFailure())
+                    return;
+                continue;
+            }
 
             // The restart, holding the root: the sweep of temporary files the application
             // starts at once, and the recovery of the start-up maintenance.
@@ -235,7 +266,8 @@ TEST(StorageDurability, EveryStepOfATrashMoveAMoveARestoreAndABackupCanBeCutShor
             if (completed) {
                 EXPECT_EQ(places.value(QLatin1String(c.body)), QLatin1String(c.endsIn)) << label;
             }
-            EXPECT_EQ(scratchBelow(run), QStringList()) << label;
+            EXPECT_EQ(scratchBelow(run), QStringList())
+                << label << ": " << scratchBelow(run).join(QLatin1Char(' ')).toStdString();
             EXPECT_LE(backups.listBackups().size(), StepFixture::maxBackups) << label;
             if (::testing::Test::HasFailure())
                 return;

@@ -206,6 +206,25 @@ TEST_F(ComposerAttachmentsViewTest, FilesAddedWhileEditingAnEarlierMemoGoIntoIts
               model->attachmentManager().filePath(composer->pendingAttachments().first(), earlier));
 }
 
+// The pictures of an earlier day's memo taken into the composer lie in that day's folder:
+// their tiles show them from there, never wait on a file of today's folder.
+TEST_F(ComposerAttachmentsViewTest, PicturesOfAnEarlierMemoTakenIntoTheComposerShowFromItsDay)
+{
+    const QDate earlier = clock.now().date().addDays(-3);
+    root.write(StorageTestKit::dayRelative(earlier, QStringLiteral("AAAA0001.png")), pngBytes({400, 200}));
+    const Memo memo =
+        put(earlier, StorageTestKit::memo(1, QStringLiteral("带图的一天"), {QStringLiteral("AAAA0001.png")}));
+    shownView();
+
+    ASSERT_TRUE(editInComposer(memo, earlier));
+    ASSERT_EQ(bar().tiles().size(), 1);
+    EXPECT_EQ(bar().tiles().first()->entry().filePath,
+              model->attachmentManager().filePath(QStringLiteral("AAAA0001.png"), earlier));
+    settleView();
+    EXPECT_TRUE(bar().tiles().first()->hasThumbnail());
+    EXPECT_EQ(bar().tiles().first()->findChild<DSSpinner *>(), nullptr);
+}
+
 // A file added to an edit of an earlier memo is copied into that day in the background.
 // Should the edit go before the copy lands (取消 on the banner), the copy goes to the
 // attachment trash of that day, never into the emptied composer or its draft, and the files

@@ -340,4 +340,44 @@ TEST_F(ComposerSubmitTest, AFailedCreationKeepsEverythingAndTheDraft)
     EXPECT_FALSE(onDisk(today, 1));
 }
 
+// On a disk that takes nothing, the draft fails as the memo does: the line says the text is
+// only in the composer, while the draft is tried again as usual, and once one is written, the
+// line says the draft kept it, beside the composer as in it.
+TEST_F(ComposerSubmitTest, AFailedSendWhoseDraftFailedTooSaysItIsOnlyInTheComposer)
+{
+    const QString onlyHere = QStringLiteral("保存失败，草稿也未能写入，内容只在输入框中：");
+    const QString kept = QStringLiteral("保存失败，草稿已保留：");
+    // A file where the drafts folder belongs: no draft can be written.
+    root.write(QStringLiteral(".drafts"), QByteArray("in the way"));
+    for (const QString &text : {QStringLiteral("留住我"), QStringLiteral("也留住我")}) {
+        composer->adoptAttachment({QStringLiteral("gone.png"), QStringLiteral("gone.png")});
+        composer->setInputText(text);
+        composer->submitMemo();
+    }
+    composer->setInputText(QStringLiteral("新写的"));
+    settleComposer();
+    ASSERT_EQ(composer->heldSends().size(), 2);
+    for (const ReturnedSend &held : composer->heldSends()) {
+        ASSERT_TRUE(held.failure);
+        EXPECT_TRUE(held.failure->startsWith(onlyHere)) << held.failure->toStdString();
+        EXPECT_GT(held.failure->size(), onlyHere.size());
+    }
+    EXPECT_FALSE(draftFileExists());
+
+    // Taken into the composer, the first says the same; the disk takes drafts again.
+    composer->setInputText(QString());
+    composer->putHeldSendBack(0);
+    ASSERT_EQ(composer->inputText(), QStringLiteral("留住我"));
+    EXPECT_TRUE(composer->aiError()->startsWith(onlyHere));
+    QFile::remove(paths.rootPath() + QStringLiteral("/.drafts"));
+    type(QStringLiteral("！"));
+    timers.advance(700ms);
+    settleComposer();
+    ASSERT_TRUE(draftFileExists());
+    ASSERT_TRUE(composer->aiError());
+    EXPECT_TRUE(composer->aiError()->startsWith(kept)) << composer->aiError()->toStdString();
+    ASSERT_EQ(composer->heldSends().size(), 1);
+    EXPECT_TRUE(composer->heldSends().first().failure->startsWith(kept));
+}
+
 } // namespace

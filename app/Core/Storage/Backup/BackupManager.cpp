@@ -12,12 +12,18 @@
 #include "Core/Storage/OpenFolder.h"
 #include "Core/Storage/RootFiles.h"
 #include "Core/Storage/ScratchClaim.h"
+#include "Core/Storage/UniqueFd.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QScopeGuard>
+
+#include <algorithm>
+#include <fcntl.h>
 
 namespace {
 
@@ -25,7 +31,8 @@ const QString partialArchivePrefix = QStringLiteral(".zavelo-archive-");
 const QString partialArchiveSuffix = QStringLiteral(".partial");
 const QString linkInRootReason = QStringLiteral("数据目录含符号链接，未生成可能无法恢复的归档");
 // Beside a work folder, under its name: held by the backup that uses the folder, from
-// before the folder is made until after it is gone.
+// before the folder is made until after it is gone. A restore's staging folder has its lock
+// the same way (BackupRestorer::lockSuffix).
 const QString workLockSuffix = QStringLiteral(".lock");
 
 // When this process started, near enough: a work folder of an earlier build (without a
@@ -39,20 +46,76 @@ bool isZipTemporaryName(const QString &name)
     return form.match(name).hasMatch();
 }
 
-// Removes a leftover of a backup whose process is gone. False when it is not gone: a stop
-// of this thread's work (a quit) ends the removal between two entries, and the next start
-// removes the rest.
+// What a backup or a restore leaves beside the data root: a backup's work folder with its
+// snapshot, a restore's staging folder with the archive's copy and what was unpacked.
+enum class WorkKind { backupWork, restoreStaging };
+
+std::optional<WorkKind> workKindOf(const QString &name)
+{
+    if (name.startsWith(BackupManager::workFolderPrefix))
+        return WorkKind::backupWork;
+    // Only a name a restore gives: its prefix and a UUID as the system writes them.
+    if (name.startsWith(BackupRestorer::stagingPrefix)
+        && TextKit::isUuidText(name.mid(BackupRestorer::stagingPrefix.size())))
+        return WorkKind::restoreStaging;
+    return std::nullopt;
+}
+
+// The rescue folder of the restore whose staging folder is `stagingName`.
+QString rescueNameOf(const QString &stagingName)
+{
+    return BackupRestorer::rescuePrefix + stagingName.mid(BackupRestorer::stagingPrefix.size());
+}
+
+// Whether the restore that made the staging folder `name` was cut before its swap: the
+// folder is empty or still holds the archive's copy (whole or being written), which the
+// unpacking's end removes.
+bool holdsArchiveCopy(const OpenFolder &parent, const QString &name)
+{
+    try {
+        UniqueFd fd(::openat(parent.fd(), QFile::encodeName(name).constData(),
+                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!fd.isValid())
+            return false;
+        const QList<FileKit::FolderEntry> entries = OpenFolder(std::move(fd), parent.pathOf(name)).entries(true);
+        return entries.isEmpty()
+            || std::any_of(entries.cbegin(), entries.cend(), [](const FileKit::FolderEntry &entry) {
+                   return entry.kind == FileKit::EntryKind::file
+                       && ((entry.name.startsWith(partialArchivePrefix) && entry.name.endsWith(QStringLiteral(".zip")))
+                           || FileKit::isTemporaryName(entry.name));
+               });
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+// Whether the folder `name`, made by an earlier build, which kept no lock beside it, is a
+// leftover. One older than this process is no work of a process still running beside it. An
+// earlier restore gave its rescue folder a UUID of its own: its staging folder is one only
+// while it holds the archive's copy, as one made by a swap cut between its moves may hold the
+// journal.
+bool isEarlierBuildsLeftover(const OpenFolder &parent, const QString &name, WorkKind kind)
+{
+    const QDateTime modified = QFileInfo(parent.pathOf(name)).lastModified();
+    if (!modified.isValid() || modified >= processStart)
+        return false;
+    return kind == WorkKind::backupWork || holdsArchiveCopy(parent, name);
+}
+
+// Removes a leftover of a backup or restore whose process is gone. False when it is not
+// gone: a stop of this thread's work (a quit) ends the removal between two entries, and the
+// next start removes the rest.
 bool discardLeftover(const OpenFolder &folder, const QString &name)
 {
     try {
         folder.discardTree(name, &CancellationError::isRequested);
-        qCInfo(Logger::app).noquote() << Logger::withPrivate(u"已清除中断的备份留下的文件：%1", name);
+        qCInfo(Logger::app).noquote() << Logger::withPrivate(u"已清除中断的备份或恢复留下的文件：%1", name);
         return true;
     } catch (const CancellationError &) {
         return false;
     } catch (const std::exception &error) {
         qCCritical(Logger::app).noquote()
-            << Logger::withPrivate(u"无法清除中断的备份留下的文件：%1", QString::fromUtf8(error.what()));
+            << Logger::withPrivate(u"无法清除中断的备份或恢复留下的文件：%1", QString::fromUtf8(error.what()));
         return false;
     }
 }
@@ -271,41 +334,56 @@ void BackupManager::removeLeftovers() const
 
 void BackupManager::removeWorkLeftovers() const
 {
-    const QDir parent(parentOfRoot());
-    std::optional<OpenFolder> folder;
+    const QFileInfo root(resolvedRoot());
+    std::optional<OpenFolder> parent;
+    QList<FileKit::FolderEntry> entries;
     try {
-        folder = OpenFolder::open(parent.path(), FileError::Kind::removeFailed, parent.path());
+        parent = OpenFolder::open(root.absolutePath(), FileError::Kind::removeFailed, root.absolutePath());
+        entries = parent->entries(true);
     } catch (const std::exception &) {
         return;
     }
-    const QStringList names =
-        parent.entryList({workFolderPrefix + QLatin1Char('*')},
-                         QDir::AllEntries | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
-    for (const QString &name : names) {
-        const bool isLock = name.endsWith(workLockSuffix);
-        const QString workName = isLock ? name.chopped(workLockSuffix.size()) : name;
-        if (ScratchClaim::isClaimed(workName))
+    QHash<QString, FileKit::EntryKind> kinds;
+    for (const FileKit::FolderEntry &entry : std::as_const(entries))
+        kinds.insert(entry.name, entry.kind);
+    // A restore cut between the swap's two moves leaves no data root: its staging folder
+    // holds the journal then (a start makes an empty root in its place, so its rescue folder
+    // tells that too).
+    const auto rootKind = kinds.constFind(root.fileName());
+    const bool rootIsThere = rootKind != kinds.cend() && *rootKind == FileKit::EntryKind::folder;
+
+    for (const FileKit::FolderEntry &entry : std::as_const(entries)) {
+        // Links and whatever else stands at such a name are no work of ours: never followed.
+        const bool isLock = entry.kind == FileKit::EntryKind::file && entry.name.endsWith(workLockSuffix);
+        if (!isLock && entry.kind != FileKit::EntryKind::folder)
+            continue;
+        const QString workName = isLock ? entry.name.chopped(workLockSuffix.size()) : entry.name;
+        const std::optional<WorkKind> kind = workKindOf(workName);
+        const auto workKind = kinds.constFind(workName);
+        const bool folderIsThere = workKind != kinds.cend();
+        if (!kind || ScratchClaim::isClaimed(workName) || (folderIsThere && *workKind != FileKit::EntryKind::folder))
+            continue;
+        // A staging folder may hold the journal; a lock alone, once the swap made its folder
+        // the root, holds nothing.
+        if (*kind == WorkKind::restoreStaging && folderIsThere
+            && (!rootIsThere || kinds.contains(rescueNameOf(workName))))
             continue;
         if (isLock) {
             // Held while the work folder goes: a lock whose process is gone is taken over.
             std::optional<FileLock> lock;
             try {
-                lock = FileLock::tryTake(*folder, name);
+                lock = FileLock::tryTake(*parent, entry.name);
             } catch (const std::exception &) {
                 continue; // not ours to take
             }
             if (!lock)
-                continue; // held by a running backup
+                continue; // held by a running backup or restore
             // The lock goes only with its folder: one not removed whole is taken up again.
-            if (folder->exists(workName) && !discardLeftover(*folder, workName))
+            if (folderIsThere && !discardLeftover(*parent, workName))
                 continue;
-            discardLeftover(*folder, name);
-        } else if (!names.contains(workName + workLockSuffix)) {
-            // Made by an earlier build, which kept no lock: a folder older than this process
-            // is no work of a process still running beside it.
-            const QDateTime modified = QFileInfo(parent.filePath(name)).lastModified();
-            if (modified.isValid() && modified < processStart)
-                discardLeftover(*folder, name);
+            discardLeftover(*parent, entry.name);
+        } else if (!kinds.contains(workName + workLockSuffix) && isEarlierBuildsLeftover(*parent, workName, *kind)) {
+            discardLeftover(*parent, workName);
         }
     }
 }

@@ -102,17 +102,21 @@ public:
     // For quitting; any thread.
     void stop();
 
-    // Removes what backups of processes that died or quit left, and prunes the archives to
-    // `maxBackups` (a process that died between the new archive and the pruning left one
-    // too many): work folders beside the root whose owner is gone (the lock beside each is
-    // free; one without a lock, made by an earlier build, when it is older than this
-    // process), whole or partly removed, and in the backups folder the partial archives and
-    // zip's temporary files that no backup of this process is writing (nothing when that
-    // folder is a link out of the root). Call it while this process holds the root
-    // (DataRootLock): then no other process writes into its backups folder. A stop of the
-    // calling thread's work (a quit) ends the removal of a work folder between two entries;
-    // the folder keeps its lock, and the next call removes the rest. Never throws; touches
-    // nothing else.
+    // Removes what backups and restores of processes that died or quit left, and prunes the
+    // archives to `maxBackups` (a process that died between the new archive and the pruning
+    // left one too many): beside the root, backups' work folders and restores' staging
+    // folders (BackupRestorer) whose owner is gone (the lock beside each is free; one
+    // without a lock, made by an earlier build, when it is older than this process and, for
+    // a staging folder, still holds the archive's copy), whole or partly removed, and in the
+    // backups folder the partial archives and zip's temporary files that no backup of this
+    // process is writing (nothing when that folder is a link out of the root). A staging
+    // folder stays while the root is missing or its restore's rescue folder stands beside
+    // it: the swap was cut between its moves, and it may hold the journal. Only folders
+    // of the names the system gives are touched, never through a link. Call it while this
+    // process holds the root (DataRootLock): then no other process writes into its backups
+    // folder. A stop of the calling thread's work (a quit) ends the removal of a folder
+    // between two entries; the folder keeps its lock, and the next call removes the rest.
+    // Never throws; touches nothing else.
     void removeLeftovers() const;
 
     // ".zavelo-backup-work-": the work folders beside the data root.
@@ -133,8 +137,8 @@ private:
     // Stops this thread's work when stop() is asked, while it lives.
     CancellationError::Scope stopScope() const;
     Result createArchive(const QString &archivePath, ArchiveKind kind, bool includesVersions);
-    // The two halves of removeLeftovers(): the work folders beside the root, the partial
-    // archives in the backups folder.
+    // The two halves of removeLeftovers(): the work and staging folders beside the root, the
+    // partial archives in the backups folder.
     void removeWorkLeftovers() const;
     void removeArchiveLeftovers() const;
     // Runs on the write queue; returns what was left out.

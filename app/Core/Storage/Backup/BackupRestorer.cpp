@@ -1,9 +1,10 @@
 #include "Core/Storage/Backup/BackupRestorer.h"
 
+#include "Core/Concurrency/ProcessStop.h"
+#include "Core/Extensions/Logger.h"
 #include "Core/Extensions/TextKit.h"
 #include "Core/Storage/Backup/BackupError.h"
 #include "Core/Storage/Backup/CancellationError.h"
-#include "Core/Storage/Backup/ScopedPathRemover.h"
 #include "Core/Storage/Backup/StagedDataValidator.h"
 #include "Core/Storage/Backup/ZipUnpacker.h"
 #include "Core/Storage/DataRootLock.h"
@@ -11,10 +12,14 @@
 #include "Core/Storage/DiskSpace.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
+#include "Core/Storage/FileLock.h"
+#include "Core/Storage/OpenFolder.h"
+#include "Core/Storage/ScratchClaim.h"
 #include "Core/Storage/UniqueFd.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <cstdio>
@@ -70,6 +75,23 @@ std::optional<QString> failureOf(const Work &work)
     return std::nullopt;
 }
 
+// Removes the staging folder, however the restore ended. An unpacked journal holds many
+// files, and a quit does not wait for their removal: once the process is asked to stop, it
+// ends between two entries and the next start removes the rest. True when the folder is gone.
+bool discardStaging(const OpenFolder &parent, const QString &name)
+{
+    try {
+        parent.discardTree(name, &ProcessStop::isRequested);
+        return true;
+    } catch (const CancellationError &) {
+        qCInfo(Logger::app).noquote() << Logger::withPrivate(u"退出时留下恢复的解压目录，下次启动时清除：%1", name);
+    } catch (const std::exception &error) {
+        qCWarning(Logger::app).noquote() << Logger::withPrivate(u"无法清除恢复的解压目录：%1",
+                                                                QString::fromUtf8(error.what()));
+    }
+    return false;
+}
+
 } // namespace
 
 BackupRestorer::BackupRestorer(QString dataRoot, ArchiveTool tool)
@@ -90,36 +112,43 @@ void BackupRestorer::restore(const QString &archivePath) const
 
 void BackupRestorer::restoreOnQueue(DataWriteCoordinator &coordinator, const QString &archivePath) const
 {
-    const QString parent = QFileInfo(m_dataRoot).absolutePath();
-    const QDir parentDir(parent);
+    const QString parentPath = QFileInfo(m_dataRoot).absolutePath();
+    const QDir parentDir(parentPath);
+    // One UUID for both: a start tells a staging folder that may hold the journal (its
+    // rescue folder stands beside it) from one a cut unpacking left.
+    const QString id = TextKit::newUuidText();
     Workspace workspace;
-    workspace.staging = parentDir.filePath(QStringLiteral(".zavelo-staging-") + TextKit::newUuidText());
-    workspace.rescue = parentDir.filePath(QStringLiteral(".zavelo-rescue-") + TextKit::newUuidText());
+    workspace.stagingName = stagingPrefix + id;
+    workspace.staging = parentDir.filePath(workspace.stagingName);
+    workspace.rescue = parentDir.filePath(rescuePrefix + id);
     workspace.archiveCopy = QDir(workspace.staging)
                                 .filePath(QStringLiteral(".zavelo-archive-") + TextKit::newUuidText()
                                           + QStringLiteral(".zip"));
 
     CancellationError::throwIfRequested();
-    FileKit::makePath(workspace.staging);
-    // After a successful swap the staging folder has become the data root and its path is free.
-    ScopedPathRemover stagingRemover({workspace.staging});
+    // Claimed for this process's own sweep of leftovers; the lock tells other processes the
+    // folder is in use, from before it is made until after it is gone.
+    const ScratchClaim claim(workspace.stagingName);
+    const OpenFolder parent = OpenFolder::open(parentPath, FileError::Kind::createFolderFailed, workspace.staging);
+    const FileLock stagingLock = FileLock::take(parent, workspace.stagingName + lockSuffix);
+    // After a successful swap the staging folder has become the data root and its path is
+    // free. The lock goes only with the folder: one a quit left keeps it for the next start.
+    const auto removeStaging = qScopeGuard([&] {
+        if (discardStaging(parent, workspace.stagingName))
+            stagingLock.removeFrom(parent);
+    });
+    parent.makeFolder(workspace.stagingName);
 
-    // A stop is taken up to the swap: until then the data root is untouched.
-    try {
-        // The chosen file may change while we work; everything below reads our own copy.
-        FileKit::copyNoReplace(archivePath, workspace.archiveCopy);
-        CancellationError::throwIfRequested();
-        const qint64 limit = checkArchive(workspace.archiveCopy, parent);
-        CancellationError::throwIfRequested();
-        unpack(workspace.archiveCopy, workspace.staging, limit);
-        FileKit::removeFile(workspace.archiveCopy);
-        StagedDataValidator(workspace.staging).validate();
-        CancellationError::throwIfRequested();
-    } catch (const CancellationError &) {
-        // The application is quitting: it should not wait for an unpacked journal's removal.
-        stagingRemover.removeInBackground();
-        throw;
-    }
+    // A stop is taken up to the swap: until then the data root is untouched. The chosen file
+    // may change while we work; everything below reads our own copy.
+    FileKit::copyNoReplace(archivePath, workspace.archiveCopy);
+    CancellationError::throwIfRequested();
+    const qint64 limit = checkArchive(workspace.archiveCopy, parentPath);
+    CancellationError::throwIfRequested();
+    unpack(workspace.archiveCopy, workspace.staging, limit);
+    FileKit::removeFile(workspace.archiveCopy);
+    StagedDataValidator(workspace.staging).validate();
+    CancellationError::throwIfRequested();
     // Only the running instance's lock may stand in the root; one in the archive is stale.
     FileKit::discardTree(QDir(workspace.staging).filePath(DataRootLock::fileName));
     // Drafts are written beside the queue: none may land in a root that is being moved.

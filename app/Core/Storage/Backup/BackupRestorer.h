@@ -21,11 +21,25 @@ class DataWriteCoordinator;
 // application restarts. A stop request (CancellationError::isRequested() of the calling
 // thread) is taken at every step before the swap and leaves the data root untouched.
 //
+// The staging folder and the rescue folder of one restore carry the same UUID, and the
+// staging folder a lock beside it under its name and ".lock", held until it is gone: a start
+// that finds the lock free and no rescue folder of that UUID removes what a restore cut
+// short left (BackupManager::removeLeftovers()); one whose rescue folder stands beside it
+// may hold the journal (the swap was cut between its moves) and stays. A quit does not wait
+// for the staging folder's removal: it stops between two entries and leaves the rest, with
+// the lock, to the next start.
+//
 // `dataRoot` is the root as it is renamed: give it with symbolic links resolved, so that a
 // linked root is restored where it leads and the link stays.
 class BackupRestorer {
 public:
     enum class Step { saveOriginal, installRestored, preserveBackups };
+
+    // The folders beside the data root, each followed by the restore's UUID.
+    static inline const QString stagingPrefix = QStringLiteral(".zavelo-staging-");
+    static inline const QString rescuePrefix = QStringLiteral(".zavelo-rescue-");
+    // Beside the staging folder, under its name: its lock.
+    static inline const QString lockSuffix = QStringLiteral(".lock");
 
     // The most entries a backup may hold. A very large journal (100,000 memos over years
     // of day folders, each with a few attachments, and its trash) holds a few hundred
@@ -52,6 +66,7 @@ public:
 
 private:
     struct Workspace {
+        QString stagingName;
         QString staging;
         QString rescue;
         QString archiveCopy;

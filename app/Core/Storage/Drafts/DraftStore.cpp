@@ -108,23 +108,23 @@ std::optional<Draft> DraftStore::readLatest(const QString &path) const
 }
 
 template <typename Draft>
-QFuture<void> DraftStore::writeInBackground(const QString &path, const Draft &draft) const
+QFuture<bool> DraftStore::writeInBackground(const QString &path, const Draft &draft) const
 {
     std::optional<QByteArray> content = encode(draft);
     if (!content)
-        return QtFuture::makeReadyFuture(); // logged; the earlier file stays
+        return QtFuture::makeReadyFuture(false); // logged; the earlier file stays
     return changeInBackground(path, std::move(content));
 }
 
-QFuture<void> DraftStore::changeInBackground(const QString &path, std::optional<QByteArray> content) const
+QFuture<bool> DraftStore::changeInBackground(const QString &path, std::optional<QByteArray> content) const
 {
     const quint64 change = PendingDraftWrites::shared().expect(path, content);
     return DraftWriteQueue::shared().submit([store = *this, path, content = std::move(content), change] {
         const auto ran = qScopeGuard([&] { PendingDraftWrites::shared().ran(path, change); });
         if (content)
-            store.writeFile(*content, path);
-        else
-            store.removeFile(path);
+            return store.writeFile(*content, path);
+        store.removeFile(path);
+        return true;
     });
 }
 
@@ -142,7 +142,7 @@ Draft DraftStore::withResolvedRecordingPath(Draft draft) const
     return draft;
 }
 
-void DraftStore::writeFile(const QByteArray &content, const QString &path) const
+bool DraftStore::writeFile(const QByteArray &content, const QString &path) const
 {
     try {
         DataWriteCoordinator::shared(m_paths.rootPath()).writeBeside([&] {
@@ -150,8 +150,10 @@ void DraftStore::writeFile(const QByteArray &content, const QString &path) const
             files.makePath(draftsDir());
             files.writeAtomically(path, content);
         });
+        return true;
     } catch (...) {
         logSaveFailure(ZaveloError::describe(std::current_exception()));
+        return false;
     }
 }
 
@@ -167,26 +169,29 @@ void DraftStore::removeFile(const QString &path) const
 
 // ---- Quick input ----------------------------------------------------------------------
 
-void DraftStore::saveQuickInputDraft(const QuickInputDraft &draft) const
+bool DraftStore::saveQuickInputDraft(const QuickInputDraft &draft) const
 {
-    DraftWriteQueue::shared().run(m_paths.rootPath(), [this, &draft] { saveQuickInputDraftNow(draft); });
+    bool written = false;
+    DraftWriteQueue::shared().run(m_paths.rootPath(),
+                                  [this, &draft, &written] { written = saveQuickInputDraftNow(draft); });
+    return written;
 }
 
-QFuture<void> DraftStore::saveQuickInputDraftInBackground(const QuickInputDraft &draft) const
+QFuture<bool> DraftStore::saveQuickInputDraftInBackground(const QuickInputDraft &draft) const
 {
     if (!draft.hasContent())
-        return clearQuickInputDraftInBackground();
+        return changeInBackground(quickInputDraftPath(), std::nullopt);
     return writeInBackground(quickInputDraftPath(), draft);
 }
 
-void DraftStore::saveQuickInputDraftNow(const QuickInputDraft &draft) const
+bool DraftStore::saveQuickInputDraftNow(const QuickInputDraft &draft) const
 {
     if (!draft.hasContent()) {
         removeFile(quickInputDraftPath());
-        return;
+        return true;
     }
-    if (const std::optional<QByteArray> content = encode(draft))
-        writeFile(*content, quickInputDraftPath());
+    const std::optional<QByteArray> content = encode(draft);
+    return content && writeFile(*content, quickInputDraftPath());
 }
 
 std::optional<DraftStore::QuickInputDraft> DraftStore::loadQuickInputDraft() const
@@ -204,7 +209,7 @@ void DraftStore::clearQuickInputDraft() const
 
 QFuture<void> DraftStore::clearQuickInputDraftInBackground() const
 {
-    return changeInBackground(quickInputDraftPath(), std::nullopt);
+    return QFuture<void>(changeInBackground(quickInputDraftPath(), std::nullopt));
 }
 
 // ---- Focus drafts ---------------------------------------------------------------------
@@ -257,7 +262,7 @@ QFuture<void> DraftStore::saveFocusDraftInBackground(const FocusMemoDraft &draft
     // A draft that names its memo is named without reading the memo file, so loads can see it
     // queued; the others are named beside the queue, from the memo file.
     if (draft.hasChanges() && draft.memoId)
-        return writeInBackground(focusDraftPath(date, seqNumber, draft.memoId), draft);
+        return QFuture<void>(writeInBackground(focusDraftPath(date, seqNumber, draft.memoId), draft));
     return DraftWriteQueue::shared().submit(
         [store = *this, draft, date, seqNumber] { store.saveFocusDraftNow(draft, date, seqNumber); });
 }
@@ -305,7 +310,7 @@ QFuture<void> DraftStore::clearFocusDraftInBackground(const QDate &date, int seq
                                                       const std::optional<QString> &memoId) const
 {
     if (memoId)
-        return changeInBackground(focusDraftPath(date, seqNumber, memoId), std::nullopt);
+        return QFuture<void>(changeInBackground(focusDraftPath(date, seqNumber, memoId), std::nullopt));
     return DraftWriteQueue::shared().submit(
         [store = *this, date, seqNumber] { store.clearFocusDraftNow(date, seqNumber, std::nullopt); });
 }

@@ -14,10 +14,11 @@
 //
 // Every change of the folder runs beside the data root's write queue (its side lane, see
 // DataWriteCoordinator), so no save waits for a backup or an import holding the queue; a
-// frozen root refuses them as it refuses every write. Saves and clears report nothing (a
-// failed save is logged and leaves the earlier file whole); loads answer nothing for a
-// draft that is missing or does not read. A store has no state beyond its root: any number
-// of them may work on one root at once.
+// frozen root refuses them as it refuses every write. A failed save is logged and leaves the
+// earlier file whole; only the quick-input draft's saves tell whether they were written (the
+// composer says whether a text that could not be sent is kept), the others and the clears
+// report nothing. Loads answer nothing for a draft that is missing or does not read. A store
+// has no state beyond its root: any number of them may work on one root at once.
 //
 // The draft records nest here and are defined in their own headers (QuickInputDraft.h with
 // QuickInputContent.h and SendsOnTheirWay.h, FocusMemoDraft.h, AttachmentsSnapshot.h);
@@ -41,9 +42,11 @@ public:
     QString draftsDir() const;
     QString recordingsDir() const;
 
-    // Writes "quick-input.json" when the draft has content, else removes it.
-    void saveQuickInputDraft(const QuickInputDraft &draft) const;
-    QFuture<void> saveQuickInputDraftInBackground(const QuickInputDraft &draft) const;
+    // Writes "quick-input.json" when the draft has content, else removes it. Both answer
+    // whether a draft with content reached the disk (false when its write failed: the earlier
+    // file stays); a removal answers true.
+    bool saveQuickInputDraft(const QuickInputDraft &draft) const;
+    QFuture<bool> saveQuickInputDraftInBackground(const QuickInputDraft &draft) const;
     std::optional<QuickInputDraft> loadQuickInputDraft() const;
     void clearQuickInputDraft() const;
     QFuture<void> clearQuickInputDraftInBackground() const;
@@ -128,21 +131,23 @@ private:
     template <typename Draft>
     std::optional<Draft> readLatest(const QString &path) const;
     // Queues writing the encoded draft to `path`; nothing (logged) when it does not encode.
+    // The future answers whether it was written.
     template <typename Draft>
-    QFuture<void> writeInBackground(const QString &path, const Draft &draft) const;
+    QFuture<bool> writeInBackground(const QString &path, const Draft &draft) const;
     // Queues writing `content` to `path` (nothing: removing it) and records it as pending.
-    QFuture<void> changeInBackground(const QString &path, std::optional<QByteArray> content) const;
+    // The future answers false when the write failed.
+    QFuture<bool> changeInBackground(const QString &path, std::optional<QByteArray> content) const;
     // A draft read from disk with its recording path resolved, or without it when it names
     // no recording.
     template <typename Draft>
     Draft withResolvedRecordingPath(Draft draft) const;
 
     // The changes themselves, run on the draft write queue.
-    void saveQuickInputDraftNow(const QuickInputDraft &draft) const;
+    bool saveQuickInputDraftNow(const QuickInputDraft &draft) const;
     void saveFocusDraftNow(const FocusMemoDraft &draft, const QDate &date, int seqNumber) const;
     void clearFocusDraftNow(const QDate &date, int seqNumber, const std::optional<QString> &memoId) const;
-    // Beside the root's write queue; a failure is logged and the earlier file stays.
-    void writeFile(const QByteArray &content, const QString &path) const;
+    // Beside the root's write queue; a failure is logged and the earlier file stays (false).
+    bool writeFile(const QByteArray &content, const QString &path) const;
     // Beside the root's write queue; every failure is ignored.
     void removeFile(const QString &path) const;
 

@@ -21,8 +21,3 @@ void DraftWriteQueue::run(const QString &rootPath, const std::function<void()> &
     }
     m_queue.run(job);
 }
-
-QFuture<void> DraftWriteQueue::submit(std::function<void()> job)
-{
-    return m_queue.submit(std::move(job));
-}

@@ -4,6 +4,7 @@
 
 #include <QFuture>
 #include <functional>
+#include <type_traits>
 
 // The one line in which every change of draft files is made, process-wide. Saving from the
 // main thread must not wait for the data root's write queue (a backup or an import may
@@ -24,9 +25,13 @@ public:
     // there may hold the side lock the draft jobs wait for. The job's exception is rethrown
     // here.
     void run(const QString &rootPath, const std::function<void()> &job);
-    // Queues the job and returns at once; the future finishes when it has run (carrying
-    // the job's exception, if any).
-    QFuture<void> submit(std::function<void()> job);
+    // Queues the job and returns at once; the future finishes when it has run with its
+    // result (or the job's exception, if any).
+    template <typename Job>
+    auto submit(Job job) -> QFuture<std::invoke_result_t<Job &>>
+    {
+        return m_queue.submit(std::move(job));
+    }
 
 private:
     SerialQueue m_queue;

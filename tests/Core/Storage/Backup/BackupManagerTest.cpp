@@ -767,43 +767,128 @@ TEST_F(BackupManagerTest, AQuitLeavesTheWorkFoldersRemovalToTheNextStart)
     }
 }
 
-// The next start removes a leftover work folder at the pace of its files; a quit meanwhile
-// ends that removal too, and the start after it removes what is left of the folder.
+// The next start removes a leftover work folder, or a restore's staging folder, at the pace
+// of its files; a quit meanwhile ends that removal too, and the start after it removes what
+// is left of the folder.
 TEST_F(BackupManagerTest, ALeftoverRemovalCutShortIsFinishedByTheNextStart)
 {
-    const QString dead = ".zavelo-backup-work-00000000-0000-0000-0000-00000000000A";
-    for (int day = 1; day <= 3; ++day) {
-        for (int memo = 1; memo <= 30; ++memo)
-            temp.write(QStringLiteral("%1/snapshot/2024-03-%2/%3.md")
-                           .arg(dead)
-                           .arg(day, 2, 10, QLatin1Char('0'))
-                           .arg(memo, 3, 10, QLatin1Char('0')),
-                       QByteArray("copy"));
+    for (const QString dead : {".zavelo-backup-work-00000000-0000-0000-0000-00000000000A",
+                               ".zavelo-staging-00000000-0000-0000-0000-00000000000A"}) {
+        SCOPED_TRACE(dead.toStdString());
+        for (int day = 1; day <= 3; ++day) {
+            for (int memo = 1; memo <= 30; ++memo)
+                temp.write(QStringLiteral("%1/snapshot/2024-03-%2/%3.md")
+                               .arg(dead)
+                               .arg(day, 2, 10, QLatin1Char('0'))
+                               .arg(memo, 3, 10, QLatin1Char('0')),
+                           QByteArray("copy"));
+        }
+        // A lock nobody holds: its process is gone.
+        temp.write(dead + ".lock", QByteArray());
+        const auto filesLeft = [&] {
+            int count = 0;
+            QDirIterator it(temp.filePath(dead), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            for (; it.hasNext(); it.next())
+                ++count;
+            return count;
+        };
+
+        {
+            // The quit is asked for after the first entries went.
+            int asked = 0;
+            const CancellationError::Scope quitting([&asked] { return ++asked > 40; });
+            BackupManager(dataRoot, 3).removeLeftovers();
+        }
+        const int left = filesLeft();
+        EXPECT_GT(left, 0) << "the removal ended at the quit";
+        EXPECT_LT(left, 90) << "the removal had begun";
+        EXPECT_EQ(BackupFixtures::workFoldersBeside(dataRoot), (QStringList{dead, dead + ".lock"}))
+            << "the lock stays with what is left of its folder";
+
+        BackupManager(dataRoot, 3).removeLeftovers();
+        EXPECT_TRUE(BackupFixtures::workFoldersBeside(dataRoot).isEmpty());
     }
-    // A lock nobody holds: its process is gone.
-    temp.write(dead + ".lock", QByteArray());
-    const auto filesLeft = [&] {
-        int count = 0;
-        QDirIterator it(temp.filePath(dead), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        for (; it.hasNext(); it.next())
-            ++count;
-        return count;
+}
+
+// A restore cut short leaves its staging folder beside the root: the copy of the archive and
+// what was unpacked. The next start removes it, and only it: not while its restore runs in
+// another process (its lock is held), not while it may hold the journal (the root is
+// missing, or its restore's rescue folder stands beside it: the swap was cut between its
+// moves), and nothing of a name the system does not give or that is a link. The lock of one
+// that became the root goes. A staging folder of an earlier build, which kept no lock, goes
+// once it is older than this process and still holds the archive's copy, which its
+// unpacking's end removed.
+TEST_F(BackupManagerTest, AStagingFolderLeftByACutRestoreGoesAtTheNextStartAndNothingThatMayHoldTheJournal)
+{
+    const QString parent = temp.path();
+    const auto staging = [](char last) {
+        return QStringLiteral(".zavelo-staging-00000000-0000-0000-0000-00000000000") + last;
+    };
+    const auto unpacked = [&](const QString &name, bool withArchiveCopy) {
+        temp.write(name + "/2024-03-05/001.md", QByteArray("unpacked"));
+        if (withArchiveCopy)
+            temp.write(name + "/.zavelo-archive-00000000-0000-0000-0000-0000000000F1.zip", QByteArray("PK"));
+    };
+    const auto age = [](const QString &path) {
+        const time_t old = QDateTime(QDate(2020, 1, 1), QTime(8, 0)).toSecsSinceEpoch();
+        const struct timespec times[2] = {{old, 0}, {old, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    };
+    const QString cut = staging('A');
+    const QString running = staging('B');
+    const QString swapCut = staging('C');
+    const QString earlierCut = staging('D');
+    const QString earlierSwapCut = staging('E');
+    const QString onlyItsLock = staging('F');
+    for (const QString &name : {cut, running, swapCut})
+        unpacked(name, true);
+    unpacked(earlierCut, true);
+    unpacked(earlierSwapCut, false);
+    age(parent + "/" + earlierCut);
+    age(parent + "/" + earlierSwapCut);
+    for (const QString &name : {cut, swapCut, onlyItsLock})
+        temp.write(name + ".lock", QByteArray());
+    QLockFile held(parent + "/" + running + ".lock");
+    ASSERT_TRUE(held.tryLock(0));
+    temp.write(".zavelo-rescue-00000000-0000-0000-0000-00000000000C/2024-03-05/001.md", QByteArray("the journal"));
+    // A restore cut right after its swap: its staging folder is the root now.
+    temp.write(".zavelo-rescue-00000000-0000-0000-0000-00000000000F/2024-03-05/001.md", QByteArray("before"));
+    // Not of the names a restore gives, or a link to a folder elsewhere.
+    const QStringList notOurs{".zavelo-staging-0001", ".zavelo-staging-00000000-0000-0000-0000-00000000000a",
+                              ".zavelo-staging-{00000000-0000-0000-0000-00000000000A}",
+                              "staging-00000000-0000-0000-0000-00000000000A"};
+    for (const QString &name : notOurs) {
+        unpacked(name, true);
+        age(parent + "/" + name);
+    }
+    const QString linked = staging('9');
+    unpacked("elsewhere", true);
+    ASSERT_TRUE(QFile::link(parent + "/elsewhere", parent + "/" + linked));
+    temp.write(linked + ".lock", QByteArray());
+    const auto beside = [&] {
+        return QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                      QDir::Name);
     };
 
-    {
-        // The quit is asked for after the first entries went.
-        int asked = 0;
-        const CancellationError::Scope quitting([&asked] { return ++asked > 40; });
-        BackupManager(dataRoot, 3).removeLeftovers();
-    }
-    const int left = filesLeft();
-    EXPECT_GT(left, 0) << "the removal ended at the quit";
-    EXPECT_LT(left, 90) << "the removal had begun";
-    EXPECT_EQ(BackupFixtures::workFoldersBeside(dataRoot), (QStringList{dead, dead + ".lock"}))
-        << "the lock stays with what is left of its folder";
+    // The root missing, as a cut between the swap's two moves leaves it: no staging folder
+    // goes, while a lock whose folder is gone does.
+    ASSERT_TRUE(QDir().rename(dataRoot, parent + "/moved-away"));
+    QStringList withoutRoot = beside();
+    withoutRoot.removeOne(onlyItsLock + ".lock");
+    BackupManager(dataRoot, 3).removeLeftovers();
+    EXPECT_EQ(beside(), withoutRoot);
+    ASSERT_TRUE(QDir().rename(parent + "/moved-away", dataRoot));
 
     BackupManager(dataRoot, 3).removeLeftovers();
-    EXPECT_TRUE(BackupFixtures::workFoldersBeside(dataRoot).isEmpty());
+    QStringList kept = notOurs;
+    kept << running << running + ".lock" << swapCut << swapCut + ".lock" << earlierSwapCut
+         << ".zavelo-rescue-00000000-0000-0000-0000-00000000000C"
+         << ".zavelo-rescue-00000000-0000-0000-0000-00000000000F" << linked << linked + ".lock" << "elsewhere"
+         << "ZaveloData";
+    kept.sort();
+    EXPECT_EQ(beside(), kept);
+    EXPECT_TRUE(temp.exists("elsewhere/2024-03-05/001.md")) << "nothing was removed through the link";
+    EXPECT_TRUE(temp.exists(swapCut + "/2024-03-05/001.md"));
 }
 
 // A process that dies during a backup leaves its work folder beside the root, its partial

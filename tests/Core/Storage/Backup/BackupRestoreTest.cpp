@@ -1,8 +1,10 @@
+#include "Core/Concurrency/ProcessStop.h"
 #include "Core/Storage/Backup/BackupManager.h"
 #include "Core/Storage/Backup/BackupRestorer.h"
 #include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "BackupFixtures.h"
+#include "support/ProcessStopGuard.h"
 #include "support/TempRoot.h"
 
 #include <QDir>
@@ -273,8 +275,10 @@ TEST_F(BackupRestoreTest, ALinkedDataRootIsRestoredWhereItLeadsAndStaysALink)
     EXPECT_TRUE(frozen());
 }
 
-// A quit during a restore stops the tool it runs on the write queue's thread, whether it
-// reaches the restore's own thread or the manager, and leaves the data root as it was.
+// A stop during a restore stops the tool it runs on the write queue's thread, whether it
+// reaches the restore's own thread or the manager, or comes as the quit's, and leaves the data
+// root as it was. A quit does not wait for the staging folder's removal: the folder stays
+// with its lock, and the next start removes both.
 TEST_F(BackupRestoreTest, AStoppedRestoreStopsItsToolAndLeavesTheRootAsItWas)
 {
     ASSERT_EQ(::mkfifo(QFile::encodeName(temp.filePath("fifo")).constData(), 0600), 0);
@@ -287,8 +291,10 @@ TEST_F(BackupRestoreTest, AStoppedRestoreStopsItsToolAndLeavesTheRootAsItWas)
     const QString archive = archiveAt(restorableArchive());
     const auto original = BackupFixtures::tree(dataRoot);
 
-    for (const bool byManager : {false, true}) {
-        SCOPED_TRACE(byManager ? "stop()" : "the thread's interruption");
+    enum class Stop { interruption, byManager, quit };
+    for (const Stop stop : {Stop::interruption, Stop::byManager, Stop::quit}) {
+        SCOPED_TRACE(int(stop));
+        const ProcessStopGuard withdraw;
         QFile::remove(temp.filePath("pid"));
         BackupManager restoring(dataRoot, 3, {}, {"/usr/bin/zip", temp.filePath("test-hangs")});
         QString outcome;
@@ -304,8 +310,10 @@ TEST_F(BackupRestoreTest, AStoppedRestoreStopsItsToolAndLeavesTheRootAsItWas)
         });
         worker->start();
         const bool toolStarted = QTest::qWaitFor([&] { return temp.exists("pid"); }, 30000);
-        if (byManager)
+        if (stop == Stop::byManager)
             restoring.stop();
+        else if (stop == Stop::quit)
+            ProcessStop::shared().request();
         else
             worker->requestInterruption();
         worker->wait();
@@ -316,7 +324,15 @@ TEST_F(BackupRestoreTest, AStoppedRestoreStopsItsToolAndLeavesTheRootAsItWas)
         EXPECT_FALSE(temp.exists("finished")) << "the tool is stopped, not waited for";
         EXPECT_NE(::kill(pid_t(temp.read("pid").trimmed().toInt()), 0), 0) << "the tool is gone";
         EXPECT_EQ(BackupFixtures::tree(dataRoot), original);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return BackupFixtures::workFoldersBeside(dataRoot).isEmpty(); }, 30000));
         EXPECT_FALSE(frozen());
+        if (stop == Stop::quit) {
+            const QStringList left = BackupFixtures::workFoldersBeside(dataRoot);
+            ASSERT_EQ(left.size(), 2) << "the staging folder and its lock";
+            EXPECT_TRUE(left.at(0).startsWith(".zavelo-staging-"));
+            EXPECT_EQ(left.at(1), left.at(0) + ".lock");
+            ProcessStop::shared().withdraw();
+            BackupManager(dataRoot, 3).removeLeftovers();
+        }
+        EXPECT_TRUE(BackupFixtures::workFoldersBeside(dataRoot).isEmpty());
     }
 }

@@ -6,8 +6,9 @@
 // kills it knows which changes were complete.
 //
 //   StorageCrashWriter steps <fixture> <runs> <operation>
-// runs one operation ("trash", "move", "restore" or "backup") on copies of the fixture root
-// of StepFixture, once for each step it takes: for N = 1, 2, ... it copies <fixture> to
+// runs one operation ("trash", "move", "restore", "backup" or "restore-backup", the restore
+// of a backup just made of the root) on copies of the fixture root of StepFixture, once for
+// each step it takes: for N = 1, 2, ... it copies <fixture> to
 // <runs>/N/data and runs the operation there in a child process that holds the root as the
 // application does and kills itself right after its Nth file step (StepKiller.h,
 // StepRuns.h).
@@ -63,6 +64,8 @@ int runOneOperation(const QString &root, const QString &operation, long steps)
     const StepFixture::Memos memos = StepFixture::find(store);
     const DataRootLock lock(root);
     BackupManager backups(root, StepFixture::maxBackups);
+    // Made whole before the steps are counted: its restore is what is cut.
+    const QString archive = operation == QLatin1String("restore-backup") ? backups.backup().archivePath : QString();
 
     StepKiller::arm(steps);
     if (operation == QLatin1String("trash"))
@@ -73,6 +76,8 @@ int runOneOperation(const QString &root, const QString &operation, long steps)
         store.restoreMemo(memos.toRestore);
     else if (operation == QLatin1String("backup"))
         backups.backup();
+    else if (!archive.isEmpty())
+        backups.restore(archive);
     else
         return 2;
     StepKiller::arm(0);

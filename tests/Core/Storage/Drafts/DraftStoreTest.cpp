@@ -172,7 +172,7 @@ TEST_F(DraftStoreTest, SavesNeverWaitForTheWriteQueueAndKeepTheirOrder)
     entered.get_future().wait();
 
     // Each of these returns only once its file is written: none may wait for that writer.
-    QList<QFuture<void>> saves;
+    QList<QFuture<bool>> saves;
     for (int i = 1; i <= 5; ++i)
         saves.append(store.saveQuickInputDraftInBackground(quickDraft(QStringLiteral("version %1").arg(i))));
     store.saveQuickInputDraft(quickDraft(QStringLiteral("at once"))); // after the five above
@@ -201,7 +201,7 @@ TEST_F(DraftStoreTest, AQueuedChangeIsTheDraftBeforeItReachesTheDisk)
 
     DraftStore::QuickInputDraft queued = quickDraft(QStringLiteral("queued"));
     queued.pendingAttachments = {QStringLiteral("photo.jpg")};
-    const QFuture<void> save = store.saveQuickInputDraftInBackground(queued);
+    const QFuture<bool> save = store.saveQuickInputDraftInBackground(queued);
     EXPECT_EQ(store.loadQuickInputDraft(), queued);
     EXPECT_TRUE(store.pendingAttachmentReferences()->contains(QStringLiteral("photo.jpg")));
     store.clearQuickInputDraftInBackground();

@@ -391,14 +391,14 @@ void ComposerView::insertInputSnippet(const QString &snippet)
 
 void ComposerView::undo()
 {
-    m_editor->undo();
+    m_editor->undoEdit();
     syncTextFromEditor();
     refocusEditorSoon();
 }
 
 void ComposerView::redo()
 {
-    m_editor->redo();
+    m_editor->redoEdit();
     syncTextFromEditor();
     refocusEditorSoon();
 }

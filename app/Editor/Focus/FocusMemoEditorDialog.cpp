@@ -187,14 +187,14 @@ void FocusMemoEditorDialog::bindPane()
 void FocusMemoEditorDialog::undoOrRedo(bool undo)
 {
     // The text view's history is the only one; the model follows what it shows afterwards.
-    QTextEdit *view = m_pane->selectionStore().textView;
-    if (!view)
+    if (!m_pane->selectionStore().textView)
         return;
+    FocusTextView *view = m_pane->textView();
     if (undo)
-        view->undo();
+        view->undoEdit();
     else
-        view->redo();
-    const QString text = m_pane->textView()->markdownText();
+        view->redoEdit();
+    const QString text = view->markdownText();
     if (text != m_model->bodyText())
         m_model->setBodyText(text);
 }

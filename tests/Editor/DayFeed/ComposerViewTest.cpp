@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <functional>
 
 namespace {
 
@@ -76,6 +77,35 @@ TEST_F(ComposerToolbarViewTest, VideoDiaryButtonAppendsTodaysLineAndTheDayOfTheD
         toolbar().videoDiaryButton()->click();
         EXPECT_EQ(composer->inputText(), c.expected) << c.now.toString(Qt::ISODate).toStdString();
         EXPECT_EQ(view->editor()->markdownText(), c.expected);
+    }
+}
+
+// A command's undo puts the caret back where the writer was, so the next key lands there.
+TEST_F(ComposerToolbarViewTest, UndoingACommandPutsTheCaretBackWhereTheWriterWas)
+{
+    const struct {
+        const char *name;
+        std::function<void()> bold;
+        std::function<void()> undo;
+    } ways[] = {
+        {"keys", [this] { QTest::keyClick(view->editor(), Qt::Key_B, Qt::ControlModifier); },
+         [this] { QTest::keyClick(view->editor(), Qt::Key_Z, Qt::ControlModifier); }},
+        {"toolbar", [this] { QTest::mouseClick(toolbar().boldButton(), Qt::LeftButton); },
+         [this] { QTest::mouseClick(toolbar().undoButton(), Qt::LeftButton); }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        remake(seams());
+        focusEditor();
+        QTest::keyClicks(view->editor(), QStringLiteral("hello world"));
+        way.bold();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(composer->inputText(), QStringLiteral("hello world**加粗文字**"));
+        way.undo();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(composer->inputText(), QStringLiteral("hello world"));
+        QTest::keyClicks(view->editor(), QStringLiteral("Q"));
+        EXPECT_EQ(composer->inputText(), QStringLiteral("hello worldQ"));
     }
 }
 

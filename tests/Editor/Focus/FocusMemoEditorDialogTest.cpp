@@ -39,6 +39,7 @@
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace {
 
@@ -497,6 +498,47 @@ TEST_F(FocusDialogTest, TextArrivingWhileWritingLeavesTheCaretInPlace)
     shown().applyRewrite(u("整理后的文字"));
     QTest::keyClicks(textView(), QStringLiteral("T3"));
     EXPECT_EQ(shown().bodyText(), u("整理后的文字T3"));
+}
+
+// A format's undo puts the caret or selection back where the writer had it, so the next key
+// lands there, whichever way the format came.
+TEST_F(FocusDialogTest, UndoingAFormatPutsTheCaretBackWhereTheWriterWas)
+{
+    const struct {
+        const char *name;
+        TextRange place;
+        std::function<void(FocusEditorToolbar &)> format;
+        QString typedAfterUndo;
+    } cases[] = {
+        {"bold at the caret", {5, 0}, [](FocusEditorToolbar &toolbar) { toolbar.boldButton()->click(); },
+         u("helloQ world")},
+        {"a font size at the caret", {0, 0},
+         [](FocusEditorToolbar &toolbar) {
+             toolbar.fontSizeButton()->click();
+             ComposerFontSizePopover *panel = toolbar.fontSizePopover();
+             ASSERT_NE(panel, nullptr);
+             panel->slider()->setValue(20);
+             panel->applyButton()->click();
+         },
+         u("Qhello world")},
+        {"a link over a selection", {6, 5},
+         [this](FocusEditorToolbar &) { QTest::keyClick(textView(), Qt::Key_K, Qt::ControlModifier); }, u("hello Q")},
+    };
+    int seqNumber = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        show(put(today, ++seqNumber, QString()));
+        FocusEditorToolbar *toolbar = dialog->toolbar();
+        typeInEditor(u("hello world"));
+        textView()->setSelectedRange(c.place);
+        c.format(*toolbar);
+        ASSERT_NE(shown().bodyText(), u("hello world"));
+        toolbar->undoButton()->click();
+        EXPECT_EQ(shown().bodyText(), u("hello world"));
+        EXPECT_EQ(textView()->selectedRange(), c.place);
+        QTest::keyClicks(textView(), QStringLiteral("Q"));
+        EXPECT_EQ(shown().bodyText(), c.typedAfterUndo);
+    }
 }
 
 TEST_F(FocusDialogTest, PreviewDisablesTheEditingControlsButNotSharingOrLeaving)

@@ -178,6 +178,7 @@ void FocusMemoEditorDialog::bindPane()
     m_pane->setBodyText(model.bodyText());
     m_pane->setPreviewMode(model.isPreviewMode());
     connect(&model, &FocusMemoEditorModel::bodyTextChanged, m_pane, &FocusEditorPane::setBodyText);
+    connect(&model, &FocusMemoEditorModel::bodyTextRestored, m_pane, &FocusEditorPane::restoreBodyText);
     connect(&model, &FocusMemoEditorModel::previewModeChanged, m_pane, &FocusEditorPane::setPreviewMode);
     connect(textView, &LiveMarkdownTextView::textEdited, &model, &FocusMemoEditorModel::setBodyText);
     connect(textView, &LiveMarkdownTextView::imagesPasted, &model, &FocusMemoEditorModel::importPastedImages);

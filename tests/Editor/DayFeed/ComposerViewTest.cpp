@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -107,6 +108,61 @@ TEST_F(ComposerToolbarViewTest, UndoingACommandPutsTheCaretBackWhereTheWriterWas
         QTest::keyClicks(view->editor(), QStringLiteral("Q"));
         EXPECT_EQ(composer->inputText(), QStringLiteral("hello worldQ"));
     }
+}
+
+// What arrives while the user writes (a transcript, an AI answer, a list number) is an undo
+// step of its own after what they typed; a memo put in to edit is where the history starts.
+TEST_F(ComposerToolbarViewTest, TextThatArrivesIsAnUndoStepOfItsOwnAndAMemoToEditHasNothingBeforeIt)
+{
+    const struct {
+        const char *name;
+        QString typed;
+        std::function<void()> arrive;
+        QString arrived;
+        TextRange caret;
+        QString undone;
+        TextRange caretUndone;
+    } cases[] = {
+        {"a transcript", QStringLiteral("T1"),
+         [this] { recorder->transcriptReady(QStringLiteral("r.m4a"), std::nullopt, QStringLiteral("说的话")); },
+         QStringLiteral("T1\n\n说的话"), {2, 0}, QStringLiteral("T1"), {2, 0}},
+        {"an AI answer", QStringLiteral("abc"),
+         [this] {
+             composer->performAI(ComposerAIAction::polish);
+             assistant.answer(QStringLiteral("润色后"));
+             settleComposer();
+         },
+         QStringLiteral("润色后"), {3, 0}, QStringLiteral("abc"), {3, 0}},
+        {"a list number", QStringLiteral("1.milk"), [this] { QTest::keyClick(view->editor(), Qt::Key_Return); },
+         QStringLiteral("1.milk\n2. "), {10, 0},
+         QStringLiteral("1.milk\n"), {7, 0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        remake(seams());
+        focusEditor();
+        QuickInputTextView *editor = view->editor();
+        QTest::keyClicks(editor, c.typed);
+        c.arrive();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(editor->markdownText(), c.arrived);
+        EXPECT_EQ(editor->selectedRange(), c.caret);
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(composer->inputText(), c.undone);
+        EXPECT_EQ(editor->selectedRange(), c.caretUndone);
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(composer->inputText(), QString()) << "what was typed before it is still undone key by key";
+    }
+
+    const QDate day(2026, 5, 26);
+    const Memo memo = put(day, 3, QStringLiteral("旧的内容"));
+    remake(seams());
+    ASSERT_TRUE(editInComposer(memo, day));
+    settleComposer();
+    focusEditor();
+    QTest::keyClick(view->editor(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(composer->inputText(), QStringLiteral("旧的内容"));
 }
 
 struct AICase {

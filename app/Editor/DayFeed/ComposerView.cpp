@@ -425,8 +425,11 @@ void ComposerView::redo()
 
 void ComposerView::appendVideoDiary()
 {
-    m_model.setInputText(m_model.inputText() + VideoDiaryTemplate::text(m_setup.clock().date()));
-    refocusEditorSoon();
+    // Appended where it changes neither the selection nor what the reader sees, nor where
+    // the focus is: an undo step of its own.
+    const QString text = m_model.inputText() + VideoDiaryTemplate::text(m_setup.clock().date());
+    m_editor->changeHostText(text, QuickInputTextView::HostCaret::InPlace);
+    m_model.setInputText(text);
 }
 
 void ComposerView::resizeEvent(QResizeEvent *event)

@@ -112,6 +112,8 @@ void LiveMarkdownTextView::changeHostText(const QString &text, HostCaret caret)
     std::optional<std::pair<qsizetype, qsizetype>> kept;
     if (caret == HostCaret::KeptByText)
         kept = carriedSelection(before, text, anchor, position);
+    else if (caret == HostCaret::InPlace)
+        kept = std::pair{std::min(anchor, text.size()), std::min(position, text.size())};
     const SelectionUndoStep::Ends after = kept ? SelectionUndoStep::Ends{int(kept->first), int(kept->second)}
                                                : SelectionUndoStep::Ends{int(text.size()), int(text.size())};
     {

@@ -26,6 +26,8 @@ public:
         // By the text around them while it is unchanged, before or after them; to the end
         // otherwise (a transcript, an AI answer).
         KeptByText,
+        // Where they are: the text changed after them (a template appended).
+        InPlace,
         // To the end (a list number that finishes the line just typed).
         AtEnd,
     };

@@ -13,6 +13,7 @@
 #include "Editor/DayFeed/ComposerToolbar.h"
 #include "Editor/DayFeed/RecordingControlBar.h"
 #include "Editor/DayFeed/RecordingToolbarLabel.h"
+#include "Editor/DayFeed/VideoDiaryTemplate.h"
 #include "Editor/MarkdownViews/CheatsheetExampleButton.h"
 #include "Editor/TextViews/LiveMarkdownDocumentLayout.h"
 #include "Editor/TextViews/LiveMarkdownHighlighter.h"
@@ -22,6 +23,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <QVBoxLayout>
@@ -79,6 +81,47 @@ TEST_F(ComposerToolbarViewTest, VideoDiaryButtonAppendsTodaysLineAndTheDayOfTheD
         EXPECT_EQ(composer->inputText(), c.expected) << c.now.toString(Qt::ISODate).toStdString();
         EXPECT_EQ(view->editor()->markdownText(), c.expected);
     }
+}
+
+// Text the composer adds under the writer goes where it changes nothing they are at: the video
+// diary's lines go after the text, the caret, the view and the focus stay, and Ctrl+Z takes
+// them back alone.
+TEST_F(ComposerToolbarViewTest, TheVideoDiaryLeavesTheCaretTheViewAndTheFocusWhereTheyWere)
+{
+    shownView();
+    clock.set(QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
+    QuickInputTextView *editor = view->editor();
+    focusEditor();
+    QStringList lines;
+    for (int i = 1; i <= 40; ++i)
+        lines.append(QStringLiteral("第%1行").arg(i));
+    const QString text = lines.join(u'\n');
+    composer->setInputText(text);
+    QTest::keyClick(editor, Qt::Key_Home, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    ASSERT_GT(editor->verticalScrollBar()->maximum(), 0);
+    ASSERT_EQ(editor->verticalScrollBar()->value(), 0);
+
+    QTest::mouseClick(toolbar().videoDiaryButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    const QString diary = text + VideoDiaryTemplate::text(QDate(2026, 12, 12));
+    EXPECT_EQ(composer->inputText(), diary);
+    EXPECT_EQ(editor->selectedRange(), (TextRange{0, 0}));
+    EXPECT_EQ(editor->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(editor->hasFocus());
+    QTest::keyClicks(editor, QStringLiteral("X"));
+    EXPECT_EQ(composer->inputText(), QStringLiteral("X") + diary);
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(composer->inputText(), text);
+    EXPECT_EQ(editor->selectedRange(), (TextRange{0, 0}));
+
+    // Pressed from the keyboard, the button keeps the focus.
+    toolbar().videoDiaryButton()->setFocus();
+    QTest::keyClick(toolbar().videoDiaryButton(), Qt::Key_Space);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(composer->inputText(), diary);
+    EXPECT_TRUE(toolbar().videoDiaryButton()->hasFocus());
 }
 
 // A command's undo puts the caret back where the writer was, so the next key lands there.

@@ -120,11 +120,12 @@ void ComposerModel::fillPendingAttachmentDates()
 
 // ---- Field assignments ----------------------------------------------------------------
 
-void ComposerModel::assignText(const QString &text)
+void ComposerModel::assignText(const QString &text, TextChange change)
 {
     if (text == m_inputText)
         return;
     const QString oldText = std::exchange(m_inputText, text);
+    m_lastTextChange = change;
     m_textIsSendable.reset();
     afterOperation([this, oldText, text] { textChanged(oldText, text); });
     Q_EMIT inputTextChanged();
@@ -251,7 +252,7 @@ void ComposerModel::setNewlyInsertedMemoKey(const std::optional<QString> &key)
 void ComposerModel::setInputText(const QString &text)
 {
     beginBatch();
-    assignText(text);
+    assignText(text, TextChange::Edit);
     endBatch();
 }
 
@@ -462,8 +463,11 @@ void ComposerModel::handleAutoNumbering(const QString &oldText, const QString &n
     // The numbering's own edit comes back here as a change of its own, after this one.
     const AutoNumbering::Step step = AutoNumbering::after(oldText, newText);
     setNextLineNumber(step.nextLineNumber);
-    if (step.replacement)
-        setInputText(*step.replacement);
+    if (step.replacement) {
+        beginBatch();
+        assignText(*step.replacement, TextChange::Numbering);
+        endBatch();
+    }
 }
 
 void ComposerModel::cancelDebounces()
@@ -576,7 +580,7 @@ void ComposerModel::finishAI(quint64 generation, ComposerAIAction action, const 
     if (text) {
         if (ComposerAIActions::keepsOriginal(action))
             assignOriginal(captured, DraftStore::AttachmentsSnapshot(m_pendingAttachments, m_pendingAudioTranscripts));
-        assignText(*text);
+        assignText(*text, TextChange::Edit);
     }
     setAIProcessing(false);
     // A blank answer changed nothing, so nothing is reported done.
@@ -727,7 +731,7 @@ ComposerContent ComposerModel::currentContent() const
 
 void ComposerModel::assignContent(const ComposerContent &content)
 {
-    assignText(content.text);
+    assignText(content.text, TextChange::Fill);
     assignOriginal(content.originalTextBeforeAI, content.attachmentsSnapshotBeforeAI);
     assignPendingAttachments(content.pendingAttachments);
     assignTranscripts(content.pendingAudioTranscripts);
@@ -968,7 +972,7 @@ void ComposerModel::sendFinished()
 
 void ComposerModel::emptyComposer()
 {
-    assignText(QString());
+    assignText(QString(), TextChange::Fill);
     assignOriginal(std::nullopt, std::nullopt);
     setAiStatusMessage(std::nullopt);
     assignMood(std::nullopt);
@@ -1532,7 +1536,8 @@ void ComposerModel::setupRecordingController()
                 transcripts.remove(storedName);
             assignTranscripts(transcripts);
             if (!text.isEmpty())
-                assignText(m_inputText.isEmpty() ? text : m_inputText + QStringLiteral("\n\n") + text);
+                assignText(m_inputText.isEmpty() ? text : m_inputText + QStringLiteral("\n\n") + text,
+                           TextChange::Edit);
             setAiError(std::nullopt);
             saveQuickInputDraft();
             endBatch();

@@ -71,6 +71,17 @@ public:
     const QString &inputText() const { return m_inputText; }
     // What the editor reports after every change of its text.
     void setInputText(const QString &text);
+    // How the text last changed: what the editor makes of a text it does not show yet.
+    enum class TextChange {
+        // Written or arrived while the user writes (a transcript, an AI answer).
+        Edit,
+        // What the composer holds put in or taken out as a whole: a draft restored, a memo
+        // to edit, a send that came back, the composer emptied.
+        Fill,
+        // The list numbering finishing the line just typed.
+        Numbering,
+    };
+    TextChange lastTextChange() const { return m_lastTextChange; }
     // Meaningful characters and words, 220 ms behind the text and counted on a worker.
     int inputCharCount() const { return m_inputCharCount; }
     // The tag a memo without inline tags gets: empty or one tag, 180 ms behind the text and
@@ -285,7 +296,7 @@ private:
     void textChanged(const QString &oldText, const QString &newText);
     void fillPendingAttachmentDates();
 
-    void assignText(const QString &text);
+    void assignText(const QString &text, TextChange change);
     void assignOriginal(const std::optional<QString> &text,
                         const std::optional<DraftStore::AttachmentsSnapshot> &snapshot);
     void assignPendingAttachments(const QStringList &names);
@@ -432,6 +443,7 @@ private:
     QPointer<RecordingController> m_recording;
 
     QString m_inputText;
+    TextChange m_lastTextChange = TextChange::Fill;
     // Whether the text alone could be sent, found once per text: every refresh asks.
     mutable std::optional<bool> m_textIsSendable;
     int m_inputCharCount = 0;

@@ -32,6 +32,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QShortcut>
+#include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -256,17 +257,36 @@ std::optional<double> ComposerView::editorHeight() const
 void ComposerView::refreshText()
 {
     const QString &text = m_model.inputText();
-    if (text != m_editor->markdownText()) {
-        // A change the model made itself (numbering, AI, restore, send): the caret goes to
-        // the end, where such changes land, and the end stays in view while a long text is
-        // styled.
-        m_editor->setHostText(text);
-        m_editor->showEnd();
-    }
+    if (text != m_editor->markdownText())
+        takeModelText(text);
     m_placeholder->setFont(DS::Fonts::reading(m_bodyFontSize));
     setTextColor(m_placeholder, DS::Colors::tertiaryText());
     m_placeholder->adjustSize();
     m_placeholder->setVisible(isBlank(text));
+}
+
+void ComposerView::takeModelText(const QString &text)
+{
+    switch (m_model.lastTextChange()) {
+    case ComposerModel::TextChange::Fill:
+        // A new content: nothing before it to undo. The caret goes to the end, and the end
+        // stays in view while a long text is styled.
+        m_editor->setHostText(text);
+        m_editor->showEnd();
+        return;
+    case ComposerModel::TextChange::Numbering:
+        // The number is typed on for the user: the caret goes on after it.
+        m_editor->changeHostText(text, QuickInputTextView::HostCaret::AtEnd);
+        m_editor->showEnd();
+        return;
+    case ComposerModel::TextChange::Edit:
+        // A transcript or an AI answer, an undo step of its own: the caret stays by the text
+        // around it, and a caret that went to the end keeps it in view while it is styled.
+        m_editor->changeHostText(text);
+        if (m_editor->textCursor().atEnd() && !m_editor->textCursor().hasSelection())
+            m_editor->showEnd();
+        return;
+    }
 }
 
 void ComposerView::refreshLines()
@@ -391,22 +411,25 @@ void ComposerView::insertInputSnippet(const QString &snippet)
 
 void ComposerView::undo()
 {
-    m_editor->undo();
+    m_editor->undoEdit();
     syncTextFromEditor();
     refocusEditorSoon();
 }
 
 void ComposerView::redo()
 {
-    m_editor->redo();
+    m_editor->redoEdit();
     syncTextFromEditor();
     refocusEditorSoon();
 }
 
 void ComposerView::appendVideoDiary()
 {
-    m_model.setInputText(m_model.inputText() + VideoDiaryTemplate::text(m_setup.clock().date()));
-    refocusEditorSoon();
+    // Appended where it changes neither the selection nor what the reader sees, nor where
+    // the focus is: an undo step of its own.
+    const QString text = m_model.inputText() + VideoDiaryTemplate::text(m_setup.clock().date());
+    m_editor->changeHostText(text, QuickInputTextView::HostCaret::InPlace);
+    m_model.setInputText(text);
 }
 
 void ComposerView::resizeEvent(QResizeEvent *event)

@@ -109,6 +109,8 @@ private:
     // The editor with the lines under it, its widgets made in `column`.
     QVBoxLayout *buildEditorColumn(QWidget *column);
     void refreshText();
+    // A text the model holds and the editor does not show yet, put in as the model changed it.
+    void takeModelText(const QString &text);
     void refreshLines();
     void refreshAttachments();
     void refreshHeight();

@@ -48,11 +48,21 @@ FocusEditorPane::FocusEditorPane(qreal bodyFontSize, QWidget *parent)
 
 void FocusEditorPane::setBodyText(const QString &text)
 {
+    showBodyText(text, !m_bodyShown);
+}
+
+void FocusEditorPane::restoreBodyText(const QString &text)
+{
+    showBodyText(text, true);
+}
+
+void FocusEditorPane::showBodyText(const QString &text, bool afresh)
+{
     m_text = text;
-    if (m_bodyShown)
-        m_textView->changeHostText(text);
-    else
+    if (afresh)
         m_textView->setHostText(text);
+    else
+        m_textView->changeHostText(text);
     m_bodyShown = true;
     if (m_preview)
         m_previewView->setText(text);

@@ -22,8 +22,12 @@ public:
 
     // The host's text, for both views; the editor takes it without reporting it back. The
     // first text opens at its start; a later one, changed under the writer (a transcript, an
-    // AI answer, a link), leaves their caret by the text around it.
+    // AI answer, a link), is an undo step of its own and leaves their caret by the text
+    // around it.
     void setBodyText(const QString &text);
+    // A text that opens the editor afresh (a draft put back as it opens): at its start, with
+    // nothing before it to undo.
+    void restoreBodyText(const QString &text);
     void setPreviewMode(bool preview);
     bool isPreviewMode() const { return m_preview; }
     // The editor's first focus: the text when writing; the page when reading, where the arrow
@@ -39,6 +43,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void showBodyText(const QString &text, bool afresh);
+
     EditorSelectionStore m_selectionStore;
     QString m_text;
     bool m_bodyShown = false;

@@ -178,6 +178,7 @@ void FocusMemoEditorDialog::bindPane()
     m_pane->setBodyText(model.bodyText());
     m_pane->setPreviewMode(model.isPreviewMode());
     connect(&model, &FocusMemoEditorModel::bodyTextChanged, m_pane, &FocusEditorPane::setBodyText);
+    connect(&model, &FocusMemoEditorModel::bodyTextRestored, m_pane, &FocusEditorPane::restoreBodyText);
     connect(&model, &FocusMemoEditorModel::previewModeChanged, m_pane, &FocusEditorPane::setPreviewMode);
     connect(textView, &LiveMarkdownTextView::textEdited, &model, &FocusMemoEditorModel::setBodyText);
     connect(textView, &LiveMarkdownTextView::imagesPasted, &model, &FocusMemoEditorModel::importPastedImages);
@@ -187,14 +188,14 @@ void FocusMemoEditorDialog::bindPane()
 void FocusMemoEditorDialog::undoOrRedo(bool undo)
 {
     // The text view's history is the only one; the model follows what it shows afterwards.
-    QTextEdit *view = m_pane->selectionStore().textView;
-    if (!view)
+    if (!m_pane->selectionStore().textView)
         return;
+    FocusTextView *view = m_pane->textView();
     if (undo)
-        view->undo();
+        view->undoEdit();
     else
-        view->redo();
-    const QString text = m_pane->textView()->markdownText();
+        view->redoEdit();
+    const QString text = view->markdownText();
     if (text != m_model->bodyText())
         m_model->setBodyText(text);
 }

@@ -968,7 +968,7 @@ void FocusMemoEditorModel::restoreFocusDraftIfNeeded()
         if (!d->request.memo.attachments().contains(name) && !d->baseline->attachments().contains(name))
             d->copies.add(name, d->request.date);
     }
-    Q_EMIT bodyTextChanged(d->copy.bodyText);
+    Q_EMIT bodyTextRestored(d->copy.bodyText);
     Q_EMIT tagsChanged();
     Q_EMIT moodChanged();
     Q_EMIT attachmentsChanged();

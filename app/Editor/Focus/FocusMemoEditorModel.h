@@ -203,7 +203,10 @@ public:
     void stopAudioPlayback();
 
 Q_SIGNALS:
+    // Every change of the body but the one a draft makes as the editor opens.
     void bodyTextChanged(const QString &text);
+    // The body put back from a draft as the editor opens: where the editor starts.
+    void bodyTextRestored(const QString &text);
     void tagsChanged();
     void moodChanged();
     void attachmentsChanged();

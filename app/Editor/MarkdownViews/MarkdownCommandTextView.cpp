@@ -3,8 +3,15 @@
 #include "Editor/Markdown/MarkdownEditingEngine.h"
 #include "Editor/MarkdownViews/MarkdownShortcut.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -79,6 +86,11 @@ bool MarkdownCommandTextView::applyMarkdownCommand(const MarkdownEditCommand &co
     return true;
 }
 
+void MarkdownCommandTextView::applyMarkdownCommandTo(const MarkdownEditCommand &command, TextRange target)
+{
+    apply(MarkdownEditingEngine::apply(command, markdownText(), target));
+}
+
 void MarkdownCommandTextView::insertSnippet(const QString &snippet)
 {
     const qsizetype length = markdownText().size();
@@ -105,6 +117,55 @@ void MarkdownCommandTextView::replaceText(QTextCursor &cursor, const QString &te
     cursor.insertText(replacement.mid(changed.location, replacement.size() - (text.size() - changed.length)));
 }
 
+void MarkdownCommandTextView::replaceInOneStep(const QString &replacement, SelectionUndoStep::Ends after)
+{
+    const QString text = markdownText();
+    if (replacement == text) {
+        // Nothing to undo: no step that would only move the caret.
+        select(after);
+        return;
+    }
+    const QTextCursor current = textCursor();
+    const SelectionUndoStep::Ends before{current.anchor(), current.position()};
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    replaceText(cursor, text, replacement);
+    document()->appendUndoItem(new SelectionUndoStep(m_steppedSelection, before, after));
+    cursor.endEditBlock();
+    select(after);
+}
+
+void MarkdownCommandTextView::undoEdit()
+{
+    stepThroughHistory(true);
+}
+
+void MarkdownCommandTextView::redoEdit()
+{
+    stepThroughHistory(false);
+}
+
+void MarkdownCommandTextView::stepThroughHistory(bool back)
+{
+    m_steppedSelection->reset();
+    if (back)
+        QTextEdit::undo();
+    else
+        QTextEdit::redo();
+    // A step of the text's own typing brings no selection back: the document's caret stays.
+    if (const std::optional<SelectionUndoStep::Ends> selection = std::exchange(*m_steppedSelection, std::nullopt))
+        select(*selection);
+}
+
+void MarkdownCommandTextView::select(SelectionUndoStep::Ends selection)
+{
+    const int length = int(markdownText().size());
+    QTextCursor cursor(document());
+    cursor.setPosition(std::clamp(selection.anchor, 0, length));
+    cursor.setPosition(std::clamp(selection.position, 0, length), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
 bool MarkdownCommandTextView::shouldChangeText(TextRange, const QString &) const
 {
     return !isReadOnly();
@@ -128,6 +189,13 @@ void MarkdownCommandTextView::keyPressEvent(QKeyEvent *event)
 {
     if (handleMarkdownShortcut(event))
         return;
+    // As QTextEdit takes them, only while the text can be edited.
+    const bool undo = event->matches(QKeySequence::Undo);
+    if (!isReadOnly() && (undo || event->matches(QKeySequence::Redo))) {
+        stepThroughHistory(undo);
+        event->accept();
+        return;
+    }
     if (isReturn(*event)) {
         insertNewline();
         event->accept();
@@ -144,6 +212,22 @@ void MarkdownCommandTextView::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTextEdit::keyPressEvent(event);
+}
+
+void MarkdownCommandTextView::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createStandardContextMenu(event->pos());
+    // The menu's undo and redo step through the history as the keys do.
+    for (QAction *action : menu->actions()) {
+        const bool undo = action->objectName() == QLatin1String("edit-undo");
+        if (!undo && action->objectName() != QLatin1String("edit-redo"))
+            continue;
+        disconnect(action, &QAction::triggered, nullptr, nullptr);
+        connect(action, &QAction::triggered, this, [this, undo] { stepThroughHistory(undo); });
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+    event->accept();
 }
 
 bool MarkdownCommandTextView::handleMarkdownShortcut(QKeyEvent *event)
@@ -173,15 +257,12 @@ void MarkdownCommandTextView::indentSelection(bool outdent)
 
 void MarkdownCommandTextView::apply(const MarkdownEditResult &result)
 {
-    const QString text = markdownText();
-    if (!shouldChangeText({0, text.size()}, result.text))
+    if (!shouldChangeText({0, markdownText().size()}, result.text))
         return;
-    QTextCursor cursor(document());
-    cursor.beginEditBlock();
-    replaceText(cursor, text, result.text);
-    // A block that ends with an insertion takes the next typed character into its undo
-    // step; ending it with a (same) block format change keeps the typing separate.
-    cursor.setBlockFormat(cursor.blockFormat());
-    cursor.endEditBlock();
-    setSelectedRange(result.selectedRange);
+    const qsizetype length = result.text.size();
+    const qsizetype start = result.selectedRange.location == TextRange::notFound
+                                ? length
+                                : std::min(result.selectedRange.location, length);
+    const qsizetype end = std::min(start + result.selectedRange.length, length);
+    replaceInOneStep(result.text, {int(start), int(end)});
 }

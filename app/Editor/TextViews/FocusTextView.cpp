@@ -52,8 +52,7 @@ bool FocusTextView::applyFormatCommand(const MarkdownEditCommand &command)
     const int scrollOffset = verticalScrollBar()->value();
     setSilent(true);
     setFocus(Qt::OtherFocusReason);
-    setSelectedRange(target);
-    applyMarkdownCommand(command);
+    applyMarkdownCommandTo(command, target);
     m_lastSelectedRange = selectedRange();
     setSilent(false);
     reportTextChange();

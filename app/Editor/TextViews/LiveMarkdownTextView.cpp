@@ -5,6 +5,7 @@
 #include "DesignSystem/DSThemeChange.h"
 #include "Editor/Markdown/ClipboardMarkdownImporter.h"
 #include "Editor/Markdown/MarkdownInlinePreviewRanges.h"
+#include "Editor/MarkdownViews/SelectionUndoStep.h"
 #include "Editor/TextViews/EditorSelectionStore.h"
 #include "Editor/TextViews/PastedImageReader.h"
 
@@ -12,6 +13,7 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextLayout>
 #include <algorithm>
 #include <optional>
@@ -99,7 +101,7 @@ void LiveMarkdownTextView::setHostText(const QString &text)
     m_reportedText = markdownText();
 }
 
-void LiveMarkdownTextView::changeHostText(const QString &text)
+void LiveMarkdownTextView::changeHostText(const QString &text, HostCaret caret)
 {
     const QString before = markdownText();
     if (text == before)
@@ -107,27 +109,20 @@ void LiveMarkdownTextView::changeHostText(const QString &text)
     const qsizetype anchor = textCursor().anchor();
     const qsizetype position = textCursor().position();
     const int scrollOffset = verticalScrollBar()->value();
+    std::optional<std::pair<qsizetype, qsizetype>> kept;
+    if (caret == HostCaret::KeptByText)
+        kept = carriedSelection(before, text, anchor, position);
+    else if (caret == HostCaret::InPlace)
+        kept = std::pair{std::min(anchor, text.size()), std::min(position, text.size())};
+    const SelectionUndoStep::Ends after = kept ? SelectionUndoStep::Ends{int(kept->first), int(kept->second)}
+                                               : SelectionUndoStep::Ends{int(text.size()), int(text.size())};
     {
         // Only the stretch that differs changes, as an edit: the rest keeps its styling and
-        // its laid-out heights, so the same offset shows the same lines. Outside the undo
-        // history, as a text from the host always was.
+        // its laid-out heights, so the same offset shows the same lines.
         const QScopedValueRollback silent(m_silent, true);
-        const bool undoEnabled = document()->isUndoRedoEnabled();
-        document()->setUndoRedoEnabled(false);
-        QTextCursor cursor(document());
-        replaceText(cursor, before, text);
-        document()->setUndoRedoEnabled(undoEnabled);
+        replaceInOneStep(text, after);
         m_reportedText = markdownText();
     }
-    const std::optional<std::pair<qsizetype, qsizetype>> kept = carriedSelection(before, text, anchor, position);
-    QTextCursor cursor(document());
-    if (kept) {
-        cursor.setPosition(int(kept->first));
-        cursor.setPosition(int(kept->second), QTextCursor::KeepAnchor);
-    } else {
-        cursor.movePosition(QTextCursor::End);
-    }
-    setTextCursor(cursor);
     // A caret that went to the end is shown there; one that stayed leaves the reader where
     // they were, wherever they had scrolled.
     if (kept)

@@ -21,14 +21,25 @@ class LiveMarkdownTextView : public MarkdownCommandTextView {
 public:
     explicit LiveMarkdownTextView(LiveMarkdownStyler::Rules rules, QWidget *parent = nullptr);
 
+    // Where the caret and selection go when the host changes the text under the writer.
+    enum class HostCaret {
+        // By the text around them while it is unchanged, before or after them; to the end
+        // otherwise (a transcript, an AI answer).
+        KeptByText,
+        // Where they are: the text changed after them (a template appended).
+        InPlace,
+        // To the end (a list number that finishes the line just typed).
+        AtEnd,
+    };
+
     // The host's text; replaces the view's only when it differs, without textEdited. A
     // long text shows at once and takes its styling when the worker has made it. The caret
-    // goes to the start, as when an editor opens.
+    // goes to the start and the undo history starts afresh, as when an editor opens.
     void setHostText(const QString &text);
-    // The same for a text the host changed under the writer (a transcript, an AI answer):
-    // the caret and selection stay by the text around them while it is unchanged, before or
-    // after them, and go to the end otherwise; the reader stays where they were.
-    void changeHostText(const QString &text);
+    // The same for a text the host changed under the writer: one step of the undo history,
+    // which Ctrl+Z takes back with the caret where it was, the writer's steps before it kept.
+    // A caret that stays leaves the reader where they were.
+    void changeHostText(const QString &text, HostCaret caret = HostCaret::KeptByText);
     // Where long texts are styled; the shared pool unless set.
     void setStylingExecutor(WorkExecutor *executor);
     // A whole-text styling is still to land.

@@ -13,6 +13,7 @@
 #include "Editor/DayFeed/ComposerToolbar.h"
 #include "Editor/DayFeed/RecordingControlBar.h"
 #include "Editor/DayFeed/RecordingToolbarLabel.h"
+#include "Editor/DayFeed/VideoDiaryTemplate.h"
 #include "Editor/MarkdownViews/CheatsheetExampleButton.h"
 #include "Editor/TextViews/LiveMarkdownDocumentLayout.h"
 #include "Editor/TextViews/LiveMarkdownHighlighter.h"
@@ -22,10 +23,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -77,6 +81,131 @@ TEST_F(ComposerToolbarViewTest, VideoDiaryButtonAppendsTodaysLineAndTheDayOfTheD
         EXPECT_EQ(composer->inputText(), c.expected) << c.now.toString(Qt::ISODate).toStdString();
         EXPECT_EQ(view->editor()->markdownText(), c.expected);
     }
+}
+
+// Text the composer adds under the writer goes where it changes nothing they are at: the video
+// diary's lines go after the text, the caret, the view and the focus stay, and Ctrl+Z takes
+// them back alone.
+TEST_F(ComposerToolbarViewTest, TheVideoDiaryLeavesTheCaretTheViewAndTheFocusWhereTheyWere)
+{
+    shownView();
+    clock.set(QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
+    QuickInputTextView *editor = view->editor();
+    focusEditor();
+    QStringList lines;
+    for (int i = 1; i <= 40; ++i)
+        lines.append(QStringLiteral("第%1行").arg(i));
+    const QString text = lines.join(u'\n');
+    composer->setInputText(text);
+    QTest::keyClick(editor, Qt::Key_Home, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    ASSERT_GT(editor->verticalScrollBar()->maximum(), 0);
+    ASSERT_EQ(editor->verticalScrollBar()->value(), 0);
+
+    QTest::mouseClick(toolbar().videoDiaryButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    const QString diary = text + VideoDiaryTemplate::text(QDate(2026, 12, 12));
+    EXPECT_EQ(composer->inputText(), diary);
+    EXPECT_EQ(editor->selectedRange(), (TextRange{0, 0}));
+    EXPECT_EQ(editor->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(editor->hasFocus());
+    QTest::keyClicks(editor, QStringLiteral("X"));
+    EXPECT_EQ(composer->inputText(), QStringLiteral("X") + diary);
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(composer->inputText(), text);
+    EXPECT_EQ(editor->selectedRange(), (TextRange{0, 0}));
+
+    // Pressed from the keyboard, the button keeps the focus.
+    toolbar().videoDiaryButton()->setFocus();
+    QTest::keyClick(toolbar().videoDiaryButton(), Qt::Key_Space);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(composer->inputText(), diary);
+    EXPECT_TRUE(toolbar().videoDiaryButton()->hasFocus());
+}
+
+// A command's undo puts the caret back where the writer was, so the next key lands there.
+TEST_F(ComposerToolbarViewTest, UndoingACommandPutsTheCaretBackWhereTheWriterWas)
+{
+    const struct {
+        const char *name;
+        std::function<void()> bold;
+        std::function<void()> undo;
+    } ways[] = {
+        {"keys", [this] { QTest::keyClick(view->editor(), Qt::Key_B, Qt::ControlModifier); },
+         [this] { QTest::keyClick(view->editor(), Qt::Key_Z, Qt::ControlModifier); }},
+        {"toolbar", [this] { QTest::mouseClick(toolbar().boldButton(), Qt::LeftButton); },
+         [this] { QTest::mouseClick(toolbar().undoButton(), Qt::LeftButton); }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        remake(seams());
+        focusEditor();
+        QTest::keyClicks(view->editor(), QStringLiteral("hello world"));
+        way.bold();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(composer->inputText(), QStringLiteral("hello world**加粗文字**"));
+        way.undo();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(composer->inputText(), QStringLiteral("hello world"));
+        QTest::keyClicks(view->editor(), QStringLiteral("Q"));
+        EXPECT_EQ(composer->inputText(), QStringLiteral("hello worldQ"));
+    }
+}
+
+// What arrives while the user writes (a transcript, an AI answer, a list number) is an undo
+// step of its own after what they typed; a memo put in to edit is where the history starts.
+TEST_F(ComposerToolbarViewTest, TextThatArrivesIsAnUndoStepOfItsOwnAndAMemoToEditHasNothingBeforeIt)
+{
+    const struct {
+        const char *name;
+        QString typed;
+        std::function<void()> arrive;
+        QString arrived;
+        TextRange caret;
+        QString undone;
+        TextRange caretUndone;
+    } cases[] = {
+        {"a transcript", QStringLiteral("T1"),
+         [this] { recorder->transcriptReady(QStringLiteral("r.m4a"), std::nullopt, QStringLiteral("说的话")); },
+         QStringLiteral("T1\n\n说的话"), {2, 0}, QStringLiteral("T1"), {2, 0}},
+        {"an AI answer", QStringLiteral("abc"),
+         [this] {
+             composer->performAI(ComposerAIAction::polish);
+             assistant.answer(QStringLiteral("润色后"));
+             settleComposer();
+         },
+         QStringLiteral("润色后"), {3, 0}, QStringLiteral("abc"), {3, 0}},
+        {"a list number", QStringLiteral("1.milk"), [this] { QTest::keyClick(view->editor(), Qt::Key_Return); },
+         QStringLiteral("1.milk\n2. "), {10, 0},
+         QStringLiteral("1.milk\n"), {7, 0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        remake(seams());
+        focusEditor();
+        QuickInputTextView *editor = view->editor();
+        QTest::keyClicks(editor, c.typed);
+        c.arrive();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(editor->markdownText(), c.arrived);
+        EXPECT_EQ(editor->selectedRange(), c.caret);
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(composer->inputText(), c.undone);
+        EXPECT_EQ(editor->selectedRange(), c.caretUndone);
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(composer->inputText(), QString()) << "what was typed before it is still undone key by key";
+    }
+
+    const QDate day(2026, 5, 26);
+    const Memo memo = put(day, 3, QStringLiteral("旧的内容"));
+    remake(seams());
+    ASSERT_TRUE(editInComposer(memo, day));
+    settleComposer();
+    focusEditor();
+    QTest::keyClick(view->editor(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(composer->inputText(), QStringLiteral("旧的内容"));
 }
 
 struct AICase {

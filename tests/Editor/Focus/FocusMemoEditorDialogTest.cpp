@@ -39,6 +39,8 @@
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QVBoxLayout>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -497,6 +499,104 @@ TEST_F(FocusDialogTest, TextArrivingWhileWritingLeavesTheCaretInPlace)
     shown().applyRewrite(u("整理后的文字"));
     QTest::keyClicks(textView(), QStringLiteral("T3"));
     EXPECT_EQ(shown().bodyText(), u("整理后的文字T3"));
+}
+
+// A format's undo puts the caret or selection back where the writer had it, so the next key
+// lands there, whichever way the format came.
+TEST_F(FocusDialogTest, UndoingAFormatPutsTheCaretBackWhereTheWriterWas)
+{
+    const struct {
+        const char *name;
+        TextRange place;
+        std::function<void(FocusEditorToolbar &)> format;
+        QString typedAfterUndo;
+    } cases[] = {
+        {"bold at the caret", {5, 0}, [](FocusEditorToolbar &toolbar) { toolbar.boldButton()->click(); },
+         u("helloQ world")},
+        {"a font size at the caret", {0, 0},
+         [](FocusEditorToolbar &toolbar) {
+             toolbar.fontSizeButton()->click();
+             ComposerFontSizePopover *panel = toolbar.fontSizePopover();
+             ASSERT_NE(panel, nullptr);
+             panel->slider()->setValue(20);
+             panel->applyButton()->click();
+         },
+         u("Qhello world")},
+        {"a link over a selection", {6, 5},
+         [this](FocusEditorToolbar &) { QTest::keyClick(textView(), Qt::Key_K, Qt::ControlModifier); }, u("hello Q")},
+    };
+    int seqNumber = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        show(put(today, ++seqNumber, QString()));
+        FocusEditorToolbar *toolbar = dialog->toolbar();
+        typeInEditor(u("hello world"));
+        textView()->setSelectedRange(c.place);
+        c.format(*toolbar);
+        ASSERT_NE(shown().bodyText(), u("hello world"));
+        toolbar->undoButton()->click();
+        EXPECT_EQ(shown().bodyText(), u("hello world"));
+        EXPECT_EQ(textView()->selectedRange(), c.place);
+        QTest::keyClicks(textView(), QStringLiteral("Q"));
+        EXPECT_EQ(shown().bodyText(), c.typedAfterUndo);
+    }
+}
+
+// What arrives while the user writes (a transcript, the AI's rewrite applied) is an undo step
+// of its own after what they typed; a draft put back as the editor opens is where the history
+// starts.
+TEST_F(FocusDialogTest, TextThatArrivesIsAnUndoStepOfItsOwnAndARestoredDraftHasNothingBeforeIt)
+{
+    std::optional<RewriteChatRequest> asked;
+    const RewriteChatPresenterFactory rewrite = [&asked](const RewriteChatRequest &request, QWidget *parent) {
+        asked = request;
+        return new QDialog(parent);
+    };
+    const struct {
+        const char *name;
+        std::function<void()> arrive;
+        QString arrived;
+    } cases[] = {
+        {"a transcript", [this] { recorder->transcriptReady(u("r.m4a"), std::nullopt, u("说的话")); },
+         u("T1\n\n说的话")},
+        {"the AI's rewrite applied",
+         [&] {
+             dialog->inspector()->aiButton()->click();
+             ASSERT_TRUE(asked);
+             asked->onApply(u("整理后的文字"));
+         },
+         u("整理后的文字")},
+    };
+    int seqNumber = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FocusEditorRequest request = requestFor(put(today, ++seqNumber, QString()));
+        request.aiConfig = AIConfig{};
+        show(request, environment(), rewrite);
+        ASSERT_NE(recorder, nullptr);
+        typeInEditor(u("T1"));
+        c.arrive();
+        ASSERT_EQ(textView()->markdownText(), c.arrived);
+        QTest::keyClick(textView(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(shown().bodyText(), u("T1"));
+        EXPECT_EQ(textView()->selectedRange(), (TextRange{2, 0}));
+        dialog->toolbar()->undoButton()->click();
+        EXPECT_EQ(shown().bodyText(), QString()) << "what was typed before it";
+        dialog->toolbar()->redoButton()->click();
+        dialog->toolbar()->redoButton()->click();
+        EXPECT_EQ(shown().bodyText(), c.arrived);
+    }
+
+    const Memo memo = put(today, ++seqNumber, u("原文"));
+    show(memo);
+    typeInEditor(u("new "));
+    dialog->close();
+    show(memo);
+    shown().setPreviewMode(false);
+    ASSERT_EQ(textView()->markdownText(), u("new 原文"));
+    textView()->setFocus();
+    QTest::keyClick(textView(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(shown().bodyText(), u("new 原文"));
 }
 
 TEST_F(FocusDialogTest, PreviewDisablesTheEditingControlsButNotSharingOrLeaving)

@@ -1,11 +1,18 @@
 #include "Editor/Markdown/MarkdownEditingEngine.h"
 #include "Editor/MarkdownViews/MarkdownCommandTextView.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QShortcut>
 #include <QTest>
+#include <QTextCursor>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <string>
 #include <gtest/gtest.h>
 
 namespace {
@@ -238,4 +245,92 @@ TEST_F(MarkdownCommandTextViewTest, ACommandChangesOnlyTheLinesItEdits)
         undo();
         EXPECT_EQ(view->markdownText(), text);
     }
+}
+
+// Ctrl+Z after a command puts back the text and the caret or selection it found, so the next
+// key lands where the writer was; Shift+Ctrl+Z puts back what the command left.
+TEST_F(MarkdownCommandTextViewTest, UndoingACommandPutsBackTheSelectionItFoundAndRedoTheOneItLeft)
+{
+    const QString text = QStringLiteral("hello world");
+    const auto engine = [](MarkdownEditCommand command) {
+        return [command](const QString &before, TextRange selection) {
+            return MarkdownEditingEngine::apply(command, before, selection);
+        };
+    };
+    const struct {
+        const char *name;
+        std::function<void()> run;
+        std::function<MarkdownEditResult(const QString &, TextRange)> result;
+    } commands[] = {
+        {"bold", [&] { QTest::keyClick(view, Qt::Key_B, Qt::ControlModifier); }, engine(MarkdownEditCommand::bold())},
+        {"font size", [&] { view->applyMarkdownCommand(MarkdownEditCommand::fontSize(18)); },
+         engine(MarkdownEditCommand::fontSize(18))},
+        {"link", [&] { QTest::keyClick(view, Qt::Key_K, Qt::ControlModifier); }, engine(MarkdownEditCommand::link())},
+        {"indent", [&] { QTest::keyClick(view, Qt::Key_Tab); },
+         [](const QString &before, TextRange selection) {
+             return MarkdownEditingEngine::indentSelection(before, selection, false);
+         }},
+    };
+    const struct {
+        const char *name;
+        int anchor, position;
+    } places[] = {
+        {"caret at the start", 0, 0},
+        {"caret in the middle", 5, 5},
+        {"caret at the end", 11, 11},
+        {"a word selected", 6, 11},
+        {"a word selected backwards", 11, 6},
+    };
+    for (const auto &command : commands) {
+        for (const auto &place : places) {
+            SCOPED_TRACE(std::string(command.name) + ", " + place.name);
+            view->setMarkdownText(text);
+            QTextCursor cursor(view->document());
+            cursor.setPosition(place.anchor);
+            cursor.setPosition(place.position, QTextCursor::KeepAnchor);
+            view->setTextCursor(cursor);
+            command.run();
+            const MarkdownEditResult left = command.result(
+                text, {std::min(place.anchor, place.position), std::abs(place.position - place.anchor)});
+            ASSERT_EQ(view->markdownText(), left.text);
+            ASSERT_EQ(view->selectedRange(), left.selectedRange);
+
+            QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(view->markdownText(), text);
+            EXPECT_EQ(view->textCursor().anchor(), place.anchor);
+            EXPECT_EQ(view->textCursor().position(), place.position);
+
+            QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+            EXPECT_EQ(view->markdownText(), left.text);
+            EXPECT_EQ(view->selectedRange(), left.selectedRange);
+        }
+    }
+}
+
+// The text view's context menu steps through the history as the keys do.
+TEST_F(MarkdownCommandTextViewTest, TheContextMenusUndoAndRedoPutBackTheSelectionsAsTheKeysDo)
+{
+    const auto choose = [this](const char *name) {
+        QContextMenuEvent opening(QContextMenuEvent::Mouse, QPoint(4, 4), view->viewport()->mapToGlobal(QPoint(4, 4)));
+        QCoreApplication::sendEvent(view->viewport(), &opening);
+        QMenu *menu = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *shown = qobject_cast<QMenu *>(widget); shown && shown->isVisible())
+                menu = shown;
+        }
+        ASSERT_NE(menu, nullptr);
+        QAction *action = menu->findChild<QAction *>(QString::fromLatin1(name));
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        menu->close();
+        QCoreApplication::processEvents();
+    };
+    start(QStringLiteral("hello world"), {11, 0});
+    QTest::keyClick(view, Qt::Key_B, Qt::ControlModifier);
+    choose("edit-undo");
+    EXPECT_EQ(view->markdownText(), QStringLiteral("hello world"));
+    EXPECT_EQ(view->selectedRange(), (TextRange{11, 0}));
+    choose("edit-redo");
+    EXPECT_EQ(view->markdownText(), QStringLiteral("hello world**加粗文字**"));
+    EXPECT_EQ(view->selectedRange(), (TextRange{13, 4}));
 }

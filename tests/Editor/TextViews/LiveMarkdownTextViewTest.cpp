@@ -179,6 +179,56 @@ TEST(HostTextTest, AChangedTextKeepsTheSelectionByTheTextAroundIt)
     }));
 }
 
+// What the host changes under the writer is an undo step of its own, after the writer's own:
+// Ctrl+Z takes it back with the caret where it was and tells the host; a new text opens the
+// history afresh, so there is nothing before it to undo.
+TEST(HostTextTest, AChangedTextIsAnUndoStepOfItsOwnAndANewTextHasNothingBeforeIt)
+{
+    QWidget window;
+    auto *view = new FocusTextView;
+    (new QVBoxLayout(&window))->addWidget(view);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    view->setFocus();
+    const auto undo = [view] { QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier); };
+    const auto redo = [view] { QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); };
+
+    view->setHostText(QStringLiteral("开头"));
+    undo();
+    EXPECT_EQ(view->markdownText(), QStringLiteral("开头"));
+    view->setSelectedRange({2, 0});
+    QTest::keyClicks(view, QStringLiteral("T1"));
+    view->setSelectedRange({1, 0});
+    view->changeHostText(QStringLiteral("开头T1\n\n说的话")); // a transcript
+    view->changeHostText(QStringLiteral("整理后的文字")); // an AI answer
+    ASSERT_EQ(view->selectedRange(), (TextRange{6, 0}));
+
+    QSignalSpy edits(view, &LiveMarkdownTextView::textEdited);
+    undo();
+    EXPECT_EQ(view->markdownText(), QStringLiteral("开头T1\n\n说的话"));
+    EXPECT_EQ(view->selectedRange(), (TextRange{1, 0}));
+    undo();
+    EXPECT_EQ(view->markdownText(), QStringLiteral("开头T1"));
+    EXPECT_EQ(view->selectedRange(), (TextRange{1, 0}));
+    undo();
+    undo();
+    EXPECT_EQ(view->markdownText(), QStringLiteral("开头")) << "typed, then nothing";
+    ASSERT_EQ(edits.count(), 3);
+    EXPECT_EQ(edits.last().first().toString(), QStringLiteral("开头"));
+
+    redo();
+    redo();
+    EXPECT_EQ(view->markdownText(), QStringLiteral("开头T1\n\n说的话"));
+    EXPECT_EQ(view->selectedRange(), (TextRange{1, 0}));
+    redo();
+    EXPECT_EQ(view->markdownText(), QStringLiteral("整理后的文字"));
+    EXPECT_EQ(view->selectedRange(), (TextRange{6, 0}));
+
+    view->setHostText(QStringLiteral("另一条"));
+    undo();
+    EXPECT_EQ(view->markdownText(), QStringLiteral("另一条"));
+}
+
 // Text added after the caret of a long memo, while the reader is halfway down: the view stays
 // where it was, the caret with it; a whole new text shows its end, where the caret went.
 TEST_F(LongTextTest, AChangedTextLeavesTheReaderWhereTheyWere)

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -83,6 +84,39 @@ void DSAlert::setDismissibleWithoutAnswer(bool dismissible)
     m_dismissible = dismissible;
 }
 
+void DSAlert::setOpensByItself(bool byItself)
+{
+    if (!byItself) {
+        delete m_keysHeld;
+        return;
+    }
+    if (m_keysHeld)
+        return;
+    // Moved by Qt's animation clock like the design's motions (a pause would run on a timer of
+    // its own), so tests hold it on theirs.
+    m_keysHeld = new QVariantAnimation(this);
+    m_keysHeld->setStartValue(0);
+    m_keysHeld->setEndValue(1);
+    m_keysHeld->setDuration(quietBeforeKeysMs);
+}
+
+bool DSAlert::event(QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::KeyPress || type == QEvent::ShortcutOverride) && m_keysHeld
+        && m_keysHeld->state() == QAbstractAnimation::Running) {
+        // Still typing for what he was in: dropped, and the wait starts again. No shortcut
+        // takes it either.
+        if (type == QEvent::KeyPress) {
+            m_keysHeld->stop();
+            m_keysHeld->start();
+        }
+        event->accept();
+        return true;
+    }
+    return QMessageBox::event(event);
+}
+
 QAbstractButton *DSAlert::returnChoice() const
 {
     if (m_defaultChoice)
@@ -150,6 +184,10 @@ void DSAlert::showEvent(QShowEvent *event)
     // No choice focused at first: a stray Space presses nothing, a stray Return gives the
     // Return answer.
     setFocus(Qt::OtherFocusReason);
+    if (m_keysHeld && !event->spontaneous()) {
+        m_keysHeld->stop();
+        m_keysHeld->start();
+    }
     QMessageBox::showEvent(event);
 }
 

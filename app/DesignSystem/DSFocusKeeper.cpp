@@ -277,7 +277,9 @@ void giveBack(QWidget &back)
 {
     auto *holder = dynamic_cast<DSFocusHolder *>(back.window()->focusWidget());
     QWidget *owner = holder ? holder->owner() : nullptr;
-    if (owner && (owner == &back || back.isAncestorOf(owner)) && canTakeFocus(*owner))
+    // It had the focus when it went off, whether Tab or the application's code gave it.
+    if (owner && (owner == &back || back.isAncestorOf(owner)) && owner->isEnabled()
+        && owner->isVisibleTo(owner->window()))
         owner->setFocus(Qt::OtherFocusReason);
 }
 
@@ -332,6 +334,18 @@ void replace(QWidget &leaving, QWidget &arriving)
 void hiding(QWidget &widget)
 {
     hold(widget, false);
+}
+
+void greyed(QWidget &going, QWidget &focus)
+{
+    if (dynamic_cast<DSFocusHolder *>(going.window()->focusWidget()))
+        return;
+    holdOutside(going, &focus, focusOwner(&focus), true);
+}
+
+void turnedOn(QWidget &widget)
+{
+    giveBack(widget);
 }
 
 void pageShown(QWidget &page, QWidget *heldBefore)

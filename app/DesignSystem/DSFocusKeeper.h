@@ -24,7 +24,9 @@ class QWidget;
 // Hidden without this (a plain hide of the control, or of a row, page or whole view around
 // it), a widget with the focus in it gives it to a holder alike (DSHiddenFocus, for the whole
 // application), and a page a stack shows in place of one that held the focus takes it on a
-// holder of its own: nothing the user did not aim at gets the keys.
+// holder of its own: nothing the user did not aim at gets the keys. Greyed without this (a
+// plain setEnabled of the control or of what holds it, by any code), the control hands the
+// focus to a holder as well and has it back when it is turned on again (DSGreyedFocus).
 //
 // Return presses the button that holds the focus (the application's keyboard rule,
 // DSKeyboardRules); Return in a field presses no button but the field's own. A push button
@@ -52,6 +54,14 @@ void pressOnOwnReturnOnly(QPushButton &button);
 // `widget` is hiding (its hide event, sent before Qt hands the focus inside it on to the next
 // Tab stop): the focus inside it goes to a holder in its place.
 void hiding(QWidget &widget);
+// `focus`, `going` itself or a control inside it, held its window's focus until a plain
+// setEnabled(false) greyed `going`, and Qt has just handed that focus on (to the next Tab stop,
+// or to nothing): it goes to a holder in the control's place instead. Nothing happens while
+// the window's focus is already on a holder.
+void greyed(QWidget &going, QWidget &focus);
+// `widget` has just been turned on, by whatever code: the focus a holder keeps for it, or for
+// a control inside it, goes back to that control.
+void turnedOn(QWidget &widget);
 // `page`, shown by a stack in place of the page that held the focus, takes it on a holder of
 // its own, first in its Tab order, standing for no control, while no control has it. A page
 // shown again takes it back where it was: on `heldBefore`, which held it as the page left in

@@ -3,6 +3,7 @@
 #include "DesignSystem/DSButtonClickFocus.h"
 #include "DesignSystem/DSFocusChain.h"
 #include "DesignSystem/DSFocusRing.h"
+#include "DesignSystem/DSGreyedFocus.h"
 #include "DesignSystem/DSHiddenFocus.h"
 
 #include <QAbstractButton>
@@ -39,6 +40,7 @@ DSKeyboardRules::DSKeyboardRules(QApplication &application) : QObject(&applicati
     connect(&application, &QApplication::focusChanged, this, &DSKeyboardRules::showFocus);
     new DSButtonClickFocus(application);
     new DSHiddenFocus(application);
+    new DSGreyedFocus(application);
 }
 
 bool DSKeyboardRules::isReturnOnButton(QObject *watched, const QKeyEvent &key)

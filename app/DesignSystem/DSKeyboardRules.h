@@ -26,6 +26,8 @@ class QWidget;
 //   goes on to the next or previous stop.
 // - A widget that hides with the focus in it, or a page a stack replaces, leaves the focus on
 //   a holder that takes no typed key, never on the next Tab stop (DSHiddenFocus).
+// - A control greyed with the focus on it, by whatever code, leaves the focus on a holder in
+//   its place alike, and has it back when it is turned on again (DSGreyedFocus).
 class DSKeyboardRules : public QObject {
     Q_OBJECT
 public:

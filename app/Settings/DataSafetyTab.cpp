@@ -166,6 +166,8 @@ void DataSafetyTab::showEvent(QShowEvent *event)
 DSAlert *DataSafetyTab::showAlert(const QString &title, const QString &message)
 {
     auto *box = new DSAlert(title, message, window());
+    // Every one of them comes when a backup or restore ends, not at a press of the user's.
+    box->setOpensByItself(true);
     box->addChoice(QStringLiteral("确定"), QMessageBox::AcceptRole);
     box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -176,6 +178,8 @@ DSAlert *DataSafetyTab::showAlert(const QString &title, const QString &message)
 void DataSafetyTab::confirmRestore(const QString &message)
 {
     auto *box = new DSAlert(QStringLiteral("确认导入备份"), message, window());
+    // Once the archive chosen has been read.
+    box->setOpensByItself(true);
     QAbstractButton *cancel = box->addChoice(QStringLiteral("取消"), QMessageBox::RejectRole);
     QAbstractButton *confirm = box->addChoice(QStringLiteral("确认导入"), QMessageBox::DestructiveRole);
     box->setDefaultChoice(cancel);
@@ -193,6 +197,7 @@ void DataSafetyTab::confirmRestore(const QString &message)
 void DataSafetyTab::showRestored(const QString &message)
 {
     auto *box = new DSAlert(QStringLiteral("导入完成"), message, window());
+    box->setOpensByItself(true);
     QAbstractButton *quit = box->addChoice(QStringLiteral("退出 Zavelo"), QMessageBox::AcceptRole);
     box->setWindowModality(Qt::WindowModal);
     connect(quit, &QAbstractButton::clicked, this, [this] {

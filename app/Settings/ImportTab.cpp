@@ -124,6 +124,7 @@ SettingsSheet::PageFactory ImportTab::sheetPage(Services services)
 void ImportTab::presentMessageBox(QWidget *tab, const Alert &alert, std::function<void(bool)> answer)
 {
     auto *box = new DSAlert(alert.title, alert.text, tab->window());
+    box->setOpensByItself(alert.opensByItself);
     QAbstractButton *action = nullptr;
     if (alert.actionTitle.isEmpty()) {
         box->addChoice(QStringLiteral("确定"), QMessageBox::AcceptRole);
@@ -223,7 +224,7 @@ QWidget *ImportTab::notesPanel()
     connect(m_clearNotes, &QPushButton::clicked, this, [this] {
         present({QStringLiteral("彻底删除所有已导入备忘录？"),
                  QStringLiteral("将物理删除所有带导入标记的备忘录笔记，不进回收站、无法恢复（删前会自动备份）。"),
-                 QStringLiteral("彻底删除")},
+                 QStringLiteral("彻底删除"), QMessageBox::DestructiveRole, false},
                 [this](bool confirmed) {
                     if (confirmed)
                         m_runs.clearImportedNotes();

@@ -29,6 +29,9 @@ public:
         // Empty: the single button "确定". Otherwise "取消" and this button.
         QString actionTitle{};
         QMessageBox::ButtonRole actionRole = QMessageBox::DestructiveRole;
+        // It comes by itself, when work ends (a preview, an import, a count), rather than at
+        // the user's press: it takes no key until he can have seen it (DSAlert).
+        bool opensByItself = true;
     };
     // Shows `alert`; `answer(true)` once its action button was used, `answer(false)` for the
     // other button. An answer after the tab went away is dropped.

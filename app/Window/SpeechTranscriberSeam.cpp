@@ -80,6 +80,9 @@ QFuture<TranscriptionConsent::Answer> SpeechTranscriberSeam::askConsent(const QS
         // Only a pressed button is an answer: Escape and closing mean "not now", and the
         // next transcription asks again.
         box->setDismissibleWithoutAnswer(true);
+        // It opens as the transcription starts, seconds after the recording was stopped, over
+        // whatever the user went on typing: a Return meant for the text answers nothing.
+        box->setOpensByItself(true);
         auto answer = std::make_shared<Answer>(Answer::unanswered);
         QObject::connect(box, &QMessageBox::buttonClicked, box, [answer, allow](QAbstractButton *pressed) {
             *answer = pressed == allow ? Answer::allowed : Answer::refused;

@@ -50,6 +50,9 @@ QMessageBox *WindowAlerts::present(QPointer<QMessageBox> &slot, const QString &t
         return slot;
     }
     auto *box = new DSAlert(title, text, m_window);
+    // A failure or notice comes when work ends (a save, an import, a sync), over whatever the
+    // user is typing by then.
+    box->setOpensByItself(true);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     box->addChoice(closeTitle, QMessageBox::AcceptRole);

@@ -5,6 +5,7 @@
 #include "DesignSystem/DSTheme.h"
 #include "DesignSystem/DSThemeChange.h"
 #include "support/ApplicationStyleScope.h"
+#include "support/ManualAnimationClock.h"
 #include "support/PrivateUserDefaults.h"
 #include "support/QtTestPrinters.h"
 
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <tuple>
 
@@ -299,4 +301,50 @@ TEST_F(DSAlertTest, TheKeyboardAloneGivesEveryAnswer)
             }
         }
     }
+}
+
+// An alert that opens by itself takes no key while the user may still be typing for the text
+// he was in: every key typed in its first moments, a Return, Escape, Tab, Space or a letter,
+// answers nothing and starts the wait again. Once it has shown for that moment with no key
+// typed, Return gives its Return answer; a click answers it at once.
+TEST_F(DSAlertTest, AnAlertThatOpensByItselfTakesNoKeyUntilItCanHaveBeenSeen)
+{
+    using std::chrono::milliseconds;
+    const milliseconds quiet(DSAlert::quietBeforeKeysMs);
+    ManualAnimationClock clock;
+    const auto open = [] {
+        auto alert = std::make_unique<DSAlert>(QStringLiteral("转文字"), QStringLiteral("是否允许？"));
+        alert->addChoice(QStringLiteral("允许"), QMessageBox::AcceptRole);
+        alert->setDefaultChoice(alert->addChoice(QStringLiteral("不允许"), QMessageBox::RejectRole));
+        alert->setDismissibleWithoutAnswer(true);
+        alert->setOpensByItself(true);
+        alert->show();
+        alert->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(alert.get()));
+        return alert;
+    };
+    const auto answer = [](DSAlert &alert) {
+        return alert.clickedButton() ? alert.clickedButton()->text()
+                                     : (alert.isVisible() ? QStringLiteral("open") : QStringLiteral("closed"));
+    };
+    const auto keyTarget = [](DSAlert &alert) -> QWidget * {
+        return QApplication::focusWidget() ? QApplication::focusWidget() : &alert;
+    };
+
+    std::unique_ptr<DSAlert> alert = open();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_Tab, Qt::Key_Space, Qt::Key_A}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        clock.advance(quiet - milliseconds(1));
+        QTest::keyClick(keyTarget(*alert), key);
+        EXPECT_EQ(answer(*alert), QStringLiteral("open"));
+        EXPECT_FALSE(qobject_cast<QAbstractButton *>(QApplication::focusWidget()))
+            << "no choice reached";
+    }
+    clock.advance(quiet);
+    QTest::keyClick(keyTarget(*alert), Qt::Key_Return);
+    EXPECT_EQ(answer(*alert), QStringLiteral("不允许"));
+
+    alert = open();
+    QTest::mouseClick(alert->buttons().first(), Qt::LeftButton);
+    EXPECT_EQ(answer(*alert), QStringLiteral("允许"));
 }

@@ -156,9 +156,56 @@ TEST(DSFocusKeeperTest, AButtonThatTurnsItselfOffKeepsTheFocusInItsPlace)
          .open = opening(false, [](FocusSheet &s) { s.rebuildRow(false); }),
          .steps = {turn([](FocusSheet &s) { DSFocusKeeper::setEnabled(*s.rebuilt, true); })},
          .backOn = [&sheet]() -> QWidget * { return sheet->rebuilt; }},
+        // Greyed by a plain setEnabled, as a view's refresh does: the application's rule keeps
+        // the focus from the field after it all the same.
+        {.what = "a button greyed by its own code",
+         .open = opening(true, [](FocusSheet &s) { s.button->setEnabled(false); }),
+         .steps = {turn([](FocusSheet &s) { s.button->setEnabled(true); })}},
+        {.what = "the row holding the button greyed by its own code",
+         .open = opening(false, [](FocusSheet &s) { s.row->setEnabled(false); }),
+         .steps = {turn([](FocusSheet &s) { s.row->setEnabled(true); })}},
     };
     for (const Row &row : rows)
         SelfTurningButtons::check(row, [&sheet] { return sheet->state(); });
+}
+
+// A button greyed by its own code while an alert is over its window: the window, active again,
+// gives the keys to no control, and Tab goes on from the button's place; turned on again
+// (under the alert or not), the button has the focus back.
+TEST(DSFocusKeeperTest, AButtonGreyedUnderAnAlertLeavesItsWindowsFocusInItsPlace)
+{
+    for (const bool onUnderTheAlert : {false, true}) {
+        SCOPED_TRACE(onUnderTheAlert ? "on again under the alert" : "on again after it");
+        FocusSheet sheet(false);
+        sheet.button->setFocus(Qt::TabFocusReason);
+        const std::string state = sheet.state();
+        QWidget alert;
+        alert.show();
+        alert.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&alert));
+        sheet.button->setEnabled(false);
+        const auto back = [&] {
+            alert.hide();
+            sheet.dialog.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet.dialog));
+        };
+        if (onUnderTheAlert) {
+            sheet.button->setEnabled(true);
+            back();
+            EXPECT_EQ(QApplication::focusWidget(), sheet.button) << ButtonPress::describe(QApplication::focusWidget());
+            continue;
+        }
+        back();
+        EXPECT_FALSE(ButtonPress::takesKeys(QApplication::focusWidget()))
+            << ButtonPress::describe(QApplication::focusWidget());
+        SelfTurningButtons::typeOn();
+        EXPECT_EQ(sheet.state(), state);
+        sheet.button->setEnabled(true);
+        EXPECT_EQ(QApplication::focusWidget(), sheet.button) << ButtonPress::describe(QApplication::focusWidget());
+        sheet.button->setEnabled(false);
+        QTest::keyClick(SelfTurningButtons::keyTarget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), sheet.after) << ButtonPress::describe(QApplication::focusWidget());
+    }
 }
 
 // A row built anew while its button has the focus hands the focus to the new button at once

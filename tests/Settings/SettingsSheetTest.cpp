@@ -292,12 +292,15 @@ TEST_F(SettingsSheetTest, AFocusedRevealKeepsTheFocusThroughNewListsAndTheBackup
     EXPECT_EQ(QApplication::focusWidget(), reveal.data()) << "one more archive";
     ASSERT_TRUE(reveal) << "the row stays";
 
+    ManualAnimationClock animationClock;
     QSignalSpy result(backupModel, &BackupRestoreModel::backupResultReady);
     backupModel->runImmediateBackup();
     ASSERT_TRUE(result.wait(30000));
     DSAlert *alert = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (alert = sheet->findChild<DSAlert *>()) && alert->isVisible(); }, 5000));
     EXPECT_EQ(tab->listedArchives().size(), 4) << "the new archive is listed";
+    // It came by itself as the backup ended: it takes keys once the user can have seen it.
+    animationClock.advance(std::chrono::milliseconds(DSAlert::quietBeforeKeysMs));
     QTest::keyClick(alert, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == reveal.data(); }, 5000))
         << ButtonPress::describe(QApplication::focusWidget());
@@ -361,11 +364,13 @@ TEST_F(SettingsSheetTest, AfterAClickedBackupAndItsAlertSpacePressesNothing)
     ASSERT_TRUE(tab);
     EXPECT_TRUE(onPage(tab)) << ButtonPress::describe(QApplication::focusWidget());
 
+    ManualAnimationClock animationClock;
     QSignalSpy result(backupModel, &BackupRestoreModel::backupResultReady);
     QTest::mouseClick(tab->backupButton(), Qt::LeftButton);
     ASSERT_TRUE(result.wait(30000));
     DSAlert *alert = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (alert = sheet->findChild<DSAlert *>()) && alert->isVisible(); }, 5000));
+    animationClock.advance(std::chrono::milliseconds(DSAlert::quietBeforeKeysMs));
     QTest::keyClick(alert, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return onPage(tab); }, 5000)) << ButtonPress::describe(QApplication::focusWidget());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);

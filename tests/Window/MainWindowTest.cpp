@@ -4,6 +4,7 @@
 #include "Core/Storage/Search/SearchIndex.h"
 #include "Core/Storage/StartupCoordinator.h"
 #include "DesignSystem/DS.h"
+#include "DesignSystem/DSAlert.h"
 #include "DesignSystem/DSButton.h"
 #include "RecordingViewModel.h"
 #include "Window/SettingsToolbarButton.h"
@@ -13,6 +14,7 @@
 #include "Window/ToolbarSearchField.h"
 #include "support/FieldOwnedButtons.h"
 #include "support/HomeOverride.h"
+#include "support/ManualAnimationClock.h"
 #include "support/TempRoot.h"
 
 #include <QLineEdit>
@@ -20,6 +22,7 @@
 #include <QMenuBar>
 #include <QWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -221,6 +224,27 @@ TEST_F(MainWindowTest, ClosingTheErrorAlertClearsTheError)
     ASSERT_EQ(alert->buttons().size(), 1);
     EXPECT_EQ(alert->buttons().first()->text(), QStringLiteral("知道了"));
     alert->buttons().first()->click();
+    EXPECT_FALSE(viewModel.error.has_value());
+}
+
+// A failure comes when a write ends, while the user may still be typing his next memo: the
+// Return he types as it shows neither closes it unseen nor clears the error; once it has
+// shown for a moment with no key typed, Return closes it.
+TEST_F(MainWindowTest, TheErrorAlertTakesNoKeyTypedAsItShows)
+{
+    ManualAnimationClock clock;
+    auto window = shownWindow();
+    viewModel.error = QStringLiteral("保存失败：磁盘已满");
+    Q_EMIT viewModel.lastErrorChanged();
+    QPointer<QMessageBox> alert = window->findChild<QMessageBox *>();
+    ASSERT_NE(alert, nullptr);
+    for (const Qt::Key key : {Qt::Key_X, Qt::Key_Return, Qt::Key_Space, Qt::Key_Escape})
+        QTest::keyClick(alert, key);
+    ASSERT_TRUE(alert && alert->isVisible());
+    EXPECT_TRUE(viewModel.error.has_value());
+
+    clock.advance(std::chrono::milliseconds(DSAlert::quietBeforeKeysMs));
+    QTest::keyClick(alert, Qt::Key_Return);
     EXPECT_FALSE(viewModel.error.has_value());
 }
 

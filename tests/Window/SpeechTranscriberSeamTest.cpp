@@ -1,18 +1,22 @@
 #include "Core/Extensions/UserDefaults.h"
 #include "Core/Extensions/ZaveloError.h"
+#include "DesignSystem/DSAlert.h"
 #include "Editor/Card/SpeechSeams.h"
 #include "Voice/SpokenAudioFixture.h"
 #include "Voice/TranscriptionConsent.h"
 #include "Window/SpeechTranscriberSeam.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/ManualAnimationClock.h"
 #include "support/PrivateUserDefaults.h"
 #include "support/QtTestPrinters.h"
 #include "support/TempRoot.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <chrono>
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,6 +49,7 @@ protected:
 
     TempRoot root;
     LoopbackHttpServer server;
+    ManualAnimationClock clock;
 };
 
 TEST_F(SpeechTranscriberSeamTest, TheUsersAnswerDecidesTheUpload)
@@ -93,6 +98,34 @@ TEST_F(SpeechTranscriberSeamTest, TheUsersAnswerDecidesTheUpload)
     }
 }
 
+// The question opens as the transcription starts, seconds after the recording was stopped,
+// while the user goes on typing: the Return he types as it shows, meant as a new line, neither
+// refuses nor stores an answer, and the recording is still transcribed once he allows it.
+TEST_F(SpeechTranscriberSeamTest, AReturnTypedAsTheQuestionShowsAnswersNothing)
+{
+    const QString audio = root.filePath("voice.wav");
+    ASSERT_TRUE(SpokenAudio::runTool("sox", {"-n", "-r", "16000", "-c", "1", audio, "synth", "1", "sine", "300"}));
+    const std::shared_ptr<SpeechTranscriber> transcriber = SpeechSeams::registered().transcriber();
+    ASSERT_TRUE(transcriber);
+    auto future = transcriber->transcribeWithTimeline(audio);
+    QPointer<QMessageBox> question;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (question = openQuestion()) != nullptr; }, 10000));
+
+    QTest::keyClick(question, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(question && question->isVisible()) << "the question is still open";
+    EXPECT_EQ(question->clickedButton(), nullptr);
+    EXPECT_FALSE(TranscriptionConsent::remembered(QStringLiteral("127.0.0.1"), QStringLiteral("sk-test")).has_value())
+        << "no answer stored";
+    EXPECT_FALSE(future.isFinished());
+
+    for (QAbstractButton *button : question->buttons())
+        if (button->text() == QStringLiteral("允许"))
+            button->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 10000));
+    EXPECT_EQ(future.result().text, QStringLiteral("你好"));
+}
+
 // Escape and closing the question mean "not now": nothing is sent, and the next
 // transcription asks again, until a button answers.
 TEST_F(SpeechTranscriberSeamTest, AQuestionDismissedWithoutAnAnswerAsksAgain)
@@ -105,7 +138,12 @@ TEST_F(SpeechTranscriberSeamTest, AQuestionDismissedWithoutAnAnswerAsksAgain)
         qsizetype requests;
     } steps[] = {
         {"closed", [](QMessageBox *question) { question->close(); }, 0},
-        {"Escape", [](QMessageBox *question) { QTest::keyClick(question, Qt::Key_Escape); }, 0},
+        {"Escape",
+         [this](QMessageBox *question) {
+             clock.advance(std::chrono::milliseconds(DSAlert::quietBeforeKeysMs));
+             QTest::keyClick(question, Qt::Key_Escape);
+         },
+         0},
         {"allowed",
          [](QMessageBox *question) {
              for (QAbstractButton *button : question->buttons())

@@ -350,6 +350,8 @@ void MonthOverviewView::showExportError()
         return;
     m_exportAlert = new DSAlert(QStringLiteral("导出失败"), *failure, this);
     m_exportAlert->setObjectName(QStringLiteral("exportFailure"));
+    // The file is written after the save dialog closed; its failure comes later.
+    m_exportAlert->setOpensByItself(true);
     m_exportAlert->addChoice(QStringLiteral("好"), QMessageBox::AcceptRole);
     m_exportAlert->setAttribute(Qt::WA_DeleteOnClose);
     // However the alert is closed, the failure is done with.

@@ -108,6 +108,8 @@ void TagManagementPresenter::syncDeleteConfirmation()
     }
     discard(m_deleteConfirmation);
     auto *box = new DSAlert(asked->title(), asked->message(), m_host.window());
+    // Asked once the tag's memos are counted, on another thread.
+    box->setOpensByItself(true);
     box->setWindowModality(Qt::WindowModal);
     QAbstractButton *tagOnly = box->addChoice(asked->deleteTagOnlyText(), QMessageBox::DestructiveRole);
     QAbstractButton *withMemos = box->addChoice(asked->deleteWithMemosText(), QMessageBox::DestructiveRole);

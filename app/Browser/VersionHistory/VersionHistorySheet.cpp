@@ -392,6 +392,8 @@ QStringList VersionHistorySheet::previewChips() const
 QMessageBox *VersionHistorySheet::showAlert(const QString &title, const QString &message)
 {
     auto *box = new DSAlert(title, message, this);
+    // A failed restore or clearing, reported when the write has ended.
+    box->setOpensByItself(true);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     box->addChoice(QStringLiteral("知道了"), QMessageBox::AcceptRole);

@@ -2,14 +2,17 @@
 #include "Core/Storage/DiskPaths.h"
 #include "DesignSystem/DSButton.h"
 #include "Editor/Card/MemoCardAudioSection.h"
+#include "Editor/Card/MemoCardHeader.h"
 #include "Editor/Card/MemoCardModel.h"
 #include "Editor/Card/MemoCardSearchBar.h"
+#include "Editor/Card/MemoCardToolbar.h"
 #include "Editor/Card/MemoCardView.h"
 #include "Editor/Media/AudioPlayerView.h"
 #include "Editor/Media/AudioPlayerViewModel.h"
 #include "FakeSpeechServices.h"
 #include "support/FakeAudioPlaybackEngine.h"
 #include "support/ManualScheduler.h"
+#include "support/PointerEvents.h"
 #include "support/SelfTurningButtons.h"
 #include "support/TempRoot.h"
 
@@ -92,6 +95,7 @@ protected:
         if (!written.isEmpty())
             text += written.last().attachments().join(QLatin1Char(',')) + QLatin1Char('|');
         text += QString::number(speech.transcriptions.size()) + QLatin1Char('|')
+            + QString::number(speech.syntheses.size()) + QLatin1Char('|')
             + QString::number(engine.opened().size()) + QLatin1Char('|')
             + (card->model().showMemoSearch() ? QStringLiteral("search:") + card->model().memoSearchQuery()
                                               : QStringLiteral("no search"))
@@ -161,4 +165,31 @@ TEST_F(MemoCardSelfTurningButtonsTest, EveryControlThatGoesKeepsTheFocusInItsPla
     };
     for (const Row &row : rows)
         SelfTurningButtons::check(row, [this] { return state(); });
+}
+
+// The toolbar's 朗读, greyed while the memo's audio is made, pressed by mouse, Space and
+// Return: the letters, blanks and Returns typed meanwhile start no second reading and play,
+// transcribe or type nothing (the focus stays off the recordings' buttons below), Tab goes on
+// from its place, and it has the focus back once the synthesis has ended, here failing.
+TEST_F(MemoCardSelfTurningButtonsTest, ReadAloudGreyedWhileItsAudioIsMadeKeepsTheFocusInItsPlace)
+{
+    in.ttsConfig = TTSConfig();
+    in.ttsConfig->apiKey = QStringLiteral("key");
+    const SelfTurningButtons::Row row{
+        .what = "朗读笔记, failing",
+        .open =
+            [this]() -> QAbstractButton * {
+                shownCard();
+                PointerEvents::enter(card);
+                DSButton *readAloud = card->header()->toolbar()->button(MemoCardAction::readAloud);
+                EXPECT_TRUE(readAloud);
+                return readAloud;
+            },
+        .steps = {[this] {
+            ASSERT_FALSE(speech.syntheses.empty());
+            FakeSpeechServices::fail(speech.syntheses.back(), QStringLiteral("网络不可用"));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(errors.last(), QStringLiteral("语音合成失败：网络不可用"));
+        }}};
+    SelfTurningButtons::check(row, [this] { return state(); });
 }

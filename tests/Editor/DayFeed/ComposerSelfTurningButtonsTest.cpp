@@ -1,7 +1,9 @@
 #include "ComposerViewFixture.h"
 #include "DesignSystem/DSButton.h"
+#include "Editor/DayFeed/ComposerAIPopover.h"
 #include "Editor/DayFeed/ComposerHeldSendsView.h"
 #include "Editor/DayFeed/ComposerOriginalTextRow.h"
+#include "Editor/DayFeed/ComposerSendButton.h"
 #include "Editor/DayFeed/ComposerToolbar.h"
 #include "Editor/DayFeed/PendingAttachmentTile.h"
 #include "Editor/DayFeed/PendingAttachmentsBar.h"
@@ -67,12 +69,18 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
     }
 
+    // What a stray key could change: the text, its attachments and kept original, the
+    // recording, focus writing, the AI's requests and its menu.
     std::string state() const
     {
+        const ComposerAIPopover *menu = view->toolbar()->aiPopover();
         return (view->editor()->markdownText() + QLatin1Char('|') + composer->pendingAttachments().join(QLatin1Char(','))
                 + QLatin1Char('|') + composer->originalTextBeforeAI().value_or(QStringLiteral("-")) + QLatin1Char('|')
                 + QString::number(ending->finishRequests) + QLatin1Char('|') + QString::number(ending->cancelRequests)
-                + QLatin1Char('|') + QString::number(ending->pauses))
+                + QLatin1Char('|') + QString::number(ending->pauses) + QLatin1Char('|')
+                + (composer->isFocusWritingMode() ? QStringLiteral("focus writing") : QStringLiteral("timeline"))
+                + QLatin1Char('|') + QString::number(assistant.requests.size())
+                + (menu && menu->isVisible() ? QStringLiteral("|AI menu open") : QString()))
             .toStdString();
     }
 };
@@ -141,6 +149,51 @@ TEST_F(ComposerSelfTurningButtonsTest, EveryButtonThatGoesKeepsTheFocusInItsPlac
              },
          .steps = {[this] { alertComesAndGoes(); }},
          .focusBack = false},
+    };
+    for (const Row &row : rows)
+        SelfTurningButtons::check(row, [this] { return state(); });
+}
+
+// The composer's buttons that grey themselves while their work runs, pressed by mouse, Space
+// and Return: the AI button, greyed while 润色表达 chosen from its menu runs, and the send
+// button, greyed once the composer is emptied for the next memo. The keys typed meanwhile
+// switch on no focus writing, open no AI menu and type nothing; Tab goes on from the button's
+// place. Once the answer is in, the AI button has the focus back; after a send the text does,
+// ready for the next memo.
+TEST_F(ComposerSelfTurningButtonsTest, EveryButtonThatGreysKeepsTheFocusInItsPlace)
+{
+    using SelfTurningButtons::Row;
+    const Row rows[] = {
+        {.what = "the AI button with 润色表达",
+         .open =
+             [this]() -> QAbstractButton * {
+                 shownComposer();
+                 composer->setInputText(QStringLiteral("原来的话"));
+                 settleComposer();
+                 return view->toolbar()->aiButton();
+             },
+         .confirm =
+             [this] {
+                 ComposerAIPopover *menu = view->toolbar()->aiPopover();
+                 ASSERT_TRUE(menu && menu->isVisible());
+                 menu->row(ComposerAIAction::polish)->click();
+             },
+         .steps = {[this] { alertComesAndGoes(); },
+                   [this] {
+                       ASSERT_FALSE(assistant.requests.empty());
+                       assistant.answer(QStringLiteral("润色后的话"));
+                       settleComposer();
+                   }}},
+        {.what = "the send button",
+         .open =
+             [this]() -> QAbstractButton * {
+                 shownComposer();
+                 composer->setInputText(QStringLiteral("今天的笔记"));
+                 settleComposer();
+                 return view->toolbar()->sendButton();
+             },
+         .steps = {[this] { settleComposer(); }},
+         .backOn = [this]() -> QWidget * { return view->editor(); }},
     };
     for (const Row &row : rows)
         SelfTurningButtons::check(row, [this] { return state(); });

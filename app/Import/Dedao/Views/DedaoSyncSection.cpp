@@ -160,6 +160,8 @@ void DedaoSyncSection::showResult(const QString &text)
 {
     m_resultText = text;
     auto *box = new DSAlert(QStringLiteral("同步结果"), text, this);
+    // At the sync's end, however long it ran.
+    box->setOpensByItself(true);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     box->addChoice(QStringLiteral("确定"), QMessageBox::AcceptRole);

@@ -61,7 +61,14 @@ SettingsSheet::SettingsSheet(SettingsModel *model, QHash<SettingsTab, PageFactor
     bottom->addWidget(m_done);
     outer->addLayout(bottom);
 
-    connect(m_tabBar, &SettingsTabBar::tabClicked, m_model, &SettingsModel::selectTab);
+    connect(m_tabBar, &SettingsTabBar::tabClicked, this, [this](SettingsTab tab) {
+        m_model->selectTab(tab);
+        // A tab chosen by the pointer takes the keyboard to its page from wherever it was
+        // outside the pages ("完成" reached by Tab), so the Space typed next presses nothing.
+        QWidget *focus = focusWidget();
+        if (!focus || !m_stack->isAncestorOf(focus))
+            currentPage()->setFocus(Qt::MouseFocusReason);
+    });
     connect(m_model, &SettingsModel::selectedTabChanged, this, [this](SettingsTab tab) { showTab(tab, true); });
     connect(m_done, &QAbstractButton::clicked, m_model, &SettingsModel::done);
     connect(m_model, &SettingsModel::dismissRequested, this, [this] { QDialog::reject(); });

@@ -19,7 +19,8 @@ class SettingsWheelGuard;
 // a tab without a page factory shows an empty scroll area. Escape and the window's close
 // go through reject(), refused while a restore or an installation runs; a restore
 // disables the content (alerts it opens stay usable). The keyboard focus starts on the page
-// and stays on the pages as tabs are chosen: "完成" takes it by Tab alone. A wheel turned
+// and stays on the pages as tabs are chosen (a tab clicked takes it to its page, also from
+// "完成"): "完成" takes it by Tab alone. A wheel turned
 // over a page scrolls it: its sliders, pickers and number fields take the wheel only with
 // the keyboard focus.
 class SettingsSheet : public QDialog {

@@ -339,6 +339,30 @@ TEST_F(SettingsSheetTest, TheSheetOpensOnItsPageAndOnlyTabReachesDone)
     EXPECT_EQ(saves, 1);
 }
 
+// A tab clicked while Tab had reached "完成" takes the keyboard to its page: the Space typed
+// next presses nothing, and "完成" is pressed again only once Tab reaches it again.
+TEST_F(SettingsSheetTest, ATabClickedTakesTheKeysOffDone)
+{
+    SettingsSheet &shown = openSheet();
+    shown.show();
+    shown.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
+    for (const SettingsTab tab : {SettingsTab::ai, SettingsTab::appearance, SettingsTab::dataSafety}) {
+        for (int tabs = 0; tabs < 60 && QApplication::focusWidget() != shown.doneButton(); ++tabs)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), shown.doneButton());
+        QTest::mouseClick(shown.tabBar(), Qt::LeftButton, {}, shown.tabBar()->tabRect(tab).center());
+        QCoreApplication::processEvents();
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus);
+        EXPECT_TRUE(shown.currentPage()->isAncestorOf(focus) || focus == shown.currentPage())
+            << ButtonPress::describe(focus);
+        QTest::keyClick(focus, Qt::Key_Space);
+        ASSERT_TRUE(shown.isVisible()) << SettingsTabKit::title(tab).toStdString();
+    }
+    EXPECT_EQ(saves, 0);
+}
+
 // A page chosen takes the focus itself, neither "完成" nor a button: a backup clicked there
 // and its alert answered with Return leave the focus on the page, where the next Space
 // presses nothing. So does a page chosen again after Tab reached one of its buttons.

@@ -67,6 +67,8 @@ public:
     // Whether the "no match" line shows: the answer to the query, not blank, has no rows.
     // While a query waits for its answer the line stays away.
     bool showsNoMatch() const;
+    // Whether the lists still wait for the answer to the query (not blank) as it stands.
+    bool awaitsAnswer() const;
 
     // Every change of the query field.
     void setQuery(const QString &text);

@@ -74,7 +74,7 @@ public:
     void setQuery(const QString &text);
     // Up (-1) and Down (+1); clamped, no wrap-around.
     void move(int step);
-    // The pointer entered a row.
+    // The pointer entered a row, or the row took the keyboard focus.
     void hoverRow(qsizetype row);
     // Return, or a click on a row after hoverRow().
     void commit();

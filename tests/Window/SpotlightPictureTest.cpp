@@ -1,4 +1,7 @@
 #include "Browser/Sidebar/SidebarEntryRow.h"
+#include "DesignSystem/DSButton.h"
+#include "DesignSystem/DSFocusRing.h"
+#include "DesignSystem/DSKeyboardRules.h"
 #include "DesignSystem/DSTransitionOverlay.h"
 #include "Editor/DayFeed/ComposerView.h"
 #include "Editor/DayFeed/DayFeedController.h"
@@ -11,6 +14,7 @@
 #include "Window/MainWindowController.h"
 #include "Window/SearchFieldKit.h"
 #include "Window/SpotlightLayer.h"
+#include "Window/SpotlightRow.h"
 #include "Window/SpotlightSearchModel.h"
 #include "Window/SpotlightSearchView.h"
 #include "Window/TitlebarLeadingControls.h"
@@ -22,9 +26,11 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QRegion>
+#include <QScreen>
 #include <QTest>
 #include <QTextEdit>
 #include <QWindow>
+#include <array>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -287,6 +293,67 @@ TEST_F(SpotlightPictureTest, APaletteAskedForOverAnotherPageComesWithTheFeed)
         expectTheFeedTakesClicks("closed");
         composer()->clear();
     }
+}
+
+// A row Tab reaches is the selection, drawn as selected, with its focus ring whole: Return
+// opens the memo the row shows. The clear button's ring goes as Tab leaves it.
+TEST_F(SpotlightPictureTest, TheRowTabReachesIsTheSelectionAndShowsItsWholeRing)
+{
+    click(magnifier());
+    clock->advance(1s);
+    type(QStringLiteral("的"));
+    settle();
+    ASSERT_EQ(panel()->rows().size(), 3);
+    // The ring's marks by the four sides of a control: what the window shows with the ring
+    // and without it.
+    const auto mark = [this](QWidget &control) {
+        const QRect box(control.mapTo(&window(), QPoint(-6, -6)), control.size() + QSize(12, 12));
+        DSFocusRing *ring = DSKeyboardRules::ring();
+        const QImage on = window().grab(box).toImage();
+        ring->hide();
+        const QImage off = window().grab(box).toImage();
+        ring->show();
+        int left = 0, right = 0, top = 0, bottom = 0;
+        for (int y = 0; y < on.height(); ++y)
+            for (int x = 0; x < on.width(); ++x)
+                if (on.pixel(x, y) != off.pixel(x, y)) {
+                    left += x < on.width() / 4;
+                    right += x > on.width() * 3 / 4;
+                    top += y < on.height() / 4;
+                    bottom += y > on.height() * 3 / 4;
+                }
+        return std::array<int, 4>{left, right, top, bottom};
+    };
+    key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), panel()->clearButton());
+    DSButton *clear = panel()->clearButton();
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        key(Qt::Key_Tab);
+        SpotlightRow *reached = panel()->rows().at(row);
+        ASSERT_EQ(QApplication::focusWidget(), reached);
+        EXPECT_EQ(panel()->model()->selection(), row);
+        EXPECT_TRUE(reached->isSelected());
+        for (const int side : mark(*reached))
+            EXPECT_GT(side, 20) << "a side of the ring is missing";
+        // What the screen shows by the clear button is what it paints now: no ring left there.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        const QRect box(clear->mapTo(&window(), QPoint(-6, -6)), clear->size() + QSize(12, 12));
+        const QImage onScreen = window().screen()->grabWindow(window().winId()).toImage().copy(box);
+        EXPECT_TRUE(onScreen.convertToFormat(QImage::Format_RGB32)
+                    == window().grab(box).toImage().convertToFormat(QImage::Format_RGB32))
+            << "the clear button's ring stays";
+    }
+    const SearchIndex::SearchResult second = panel()->model()->results().at(1);
+    key(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), panel()->rows().at(2)) << "the keys move with the selection";
+    key(Qt::Key_Up);
+    key(Qt::Key_Return);
+    EXPECT_FALSE(paletteUp());
+    EXPECT_TRUE(content()->controller().targetMemoKey().value_or(QString()).endsWith(
+        QStringLiteral("_%1").arg(second.seqNumber)));
+    EXPECT_EQ(app->viewModel().selectedDate(), second.date);
 }
 
 // Random steps from a fixed seed: the palette opened by the magnifier, by Ctrl+K and from

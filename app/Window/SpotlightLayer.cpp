@@ -119,16 +119,17 @@ void SpotlightLayer::giveFocusBack()
 {
     const QPointer<QWidget> taker = std::exchange(m_clickTaker, nullptr);
     const QPointer<QWidget> before = std::exchange(m_focusBefore, nullptr);
-    // Only the focus the palette holds: a field clicked outside it meanwhile keeps it.
+    // The click on the backdrop lands where it was aimed, wherever the keyboard was.
+    if (canTakeKeys(taker)) {
+        taker->setFocus(Qt::MouseFocusReason);
+        return;
+    }
+    // Otherwise only the focus the palette holds: a field clicked outside it meanwhile keeps it.
     QWidget *focus = window()->focusWidget();
     if (focus && focus != this && !isAncestorOf(focus))
         return;
-    for (QWidget *back : {taker.data(), before.data()}) {
-        if (canTakeKeys(back)) {
-            back->setFocus(back == taker ? Qt::MouseFocusReason : Qt::OtherFocusReason);
-            return;
-        }
-    }
+    if (canTakeKeys(before))
+        before->setFocus(Qt::OtherFocusReason);
     // Else the palette's hiding leaves it on a holder in its place.
 }
 

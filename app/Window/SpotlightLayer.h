@@ -19,9 +19,9 @@ class DSTransitionOverlay;
 //
 // However it closes, the palette gives the keyboard back to where it was before it opened,
 // unless the user has put it elsewhere meanwhile. A click on the backdrop gives it to what
-// the click would have focused under it (the composer's editor when that was clicked), as
-// the click would have without the palette; a click on a button there leaves it where it
-// was, as every click on a button does. While the palette shows, nothing
+// the click would have focused under it (the composer's editor when that was clicked),
+// wherever it was, as the click would have without the palette; a click on a button there
+// leaves it where it was, as every click on a button does. While the palette shows, nothing
 // under it takes the keyboard: the view beneath asking for it (a memo brought into view
 // hands the composer the keys) leaves it where it was.
 class SpotlightLayer : public QWidget {

@@ -295,6 +295,37 @@ TEST_F(SpotlightPictureTest, APaletteAskedForOverAnotherPageComesWithTheFeed)
     }
 }
 
+// A click on the backdrop gives the keys to what lies beneath it, also when the user had put
+// them outside the palette meanwhile (the sidebar, the toolbar's search field).
+TEST_F(SpotlightPictureTest, ABackdropClickGivesTheKeysToWhatLiesBeneath)
+{
+    const struct {
+        const char *where;
+        std::function<QWidget *()> target;
+    } places[] = {
+        {"the sidebar", [this] { return sidebarRow(QStringLiteral("回收站"))->parentWidget(); }},
+        {"the toolbar's search field", [this] { return window().searchField()->field(); }},
+    };
+    for (const auto &place : places) {
+        SCOPED_TRACE(place.where);
+        click(magnifier());
+        clock->advance(1s);
+        clickAt(place.target(), QPoint(4, 4));
+        ASSERT_TRUE(paletteUp());
+        ASSERT_FALSE(panel()->isAncestorOf(QApplication::focusWidget()));
+        const QPoint overComposer =
+            layer()->mapFromGlobal(composer()->mapToGlobal(QPoint(12, composer()->height() / 2)));
+        ASSERT_FALSE(panel()->geometry().contains(overComposer));
+        clickAt(layer(), overComposer);
+        EXPECT_FALSE(paletteUp());
+        EXPECT_EQ(QApplication::focusWidget(), composer());
+        type(QStringLiteral("w"));
+        EXPECT_EQ(composer()->toPlainText(), QStringLiteral("w"));
+        composer()->clear();
+        clock->advance(1s);
+    }
+}
+
 // A row Tab reaches is the selection, drawn as selected, with its focus ring whole: Return
 // opens the memo the row shows. The clear button's ring goes as Tab leaves it.
 TEST_F(SpotlightPictureTest, TheRowTabReachesIsTheSelectionAndShowsItsWholeRing)

@@ -113,7 +113,7 @@ void DSFocusRing::place()
         return;
     // A page's ring lies inside it: it often fills its column to the window's edges.
     const int margin = isPage(*control) ? 0 : ringMargin;
-    const QRect ring = control->rect().adjusted(-margin, -margin, margin, margin);
+    QRect ring = control->rect().adjusted(-margin, -margin, margin, margin);
     QList<QPointer<QWidget>> watched{control};
     QWidget *host = control->parentWidget();
     QPoint offset = control->pos();
@@ -124,6 +124,12 @@ void DSFocusRing::place()
         offset += host->pos();
         host = host->parentWidget();
     }
+    // A control as wide as the page it scrolls in (a row of a list) leaves no room beside it
+    // that the page shows: its ring lies just inside its outline, whole.
+    const QRect placed = control->rect().translated(offset);
+    m_inside = margin > 0 && isViewport(*host) && placed.left() <= 0 && placed.right() >= host->width() - 1;
+    if (m_inside)
+        ring = control->rect();
     if (watched != m_watched) {
         stopWatching();
         m_watched = watched;
@@ -164,7 +170,7 @@ void DSFocusRing::paintEvent(QPaintEvent *)
     if (!m_control)
         return;
     QPainter painter(this);
-    if (isPage(*m_control)) {
+    if (isPage(*m_control) || m_inside) {
         const qreal inset = width;
         paint(painter, QRectF(rect()).adjusted(inset, inset, -inset, -inset), cornerRadius(*m_control));
         return;

@@ -16,7 +16,8 @@ class QPainter;
 // (a list, a row of chips): it lies over the control's parent (for a control the nearest
 // ancestor that holds the whole ring, up to the page a scroll area shows), takes no pointer
 // events, paints the ring just outside a control's outline or just inside a page's edge, and
-// moves with it. Fields show their caret instead.
+// moves with it; a control as wide as the page it scrolls in (a row of a list) is ringed just
+// inside its outline. Fields show their caret instead.
 class DSFocusRing : public QWidget {
     Q_OBJECT
 public:
@@ -47,6 +48,8 @@ private:
     void stopWatching();
 
     QPointer<QWidget> m_control;
+    // The ring lies just inside the control: it fills its page's width.
+    bool m_inside = false;
     // The control and the widgets between it and the ring's parent: a move of any of them
     // moves the control under the ring.
     QList<QPointer<QWidget>> m_watched;

@@ -196,6 +196,17 @@ void DSTransitionOverlay::followLivePieces()
     }
 }
 
+void DSTransitionOverlay::refreshLivePictures()
+{
+    // What the live piece shows may change while it comes in (a field typed into, a list
+    // that fills): its picture is taken as it is drawn, so it never shows an older look.
+    for (int i = 0; i < m_pieces.size(); ++i) {
+        Picture &picture = m_pieces[i];
+        if (picture.live && picture.live->isVisible() && !hasArrived(i))
+            picture.pixmap = pictureOf(picture.live);
+    }
+}
+
 qreal DSTransitionOverlay::progress() const
 {
     return m_motion->value();
@@ -279,6 +290,7 @@ void DSTransitionOverlay::paintEvent(QPaintEvent *event)
         return;
     }
     if (m_kind == Kind::enter) {
+        refreshLivePictures();
         // The stage as it was covers each live piece until its picture has arrived; a
         // piece that has arrived shows live.
         QRegion cover;

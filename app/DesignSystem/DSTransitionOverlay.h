@@ -47,8 +47,8 @@ public:
     // The pieces were just shown in their final places: each moves in from its offset and
     // fades in, over the stage as it looked before (`stageBefore`), which hides the live
     // piece until its picture has arrived. The pictures follow their live pieces (a layout
-    // that settles a moment later, a list that scrolls) and are taken anew when a piece
-    // changes size.
+    // that settles a moment later, a list that scrolls, a field typed into): each is taken
+    // anew as it is drawn.
     static DSTransitionOverlay *enter(QWidget *stage, const QPixmap &stageBefore, const QList<Piece> &pieces,
                                       const DS::Animation &animation);
     // The same over a plain colour: what lies behind the pieces once they have arrived (the
@@ -69,6 +69,8 @@ public:
     qreal pieceOpacity(int index) const;
     QPointF piecePosition(int index) const;
     qreal pieceScale(int index) const;
+    // The picture drawn for a piece, as last drawn.
+    QPixmap piecePicture(int index) const { return m_pieces.at(index).pixmap; }
     // Ends the transition at once and removes the overlay.
     void finish();
     // The stage's content moved by `delta` (a list scrolled): the pictures of pieces that
@@ -104,6 +106,7 @@ private:
     // Where the stage's shown widgets other than the live pieces and the overlays lie.
     QRegion otherWidgetsRegion() const;
     void followLivePieces();
+    void refreshLivePictures();
     qreal pieceTime(int index) const;
     bool hasArrived(int index) const;
     void start();

@@ -78,7 +78,7 @@ ContentView::ContentView(Setup setup, WindowSceneController *scene, QWidget *par
     connect(spotlightShortcut, &QShortcut::activated, &m_controller, &MainWindowController::toggleSpotlight);
 
     connect(&m_controller, &MainWindowController::detailChanged, this, &ContentView::showDetail);
-    connect(&m_controller, &MainWindowController::spotlightShownChanged, this, &ContentView::updateSpotlight);
+    connect(&m_controller, &MainWindowController::spotlightShownChanged, this, [this] { updateSpotlight(true); });
     connect(&m_controller, &MainWindowController::undoToastChanged, this, &ContentView::updateUndoToast);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
@@ -135,15 +135,16 @@ void ContentView::showDetail(Detail detail)
         m_details->addWidget(page);
     }
     m_details->setCurrentWidget(page);
-    updateSpotlight();
+    // The page shows at once, and the palette with it.
+    updateSpotlight(false);
 }
 
-void ContentView::updateSpotlight()
+void ContentView::updateSpotlight(bool animated)
 {
     // The flag may be set while another detail view shows; the palette is drawn as soon as
     // the feed returns.
     if (m_spotlight)
-        m_spotlight->setShown(m_controller.isSpotlightShown() && m_controller.detail() == Detail::dayFeed);
+        m_spotlight->setShown(m_controller.isSpotlightShown() && m_controller.detail() == Detail::dayFeed, animated);
 }
 
 void ContentView::updateUndoToast()

@@ -61,7 +61,8 @@ protected:
 private:
     void showDetail(MainWindowController::Detail detail);
     QWidget *buildPage(MainWindowController::Detail detail);
-    void updateSpotlight();
+    // `animated` false when the feed itself has just come on screen.
+    void updateSpotlight(bool animated);
     void updateUndoToast();
 
     Setup m_setup;

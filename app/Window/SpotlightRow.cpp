@@ -1,5 +1,6 @@
 #include "Window/SpotlightRow.h"
 
+#include <QFocusEvent>
 #include <QPainter>
 
 SpotlightRow::SpotlightRow(QWidget *parent) : QAbstractButton(parent)
@@ -30,4 +31,10 @@ void SpotlightRow::enterEvent(QEnterEvent *event)
 {
     Q_EMIT hovered();
     QAbstractButton::enterEvent(event);
+}
+
+void SpotlightRow::focusInEvent(QFocusEvent *event)
+{
+    QAbstractButton::focusInEvent(event);
+    Q_EMIT focused();
 }

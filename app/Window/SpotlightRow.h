@@ -5,8 +5,9 @@
 
 // One row of the search palette's list: the full width, a background that marks the
 // selection, and the pointer's part (entering selects, clicking opens). The arrow keys move
-// the selection from wherever the focus is; Tab reaches each row too, and Space or Return
-// opens the row it reached, as they press every button. Subclasses draw the content.
+// the selection from wherever the focus is; Tab reaches each row too, which makes it the
+// selection, and Space or Return opens the row it reached, as they press every button.
+// Subclasses draw the content.
 class SpotlightRow : public QAbstractButton {
     Q_OBJECT
 public:
@@ -20,6 +21,7 @@ public:
 
 Q_SIGNALS:
     void hovered();
+    void focused();
 
 protected:
     virtual QColor background(bool selected) const = 0;
@@ -28,6 +30,7 @@ protected:
 
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     bool m_selected = false;

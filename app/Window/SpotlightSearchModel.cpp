@@ -82,6 +82,11 @@ bool SpotlightSearchModel::showsNoMatch() const
     return m_answered && totalRows() == 0 && !TextKit::trimSpacesAndTabs(m_query).isEmpty();
 }
 
+bool SpotlightSearchModel::awaitsAnswer() const
+{
+    return !m_answered && !SearchFieldKit::normalisedQuery(m_query).isEmpty();
+}
+
 void SpotlightSearchModel::setQuery(const QString &text)
 {
     if (text == m_query)

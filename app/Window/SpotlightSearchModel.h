@@ -67,12 +67,14 @@ public:
     // Whether the "no match" line shows: the answer to the query, not blank, has no rows.
     // While a query waits for its answer the line stays away.
     bool showsNoMatch() const;
+    // Whether the lists still wait for the answer to the query (not blank) as it stands.
+    bool awaitsAnswer() const;
 
     // Every change of the query field.
     void setQuery(const QString &text);
     // Up (-1) and Down (+1); clamped, no wrap-around.
     void move(int step);
-    // The pointer entered a row.
+    // The pointer entered a row, or the row took the keyboard focus.
     void hoverRow(qsizetype row);
     // Return, or a click on a row after hoverRow().
     void commit();

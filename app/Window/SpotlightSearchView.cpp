@@ -21,6 +21,8 @@
 #include <QScrollBar>
 #include <QResizeEvent>
 
+#include <algorithm>
+
 SpotlightSearchView::SpotlightSearchView(SpotlightSearchModel *model, QWidget *parent)
     : QFrame(parent), m_model(model)
 {
@@ -106,8 +108,18 @@ void SpotlightSearchView::showEvent(QShowEvent *event)
     m_query->setFocus(Qt::OtherFocusReason);
 }
 
+SpotlightRow *SpotlightSearchView::focusedRow() const
+{
+    QWidget *focus = window()->focusWidget();
+    const auto row = std::find(m_rows.cbegin(), m_rows.cend(), focus);
+    return row == m_rows.cend() ? nullptr : *row;
+}
+
 void SpotlightSearchView::rebuildRows()
 {
+    // The row the keyboard stood on goes with its list: the keys go back to the query.
+    if (focusedRow())
+        m_query->setFocus(Qt::OtherFocusReason);
     qDeleteAll(m_rows);
     m_rows.clear();
     for (qsizetype i = 0; i < m_model->tagSearchResults().size(); ++i)
@@ -118,6 +130,7 @@ void SpotlightSearchView::rebuildRows()
         SpotlightRow *widget = m_rows.at(row);
         m_rowsLayout->addWidget(widget);
         connect(widget, &SpotlightRow::hovered, this, [this, row] { m_model->hoverRow(row); });
+        connect(widget, &SpotlightRow::focused, this, [this, row] { m_model->hoverRow(row); });
         connect(widget, &SpotlightRow::clicked, this, [this, row] {
             m_model->hoverRow(row);
             m_model->commit();
@@ -151,6 +164,11 @@ void SpotlightSearchView::showSelection(qsizetype selection)
 {
     for (qsizetype row = 0; row < m_rows.size(); ++row)
         m_rows.at(row)->setSelected(row == selection);
+    // The keyboard on a row stays on the selected one, so Return opens the row drawn as
+    // selected whichever way the selection moved.
+    if (SpotlightRow *focused = focusedRow(); focused && selection >= 0 && selection < m_rows.size()
+                                              && focused != m_rows.at(selection))
+        m_rows.at(selection)->setFocus(Qt::OtherFocusReason);
     // Only memo rows scroll into view; choosing a tag row leaves the list where it is.
     if (selection < m_model->tagSearchResults().size() || selection >= m_rows.size())
         return;

@@ -41,6 +41,8 @@ protected:
 
 private:
     void rebuildRows();
+    // The row that holds the keyboard; none when it is elsewhere.
+    SpotlightRow *focusedRow() const;
     // The list is as tall as its rows at the panel's width, up to maxListHeight.
     void fitListHeight();
     void showSelection(qsizetype selection);

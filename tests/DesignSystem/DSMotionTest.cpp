@@ -308,6 +308,32 @@ TEST_F(DSMotionTest, EnteringPicturesFollowTheirLivePieceAndScaleAboutItsCentre)
     EXPECT_TRUE(enter.isNull());
 }
 
+// A piece that changes while it comes in (a field typed into, a list that fills) is drawn
+// as it is now, not as it was when it started: half way, half of its new look over the stage.
+TEST_F(DSMotionTest, AnEnteringPieceThatChangesIsDrawnAsItIsNow)
+{
+    Swatch stage(Qt::white, nullptr);
+    stage.resize(300, 200);
+    auto *panel = new Swatch(Qt::red, &stage);
+    panel->setGeometry(50, 50, 100, 50);
+    panel->hide();
+    stage.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&stage));
+
+    const QPixmap before = DSTransitionOverlay::snapshot(&stage);
+    panel->show();
+    const DS::Animation linear{200ms, QEasingCurve(QEasingCurve::Linear)};
+    QPointer<DSTransitionOverlay> enter = DSTransitionOverlay::enter(&stage, before, {{panel, QPointF(), {}}}, linear);
+    ASSERT_TRUE(enter);
+    clock.advance(100ms);
+    panel->setColor(Qt::blue);
+    const QColor seen = stage.grab().toImage().pixelColor(100, 75);
+    EXPECT_NEAR(seen.red(), 128, 3) << "no red of the picture taken as it started";
+    EXPECT_NEAR(seen.green(), 128, 3);
+    EXPECT_EQ(seen.blue(), 255);
+    clock.advance(100ms);
+}
+
 TEST(ManualAnimationClock, MovingOnWithNothingUnderWayStartsNothing)
 {
     ManualAnimationClock clock;

@@ -1,5 +1,6 @@
 #include "Editor/DayFeed/QuickInputDraftSaver.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -51,11 +52,19 @@ QFuture<void> QuickInputDraftSaver::write()
 {
     const quint64 number = ++m_saves;
     // Told before the future finishes, so whoever waits for the save knows where it went.
+    // Posted to the application, which outlives this saver, and checked on the main thread,
+    // where the saver goes: the draft thread never touches it.
     return m_store.saveQuickInputDraftInBackground(m_snapshot())
         .then(QtFuture::Launch::Sync, [this, context = QPointer<QObject>(&m_timerContext), number](bool written) {
-            if (written && context)
-                QMetaObject::invokeMethod(
-                    context, [this, number] { landed(number); }, Qt::QueuedConnection);
+            if (!written)
+                return;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [this, context, number] {
+                    if (context)
+                        landed(number);
+                },
+                Qt::QueuedConnection);
         });
 }
 

@@ -161,10 +161,7 @@ void ComposerAttachmentIntake::handleDrop(const QMimeData &mime)
         return;
     }
     // Picture data as plain values that can cross to the worker pool (QMimeData cannot).
-    const PastedImageReader::ClipboardPictures pictures = PastedImageReader::read(mime);
-    QList<PastedImageReader::UnencodedPicture> candidates = pictures.candidates;
-    if (!pictures.png.isEmpty())
-        candidates.prepend({pictures.png, "PNG", {}});
+    const QList<PastedImageReader::UnencodedPicture> candidates = PastedImageReader::read(mime).candidates;
     if (candidates.isEmpty())
         return;
     const QString path = temporaryPath(freshUuid() + QStringLiteral(".png"));

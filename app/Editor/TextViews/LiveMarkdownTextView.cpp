@@ -211,21 +211,18 @@ void LiveMarkdownTextView::resizeEvent(QResizeEvent *event)
 
 bool LiveMarkdownTextView::canInsertFromMimeData(const QMimeData *source) const
 {
-    return (!isReadOnly() && PastedImageReader::mayHoldImages(*source))
+    // A drag gives the text alone (a picture dropped is the host's to take, or nobody's).
+    return (!m_dragging && !isReadOnly() && PastedImageReader::mayHoldImages(*source))
         || MarkdownCommandTextView::canInsertFromMimeData(source);
 }
 
 void LiveMarkdownTextView::insertFromMimeData(const QMimeData *source)
 {
-    if (m_dropping) {
-        MarkdownCommandTextView::insertFromMimeData(source);
+    if (m_dragging) {
+        insertOfferedText(source->text());
         return;
     }
     PastedImageReader::ClipboardPictures pictures = PastedImageReader::read(*source);
-    if (!pictures.png.isEmpty()) {
-        Q_EMIT imagesPasted({PastedImageAttachment::png(pictures.png)});
-        return;
-    }
     if (pictures.candidates.isEmpty() && pictures.files.isEmpty()) {
         pasteText(*source);
         return;
@@ -262,17 +259,39 @@ void LiveMarkdownTextView::pasteText(const QMimeData &source)
 {
     std::optional<QString> markdown = ClipboardMarkdownImporter::markdown(source);
     if (!markdown) {
-        MarkdownCommandTextView::insertFromMimeData(&source);
+        insertOfferedText(source.text());
         return;
     }
     if (!markdown->endsWith(u'\n'))
         markdown->append(u'\n');
-    textCursor().insertText(*markdown);
+    insertOfferedText(*markdown);
+}
+
+void LiveMarkdownTextView::insertOfferedText(const QString &text)
+{
+    // Never through Qt's own insertion, which ends the process on an offer without formats
+    // (an empty clipboard) and reads an offer of Markdown as rich text, losing its marks.
+    // Nothing to take leaves the selection as it is.
+    if (text.isEmpty())
+        return;
+    textCursor().insertText(text);
     ensureCursorVisible();
+}
+
+void LiveMarkdownTextView::dragEnterEvent(QDragEnterEvent *event)
+{
+    const QScopedValueRollback dragging(m_dragging, true);
+    MarkdownCommandTextView::dragEnterEvent(event);
+}
+
+void LiveMarkdownTextView::dragMoveEvent(QDragMoveEvent *event)
+{
+    const QScopedValueRollback dragging(m_dragging, true);
+    MarkdownCommandTextView::dragMoveEvent(event);
 }
 
 void LiveMarkdownTextView::dropEvent(QDropEvent *event)
 {
-    const QScopedValueRollback dropping(m_dropping, true);
+    const QScopedValueRollback dragging(m_dragging, true);
     MarkdownCommandTextView::dropEvent(event);
 }

@@ -70,6 +70,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
 private:
@@ -77,6 +79,8 @@ private:
     void reportSelection();
     // The paste of rich (HTML, RTF) or plain text, for a clipboard that gave no image.
     void pasteText(const QMimeData &source);
+    // Puts `text` over the selection; an empty one changes nothing.
+    void insertOfferedText(const QString &text);
 
     LiveMarkdownDocumentLayout *m_layout;
     LiveMarkdownHighlighter *m_highlighter = nullptr;
@@ -85,5 +89,6 @@ private:
     // The bold spans of the text as it is, found when the caret's state is first asked for.
     std::optional<QList<MarkdownInlinePreviewRange>> m_boldRanges;
     bool m_silent = false;
-    bool m_dropping = false;
+    // A drag is over the view or dropped on it, not a paste.
+    bool m_dragging = false;
 };

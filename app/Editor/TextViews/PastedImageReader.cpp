@@ -89,9 +89,8 @@ QStringList pictureFiles(const QStringList &files)
 ClipboardPictures read(const QMimeData &clipboard)
 {
     ClipboardPictures pictures;
-    pictures.png = clipboard.data(pngType);
-    if (!pictures.png.isEmpty())
-        return pictures;
+    if (const QByteArray png = clipboard.data(pngType); !png.isEmpty())
+        pictures.candidates.append({png, "PNG", {}});
     if (const QByteArray tiff = clipboard.data(tiffType); !tiff.isEmpty())
         pictures.candidates.append({tiff, "TIFF", {}});
     QList<UnencodedPicture> encoded;
@@ -126,6 +125,10 @@ std::optional<QByteArray> encodedPng(const QList<UnencodedPicture> &candidates)
         const QImage image = candidate.image.isNull()
             ? QImage::fromData(candidate.bytes, candidate.format.isEmpty() ? nullptr : candidate.format.constData())
             : candidate.image;
+        if (image.isNull())
+            continue;
+        if (candidate.format == "PNG")
+            return candidate.bytes;
         if (const auto png = pngData(image))
             return png;
     }

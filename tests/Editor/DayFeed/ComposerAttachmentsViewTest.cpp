@@ -7,6 +7,7 @@
 #include "Editor/DayFeed/PendingAttachmentsBar.h"
 #include "Editor/TextViews/PastedImageReader.h"
 #include "Editor/TextViews/QuickInputTextView.h"
+#include "support/EmptyOffers.h"
 #include "support/HeicTestFile.h"
 #include "support/HeldExecutor.h"
 #include "support/SidewaysScrollChecks.h"
@@ -22,6 +23,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
+#include <memory>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -390,6 +392,39 @@ TEST_F(ComposerAttachmentsViewTest, DropsTakeLocalFilesAndPictureDataAndIgnoreTh
     EXPECT_TRUE(original.endsWith(QStringLiteral(".png")));
     EXPECT_EQ(original.size(), 36 + 4) << "a UUID and .png";
     EXPECT_TRUE(temporaryFiles().isEmpty());
+}
+
+// An offer with nothing to take, pasted with Ctrl+V into the composer or dropped on it,
+// neither ends the application nor brings an attachment, a message or a change of the text.
+TEST_F(ComposerAttachmentsViewTest, AnOfferWithNothingToTakeChangesNothingByPasteOrDrop)
+{
+    shownView();
+    QuickInputTextView &editor = *view->editor();
+    for (const EmptyOffers::Offer &offer : EmptyOffers::all()) {
+        SCOPED_TRACE(offer.label);
+        composer->setInputText(QStringLiteral("abcd"));
+        editor.setSelectedRange({1, 2});
+        QGuiApplication::clipboard()->setMimeData(offer.make());
+        QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
+        Background::waitForDone();
+        QCoreApplication::processEvents();
+        const std::unique_ptr<QMimeData> dragged(offer.make());
+        const QPoint at = editor.viewport()->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(editor.viewport(), &enter);
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(editor.viewport(), &dropped);
+        settleView();
+
+        EXPECT_EQ(composer->inputText(), QStringLiteral("abcd"));
+        EXPECT_EQ(editor.selectedRange(), (TextRange{1, 2}));
+        EXPECT_TRUE(composer->pendingAttachments().isEmpty());
+        EXPECT_EQ(composer->aiError(), std::nullopt);
+        EXPECT_EQ(composer->aiStatusMessage(), std::nullopt);
+        EXPECT_EQ(model->lastError(), std::nullopt);
+        EXPECT_FALSE(view->isDragTargeted());
+        EXPECT_TRUE(temporaryFiles().isEmpty());
+    }
 }
 
 TEST_F(ComposerAttachmentsViewTest, RemovingTheLastTileHidesTheBarAndKeepsTheFile)

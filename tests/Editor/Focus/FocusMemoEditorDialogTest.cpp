@@ -23,12 +23,14 @@
 #include "Editor/Sharing/MemoShareCard.h"
 #include "Editor/TextViews/PastedImageReader.h"
 #include "support/ClickedButtons.h"
+#include "support/EmptyOffers.h"
 #include "support/FieldOwnedButtons.h"
 #include "support/SelfTurningButtons.h"
 #include "support/SpecialFiles.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QImage>
 #include <QMenu>
 #include <QMessageBox>
@@ -40,6 +42,7 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -760,6 +763,33 @@ TEST_F(FocusDialogTest, APastedFileThatIsNoRegularFileIsLeftOutAndTheWindowGoesO
     EXPECT_EQ(shown().attachments().size(), 1);
     EXPECT_EQ(dialog->inspector()->statusLine()->text(), u("已粘贴 1 张图片"));
     EXPECT_EQ(shown().bodyText(), before);
+}
+
+// An offer with nothing to take, pasted with Ctrl+V into the editor or dropped on it, leaves
+// the memo's text and attachments as they are and says nothing.
+TEST_F(FocusDialogTest, AnOfferWithNothingToTakeChangesNothingByPasteOrDrop)
+{
+    const Memo memo = put(today, 1, QStringLiteral("text"));
+    show(memo);
+    shown().setPreviewMode(false);
+    for (const EmptyOffers::Offer &offer : EmptyOffers::all()) {
+        SCOPED_TRACE(offer.label);
+        textView()->setFocus();
+        QGuiApplication::clipboard()->setMimeData(offer.make());
+        QTest::keyClick(textView(), Qt::Key_V, Qt::ControlModifier);
+        const std::unique_ptr<QMimeData> dragged(offer.make());
+        const QPoint at = textView()->viewport()->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(textView()->viewport(), &enter);
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(textView()->viewport(), &dropped);
+        Background::waitForDone();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(shown().hasPendingImports());
+        EXPECT_EQ(shown().bodyText(), QStringLiteral("text"));
+        EXPECT_TRUE(shown().attachments().isEmpty());
+        EXPECT_TRUE(dialog->inspector()->statusLine()->isHidden());
+    }
 }
 
 TEST_F(FocusDialogTest, TheAIEntryNeedsSettingsAndARewriteSheetAndAppliesTheRewrite)

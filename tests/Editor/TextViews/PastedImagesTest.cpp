@@ -3,17 +3,20 @@
 #include "Editor/TextViews/PastedImageReader.h"
 #include "Editor/TextViews/QuickInputTextView.h"
 
+#include "support/EmptyOffers.h"
 #include "support/SpecialFiles.h"
 #include "support/TempRoot.h"
 
 #include <QBuffer>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTest>
 #include <QUrl>
 #include <functional>
 #include <gtest/gtest.h>
@@ -187,6 +190,44 @@ TEST_F(PastedImagesTest, OnlyARegularFileCanBeAPictureAndItIsLookedAtAwayFromThe
                 EXPECT_EQ(images, expected);
                 EXPECT_EQ(text, expected.isEmpty() ? u'a' + plain + u'd' : QStringLiteral("abcd"));
             }
+        }
+    }
+}
+
+// An empty clipboard (its owner gone) offers no formats at all, which Qt's own text edit
+// takes as ending the process; none of these offers holds anything to take, so Ctrl+V and a
+// drop leave the text and its selection as they are, hand the host no picture, and the drop
+// is refused rather than taken for nothing.
+TEST_F(PastedImagesTest, AnOfferWithNothingToTakeChangesNothingByPasteOrDrop)
+{
+    for (const EmptyOffers::Offer &offer : EmptyOffers::all()) {
+        for (const auto &make : viewMakers) {
+            SCOPED_TRACE(offer.label);
+            const auto view = make();
+            view->setHostText(QStringLiteral("abcd"));
+            view->setSelectedRange({1, 2});
+            QSignalSpy pasted(view.get(), &LiveMarkdownTextView::imagesPasted);
+            QSignalSpy edited(view.get(), &LiveMarkdownTextView::textEdited);
+
+            QGuiApplication::clipboard()->setMimeData(offer.make());
+            QTest::keyClick(view.get(), Qt::Key_V, Qt::ControlModifier);
+            Background::waitForDone();
+            QCoreApplication::sendPostedEvents();
+
+            const std::unique_ptr<QMimeData> dragged(offer.make());
+            const QPoint at = view->viewport()->rect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(view->viewport(), &enter);
+            QDropEvent drop(QPointF(at), Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+            drop.setAccepted(false);
+            QCoreApplication::sendEvent(view->viewport(), &drop);
+            EXPECT_FALSE(enter.isAccepted());
+            EXPECT_FALSE(drop.isAccepted());
+
+            EXPECT_EQ(view->markdownText(), QStringLiteral("abcd"));
+            EXPECT_EQ(view->selectedRange(), (TextRange{1, 2}));
+            EXPECT_TRUE(pasted.isEmpty());
+            EXPECT_TRUE(edited.isEmpty());
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "DesignSystem/DSKeyboardRules.h"
 
 #include "DesignSystem/DSButtonClickFocus.h"
+#include "DesignSystem/DSEmptyPaste.h"
 #include "DesignSystem/DSFocusChain.h"
 #include "DesignSystem/DSFocusRing.h"
 #include "DesignSystem/DSGreyedFocus.h"
@@ -41,6 +42,7 @@ DSKeyboardRules::DSKeyboardRules(QApplication &application) : QObject(&applicati
     new DSButtonClickFocus(application);
     new DSHiddenFocus(application);
     new DSGreyedFocus(application);
+    new DSEmptyPaste(application);
 }
 
 bool DSKeyboardRules::isReturnOnButton(QObject *watched, const QKeyEvent &key)

@@ -2,6 +2,7 @@
 
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
+#include "DesignSystem/DSPlainTextEdit.h"
 #include "Settings/SettingsBlocks.h"
 #include "Settings/VoiceTestModel.h"
 
@@ -78,7 +79,7 @@ VoicePanel::VoicePanel(VoiceTestModel &model, QWidget *parent) : QWidget(parent)
     speedLayout->addWidget(m_speed);
     speedLayout->addWidget(m_speedValue);
 
-    m_sample = new QPlainTextEdit(model.sample());
+    m_sample = new DSPlainTextEdit(model.sample());
     m_sample->setFont(DS::Fonts::ui(13));
     m_sample->setFixedHeight(68);
     auto *sampleField = new VoicePanelSampleField(m_sample, panel);

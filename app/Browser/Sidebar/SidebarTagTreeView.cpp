@@ -246,12 +246,16 @@ void SidebarTagTreeView::contextMenuEvent(QContextMenuEvent *event)
 void SidebarTagTreeView::startTagDrag(const QModelIndex &index)
 {
     const QString tag = tagAt(index);
-    m_model.setDragging(tag, m_rows.scope());
+    // The model outlives this view, which the drag's own event loop may see go.
+    SidebarModel &model = m_model;
+    model.setDragging(tag, m_rows.scope());
     auto *mime = new QMimeData;
     mime->setText(tag);
     auto *drag = new QDrag(this);
     drag->setMimeData(mime);
     drag->exec(Qt::MoveAction);
+    // Taken or not, the drag is over: a later drop from elsewhere must find no tag to move.
+    model.clearDragging();
 }
 
 bool SidebarTagTreeView::isOwnPinnedDrag(const QDropEvent *event) const

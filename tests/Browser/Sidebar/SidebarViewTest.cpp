@@ -20,20 +20,28 @@
 #include "DesignSystem/DSUnfoldBox.h"
 #include "Window/RecordingViewModel.h"
 #include "support/DayViewModelFixture.h"
+#include "support/EmptyOffers.h"
 #include "support/ManualAnimationClock.h"
 #include "support/PointerEvents.h"
 #include "support/PrivateUserDefaults.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDir>
+#include <QDropEvent>
 #include <QHoverEvent>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPainter>
 #include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -77,6 +85,27 @@ public:
     }
     bool canDropTag(const SidebarModel &, const QString &, TagScope) const override { return false; }
     bool moveDraggedTag(SidebarModel &, const QString &, TagScope) override { return false; }
+};
+
+// Tag actions that move the dragged tag onto the tag it is dropped on, as the window's do,
+// and record each move.
+class MovingTagActions : public SidebarTagActions {
+public:
+    QStringList moves;
+
+    void showContextMenu(SidebarModel &, const SidebarTagTarget &, const QPoint &, QWidget *) override {}
+    bool canDropTag(const SidebarModel &model, const QString &, TagScope scope) const override
+    {
+        return model.draggingTag() && model.draggingScope() == scope;
+    }
+    bool moveDraggedTag(SidebarModel &model, const QString &targetTag, TagScope scope) override
+    {
+        if (!canDropTag(model, targetTag, scope))
+            return false;
+        moves << *model.draggingTag() + QStringLiteral(" → ") + targetTag;
+        model.clearDragging();
+        return true;
+    }
 };
 
 // The real column over a real day view model on a temporary root; the window's own loads
@@ -485,6 +514,50 @@ TEST_F(SidebarViewTest, ATagRowsHoverFollowsThePointerWhenItsMenuOrAnAlertCloses
         EXPECT_EQ(tree->fades().hoverLevel("读书"), c.backOnTheRow ? 1.0 : 0.0);
         EXPECT_EQ(tree->fades().badgeLevel("读书"), c.backOnTheRow ? 1.0 : 0.0);
     }
+}
+
+// A tag dragged and let go where nothing takes it leaves no drag behind: what is dropped on
+// a tag row afterwards, from another application or another part of the window, whatever it
+// offers, moves no tag and is refused.
+TEST_F(SidebarViewTest, ATagDragThatEndsUntakenLeavesNothingForALaterDropToMove)
+{
+    sidebar->setExpanded(SidebarModel::Group::allTags, true);
+    settleAll();
+    SidebarTagTreeView *tree = view->tree(TagScope::all);
+    MovingTagActions actions;
+    view->setTagActions(&actions);
+    const QPoint from = tree->labelRect("读书").center();
+    QMouseEvent press(QEvent::MouseButtonPress, from, tree->viewport()->mapToGlobal(from), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree->viewport(), &press);
+    // The drag runs a loop of its own where the platform has one; Escape ends it untaken.
+    QTimer::singleShot(0, tree, [tree] { QTest::keyClick(tree, Qt::Key_Escape); });
+    const QPoint away = from + QPoint(0, 3 * QApplication::startDragDistance());
+    QMouseEvent move(QEvent::MouseMove, away, tree->viewport()->mapToGlobal(away), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(tree->viewport(), &move);
+    settleAll();
+
+    std::vector<EmptyOffers::Offer> offers = EmptyOffers::all();
+    offers.push_back({"a text from elsewhere", [] {
+                          auto *mime = new QMimeData;
+                          mime->setText(QStringLiteral("别处的字"));
+                          return mime;
+                      }});
+    const QPoint onto = tree->labelRect("工作").center();
+    for (const EmptyOffers::Offer &offer : offers) {
+        SCOPED_TRACE(offer.label);
+        const std::unique_ptr<QMimeData> dragged(offer.make());
+        QDragEnterEvent enter(onto, Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(tree->viewport(), &enter);
+        QDragMoveEvent over(onto, Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(tree->viewport(), &over);
+        EXPECT_FALSE(over.isAccepted());
+        QDropEvent dropped(QPointF(onto), Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(tree->viewport(), &dropped);
+        EXPECT_FALSE(dropped.isAccepted());
+    }
+    EXPECT_TRUE(actions.moves.isEmpty()) << actions.moves.join(u',').toStdString();
 }
 
 TEST_F(SidebarViewTest, GroupsUnfoldAlongTheExpandAnimationWithTheirRowsInPlace)

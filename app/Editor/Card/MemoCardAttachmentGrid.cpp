@@ -93,7 +93,7 @@ AttachmentCardView *MemoCardAttachmentGrid::makeCell(const QString &storedName)
     connect(view, &AttachmentCardView::removeRequested, this, [this, storedName] { m_actions->remove(storedName); });
     connect(view, &AttachmentCardView::hoverChanged, this,
             [this, storedName](bool hovered) { setHovered(storedName, hovered); });
-    connect(view, &AttachmentCardView::textDropped, this,
+    connect(view, &AttachmentCardView::cellDropped, this,
             [this, storedName](const QString &dragged) { m_actions->reorder(dragged, storedName); });
     connect(view, &QWidget::customContextMenuRequested, this, [this, view, storedName](const QPoint &at) {
         QMenu *menu = makeMenu(storedName);

@@ -20,6 +20,7 @@
 namespace {
 
 const qreal cardRadius = 8;
+const QString cellFormat = QStringLiteral("application/x-zavelo-attachment-card");
 
 QColor typeColor(const QString &path)
 {
@@ -302,11 +303,17 @@ void AttachmentCardView::mouseMoveEvent(QMouseEvent *event)
     }
     m_pressed = false;
     auto *drag = new QDrag(this);
-    auto *mime = new QMimeData;
-    mime->setText(m_content.filename);
-    drag->setMimeData(mime);
+    drag->setMimeData(dragData(m_content.filename));
     drag->setPixmap(grab(cardRect()));
     drag->exec(Qt::MoveAction);
+}
+
+QMimeData *AttachmentCardView::dragData(const QString &storedName)
+{
+    auto *mime = new QMimeData;
+    mime->setText(storedName);
+    mime->setData(cellFormat, storedName.toUtf8());
+    return mime;
 }
 
 void AttachmentCardView::setReorderable(bool reorderable)
@@ -317,19 +324,23 @@ void AttachmentCardView::setReorderable(bool reorderable)
 
 void AttachmentCardView::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->mimeData()->hasText())
+    if (event->mimeData()->hasFormat(cellFormat))
         event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 void AttachmentCardView::dropEvent(QDropEvent *event)
 {
-    if (!event->mimeData()->hasText())
+    if (!event->mimeData()->hasFormat(cellFormat)) {
+        event->ignore();
         return;
+    }
     event->acceptProposedAction();
-    const QString text = event->mimeData()->text();
-    // A cell dropped on itself changes nothing.
-    if (!text.isEmpty() && text != m_content.filename)
-        Q_EMIT textDropped(text);
+    const QString storedName = QString::fromUtf8(event->mimeData()->data(cellFormat));
+    // A card dropped on itself changes nothing.
+    if (!storedName.isEmpty() && storedName != m_content.filename)
+        Q_EMIT cellDropped(storedName);
 }
 
 void AttachmentCardView::mouseReleaseEvent(QMouseEvent *event)

@@ -11,6 +11,7 @@
 class AsyncThumbnail;
 class DSMotion;
 class ImageCache;
+class QMimeData;
 
 // One attachment as a small clickable card: an image as a square thumbnail, any other
 // file as a card with a colour bar, a type symbol and its display name (never wider than
@@ -39,9 +40,13 @@ public:
     void setContent(const Content &content);
     const Content &content() const { return m_content; }
     void setShowRemoveButton(bool show);
-    // Dragging the card offers its stored name as plain text; a dropped plain text is
-    // reported through textDropped. Off by default.
+    // The card can be dragged onto another of its grid, which reports it through cellDropped.
+    // Off by default.
     void setReorderable(bool reorderable);
+    // What dragging the card of `storedName` offers: the name as plain text, for whatever
+    // takes text, and in a format of its own, the only offer a card takes. A text dragged from
+    // elsewhere is refused, not told it was moved, which would delete it where it came from.
+    static QMimeData *dragData(const QString &storedName);
 
     // The nine image extensions, lower case: the one image test of the grid and the cells.
     static const QStringList &imageExtensions();
@@ -66,7 +71,8 @@ Q_SIGNALS:
     void removeRequested();
     // The pointer entered or left the widget.
     void hoverChanged(bool hovered);
-    void textDropped(const QString &text);
+    // The card of `storedName`, another than this one, was dropped on it.
+    void cellDropped(const QString &storedName);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

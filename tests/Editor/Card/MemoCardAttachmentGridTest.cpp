@@ -7,6 +7,7 @@
 #include "Editor/Media/AsyncThumbnail.h"
 #include "Editor/Media/AttachmentCardView.h"
 #include "Editor/Media/AttachmentOpener.h"
+#include "support/EmptyOffers.h"
 #include "support/ManualScheduler.h"
 #include "support/TempRoot.h"
 
@@ -21,6 +22,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -134,12 +137,11 @@ TEST_F(MemoCardAttachmentGridTest, DropsReorderAndTheDescriptionEditorStoresWhat
     ASSERT_NE(grid, nullptr);
 
     AttachmentCardView *target = grid->cell(QStringLiteral("1A2B3C4D.jpg"));
-    QMimeData dragged;
-    dragged.setText(QStringLiteral("9C0D1E2F.png"));
-    QDragEnterEvent enterDrag(QPoint(20, 20), Qt::MoveAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    const std::unique_ptr<QMimeData> dragged(AttachmentCardView::dragData(QStringLiteral("9C0D1E2F.png")));
+    QDragEnterEvent enterDrag(QPoint(20, 20), Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enterDrag);
     EXPECT_TRUE(enterDrag.isAccepted());
-    QDropEvent drop(QPointF(20, 20), Qt::MoveAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent drop(QPointF(20, 20), Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
     ASSERT_EQ(updates.size(), 1);
     EXPECT_EQ(updates.at(0).attachments(),
@@ -160,6 +162,39 @@ TEST_F(MemoCardAttachmentGridTest, DropsReorderAndTheDescriptionEditorStoresWhat
             button->click();
     ASSERT_EQ(updates.size(), 2);
     EXPECT_EQ(updates.at(1).attachmentDescriptions().value(QStringLiteral("5E6F7A8B.PNG")), QStringLiteral("海边日落"));
+}
+
+// A card takes only another card of its grid. Whatever else is dragged onto it, a text from
+// the composer or another application (even one that reads like a stored name) or an offer
+// with nothing to take, is refused: taken as a move, the text would be deleted where it
+// came from.
+TEST_F(MemoCardAttachmentGridTest, ADropOfAnythingButACardIsRefusedAndReordersNothing)
+{
+    QList<Memo> updates;
+    MemoCardInputs in = inputs();
+    in.callbacks.onUpdate = [&updates](const Memo &memo) { updates << memo; };
+    MemoCardView card(in, nullptr, clock.scheduler());
+    card.resize(560, 600);
+    card.show();
+    AttachmentCardView *target = card.attachmentGrid()->cell(QStringLiteral("1A2B3C4D.jpg"));
+    ASSERT_NE(target, nullptr);
+    std::vector<EmptyOffers::Offer> offers = EmptyOffers::all();
+    offers.push_back({"a text that reads like another card's name", [] {
+                          auto *mime = new QMimeData;
+                          mime->setText(QStringLiteral("9C0D1E2F.png"));
+                          return mime;
+                      }});
+    for (const EmptyOffers::Offer &offer : offers) {
+        SCOPED_TRACE(offer.label);
+        const std::unique_ptr<QMimeData> dragged(offer.make());
+        QDragEnterEvent enter(QPoint(20, 20), Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        EXPECT_FALSE(enter.isAccepted());
+        QDropEvent drop(QPointF(20, 20), Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        EXPECT_FALSE(drop.isAccepted());
+    }
+    EXPECT_TRUE(updates.isEmpty());
 }
 
 TEST_F(MemoCardAttachmentGridTest, ADoubleClickOnACellOpensItButNotTheEditor)

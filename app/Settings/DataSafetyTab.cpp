@@ -3,6 +3,7 @@
 #include "DesignSystem/DSAlert.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFileDialog.h"
 #include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSPrimaryButtonStyle.h"
@@ -14,6 +15,8 @@
 #include "Settings/SettingsBlocks.h"
 #include "Settings/UpdatePanel.h"
 
+#include <QDialog>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -118,6 +121,16 @@ QWidget *DataSafetyTab::backupPanel()
             m_services.openFolder(m_services.backups->backupsDir());
     });
     return panel;
+}
+
+QString DataSafetyTab::pickBackupArchive(QWidget *parent)
+{
+    DSFileDialog dialog(DSFileDialog::Purpose::open, QStringLiteral("选择 Zavelo 备份 ZIP 文件。"), parent);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(QStringLiteral("ZIP (*.zip)"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 QStringList DataSafetyTab::listedArchives() const

@@ -37,6 +37,10 @@ public:
 
     explicit DataSafetyTab(Services services, QWidget *parent = nullptr);
 
+    // The picker of a backup archive the window gives the tab: a modal file dialog over
+    // `parent` for one ZIP file; an empty text when the user cancels.
+    static QString pickBackupArchive(QWidget *parent);
+
     UpdatePanel *updatePanel() const { return m_updatePanel; }
     DSButton *checkButton() const { return m_checkHealth; }
     HealthReportView *reportView() const { return m_report; }

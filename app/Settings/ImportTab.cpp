@@ -2,6 +2,7 @@
 
 #include "DesignSystem/DSAlert.h"
 #include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSFileDialog.h"
 #include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSSpinner.h"
@@ -146,7 +147,8 @@ void ImportTab::presentMessageBox(QWidget *tab, const Alert &alert, std::functio
 
 void ImportTab::pickFlomoExport(QWidget *tab, std::function<void(const QString &path)> chosen)
 {
-    auto *dialog = new QFileDialog(tab->window(), QStringLiteral("选择 flomo 导出的 HTML 或 ZIP 文件"));
+    auto *dialog =
+        new DSFileDialog(DSFileDialog::Purpose::open, QStringLiteral("选择 flomo 导出的 HTML 或 ZIP 文件"), tab->window());
     dialog->setFileMode(QFileDialog::ExistingFile);
     // One filter for both forms: with two, a ZIP export hid behind the second.
     dialog->setNameFilter(QStringLiteral("flomo 导出 (*.html *.htm *.zip)"));

@@ -12,18 +12,7 @@
 #include "updater/BundleInfo.h"
 
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QUrl>
-
-namespace {
-
-QString settingsSheetChooseArchive(QWidget *parent)
-{
-    const QString title = QStringLiteral("选择 Zavelo 备份 ZIP 文件。");
-    return QFileDialog::getOpenFileName(parent, title, QString(), QStringLiteral("ZIP (*.zip)"));
-}
-
-} // namespace
 
 SettingsSheetFactory::SettingsSheetFactory(ZaveloApp &app, SettingsSaveScheduler &saves, Hooks hooks)
     : m_app(app), m_saves(saves), m_hooks(std::move(hooks))
@@ -62,7 +51,7 @@ SettingsSheet *SettingsSheetFactory::make(QWidget *parent) const
         tab.versionLabel = BundleInfo::currentVersionLabel();
         tab.health = health;
         tab.backups = backups;
-        tab.chooseArchive = &settingsSheetChooseArchive;
+        tab.chooseArchive = &DataSafetyTab::pickBackupArchive;
         tab.openFolder = [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
         tab.reveal = &AttachmentOpener::reveal;
         tab.quit = quit;

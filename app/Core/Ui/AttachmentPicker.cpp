@@ -1,5 +1,7 @@
 #include "Core/Ui/AttachmentPicker.h"
 
+#include "DesignSystem/DSFileDialog.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -55,7 +57,7 @@ bool isImageFile(const QString &path)
 
 QList<QUrl> showPicker(bool onlyImages, QWidget *parent)
 {
-    QFileDialog dialog(parent ? parent : QApplication::activeWindow());
+    DSFileDialog dialog(DSFileDialog::Purpose::open, QString(), parent ? parent : QApplication::activeWindow());
     configure(dialog, onlyImages);
     const int result = dialog.exec();
     return chosenFiles(result, dialog.selectedUrls(), onlyImages);

@@ -1,5 +1,7 @@
 #include "Editor/Sharing/QtSaveFileChooser.h"
 
+#include "DesignSystem/DSFileDialog.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -25,17 +27,14 @@ SaveFileChooser *SaveFileChooser::setShared(SaveFileChooser *chooser)
 void QtSaveFileChooser::choose(QWidget *window, const SaveFileRequest &request,
                                std::function<void(std::optional<QString> path)> done)
 {
-    auto *dialog = new QFileDialog(window, request.title);
+    auto *dialog = new DSFileDialog(DSFileDialog::Purpose::save, request.title, window, startFolder());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
     if (!request.nameFilter.isEmpty())
         dialog->setNameFilter(request.nameFilter);
     if (!request.defaultSuffix.isEmpty())
         dialog->setDefaultSuffix(request.defaultSuffix);
-    // Not the process's working folder, which the desktop chose and the user never saw.
-    dialog->setDirectory(startFolder());
     dialog->selectFile(request.proposedName);
 
     // finished() comes once, for both answers; the shared state keeps `done` single-use.

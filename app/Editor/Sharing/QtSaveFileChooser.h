@@ -4,9 +4,9 @@
 
 #include <memory>
 
-// The save panel of the desktop: a QFileDialog, modal to its window (opened with open(),
-// so the event loop keeps running), deleted once answered. It opens in the home folder,
-// then in the folder of the last file chosen through it.
+// The save panel: the application's file dialog (DSFileDialog), modal to its window (opened
+// with open(), so the event loop keeps running), deleted once answered. It opens in the home
+// folder, then in the folder of the last file chosen through it.
 class QtSaveFileChooser final : public SaveFileChooser {
 public:
     void choose(QWidget *window, const SaveFileRequest &request,

@@ -474,15 +474,26 @@ qreal ComposerView::dropOutlineOpacity() const
     return m_dropOutline->value();
 }
 
+// The composer keeps a copy of what is dropped: a file manager told the drop was a move
+// would delete the original, so a drag that offers no copy is refused.
+bool ComposerView::takeAsCopy(QDropEvent &event)
+{
+    if (!(event.possibleActions() & Qt::CopyAction))
+        return false;
+    event.setDropAction(Qt::CopyAction);
+    event.accept();
+    return true;
+}
+
 bool ComposerView::handleDragEvent(QEvent *event)
 {
     switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto *drag = static_cast<QDragMoveEvent *>(event);
-        if (!drag->mimeData() || !ComposerAttachmentIntake::acceptsDrop(*drag->mimeData()))
+        if (!drag->mimeData() || !ComposerAttachmentIntake::acceptsDrop(*drag->mimeData())
+            || !takeAsCopy(*drag))
             return false;
-        drag->acceptProposedAction();
         setDragTargeted(true);
         return true;
     }
@@ -490,10 +501,9 @@ bool ComposerView::handleDragEvent(QEvent *event)
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);
         setDragTargeted(false);
-        if (!drop->mimeData() || !ComposerAttachmentIntake::acceptsDrop(*drop->mimeData()))
+        if (!drop->mimeData() || !ComposerAttachmentIntake::acceptsDrop(*drop->mimeData()) || !takeAsCopy(*drop))
             return false;
         m_intake.handleDrop(*drop->mimeData());
-        drop->acceptProposedAction();
         return true;
     }
     default: return false;

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <optional>
 
+class QDropEvent;
 class ComposerEditBanner;
 class ComposerHeldSendsView;
 class ComposerModel;
@@ -122,6 +123,7 @@ private:
     void setDragTargeted(bool targeted);
     // Whether a drag or drop event carries what the composer takes; handles a drop.
     bool handleDragEvent(QEvent *event);
+    static bool takeAsCopy(QDropEvent &event);
 
     ComposerModel &m_model;
     Setup m_setup;

@@ -394,6 +394,36 @@ TEST_F(ComposerAttachmentsViewTest, DropsTakeLocalFilesAndPictureDataAndIgnoreTh
     EXPECT_TRUE(temporaryFiles().isEmpty());
 }
 
+// A file manager deletes the original of a drop answered as a move: the composer takes a copy,
+// and refuses a drag that offers none.
+TEST_F(ComposerAttachmentsViewTest, AFileDroppedIsTakenAsACopyAndADragOfferingOnlyAMoveIsRefused)
+{
+    shownView();
+    const QPoint at = view->rect().center();
+    const struct {
+        Qt::DropActions offered;
+        bool taken;
+    } cases[] = {{Qt::CopyAction | Qt::MoveAction, true}, {Qt::MoveAction, false}};
+    for (const auto &drag : cases) {
+        SCOPED_TRACE(int(drag.offered));
+        const qsizetype before = composer->pendingAttachments().size();
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(outsideFile(QStringLiteral("keep.txt")))});
+        QDragEnterEvent enter(at, drag.offered, &files, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &enter);
+        EXPECT_EQ(enter.isAccepted(), drag.taken);
+        QDropEvent dropped(QPointF(at), drag.offered, &files, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &dropped);
+        settleView();
+        if (drag.taken) {
+            EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+            EXPECT_TRUE(dropped.isAccepted());
+            EXPECT_EQ(dropped.dropAction(), Qt::CopyAction) << "never a move the source would finish by deleting";
+        }
+        EXPECT_EQ(composer->pendingAttachments().size(), before + (drag.taken ? 1 : 0));
+    }
+}
+
 // An offer with nothing to take, pasted with Ctrl+V into the composer or dropped on it,
 // neither ends the application nor brings an attachment, a message or a change of the text.
 TEST_F(ComposerAttachmentsViewTest, AnOfferWithNothingToTakeChangesNothingByPasteOrDrop)

@@ -1,5 +1,6 @@
 #include "DesignSystem/DSKeyboardRules.h"
 
+#include "DesignSystem/DSBlockedWindowFocus.h"
 #include "DesignSystem/DSButtonClickFocus.h"
 #include "DesignSystem/DSFocusChain.h"
 #include "DesignSystem/DSFocusRing.h"
@@ -41,6 +42,7 @@ DSKeyboardRules::DSKeyboardRules(QApplication &application) : QObject(&applicati
     new DSButtonClickFocus(application);
     new DSHiddenFocus(application);
     new DSGreyedFocus(application);
+    new DSBlockedWindowFocus(application);
 }
 
 bool DSKeyboardRules::isReturnOnButton(QObject *watched, const QKeyEvent &key)

@@ -28,6 +28,8 @@ class QWidget;
 //   a holder that takes no typed key, never on the next Tab stop (DSHiddenFocus).
 // - A control greyed with the focus on it, by whatever code, leaves the focus on a holder in
 //   its place alike, and has it back when it is turned on again (DSGreyedFocus).
+// - A window a sheet or an alert blocks, made active by a click, hands the keyboard back to
+//   the sheet or alert on top of it (DSBlockedWindowFocus).
 class DSKeyboardRules : public QObject {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "DesignSystem/DSKeyboardRules.h"
 
+#include "DesignSystem/DSBlockedWindowFocus.h"
 #include "DesignSystem/DSButtonClickFocus.h"
 #include "DesignSystem/DSEmptyPaste.h"
 #include "DesignSystem/DSFocusChain.h"
@@ -43,6 +44,7 @@ DSKeyboardRules::DSKeyboardRules(QApplication &application) : QObject(&applicati
     new DSHiddenFocus(application);
     new DSGreyedFocus(application);
     new DSEmptyPaste(application);
+    new DSBlockedWindowFocus(application);
 }
 
 bool DSKeyboardRules::isReturnOnButton(QObject *watched, const QKeyEvent &key)

@@ -30,6 +30,8 @@ class QWidget;
 //   its place alike, and has it back when it is turned on again (DSGreyedFocus).
 // - Ctrl+V or Shift+Insert in a line field whose clipboard holds no text changes nothing
 //   (DSEmptyPaste).
+// - A window a sheet or an alert blocks, made active by a click, hands the keyboard back to
+//   the sheet or alert on top of it (DSBlockedWindowFocus).
 class DSKeyboardRules : public QObject {
     Q_OBJECT
 public:

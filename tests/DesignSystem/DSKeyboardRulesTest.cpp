@@ -1,3 +1,4 @@
+#include "DesignSystem/DSAlert.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSFocusKeeper.h"
 #include "DesignSystem/DSPaintedButtons.h"
@@ -19,10 +20,13 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -354,5 +358,103 @@ TEST(DSKeyboardRulesTest, APageOfControlsIsNoStopAndCtrlTabGoesOnFromEveryStop)
             EXPECT_EQ(QApplication::focusWidget(), (forward ? stop.forward : stop.back)(scene))
                 << ButtonPress::describe(QApplication::focusWidget());
         }
+    }
+}
+
+namespace {
+
+// A window with a field, and a sheet with a field of its own opened over it, window-modal as
+// every sheet of the application is; an alert may open over either.
+struct BlockedWindow {
+    BlockedWindow()
+    {
+        (new QVBoxLayout(&window))->addWidget(new QLineEdit(&window));
+        window.resize(480, 360);
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        sheet = new QDialog(&window);
+        sheetField = new QLineEdit(sheet);
+        (new QVBoxLayout(sheet))->addWidget(sheetField);
+    }
+
+    void open(QDialog &modal)
+    {
+        modal.open();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&modal));
+    }
+
+    DSAlert *openAlert(QWidget &over)
+    {
+        auto *alert = new DSAlert(QStringLiteral("删除这条笔记？"), QString(), &over);
+        alert->addChoice(QStringLiteral("删除"), QMessageBox::DestructiveRole);
+        alert->addChoice(QStringLiteral("取消"), QMessageBox::RejectRole);
+        open(*alert);
+        return alert;
+    }
+
+    QWidget window;
+    QDialog *sheet = nullptr;
+    QLineEdit *sheetField = nullptr;
+};
+
+} // namespace
+
+// Under a window manager a click on a window that a sheet or an alert blocks makes it the
+// active window, though it takes no key. The keyboard goes back at once to what blocks it, the
+// alert on top when one is open over the sheet, so typing lands there and Escape closes it.
+TEST(DSKeyboardRulesTest, AClickOnABlockedWindowGivesTheKeysBackToTheSheetOrAlertOverIt)
+{
+    // The window clicked becomes the active window first, as the window manager makes it.
+    const auto click = [](QWidget &clicked) {
+        QSignalSpy activated(qApp, &QGuiApplication::focusWindowChanged);
+        clicked.activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return std::any_of(activated.cbegin(), activated.cend(), [&](const QList<QVariant> &arguments) {
+                return arguments.value(0).value<QWindow *>() == clicked.windowHandle();
+            });
+        }));
+    };
+    // Where the window system sends what is typed.
+    const auto type = [](Qt::Key key) { QTest::keyClick(QGuiApplication::focusWindow(), key); };
+    const auto keysWith = [](QWidget &blocker) {
+        return QTest::qWaitFor([&] { return QApplication::activeWindow() == &blocker; })
+            && QGuiApplication::focusWindow() == blocker.windowHandle();
+    };
+
+    {
+        SCOPED_TRACE("a sheet");
+        BlockedWindow scene;
+        scene.open(*scene.sheet);
+        scene.sheetField->setFocus();
+        click(scene.window);
+        EXPECT_TRUE(keysWith(*scene.sheet));
+        EXPECT_EQ(QApplication::focusWidget(), scene.sheetField);
+        type(Qt::Key_A);
+        EXPECT_EQ(scene.sheetField->text(), QStringLiteral("a"));
+        type(Qt::Key_Escape);
+        EXPECT_FALSE(scene.sheet->isVisible());
+    }
+    const struct {
+        const char *what;
+        bool overSheet;
+    } alerts[] = {{"an alert over the window", false}, {"an alert over a sheet", true}};
+    for (const auto &alertCase : alerts) {
+        SCOPED_TRACE(alertCase.what);
+        BlockedWindow scene;
+        if (alertCase.overSheet)
+            scene.open(*scene.sheet);
+        DSAlert *alert = scene.openAlert(alertCase.overSheet ? static_cast<QWidget &>(*scene.sheet) : scene.window);
+        QList<QWidget *> blocked{&scene.window};
+        if (alertCase.overSheet)
+            blocked.append(scene.sheet);
+        for (QWidget *clicked : std::as_const(blocked)) {
+            click(*clicked);
+            EXPECT_TRUE(keysWith(*alert));
+        }
+        QSignalSpy finished(alert, &QDialog::finished);
+        type(Qt::Key_Escape);
+        EXPECT_EQ(finished.size(), 1);
+        EXPECT_EQ(scene.sheet->isVisible(), alertCase.overSheet);
     }
 }

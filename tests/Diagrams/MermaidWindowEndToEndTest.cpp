@@ -1,3 +1,4 @@
+#include "DesignSystem/DSButton.h"
 #include "Diagrams/MermaidBlockView.h"
 #include "Diagrams/MermaidDiagramView.h"
 #include "Diagrams/MermaidDiagrams.h"
@@ -8,6 +9,7 @@
 #include "Editor/DayFeed/MemoFeedView.h"
 #include "Editor/DayFeed/MemoRowView.h"
 #include "Editor/Focus/FocusEditorPane.h"
+#include "Editor/Focus/FocusEditorToolbar.h"
 #include "Editor/Focus/FocusMemoEditorDialog.h"
 #include "Editor/Focus/FocusMemoEditorModel.h"
 #include "Editor/MarkdownViews/MarkdownTextView.h"
@@ -15,14 +17,25 @@
 #include "MermaidTestWait.h"
 #include "Window/ContentView.h"
 #include "Window/WindowEndToEndFixture.h"
+#include "support/ManualAnimationClock.h"
 #include "support/ScriptedSaveFileChooser.h"
 
+#include <QImage>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
 #include <QSet>
+#include <QStyleHints>
 #include <QWebEngineProfile>
 #include <QWebEngineScriptCollection>
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 // Diagrams in the real window on a data root of the test's own, with the diagram seams
 // filled as the application's main fills them.
@@ -88,6 +101,86 @@ TEST_F(MermaidWindowEndToEndTest, CardShowsTheDiagramAtThePagesHeightAndItsPngEx
     const QImage exported = QImage::fromData(root.read(QStringLiteral("memo.png")), "PNG");
     ASSERT_FALSE(exported.isNull());
     EXPECT_GT(mermaidWindowFillPixels(exported), 1000);
+}
+
+// With a diagram drawn in the feed, the window shows as it did before the focus editor opened
+// once it closes, however it closes. None of its widgets becomes a native window of its own:
+// on a real display a window that composes a diagram's page never repainted those, and the
+// editor's header stayed painted over its menu bar and toolbar (this platform composes them
+// into the window's picture all the same, so only their being native shows it here).
+TEST_F(MermaidWindowEndToEndTest, TheWindowShowsAsBeforeOnceTheFocusEditorCloses)
+{
+    // Two pictures of the same window alike: the composer's caret drawn steadily.
+    const struct SteadyCaret {
+        int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
+        SteadyCaret() { QGuiApplication::styleHints()->setCursorFlashTime(0); }
+        ~SteadyCaret() { QGuiApplication::styleHints()->setCursorFlashTime(flashTime); }
+    } steadyCaret;
+    StorageTestKit::put(root, today,
+                        StorageTestKit::memo(1,
+                                             QStringLiteral("今天的计划：\n```mermaid\n") + mermaidWindowFlowchart
+                                                 + QStringLiteral("```")));
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    MemoCardView *card = nullptr;
+    waitUntil([&] { return (card = onlyCard()) != nullptr; }, "the memo's card");
+    ASSERT_NE(card, nullptr);
+    auto *block = card->findChild<MermaidBlockView *>();
+    ASSERT_NE(block, nullptr);
+    // Drawn at the height its page reported, in a card that has made room for it.
+    ASSERT_TRUE(mermaidTestWaitFor([&] { return block->renderedHeight() != 260; }, 60000));
+    const auto inCard = [&] { return QRect(block->mapTo(card, QPoint(0, 0)), block->size()); };
+    ASSERT_TRUE(mermaidTestWaitFor([&] { return card->rect().contains(inCard()); }, 10000));
+    ASSERT_TRUE(
+        mermaidTestWaitFor([&] { return mermaidWindowFillPixels(card->grab(inCard()).toImage()) > 300; }, 30000));
+    // From here on the window's motions wait for the test's clock: a picture is taken once
+    // those under way have ended, and the window is settled when two pictures are alike.
+    ManualAnimationClock clock;
+    const auto shown = [&] {
+        QCoreApplication::processEvents();
+        clock.advance(2s);
+        QCoreApplication::processEvents();
+        return window().screen()->grabWindow(window().winId()).toImage();
+    };
+    const auto settled = [&] {
+        QImage last;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return std::exchange(last, shown()) == last; }, 10000));
+        return last;
+    };
+
+    const struct {
+        const char *how;
+        std::function<void(FocusMemoEditorDialog &)> close;
+    } closings[] = {
+        {"Escape", [](FocusMemoEditorDialog &dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); }},
+        {"取消", [](FocusMemoEditorDialog &dialog) { dialog.toolbar()->cancelButton()->click(); }},
+        {"保存", [](FocusMemoEditorDialog &dialog) { dialog.toolbar()->saveButton()->click(); }},
+    };
+    for (const auto &closing : closings) {
+        SCOPED_TRACE(closing.how);
+        hoverCard(card);
+        const QImage before = settled();
+
+        ASSERT_TRUE(chooseFromMoreMenu(card, QStringLiteral("编辑")));
+        FocusMemoEditorDialog *dialog = nullptr;
+        waitUntil([&] { return (dialog = window().findChild<FocusMemoEditorDialog *>()) && dialog->isVisible(); },
+                  "the focus editor");
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        const QPointer<FocusMemoEditorDialog> editor(dialog);
+        closing.close(*dialog);
+        waitUntil([&] { return !editor || !editor->isVisible(); }, "the focus editor closes");
+
+        for (const QWidget *widget : window().findChildren<QWidget *>()) {
+            if (!widget->isWindow()) {
+                EXPECT_EQ(widget->internalWinId(), WId(0)) << widget->metaObject()->className() << " is native";
+            }
+        }
+        // Back in the window, as the window manager puts the user.
+        window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+        hoverCard(card);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == before; }, 10000));
+    }
 }
 
 // Records, after every change of a diagram page and before it is drawn again, each element

@@ -29,7 +29,10 @@ void WindowFirstShow::show(QWidget *window)
         m_window->show();
         return;
     }
-    m_window->winId(); // the native window, and with it the backing store
+    // The native window, and with it the backing store. Not winId(): it marks a dialog native,
+    // and Qt then turns every child of the window the dialog is opened over into a native
+    // window too, which stops repainting once that window composes a diagram's web view.
+    m_window->createWinId();
     QBackingStore *store = m_window->backingStore();
     if (store)
         store->resize(m_window->size());

@@ -3,7 +3,9 @@
 #include <QBackingStore>
 #include <QDialog>
 #include <QImage>
+#include <QLabel>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -61,6 +63,35 @@ TEST(WindowFirstShowTest, OpensADialogWindowModalUnlessItIsHiddenMeanwhile)
         EXPECT_EQ(dialog->isVisible(), !hiddenMeanwhile);
         delete dialog;
     }
+}
+
+// The window a dialog opens over keeps its widgets drawn into its own buffer: none becomes a
+// native window of its own, which a window composing a web view's picture no longer repaints
+// (the dialog's header stayed painted over the menu bar once the dialog had closed).
+TEST(WindowFirstShowTest, ADialogLeavesTheWidgetsOfTheWindowBelowWithoutNativeWindows)
+{
+    QWidget window;
+    window.resize(640, 480);
+    auto *column = new QVBoxLayout(&window);
+    auto *content = new QWidget(&window);
+    new QLabel(QStringLiteral("正文"), content);
+    column->addWidget(new QLabel(QStringLiteral("菜单"), &window));
+    column->addWidget(content);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    auto *dialog = new QDialog(&window);
+    dialog->resize(400, 300);
+    WindowFirstShow::open(dialog);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, 10000));
+    for (const QWidget *widget : window.findChildren<QWidget *>()) {
+        if (widget->isWindow())
+            continue;
+        SCOPED_TRACE(widget->metaObject()->className());
+        EXPECT_FALSE(widget->testAttribute(Qt::WA_NativeWindow));
+        EXPECT_EQ(widget->internalWinId(), WId(0));
+    }
+    delete dialog;
 }
 
 // Prepared or not, a dialog lands where QDialog::open() puts it: centred on its parent.

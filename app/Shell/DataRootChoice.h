@@ -21,7 +21,7 @@ struct DataRootChoice {
     QString testRootPath;
 
     bool isTestRoot() const { return kind != Kind::normal; }
-    // The test root, or the user's data folder (created when missing).
+    // The test root, or the user's data folder (made by the start, ZaveloApp).
     DiskPaths paths() const;
 
     static DataRootChoice fromEnvironment(const QProcessEnvironment &environment, const QString &temporaryDirectory,

@@ -86,6 +86,7 @@ std::unique_ptr<SecretStore> ownSecretStore(bool isTestRoot, SecretStore *userSe
 ZaveloApp::ZaveloApp(const DiskPaths &paths, bool isTestRoot, SecretStore *userSecrets,
                      ViewModelEnvironment viewModelEnvironment, QObject *parent, QUrl feishuApiRoot)
     : QObject(parent),
+      m_interruptedRestoreNotice(isTestRoot ? std::nullopt : StartupRecovery::prepareRoot(paths)),
       m_paths(preparedRoot(paths, isTestRoot)),
       m_isUnitTesting(isTestRoot),
       m_rootLock(rootLock(m_paths, isTestRoot)),
@@ -277,6 +278,8 @@ DayViewModel &ZaveloApp::viewModel()
         m_viewModel = std::make_unique<DayViewModel>(m_dayStore, &m_searchIndex, m_viewModelEnvironment());
         if (m_unsavedSecretsNotice)
             m_viewModel->reportError(*std::exchange(m_unsavedSecretsNotice, std::nullopt));
+        if (m_interruptedRestoreNotice)
+            m_viewModel->setLastSuccess(std::exchange(m_interruptedRestoreNotice, std::nullopt));
     }
     return *m_viewModel;
 }

@@ -65,7 +65,9 @@ public:
     // (configurationChanged). Throws TestRootFolder::Refused when something other than a
     // folder of this user stands at a test root's name, and DataRootLock::Held, before
     // anything is built or written, when another instance runs on the root
-    // (DataRootLock::Refused when the root cannot be locked).
+    // (DataRootLock::Refused when the root cannot be locked). Before that, a user's root is
+    // made, once what a restore cut short left beside it is put right
+    // (StartupRecovery::prepareRoot()): its notice shows with the window's view model.
     ZaveloApp(const DiskPaths &paths, bool isTestRoot, SecretStore *userSecrets = nullptr,
               ViewModelEnvironment viewModelEnvironment = &DayViewModel::Environment::standard,
               QObject *parent = nullptr, QUrl feishuApiRoot = FeishuAPI::productionRoot());
@@ -160,6 +162,10 @@ private:
     // A failure the user must see, shown in the window once it has one.
     void reportError(const QString &message);
 
+    // What the start put right of a restore cut short beside the user's root, told once the
+    // window has its view model. Before m_paths: decided on the disk as found, before the
+    // root is made.
+    std::optional<QString> m_interruptedRestoreNotice;
     const DiskPaths m_paths;
     const bool m_isUnitTesting;
     // None on a test root that does not exist yet.

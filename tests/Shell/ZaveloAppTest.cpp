@@ -1,9 +1,11 @@
 #include "Shell/ZaveloApp.h"
 #include "AI/AIService.h"
 #include "Shell/AppConfigurationStore.h"
+#include "Shell/DataRootChoice.h"
 #include "Core/Extensions/UserDefaults.h"
 #include "Core/Storage/ConfigWriteQueue.h"
 #include "Core/Storage/DataRootLock.h"
+#include "Core/Storage/DayStore.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/KeychainStore.h"
 #include "Core/Storage/ScratchClaim.h"
@@ -12,6 +14,7 @@
 #include "Core/Storage/TagConfigStore.h"
 #include "Shell/TestRootFolder.h"
 #include "support/FakeSecretStore.h"
+#include "support/HomeOverride.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/PrivateUserDefaults.h"
 #include "support/ProcessStopGuard.h"
@@ -187,6 +190,29 @@ TEST_F(ZaveloAppTest, TemporaryFilesOfCutWritesGoAtOnceWhileTheProcessesOwnStay)
         EXPECT_EQ(app.startup().state(), StartupCoordinator::State::waitingForContent);
     }
     EXPECT_TRUE(temporary.exists(QStringLiteral(".drafts/") + ownName));
+}
+
+// A restore cut between its two moves leaves no data root: the journal from before it lies
+// in its rescue folder, the restored one in its staging folder. The next start puts the
+// journal back before anything makes an empty root in its place, and says so in the window.
+TEST_F(ZaveloAppTest, AStartPutsBackTheJournalARestoreCutBetweenItsMovesLeftAndSaysSo)
+{
+    const QString id = QStringLiteral("00000000-0000-0000-0000-00000000000A");
+    const QDate day(2024, 3, 5);
+    DayStore(DiskPaths(temporary.filePath(QStringLiteral(".zavelo-rescue-") + id)))
+        .createMemo(day, {QStringLiteral("恢复之前写的"), {}});
+    DayStore(DiskPaths(temporary.filePath(QStringLiteral(".zavelo-staging-") + id)))
+        .createMemo(day, {QStringLiteral("备份里的"), {}});
+    temporary.write(QStringLiteral(".zavelo-staging-") + id + QStringLiteral(".lock"), QByteArray());
+    const HomeOverride home(temporary.path());
+
+    ZaveloApp app(DataRootChoice().paths(), false, &userSecrets);
+    const QList<Memo> memos = app.dayStore().listMemos(day);
+    ASSERT_EQ(memos.size(), 1);
+    EXPECT_EQ(memos.first().body, QStringLiteral("恢复之前写的"));
+    const std::optional<QString> told = app.viewModel().lastSuccess();
+    ASSERT_TRUE(told);
+    EXPECT_TRUE(told->contains(QStringLiteral("恢复没有完成"))) << told->toStdString();
 }
 
 // A Secret Service that never answers, as while its unlock prompt waits: the application is

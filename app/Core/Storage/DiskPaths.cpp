@@ -13,9 +13,7 @@ DiskPaths::DiskPaths(QString rootPath)
 
 DiskPaths DiskPaths::defaultPaths()
 {
-    DiskPaths paths(QDir::homePath() + QStringLiteral("/ZaveloData"));
-    QDir().mkpath(paths.rootPath());
-    return paths;
+    return DiskPaths(QDir::homePath() + QStringLiteral("/ZaveloData"));
 }
 
 QString DiskPaths::child(const QString &name) const

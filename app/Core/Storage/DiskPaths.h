@@ -5,7 +5,7 @@
 #include <optional>
 
 // The data root and every standard location below it. A plain value: it only computes
-// paths and never touches the disk (except defaultPaths(), which creates the root).
+// paths and never touches the disk.
 //
 // Days are calendar dates (QDate): a day folder is "yyyy-MM-dd" directly under the root,
 // and it is also the folder of that day's attachment files. A memo file is its sequence
@@ -16,8 +16,8 @@ public:
     // (the write coordinator canonicalises roots for itself).
     explicit DiskPaths(QString rootPath);
 
-    // "ZaveloData" in the user's home folder, created when missing. A failure to create
-    // it is ignored: the value is returned all the same.
+    // "ZaveloData" in the user's home folder. A start makes it only once it has seen what a
+    // restore cut short may have left beside it (StartupRecovery::prepareRoot()).
     static DiskPaths defaultPaths();
 
     const QString &rootPath() const { return m_rootPath; }

@@ -243,6 +243,14 @@ bool OpenFolder::exists(const QString &name) const
     return ::fstatat(fd(), native(name).constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+std::optional<OpenFolder> OpenFolder::subfolder(const QString &name) const
+{
+    UniqueFd folder(::openat(fd(), native(name).constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.isValid())
+        return std::nullopt;
+    return OpenFolder(std::move(folder), pathOf(name));
+}
+
 // ---- Changing -------------------------------------------------------------------------
 
 UniqueFd OpenFolder::openRegularFileToWrite(const QString &name, struct stat *info) const

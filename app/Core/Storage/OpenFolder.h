@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 struct stat;
 
@@ -44,6 +45,9 @@ public:
     QByteArray readFile(const QString &name, qint64 limit) const;
     // Whether the entry exists, a link counting as itself.
     bool exists(const QString &name) const;
+    // The folder `name` of this one, never through a link: nothing when the entry is
+    // missing, a link or no folder.
+    std::optional<OpenFolder> subfolder(const QString &name) const;
 
     // Changing (FileKit's steps of the same names).
     // The regular file `name`, made when missing, open for reading and writing in place (a

@@ -4,9 +4,12 @@
 #include "Core/Storage/AttachmentSaveNote.h"
 #include "Core/Storage/Backup/BackupManager.h"
 #include "Core/Storage/Backup/CancellationError.h"
+#include "Core/Storage/Backup/InterruptedRestore.h"
 #include "Core/Storage/DayStore.h"
 #include "Core/Storage/Drafts/DraftStore.h"
+#include "Core/Storage/FileError.h"
 #include "Core/Storage/FileKit.h"
+#include "Core/Storage/RootFiles.h"
 #include "Core/Storage/ScratchClaim.h"
 
 #include <QFile>
@@ -80,6 +83,18 @@ void StartupRecovery::removeLeftoverTemporaries(const DiskPaths &paths)
     const int removed = removeTemporariesBelow(AT_FDCWD, QFile::encodeName(paths.rootPath()), true);
     if (removed > 0)
         qCInfo(Logger::storage).noquote() << QStringLiteral("已清除中断的写入留下的临时文件：%1 个").arg(removed);
+}
+
+std::optional<QString> StartupRecovery::prepareRoot(const DiskPaths &paths)
+{
+    std::optional<QString> notice = InterruptedRestore::settle(paths.rootPath());
+    try {
+        RootFiles(paths.rootPath()).makePath(paths.rootPath());
+    } catch (const FileError &error) {
+        qCWarning(Logger::storage).noquote()
+            << QStringLiteral("无法创建数据目录：%1：%2").arg(Logger::privateValue(paths.rootPath()), error.message());
+    }
+    return notice;
 }
 
 void StartupRecovery::removeUnnamedRecordings() const

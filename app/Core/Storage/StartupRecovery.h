@@ -2,6 +2,9 @@
 
 #include "Core/Storage/DiskPaths.h"
 
+#include <QString>
+#include <optional>
+
 class BackupManager;
 class DayStore;
 
@@ -16,6 +19,8 @@ class DayStore;
 // (removeLeftoverTemporaries()). Run it only while this process holds the root
 // (DataRootLock): then no other process owns anything of it, and what this process itself
 // is writing meanwhile is claimed (ScratchClaim). Blocking: run it off the main thread.
+// A restore cut between its moves leaves no root to hold: prepareRoot() puts that right
+// first, before the root is made.
 class StartupRecovery {
 public:
     StartupRecovery(DiskPaths paths, DayStore &dayStore, const BackupManager &backupManager);
@@ -30,6 +35,13 @@ public:
     // first timeline, and a start ended within seconds (its quit perhaps cut short, leaving
     // more of them) would otherwise never remove them.
     static void removeLeftoverTemporaries(const DiskPaths &paths);
+
+    // Readies the user's data root at a start, before anything makes it or takes its lock:
+    // puts right what a restore cut short left beside it (InterruptedRestore), deciding on
+    // the disk as found, then makes the root when it is missing. Returns what the user must
+    // be told of it. Never throws: a root that cannot be made is logged, and the lock that
+    // follows says so again.
+    static std::optional<QString> prepareRoot(const DiskPaths &paths);
 
 private:
     // Removes the files of the drafts' recordings folder no draft names and no work of this

@@ -84,14 +84,16 @@ TEST(DiskPaths, RootIsKeptAsGiven)
     EXPECT_EQ(DiskPaths(QStringLiteral("/data/")).trashDir(), QStringLiteral("/data/.trash"));
 }
 
-TEST(DiskPaths, DefaultRootIsCreatedInTheHomeFolderAndReturnedEvenWhenItCannotBe)
+// The default root lies in the home folder. Naming it makes nothing: a start first looks at
+// what a restore cut short left beside a missing root, and only then makes it.
+TEST(DiskPaths, DefaultRootLiesInTheHomeFolderAndIsNotMadeByNamingIt)
 {
     TempRoot home;
     {
         HomeOverride override(home.path());
         const DiskPaths first = DiskPaths::defaultPaths();
         EXPECT_EQ(first.rootPath(), home.path() + QStringLiteral("/ZaveloData"));
-        EXPECT_TRUE(QFileInfo(first.rootPath()).isDir());
+        EXPECT_FALSE(QFileInfo::exists(first.rootPath()));
         home.write(QStringLiteral("ZaveloData/keep.txt"), QByteArray("x"));
         EXPECT_EQ(DiskPaths::defaultPaths(), first);
         EXPECT_EQ(home.read(QStringLiteral("ZaveloData/keep.txt")), QByteArray("x"));

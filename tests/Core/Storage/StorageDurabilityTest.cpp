@@ -10,6 +10,7 @@
 #include "Core/Storage/StartupRecovery.h"
 #include "support/TempRoot.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -167,33 +169,12 @@ QStringList scratchBelow(const QString &folder)
     return found;
 }
 
-// Where a restore cut between the swap's two moves leaves the journal: no data root, the
-// restored data in its staging folder and the root as it was in its rescue folder. A start
-// makes an empty root in its place, and its recovery must leave both folders as they are.
-void expectSwapCutKeepsBothJournals(const QString &run, const QString &root, const std::string &label)
-{
-    const QDir beside(run);
-    const QStringList staging = beside.entryList({QStringLiteral(".zavelo-staging-*")}, QDir::Dirs | QDir::Hidden);
-    const QStringList rescue = beside.entryList({QStringLiteral(".zavelo-rescue-*")}, QDir::Dirs | QDir::Hidden);
-    ASSERT_EQ(staging.size(), 1) << label;
-    ASSERT_EQ(rescue.size(), 1) << label;
-    ASSERT_TRUE(QDir().mkpath(root)) << label;
-    const DataRootLock lock(root);
-    ASSERT_TRUE(lock.isHeld()) << label;
-    DayStore store{DiskPaths(root)};
-    const BackupManager backups(root, StepFixture::maxBackups);
-    StartupRecovery(store.paths(), store, backups).run();
-    for (const QString &journal : {staging.first(), rescue.first()}) {
-        DayStore kept{DiskPaths(beside.filePath(journal))};
-        const QMultiHash<QString, QString> places = placesOfFixtureMemos(kept, QString::fromStdString(label));
-        EXPECT_EQ(places.size(), StepFixture::bodies.size()) << label << ": " << journal.toStdString();
-    }
-}
-
 // The application dies after any file step of a trash move, a move, a restore of a trashed
 // memo, a backup or the restore of a backup, one step after the other; after a restart's
-// recovery every memo is listed exactly once, in its day or in the trash, with its files, and
-// none of the storage's scratch is left.
+// recovery every memo is listed exactly once, in its day or in the trash, with its files, the
+// backups are there, and none of the storage's scratch is left. A restore cut anywhere ends
+// in one whole journal, the one from before it or the restored one, and the journal from
+// before it stays whole beside a restored one, in its rescue folder.
 TEST(StorageDurability, EveryStepOfATrashMoveAMoveARestoreABackupAndTheRestoreOfABackupCanBeCutShort)
 {
     const QString writer = QStringLiteral(ZAVELO_BINARY_DIR "/tests/StorageCrashWriter");
@@ -242,32 +223,49 @@ TEST(StorageDurability, EveryStepOfATrashMoveAMoveARestoreABackupAndTheRestoreOf
             // The root in a folder of its own: backups put their work folders beside it.
             const QString run = runs + QLatin1Char('/') + QString::fromLatin1(steps);
             const QString root = run + QStringLiteral("/data");
-            if (!QFileInfo::exists(root)) {
-                expectSwapCutKeepsBothJournals(run, root, label);
-                if (::testing::Test::HasFailure())
-                    return;
-                continue;
-            }
+            const bool swapCut = !QFileInfo::exists(root);
 
-            // The restart, holding the root: the sweep of temporary files the application
-            // starts at once, and the recovery of the start-up maintenance.
+            // The restart as the application makes it: the root readied before anything makes
+            // it, then, holding the root, the sweep of temporary files the application starts at
+            // once, and the recovery of the start-up maintenance.
+            const std::optional<QString> told = StartupRecovery::prepareRoot(DiskPaths(root));
             const DataRootLock lock(root);
             ASSERT_TRUE(lock.isHeld()) << label;
             DayStore store{DiskPaths(root)};
             const BackupManager backups(root, StepFixture::maxBackups);
             StartupRecovery::removeLeftoverTemporaries(store.paths());
             StartupRecovery(store.paths(), store, backups).run();
+            if (swapCut) {
+                ASSERT_TRUE(told) << label;
+                EXPECT_TRUE(told->contains(QStringLiteral("恢复没有完成"))) << label << ": " << told->toStdString();
+            }
 
             const QMultiHash<QString, QString> places = placesOfFixtureMemos(store, QString::fromStdString(label));
             for (const QString &body : StepFixture::bodies)
                 EXPECT_EQ(places.count(body), 1) << label << ": " << body.toStdString() << " is in "
                                                  << places.values(body).join(QLatin1Char(' ')).toStdString();
-            EXPECT_EQ(places.size(), StepFixture::bodies.size()) << label;
+            // Of a restored backup's two journals, only the one from before it holds the memo
+            // written after the backup.
+            const bool restoresABackup = QLatin1String(c.operation) == QLatin1String("restore-backup");
+            const bool journalFromBefore = places.contains(StepFixture::afterTheBackup);
+            const bool restored = restoresABackup && !journalFromBefore;
+            EXPECT_EQ(places.size(), StepFixture::bodies.size() + (journalFromBefore ? 1 : 0)) << label;
             if (completed) {
                 EXPECT_EQ(places.value(QLatin1String(c.body)), QLatin1String(c.endsIn)) << label;
+                EXPECT_EQ(restored, restoresABackup) << label;
+            }
+            const QStringList rescues =
+                QDir(run).entryList({QStringLiteral(".zavelo-rescue-*")}, QDir::Dirs | QDir::Hidden);
+            ASSERT_EQ(rescues.size(), restored ? 1 : 0) << label;
+            for (const QString &rescue : rescues) {
+                DayStore before{DiskPaths(QDir(run).filePath(rescue))};
+                EXPECT_EQ(placesOfFixtureMemos(before, QString::fromStdString(label)).size(),
+                          StepFixture::bodies.size() + 1)
+                    << label << ": the journal from before the restore";
             }
             EXPECT_EQ(scratchBelow(run), QStringList())
                 << label << ": " << scratchBelow(run).join(QLatin1Char(' ')).toStdString();
+            EXPECT_FALSE(backups.listBackups().isEmpty()) << label << ": the archives stay with the journal";
             EXPECT_LE(backups.listBackups().size(), StepFixture::maxBackups) << label;
             if (::testing::Test::HasFailure())
                 return;

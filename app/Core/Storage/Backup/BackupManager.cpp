@@ -12,18 +12,16 @@
 #include "Core/Storage/OpenFolder.h"
 #include "Core/Storage/RootFiles.h"
 #include "Core/Storage/ScratchClaim.h"
-#include "Core/Storage/UniqueFd.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
-#include <algorithm>
-#include <fcntl.h>
+#include <mutex>
+#include <utility>
 
 namespace {
 
@@ -67,39 +65,18 @@ QString rescueNameOf(const QString &stagingName)
     return BackupRestorer::rescuePrefix + stagingName.mid(BackupRestorer::stagingPrefix.size());
 }
 
-// Whether the restore that made the staging folder `name` was cut before its swap: the
-// folder is empty or still holds the archive's copy (whole or being written), which the
-// unpacking's end removes.
-bool holdsArchiveCopy(const OpenFolder &parent, const QString &name)
-{
-    try {
-        UniqueFd fd(::openat(parent.fd(), QFile::encodeName(name).constData(),
-                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!fd.isValid())
-            return false;
-        const QList<FileKit::FolderEntry> entries = OpenFolder(std::move(fd), parent.pathOf(name)).entries(true);
-        return entries.isEmpty()
-            || std::any_of(entries.cbegin(), entries.cend(), [](const FileKit::FolderEntry &entry) {
-                   return entry.kind == FileKit::EntryKind::file
-                       && ((entry.name.startsWith(partialArchivePrefix) && entry.name.endsWith(QStringLiteral(".zip")))
-                           || FileKit::isTemporaryName(entry.name));
-               });
-    } catch (const std::exception &) {
-        return false;
-    }
-}
-
-// Whether the folder `name`, made by an earlier build, which kept no lock beside it, is a
-// leftover. One older than this process is no work of a process still running beside it. An
-// earlier restore gave its rescue folder a UUID of its own: its staging folder is one only
-// while it holds the archive's copy, as one made by a swap cut between its moves may hold the
-// journal.
+// Whether the folder `name`, without a lock beside it, is a leftover: made by an earlier
+// build, which kept no lock, or a staging folder whose lock a start took away to keep it for
+// the user, found beside a missing root (InterruptedRestore). One older than this process is
+// no work of a process still running beside it. An earlier restore gave its rescue folder a
+// UUID of its own: a staging folder is one only while it holds the archive's copy, as a whole
+// unpacked backup may hold the journal.
 bool isEarlierBuildsLeftover(const OpenFolder &parent, const QString &name, WorkKind kind)
 {
     const QDateTime modified = QFileInfo(parent.pathOf(name)).lastModified();
     if (!modified.isValid() || modified >= processStart)
         return false;
-    return kind == WorkKind::backupWork || holdsArchiveCopy(parent, name);
+    return kind == WorkKind::backupWork || BackupRestorer::holdsArchiveCopy(parent, name);
 }
 
 // Removes a leftover of a backup or restore whose process is gone. False when it is not
@@ -346,9 +323,9 @@ void BackupManager::removeWorkLeftovers() const
     QHash<QString, FileKit::EntryKind> kinds;
     for (const FileKit::FolderEntry &entry : std::as_const(entries))
         kinds.insert(entry.name, entry.kind);
-    // A restore cut between the swap's two moves leaves no data root: its staging folder
-    // holds the journal then (a start makes an empty root in its place, so its rescue folder
-    // tells that too).
+    // A restore cut between the swap's two moves leaves the journal in its rescue and staging
+    // folders and no data root: the start puts the rescue folder back before it makes the root
+    // (InterruptedRestore). Until then the staging folder stays.
     const auto rootKind = kinds.constFind(root.fileName());
     const bool rootIsThere = rootKind != kinds.cend() && *rootKind == FileKit::EntryKind::folder;
 

@@ -106,8 +106,9 @@ public:
     // archives to `maxBackups` (a process that died between the new archive and the pruning
     // left one too many): beside the root, backups' work folders and restores' staging
     // folders (BackupRestorer) whose owner is gone (the lock beside each is free; one
-    // without a lock, made by an earlier build, when it is older than this process and, for
-    // a staging folder, still holds the archive's copy), whole or partly removed, and in the
+    // without a lock, made by an earlier build or kept for the user by a start that found
+    // the root missing (InterruptedRestore), when it is older than this process and, for a
+    // staging folder, still holds the archive's copy), whole or partly removed, and in the
     // backups folder the partial archives and zip's temporary files that no backup of this
     // process is writing (nothing when that folder is a link out of the root). A staging
     // folder stays while the root is missing or its restore's rescue folder stands beside

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -29,6 +30,9 @@
 namespace {
 
 const QString keptOriginalPrefix = QStringLiteral("已保留原数据：");
+// The archive's copy in the staging folder: this prefix, a UUID and ".zip".
+const QString archiveCopyPrefix = QStringLiteral(".zavelo-archive-");
+const QString archiveCopySuffix = QStringLiteral(".zip");
 const QString noRoomPrefix = QStringLiteral("磁盘空间不足：备份解压后");
 
 QString cleanAbsolute(const QString &path)
@@ -94,6 +98,24 @@ bool discardStaging(const OpenFolder &parent, const QString &name)
 
 } // namespace
 
+bool BackupRestorer::holdsArchiveCopy(const OpenFolder &parent, const QString &stagingName)
+{
+    try {
+        const std::optional<OpenFolder> staging = parent.subfolder(stagingName);
+        if (!staging)
+            return false;
+        const QList<FileKit::FolderEntry> entries = staging->entries(true);
+        return entries.isEmpty()
+            || std::any_of(entries.cbegin(), entries.cend(), [](const FileKit::FolderEntry &entry) {
+                   return entry.kind == FileKit::EntryKind::file
+                       && ((entry.name.startsWith(archiveCopyPrefix) && entry.name.endsWith(archiveCopySuffix))
+                           || FileKit::isTemporaryName(entry.name));
+               });
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
 BackupRestorer::BackupRestorer(QString dataRoot, ArchiveTool tool)
     : m_dataRoot(cleanAbsolute(dataRoot)), m_tool(std::move(tool))
 {
@@ -121,9 +143,8 @@ void BackupRestorer::restoreOnQueue(DataWriteCoordinator &coordinator, const QSt
     workspace.stagingName = stagingPrefix + id;
     workspace.staging = parentDir.filePath(workspace.stagingName);
     workspace.rescue = parentDir.filePath(rescuePrefix + id);
-    workspace.archiveCopy = QDir(workspace.staging)
-                                .filePath(QStringLiteral(".zavelo-archive-") + TextKit::newUuidText()
-                                          + QStringLiteral(".zip"));
+    workspace.archiveCopy =
+        QDir(workspace.staging).filePath(archiveCopyPrefix + TextKit::newUuidText() + archiveCopySuffix);
 
     CancellationError::throwIfRequested();
     // Claimed for this process's own sweep of leftovers; the lock tells other processes the

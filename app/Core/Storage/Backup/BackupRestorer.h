@@ -7,6 +7,7 @@
 #include <optional>
 
 class DataWriteCoordinator;
+class OpenFolder;
 
 // Replaces a data root by the content of a backup archive, on the root's write queue.
 // The archive is copied into a staging folder beside the data root first, so the file
@@ -22,12 +23,14 @@ class DataWriteCoordinator;
 // thread) is taken at every step before the swap and leaves the data root untouched.
 //
 // The staging folder and the rescue folder of one restore carry the same UUID, and the
-// staging folder a lock beside it under its name and ".lock", held until it is gone: a start
-// that finds the lock free and no rescue folder of that UUID removes what a restore cut
-// short left (BackupManager::removeLeftovers()); one whose rescue folder stands beside it
-// may hold the journal (the swap was cut between its moves) and stays. A quit does not wait
-// for the staging folder's removal: it stops between two entries and leaves the rest, with
-// the lock, to the next start.
+// staging folder a lock beside it under its name and ".lock", held until it is gone. A start
+// puts right a swap cut short, before it makes the root (InterruptedRestore): the rescue
+// folder goes back as the root when the cut fell between the two moves, and the old backups
+// move into the restored root when it fell before they did. Then a staging folder whose lock
+// is free and whose rescue folder is not beside it is what a restore cut short left, and
+// goes (BackupManager::removeLeftovers()). A quit does not wait for the staging folder's
+// removal: it stops between two entries and leaves the rest, with the lock, to the next
+// start.
 //
 // `dataRoot` is the root as it is renamed: give it with symbolic links resolved, so that a
 // linked root is restored where it leads and the link stays.
@@ -40,6 +43,12 @@ public:
     static inline const QString rescuePrefix = QStringLiteral(".zavelo-rescue-");
     // Beside the staging folder, under its name: its lock.
     static inline const QString lockSuffix = QStringLiteral(".lock");
+
+    // Whether the staging folder `stagingName` of `parent` is of a restore cut before its
+    // unpacking ended: empty, or still holding the archive's copy (whole or being written),
+    // which the unpacking's end removes. Such a folder holds no journal. False when it cannot
+    // be read.
+    static bool holdsArchiveCopy(const OpenFolder &parent, const QString &stagingName);
 
     // The most entries a backup may hold. A very large journal (100,000 memos over years
     // of day folders, each with a few attachments, and its trash) holds a few hundred

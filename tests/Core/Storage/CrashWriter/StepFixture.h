@@ -20,6 +20,10 @@ inline constexpr int maxBackups = 3;
 inline const QStringList bodies{QStringLiteral("trash me"), QStringLiteral("move me"), QStringLiteral("shares"),
                                 QStringLiteral("already there"), QStringLiteral("restore me")};
 
+// The body of a memo the restore of a backup finds written after that backup: only the
+// journal from before the restore holds it, the restored one does not.
+inline const QString afterTheBackup = QStringLiteral("after the backup");
+
 // What the operations act on.
 struct Memos {
     Memo toTrash;

@@ -7,7 +7,8 @@
 //
 //   StorageCrashWriter steps <fixture> <runs> <operation>
 // runs one operation ("trash", "move", "restore", "backup" or "restore-backup", the restore
-// of a backup just made of the root) on copies of the fixture root of StepFixture, once for
+// of a backup just made of the root, which a memo written since tells from the root it
+// replaces) on copies of the fixture root of StepFixture, once for
 // each step it takes: for N = 1, 2, ... it copies <fixture> to
 // <runs>/N/data and runs the operation there in a child process that holds the root as the
 // application does and kills itself right after its Nth file step (StepKiller.h,
@@ -65,7 +66,11 @@ int runOneOperation(const QString &root, const QString &operation, long steps)
     const DataRootLock lock(root);
     BackupManager backups(root, StepFixture::maxBackups);
     // Made whole before the steps are counted: its restore is what is cut.
-    const QString archive = operation == QLatin1String("restore-backup") ? backups.backup().archivePath : QString();
+    QString archive;
+    if (operation == QLatin1String("restore-backup")) {
+        archive = backups.backup().archivePath;
+        store.createMemo(StepFixture::day2, {.body = StepFixture::afterTheBackup});
+    }
 
     StepKiller::arm(steps);
     if (operation == QLatin1String("trash"))

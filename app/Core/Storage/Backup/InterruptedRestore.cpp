@@ -1,0 +1,222 @@
+#include "Core/Storage/Backup/InterruptedRestore.h"
+
+#include "Core/Extensions/Logger.h"
+#include "Core/Extensions/TextKit.h"
+#include "Core/Extensions/ZaveloError.h"
+#include "Core/Storage/Backup/BackupRestorer.h"
+#include "Core/Storage/FileError.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+namespace {
+
+const QString backupsName = QStringLiteral(".backups");
+// As many links as the system itself follows on one path.
+constexpr int maxLinks = 40;
+
+// Where the root lies, links resolved, as the restore resolves it before it moves the root.
+// A root that is a link no longer leads anywhere when a swap was cut between its moves: it
+// is followed to the place it names.
+QString placeOf(const QString &dataRoot)
+{
+    QString path = QDir::cleanPath(QDir(dataRoot).absolutePath());
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    if (!resolved.isEmpty())
+        return resolved;
+    for (int hops = 0; hops < maxLinks && QFileInfo(path).isSymLink(); ++hops)
+        path = QFileInfo(path).symLinkTarget();
+    const QFileInfo place(path);
+    const QString parent = QFileInfo(place.absolutePath()).canonicalFilePath();
+    return parent.isEmpty() ? path : QDir(parent).filePath(place.fileName());
+}
+
+// The UUID in the name of a folder a restore makes with `prefix`; nothing for another name.
+std::optional<QString> restoreIdOf(const QString &name, const QString &prefix)
+{
+    if (!name.startsWith(prefix))
+        return std::nullopt;
+    const QString id = name.mid(prefix.size());
+    if (!TextKit::isUuidText(id))
+        return std::nullopt;
+    return id;
+}
+
+QString currentErrorText()
+{
+    return ZaveloError::describe(std::current_exception());
+}
+
+} // namespace
+
+std::optional<QString> InterruptedRestore::settle(const QString &dataRoot)
+{
+    const QFileInfo place(placeOf(dataRoot));
+    try {
+        InterruptedRestore restore(
+            OpenFolder::open(place.absolutePath(), FileError::Kind::readFailed, place.absolutePath()),
+            place.fileName());
+        restore.run();
+        if (restore.m_told.isEmpty())
+            return std::nullopt;
+        return restore.m_told.join(QLatin1Char('\n'));
+    } catch (const std::exception &error) {
+        // Nothing beside the root can be listed: nothing of a restore is found either.
+        qCWarning(Logger::storage).noquote()
+            << Logger::withPrivate(u"无法查看数据目录旁中断的恢复：%1", QString::fromUtf8(error.what()));
+        return std::nullopt;
+    }
+}
+
+InterruptedRestore::InterruptedRestore(OpenFolder parent, QString rootName)
+    : m_parent(std::move(parent)), m_rootName(std::move(rootName))
+{
+    for (const FileKit::FolderEntry &entry : m_parent.entries(true))
+        m_found.insert(entry.name, entry.kind);
+    m_rootMissing = !m_found.contains(m_rootName);
+}
+
+void InterruptedRestore::run()
+{
+    // In a fixed order: a root put back by one restore's rescue folder is not another's.
+    QStringList names = m_found.keys();
+    names.sort();
+    bool rootPutBack = false;
+    for (const QString &name : std::as_const(names)) {
+        const std::optional<QString> id = restoreIdOf(name, BackupRestorer::rescuePrefix);
+        if (!id || !isFolder(name))
+            continue;
+        const QString stagingName = BackupRestorer::stagingPrefix + *id;
+        if (m_rootMissing) {
+            if (!rootPutBack && isFolder(stagingName)) {
+                putRescueBack(*id);
+                rootPutBack = m_parent.exists(m_rootName);
+            }
+        } else if (isKind(stagingName + BackupRestorer::lockSuffix, FileKit::EntryKind::file)
+                   && (!m_found.contains(stagingName) || isFolder(stagingName))) {
+            carryBackupsOver(*id);
+        }
+    }
+    if (!m_rootMissing || rootPutBack)
+        return;
+    for (const QString &name : std::as_const(names)) {
+        const std::optional<QString> id = restoreIdOf(name, BackupRestorer::stagingPrefix);
+        if (id && isFolder(name) && !m_found.contains(BackupRestorer::rescuePrefix + *id))
+            keepStaging(name);
+    }
+}
+
+void InterruptedRestore::putRescueBack(const QString &id)
+{
+    const QString rescueName = BackupRestorer::rescuePrefix + id;
+    // Held until the rescue folder is back; the staging folder keeps the lock file for the
+    // removal of leftovers, which takes the folder once the root is back.
+    const std::optional<FileLock> lock = takeLock(BackupRestorer::stagingPrefix + id);
+    if (!lock)
+        return;
+    try {
+        if (!m_parent.moveIfFree(rescueName, m_parent, m_rootName))
+            return; // a root made meanwhile, by another start: its own
+        qCInfo(Logger::storage).noquote()
+            << Logger::withPrivate(u"恢复在两次移动之间中断，已把恢复前的数据放回：%1", m_parent.pathOf(m_rootName));
+        m_told.append(
+            QStringLiteral("上次从备份恢复时 Zavelo 意外退出，恢复没有完成。恢复前的数据已放回原处，可以照常使用。"));
+    } catch (const std::exception &) {
+        const QString reason = currentErrorText();
+        qCCritical(Logger::storage).noquote()
+            << Logger::withPrivate(u"恢复在两次移动之间中断，恢复前的数据未能放回：%1", reason);
+        m_told.append(QStringLiteral("上次从备份恢复时 Zavelo 意外退出，恢复没有完成，恢复前的数据也未能放回原处：%1。"
+                                     "它仍保留在 %2，请勿删除。")
+                          .arg(reason, m_parent.pathOf(rescueName)));
+    }
+}
+
+void InterruptedRestore::carryBackupsOver(const QString &id)
+{
+    const QString rescueName = BackupRestorer::rescuePrefix + id;
+    const QString stagingName = BackupRestorer::stagingPrefix + id;
+    const std::optional<OpenFolder> rescue = m_parent.subfolder(rescueName);
+    const std::optional<OpenFolder> staging = m_parent.subfolder(stagingName);
+    const std::optional<OpenFolder> root = m_parent.subfolder(m_rootName);
+    try {
+        // A staging folder still holding data never became the root: the cut fell elsewhere.
+        // A rescue folder without the old archives is of a restore that completed.
+        if (!rescue || !root || (staging && !staging->entries(true).isEmpty()) || !rescue->subfolder(backupsName))
+            return;
+    } catch (const std::exception &) {
+        return;
+    }
+    const std::optional<FileLock> lock = takeLock(stagingName);
+    if (!lock)
+        return;
+    const QString rescuePath = m_parent.pathOf(rescueName);
+    const QString opening =
+        QStringLiteral("上次从备份恢复时 Zavelo 在最后一步意外退出，现已完成：备份中的数据已恢复，");
+    try {
+        // Moved only into a root without a backups folder of its own: two are never merged.
+        const bool moved = rescue->moveIfFree(backupsName, *root, backupsName);
+        qCInfo(Logger::storage).noquote() << Logger::withPrivate(u"已完成中断的恢复：%1", rescuePath);
+        m_told.append(opening
+                      + (moved ? QStringLiteral("原有的备份归档已移回。恢复前的数据保留在 %1。")
+                               : QStringLiteral("原有的备份归档与恢复前的数据一起保留在 %1。"))
+                            .arg(rescuePath));
+    } catch (const std::exception &) {
+        const QString reason = currentErrorText();
+        qCCritical(Logger::storage).noquote() << Logger::withPrivate(u"无法移回中断的恢复留下的备份归档：%1", reason);
+        m_told.append(
+            opening
+            + QStringLiteral("原有的备份归档未能移回：%1。它们与恢复前的数据一起保留在 %2。").arg(reason, rescuePath));
+    }
+    // The restore ends as its own end would: no staging folder, no lock.
+    try {
+        if (staging)
+            m_parent.removeRecursively(stagingName);
+        lock->removeFrom(m_parent);
+    } catch (const std::exception &) {
+        qCWarning(Logger::storage).noquote() << Logger::withPrivate(u"无法清除恢复的解压目录：%1", currentErrorText());
+    }
+}
+
+void InterruptedRestore::keepStaging(const QString &stagingName)
+{
+    // One cut before its unpacking ended holds no journal: the removal of leftovers takes it.
+    if (BackupRestorer::holdsArchiveCopy(m_parent, stagingName))
+        return;
+    const std::optional<FileLock> lock = takeLock(stagingName);
+    if (!lock)
+        return;
+    lock->removeFrom(m_parent);
+    qCWarning(Logger::storage).noquote() << Logger::withPrivate(u"数据目录不存在，保留旁边的恢复解压目录：%1",
+                                                                m_parent.pathOf(stagingName));
+    m_told.append(
+        QStringLiteral("没有找到数据目录，已新建一个空的。%1 存有一次未完成的恢复解压出的备份数据，已原样保留。")
+            .arg(m_parent.pathOf(stagingName)));
+}
+
+bool InterruptedRestore::isKind(const QString &name, FileKit::EntryKind kind) const
+{
+    const auto found = m_found.constFind(name);
+    return found != m_found.cend() && *found == kind;
+}
+
+bool InterruptedRestore::isFolder(const QString &name) const
+{
+    return isKind(name, FileKit::EntryKind::folder);
+}
+
+std::optional<FileLock> InterruptedRestore::takeLock(const QString &stagingName) const
+{
+    try {
+        std::optional<FileLock> lock = FileLock::tryTake(m_parent, stagingName + BackupRestorer::lockSuffix);
+        if (!lock)
+            qCInfo(Logger::storage).noquote()
+                << Logger::withPrivate(u"另一个进程正在恢复，未动它的目录：%1", stagingName);
+        return lock;
+    } catch (const std::exception &) {
+        return std::nullopt; // no lock file can stand there: not ours to act on
+    }
+}

@@ -1251,9 +1251,13 @@ void ComposerModel::restoreQuickInputDraftIfNeeded()
         return;
     }
     m_timelineChoicesAtRestore = m_viewModel.timelineChoices();
-    // A long draft takes a while to read, decode and count: that is done on a worker.
+    // A long draft takes a while to read, decode and count: that is done on a worker. A send
+    // whose draft a kill cut short before it took its name is in that draft, finished first.
     m_draftRestore.run(
-        [store = m_viewModel.draftStore(), days = m_viewModel.dayStore()] { return readDraft(store, days); },
+        [store = m_viewModel.draftStore(), days = m_viewModel.dayStore()] {
+            store.finishInterruptedQuickInputSave();
+            return readDraft(store, days);
+        },
         [this](const std::optional<RestoredDraft> &restored) { landRestoredDraft(restored); });
 }
 

@@ -664,9 +664,10 @@ void ComposerModel::submitMemo()
 
     // The composer is free for the next memo at once: what comes next is typed into an empty
     // one, or the oldest held send comes in. The draft keeps the send until the memo is
-    // written, and the memo is written only once that draft is on the disk, so whatever
-    // instant a kill cuts it, the send is in the draft or in its memo, and a start tells
-    // which (DraftSendsOnDisk). Focus writing stays until then: a failed send may come back.
+    // written, and the memo is written only once that draft is on the disk (a draft a kill
+    // cut once it was written whole takes its name at the next start), so whatever instant
+    // a kill cuts it, the send is in the draft or in its memo, and a start tells which
+    // (DraftSendsOnDisk). Focus writing stays until then: a failed send may come back.
     beginBatch();
     emptyComposer();
     Q_EMIT focusRequested();

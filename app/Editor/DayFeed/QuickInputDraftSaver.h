@@ -42,7 +42,8 @@ public:
     void cancel();
 
     // Whether the draft on the disk holds `content` (QuickInputDraft::holds()), as far as
-    // the saves of this run tell: before the first one lands, nothing is known to be there.
+    // this run knows: from its newest save that landed, or from the draft a load found there;
+    // before either, nothing is known to be there.
     bool diskHolds(const DraftStore::QuickInputContent &content) const;
     // The draft a load found on the disk: what diskHolds() weighs against until a save lands,
     // unless a save of this run is on its way or failed (the file is then not known).

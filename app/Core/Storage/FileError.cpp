@@ -62,9 +62,12 @@ FileError FileError::fromErrno(Kind kind, const QString &path, int systemCode)
         kind = Kind::noSuchFile;
     else if (systemCode == EEXIST && (kind == Kind::writeFailed || kind == Kind::moveFailed))
         kind = Kind::fileExists;
-    const QString message = QStringLiteral("%1“%2”：%3")
-                                .arg(actionText(kind), PathKit::lastPathComponent(path), reasonText(systemCode));
-    return FileError(kind, message, systemCode);
+    const QString reason = reasonText(systemCode);
+    FileError error(kind,
+                    QStringLiteral("%1“%2”：%3").arg(actionText(kind), PathKit::lastPathComponent(path), reason),
+                    systemCode);
+    error.m_reason = reason;
+    return error;
 }
 
 FileError FileError::notRegularFile(const QString &path)

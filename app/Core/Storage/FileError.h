@@ -52,8 +52,12 @@ public:
 
     Kind kind() const { return m_kind; }
     int systemCode() const { return m_systemCode; }
+    // The cause alone ("磁盘空间不足"), without the step or the file, for a text that names
+    // what the user knows instead; the whole text of an error that names no file's cause.
+    const QString &reason() const { return m_reason.isEmpty() ? message() : m_reason; }
 
 private:
     Kind m_kind;
     int m_systemCode;
+    QString m_reason;
 };

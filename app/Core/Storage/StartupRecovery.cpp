@@ -80,6 +80,9 @@ bool StartupRecovery::run() const
 
 void StartupRecovery::removeLeftoverTemporaries(const DiskPaths &paths)
 {
+    // A draft saved whole but cut before it took its name holds what the user sent: it is
+    // put in place, not swept.
+    DraftStore(paths).finishInterruptedQuickInputSave();
     const int removed = removeTemporariesBelow(AT_FDCWD, QFile::encodeName(paths.rootPath()), true);
     if (removed > 0)
         qCInfo(Logger::storage).noquote() << QStringLiteral("已清除中断的写入留下的临时文件：%1 个").arg(removed);

@@ -30,7 +30,8 @@ public:
     bool run() const;
 
     // Removes the ".zavelo-*.tmp" files below the root that no write of this process holds,
-    // and stops between two folders at a quit. Not part of run(): the application runs it
+    // and stops between two folders at a quit; a quick-input draft written whole takes its
+    // name first (DraftStore::finishInterruptedQuickInputSave()). Not part of run(): the application runs it
     // as soon as it holds the root, since the maintenance that runs run() waits for the
     // first timeline, and a start ended within seconds (its quit perhaps cut short, leaving
     // more of them) would otherwise never remove them.

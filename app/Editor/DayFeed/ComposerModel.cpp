@@ -10,9 +10,11 @@
 #include "Core/MemoTextUtilities.h"
 #include "Core/PendingMemoAttachments.h"
 #include "Core/Storage/DataWriteCoordinator.h"
+#include "Core/Storage/FileError.h"
 #include "Core/TextStats.h"
 #include "Editor/DayFeed/AutoNumbering.h"
 #include "Editor/DayFeed/ComposerLineBreaks.h"
+#include "Editor/DayFeed/ComposerSendLines.h"
 #include "Editor/DayFeed/ComposerSubmission.h"
 #include "Editor/DayFeed/DraftSendsOnDisk.h"
 #include "Editor/DayFeed/QuietTagRanking.h"
@@ -27,13 +29,7 @@
 
 namespace {
 
-const QString refusalWhileRecording = QStringLiteral("请先结束录音并等待转写完成，草稿会保留。");
-const QString refusalWhileTakingBack = QStringLiteral("正在恢复上次未完成的录音，请稍候再发送，草稿会保留。");
-const QString refusalWhileCopying = QStringLiteral("附件还在导入，请稍候再发送，草稿会保留。");
 const QString refusalToEdit = QStringLiteral("输入框里还有未保存内容，先发送或取消后再编辑这条 memo");
-// A new memo's failed write, with the draft that names it on the disk or not.
-const QString failedWithDraftKept = QStringLiteral("保存失败，草稿已保留：");
-const QString failedOnlyInComposer = QStringLiteral("保存失败，草稿也未能写入，内容只在输入框中：");
 constexpr std::chrono::milliseconds refocusDelay{100};
 
 // A sixth line turns focus writing on.
@@ -323,7 +319,8 @@ void ComposerModel::copyInTurn(QStringList paths, const CopyTarget &target, int 
     if (paths.isEmpty() || !takesCopiesFor(target)) {
         m_copiesOnTheirWay.removeOne(target);
         // A send refused for the copies may go now.
-        if (m_aiError == refusalWhileCopying && !copiesOnTheirWayForContent())
+        if (m_aiError && ComposerSendLines::isRefusal(*m_aiError, ComposerSendLines::Refusal::copying)
+            && !copiesOnTheirWayForContent())
             setAiError(std::nullopt);
         promise->addResult(adopted);
         promise->finish();
@@ -637,18 +634,18 @@ void ComposerModel::submitMemo()
     if (m_isAIProcessing || m_memoFill.isWaiting())
         return;
     if (m_recording && (m_recording->isRecording() || m_recording->isTranscribing())) {
-        setAiError(refusalWhileRecording);
+        refuseSend(ComposerSendLines::Refusal::recording);
         return;
     }
     // Sent now, the memo would go without the recording the draft brought back, and the
     // recording would land in the emptied composer.
     if (m_recording && m_recording->isTakingBackRecording()) {
-        setAiError(refusalWhileTakingBack);
+        refuseSend(ComposerSendLines::Refusal::takingBack);
         return;
     }
     // Sent now, it would go without the files still being copied in for it.
     if (copiesOnTheirWayForContent()) {
-        setAiError(refusalWhileCopying);
+        refuseSend(ComposerSendLines::Refusal::copying);
         return;
     }
     const ComposerContent content = currentContent();
@@ -667,14 +664,14 @@ void ComposerModel::submitMemo()
 
     // The composer is free for the next memo at once: what comes next is typed into an empty
     // one, or the oldest held send comes in. The draft keeps the send until the memo is
-    // written, and the memo is written only once that draft is on the disk, so whatever
-    // instant a kill cuts it, the send is in the draft or in its memo, and a start tells
-    // which (DraftSendsOnDisk). Focus writing stays until then: a failed send may come back.
+    // written, and the memo is written only once that draft is on the disk (a draft a kill
+    // cut once it was written whole takes its name at the next start), so whatever instant
+    // a kill cuts it, the send is in the draft or in its memo, and a start tells which
+    // (DraftSendsOnDisk). Focus writing stays until then: a failed send may come back.
     beginBatch();
     emptyComposer();
     Q_EMIT focusRequested();
     const bool wasIdle = m_sends.empty();
-    send.firstNamingSave = m_draftSaver.nextSave();
     m_sends.push_back(std::move(send));
     bringHeldSendIn();
     m_sends.back().named = saveDraftNamingSends();
@@ -684,6 +681,11 @@ void ComposerModel::submitMemo()
         startNextSend();
     }
     endBatch();
+}
+
+void ComposerModel::refuseSend(ComposerSendLines::Refusal why)
+{
+    setAiError(ComposerSendLines::refused(why, m_draftSaver.diskHolds(currentContent().toRecord())));
 }
 
 ComposerModel::PendingSend ComposerModel::sendOf(const ComposerContent &content,
@@ -803,11 +805,10 @@ void ComposerModel::writeFirstSend()
                 const Memo memo = finished.result();
                 sendSucceeded(landed, landed.creation->date, memo.seqNumber);
             } catch (...) {
-                // On a full disk the draft fails as the memo does: the text is then only here.
-                const bool kept = m_draftSaver.isOnDisk(landed.firstNamingSave);
-                sendFailed(landed,
-                           (kept ? failedWithDraftKept : failedOnlyInComposer)
-                               + ZaveloError::describe(std::current_exception()));
+                // On a full disk the draft fails as the memo does: the text is then only here,
+                // unless a draft saved before the send holds it.
+                sendFailed(landed, ComposerSendLines::newMemoFailed(ZaveloError::describe(std::current_exception()),
+                                                                    draftHolds(landed)));
             }
             sendFinished();
         });
@@ -820,6 +821,11 @@ void ComposerModel::writeFirstSend()
                      try {
                          finished.waitForFinished();
                          sendSucceeded(landed, landed.taken.editContext->date, landed.edited->seqNumber);
+                     } catch (const FileError &error) {
+                         // The file named would be one the user never sees (the version kept
+                         // of the memo, a temporary one): the line names the memo instead.
+                         sendFailed(landed, ComposerSendLines::editFailed(landed.taken.editContext->memoName(),
+                                                                          error.reason(), draftHolds(landed)));
                      } catch (...) {
                          sendFailed(landed, ZaveloError::describe(std::current_exception()));
                      }
@@ -885,22 +891,31 @@ void ComposerModel::sendFailed(const PendingSend &send, const QString &message)
     endBatch();
 }
 
+bool ComposerModel::draftHolds(const PendingSend &send) const
+{
+    return m_draftSaver.diskHolds(send.taken.toRecord());
+}
+
 void ComposerModel::draftReachedDisk()
 {
-    // Every save since a send came back names it: a draft on the disk now keeps it.
-    const auto kept = [](std::optional<QString> &line) {
-        if (!line || !line->startsWith(failedOnlyInComposer))
+    // Each line that said its content was only here says the draft keeps it, once the draft
+    // on the disk holds that content.
+    const auto kept = [this](std::optional<QString> &line, const DraftStore::QuickInputContent &content) {
+        if (!line)
             return false;
-        line = failedWithDraftKept + line->mid(failedOnlyInComposer.size());
+        const std::optional<QString> keptLine = ComposerSendLines::keptByDraft(*line);
+        if (!keptLine || !m_draftSaver.diskHolds(content))
+            return false;
+        line = keptLine;
         return true;
     };
     bool heldChanged = false;
     for (ReturnedSend &held : m_heldSends)
-        heldChanged = kept(held.failure) || heldChanged;
+        heldChanged = kept(held.failure, held.sent.taken) || heldChanged;
     for (PendingSend &send : m_sends)
-        kept(send.returnedLine);
+        kept(send.returnedLine, send.taken.toRecord());
     std::optional<QString> line = m_aiError;
-    if (kept(line))
+    if (kept(line, currentContent().toRecord()))
         setAiError(line);
     if (heldChanged)
         Q_EMIT heldSendsChanged();
@@ -1251,9 +1266,13 @@ void ComposerModel::restoreQuickInputDraftIfNeeded()
         return;
     }
     m_timelineChoicesAtRestore = m_viewModel.timelineChoices();
-    // A long draft takes a while to read, decode and count: that is done on a worker.
+    // A long draft takes a while to read, decode and count: that is done on a worker. A send
+    // whose draft a kill cut short before it took its name is in that draft, finished first.
     m_draftRestore.run(
-        [store = m_viewModel.draftStore(), days = m_viewModel.dayStore()] { return readDraft(store, days); },
+        [store = m_viewModel.draftStore(), days = m_viewModel.dayStore()] {
+            store.finishInterruptedQuickInputSave();
+            return readDraft(store, days);
+        },
         [this](const std::optional<RestoredDraft> &restored) { landRestoredDraft(restored); });
 }
 
@@ -1270,8 +1289,12 @@ std::optional<ComposerModel::RestoredDraft> ComposerModel::readDraft(const Draft
         if (!settled.draft.hasContent() && !namesSends)
             return std::nullopt;
         const int count = TextStats::meaningfulCount(settled.draft.text);
-        return RestoredDraft{std::move(settled.draft), count, std::move(settled.unlanded),
-                             settled.composerIsReturnedSend, std::move(settled.copiesLeftBehind)};
+        return RestoredDraft{std::move(settled.draft),
+                             count,
+                             std::move(settled.unlanded),
+                             settled.composerIsReturnedSend,
+                             std::move(settled.copiesLeftBehind),
+                             *draft};
     } catch (...) {
         qCWarning(Logger::app) << "Reading the quick-input draft failed:"
                                << ZaveloError::describe(std::current_exception());
@@ -1324,6 +1347,8 @@ void ComposerModel::applyRestoredDraft(const std::optional<RestoredDraft> &resto
             saveQuickInputDraft();
         return;
     }
+    // What is brought back is on the disk already, before it is saved again.
+    m_draftSaver.readFromDisk(restored->asRead);
     const DraftStore::QuickInputDraft &draft = restored->draft;
     if (!restored->copiesLeftBehind.isEmpty()) {
         UnsavedAttachmentCopies leftBehind(m_viewModel.attachmentManager());
@@ -1486,7 +1511,8 @@ void ComposerModel::endTakeBack(const QString &path, bool settled)
 {
     m_recording->takeBackEnded(path, settled);
     // A send or a recording refused for the take-back may go now.
-    if (m_aiError == refusalWhileTakingBack || m_aiError == RecordingController::takeBackBusyMessage())
+    if ((m_aiError && ComposerSendLines::isRefusal(*m_aiError, ComposerSendLines::Refusal::takingBack))
+        || m_aiError == RecordingController::takeBackBusyMessage())
         setAiError(std::nullopt);
 }
 

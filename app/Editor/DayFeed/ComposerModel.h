@@ -13,6 +13,7 @@
 #include "Editor/DayFeed/ComposerContent.h"
 #include "Editor/DayFeed/ComposerEditContext.h"
 #include "Editor/DayFeed/ComposerSeams.h"
+#include "Editor/DayFeed/ComposerSendLines.h"
 #include "Editor/DayFeed/ComposerSubmission.h"
 #include "Editor/DayFeed/QuickInputDraftSaver.h"
 #include "Editor/DayFeed/ReturnedSend.h"
@@ -333,14 +334,15 @@ private:
         std::optional<DayViewModel::CompleteMemo> creation;
         std::optional<Memo> edited;
         QFuture<void> named;
-        // The number of the first draft save that names it: it is in the draft on disk once
-        // that save, or a later one, is.
-        quint64 firstNamingSave = 0;
         // The error line shown when it was sent, when it was a send that came back.
         std::optional<QString> returnedLine;
     };
 
     ComposerContent currentContent() const;
+    // The refusal's line, promising the draft only while one on the disk holds the content.
+    void refuseSend(ComposerSendLines::Refusal why);
+    // Whether the draft on the disk holds what `send` took.
+    bool draftHolds(const PendingSend &send) const;
     // The send a submit makes of `content` and what it prepared of it: a new memo of today,
     // or the edited memo.
     PendingSend sendOf(const ComposerContent &content, const ComposerSubmission::Output &output) const;
@@ -378,14 +380,15 @@ private:
     // and the recorder's work on them ends.
     void discardEditCopies() const;
     // A draft read on a worker: what the composer held, with the count of its text, each send
-    // of an earlier run whose memo is not on disk, and the copies those that landed left in
-    // other days.
+    // of an earlier run whose memo is not on disk, the copies those that landed left in other
+    // days, and the draft as the file holds it.
     struct RestoredDraft {
         DraftStore::QuickInputDraft draft;
         int charCount = 0;
         QList<ReturnedSend> unlanded;
         bool composerIsReturnedSend = false;
         QList<std::pair<QString, QDate>> copiesLeftBehind;
+        DraftStore::QuickInputDraft asRead;
     };
     static std::optional<RestoredDraft> readDraft(const DraftStore &store, const DayStore &days);
     void landRestoredDraft(const std::optional<RestoredDraft> &restored);

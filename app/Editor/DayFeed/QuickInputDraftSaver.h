@@ -7,6 +7,7 @@
 #include <QObject>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 // Writes the composer's draft file: 700 ms after the last change, or at once when the
 // composer is left or sends (a send, a hide, a deactivation), both in the background so the
@@ -14,7 +15,8 @@
 // about to be replaced (quit, maintenance). All of it joins the drafts' one line, so a later
 // save or clear always lands after an earlier one, and a load sees a queued save at once.
 // Saves are numbered as they take their snapshot, and the newest known to be on the disk is
-// kept: a failed one leaves the file of an earlier one whole. Main thread only.
+// kept with what it holds: a failed one leaves the file of an earlier one whole. Main thread
+// only.
 class QuickInputDraftSaver {
 public:
     static constexpr std::chrono::milliseconds delay{700};
@@ -39,15 +41,17 @@ public:
     // Drops a save still waiting.
     void cancel();
 
-    // The number the next save takes: it, and every save after it, holds what the composer
-    // holds now.
-    quint64 nextSave() const { return m_saves + 1; }
-    // Whether the draft on the disk is that of save `number` or a later one.
-    bool isOnDisk(quint64 number) const { return m_newestOnDisk >= number; }
+    // Whether the draft on the disk holds `content` (QuickInputDraft::holds()), as far as
+    // this run knows: from its newest save that landed, or from the draft a load found there;
+    // before either, nothing is known to be there.
+    bool diskHolds(const DraftStore::QuickInputContent &content) const;
+    // The draft a load found on the disk: what diskHolds() weighs against until a save lands,
+    // unless a save of this run is on its way or failed (the file is then not known).
+    void readFromDisk(const DraftStore::QuickInputDraft &draft);
 
 private:
     QFuture<void> write();
-    void landed(quint64 number);
+    void landed(quint64 number, const DraftStore::QuickInputDraft &draft);
 
     DraftStore m_store;
     Snapshot m_snapshot;
@@ -56,6 +60,7 @@ private:
     TimerKit::CancelAction m_cancelPending;
     quint64 m_saves = 0;
     quint64 m_newestOnDisk = 0;
+    std::optional<DraftStore::QuickInputDraft> m_onDisk;
     // Owns the waiting save's timer: it goes with this object.
     QObject m_timerContext;
 };

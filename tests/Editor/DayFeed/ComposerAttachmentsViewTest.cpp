@@ -290,8 +290,8 @@ TEST_F(ComposerAttachmentsViewTest, ACopyThatLandsAfterItsEditIsGoneGoesToTheAtt
 }
 
 // Files added to what the composer holds, an edit or a new memo, are copied in the
-// background; sent before they all landed, it would go without them, so the send is refused
-// with the draft kept until the last one lands, and then takes them all.
+// background; sent before they all landed, it would go without them, so the send is refused,
+// everything kept, until the last one lands, and then takes them all.
 TEST_F(ComposerAttachmentsViewTest, ASendWaitsUntilTheFilesAddedToItAreCopiedIn)
 {
     const QDate earlier = today.addDays(-3);
@@ -310,7 +310,8 @@ TEST_F(ComposerAttachmentsViewTest, ASendWaitsUntilTheFilesAddedToItAreCopiedIn)
         ASSERT_GT(background->pending(), 0) << "the first copy waits";
 
         composer->submitMemo();
-        EXPECT_EQ(composer->aiError(), QStringLiteral("附件还在导入，请稍候再发送，草稿会保留。"));
+        // Typed a moment ago, the text is in no draft on the disk yet: nothing is promised.
+        EXPECT_EQ(composer->aiError(), QStringLiteral("附件还在导入，请稍候再发送。"));
         EXPECT_FALSE(composer->isSubmitting());
         EXPECT_EQ(composer->inputText(), QStringLiteral("带两个附件"));
         // The first copy lands; the second is on its way still.

@@ -1,11 +1,14 @@
 #include "ComposerFixture.h"
+#include "SendWriter/ComposerSendSteps.h"
 
 #include "Core/Storage/DayStore.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/MemoStore.h"
+#include "Core/Storage/CrashWriter/StepRuns.h"
 #include "Core/Storage/Drafts/DraftStore.h"
 #include "Core/Storage/Drafts/DraftWriteQueue.h"
 #include "Core/Storage/Drafts/QuickInputDraft.h"
+#include "Core/Storage/StartupRecovery.h"
 #include "Editor/DayFeed/ComposerModel.h"
 #include "Editor/DayFeed/ReturnedSend.h"
 #include "Editor/ViewModel/ManualExecutor.h"
@@ -14,6 +17,7 @@
 #include "support/ScopedTimeZone.h"
 #include "support/TempRoot.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QHash>
@@ -25,6 +29,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -238,6 +243,69 @@ TEST(ComposerSendDurability, AKillLosesNoSendAndNoTypingOlderThanTheDraftDelayAn
     EXPECT_GE(mustSurvive.size(), 10);
     EXPECT_GE(sends, 5);
     EXPECT_GE(sendsKilledWaiting, 1) << "no kill found a send waiting for the held queue";
+}
+
+// ---- A send stopped after each of its file steps
+
+// A new memo and an edit, each sent while the draft on the disk holds only its first half,
+// stopped after every file step of the draft naming it, of its memo and of the draft saved
+// once the memo is written, one step after the other: the start that follows (the sweep of
+// temporary files and the composer's restore, in either order) finds the text sent exactly
+// once, in its memo or brought back to be sent again, and its first half nowhere beside it.
+TEST(ComposerSendSteps, ASendStoppedAfterAnyFileStepIsOnceInTheJournalOrTheComposer)
+{
+    const QString writer = QStringLiteral(ZAVELO_BINARY_DIR "/tests/ComposerSendWriter");
+    ASSERT_TRUE(QFileInfo(writer).isExecutable()) << writer.toStdString();
+    TempRoot temp;
+    const QString fixture = temp.filePath(QStringLiteral("fixture"));
+    ASSERT_TRUE(QDir().mkpath(fixture));
+    DayStore(DiskPaths(fixture)).createMemo(ComposerSendSteps::memoDay, {.body = ComposerSendSteps::memoBody});
+
+    const struct {
+        const char *kind;
+        QString sent;
+    } cases[] = {
+        {"new", ComposerSendSteps::firstHalf + ComposerSendSteps::secondHalf},
+        {"edit", ComposerSendSteps::memoBody + ComposerSendSteps::firstHalf + ComposerSendSteps::secondHalf},
+    };
+    // The writers side by side: each runs its steps one after the other.
+    std::vector<std::unique_ptr<QProcess>> writers;
+    for (const auto &c : cases) {
+        writers.push_back(std::make_unique<QProcess>());
+        writers.back()->start(writer, {QStringLiteral("steps"), fixture, temp.filePath(QLatin1String(c.kind)),
+                                       QLatin1String(c.kind)});
+    }
+    for (std::size_t i = 0; i < writers.size(); ++i) {
+        const auto &c = cases[i];
+        QProcess &process = *writers[i];
+        ASSERT_TRUE(process.waitForFinished(300000)) << c.kind;
+        const QByteArray output = process.readAllStandardOutput();
+        ASSERT_EQ(process.exitCode(), 0) << c.kind << ": " << output.toStdString()
+                                         << process.readAllStandardError().toStdString();
+        const QList<QByteArray> lines = output.trimmed().split('\n');
+        ASSERT_TRUE(lines.last().endsWith(" done")) << c.kind;
+        EXPECT_GE(lines.size(), 5) << c.kind << ": the draft, the memo and the draft again take a few steps";
+        for (const QByteArray &line : lines) {
+            const QByteArray steps = line.split(' ').first();
+            const std::string label = std::string(c.kind) + " stopped after step " + steps.toStdString();
+            const QString root = temp.filePath(QLatin1String(c.kind)) + QLatin1Char('/') + QString::fromLatin1(steps)
+                + QStringLiteral("/data");
+            // The application sweeps on a thread of its own while the composer restores: either
+            // may come first.
+            const QString composerFirst = root + QStringLiteral("-composer-first");
+            StepRuns::copyTree(root, composerFirst);
+            StartupRecovery::removeLeftoverTemporaries(DiskPaths(root));
+            for (const QString &started : {root, composerFirst}) {
+                const StartFinds found = startOn(started, systemClock());
+                const std::string where = label + (started == root ? ", swept first: " : ", restored first: ");
+                EXPECT_EQ(found.count(c.sent), 1) << where << found.allTexts().toStdString();
+                EXPECT_EQ(found.count(ComposerSendSteps::firstHalf), 1) << where << found.allTexts().toStdString();
+                if (line.endsWith(" done")) {
+                    EXPECT_TRUE(found.composerText.isEmpty() && found.held.isEmpty()) << where;
+                }
+            }
+        }
+    }
 }
 
 // ---- Cut at each step of one send

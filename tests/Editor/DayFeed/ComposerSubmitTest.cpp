@@ -2,7 +2,9 @@
 
 #include "Core/MemoRowKey.h"
 #include "Core/MemoTextUtilities.h"
+#include "Core/Storage/FileError.h"
 #include "Editor/DayFeed/ReturnedSend.h"
+#include "support/FileSizeLimit.h"
 
 #include <QFile>
 
@@ -309,16 +311,25 @@ TEST_F(ComposerSubmitTest, AfterARewriteWithTheAttachmentsTakenOutTheMemoCarries
     EXPECT_FALSE(composer->originalTextBeforeAI());
 }
 
+// The refusal promises the draft keeps the text only once a draft on the disk holds it: typed
+// a moment ago, the text is in the composer alone until the draft's delay has passed.
 TEST_F(ComposerSubmitTest, ASendDuringARecordingIsRefusedWithEverythingKept)
 {
     composer->setInputText(QStringLiteral("说到一半"));
     recorder->setRecording(true);
     EXPECT_FALSE(composer->canSubmit());
     send();
-    EXPECT_EQ(composer->aiError(), QStringLiteral("请先结束录音并等待转写完成，草稿会保留。"));
+    EXPECT_EQ(composer->aiError(), QStringLiteral("请先结束录音并等待转写完成。"));
     EXPECT_EQ(composer->inputText(), QStringLiteral("说到一半"));
     EXPECT_FALSE(onDisk(today, 1));
     EXPECT_FALSE(composer->isSubmitting());
+
+    timers.advance(ComposerModel::draftSaveDelay);
+    settleComposer();
+    ASSERT_EQ(draftText(), QStringLiteral("说到一半"));
+    EXPECT_EQ(composer->aiError(), QStringLiteral("请先结束录音并等待转写完成，草稿会保留。"));
+    send();
+    EXPECT_EQ(composer->aiError(), QStringLiteral("请先结束录音并等待转写完成，草稿会保留。"));
 }
 
 TEST_F(ComposerSubmitTest, AFailedCreationKeepsEverythingAndTheDraft)
@@ -378,6 +389,82 @@ TEST_F(ComposerSubmitTest, AFailedSendWhoseDraftFailedTooSaysItIsOnlyInTheCompos
     EXPECT_TRUE(composer->aiError()->startsWith(kept)) << composer->aiError()->toStdString();
     ASSERT_EQ(composer->heldSends().size(), 1);
     EXPECT_TRUE(composer->heldSends().first().failure->startsWith(kept));
+}
+
+// On a full disk neither the memo nor the draft naming the send is written: the line says
+// the draft kept what was sent when a draft on the disk holds it (saved before the send, or
+// read at the start), else that it is only in the composer, until a draft holding it lands.
+// An edit's line names the memo, which is unchanged, never the file its write failed on.
+TEST_F(ComposerSubmitTest, ASendFailingOnAFullDiskSaysWhetherADraftOnTheDiskHoldsIt)
+{
+    enum class DraftBefore { savedHoldingIt, savedHoldingLess, readAtStartHoldingIt };
+    const QString reason = FileError::fromErrno(FileError::Kind::writeFailed, QStringLiteral("a.md"), EFBIG).reason();
+    const QString edited = ComposerEditContext{today, put(today, 1, QStringLiteral("原文")), Memo{}}.memoName();
+    const QString newMemoKept = QStringLiteral("保存失败，草稿已保留：");
+    const QString editKept = QStringLiteral("保存失败，%1未改动，修改仍在输入框中，草稿已保留：%2").arg(edited, reason);
+    const struct {
+        const char *label;
+        bool edit;
+        DraftBefore draft;
+        QString line;
+    } cases[] = {
+        {"a new memo, a draft saved holding it", false, DraftBefore::savedHoldingIt, newMemoKept},
+        {"a new memo, a draft saved holding less", false, DraftBefore::savedHoldingLess,
+         QStringLiteral("保存失败，草稿也未能写入，内容只在输入框中：")},
+        {"a new memo, the draft read at the start holding it", false, DraftBefore::readAtStartHoldingIt, newMemoKept},
+        {"an edit, a draft saved holding it", true, DraftBefore::savedHoldingIt, editKept},
+        {"an edit, a draft saved holding less", true, DraftBefore::savedHoldingLess,
+         QStringLiteral("保存失败，%1未改动，草稿也未能写入，修改只在输入框中：%2").arg(edited, reason)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.edit) {
+            ASSERT_TRUE(editInComposer(*onDisk(today, 1), today));
+            timers.advance(0ms);
+        }
+        const QString sent = composer->inputText() + QStringLiteral("，写完了");
+        std::optional<FileSizeLimit> fullDisk;
+        if (c.draft == DraftBefore::readAtStartHoldingIt) {
+            DraftStore::QuickInputDraft draft;
+            draft.text = sent;
+            draft.selectedDate = today.startOfDay();
+            draft.updatedAt = today.startOfDay();
+            model->draftStore().saveQuickInputDraft(draft);
+            // Started on a full disk: the draft brought back cannot be saved again.
+            fullDisk.emplace(0);
+            composer = makeComposer(seams());
+            composer->restoreQuickInputDraftIfNeeded();
+            settleComposer();
+            timers.advance(0ms);
+            settleComposer();
+            ASSERT_EQ(composer->inputText(), sent);
+        } else {
+            composer->setInputText(c.draft == DraftBefore::savedHoldingIt ? sent : sent.chopped(1));
+            composer->saveQuickInputDraft();
+            settleComposer();
+            composer->setInputText(sent);
+            fullDisk.emplace(0);
+        }
+        composer->submitMemo();
+        settleComposer();
+        fullDisk.reset();
+        ASSERT_TRUE(composer->aiError());
+        EXPECT_TRUE(composer->aiError()->startsWith(c.line)) << composer->aiError()->toStdString();
+        if (c.edit) {
+            EXPECT_FALSE(composer->aiError()->contains(QStringLiteral(".md"))) << composer->aiError()->toStdString();
+        }
+        EXPECT_EQ(composer->inputText(), sent);
+        EXPECT_EQ(onDisk(today, 1)->body, QStringLiteral("原文"));
+
+        // The disk has room again: the next draft holds it, and the line says so.
+        type(QStringLiteral("！"));
+        timers.advance(ComposerModel::draftSaveDelay);
+        settleComposer();
+        EXPECT_TRUE(composer->aiError()->startsWith(c.edit ? editKept : newMemoKept))
+            << composer->aiError()->toStdString();
+        composer->cancelInputMemoEditing();
+        settleComposer();
+    }
 }
 
 } // namespace

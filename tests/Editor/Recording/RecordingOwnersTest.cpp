@@ -331,6 +331,9 @@ TEST_P(ComposerDuringRecordingStepsTest, TextAndRecordingEndInOneMemoAndNothingI
     case Press::send:
         composer->submitMemo();
         settle();
+        // The draft holding the text on the disk, the refusal says the draft keeps it.
+        flushDrafts();
+        QCoreApplication::processEvents();
         EXPECT_EQ(composer->aiError(), row.step == Step::takeBack
                                            ? QStringLiteral("正在恢复上次未完成的录音，请稍候再发送，草稿会保留。")
                                            : QStringLiteral("请先结束录音并等待转写完成，草稿会保留。"));

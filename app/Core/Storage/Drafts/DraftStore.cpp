@@ -17,6 +17,7 @@
 #include "Core/Storage/RootFiles.h"
 #include "Core/Storage/ScratchClaim.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -200,6 +201,60 @@ std::optional<DraftStore::QuickInputDraft> DraftStore::loadQuickInputDraft() con
     if (!draft)
         return std::nullopt;
     return withResolvedRecordingPath(std::move(*draft));
+}
+
+bool DraftStore::finishInterruptedQuickInputSave() const
+{
+    bool finished = false;
+    DraftWriteQueue::shared().run(m_paths.rootPath(), [&] {
+        const QString folder = draftsDir();
+        if (!RootFiles::kindAt(folder))
+            return;
+        QList<FileKit::FolderEntry> entries;
+        try {
+            entries = RootFiles(m_paths.rootPath()).folderEntries(folder, true);
+        } catch (const std::exception &) {
+            return; // the sweep leaves them too
+        }
+        QStringList leftovers;
+        QByteArray newest;
+        QDateTime newestAt;
+        for (const FileKit::FolderEntry &entry : std::as_const(entries)) {
+            if (entry.kind != FileKit::EntryKind::file || !FileKit::isTemporaryName(entry.name)
+                || ScratchClaim::isClaimed(entry.name))
+                continue;
+            const QString path = folder + QLatin1Char('/') + entry.name;
+            QByteArray content;
+            try {
+                content = RootFiles::readFile(path, ReadLimits::memoText);
+            } catch (const std::exception &) {
+                continue;
+            }
+            // Cut while it was written, or another draft's: the sweep's to remove.
+            const std::optional<QuickInputDraft> draft = decode<QuickInputDraft>(content);
+            if (!draft)
+                continue;
+            leftovers.append(path);
+            if (newestAt.isNull() || draft->updatedAt > newestAt) {
+                newest = content;
+                newestAt = draft->updatedAt;
+            }
+        }
+        if (leftovers.isEmpty())
+            return;
+        // Times are kept to the second: a save made within the second of the one on disk is
+        // still the later one, as a process's saves reach the disk in the order they are made.
+        const std::optional<QuickInputDraft> current = read<QuickInputDraft>(quickInputDraftPath());
+        if (!current || newestAt >= current->updatedAt) {
+            finished = writeFile(newest, quickInputDraftPath());
+            if (!finished)
+                return; // logged; the files stay for the next try
+            qCInfo(Logger::storage) << "DraftStore finished a quick-input draft save cut short";
+        }
+        for (const QString &path : std::as_const(leftovers))
+            removeFile(path);
+    });
+    return finished;
 }
 
 void DraftStore::clearQuickInputDraft() const

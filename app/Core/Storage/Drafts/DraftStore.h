@@ -48,6 +48,15 @@ public:
     bool saveQuickInputDraft(const QuickInputDraft &draft) const;
     QFuture<bool> saveQuickInputDraftInBackground(const QuickInputDraft &draft) const;
     std::optional<QuickInputDraft> loadQuickInputDraft() const;
+    // A process killed while it saved the quick-input draft may have left the new draft whole
+    // in a temporary file of the drafts folder that never took the draft's name; a send it
+    // named would be lost with it. The newest such file that reads as a quick-input draft
+    // takes the draft's place, unless the draft is newer; the others go. Runs in the drafts'
+    // line, so no save of this process is under way meanwhile, and leaves the files of this
+    // process's own writes alone (ScratchClaim). Call it before a start reads the draft or
+    // sweeps temporary files; blocking: off the main thread. Answers whether a file took the
+    // draft's place.
+    bool finishInterruptedQuickInputSave() const;
     void clearQuickInputDraft() const;
     QFuture<void> clearQuickInputDraftInBackground() const;
 

@@ -6,6 +6,7 @@
 #include "Core/Storage/Drafts/DraftJsonKit.h"
 #include "Core/Models/JsonDecoder.h"
 
+#include <algorithm>
 
 namespace {
 const QString pendingAttachmentDatesKey = QStringLiteral("pendingAttachmentDates");
@@ -71,6 +72,16 @@ DraftStore::QuickInputContent DraftStore::QuickInputDraft::content() const
                              editingMemo,
                              editingMemoBaseline,
                              editingMemoDate};
+}
+
+bool DraftStore::QuickInputDraft::holds(const QuickInputContent &held) const
+{
+    // With sends on their way, the fields hold them all merged: the record tells them apart.
+    if (!sendsOnTheirWay)
+        return content() == held;
+    return sendsOnTheirWay->composer == held
+        || std::any_of(sendsOnTheirWay->sends.cbegin(), sendsOnTheirWay->sends.cend(),
+                       [&held](const SendsOnTheirWay::Send &send) { return send.taken == held; });
 }
 
 void DraftStore::QuickInputDraft::setContent(const QuickInputContent &content)

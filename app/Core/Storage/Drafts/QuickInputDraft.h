@@ -55,6 +55,9 @@ struct DraftStore::QuickInputDraft {
 
     // The fields a send takes out of the composer.
     QuickInputContent content() const;
+    // Whether a start would have `content` back from this draft: as what the composer held,
+    // or as a send it names whose memo is not written.
+    bool holds(const QuickInputContent &content) const;
     void setContent(const QuickInputContent &content);
 
     bool operator==(const QuickInputDraft &other) const = default;

@@ -1,8 +1,7 @@
-// Types into the composer and sends, until it is killed:
+// Two ways to stop the composer in the middle of a send:
 //
 //   ComposerSendWriter <root> <round> [held]
-//
-// restores the draft the last run left in the data root, then types words "r<round>w<n>."
+// types into the composer and sends, until it is killed: it restores the draft the last run left in the data root, then types words "r<round>w<n>."
 // one character every few milliseconds, now and then pausing or sending. Each word ends in a
 // full stop, so one caught half typed ("r0w1" of "r0w12.") is never read as another. It prints
 // "ready", then "typed <n> <ms>" after each word and "sent <n> <ms>" after each send (the
@@ -10,15 +9,31 @@
 // Everything runs as in the application: the drafts' queue, the worker pool, the root's
 // write queue and real timers. With "held", a job holds the root's write queue from the
 // start until the process is killed, as a backup's snapshot holds it: every send waits.
+//
+//   ComposerSendWriter steps <fixture> <runs> new|edit
+// sends one text from the composer on copies of the data root <fixture>, once for each file
+// step the send takes: for N = 1, 2, ... it copies <fixture> to <runs>/N/data and sends there
+// in a child process that holds the root as the application does and kills itself right
+// after its Nth file step (StepKiller.h, StepRuns.h). The text is a new memo, or the edit of
+// the fixture's one memo, whose first half the draft on the disk holds before the send, as a
+// debounced save leaves it while the user goes on typing: "<start>" + firstHalf, then
+// "<start>" + firstHalf + secondHalf sent, <start> being empty or the memo's body.
 
+#include "ComposerSendSteps.h"
+#include "Core/Storage/CrashWriter/StepKiller.h"
+#include "Core/Storage/CrashWriter/StepRuns.h"
+
+#include "Core/Storage/DataRootLock.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/DayStore.h"
+#include "Core/Storage/Drafts/DraftWriteQueue.h"
 #include "Editor/DayFeed/ComposerModel.h"
 #include "Editor/ViewModel/DayViewModel.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QSemaphore>
+#include <QThread>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
@@ -90,14 +105,62 @@ void holdWriteQueue(const QString &root)
     started->acquire();
 }
 
+template <typename Done>
+void runUntil(const Done &done)
+{
+    while (!done()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+}
+
+// In the child: the send on `root`, stopped after `steps` file steps.
+int sendOnce(const QString &root, bool edit, long steps)
+{
+    int argc = 1;
+    char name[] = "ComposerSendWriter";
+    char *argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    const DataRootLock lock(root);
+    DayViewModel model(DayStore(DiskPaths(root)), nullptr);
+    ComposerModel composer(model, ComposerSeams{});
+    if (edit) {
+        const Memo memo = model.dayStore().listMemos(ComposerSendSteps::memoDay).first();
+        composer.beginInputMemoEditing(memo, ComposerSendSteps::memoDay);
+        runUntil([&] { return composer.inputEditContext().has_value(); });
+    }
+    const QString start = composer.inputText();
+    composer.setInputText(start + ComposerSendSteps::firstHalf);
+    composer.saveQuickInputDraft();
+    DraftWriteQueue::shared().run(root, [] {});
+    composer.setInputText(start + ComposerSendSteps::firstHalf + ComposerSendSteps::secondHalf);
+
+    StepKiller::arm(steps);
+    composer.submitMemo();
+    runUntil([&] { return !composer.isSubmitting(); });
+    // The draft saved once the memo is written.
+    DraftWriteQueue::shared().run(root, [] {});
+    StepKiller::arm(0);
+    return composer.inputText().isEmpty() && composer.heldSends().isEmpty() ? 0 : 3;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 5 && std::string_view(argv[1]) == "steps") {
+        // No application here: each child makes its own, so this process starts no thread.
+        const QString fixture = QString::fromLocal8Bit(argv[2]);
+        const QString runs = QString::fromLocal8Bit(argv[3]);
+        const bool edit = std::string_view(argv[4]) == "edit";
+        return StepRuns::runEveryStep(fixture, runs,
+                                      [edit](const QString &root, long steps) { return sendOnce(root, edit, steps); });
+    }
     QCoreApplication app(argc, argv);
     const bool held = argc == 4 && std::string_view(argv[3]) == "held";
     if (argc != 3 && !held) {
-        std::fprintf(stderr, "usage: ComposerSendWriter <root> <round> [held]\n");
+        std::fprintf(stderr, "usage: ComposerSendWriter <root> <round> [held]\n"
+                             "       ComposerSendWriter steps <fixture> <runs> new|edit\n");
         return 2;
     }
     const QString root = QString::fromLocal8Bit(argv[1]);

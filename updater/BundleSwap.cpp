@@ -5,8 +5,6 @@
 #include "Core/Storage/UniqueFd.h"
 #include "updater/UpdateFailure.h"
 
-#include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
@@ -71,33 +69,6 @@ QString recoveryPath(const QString &target, bool failed)
     if (!S_ISDIR(info.st_mode))
         throw Failure(QStringLiteral("更新备份目录无效，已停止安装"));
     return folder + QLatin1Char('/') + BundleSwapNewUuid() + (failed ? QStringLiteral(".failed") : QStringLiteral(".backup"));
-}
-
-void pruneOldCopies(const QString &target, const QString &currentBackup)
-{
-    const QString folder = QFileInfo(target).path() + QLatin1Char('/') + backupFolderName;
-    const QFileInfoList failed = QDir(folder).entryInfoList({QStringLiteral("*.failed")}, QDir::Dirs | QDir::NoSymLinks,
-                                                             QDir::NoSort);
-    QString newestFailed;
-    QDateTime newestTime;
-    // A copy's folder was made when its install copied it, so later installs have later times.
-    for (const QFileInfo &entry : failed) {
-        if (newestFailed.isEmpty() || entry.lastModified() > newestTime) {
-            newestFailed = entry.absoluteFilePath();
-            newestTime = entry.lastModified();
-        }
-    }
-    const QFileInfoList copies = QDir(folder).entryInfoList({QStringLiteral("*.backup"), QStringLiteral("*.failed")},
-                                                            QDir::Dirs | QDir::NoSymLinks);
-    for (const QFileInfo &entry : copies) {
-        const QString path = entry.absoluteFilePath();
-        if (path == QFileInfo(currentBackup).absoluteFilePath() || path == newestFailed)
-            continue;
-        try {
-            FileKit::discardTree(path);
-        } catch (const std::exception &) {
-        }
-    }
 }
 
 QString replace(const QString &newApp, const QString &target, const UpdateManifest &manifest, const MoveItem &move,

@@ -27,11 +27,6 @@ QString recoveryPath(const QString &target, bool failed);
 QString replace(const QString &newApp, const QString &target, const UpdateManifest &manifest,
                 const MoveItem &move, const ValidateApp &validateApp);
 
-// After a confirmed update: keeps `currentBackup` and the newest ".failed" entry of the
-// backup folder beside `target` and removes the older ".backup" and ".failed" entries, each
-// a full copy of the application. Errors are ignored.
-void pruneOldCopies(const QString &target, const QString &currentBackup);
-
 // Copies a folder of files and folders, keeping executable bits. Throws FileError.
 void copyTree(const QString &from, const QString &to);
 

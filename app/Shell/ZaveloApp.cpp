@@ -10,6 +10,7 @@
 #include "Core/Extensions/UserDefaults.h"
 #include "Core/Storage/ConfigWriteQueue.h"
 #include "Core/Storage/DataDirWatcher.h"
+#include "Core/Storage/Drafts/DraftWriteQueue.h"
 #include "Core/Storage/RootFiles.h"
 #include "Core/Storage/StartupCoordinator.h"
 #include "Core/Storage/StartupRecovery.h"
@@ -224,6 +225,9 @@ ZaveloApp::~ZaveloApp()
         m_viewModel->abandonTimelinesAtExit();
     m_viewModel.reset();
     Background::waitForDone();
+    // The drafts the window queued as it closed reach the disk now, while everything their
+    // writes use is still there: left to the exit, they would be written as it destroys it.
+    DraftWriteQueue::shared().drain();
     if (m_leavesDataToProcessExit)
         m_searchIndex.abandonAtExit();
 }

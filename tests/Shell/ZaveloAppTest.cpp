@@ -6,6 +6,8 @@
 #include "Core/Storage/ConfigWriteQueue.h"
 #include "Core/Storage/DataRootLock.h"
 #include "Core/Storage/DayStore.h"
+#include "Core/Storage/Drafts/DraftWriteQueue.h"
+#include "Core/Storage/Drafts/FocusMemoDraft.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/KeychainStore.h"
 #include "Core/Storage/ScratchClaim.h"
@@ -19,6 +21,7 @@
 #include "support/PrivateUserDefaults.h"
 #include "support/ProcessStopGuard.h"
 #include "support/QtTestPrinters.h"
+#include "support/QueueHold.h"
 #include "support/TempRoot.h"
 
 #include <QFile>
@@ -448,6 +451,37 @@ TEST_F(ZaveloAppTest, QuittingForTheProcessExitStillWaitsForTheQueuedWrite)
         bodies.append(memo.body);
     bodies.sort();
     EXPECT_EQ(bodies, (QStringList{QStringLiteral("already here"), QStringLiteral("written while quitting")}));
+}
+
+// The drafts still queued as the window closed are on the disk once the application object
+// is gone, while everything their writes use is still there, rather than left to the exit.
+TEST_F(ZaveloAppTest, TheDraftsQueuedLastAreOnTheDiskOnceTheApplicationIsGone)
+{
+    const QDate day(2025, 3, 9);
+    constexpr int count = 20;
+    auto app = std::make_unique<ZaveloApp>(DiskPaths(temporary.path()), false, &userSecrets);
+    const DraftStore drafts(app->paths());
+    {
+        // Held as a busy disk holds them, so they are all still queued at the quit.
+        const QueueHold busyDisk([](std::function<void()> job) { DraftWriteQueue::shared().submit(std::move(job)); });
+        for (int number = 1; number <= count; ++number) {
+            DraftStore::FocusMemoDraft draft;
+            draft.memoId = QStringLiteral("memo-%1").arg(number);
+            draft.bodyText = QStringLiteral("draft %1").arg(number);
+            draft.updatedAt = day.startOfDay();
+            drafts.saveFocusDraftInBackground(draft, day, number);
+        }
+    }
+    app->leaveDataToProcessExit();
+    app.reset();
+
+    QStringList missing;
+    for (int number = 1; number <= count; ++number) {
+        const QString name = DraftStore::focusDraftFileName(day, number, QStringLiteral("memo-%1").arg(number));
+        if (!temporary.exists(QStringLiteral(".drafts/") + name))
+            missing.append(name);
+    }
+    EXPECT_EQ(missing, QStringList());
 }
 
 // Against a real Secret Service: a private gnome-keyring (scripts/with-secret-service.sh).

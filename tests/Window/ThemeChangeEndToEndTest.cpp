@@ -6,6 +6,7 @@
 #include "DesignSystem/DSTheme.h"
 #include "Editor/DayFeed/ComposerToolbar.h"
 #include "Editor/DayFeed/ComposerView.h"
+#include "Editor/DayFeed/DayFeedController.h"
 #include "Editor/DayFeed/DayFeedView.h"
 #include "Editor/Focus/FocusMemoEditorDialog.h"
 #include "Editor/TextViews/QuickInputTextView.h"
@@ -21,6 +22,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
+#include <tuple>
 
 namespace {
 
@@ -55,6 +57,25 @@ protected:
     {
         for (int turn = 0; turn < 5; ++turn)
             QCoreApplication::processEvents();
+    }
+    // Rows beyond the visible area are built and measured one per turn of the event loop, and
+    // each may move the list on: the rows stand still once a turn leaves them as they were.
+    static void waitUntilStill(const VirtualRowArea &rows)
+    {
+        const auto picture = [&rows] {
+            return std::tuple(rows.builtRows(), rows.heights().total(), rows.verticalScrollBar()->value(),
+                              rows.verticalScrollBar()->maximum());
+        };
+        auto before = picture();
+        QCoreApplication::processEvents();
+        waitUntil(
+            [&] {
+                const auto now = picture();
+                const bool still = now == before;
+                before = now;
+                return still;
+            },
+            "the rows stand still");
     }
 
     ApplicationStyleScope style;
@@ -125,15 +146,19 @@ TEST_F(ThemeChangeEndToEndTest, AThemeChangeKeepsTheViewTheSidebarAndTheFocus)
 
     auto *feedArea = window().content()->currentDetailPage()->findChild<VirtualRowArea *>();
     ASSERT_NE(feedArea, nullptr);
-    waitUntil([&] { return feedArea->verticalScrollBar()->maximum() > 0; }, "the tag's memos fill the feed");
+    // The tag's six memos, not the rows the feed shows while its timeline loads.
+    const DayFeedController &feed = window().findChild<DayFeedView *>()->controller();
+    waitUntil([&] { return !app->viewModel().isLoadingTimeline() && feed.rowCount() == 6; },
+              "the tag's memos in the feed");
+    ASSERT_GT(feedArea->verticalScrollBar()->maximum(), 0) << "the tag's memos fill the feed";
     feedArea->verticalScrollBar()->setValue(feedArea->verticalScrollBar()->maximum() / 2);
-    settle();
+    waitUntilStill(*feedArea);
     const Place tagFeed = placeNow();
     ASSERT_EQ(tagFeed.selectedTag, QStringLiteral("读书/小说"));
     ASSERT_TRUE(tagFeed.openPaths.contains(QStringLiteral("读书")));
     ASSERT_GT(tagFeed.scroll, 0);
     window().scene().setTheme(DS::Theme::ink);
-    QCoreApplication::processEvents();
+    waitUntilStill(*feedArea);
     expectSamePlace(placeNow(), tagFeed);
     ASSERT_TRUE(tagFeed.content) << "the content was built anew";
     sampledColours(DS::Theme::ink);
@@ -146,8 +171,10 @@ TEST_F(ThemeChangeEndToEndTest, AThemeChangeKeepsTheViewTheSidebarAndTheFocus)
     waitUntil([&] { return (thread = overview->findChild<QAbstractButton *>(QStringLiteral("threadRow:读书"))); },
               "the month's threads");
     ASSERT_NE(thread, nullptr);
+    const VirtualRowArea &overviewRows = *overview->findChild<VirtualRowArea *>();
+    waitUntilStill(overviewRows);
     thread->setFocus(Qt::TabFocusReason);
-    settle();
+    waitUntilStill(overviewRows);
     const Place monthOverview = placeNow();
 
     SettingsSheet *sheet = openSettingsSheet();

@@ -5,9 +5,6 @@
 
 #include <QDir>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -126,29 +123,3 @@ TEST(BundleSwapTest, RecoveryPathsAreNewNamesInTheBackupFolder)
     EXPECT_ANY_THROW(UpdateInstaller::recoveryPath(root.filePath(QStringLiteral("other/Zavelo.app")), false));
 }
 
-TEST(BundleSwapTest, AConfirmedUpdateKeepsOnlyTheNewestCopyOfEachKind)
-{
-    BundleSwapScene scene;
-    const QString folder = scene.root.filePath(QStringLiteral("opt/") + UpdateInstaller::backupFolderName);
-    const auto copyMadeAt = [](const QString &path, time_t seconds) {
-        QDir().mkpath(path);
-        const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
-    };
-    const QString older = UpdateInstaller::recoveryPath(scene.target, false);
-    copyMadeAt(older, 1000);
-    const QString newFailed = UpdateInstaller::recoveryPath(scene.target, true);
-    copyMadeAt(newFailed, 3000);
-    const QString oldFailed = UpdateInstaller::recoveryPath(scene.target, true);
-    copyMadeAt(oldFailed, 2000);
-    QFile::link(scene.target, folder + QStringLiteral("/linked.backup"));
-    const QString current = scene.replace(&UpdateInstaller::moveItem);
-
-    UpdateInstaller::pruneOldCopies(scene.target, current);
-    EXPECT_TRUE(QFileInfo::exists(current));
-    EXPECT_TRUE(QFileInfo::exists(newFailed));
-    EXPECT_FALSE(QFileInfo::exists(older));
-    EXPECT_FALSE(QFileInfo::exists(oldFailed));
-    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/linked.backup")).isSymLink());
-    EXPECT_EQ(scene.versionAt(scene.target), QStringLiteral("4.3.1"));
-}

@@ -321,8 +321,6 @@ void InstallSequence::succeed()
         FileKit::writeAtomically(relaunchErrorPath(), QByteArray());
     } catch (const std::exception &) {
     }
-    // Each kept copy is a whole application: only the newest of each kind stays.
-    UpdateInstaller::pruneOldCopies(m_target, *m_backup);
     removeStaging();
     m_ended = true;
     m_lock.reset();

@@ -22,16 +22,20 @@
 namespace {
 
 // Logs a header that gives a key twice, once per file and process: every listing reads the
-// file again, and the line would repeat for each.
+// file again, and the line would repeat for each. Never torn down, as the steps below: a
+// queue's thread may still read or write while the process exits.
 void logDuplicateKeys(const QString &path, const QStringList &keys)
 {
-    static QMutex mutex;
-    static QSet<QString> logged;
+    struct LoggedPaths {
+        QMutex mutex;
+        QSet<QString> paths;
+    };
+    static LoggedPaths *const logged = new LoggedPaths;
     {
-        const QMutexLocker lock(&mutex);
-        if (logged.contains(path))
+        const QMutexLocker lock(&logged->mutex);
+        if (logged->paths.contains(path))
             return;
-        logged.insert(path);
+        logged->paths.insert(path);
     }
     qCCritical(Logger::storage).noquote()
         << QStringLiteral("⚠️ MemoStore: %1 的头部有重复的键 %2，读取最后一个值")
@@ -71,15 +75,15 @@ private:
 // Between a day's check and the change's first file step (setAfterDayCheck()).
 TestStep &afterDayCheck()
 {
-    static TestStep step;
-    return step;
+    static TestStep *const step = new TestStep;
+    return *step;
 }
 
 // Between a memo file written and its AfterWrite (setAfterWrite()).
 TestStep &afterWriteStep()
 {
-    static TestStep step;
-    return step;
+    static TestStep *const step = new TestStep;
+    return *step;
 }
 
 } // namespace

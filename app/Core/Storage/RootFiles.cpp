@@ -82,20 +82,25 @@ std::optional<QString> realPath(const QString &path)
 
 // The root's resolved place, made once per root and process: what lies inside the root is
 // what lies below it. Nothing while the root does not exist (then nothing lies inside).
+// Never torn down, as the guards and the logged paths below: a queue's thread may still
+// write while the process exits.
 std::optional<QString> resolvedRoot(const QString &root)
 {
-    static std::mutex mutex;
-    static QHash<QString, QString> resolved;
+    struct ResolvedRoots {
+        std::mutex mutex;
+        QHash<QString, QString> places;
+    };
+    static ResolvedRoots *const resolved = new ResolvedRoots;
     {
-        const std::lock_guard lock(mutex);
-        const auto known = resolved.constFind(root);
-        if (known != resolved.constEnd())
+        const std::lock_guard lock(resolved->mutex);
+        const auto known = resolved->places.constFind(root);
+        if (known != resolved->places.constEnd())
             return *known;
     }
     const std::optional<QString> place = realPath(root);
     if (place) {
-        const std::lock_guard lock(mutex);
-        resolved.insert(root, *place);
+        const std::lock_guard lock(resolved->mutex);
+        resolved->places.insert(root, *place);
     }
     return place;
 }
@@ -108,8 +113,8 @@ struct RootGuards {
 
 RootGuards &rootGuards()
 {
-    static RootGuards guards;
-    return guards;
+    static RootGuards *const guards = new RootGuards;
+    return *guards;
 }
 
 std::function<void(const QString &)> guardOf(const QString &root)
@@ -122,13 +127,16 @@ std::function<void(const QString &)> guardOf(const QString &root)
 // Logs `text` about `path` the first time only: listings and loads repeat, the line need not.
 void logOnce(const QString &path, const QString &text)
 {
-    static std::mutex mutex;
-    static QSet<QString> logged;
+    struct LoggedPaths {
+        std::mutex mutex;
+        QSet<QString> paths;
+    };
+    static LoggedPaths *const logged = new LoggedPaths;
     {
-        const std::lock_guard lock(mutex);
-        if (logged.contains(path))
+        const std::lock_guard lock(logged->mutex);
+        if (logged->paths.contains(path))
             return;
-        logged.insert(path);
+        logged->paths.insert(path);
     }
     qCCritical(Logger::storage).noquote() << text;
 }

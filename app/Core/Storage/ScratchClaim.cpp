@@ -12,8 +12,10 @@ struct ScratchClaims {
 
 ScratchClaims &scratchClaims()
 {
-    static ScratchClaims claims;
-    return claims;
+    // Never torn down: a claim may still end on a queue's thread, or in another static's
+    // destructor, while the process exits.
+    static ScratchClaims *const claims = new ScratchClaims;
+    return *claims;
 }
 
 } // namespace

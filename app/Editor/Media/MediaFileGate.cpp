@@ -27,8 +27,10 @@ std::mutex &sharedRootMutex()
 
 QString &sharedRoot()
 {
-    static QString root;
-    return root;
+    // Never torn down: the thumbnail queue's thread may still open a picture while the
+    // process exits.
+    static QString *const root = new QString;
+    return *root;
 }
 
 qint64 sizeOf(const UniqueFd &fd, const QString &path)

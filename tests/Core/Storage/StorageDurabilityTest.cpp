@@ -5,6 +5,7 @@
 #include "Core/Storage/Backup/BackupManager.h"
 #include "Core/Storage/DataRootLock.h"
 #include "Core/Storage/DayStore.h"
+#include "Core/Storage/Drafts/FocusMemoDraft.h"
 #include "Core/Storage/FileKit.h"
 #include "Core/Storage/ReadLimits.h"
 #include "Core/Storage/StartupRecovery.h"
@@ -270,6 +271,26 @@ TEST(StorageDurability, EveryStepOfATrashMoveAMoveARestoreABackupAndTheRestoreOf
             if (::testing::Test::HasFailure())
                 return;
         }
+    }
+}
+
+// Draft changes still queued as the process exits are written while its statics are
+// destroyed, by the drafts' thread its exit joins, and the exit stays clean.
+TEST(StorageDurability, DraftChangesStillQueuedAtTheProcessExitAreWrittenAndTheExitIsClean)
+{
+    const TempRoot root;
+    constexpr int count = 5;
+    QProcess writer;
+    writer.start(QStringLiteral(ZAVELO_BINARY_DIR "/tests/DraftExitWriter"), {root.path(), QString::number(count)});
+    ASSERT_TRUE(writer.waitForFinished(60000));
+    EXPECT_EQ(writer.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
+    const DraftStore drafts{DiskPaths(root.path())};
+    for (int number = 1; number <= count; ++number) {
+        const std::optional<DraftStore::FocusMemoDraft> draft =
+            drafts.loadFocusDraft(QDate(2025, 3, 9), number, QStringLiteral("memo-%1").arg(number));
+        ASSERT_TRUE(draft.has_value()) << number;
+        EXPECT_EQ(draft->bodyText, QStringLiteral("draft %1").arg(number));
     }
 }
 } // namespace

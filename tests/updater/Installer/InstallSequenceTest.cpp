@@ -90,12 +90,13 @@ struct InstallScene {
         QFile file(updates + QStringLiteral("/relaunch-error.txt"));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<none>");
     }
-    QString versionAtTarget() const
+    static QString versionAt(const QString &bundle)
     {
-        return QFileInfo::exists(target)
-            ? BundleInfo::read(target).value(QStringLiteral("CFBundleShortVersionString")).toString()
+        return QFileInfo::exists(bundle)
+            ? BundleInfo::read(bundle).value(QStringLiteral("CFBundleShortVersionString")).toString()
             : QStringLiteral("<none>");
     }
+    QString versionAtTarget() const { return versionAt(target); }
     QStringList backups(const QString &suffix) const
     {
         return QDir(QFileInfo(target).path() + QLatin1Char('/') + UpdateInstaller::backupFolderName)
@@ -105,9 +106,17 @@ struct InstallScene {
 
 } // namespace
 
-TEST(InstallSequenceTest, AConfirmedUpdateIsRecordedAndEndsTheInstaller)
+// Every earlier copy of the application and the package stay: the user may still want any
+// of them back.
+TEST(InstallSequenceTest, AConfirmedUpdateIsRecordedKeepsEveryCopyAndEndsTheInstaller)
 {
     InstallScene scene;
+    const QString earlierBackup = UpdateInstaller::recoveryPath(scene.target, false);
+    UpdateTestKit::makeBundle(earlierBackup, QStringLiteral("4.2.0"), 10);
+    const QString earlierFailed = UpdateInstaller::recoveryPath(scene.target, true);
+    UpdateTestKit::makeBundle(earlierFailed, QStringLiteral("4.2.1"), 10);
+    const QString package = scene.updates + QStringLiteral("/Zavelo.app.zip");
+    scene.root.write(QStringLiteral("data/.updates/Zavelo.app.zip"), QByteArrayLiteral("package"));
     scene.platform.launches = {scene.newInstance()};
     scene.sequence->perform(scene.requestPath);
     EXPECT_EQ(scene.status().phase, Phase::readyToQuit);
@@ -131,6 +140,11 @@ TEST(InstallSequenceTest, AConfirmedUpdateIsRecordedAndEndsTheInstaller)
     EXPECT_EQ(BundleInfo::read(*status.backupPath).value(QStringLiteral("CFBundleVersion")).toString(), QStringLiteral("11"));
     EXPECT_EQ(scene.relaunchError(), QString());
     EXPECT_FALSE(QFileInfo::exists(scene.staging));
+    EXPECT_EQ(scene.backups(QStringLiteral(".backup")).size(), 2);
+    EXPECT_EQ(scene.backups(QStringLiteral(".failed")).size(), 1);
+    EXPECT_EQ(scene.versionAt(earlierBackup), QStringLiteral("4.2.0"));
+    EXPECT_EQ(scene.versionAt(earlierFailed), QStringLiteral("4.2.1"));
+    EXPECT_TRUE(QFileInfo::exists(package));
     EXPECT_EQ(scene.platform.readyFiles.size(), 1);
     EXPECT_EQ(QFileInfo(scene.platform.readyFiles.first()).path(), LocalUpdateRequest::folderOf(scene.requestPath));
 }

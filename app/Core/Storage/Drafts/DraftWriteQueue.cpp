@@ -21,3 +21,8 @@ void DraftWriteQueue::run(const QString &rootPath, const std::function<void()> &
     }
     m_queue.run(job);
 }
+
+void DraftWriteQueue::drain()
+{
+    m_queue.drain();
+}

@@ -32,6 +32,8 @@ public:
     {
         return m_queue.submit(std::move(job));
     }
+    // Blocks until every job submitted before the call has run.
+    void drain();
 
 private:
     SerialQueue m_queue;

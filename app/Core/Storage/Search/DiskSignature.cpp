@@ -46,12 +46,16 @@ std::optional<quint32> digitNameId(Name name)
 
 quint32 tableNameId(const QByteArray &name)
 {
-    static std::mutex mutex;
-    static QHash<QByteArray, quint32> ids;
-    const std::lock_guard locker(mutex);
-    auto it = ids.constFind(name);
-    if (it == ids.constEnd())
-        it = ids.insert(name, quint32(ids.size()));
+    // Never torn down: a load on the worker pool may still be reading while the process exits.
+    struct NameTable {
+        std::mutex mutex;
+        QHash<QByteArray, quint32> ids;
+    };
+    static NameTable *const table = new NameTable;
+    const std::lock_guard locker(table->mutex);
+    auto it = table->ids.constFind(name);
+    if (it == table->ids.constEnd())
+        it = table->ids.insert(name, quint32(table->ids.size()));
     return it.value();
 }
 

@@ -15,6 +15,9 @@
 #include <QFile>
 #include <QScopeGuard>
 
+#include <memory>
+#include <vector>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -81,8 +84,11 @@ bool StartupRecovery::run() const
 void StartupRecovery::removeLeftoverTemporaries(const DiskPaths &paths)
 {
     // A draft saved whole but cut before it took its name holds what the user sent: it is
-    // put in place, not swept.
-    DraftStore(paths).finishInterruptedQuickInputSave();
+    // put in place, not swept, and kept for the next start when it cannot be.
+    const DraftStore::InterruptedSave save = DraftStore(paths).finishInterruptedQuickInputSave();
+    std::vector<std::unique_ptr<ScratchClaim>> kept;
+    for (const QString &name : save.kept)
+        kept.push_back(std::make_unique<ScratchClaim>(name));
     const int removed = removeTemporariesBelow(AT_FDCWD, QFile::encodeName(paths.rootPath()), true);
     if (removed > 0)
         qCInfo(Logger::storage).noquote() << QStringLiteral("已清除中断的写入留下的临时文件：%1 个").arg(removed);

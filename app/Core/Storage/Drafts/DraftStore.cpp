@@ -203,9 +203,9 @@ std::optional<DraftStore::QuickInputDraft> DraftStore::loadQuickInputDraft() con
     return withResolvedRecordingPath(std::move(*draft));
 }
 
-bool DraftStore::finishInterruptedQuickInputSave() const
+DraftStore::InterruptedSave DraftStore::finishInterruptedQuickInputSave() const
 {
-    bool finished = false;
+    InterruptedSave result;
     DraftWriteQueue::shared().run(m_paths.rootPath(), [&] {
         const QString folder = draftsDir();
         if (!RootFiles::kindAt(folder))
@@ -217,6 +217,7 @@ bool DraftStore::finishInterruptedQuickInputSave() const
             return; // the sweep leaves them too
         }
         QStringList leftovers;
+        QStringList leftoverNames;
         QByteArray newest;
         QDateTime newestAt;
         for (const FileKit::FolderEntry &entry : std::as_const(entries)) {
@@ -235,6 +236,7 @@ bool DraftStore::finishInterruptedQuickInputSave() const
             if (!draft)
                 continue;
             leftovers.append(path);
+            leftoverNames.append(entry.name);
             if (newestAt.isNull() || draft->updatedAt > newestAt) {
                 newest = content;
                 newestAt = draft->updatedAt;
@@ -246,15 +248,17 @@ bool DraftStore::finishInterruptedQuickInputSave() const
         // still the later one, as a process's saves reach the disk in the order they are made.
         const std::optional<QuickInputDraft> current = read<QuickInputDraft>(quickInputDraftPath());
         if (!current || newestAt >= current->updatedAt) {
-            finished = writeFile(newest, quickInputDraftPath());
-            if (!finished)
-                return; // logged; the files stay for the next try
+            result.finished = writeFile(newest, quickInputDraftPath());
+            if (!result.finished) {
+                result.kept = leftoverNames; // logged; the files stay for the next try
+                return;
+            }
             qCInfo(Logger::storage) << "DraftStore finished a quick-input draft save cut short";
         }
         for (const QString &path : std::as_const(leftovers))
             removeFile(path);
     });
-    return finished;
+    return result;
 }
 
 void DraftStore::clearQuickInputDraft() const

@@ -6,6 +6,7 @@
 #include <QFuture>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // Unsaved input kept on disk in the data root's ".drafts" folder: the one quick-input
@@ -54,9 +55,15 @@ public:
     // takes the draft's place, unless the draft is newer; the others go. Runs in the drafts'
     // line, so no save of this process is under way meanwhile, and leaves the files of this
     // process's own writes alone (ScratchClaim). Call it before a start reads the draft or
-    // sweeps temporary files; blocking: off the main thread. Answers whether a file took the
-    // draft's place.
-    bool finishInterruptedQuickInputSave() const;
+    // sweeps temporary files; blocking: off the main thread.
+    struct InterruptedSave {
+        // Whether a file took the draft's place.
+        bool finished = false;
+        // The whole saves left where they are because none could take the draft's place (a
+        // full disk): the sweep keeps them for the next start.
+        QStringList kept;
+    };
+    InterruptedSave finishInterruptedQuickInputSave() const;
     void clearQuickInputDraft() const;
     QFuture<void> clearQuickInputDraftInBackground() const;
 

@@ -2,6 +2,7 @@
 #include "Core/Storage/Drafts/FocusMemoDraft.h"
 #include "Core/Storage/Drafts/QuickInputDraft.h"
 #include "Core/Storage/ScratchClaim.h"
+#include "Core/Storage/StartupRecovery.h"
 #include "support/TempRoot.h"
 
 #include <QFile>
@@ -91,7 +92,7 @@ TEST(InterruptedQuickInputSave, TheNewestWholeSaveTakesThePlaceOfAnOlderDraftOnl
                 claims.push_back(std::make_unique<ScratchClaim>(leftover.name));
         }
 
-        EXPECT_EQ(store.finishInterruptedQuickInputSave(), c.finishes);
+        EXPECT_EQ(store.finishInterruptedQuickInputSave().finished, c.finishes);
         const std::optional<DraftStore::QuickInputDraft> draft = store.loadQuickInputDraft();
         ASSERT_TRUE(draft);
         EXPECT_EQ(draft->text, c.textAfter);
@@ -102,6 +103,21 @@ TEST(InterruptedQuickInputSave, TheNewestWholeSaveTakesThePlaceOfAnOlderDraftOnl
         }
         EXPECT_EQ(staying, c.staying);
     }
+}
+
+// A whole save that cannot take the draft's place (here a folder stands there, as a full disk
+// would refuse the write) holds the last send all the same: the start's sweep of temporary
+// files leaves it for the next start.
+TEST(InterruptedQuickInputSave, AWholeSaveThatCannotTakeThePlaceOfTheDraftOutlivesTheSweep)
+{
+    const QString leftover = QStringLiteral(".zavelo-000000000000000a.tmp");
+    const TempRoot root;
+    root.write(QStringLiteral(".drafts/quick-input.json/in-the-way"), QByteArray("x"));
+    root.write(QStringLiteral(".drafts/") + leftover, quickDraftFile(QStringLiteral("发出的"), noon));
+
+    StartupRecovery::removeLeftoverTemporaries(DiskPaths(root.path()));
+
+    EXPECT_TRUE(QFile::exists(root.filePath(QStringLiteral(".drafts/") + leftover)));
 }
 
 } // namespace

@@ -14,7 +14,7 @@
 
 namespace {
 
-const QDateTime noon(QDate(2025, 3, 9), QTime(12, 0, 0), Qt::UTC);
+const QDateTime draftSaveNoon(QDate(2025, 3, 9), QTime(12, 0, 0), Qt::UTC);
 
 QByteArray quickDraftFile(const QString &text, const QDateTime &updatedAt)
 {
@@ -29,7 +29,7 @@ QByteArray focusDraftFile(const QString &body)
 {
     DraftStore::FocusMemoDraft draft;
     draft.bodyText = body;
-    draft.updatedAt = noon.addSecs(5);
+    draft.updatedAt = draftSaveNoon.addSecs(5);
     return QJsonDocument(draft.toJson()).toJson();
 }
 
@@ -59,24 +59,24 @@ TEST(InterruptedQuickInputSave, TheNewestWholeSaveTakesThePlaceOfAnOlderDraftOnl
         QString textAfter;
         QStringList staying;
     } cases[] = {
-        {"a later save", quickDraftFile(older, noon), {{a, quickDraftFile(newer, noon.addSecs(1))}}, true, newer, {}},
-        {"a save of the draft's second", quickDraftFile(older, noon), {{a, quickDraftFile(newer, noon)}}, true, newer, {}},
-        {"an earlier save", quickDraftFile(newer, noon), {{a, quickDraftFile(older, noon.addSecs(-1))}}, false, newer,
+        {"a later save", quickDraftFile(older, draftSaveNoon), {{a, quickDraftFile(newer, draftSaveNoon.addSecs(1))}}, true, newer, {}},
+        {"a save of the draft's second", quickDraftFile(older, draftSaveNoon), {{a, quickDraftFile(newer, draftSaveNoon)}}, true, newer, {}},
+        {"an earlier save", quickDraftFile(newer, draftSaveNoon), {{a, quickDraftFile(older, draftSaveNoon.addSecs(-1))}}, false, newer,
          {}},
-        {"no draft", std::nullopt, {{a, quickDraftFile(newer, noon)}}, true, newer, {}},
+        {"no draft", std::nullopt, {{a, quickDraftFile(newer, draftSaveNoon)}}, true, newer, {}},
         {"two saves",
-         quickDraftFile(older, noon),
-         {{a, quickDraftFile(QStringLiteral("较新的"), noon.addSecs(1))}, {b, quickDraftFile(newer, noon.addSecs(2))}},
+         quickDraftFile(older, draftSaveNoon),
+         {{a, quickDraftFile(QStringLiteral("较新的"), draftSaveNoon.addSecs(1))}, {b, quickDraftFile(newer, draftSaveNoon.addSecs(2))}},
          true,
          newer,
          {}},
         {"a save cut while written and another draft's",
-         quickDraftFile(older, noon),
-         {{a, quickDraftFile(newer, noon.addSecs(1)).left(40)}, {b, focusDraftFile(newer)}},
+         quickDraftFile(older, draftSaveNoon),
+         {{a, quickDraftFile(newer, draftSaveNoon.addSecs(1)).left(40)}, {b, focusDraftFile(newer)}},
          false,
          older,
          {a, b}},
-        {"a save of this process", quickDraftFile(older, noon), {{a, quickDraftFile(newer, noon.addSecs(1)), true}},
+        {"a save of this process", quickDraftFile(older, draftSaveNoon), {{a, quickDraftFile(newer, draftSaveNoon.addSecs(1)), true}},
          false, older, {a}},
     };
     for (const auto &c : cases) {
@@ -113,7 +113,7 @@ TEST(InterruptedQuickInputSave, AWholeSaveThatCannotTakeThePlaceOfTheDraftOutliv
     const QString leftover = QStringLiteral(".zavelo-000000000000000a.tmp");
     const TempRoot root;
     root.write(QStringLiteral(".drafts/quick-input.json/in-the-way"), QByteArray("x"));
-    root.write(QStringLiteral(".drafts/") + leftover, quickDraftFile(QStringLiteral("发出的"), noon));
+    root.write(QStringLiteral(".drafts/") + leftover, quickDraftFile(QStringLiteral("发出的"), draftSaveNoon));
 
     StartupRecovery::removeLeftoverTemporaries(DiskPaths(root.path()));
 

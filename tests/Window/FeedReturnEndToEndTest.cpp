@@ -9,6 +9,7 @@
 
 #include <QMetaEnum>
 #include <QScrollBar>
+#include <QSignalSpy>
 
 namespace {
 
@@ -74,10 +75,10 @@ TEST_F(FeedReturnEndToEndTest, EveryPageLeftGivesBackAFeedThatStartsAfresh)
         for (const State &state : states) {
             SCOPED_TRACE(testing::Message()
                          << state.name << " left for " << QMetaEnum::fromType<Detail>().valueToKey(int(page)));
-            // Left on one day's timeline, scrolled down, with something in the composer.
-            model().loadDay(today);
+            // Left on all memos, scrolled down, with something in the composer.
+            model().loadAllMemos();
             waitUntil([&] { return feed().controller().rowCount() == 12 && !model().isLoadingTimeline(); },
-                      "the day's memos");
+                      "all memos");
             ComposerModel &composer = feed().composerModel();
             composer.setInputText(state.text);
             composer.adoptAttachment(picture);
@@ -92,12 +93,10 @@ TEST_F(FeedReturnEndToEndTest, EveryPageLeftGivesBackAFeedThatStartsAfresh)
             EXPECT_EQ(draft->text, state.text);
             EXPECT_EQ(draft->pendingAttachments, QStringList{picture.filename});
 
+            const QSignalSpy loads(&model(), &DayViewModel::isLoadingTimelineChanged);
             window().content()->controller().openDetail(Detail::dayFeed);
             waitUntil(
-                [&] {
-                    return model().timelineMode() == DayViewModel::TimelineMode::all && !model().isLoadingTimeline()
-                        && feed().controller().rowCount() == 12;
-                },
+                [&] { return !loads.isEmpty() && !model().isLoadingTimeline() && feed().controller().rowCount() == 12; },
                 "all memos asked for again");
             QApplication::processEvents();
             EXPECT_FALSE(feed().controller().isBrowseMode());

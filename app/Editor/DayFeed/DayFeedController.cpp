@@ -103,7 +103,9 @@ void DayFeedController::feedHidden()
 void DayFeedController::leftForAnotherPage()
 {
     m_didInitialFeedLoad = false;
-    m_timeline = {};
+    // Scrolled while hidden, the rows settle at once; the timeline the next showing loads
+    // then arrives at the top, and the rows shown meanwhile are not built anew.
+    jumpToTop();
     m_pendingScroll.reset();
     m_scrollTargets.setNewlyInsertedKey(std::nullopt);
     m_activeMemo.setValue(std::nullopt);

@@ -74,8 +74,8 @@ public:
     void feedHidden();
     bool didInitialFeedLoad() const { return m_didInitialFeedLoad; }
     // The window's column shows another page: the feed comes back as a new one starts, in
-    // neither browse mode nor focus writing, without a selection or a row to scroll to, its
-    // next timeline seen from the top.
+    // neither browse mode nor focus writing, without a selection or a row to scroll to, seen
+    // from the top.
     void leftForAnotherPage();
 
     bool isBrowseMode() const { return m_browseMode; }

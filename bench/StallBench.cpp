@@ -30,6 +30,7 @@
 #include "Editor/MarkdownViews/MarkdownTextView.h"
 #include "Editor/TextViews/FocusTextView.h"
 #include "Editor/TextViews/QuickInputTextView.h"
+#include "Editor/ViewModel/TimelinePaging.h"
 #include "Window/MainWindow.h"
 #include "Shell/AppConfigurationStore.h"
 #include "Window/WindowScene.h"
@@ -303,6 +304,22 @@ void journalSteps(const QString &root, QJsonArray &steps, QJsonObject &result)
         [&] { return rows.isAllSelected(); }));
     rows.toggleBatchSelecting();
     runFor(200);
+
+    // Every memo still shown, in browse mode: the trash opened, and the feed chosen again,
+    // which comes back as a new feed and loads the first page of all memos anew.
+    rows.toggleBrowseMode();
+    runFor(200);
+    steps.append(measure(
+        QStringLiteral("leave the feed in browse mode for the trash"),
+        [&] { bench.controller().openDetail(MainWindowController::Detail::trash); },
+        [&] { return !feed->isVisible(); }));
+    steps.append(measure(
+        QStringLiteral("come back to the feed from the trash"),
+        [&] { bench.controller().openDetail(MainWindowController::Detail::dayFeed); },
+        [&] {
+            return feed->composer()->isVisible() && !bench.model().isLoadingTimeline()
+                && rows.rowCount() == TimelinePaging::pageSize && !feed->feed()->area()->builtRows().isEmpty();
+        }));
 
     // A backup of the whole root runs while a memo is sent from the composer.
     QFuture<void> backup = Background::run([&app = bench.app()] { app.backupManager().backup(); });

@@ -314,6 +314,11 @@ QWidget *WindowScene::makeDayFeed(MainWindowController &controller, QWidget *par
     feed->setExternalTargetKey(controller.targetMemoKey());
     connect(&controller, &MainWindowController::targetMemoKeyChanged, feed,
             [feed, &controller] { feed->setExternalTargetKey(controller.targetMemoKey()); });
+    // Another page in the column: the feed that comes back is a new one.
+    connect(&controller, &MainWindowController::detailChanged, feed, [feed](MainWindowController::Detail detail) {
+        if (detail != MainWindowController::Detail::dayFeed)
+            feed->leftForAnotherPage();
+    });
     connect(&m_app, &ZaveloApp::configurationChanged, feed, &DayFeedView::displayConfigChanged);
     return feed;
 }

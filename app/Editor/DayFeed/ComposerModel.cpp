@@ -1600,6 +1600,16 @@ void ComposerModel::viewHidden()
     saveQuickInputDraft();
 }
 
+void ComposerModel::startViewAfresh()
+{
+    if (m_showOriginalText) {
+        m_showOriginalText = false;
+        Q_EMIT originalTextChanged();
+        Q_EMIT changed();
+    }
+    setFocusWritingMode(turnsFocusWritingOn(m_inputText));
+}
+
 void ComposerModel::prepareForDataMaintenance()
 {
     if (m_recording && m_recording->isRecording())

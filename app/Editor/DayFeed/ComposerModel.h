@@ -256,6 +256,10 @@ public:
     void viewShown();
     // The feed is hidden: pending debounces are dropped, the draft is queued now.
     void viewHidden();
+    // The feed left for another page comes back as a new one shows its draft: the content
+    // and the work on it stay; the kept text folds, and focus writing is on only when the
+    // text reaches a sixth line.
+    void startViewAfresh();
     // Data maintenance begins: a running recording is paused, the draft written to the disk.
     void prepareForDataMaintenance();
     // Saves the draft at once on quit, deactivation and "ZaveloDataMaintenance".

@@ -248,6 +248,14 @@ void ComposerView::setContainerHeight(qreal height)
     refreshHeight();
 }
 
+void ComposerView::forgetCustomInputHeight()
+{
+    if (!m_customInputHeight)
+        return;
+    m_customInputHeight.reset();
+    refreshHeight();
+}
+
 std::optional<double> ComposerView::editorHeight() const
 {
     return ComposerEditorHeight::current({m_model.inputText(), m_bodyFontSize, m_model.isInputExpanded(),

@@ -64,6 +64,8 @@ public:
     // The editor height in force; none in focus writing mode.
     std::optional<double> editorHeight() const;
     const std::optional<double> &customInputHeight() const { return m_customInputHeight; }
+    // The height dragged with the divider is let go: the editor takes the one its text gives.
+    void forgetCustomInputHeight();
 
     // Toolbar commands and snippets act on the editor at its selection and keep its focus.
     void applyInputCommand(const MarkdownEditCommand &command);

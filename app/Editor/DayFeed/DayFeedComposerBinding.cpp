@@ -57,6 +57,12 @@ void DayFeedComposerBinding::feedHidden()
     m_model->viewHidden();
 }
 
+void DayFeedComposerBinding::leftForAnotherPage()
+{
+    m_model->startViewAfresh();
+    m_view->forgetCustomInputHeight();
+}
+
 void DayFeedComposerBinding::feedResized(int height)
 {
     m_view->setContainerHeight(height);

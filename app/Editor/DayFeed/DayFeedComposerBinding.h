@@ -38,6 +38,9 @@ public:
 
     void feedShown();
     void feedHidden();
+    // The window's column shows another page: the composer keeps its content and work, while
+    // its view comes back as a new composer shows that content.
+    void leftForAnotherPage();
     // The height of the feed column, composer and feed together.
     void feedResized(int height);
     void displayConfigChanged();

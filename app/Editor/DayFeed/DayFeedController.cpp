@@ -100,6 +100,23 @@ void DayFeedController::feedHidden()
     m_scrollActivity.stop();
 }
 
+void DayFeedController::leftForAnotherPage()
+{
+    m_didInitialFeedLoad = false;
+    // Scrolled while hidden, the rows settle at once; the timeline the next showing loads
+    // then arrives at the top, and the rows shown meanwhile are not built anew.
+    jumpToTop();
+    m_pendingScroll.reset();
+    m_scrollTargets.setNewlyInsertedKey(std::nullopt);
+    m_activeMemo.setValue(std::nullopt);
+    m_batch.exit();
+    if (m_browseMode || m_focusWritingMode) {
+        m_browseMode = false;
+        m_focusWritingMode = false;
+        Q_EMIT modeChanged();
+    }
+}
+
 void DayFeedController::setFocusWritingMode(bool on)
 {
     if (m_focusWritingMode == on)

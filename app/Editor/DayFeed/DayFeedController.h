@@ -68,10 +68,15 @@ public:
     ScrollActivityTracker &scrollActivity() { return m_scrollActivity; }
     const FeedRowIndex &rowIndex() const { return m_rowIndex; }
 
-    // Lifecycle of the feed widget: the first showing loads all memos, once per controller.
+    // Lifecycle of the feed widget: the first showing loads all memos, and the first after
+    // the window's column showed another page.
     void feedShown();
     void feedHidden();
     bool didInitialFeedLoad() const { return m_didInitialFeedLoad; }
+    // The window's column shows another page: the feed comes back as a new one starts, in
+    // neither browse mode nor focus writing, without a selection or a row to scroll to, seen
+    // from the top.
+    void leftForAnotherPage();
 
     bool isBrowseMode() const { return m_browseMode; }
     bool isFocusWritingMode() const { return m_focusWritingMode; }

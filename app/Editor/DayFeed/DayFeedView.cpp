@@ -94,6 +94,12 @@ void DayFeedView::displayConfigChanged()
     m_composer->displayConfigChanged();
 }
 
+void DayFeedView::leftForAnotherPage()
+{
+    m_controller->leftForAnotherPage();
+    m_composer->leftForAnotherPage();
+}
+
 void DayFeedView::beginModeTransition()
 {
     const bool browse = m_controller->isBrowseMode();

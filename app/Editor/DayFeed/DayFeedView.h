@@ -21,8 +21,10 @@ class SaveFileChooser;
 // bottom in batch selection. Browse mode hides the composer; focus writing mode hides the
 // feed. While a memo is being submitted nothing in it reacts.
 //
-// It lives as long as the window content: the first showing loads all memos, later
-// showings do not; every showing restores the composer's draft, every hiding writes it.
+// It lives as long as the window content. The first showing loads all memos; every showing
+// restores the composer's draft, every hiding writes it. When the window's column turns to
+// another page the feed comes back as a new one starts (leftForAnotherPage()), while the
+// composer's content, a send, a recording or an AI action under way stay as they are.
 class DayFeedView : public QWidget {
     Q_OBJECT
 public:
@@ -48,6 +50,10 @@ public:
     void setExternalTargetKey(const std::optional<QString> &rowKey);
     // The display settings changed: cards and composer take the new ones.
     void displayConfigChanged();
+    // The window's column shows another page: browse mode, focus writing, the batch
+    // selection and the composer's dragged height go back to how a new feed starts, and its
+    // next showing loads all memos again and shows them from the top.
+    void leftForAnotherPage();
 
     QWidget *composerRegion() const { return m_composerRegion; }
     ComposerModel &composerModel() const { return m_composer->model(); }

@@ -181,7 +181,8 @@ void DSTransitionOverlay::movePieces(QPointF delta)
 void DSTransitionOverlay::followLivePieces()
 {
     QWidget *stage = parentWidget();
-    for (Picture &picture : m_pieces) {
+    for (int i = 0; i < m_pieces.size(); ++i) {
+        Picture &picture = m_pieces[i];
         if (!picture.live)
             continue;
         if (!picture.live->isVisible()) {
@@ -191,18 +192,11 @@ void DSTransitionOverlay::followLivePieces()
             continue;
         }
         picture.place = QPointF(picture.live->mapTo(stage, QPoint(0, 0)));
-        if (picture.live->size() != picture.pixmap.deviceIndependentSize().toSize())
-            picture.pixmap = pictureOf(picture.live);
-    }
-}
-
-void DSTransitionOverlay::refreshLivePictures()
-{
-    // What the live piece shows may change while it comes in (a field typed into, a list
-    // that fills): its picture is taken as it is drawn, so it never shows an older look.
-    for (int i = 0; i < m_pieces.size(); ++i) {
-        Picture &picture = m_pieces[i];
-        if (picture.live && picture.live->isVisible() && !hasArrived(i))
+        // What the live piece shows may change while it comes in (a field typed into, a list
+        // that fills): its picture is taken anew each frame, so it never shows an older look.
+        // Never while painting: rendering delivers the window's pending moves and resizes, whose
+        // handlers would move widgets in the middle of the window's paint.
+        if (!hasArrived(i))
             picture.pixmap = pictureOf(picture.live);
     }
 }
@@ -290,7 +284,6 @@ void DSTransitionOverlay::paintEvent(QPaintEvent *event)
         return;
     }
     if (m_kind == Kind::enter) {
-        refreshLivePictures();
         // The stage as it was covers each live piece until its picture has arrived; a
         // piece that has arrived shows live.
         QRegion cover;

@@ -1,5 +1,6 @@
 #include "Browser/Sidebar/SidebarEntryRow.h"
 #include "Core/Ui/VirtualRowArea.h"
+#include "Core/Ui/WindowFirstShow.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSFocusRing.h"
 #include "DesignSystem/DSKeyboardRules.h"
@@ -27,6 +28,7 @@
 #include "support/PaintTimeChanges.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -217,6 +219,10 @@ protected:
             ASSERT_NE(panel(), nullptr);
             EXPECT_TRUE(screenShows(*panel(), panel()->rect().adjusted(12, 12, -12, -12)))
                 << "the screen shows the panel with its query " << panel()->queryField()->text().toStdString();
+            // Once the window's widgets have windows of their own, so has the panel: one with an
+            // alpha channel is never shown by an X server without a compositor.
+            const QWindow *own = panel()->windowHandle();
+            EXPECT_FALSE(own && own->requestedFormat().hasAlpha()) << "the panel's window asks for an alpha channel";
         } else {
             for (SpotlightSearchView *gone : window().findChildren<SpotlightSearchView *>())
                 EXPECT_FALSE(gone->isVisible());
@@ -290,9 +296,10 @@ TEST_F(SpotlightPictureTest, AQuickRoundThroughTheToolbarSearchShowsThePaletteAs
     }
 }
 
-// A long round of the palette's keys, after what a session brings between two openings: each
-// opening reaches the screen, the panel growing in and then standing still as it is, and
-// Return on a query opens the memo it found.
+// A long round of the palette's keys and quick toggles, after what a session brings between
+// two openings (an alert closed with Return, a card's sheet, the settings gone through by
+// keys): each opening reaches the screen, the panel growing in and then standing still as it
+// is, and Return on a query opens the memo it found.
 TEST_F(SpotlightPictureTest, EveryOpeningReachesTheScreenAfterALongRound)
 {
     const struct {
@@ -313,6 +320,16 @@ TEST_F(SpotlightPictureTest, EveryOpeningReachesTheScreenAfterALongRound)
              clock->advance(1s);
              key(Qt::Key_Return);
              waitUntil([this] { return !window().findChild<QMessageBox *>(); }, "the alert closes");
+         }},
+        {"a card's sheet opened and closed",
+         [this] {
+             // Shown as every card's sheet is, which gives the window's own widgets windows of
+             // their own, and the focus ring carries that on to the widgets it passes through.
+             auto *sheet = new QDialog(&window());
+             sheet->setAttribute(Qt::WA_DeleteOnClose);
+             WindowFirstShow::open(sheet);
+             waitUntil([sheet] { return sheet->isVisible(); }, "the sheet");
+             sheet->reject();
          }},
         {"a keyboard round of the settings",
          [this] {

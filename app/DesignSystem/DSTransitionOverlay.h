@@ -102,7 +102,10 @@ private:
     static QPixmap pictureOf(QWidget *widget, const QRect &part = QRect());
     static DSTransitionOverlay *make(QWidget *stage, Kind kind, const QList<Piece> &pieces,
                                      const DS::Animation &animation);
+    // Where the pictures are drawn at this point of the motion.
     QRegion piecesRegion() const;
+    QRect drawnRect(int index) const;
+    void repaintPieces();
     // Where the stage's shown widgets other than the live pieces and the overlays lie.
     QRegion otherWidgetsRegion() const;
     // Each entering piece's place and picture as it is now; never called while painting.
@@ -121,5 +124,7 @@ private:
     QRect m_clip;
     bool m_underOtherWidgets = false;
     QList<Picture> m_pieces;
+    // Where the pictures were drawn last, to be repainted when they move on.
+    QRegion m_piecesDrawn;
     DSMotion *m_motion;
 };

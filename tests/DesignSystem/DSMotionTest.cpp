@@ -4,9 +4,12 @@
 #include "support/ManualAnimationClock.h"
 #include "support/PaintTimeChanges.h"
 
+#include <QColor>
+#include <QList>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -336,6 +339,40 @@ TEST_F(DSMotionTest, AnEnteringPieceThatChangesIsDrawnAsItIsNow)
     EXPECT_NEAR(seen.green(), 128, 3);
     EXPECT_EQ(seen.blue(), 255);
     clock.advance(100ms);
+}
+
+// A piece on its way in or out is drawn on screen wherever it is, not only at the ends of its
+// way: the screen shows at its centre what the stage and its picture paint there now.
+TEST_F(DSMotionTest, APieceOnItsWayReachesTheScreenAtEveryFrame)
+{
+    for (const bool entering : {true, false}) {
+        SCOPED_TRACE(entering ? "entering" : "leaving");
+        Swatch stage(Qt::white, nullptr);
+        stage.resize(400, 100);
+        auto *piece = new Swatch(Qt::blue, &stage);
+        piece->setGeometry(300, 30, 40, 40);
+        stage.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&stage));
+
+        const DS::Animation linear{200ms, QEasingCurve(QEasingCurve::Linear)};
+        const QList<DSTransitionOverlay::Piece> pieces{{piece, QPointF(-250, 0), {}}};
+        QPointer<DSTransitionOverlay> overlay = entering
+            ? DSTransitionOverlay::enter(&stage, QColor(Qt::white), pieces, linear)
+            : DSTransitionOverlay::leave(&stage, pieces, linear);
+        ASSERT_TRUE(overlay);
+        if (!entering)
+            piece->hide();
+        for (int frame = 1; frame <= 4; ++frame) {
+            clock.advance(40ms);
+            QCoreApplication::processEvents();
+            const QPoint centre = (overlay->piecePosition(0) + QPointF(20, 20)).toPoint();
+            const QColor shown = stage.screen()->grabWindow(stage.winId()).toImage().pixelColor(centre);
+            const QColor drawn = stage.grab().toImage().pixelColor(centre);
+            EXPECT_NEAR(shown.red(), drawn.red(), 2) << "frame " << frame << " at " << centre.x();
+            EXPECT_NEAR(shown.blue(), drawn.blue(), 2) << "frame " << frame << " at " << centre.x();
+        }
+        clock.advance(200ms);
+    }
 }
 
 // Drawing the pictures of entering pieces changes no widget: taking a picture hands the

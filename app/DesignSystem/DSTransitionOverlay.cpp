@@ -47,9 +47,8 @@ DSTransitionOverlay::DSTransitionOverlay(QWidget *stage, Kind kind, const DS::An
             update();
             return;
         }
-        update(piecesRegion());
         followLivePieces();
-        update(piecesRegion());
+        repaintPieces();
     });
     connect(m_motion, &DSMotion::finished, this, [this] {
         hide();
@@ -145,6 +144,7 @@ DSTransitionOverlay *DSTransitionOverlay::leave(QWidget *stage, const QList<Piec
 
 void DSTransitionOverlay::start()
 {
+    m_piecesDrawn = piecesRegion();
     raise();
     show();
     // The overlay's own clock runs evenly; each piece follows the animation's curve from
@@ -171,17 +171,25 @@ void DSTransitionOverlay::passUnderOtherWidgets()
 
 void DSTransitionOverlay::movePieces(QPointF delta)
 {
-    update(piecesRegion());
     for (Picture &picture : m_pieces)
         if (!picture.live)
             picture.place += delta;
-    update(piecesRegion());
+    repaintPieces();
+}
+
+void DSTransitionOverlay::repaintPieces()
+{
+    // The pictures leave where they were drawn and show where they are now.
+    update(m_piecesDrawn);
+    m_piecesDrawn = piecesRegion();
+    update(m_piecesDrawn);
 }
 
 void DSTransitionOverlay::followLivePieces()
 {
     QWidget *stage = parentWidget();
-    for (Picture &picture : m_pieces) {
+    for (int i = 0; i < m_pieces.size(); ++i) {
+        Picture &picture = m_pieces[i];
         if (!picture.live)
             continue;
         if (!picture.live->isVisible()) {
@@ -191,18 +199,11 @@ void DSTransitionOverlay::followLivePieces()
             continue;
         }
         picture.place = QPointF(picture.live->mapTo(stage, QPoint(0, 0)));
-        if (picture.live->size() != picture.pixmap.deviceIndependentSize().toSize())
-            picture.pixmap = pictureOf(picture.live);
-    }
-}
-
-void DSTransitionOverlay::refreshLivePictures()
-{
-    // What the live piece shows may change while it comes in (a field typed into, a list
-    // that fills): its picture is taken as it is drawn, so it never shows an older look.
-    for (int i = 0; i < m_pieces.size(); ++i) {
-        Picture &picture = m_pieces[i];
-        if (picture.live && picture.live->isVisible() && !hasArrived(i))
+        // What the live piece shows may change while it comes in (a field typed into, a list
+        // that fills): its picture is taken anew each frame, so it never shows an older look.
+        // Never while painting: rendering delivers the window's pending moves and resizes, whose
+        // handlers would move widgets in the middle of the window's paint.
+        if (!hasArrived(i))
             picture.pixmap = pictureOf(picture.live);
     }
 }
@@ -250,13 +251,24 @@ qreal DSTransitionOverlay::pieceScale(int index) const
     return DSMotion::mix(m_pieces.at(index).scale, 1.0, m_kind == Kind::enter ? t : 1.0 - t);
 }
 
+QRect DSTransitionOverlay::drawnRect(int index) const
+{
+    // The picture scaled about its centre where it stands now, which a spring carries past
+    // the ends of its way, with a pixel for the smoothed edge.
+    const QRectF place(piecePosition(index), m_pieces.at(index).pixmap.deviceIndependentSize());
+    QRectF drawn(QPointF(), place.size() * pieceScale(index));
+    drawn.moveCenter(place.center());
+    return drawn.toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
 QRegion DSTransitionOverlay::piecesRegion() const
 {
     QRegion region;
-    for (const Picture &picture : m_pieces) {
-        const QRectF place(picture.place, picture.pixmap.deviceIndependentSize());
-        region += place.toAlignedRect();
-        region += place.translated(picture.offset).toAlignedRect();
+    for (int i = 0; i < m_pieces.size(); ++i) {
+        region += drawnRect(i);
+        // The stage's old look covers an entering piece's live place until it has arrived.
+        if (m_kind == Kind::enter)
+            region += QRectF(m_pieces.at(i).place, m_pieces.at(i).pixmap.deviceIndependentSize()).toAlignedRect();
     }
     return region;
 }
@@ -290,7 +302,6 @@ void DSTransitionOverlay::paintEvent(QPaintEvent *event)
         return;
     }
     if (m_kind == Kind::enter) {
-        refreshLivePictures();
         // The stage as it was covers each live piece until its picture has arrived; a
         // piece that has arrived shows live.
         QRegion cover;

@@ -48,7 +48,7 @@ public:
     // fades in, over the stage as it looked before (`stageBefore`), which hides the live
     // piece until its picture has arrived. The pictures follow their live pieces (a layout
     // that settles a moment later, a list that scrolls, a field typed into): each is taken
-    // anew as it is drawn.
+    // anew at every frame, and painting only draws the pictures taken.
     static DSTransitionOverlay *enter(QWidget *stage, const QPixmap &stageBefore, const QList<Piece> &pieces,
                                       const DS::Animation &animation);
     // The same over a plain colour: what lies behind the pieces once they have arrived (the
@@ -102,11 +102,14 @@ private:
     static QPixmap pictureOf(QWidget *widget, const QRect &part = QRect());
     static DSTransitionOverlay *make(QWidget *stage, Kind kind, const QList<Piece> &pieces,
                                      const DS::Animation &animation);
+    // Where the pictures are drawn at this point of the motion.
     QRegion piecesRegion() const;
+    QRect drawnRect(int index) const;
+    void repaintPieces();
     // Where the stage's shown widgets other than the live pieces and the overlays lie.
     QRegion otherWidgetsRegion() const;
+    // Each entering piece's place and picture as it is now; never called while painting.
     void followLivePieces();
-    void refreshLivePictures();
     qreal pieceTime(int index) const;
     bool hasArrived(int index) const;
     void start();
@@ -121,5 +124,7 @@ private:
     QRect m_clip;
     bool m_underOtherWidgets = false;
     QList<Picture> m_pieces;
+    // Where the pictures were drawn last, to be repainted when they move on.
+    QRegion m_piecesDrawn;
     DSMotion *m_motion;
 };

@@ -72,10 +72,11 @@ void SpotlightLayer::open(bool animated)
     connect(model, &SpotlightSearchModel::closeRequested, this, &SpotlightLayer::closeRequested);
     setGeometry(m_host->rect());
     m_backdrop->jumpTo(grows ? 0.0 : 1.0);
+    // Placed before it shows: shown first, it would stand a moment in the layer's corner.
+    placePanel();
+    m_panel->show();
     show();
     raise();
-    m_panel->show();
-    placePanel();
     if (!grows)
         return;
     m_backdrop->animateTo(1.0, spring());
@@ -101,11 +102,15 @@ void SpotlightLayer::settle()
 
 void SpotlightLayer::dropPanel()
 {
-    // Unwatched first: a panel being destroyed is no longer a panel to the filter.
+    // Unwatched and unheard first: a panel on its way out is no longer a panel to the layer.
     if (SpotlightSearchView *panel = m_panel) {
         m_panel = nullptr;
         panel->removeEventFilter(this);
-        delete panel;
+        panel->model()->disconnect(this);
+        panel->hide();
+        // Deleted once the event under way has returned: a Return in its query field or a
+        // click on one of its rows closes the palette from inside that widget's own handler.
+        panel->deleteLater();
     }
 }
 

@@ -28,8 +28,11 @@ SpotlightSearchView::SpotlightSearchView(SpotlightSearchModel *model, QWidget *p
 {
     setObjectName(QStringLiteral("spotlightSearchPanel"));
     setFixedWidth(panelWidth);
-    setAttribute(Qt::WA_TranslucentBackground);
-    // Its shadow is painted by the layer beneath: the layer fades through a graphics effect.
+    // Its rounded corners show the layer beneath, which also paints its shadow. No translucent
+    // background: a window whose widgets have turned native (a sheet's own window asks for
+    // that) would give the panel a window of its own with an alpha channel, which an X server
+    // without a compositor never shows.
+    setAttribute(Qt::WA_NoSystemBackground);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -2,14 +2,19 @@
 #include "DesignSystem/DSSpinner.h"
 #include "DesignSystem/DSTransitionOverlay.h"
 #include "support/ManualAnimationClock.h"
+#include "support/PaintTimeChanges.h"
 
+#include <QColor>
+#include <QList>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStringList>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -309,7 +314,8 @@ TEST_F(DSMotionTest, EnteringPicturesFollowTheirLivePieceAndScaleAboutItsCentre)
 }
 
 // A piece that changes while it comes in (a field typed into, a list that fills) is drawn
-// as it is now, not as it was when it started: half way, half of its new look over the stage.
+// as it is at the latest frame, not as it was when it started: half way, half of its new
+// look over the stage.
 TEST_F(DSMotionTest, AnEnteringPieceThatChangesIsDrawnAsItIsNow)
 {
     Swatch stage(Qt::white, nullptr);
@@ -325,13 +331,73 @@ TEST_F(DSMotionTest, AnEnteringPieceThatChangesIsDrawnAsItIsNow)
     const DS::Animation linear{200ms, QEasingCurve(QEasingCurve::Linear)};
     QPointer<DSTransitionOverlay> enter = DSTransitionOverlay::enter(&stage, before, {{panel, QPointF(), {}}}, linear);
     ASSERT_TRUE(enter);
-    clock.advance(100ms);
+    clock.advance(50ms);
     panel->setColor(Qt::blue);
+    clock.advance(50ms);
     const QColor seen = stage.grab().toImage().pixelColor(100, 75);
     EXPECT_NEAR(seen.red(), 128, 3) << "no red of the picture taken as it started";
     EXPECT_NEAR(seen.green(), 128, 3);
     EXPECT_EQ(seen.blue(), 255);
     clock.advance(100ms);
+}
+
+// A piece on its way in or out is drawn on screen wherever it is, not only at the ends of its
+// way: the screen shows at its centre what the stage and its picture paint there now.
+TEST_F(DSMotionTest, APieceOnItsWayReachesTheScreenAtEveryFrame)
+{
+    for (const bool entering : {true, false}) {
+        SCOPED_TRACE(entering ? "entering" : "leaving");
+        Swatch stage(Qt::white, nullptr);
+        stage.resize(400, 100);
+        auto *piece = new Swatch(Qt::blue, &stage);
+        piece->setGeometry(300, 30, 40, 40);
+        stage.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&stage));
+
+        const DS::Animation linear{200ms, QEasingCurve(QEasingCurve::Linear)};
+        const QList<DSTransitionOverlay::Piece> pieces{{piece, QPointF(-250, 0), {}}};
+        QPointer<DSTransitionOverlay> overlay = entering
+            ? DSTransitionOverlay::enter(&stage, QColor(Qt::white), pieces, linear)
+            : DSTransitionOverlay::leave(&stage, pieces, linear);
+        ASSERT_TRUE(overlay);
+        if (!entering)
+            piece->hide();
+        for (int frame = 1; frame <= 4; ++frame) {
+            clock.advance(40ms);
+            QCoreApplication::processEvents();
+            const QPoint centre = (overlay->piecePosition(0) + QPointF(20, 20)).toPoint();
+            const QColor shown = stage.screen()->grabWindow(stage.winId()).toImage().pixelColor(centre);
+            const QColor drawn = stage.grab().toImage().pixelColor(centre);
+            EXPECT_NEAR(shown.red(), drawn.red(), 2) << "frame " << frame << " at " << centre.x();
+            EXPECT_NEAR(shown.blue(), drawn.blue(), 2) << "frame " << frame << " at " << centre.x();
+        }
+        clock.advance(200ms);
+    }
+}
+
+// Drawing the pictures of entering pieces changes no widget: taking a picture hands the
+// window's widgets the moves and resizes they were given while hidden, whose handlers (a
+// focus ring following its control) would move widgets in the middle of the window's paint.
+TEST_F(DSMotionTest, DrawingAnEnteringPieceChangesNoWidget)
+{
+    Swatch stage(Qt::white, nullptr);
+    stage.resize(300, 200);
+    auto *panel = new Swatch(Qt::red, &stage);
+    panel->setGeometry(50, 50, 100, 50);
+    auto *hidden = new Swatch(Qt::green, &stage);
+    hidden->hide();
+    stage.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&stage));
+
+    const DS::Animation linear{200ms, QEasingCurve(QEasingCurve::Linear)};
+    QPointer<DSTransitionOverlay> enter = DSTransitionOverlay::enter(&stage, QColor(Qt::white), {{panel, QPointF(), {}}}, linear);
+    ASSERT_TRUE(enter);
+    clock.advance(50ms);
+    const PaintTimeChanges changes;
+    hidden->setGeometry(10, 10, 20, 20);
+    stage.repaint();
+    EXPECT_EQ(changes.seen(), QStringList());
+    clock.advance(150ms);
 }
 
 TEST(ManualAnimationClock, MovingOnWithNothingUnderWayStartsNothing)

@@ -1,4 +1,6 @@
 #include "Browser/Sidebar/SidebarEntryRow.h"
+#include "Core/Ui/VirtualRowArea.h"
+#include "Core/Ui/WindowFirstShow.h"
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSFocusRing.h"
 #include "DesignSystem/DSKeyboardRules.h"
@@ -8,9 +10,11 @@
 #include "Editor/DayFeed/DayFeedView.h"
 #include "Editor/DayFeed/DayHeaderView.h"
 #include "Editor/DayFeed/FeedScrollTargets.h"
+#include "Editor/DayFeed/MemoFeedView.h"
 #include "Editor/TextViews/QuickInputTextView.h"
 #include "Editor/ViewModel/DayViewModel.h"
 #include "Window/ContentView.h"
+#include "Settings/SettingsSheet.h"
 #include "Window/MainWindowController.h"
 #include "Window/SearchFieldKit.h"
 #include "Window/SpotlightLayer.h"
@@ -21,17 +25,22 @@
 #include "Window/ToolbarSearchField.h"
 #include "Window/WindowEndToEndFixture.h"
 #include "support/ManualAnimationClock.h"
+#include "support/PaintTimeChanges.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QRegion>
+#include <QRgb>
 #include <QScreen>
 #include <QTest>
 #include <QTextEdit>
 #include <QWindow>
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -53,12 +62,16 @@ protected:
         StorageTestKit::put(root, today, StorageTestKit::memo(1, QStringLiteral("今天的 #旅行 计划")));
         StorageTestKit::put(root, today, StorageTestKit::memo(2, QStringLiteral("写完了周报的第一部分")));
         StorageTestKit::put(root, today.addDays(-1), StorageTestKit::memo(1, QStringLiteral("昨天的 #旅行 回顾")));
+        for (int seq = 1; seq <= 4; ++seq)
+            StorageTestKit::put(root, today.addDays(-2), StorageTestKit::memo(seq, QStringLiteral("读书 第 %1 章").arg(seq)));
+        StorageTestKit::put(root, today.addDays(-2), StorageTestKit::memo(5, QStringLiteral("东京 行程")));
         ASSERT_NO_FATAL_FAILURE(showWindow());
         waitUntil([this] { return feed() && feed()->composer() && feed()->composer()->isVisible(); }, "the composer");
         waitUntil([this] { return shownCard(2) != nullptr; }, "the cards");
         // From here on, every animation waits for the test's clock.
         clock = std::make_unique<ManualAnimationClock>();
         clock->advance(2s);
+        paintTimeChanges.clear();
     }
     void TearDown() override { clock.reset(); }
 
@@ -147,14 +160,52 @@ protected:
     // The feed will bring the chosen memo into view (after a pick, or as it comes back).
     void awaitTarget() { m_awaitTarget = true; }
 
-    // What the window shows of the palette, after `trace`: the panel as it is now, whether it
-    // stands still or comes in as a picture; no panel and no picture once it has gone; no
-    // picture left once its animation is over.
+    // Two pictures alike but for the rounding of blended pixels, which differs by a level
+    // between a paint clipped to what changed and one of the whole window.
+    static bool sameLook(const QImage &a, const QImage &b)
+    {
+        const QImage left = a.convertToFormat(QImage::Format_RGB32);
+        const QImage right = b.convertToFormat(QImage::Format_RGB32);
+        if (left.size() != right.size())
+            return false;
+        for (int y = 0; y < left.height(); ++y)
+            for (int x = 0; x < left.width(); ++x) {
+                const QRgb p = left.pixel(x, y);
+                const QRgb q = right.pixel(x, y);
+                if (std::abs(qRed(p) - qRed(q)) > 2 || std::abs(qGreen(p) - qGreen(q)) > 2
+                    || std::abs(qBlue(p) - qBlue(q)) > 2)
+                    return false;
+            }
+        return true;
+    }
+
+    // Whether the screen shows `part` of `widget` (the whole widget for a null one) as the
+    // widget draws it now, once the window has drawn what it was asked to. An answer from
+    // another thread (the composer's count) that lands while the screen is read shows at the
+    // next paint: the screen is read again before it counts as behind.
+    bool screenShows(QWidget &widget, QRect part = QRect())
+    {
+        if (part.isNull())
+            part = widget.rect();
+        const QRect onWindow(widget.mapTo(&window(), part.topLeft()), part.size());
+        for (int read = 0; read < 3; ++read) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            const QImage screen = window().screen()->grabWindow(window().winId()).toImage();
+            if (sameLook(screen.copy(onWindow), widget.grab(part).toImage()))
+                return true;
+        }
+        return false;
+    }
+
+    // What the screen shows of the palette, after `trace`: the window as it is now while the
+    // palette comes or goes, the panel as it is while it stands still, the feed once it has
+    // gone; no picture left once its animation is over; and no widget moved, raised, added or
+    // taken away in the middle of a paint on the way.
     void expectPictureOfThePalette(const std::string &trace)
     {
         SCOPED_TRACE(trace);
         QCoreApplication::processEvents();
-        const QImage shown = window().grab().toImage().convertToFormat(QImage::Format_RGB32);
         bool moving = false;
         for (DSTransitionOverlay *overlay : window().findChildren<DSTransitionOverlay *>()) {
             if (!overlay->isVisible())
@@ -162,26 +213,25 @@ protected:
             moving = true;
             EXPECT_TRUE(clock->isAnimating() && overlay->progress() < 1.0) << "a picture outlives its animation";
         }
-        DSTransitionOverlay *coming = layer()->transition();
-        if (paletteUp() && coming && coming->isVisible()) {
-            ASSERT_NE(panel(), nullptr);
-            EXPECT_TRUE(coming->piecePicture(0).toImage() == DSTransitionOverlay::snapshot(panel()).toImage())
-                << "the panel comes in as it is now, with its query " << panel()->queryField()->text().toStdString();
+        if (moving) {
+            EXPECT_TRUE(screenShows(window())) << "the screen shows the palette coming or going as it is now";
         } else if (paletteUp()) {
             ASSERT_NE(panel(), nullptr);
-            const QRect inner = panel()->rect().adjusted(12, 12, -12, -12);
-            const QImage own = panel()->grab(inner).toImage().convertToFormat(QImage::Format_RGB32);
-            EXPECT_TRUE(shown.copy(QRect(panel()->mapTo(&window(), inner.topLeft()), inner.size())) == own)
-                << "the window shows the panel with its query " << panel()->queryField()->text().toStdString();
-        } else if (!moving) {
+            EXPECT_TRUE(screenShows(*panel(), panel()->rect().adjusted(12, 12, -12, -12)))
+                << "the screen shows the panel with its query " << panel()->queryField()->text().toStdString();
+            // Once the window's widgets have windows of their own, so has the panel: one with an
+            // alpha channel is never shown by an X server without a compositor.
+            const QWindow *own = panel()->windowHandle();
+            EXPECT_FALSE(own && own->requestedFormat().hasAlpha()) << "the panel's window asks for an alpha channel";
+        } else {
             for (SpotlightSearchView *gone : window().findChildren<SpotlightSearchView *>())
                 EXPECT_FALSE(gone->isVisible());
             if (feed()->isVisible()) {
-                const QImage own = feed()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-                EXPECT_TRUE(shown.copy(QRect(feed()->mapTo(&window(), QPoint(0, 0)), feed()->size())) == own)
-                    << "nothing lies over the feed";
+                EXPECT_TRUE(screenShows(*feed())) << "nothing lies over the feed";
             }
         }
+        EXPECT_EQ(paintTimeChanges.seen(), QStringList()) << "widgets changed while the window painted";
+        paintTimeChanges.clear();
     }
 
     // Once the palette has gone, the feed takes clicks where they are aimed: the caret into the
@@ -207,6 +257,7 @@ protected:
     }
 
     std::unique_ptr<ManualAnimationClock> clock;
+    PaintTimeChanges paintTimeChanges;
     bool m_awaitTarget = false;
     bool m_awaitToolbar = false;
 };
@@ -242,6 +293,97 @@ TEST_F(SpotlightPictureTest, AQuickRoundThroughTheToolbarSearchShowsThePaletteAs
         clock->advance(1s);
         expectPictureOfThePalette(trace + "at rest");
         expectTheFeedTakesClicks(trace);
+    }
+}
+
+// A long round of the palette's keys and quick toggles, after what a session brings between
+// two openings (an alert closed with Return, a card's sheet, the settings gone through by
+// keys): each opening reaches the screen, the panel growing in and then standing still as it
+// is, and Return on a query opens the memo it found.
+TEST_F(SpotlightPictureTest, EveryOpeningReachesTheScreenAfterALongRound)
+{
+    const struct {
+        const char *before;
+        std::function<void()> act;
+    } sessions[] = {
+        {"nothing", [] {}},
+        {"a failure alert closed with Return",
+         [this] {
+             app->viewModel().reportError(QStringLiteral("朗读失败"));
+             QMessageBox *alert = nullptr;
+             waitUntil(
+                 [&] {
+                     alert = window().findChild<QMessageBox *>();
+                     return alert && alert->isVisible() && alert->isActiveWindow();
+                 },
+                 "the alert");
+             clock->advance(1s);
+             key(Qt::Key_Return);
+             waitUntil([this] { return !window().findChild<QMessageBox *>(); }, "the alert closes");
+         }},
+        {"a card's sheet opened and closed",
+         [this] {
+             // Shown as every card's sheet is, which gives the window's own widgets windows of
+             // their own, and the focus ring carries that on to the widgets it passes through.
+             auto *sheet = new QDialog(&window());
+             sheet->setAttribute(Qt::WA_DeleteOnClose);
+             WindowFirstShow::open(sheet);
+             waitUntil([sheet] { return sheet->isVisible(); }, "the sheet");
+             sheet->reject();
+         }},
+        {"a keyboard round of the settings",
+         [this] {
+             SettingsSheet *sheet = openSettingsSheet();
+             ASSERT_NE(sheet, nullptr);
+             for (int tab = 0; tab < 6; ++tab)
+                 key(Qt::Key_Tab);
+             key(Qt::Key_Escape);
+             waitUntil([this] { return !window().scene().isSettingsShown(); }, "the sheet closes");
+         }},
+    };
+    for (const auto &session : sessions) {
+        SCOPED_TRACE(session.before);
+        session.act();
+        clock->advance(1s);
+        settle();
+        // The window the sheet or alert left is active again, as a window manager makes it.
+        window().activateWindow();
+        waitUntil([this] { return window().isActiveWindow(); }, "the window is active");
+        // The keys on the feed, as a click on it leaves them: a text field would take Ctrl+K.
+        feed()->feed()->area()->setFocus(Qt::MouseFocusReason);
+        std::string trace;
+        const auto step = [&](const std::string &what, const std::function<void()> &act) {
+            trace += what + " ";
+            act();
+            clock->advance(40ms);
+            settle();
+            expectPictureOfThePalette(trace);
+        };
+        const auto toggle = [&] { key(Qt::Key_K, Qt::ControlModifier); };
+        step("Ctrl+K", toggle);
+        step("读书", [&] { type(QStringLiteral("读书")); });
+        for (int tab = 0; tab < 5; ++tab)
+            step("Tab", [&] { key(Qt::Key_Tab); });
+        step("k", [&] { type(QStringLiteral("k")); });
+        for (int back = 0; back < 4; ++back)
+            step("Shift+Tab", [&] { key(Qt::Key_Backtab, Qt::ShiftModifier); });
+        step("Escape", [&] { key(Qt::Key_Escape); });
+        for (int quick = 0; quick < 7; ++quick)
+            step("Ctrl+K", toggle);
+        ASSERT_TRUE(paletteUp());
+        clock->advance(1s);
+        expectPictureOfThePalette(trace + "at rest");
+        step("东京", [&] { type(QStringLiteral("东京")); });
+        ASSERT_EQ(panel()->rows().size(), 1);
+        const SearchIndex::SearchResult found = panel()->model()->results().at(0);
+        awaitTarget();
+        step("Return", [&] { key(Qt::Key_Return); });
+        EXPECT_FALSE(paletteUp());
+        EXPECT_EQ(app->viewModel().selectedDate(), found.date) << "Return opened the memo found";
+        clock->advance(1s);
+        expectPictureOfThePalette(trace + "at rest");
+        if (HasFailure())
+            return;
     }
 }
 

@@ -30,12 +30,7 @@ TEST(DSEmptyPasteTest, ALineFieldTakesNothingFromAnOfferWithoutText)
             EXPECT_EQ(field.text(), QStringLiteral("abcd"));
             EXPECT_EQ(field.selectedText(), QStringLiteral("bc"));
         }
-        const std::unique_ptr<QMimeData> dragged(offer.make());
-        const QPoint at = field.rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&field, &enter);
-        QDropEvent dropped(QPointF(at), Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&field, &dropped);
+        EmptyOffers::dropAtCentre(&field, offer);
         EXPECT_EQ(field.text(), QStringLiteral("abcd"));
         EXPECT_TRUE(edited.isEmpty());
     }

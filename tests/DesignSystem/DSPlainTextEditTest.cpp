@@ -30,12 +30,7 @@ TEST(DSPlainTextEditTest, TakesNothingFromAnOfferWithoutTextAndTheTextOfOneWithI
         selectMiddle(editor);
         QGuiApplication::clipboard()->setMimeData(offer.make());
         QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
-        const std::unique_ptr<QMimeData> dragged(offer.make());
-        const QPoint at = editor.viewport()->rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(editor.viewport(), &enter);
-        QDropEvent dropped(QPointF(at), Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(editor.viewport(), &dropped);
+        EmptyOffers::dropAtCentre(editor.viewport(), offer);
         EXPECT_EQ(editor.toPlainText(), QStringLiteral("abcd"));
         EXPECT_EQ(editor.textCursor().selectedText(), QStringLiteral("bc"));
         EXPECT_TRUE(changed.isEmpty());

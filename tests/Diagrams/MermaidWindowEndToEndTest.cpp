@@ -37,16 +37,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Diagrams in the real window on a data root of the test's own, with the diagram seams
-// filled as the application's main fills them.
-class MermaidWindowEndToEndTest : public WindowEndToEndTest {
-protected:
-    MermaidWindowEndToEndTest() { MermaidDiagrams::install(); }
-    ~MermaidWindowEndToEndTest() override { MermaidRenderCache::shared().clear(); }
-
-    DayFeedView *dayFeed() { return window().content()->findChild<DayFeedView *>(); }
-};
-
 // A node filled with a colour nothing else in a card has, so its pixels tell the drawn
 // diagram from its source shown as code.
 const QColor mermaidWindowNodeFill(0x8e, 0x24, 0xaa);
@@ -67,33 +57,54 @@ int mermaidWindowFillPixels(const QImage &image)
     return count;
 }
 
+// Diagrams in the real window on a data root of the test's own, with the diagram seams
+// filled as the application's main fills them.
+class MermaidWindowEndToEndTest : public WindowEndToEndTest {
+protected:
+    MermaidWindowEndToEndTest() { MermaidDiagrams::install(); }
+    ~MermaidWindowEndToEndTest() override { MermaidRenderCache::shared().clear(); }
+
+    DayFeedView *dayFeed() { return window().content()->findChild<DayFeedView *>(); }
+
+    // Shows the window over one memo holding the flowchart and waits until its card draws the
+    // diagram at the height its page reported, in a card that has made room for it.
+    void showDrawnFlowchart()
+    {
+        StorageTestKit::put(root, today,
+                            StorageTestKit::memo(1,
+                                                 QStringLiteral("今天的计划：\n```mermaid\n") + mermaidWindowFlowchart
+                                                     + QStringLiteral("```")));
+        ASSERT_NO_FATAL_FAILURE(showWindow());
+        waitUntil([&] { return (flowchartCard = onlyCard()) != nullptr; }, "the memo's card");
+        ASSERT_NE(flowchartCard, nullptr);
+        flowchartBlock = flowchartCard->findChild<MermaidBlockView *>();
+        ASSERT_NE(flowchartBlock, nullptr);
+        ASSERT_TRUE(mermaidTestWaitFor([&] { return flowchartBlock->renderedHeight() != 260; }, 60000));
+        ASSERT_TRUE(mermaidTestWaitFor([&] { return flowchartCard->rect().contains(blockInCard()); }, 10000));
+        ASSERT_TRUE(mermaidTestWaitFor(
+            [&] { return mermaidWindowFillPixels(flowchartCard->grab(blockInCard()).toImage()) > 300; }, 30000));
+    }
+    QRect blockInCard() const
+    {
+        return QRect(flowchartBlock->mapTo(flowchartCard, QPoint(0, 0)), flowchartBlock->size());
+    }
+
+    // The card and diagram showDrawnFlowchart() shows.
+    MemoCardView *flowchartCard = nullptr;
+    MermaidBlockView *flowchartBlock = nullptr;
+};
+
 TEST_F(MermaidWindowEndToEndTest, CardShowsTheDiagramAtThePagesHeightAndItsPngExportDrawsIt)
 {
-    StorageTestKit::put(root, today,
-                        StorageTestKit::memo(1,
-                                             QStringLiteral("今天的计划：\n```mermaid\n") + mermaidWindowFlowchart
-                                                 + QStringLiteral("```")));
-    ASSERT_NO_FATAL_FAILURE(showWindow());
-    MemoCardView *card = nullptr;
-    waitUntil([&] { return (card = onlyCard()) != nullptr; }, "the memo's card");
-    ASSERT_NE(card, nullptr);
-    auto *block = card->findChild<MermaidBlockView *>();
-    ASSERT_NE(block, nullptr);
-
-    // The card's diagram leaves its 260-point placeholder for the height the page reports.
-    ASSERT_TRUE(mermaidTestWaitFor([&] { return block->renderedHeight() != 260; }, 60000));
-    EXPECT_EQ(block->height(), int(std::ceil(block->renderedHeight())));
-    // The feed gave the card room for it.
-    const auto inCard = [&] { return QRect(block->mapTo(card, QPoint(0, 0)), block->size()); };
-    ASSERT_TRUE(mermaidTestWaitFor([&] { return card->rect().contains(inCard()); }, 10000));
-    // And the window draws it there.
-    ASSERT_TRUE(
-        mermaidTestWaitFor([&] { return mermaidWindowFillPixels(card->grab(inCard()).toImage()) > 300; }, 30000));
+    // The card's diagram leaves its 260-point placeholder for the height the page reports, the
+    // feed gives the card room for it, and the window draws it there.
+    ASSERT_NO_FATAL_FAILURE(showDrawnFlowchart());
+    EXPECT_EQ(flowchartBlock->height(), int(std::ceil(flowchartBlock->renderedHeight())));
 
     // "导出图片 — 卡片原样" from the card's menu writes a picture with the diagram drawn.
     ScopedSaveFileChooser chooser;
     chooser.answer = root.filePath(QStringLiteral("memo.png"));
-    ASSERT_TRUE(chooseFromMoreMenu(card, QStringLiteral("导出图片 — 卡片原样")));
+    ASSERT_TRUE(chooseFromMoreMenu(flowchartCard, QStringLiteral("导出图片 — 卡片原样")));
     ASSERT_TRUE(mermaidTestWaitFor([&] { return root.exists(QStringLiteral("memo.png")); }, 60000));
 
     // The picture was drawn from the diagram's prepared snapshot.
@@ -116,22 +127,7 @@ TEST_F(MermaidWindowEndToEndTest, TheWindowShowsAsBeforeOnceTheFocusEditorCloses
         SteadyCaret() { QGuiApplication::styleHints()->setCursorFlashTime(0); }
         ~SteadyCaret() { QGuiApplication::styleHints()->setCursorFlashTime(flashTime); }
     } steadyCaret;
-    StorageTestKit::put(root, today,
-                        StorageTestKit::memo(1,
-                                             QStringLiteral("今天的计划：\n```mermaid\n") + mermaidWindowFlowchart
-                                                 + QStringLiteral("```")));
-    ASSERT_NO_FATAL_FAILURE(showWindow());
-    MemoCardView *card = nullptr;
-    waitUntil([&] { return (card = onlyCard()) != nullptr; }, "the memo's card");
-    ASSERT_NE(card, nullptr);
-    auto *block = card->findChild<MermaidBlockView *>();
-    ASSERT_NE(block, nullptr);
-    // Drawn at the height its page reported, in a card that has made room for it.
-    ASSERT_TRUE(mermaidTestWaitFor([&] { return block->renderedHeight() != 260; }, 60000));
-    const auto inCard = [&] { return QRect(block->mapTo(card, QPoint(0, 0)), block->size()); };
-    ASSERT_TRUE(mermaidTestWaitFor([&] { return card->rect().contains(inCard()); }, 10000));
-    ASSERT_TRUE(
-        mermaidTestWaitFor([&] { return mermaidWindowFillPixels(card->grab(inCard()).toImage()) > 300; }, 30000));
+    ASSERT_NO_FATAL_FAILURE(showDrawnFlowchart());
     // From here on the window's motions wait for the test's clock: a picture is taken once
     // those under way have ended, and the window is settled when two pictures are alike.
     ManualAnimationClock clock;
@@ -157,10 +153,10 @@ TEST_F(MermaidWindowEndToEndTest, TheWindowShowsAsBeforeOnceTheFocusEditorCloses
     };
     for (const auto &closing : closings) {
         SCOPED_TRACE(closing.how);
-        hoverCard(card);
+        hoverCard(flowchartCard);
         const QImage before = settled();
 
-        ASSERT_TRUE(chooseFromMoreMenu(card, QStringLiteral("编辑")));
+        ASSERT_TRUE(chooseFromMoreMenu(flowchartCard, QStringLiteral("编辑")));
         FocusMemoEditorDialog *dialog = nullptr;
         waitUntil([&] { return (dialog = window().findChild<FocusMemoEditorDialog *>()) && dialog->isVisible(); },
                   "the focus editor");
@@ -178,7 +174,7 @@ TEST_F(MermaidWindowEndToEndTest, TheWindowShowsAsBeforeOnceTheFocusEditorCloses
         // Back in the window, as the window manager puts the user.
         window().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
-        hoverCard(card);
+        hoverCard(flowchartCard);
         EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == before; }, 10000));
     }
 }

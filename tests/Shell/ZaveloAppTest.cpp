@@ -6,8 +6,8 @@
 #include "Core/Storage/ConfigWriteQueue.h"
 #include "Core/Storage/DataRootLock.h"
 #include "Core/Storage/DayStore.h"
+#include "Core/Storage/Drafts/DraftStore.h"
 #include "Core/Storage/Drafts/DraftWriteQueue.h"
-#include "Core/Storage/Drafts/FocusMemoDraft.h"
 #include "Core/Storage/FileError.h"
 #include "Core/Storage/KeychainStore.h"
 #include "Core/Storage/ScratchClaim.h"
@@ -18,6 +18,7 @@
 #include "support/FakeSecretStore.h"
 #include "support/HomeOverride.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/NumberedFocusDrafts.h"
 #include "support/PrivateUserDefaults.h"
 #include "support/ProcessStopGuard.h"
 #include "support/QtTestPrinters.h"
@@ -464,20 +465,14 @@ TEST_F(ZaveloAppTest, TheDraftsQueuedLastAreOnTheDiskOnceTheApplicationIsGone)
     {
         // Held as a busy disk holds them, so they are all still queued at the quit.
         const QueueHold busyDisk([](std::function<void()> job) { DraftWriteQueue::shared().submit(std::move(job)); });
-        for (int number = 1; number <= count; ++number) {
-            DraftStore::FocusMemoDraft draft;
-            draft.memoId = QStringLiteral("memo-%1").arg(number);
-            draft.bodyText = QStringLiteral("draft %1").arg(number);
-            draft.updatedAt = day.startOfDay();
-            drafts.saveFocusDraftInBackground(draft, day, number);
-        }
+        NumberedFocusDrafts::queue(drafts, day, count);
     }
     app->leaveDataToProcessExit();
     app.reset();
 
     QStringList missing;
     for (int number = 1; number <= count; ++number) {
-        const QString name = DraftStore::focusDraftFileName(day, number, QStringLiteral("memo-%1").arg(number));
+        const QString name = DraftStore::focusDraftFileName(day, number, NumberedFocusDrafts::memoId(number));
         if (!temporary.exists(QStringLiteral(".drafts/") + name))
             missing.append(name);
     }

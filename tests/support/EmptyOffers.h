@@ -1,9 +1,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDropEvent>
 #include <QMimeData>
+#include <QPoint>
+#include <QPointF>
 #include <QString>
+#include <QWidget>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // What a clipboard or a drag can offer with nothing in it to take: no formats at all (an X11
@@ -47,6 +53,25 @@ inline const std::vector<Offer> &all()
          }},
     };
     return offers;
+}
+
+// Whether the target took the drag as it entered, and the drop.
+struct DropTaken {
+    bool enter = false;
+    bool drop = false;
+};
+
+// The offer dragged onto the middle of `target` and dropped there.
+inline DropTaken dropAtCentre(QWidget *target, const Offer &offer)
+{
+    const std::unique_ptr<QMimeData> dragged(offer.make());
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    dropped.setAccepted(false);
+    QCoreApplication::sendEvent(target, &dropped);
+    return {enter.isAccepted(), dropped.isAccepted()};
 }
 
 } // namespace EmptyOffers

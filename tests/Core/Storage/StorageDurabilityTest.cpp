@@ -9,6 +9,7 @@
 #include "Core/Storage/FileKit.h"
 #include "Core/Storage/ReadLimits.h"
 #include "Core/Storage/StartupRecovery.h"
+#include "support/NumberedFocusDrafts.h"
 #include "support/TempRoot.h"
 
 #include <QDir>
@@ -288,9 +289,9 @@ TEST(StorageDurability, DraftChangesStillQueuedAtTheProcessExitAreWrittenAndTheE
     const DraftStore drafts{DiskPaths(root.path())};
     for (int number = 1; number <= count; ++number) {
         const std::optional<DraftStore::FocusMemoDraft> draft =
-            drafts.loadFocusDraft(QDate(2025, 3, 9), number, QStringLiteral("memo-%1").arg(number));
+            drafts.loadFocusDraft(QDate(2025, 3, 9), number, NumberedFocusDrafts::memoId(number));
         ASSERT_TRUE(draft.has_value()) << number;
-        EXPECT_EQ(draft->bodyText, QStringLiteral("draft %1").arg(number));
+        EXPECT_EQ(draft->bodyText, NumberedFocusDrafts::body(number));
     }
 }
 } // namespace

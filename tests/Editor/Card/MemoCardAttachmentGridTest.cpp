@@ -53,7 +53,8 @@ protected:
         root.write(QStringLiteral("2026-05-26/EF56AB78.docx"), QByteArray("PK"));
     }
 
-    MemoCardInputs inputs() const
+    // The card's changes land in `updates`.
+    MemoCardInputs inputs()
     {
         MemoCardInputs in;
         in.date = day;
@@ -66,7 +67,7 @@ protected:
         in.memo.editOriginalNames().insert(QStringLiteral("AB12CD34.pdf"), QStringLiteral("海边三日游行程单.pdf"));
         in.memo.editOriginalNames().insert(QStringLiteral("EF56AB78.docx"),
                                            QStringLiteral("一份名字很长很长的出行准备清单与预算表格终稿.docx"));
-        in.callbacks.onUpdate = [](const Memo &) {};
+        in.callbacks.onUpdate = [this](const Memo &memo) { updates << memo; };
         return in;
     }
 
@@ -84,6 +85,7 @@ protected:
     TempRoot root;
     AttachmentManager manager{DiskPaths(root.path())};
     ManualScheduler clock;
+    QList<Memo> updates;
 };
 
 TEST_F(MemoCardAttachmentGridTest, OnlyTheHoveredCellShowsItsRemoveBadge)
@@ -127,10 +129,7 @@ TEST_F(MemoCardAttachmentGridTest, OnlyTheHoveredCellShowsItsRemoveBadge)
 
 TEST_F(MemoCardAttachmentGridTest, DropsReorderAndTheDescriptionEditorStoresWhatIsConfirmed)
 {
-    QList<Memo> updates;
-    MemoCardInputs in = inputs();
-    in.callbacks.onUpdate = [&updates](const Memo &memo) { updates << memo; };
-    MemoCardView card(in, nullptr, clock.scheduler());
+    MemoCardView card(inputs(), nullptr, clock.scheduler());
     card.resize(560, 600);
     card.show();
     MemoCardAttachmentGrid *grid = card.attachmentGrid();
@@ -170,10 +169,7 @@ TEST_F(MemoCardAttachmentGridTest, DropsReorderAndTheDescriptionEditorStoresWhat
 // came from.
 TEST_F(MemoCardAttachmentGridTest, ADropOfAnythingButACardIsRefusedAndReordersNothing)
 {
-    QList<Memo> updates;
-    MemoCardInputs in = inputs();
-    in.callbacks.onUpdate = [&updates](const Memo &memo) { updates << memo; };
-    MemoCardView card(in, nullptr, clock.scheduler());
+    MemoCardView card(inputs(), nullptr, clock.scheduler());
     card.resize(560, 600);
     card.show();
     AttachmentCardView *target = card.attachmentGrid()->cell(QStringLiteral("1A2B3C4D.jpg"));

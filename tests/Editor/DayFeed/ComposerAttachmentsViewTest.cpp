@@ -439,12 +439,7 @@ TEST_F(ComposerAttachmentsViewTest, AnOfferWithNothingToTakeChangesNothingByPast
         QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
         Background::waitForDone();
         QCoreApplication::processEvents();
-        const std::unique_ptr<QMimeData> dragged(offer.make());
-        const QPoint at = editor.viewport()->rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(editor.viewport(), &enter);
-        QDropEvent dropped(QPointF(at), Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(editor.viewport(), &dropped);
+        EmptyOffers::dropAtCentre(editor.viewport(), offer);
         settleView();
 
         EXPECT_EQ(composer->inputText(), QStringLiteral("abcd"));

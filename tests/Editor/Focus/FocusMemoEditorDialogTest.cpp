@@ -777,12 +777,7 @@ TEST_F(FocusDialogTest, AnOfferWithNothingToTakeChangesNothingByPasteOrDrop)
         textView()->setFocus();
         QGuiApplication::clipboard()->setMimeData(offer.make());
         QTest::keyClick(textView(), Qt::Key_V, Qt::ControlModifier);
-        const std::unique_ptr<QMimeData> dragged(offer.make());
-        const QPoint at = textView()->viewport()->rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(textView()->viewport(), &enter);
-        QDropEvent dropped(QPointF(at), Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(textView()->viewport(), &dropped);
+        EmptyOffers::dropAtCentre(textView()->viewport(), offer);
         Background::waitForDone();
         QCoreApplication::processEvents();
         EXPECT_FALSE(shown().hasPendingImports());

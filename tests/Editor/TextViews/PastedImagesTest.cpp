@@ -214,15 +214,9 @@ TEST_F(PastedImagesTest, AnOfferWithNothingToTakeChangesNothingByPasteOrDrop)
             Background::waitForDone();
             QCoreApplication::sendPostedEvents();
 
-            const std::unique_ptr<QMimeData> dragged(offer.make());
-            const QPoint at = view->viewport()->rect().center();
-            QDragEnterEvent enter(at, Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(view->viewport(), &enter);
-            QDropEvent drop(QPointF(at), Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
-            drop.setAccepted(false);
-            QCoreApplication::sendEvent(view->viewport(), &drop);
-            EXPECT_FALSE(enter.isAccepted());
-            EXPECT_FALSE(drop.isAccepted());
+            const EmptyOffers::DropTaken taken = EmptyOffers::dropAtCentre(view->viewport(), offer);
+            EXPECT_FALSE(taken.enter);
+            EXPECT_FALSE(taken.drop);
 
             EXPECT_EQ(view->markdownText(), QStringLiteral("abcd"));
             EXPECT_EQ(view->selectedRange(), (TextRange{1, 2}));

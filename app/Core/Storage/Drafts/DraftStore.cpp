@@ -208,19 +208,14 @@ DraftStore::InterruptedSave DraftStore::finishInterruptedQuickInputSave() const
     InterruptedSave result;
     DraftWriteQueue::shared().run(m_paths.rootPath(), [&] {
         const QString folder = draftsDir();
-        if (!RootFiles::kindAt(folder))
-            return;
-        QList<FileKit::FolderEntry> entries;
-        try {
-            entries = RootFiles(m_paths.rootPath()).folderEntries(folder, true);
-        } catch (const std::exception &) {
+        const std::optional<QList<FileKit::FolderEntry>> entries = entriesOf(folder);
+        if (!entries)
             return; // the sweep leaves them too
-        }
         QStringList leftovers;
         QStringList leftoverNames;
         QByteArray newest;
         QDateTime newestAt;
-        for (const FileKit::FolderEntry &entry : std::as_const(entries)) {
+        for (const FileKit::FolderEntry &entry : *entries) {
             if (entry.kind != FileKit::EntryKind::file || !FileKit::isTemporaryName(entry.name)
                 || ScratchClaim::isClaimed(entry.name))
                 continue;
@@ -457,6 +452,17 @@ std::optional<std::optional<QString>> DraftStore::recordingNamedBy(const QString
     return std::optional<QString>(draft->activeRecordingPath);
 }
 
+std::optional<QList<FileKit::FolderEntry>> DraftStore::entriesOf(const QString &folder) const
+{
+    if (!RootFiles::kindAt(folder))
+        return std::nullopt;
+    try {
+        return RootFiles(m_paths.rootPath()).folderEntries(folder, true);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
 std::optional<QStringList> DraftStore::draftFilePaths() const
 {
     const QString folder = draftsDir();
@@ -516,16 +522,11 @@ int DraftStore::removeUnnamedRecordings() const
     int removed = 0;
     DraftWriteQueue::shared().run(m_paths.rootPath(), [&] {
         const QString folder = recordingsDir();
-        if (!RootFiles::kindAt(folder))
+        const std::optional<QList<FileKit::FolderEntry>> entries = entriesOf(folder);
+        if (!entries)
             return;
-        QList<FileKit::FolderEntry> entries;
-        try {
-            entries = RootFiles(m_paths.rootPath()).folderEntries(folder, true);
-        } catch (const std::exception &) {
-            return;
-        }
         QStringList unclaimed;
-        for (const FileKit::FolderEntry &entry : std::as_const(entries)) {
+        for (const FileKit::FolderEntry &entry : *entries) {
             // Temporary files have their own start-up removal, by their own claims. A file of a
             // name the recorder never gives is no leftover of it: the user's, it stays.
             if (entry.kind != FileKit::EntryKind::file || FileKit::isTemporaryName(entry.name)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Core/Storage/DiskPaths.h"
+#include "Core/Storage/FileKit.h"
 
 #include <QDate>
 #include <QFuture>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -124,6 +126,8 @@ private:
     QString focusDraftPath(const QDate &date, int seqNumber, const std::optional<QString> &memoId) const;
     std::optional<QString> identity(const QDate &date, int seqNumber, const std::optional<QString> &memoId) const;
 
+    // What `folder` holds; nothing when it is missing or cannot be listed.
+    std::optional<QList<FileKit::FolderEntry>> entriesOf(const QString &folder) const;
     // The JSON files of the drafts folder (none without the folder); nothing when it cannot
     // be listed.
     std::optional<QStringList> draftFilePaths() const;

@@ -10,8 +10,9 @@
 // with its first draft change and whose first atomic write may come later.
 
 #include "Core/Storage/DayStore.h"
+#include "Core/Storage/Drafts/DraftStore.h"
 #include "Core/Storage/Drafts/DraftWriteQueue.h"
-#include "Core/Storage/Drafts/FocusMemoDraft.h"
+#include "support/NumberedFocusDrafts.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -54,13 +55,6 @@ int main(int argc, char **argv)
 
     DayStore(paths).createMemo(day, {.body = QStringLiteral("written while the drafts wait")});
 
-    const DraftStore drafts(paths);
-    for (int number = 1; number <= count; ++number) {
-        DraftStore::FocusMemoDraft draft;
-        draft.memoId = QStringLiteral("memo-%1").arg(number);
-        draft.bodyText = QStringLiteral("draft %1").arg(number);
-        draft.updatedAt = day.startOfDay();
-        drafts.saveFocusDraftInBackground(draft, day, number);
-    }
+    NumberedFocusDrafts::queue(DraftStore(paths), day, count);
     return 0;
 }

@@ -31,10 +31,10 @@ public:
 
     // Removes the ".zavelo-*.tmp" files below the root that no write of this process holds,
     // and stops between two folders at a quit; a quick-input draft written whole takes its
-    // name first (DraftStore::finishInterruptedQuickInputSave()). Not part of run(): the application runs it
-    // as soon as it holds the root, since the maintenance that runs run() waits for the
-    // first timeline, and a start ended within seconds (its quit perhaps cut short, leaving
-    // more of them) would otherwise never remove them.
+    // name first (DraftStore::finishInterruptedQuickInputSave()). Not part of run(): the
+    // application runs it as soon as it holds the root, since the maintenance that runs run()
+    // waits for the first timeline, and a start ended within seconds (its quit perhaps cut
+    // short, leaving more of them) would otherwise never remove them.
     static void removeLeftoverTemporaries(const DiskPaths &paths);
 
     // Readies the user's data root at a start, before anything makes it or takes its lock:

@@ -2,11 +2,16 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QDateTime>
 #include <QDir>
 #include <QFileSystemModel>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeySequence>
+#include <QLocale>
 #include <QShortcut>
+#include <QSplitter>
+#include <QTreeView>
 
 DSFileDialog::DSFileDialog(Purpose purpose, const QString &title, QWidget *parent, const QString &folder)
     : QFileDialog(parent, title)
@@ -18,6 +23,31 @@ DSFileDialog::DSFileDialog(Purpose purpose, const QString &title, QWidget *paren
     setOption(ReadOnly, purpose == Purpose::open);
     setDirectory(folder.isEmpty() ? QDir::homePath() : folder);
     leaveFilesAsTheyAre();
+    giveTheDetailsRoom();
+}
+
+void DSFileDialog::giveTheDetailsRoom()
+{
+    // Qt's own size and columns are measured for short English texts: a size in bytes, a
+    // file's kind, a date and the places beside the files came out cut short.
+    resize(sizeHint().expandedTo(QSize(860, 520)));
+    const QFontMetrics metrics(font());
+    const int padding = metrics.horizontalAdvance(QStringLiteral("MM"));
+    const QString longestDate =
+        QLocale::system().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59)), QLocale::ShortFormat);
+    for (QTreeView *view : findChildren<QTreeView *>()) {
+        if (!qobject_cast<QFileSystemModel *>(view->model()))
+            continue;
+        QHeaderView *header = view->header();
+        header->resizeSection(0, metrics.horizontalAdvance(QString(32, u'w')));
+        header->resizeSection(1, metrics.horizontalAdvance(QStringLiteral("1023 bytes")) + padding);
+        header->resizeSection(2, metrics.horizontalAdvance(QStringLiteral("Microsoft Word document")) + padding);
+        header->resizeSection(3, metrics.horizontalAdvance(longestDate) + padding);
+    }
+    if (auto *splitter = findChild<QSplitter *>(QStringLiteral("splitter")); splitter && splitter->count() == 2) {
+        const int places = metrics.horizontalAdvance(QString(12, u'w'));
+        splitter->setSizes({places, width() - places});
+    }
 }
 
 void DSFileDialog::leaveFilesAsTheyAre()

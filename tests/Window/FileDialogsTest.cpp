@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
@@ -139,6 +140,24 @@ void expectNewFolderOnlyForASave(QFileDialog &dialog, const TempRoot &home)
     EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("New Folder"))));
 }
 
+// The detail view's size, kind and date columns are wide enough for what the home's entries
+// show in them.
+void expectDetailsShownWhole(QFileDialog &dialog, const TempRoot &home)
+{
+    dialog.setViewMode(QFileDialog::Detail);
+    auto *files = dialog.findChild<QFileSystemModel *>();
+    ASSERT_NE(files, nullptr);
+    const QModelIndex folder = files->index(QDir(home.path()).canonicalPath());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files->rowCount(folder) > 0; }));
+    QAbstractItemView *shown = shownFileView(dialog);
+    auto *details = qobject_cast<QTreeView *>(shown);
+    ASSERT_NE(details, nullptr);
+    for (int column = 1; column <= 3; ++column) {
+        EXPECT_LE(shown->sizeHintForColumn(column), details->header()->sectionSize(column))
+            << files->headerData(column, Qt::Horizontal).toString().toStdString();
+    }
+}
+
 } // namespace
 
 // Every file dialog the application opens, opened through the code that opens it, in a home
@@ -151,6 +170,7 @@ TEST(FileDialogsTest, NoneOpensOutsideTheHomeOrRemovesOrRenamesAnything)
     const HomeOverride homeOverride(home.path());
     home.write(QStringLiteral("ZaveloData/2026-05-26/001.md"), QByteArray("memo"));
     home.write(QStringLiteral("note.txt"), QByteArray("note"));
+    home.write(QStringLiteral("archive.zip"), QByteArray(1000, 'z'));
     QtSaveFileChooser saveChooser;
     const struct {
         const char *name;
@@ -177,6 +197,7 @@ TEST(FileDialogsTest, NoneOpensOutsideTheHomeOrRemovesOrRenamesAnything)
             ASSERT_NE(dialog, nullptr);
             expectNoRemovalOrRename(*dialog, home);
             expectNewFolderOnlyForASave(*dialog, home);
+            expectDetailsShownWhole(*dialog, home);
             dialog->reject();
         });
         d.open(&window);

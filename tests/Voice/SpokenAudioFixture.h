@@ -3,6 +3,7 @@
 #include "Core/Extensions/TimerKit.h"
 #include "Voice/MicrophoneRecorder.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -40,17 +41,24 @@ inline std::unique_ptr<MicrophoneRecorder> patientMicrophoneRecorder()
 // How long a test waits for a recorder's answer: longer than the patient recorder's start.
 inline constexpr int recorderAnswerMilliseconds = 120'000;
 
-// Runs a test tool to its end; false (with the reason added to the test) when it fails.
-inline bool runTool(const QString &program, const QStringList &arguments)
+// Runs a test tool to its end: what it wrote to its standard output, or nothing (with the
+// reason added to the test) when it fails.
+inline std::optional<QByteArray> toolOutput(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.setStandardInputFile(QProcess::nullDevice());
     process.start(program, arguments);
     if (!process.waitForStarted() || !process.waitForFinished(60000) || process.exitCode() != 0) {
         ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
-        return false;
+        return std::nullopt;
     }
-    return true;
+    return process.readAllStandardOutput();
+}
+
+// Runs a test tool to its end; false (with the reason added to the test) when it fails.
+inline bool runTool(const QString &program, const QStringList &arguments)
+{
+    return toolOutput(program, arguments).has_value();
 }
 
 // The loudest sample of `path` once the ffmpeg audio filter `filter` has run over it, in dB

@@ -2,17 +2,24 @@
 #include "Editor/DayFeed/ComposerModel.h"
 #include "Editor/Recording/VoiceRecordingController.h"
 #include "Voice/AudioAssetTool.h"
+#include "Voice/MicrophoneFeed.h"
 #include "Voice/MicrophoneRecorder.h"
 #include "Voice/PocketSphinxEngine.h"
 #include "Voice/SegmentedTranscriber.h"
 #include "Voice/SpokenAudioFixture.h"
+#include "Voice/VoiceTranscriber.h"
 #include "support/DayViewModelFixture.h"
 #include "support/ManualScheduler.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFuture>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QTest>
+#include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -31,6 +38,30 @@ void recordingEndToEndModelFolder(const QString &folder)
                    "-1.0 world -99\n\n\\2-grams:\n0 <s> hello\n0 hello world\n0 world </s>\n\n\\end\\\n");
 }
 
+// A transcriber that hands each recording to another and keeps the text it returned.
+class TranscriptTap : public VoiceTranscriber {
+public:
+    TranscriptTap(std::unique_ptr<VoiceTranscriber> transcriber, std::shared_ptr<QStringList> texts)
+        : m_transcriber(std::move(transcriber)), m_texts(std::move(texts))
+    {
+    }
+
+    // The result arrives on the caller's thread, as does the text kept.
+    QFuture<TranscriptionResult> transcribeWithTimeline(const QString &filePath, ProgressHandler progress) override
+    {
+        return m_transcriber->transcribeWithTimeline(filePath, std::move(progress))
+            .then(QtFuture::Launch::Sync, [texts = m_texts](const TranscriptionResult &result) {
+                texts->append(result.text);
+                return result;
+            });
+    }
+    void cancel() override { m_transcriber->cancel(); }
+
+private:
+    std::unique_ptr<VoiceTranscriber> m_transcriber;
+    std::shared_ptr<QStringList> m_texts;
+};
+
 // A voice memo through the composer, for real: the microphone hears "hello world" played
 // into the private sound server of scripts/with-audio-server.sh, and the local engine with
 // a small test model transcribes it.
@@ -39,12 +70,17 @@ protected:
     ManualScheduler timers;
     QString modelFolder = root.filePath(QStringLiteral("model"));
     QString clip = root.filePath(QStringLiteral("clip.wav"));
+    // The microphone hears the clip and silence, nothing another test plays on the server.
+    std::optional<MicrophoneFeed> feed;
+    std::shared_ptr<QStringList> transcripts = std::make_shared<QStringList>();
     std::unique_ptr<ComposerModel> composer;
 
     void SetUp() override
     {
         if (!qEnvironmentVariableIsSet("ZAVELO_TEST_AUDIO_SERVER"))
             GTEST_SKIP() << "needs scripts/with-audio-server.sh";
+        feed.emplace();
+        ASSERT_TRUE(feed->isConnected());
         recordingEndToEndModelFolder(modelFolder);
         // Spoken slowly with a gap between the words, in silence: through the microphone's
         // AAC the quicker speech loses "hello".
@@ -62,7 +98,8 @@ protected:
                 [this] {
                     SegmentedTranscriber::Setup setup;
                     setup.engine = std::make_unique<PocketSphinxEngine>(PocketSphinxEngine::findModel(modelFolder));
-                    return std::make_unique<SegmentedTranscriber>(std::move(setup));
+                    return std::make_unique<TranscriptTap>(std::make_unique<SegmentedTranscriber>(std::move(setup)),
+                                                           transcripts);
                 },
                 TimerKit::mainThreadScheduler(), VoiceRecordingController::systemSteadyClock(),
                 VoiceRecordingController::FileWork::standard(), parent);
@@ -88,7 +125,7 @@ TEST_F(RecordingEndToEndTest, ARecordingFinishedTwiceBecomesAnAttachmentAndItsTe
         QStringLiteral("^voice_[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.mkv$"))));
     EXPECT_EQ(QFileInfo(recordingPath).absolutePath(), QFileInfo(model->draftStore().ensureRecordingsDir()).absoluteFilePath());
     // At half volume: played at full scale the words clip in the recording.
-    ASSERT_TRUE(SpokenAudio::runTool(QStringLiteral("paplay"), {QStringLiteral("--volume=32768"), clip}));
+    ASSERT_TRUE(feed->play(clip, {QStringLiteral("--volume=32768")}));
 
     recording().finishRecordingRequest();
     ASSERT_TRUE(QTest::qWaitFor([&] { return recording().isRecordingPaused(); }, 5000));
@@ -109,8 +146,14 @@ TEST_F(RecordingEndToEndTest, ARecordingFinishedTwiceBecomesAnAttachmentAndItsTe
     EXPECT_TRUE(QTest::qWaitFor([&] { return recordings.isEmpty(); }, 5000)) << recordings.entryList().join(' ').toStdString();
     const QString copy = model->attachmentManager().filePath(stored, today);
     EXPECT_GT(AudioAssetTool::duration(copy), 1.0) << "the copy in the day plays";
-    EXPECT_TRUE(composer->inputText().startsWith(QStringLiteral("今天的散步\n\n"))) << composer->inputText().toStdString();
-    EXPECT_TRUE(composer->inputText().endsWith(QStringLiteral("hello world"))) << composer->inputText().toStdString();
+    // The input ends with the transcript: the clip's words, and whatever the engine made of
+    // the silence until the stop took effect, which the machine's pace decides.
+    ASSERT_EQ(transcripts->size(), 1);
+    const QString transcript = transcripts->first();
+    const QStringList words = transcript.split(QRegularExpression(QStringLiteral("\\s+")));
+    EXPECT_TRUE(words.contains(QStringLiteral("hello")) && words.contains(QStringLiteral("world")))
+        << transcript.toStdString();
+    EXPECT_EQ(composer->inputText(), QStringLiteral("今天的散步\n\n") + transcript);
     EXPECT_EQ(recording().activeDraftRecordingPath(), std::nullopt);
     timers.advance(std::chrono::seconds(5));
     DraftWriteQueue::shared().run(paths.rootPath(), [] {});
@@ -118,7 +161,7 @@ TEST_F(RecordingEndToEndTest, ARecordingFinishedTwiceBecomesAnAttachmentAndItsTe
     ASSERT_TRUE(draft);
     EXPECT_EQ(draft->activeRecordingPath, std::nullopt) << "the draft no longer names the recording";
     EXPECT_EQ(draft->pendingAttachments, QStringList{stored});
-    EXPECT_TRUE(draft->pendingAudioTranscripts.contains(stored));
+    EXPECT_EQ(draft->pendingAudioTranscripts.value(stored).text, transcript);
 }
 
 } // namespace

@@ -113,9 +113,11 @@ function(zavelo_write_layer_table file)
 endfunction()
 
 # A test suite is one GoogleTest executable over every *Test.cpp of its folders, and over
-# the files FILES names (patterns allowed).
+# the files FILES names (patterns allowed). A GUI suite runs on the offscreen platform; one
+# marked X_SERVER runs on a virtual X server of its own, for what only a real window system
+# shows (native windows made anew, the keyboard's window, the screen's pixels).
 function(zavelo_test_suite name)
-  cmake_parse_arguments(T "GUI" "" "DIRS;FILES;LINKS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "GUI;X_SERVER" "" "DIRS;FILES;LINKS;ENVIRONMENT" ${ARGN})
   set(sources)
   foreach(dir IN LISTS T_DIRS)
     file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*Test.cpp
@@ -144,8 +146,14 @@ function(zavelo_test_suite name)
     zavelo_precompile_headers(${name} test)
   endif()
   zavelo_unity_build(${name})
-  add_test(NAME ${name} COMMAND ${name})
+  if(T_X_SERVER)
+    add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1440x900x24" $<TARGET_FILE:${name}>)
+    set(platform xcb)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set(platform offscreen)
+  endif()
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENVIRONMENT}"
+    ENVIRONMENT "QT_QPA_PLATFORM=${platform};${T_ENVIRONMENT}"
     TIMEOUT 900)
 endfunction()

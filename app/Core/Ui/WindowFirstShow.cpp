@@ -1,6 +1,7 @@
 #include "Core/Ui/WindowFirstShow.h"
 
 #include "Core/Concurrency/DedicatedThread.h"
+#include "Core/Ui/PendingModalBlock.h"
 
 #include <QBackingStore>
 #include <QDialog>
@@ -14,6 +15,8 @@ namespace {
 constexpr qsizetype pageBytes = 4096;
 
 } // namespace
+
+WindowFirstShow::WindowFirstShow(QObject *parent) : QObject(parent) {}
 
 WindowFirstShow::~WindowFirstShow()
 {
@@ -60,19 +63,26 @@ void WindowFirstShow::open(QDialog *dialog)
 {
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setResult(0);
-    (new WindowFirstShow(dialog))->show(dialog);
+    auto *firstShow = new WindowFirstShow(dialog);
+    firstShow->show(dialog);
+    if (firstShow->isPreparing())
+        firstShow->m_modalBlock = std::make_unique<PendingModalBlock>(*dialog);
 }
 
 bool WindowFirstShow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_preparing && watched == m_window && event->type() == QEvent::HideToParent)
+    if (m_preparing && watched == m_window && event->type() == QEvent::HideToParent) {
         m_window.clear();
+        m_modalBlock.reset();
+    }
     return QObject::eventFilter(watched, event);
 }
 
 void WindowFirstShow::showPrepared()
 {
     m_preparing = false;
+    // The dialog blocks its windows itself from its show on.
+    const std::unique_ptr<PendingModalBlock> block = std::move(m_modalBlock);
     if (!m_window)
         return;
     m_window->removeEventFilter(this);

@@ -4,7 +4,9 @@
 #include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
+#include <memory>
 
+class PendingModalBlock;
 class QDialog;
 class QWidget;
 
@@ -14,7 +16,7 @@ class QWidget;
 class WindowFirstShow : public QObject {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    explicit WindowFirstShow(QObject *parent = nullptr);
     // Waits for a touch under way: it writes into the window's buffer.
     ~WindowFirstShow() override;
 
@@ -25,7 +27,8 @@ public:
     bool isPreparing() const { return m_preparing; }
 
     // Opens `dialog` window-modal as QDialog::open() does, once its buffer is prepared; the
-    // preparation belongs to the dialog and goes with it.
+    // preparation belongs to the dialog and goes with it. The windows it opens over take no
+    // input from now on, not only once it shows.
     static void open(QDialog *dialog);
 
 protected:
@@ -35,6 +38,8 @@ private:
     void showPrepared();
 
     QPointer<QWidget> m_window;
+    // Only while a dialog is prepared.
+    std::unique_ptr<PendingModalBlock> m_modalBlock;
     QFuture<void> m_touch;
     // Brings the touch's end to the main thread; unlike a continuation bound to this object,
     // it can go while the touch is finishing on its thread.

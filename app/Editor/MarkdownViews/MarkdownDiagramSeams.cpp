@@ -1,5 +1,7 @@
 #include "Editor/MarkdownViews/MarkdownDiagramSeams.h"
 
+#include <utility>
+
 namespace MarkdownDiagramSeams {
 namespace {
 
@@ -18,6 +20,12 @@ SnapshotLookup &storedLookup()
 SnapshotPreparer &storedPreparer()
 {
     static SnapshotPreparer preparer;
+    return preparer;
+}
+
+WindowPreparer &storedWindowPreparer()
+{
+    static WindowPreparer preparer;
     return preparer;
 }
 
@@ -55,6 +63,17 @@ void prepareSnapshots(const QStringList &sources, std::function<void()> done)
         return;
     }
     storedPreparer()(sources, std::move(done));
+}
+
+void setWindowPreparer(WindowPreparer preparer)
+{
+    storedWindowPreparer() = std::move(preparer);
+}
+
+void prepareWindow(QWidget &window)
+{
+    if (storedWindowPreparer())
+        storedWindowPreparer()(window);
 }
 
 } // namespace MarkdownDiagramSeams

@@ -4,6 +4,10 @@
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -63,6 +67,52 @@ TEST(WindowFirstShowTest, OpensADialogWindowModalUnlessItIsHiddenMeanwhile)
         EXPECT_EQ(dialog->isVisible(), !hiddenMeanwhile);
         delete dialog;
     }
+}
+
+// From the moment a dialog is opened, not only once it shows, the window below takes no click,
+// wheel turn, key or shortcut: on a busy machine the user clicks and types on while the dialog
+// is prepared, and none of it may act behind it. Once the dialog has gone, the window takes
+// input again.
+TEST(WindowFirstShowTest, TheWindowBelowTakesNoInputWhileTheDialogIsPrepared)
+{
+    QWidget window;
+    window.resize(640, 480);
+    auto *column = new QVBoxLayout(&window);
+    auto *field = new QLineEdit(&window);
+    auto *button = new QPushButton(QStringLiteral("设置"), &window);
+    column->addWidget(field);
+    column->addWidget(button);
+    auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), &window);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    QSignalSpy shortcutUsed(shortcut, &QShortcut::activated);
+
+    auto *dialog = new QDialog(&window);
+    dialog->resize(400, 300);
+    WindowFirstShow::open(dialog);
+    auto *firstShow = dialog->findChild<WindowFirstShow *>();
+    ASSERT_NE(firstShow, nullptr);
+    ASSERT_TRUE(firstShow->isPreparing());
+    QTest::keyClicks(field, QStringLiteral("ab"));
+    QTest::keyClick(field, Qt::Key_K, Qt::ControlModifier);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_EQ(clicked.size(), 0);
+    EXPECT_EQ(shortcutUsed.size(), 0);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, 10000));
+    dialog->reject();
+    delete dialog;
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("ab"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(field->text(), QStringLiteral("ab"));
+    EXPECT_EQ(clicked.size(), 1);
 }
 
 // The window a dialog opens over keeps its widgets drawn into its own buffer: none becomes a

@@ -420,10 +420,11 @@ void FocusMemoEditorModel::saveAttempt(bool afterTakeBack)
     }
     addTag();
     const Memo updated = makeUpdatedMemo();
-    if (sameApartFromUpdateTime(updated, d->request.memo)) {
-        // The memo the save would write is the one on disk: writing it would only keep the
-        // same memo again as a version. One the save normalises (kept text re-encoded,
-        // inline tags added to the header) differs from it and is written.
+    if (!hasUnsavedChanges() || sameApartFromUpdateTime(updated, d->request.memo)) {
+        // Nothing was changed, or the memo the save would write is the one on disk. Writing it
+        // would only put the user's file into the save's own form (a trimmed body, kept text
+        // re-encoded, inline tags added to the header, times quoted) and keep the same memo
+        // again as a version, pushing real history out of the ones kept.
         d->drafts->suppress();
         d->drafts->clear();
         finishSave();

@@ -110,11 +110,11 @@ TEST_F(FocusEditorTest, SavingTwiceQuicklySavesOnceThenClosesWithoutADraft)
     EXPECT_TRUE(draftFiles().isEmpty());
 }
 
-// A save compares the memo its steps build with the memo on disk. Only an equal one writes
-// nothing: writing it would keep the same memo again as a version, pushing real history out
-// of the twenty kept. A memo the steps normalise (the body trimmed, inline tags added to the
-// header, kept text in its plain form re-encoded) is written, though nothing was typed.
-TEST_F(FocusEditorTest, SavingWithoutTypingWritesOnlyWhatTheSaveStepsChange)
+// A save with nothing changed in the editor writes nothing, also for a memo the save steps
+// would put into their own form (the body trimmed, inline tags added to the header, kept text
+// in its plain form re-encoded): the user's file stays byte for byte as it was, and no copy of
+// the same memo pushes real history out of the versions kept.
+TEST_F(FocusEditorTest, SavingWithoutAChangeWritesNothing)
 {
     const QString keptBase64 = u("\n\n---\n<!-- original-base64:") + QString::fromLatin1(u("旧文").toUtf8().toBase64())
         + u(" -->");
@@ -122,17 +122,13 @@ TEST_F(FocusEditorTest, SavingWithoutTypingWritesOnlyWhatTheSaveStepsChange)
         const char *what;
         QString body;
         QStringList tags;
-        bool written;
-        QString savedBody;
-        QStringList savedTags;
     } cases[] = {
-        {"a plain body", u("正文"), {}, false, {}, {}},
-        {"kept text in its Base64 form", u("新文") + keptBase64, {}, false, {}, {}},
-        {"an inline tag the header lists", u("正文 #行内"), {u("行内")}, false, {}, {}},
-        {"a body ending in a line break, which the editor trims", u("正文\n"), {}, true, u("正文"), {}},
-        {"an inline tag the header lacks", u("正文 #行内"), {}, true, u("正文 #行内"), {u("行内")}},
-        {"kept text in the older plain form", u("新文\n---\n<!-- original:\n旧文\n-->"), {}, true,
-         u("新文") + keptBase64, {}},
+        {"a plain body", u("正文"), {}},
+        {"kept text in its Base64 form", u("新文") + keptBase64, {}},
+        {"an inline tag the header lists", u("正文 #行内"), {u("行内")}},
+        {"a body ending in a line break, which the editor trims", u("正文\n"), {}},
+        {"an inline tag the header lacks", u("正文 #行内"), {}},
+        {"kept text in the older plain form", u("新文\n---\n<!-- original:\n旧文\n-->"), {}},
     };
     int seqNumber = 0;
     for (const auto &c : cases) {
@@ -148,18 +144,10 @@ TEST_F(FocusEditorTest, SavingWithoutTypingWritesOnlyWhatTheSaveStepsChange)
         editor->save();
         finishSaving();
         EXPECT_EQ(closes, 1) << c.what;
-        EXPECT_EQ(saves.size(), c.written ? 1 : 0) << c.what;
-        const qsizetype versions =
-            VersionStore(paths, MemoStore(paths)).listVersions(today, seqNumber, memo.memoId).size();
-        if (c.written) {
-            const Memo written = *onDisk(today, seqNumber);
-            EXPECT_EQ(written.body, c.savedBody) << c.what;
-            EXPECT_EQ(written.tags, c.savedTags) << c.what;
-            EXPECT_EQ(versions, 1) << c.what << ": the memo before the save is kept";
-        } else {
-            EXPECT_EQ(root.read(file), stored) << c.what;
-            EXPECT_EQ(versions, 0) << c.what;
-        }
+        EXPECT_EQ(saves.size(), 0) << c.what;
+        EXPECT_EQ(root.read(file), stored) << c.what;
+        EXPECT_EQ(VersionStore(paths, MemoStore(paths)).listVersions(today, seqNumber, memo.memoId).size(), 0)
+            << c.what;
         closeWindow();
         EXPECT_TRUE(draftFiles().isEmpty()) << c.what;
     }

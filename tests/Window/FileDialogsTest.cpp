@@ -185,7 +185,7 @@ TEST(FileDialogsTest, NoneOpensOutsideTheHomeOrRemovesOrRenamesAnything)
         {"the save panel",
          [&saveChooser](QWidget *window) {
              saveChooser.choose(window, {QStringLiteral("导出"), QStringLiteral("Markdown (*.md)"), QStringLiteral("a.md"), QStringLiteral("md")},
-                                [](std::optional<QString>) {});
+                                [](std::optional<SaveTarget>) {});
          }},
     };
     for (const auto &d : dialogs) {

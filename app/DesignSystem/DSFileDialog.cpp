@@ -1,5 +1,7 @@
 #include "DesignSystem/DSFileDialog.h"
 
+#include "DesignSystem/DSNameOnlyIconProvider.h"
+
 #include <QAbstractItemView>
 #include <QAction>
 #include <QDateTime>
@@ -21,9 +23,18 @@ DSFileDialog::DSFileDialog(Purpose purpose, const QString &title, QWidget *paren
     setAcceptMode(purpose == Purpose::save ? AcceptSave : AcceptOpen);
     // A save's list stays writable for the folder it may make; what it shows is kept below.
     setOption(ReadOnly, purpose == Purpose::open);
+    setIconProvider(&nameOnlyIcons());
     setDirectory(folder.isEmpty() ? QDir::homePath() : folder);
     leaveFilesAsTheyAre();
     giveTheDetailsRoom();
+}
+
+DSNameOnlyIconProvider &DSFileDialog::nameOnlyIcons()
+{
+    // One for every dialog, for the life of the process: a dialog's list asks its provider
+    // until the list is deleted, after the dialog's own members are gone.
+    static DSNameOnlyIconProvider provider;
+    return provider;
 }
 
 void DSFileDialog::giveTheDetailsRoom()

@@ -1,8 +1,10 @@
 #include "Core/Ui/AttachmentPicker.h"
+#include "DesignSystem/DSFileDialog.h"
 #include "Editor/Sharing/QtSaveFileChooser.h"
 #include "Settings/DataSafetyTab.h"
 #include "Settings/ImportTab.h"
 #include "support/HomeOverride.h"
+#include "support/LeasedFile.h"
 #include "support/TempRoot.h"
 
 #include <QAbstractButton>
@@ -18,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -182,7 +185,7 @@ TEST(FileDialogsTest, NoneOpensOutsideTheHomeOrRemovesOrRenamesAnything)
         {"the save panel",
          [&saveChooser](QWidget *window) {
              saveChooser.choose(window, {QStringLiteral("导出"), QStringLiteral("Markdown (*.md)"), QStringLiteral("a.md"), QStringLiteral("md")},
-                                [](std::optional<QString>) {});
+                                [](std::optional<SaveTarget>) {});
          }},
     };
     for (const auto &d : dialogs) {
@@ -202,5 +205,53 @@ TEST(FileDialogsTest, NoneOpensOutsideTheHomeOrRemovesOrRenamesAnything)
         });
         d.open(&window);
         EXPECT_TRUE(QTest::qWaitFor([&looked] { return looked; }));
+    }
+}
+
+// A file dialog reads no file to list a folder, whether it opens there or the folder is typed
+// into its name field: a file whose read never returns (a kernel log, a file of a hung network
+// mount) would stop the event loop for good. The detail view still names each file's kind,
+// from its name.
+TEST(FileDialogsTest, ListsAFolderWithoutReadingItsFiles)
+{
+    TempRoot elsewhere;
+    TempRoot folder;
+    folder.write(QStringLiteral("周记.md"), QByteArray("# 周记"));
+    const QString listed = QDir(folder.path()).canonicalPath();
+    const struct {
+        const char *name;
+        DSFileDialog::Purpose purpose;
+        QString opensIn;
+        QString typed;
+    } cases[] = {
+        {"a picker opened in the folder", DSFileDialog::Purpose::open, listed, QString()},
+        {"a save panel with the folder typed into its name field", DSFileDialog::Purpose::save, elsewhere.path(),
+         listed + u'/'},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // No name tells this file's kind: only its first bytes would.
+        const LeasedFile log(folder.filePath(QStringLiteral("kmsg")), QByteArray("<6>a line of the kernel's log\n"));
+        ASSERT_TRUE(log.isLeased()) << "the temporary folder's file system takes no lease";
+        DSFileDialog dialog(c.purpose, QStringLiteral("选择"), nullptr, c.opensIn);
+        dialog.setViewMode(QFileDialog::Detail);
+        dialog.show();
+        if (!c.typed.isEmpty()) {
+            auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->clear();
+            QTest::keyClicks(name, c.typed);
+        }
+        auto *files = dialog.findChild<QFileSystemModel *>();
+        ASSERT_NE(files, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return files->rowCount(files->index(listed)) == 2; }));
+        // Painted in the detail view, with each file's icon and kind.
+        dialog.setDirectory(listed);
+        dialog.grab();
+
+        EXPECT_FALSE(log.wasOpened());
+        const QModelIndex memo = files->index(listed + QStringLiteral("/周记.md"), 2);
+        EXPECT_EQ(files->data(memo).toString(),
+                  QMimeDatabase().mimeTypeForName(QStringLiteral("text/markdown")).comment());
     }
 }

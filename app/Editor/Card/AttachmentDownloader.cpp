@@ -8,6 +8,7 @@
 #include "Core/Storage/RootFiles.h"
 #include "Core/Storage/VersionStore.h"
 #include "Editor/Card/SaveTargetWriter.h"
+#include "Editor/Sharing/SaveTarget.h"
 
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -69,23 +70,25 @@ void AttachmentDownloader::download(const MemoCardInputs &inputs, const QString 
     SaveFileChooser &chooser = m_chooser ? *m_chooser : SaveFileChooser::shared();
     const QPointer<AttachmentDownloader> self(this);
     chooser.choose(window, saveRequest(inputs.memo, storedName),
-                   [self, source, report](std::optional<QString> target) {
-                       if (!self || !target || target->isEmpty())
+                   [self, source, report](std::optional<SaveTarget> target) {
+                       if (!self || !target || target->path().isEmpty())
                            return;
                        Background::runThen(
                            self.data(),
-                           [source, target = *target]() -> std::optional<QString> {
+                           [source, path = target->path()]() -> std::optional<QString> {
                                try {
-                                   copyReplacing(source, target);
+                                   copyReplacing(source, path);
                                    return std::nullopt;
                                } catch (const ZaveloError &error) {
                                    return error.message();
                                }
                            },
-                           [self, report](const std::optional<QString> &failure) {
+                           [self, report, target = *target](const std::optional<QString> &failure) {
                                if (failure) {
                                    qCCritical(Logger::app).noquote() << Logger::withPrivate(u"附件下载失败：%1", *failure);
                                    report(QStringLiteral("下载失败：") + *failure);
+                               } else {
+                                   target.saved();
                                }
                                Q_EMIT self->finished();
                            });

@@ -9,6 +9,7 @@
 #include "Editor/DayFeed/BatchExport.h"
 #include "Editor/DayFeed/DayFeedRows.h"
 #include "Editor/Sharing/SaveFileChooser.h"
+#include "Editor/Sharing/SaveTarget.h"
 #include "Editor/ViewModel/DayViewModel.h"
 
 namespace {
@@ -356,14 +357,14 @@ void DayFeedController::exportSelectedMemos(QWidget *window, SaveFileChooser &ch
     request.proposedName = BatchExport::proposedName(now);
     request.defaultSuffix = QStringLiteral("html");
     QPointer<DayFeedController> self(this);
-    chooser.choose(window, request, [self, memos, now](std::optional<QString> path) {
-        if (!self || !path || path->isEmpty())
+    chooser.choose(window, request, [self, memos, now](std::optional<SaveTarget> chosen) {
+        if (!self || !chosen || chosen->path().isEmpty())
             return;
         WorkExecutor &executor =
             self->m_setup.exportExecutor ? *self->m_setup.exportExecutor : Background::sharedExecutor();
         const auto writer = self->m_setup.htmlWriter;
         const AttachmentManager attachments = self->model().attachmentManager();
-        const QString target = *path;
+        const QString target = chosen->path();
         Background::runThen(
             executor, self.data(),
             [writer, memos, attachments, now, target]() -> std::optional<QString> {
@@ -373,14 +374,15 @@ void DayFeedController::exportSelectedMemos(QWidget *window, SaveFileChooser &ch
                     return ZaveloError::describe(std::current_exception());
                 }
             },
-            [self, count = memos.size(), target](const std::optional<QString> &failure) {
+            [self, count = memos.size(), chosen = *chosen](const std::optional<QString> &failure) {
                 if (!self)
                     return;
                 if (failure) {
                     self->model().setLastError(BatchExport::failureText(*failure));
                     return;
                 }
-                self->model().setLastSuccess(BatchExport::successText(count, target));
+                chosen.saved();
+                self->model().setLastSuccess(BatchExport::successText(count, chosen.path()));
                 self->m_batch.exit();
             });
     });

@@ -17,6 +17,7 @@
 #include "Editor/MarkdownViews/PlainLabel.h"
 #include "Editor/Media/AttachmentOpener.h"
 #include "Editor/Sharing/SaveFileChooser.h"
+#include "Editor/Sharing/SaveTarget.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -211,11 +212,11 @@ void FocusInspector::downloadAttachment(const QString &name)
         request.nameFilter = suffix.toUpper() + QStringLiteral(" (*.") + suffix + QStringLiteral(")");
         request.defaultSuffix = suffix;
     }
-    SaveFileChooser::shared().choose(window(), request,
-                                     [model = QPointer<FocusMemoEditorModel>(&m_model), name](std::optional<QString> path) {
-                                         if (model && path)
-                                             model->downloadAttachment(name, *path);
-                                     });
+    SaveFileChooser::shared().choose(
+        window(), request, [model = QPointer<FocusMemoEditorModel>(&m_model), name](std::optional<SaveTarget> target) {
+            if (model && target)
+                model->downloadAttachment(name, *target);
+        });
 }
 
 void FocusInspector::openAttachment(const QString &name)

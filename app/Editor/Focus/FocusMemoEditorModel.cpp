@@ -24,6 +24,7 @@
 #include "Editor/Media/AttachmentCardView.h"
 #include "Editor/Media/AudioPlaybackEngine.h"
 #include "Editor/Media/MediaFileGate.h"
+#include "Editor/Sharing/SaveTarget.h"
 #include "Editor/ViewModel/UnsavedAttachmentCopies.h"
 
 #include <QCoreApplication>
@@ -828,7 +829,7 @@ std::optional<QString> FocusMemoEditorModel::downloadSource(const QString &name)
     return path;
 }
 
-void FocusMemoEditorModel::downloadAttachment(const QString &name, const QString &destination)
+void FocusMemoEditorModel::downloadAttachment(const QString &name, const SaveTarget &destination)
 {
     const std::optional<QString> source = downloadSource(name);
     if (!source)
@@ -836,10 +837,11 @@ void FocusMemoEditorModel::downloadAttachment(const QString &name, const QString
     Background::runThen(
         this,
         // Streamed, as a card's copy: a recording of any length, never held whole in memory.
-        [source = *source, destination] { AttachmentDownloader::copyReplacing(source, destination); },
-        [this](QFuture<void> copied) {
+        [source = *source, path = destination.path()] { AttachmentDownloader::copyReplacing(source, path); },
+        [this, destination](QFuture<void> copied) {
             try {
                 copied.waitForFinished();
+                destination.saved();
             } catch (...) {
                 setFocusError(QStringLiteral("下载失败：") + ZaveloError::describe(std::current_exception()));
             }

@@ -24,6 +24,7 @@ class FocusAudioPlayer;
 class FocusDraftKeeper;
 class FocusLinkInput;
 class RecordingController;
+class SaveTarget;
 
 // The full-window editor of one memo, without its window: a working copy of the memo's
 // editable parts (body, tag chips, mood, attachments, transcripts, original names), kept
@@ -166,8 +167,9 @@ public:
     void removeAttachment(const QString &name);
     // The file to save a copy of, or nothing with "附件不存在：" in the status line.
     std::optional<QString> downloadSource(const QString &name);
-    // Copies the attachment to `destination` off the main thread; "下载失败：" on failure.
-    void downloadAttachment(const QString &name, const QString &destination);
+    // Copies the attachment to `destination` off the main thread and reports it saved there;
+    // "下载失败：" on failure.
+    void downloadAttachment(const QString &name, const SaveTarget &destination);
 
     // ---- Image viewer
     const std::optional<ImagePreviewItem> &previewImage() const;

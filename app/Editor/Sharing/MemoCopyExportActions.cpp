@@ -7,6 +7,7 @@
 #include "Core/Storage/MemoStore.h"
 #include "Editor/Sharing/ClipboardWriter.h"
 #include "Editor/Sharing/SaveFileChooser.h"
+#include "Editor/Sharing/SaveTarget.h"
 #include "Export/ExportFileName.h"
 #include "Export/HTMLExporter.h"
 
@@ -104,11 +105,12 @@ void MemoCopyExportActions::saveText(const Subject &subject, const QString &text
                                      const QString &suffix, const QString &proposedName) const
 {
     const SaveFileRequest request{QString(), nameFilter, proposedName, suffix};
-    chooser().choose(subject.window, request, [subject, text](std::optional<QString> path) {
-        if (!path || path->isEmpty())
+    chooser().choose(subject.window, request, [subject, text](std::optional<SaveTarget> target) {
+        if (!target || target->path().isEmpty())
             return;
         try {
-            FileKit::writeAtomically(*path, text.toUtf8());
+            FileKit::writeAtomically(target->path(), text.toUtf8());
+            target->saved();
         } catch (...) {
             report(subject, QStringLiteral("导出失败：") + ZaveloError::describe(std::current_exception()));
         }

@@ -9,6 +9,7 @@
 #include "Editor/Sharing/MemoImageDrawing.h"
 #include "Editor/Sharing/MemoImageNameKit.h"
 #include "Editor/Sharing/SaveFileChooser.h"
+#include "Editor/Sharing/SaveTarget.h"
 #include "Export/ExportFileName.h"
 
 #include <QCoreApplication>
@@ -34,14 +35,15 @@ void offer(const QByteArray &png, const MemoImageContent &content, QWidget *wind
     request.proposedName =
         ExportFileName::make(MemoImageNameKit::baseName(content.bodyText, content.date), QStringLiteral("png"));
     request.defaultSuffix = QStringLiteral("png");
-    SaveFileChooser::shared().choose(window, request, [png, onError](std::optional<QString> path) {
-        if (!path)
+    SaveFileChooser::shared().choose(window, request, [png, onError](std::optional<SaveTarget> target) {
+        if (!target)
             return;
         Background::runThen(
-            QCoreApplication::instance(), [png, path = *path] { FileKit::writeAtomically(path, png); },
-            [onError](QFuture<void> written) {
+            QCoreApplication::instance(), [png, path = target->path()] { FileKit::writeAtomically(path, png); },
+            [onError, target = *target](QFuture<void> written) {
                 try {
                     written.waitForFinished();
+                    target.saved();
                 } catch (...) {
                     report(onError, QStringLiteral("导出失败：") + ZaveloError::describe(std::current_exception()));
                 }

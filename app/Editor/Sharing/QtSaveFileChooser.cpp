@@ -25,7 +25,7 @@ SaveFileChooser *SaveFileChooser::setShared(SaveFileChooser *chooser)
 }
 
 void QtSaveFileChooser::choose(QWidget *window, const SaveFileRequest &request,
-                               std::function<void(std::optional<QString> path)> done)
+                               std::function<void(std::optional<SaveTarget> target)> done)
 {
     auto *dialog = new DSFileDialog(DSFileDialog::Purpose::save, request.title, window, startFolder());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -38,15 +38,16 @@ void QtSaveFileChooser::choose(QWidget *window, const SaveFileRequest &request,
     dialog->selectFile(request.proposedName);
 
     // finished() comes once, for both answers; the shared state keeps `done` single-use.
-    auto answer = std::make_shared<std::function<void(std::optional<QString>)>>(std::move(done));
+    auto answer = std::make_shared<std::function<void(std::optional<SaveTarget>)>>(std::move(done));
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, answer, lastFolder = m_lastFolder](int result) {
         if (!*answer)
             return;
         auto callback = std::exchange(*answer, nullptr);
         const QStringList files = dialog->selectedFiles();
         if (result == QDialog::Accepted && !files.isEmpty()) {
-            *lastFolder = QFileInfo(files.constFirst()).absolutePath();
-            callback(files.constFirst());
+            const QString path = files.constFirst();
+            // Remembered once the file is there: a folder the write failed in is not offered again.
+            callback(SaveTarget(path, [lastFolder, folder = QFileInfo(path).absolutePath()] { *lastFolder = folder; }));
         } else {
             callback(std::nullopt);
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Editor/Sharing/SaveTarget.h"
+
 #include <QString>
 #include <functional>
 #include <optional>
@@ -16,8 +18,9 @@ struct SaveFileRequest {
 };
 
 // Asks the user where to save a file. The answer comes later through `done`: the chosen
-// path, or nullopt when the user cancels. Callers write the chosen file themselves (through
-// FileKit::writeAtomically), so tests inject answers without a window.
+// target, or nullopt when the user cancels. Callers write the chosen file themselves (through
+// FileKit::writeAtomically) and report a written file through SaveTarget::saved(), so tests
+// inject answers without a window.
 //
 // Views take the process-wide chooser from shared(); tests replace it with setShared() and
 // restore the previous one afterwards.
@@ -27,7 +30,7 @@ public:
 
     // `window` is the window the panel is modal to; may be null.
     virtual void choose(QWidget *window, const SaveFileRequest &request,
-                        std::function<void(std::optional<QString> path)> done) = 0;
+                        std::function<void(std::optional<SaveTarget> target)> done) = 0;
 
     // The chooser views use: a QtSaveFileChooser unless replaced.
     static SaveFileChooser &shared();

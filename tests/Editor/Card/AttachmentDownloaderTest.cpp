@@ -6,6 +6,7 @@
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -68,6 +69,7 @@ TEST_F(AttachmentDownloaderTest, CopiesThroughATemporaryFileThatReplacesTheChose
     EXPECT_EQ(elsewhere.read(QStringLiteral("图片.png")), QByteArray("png bytes"));
     EXPECT_EQ(elsewhere.files(), QStringList{QStringLiteral("图片.png")}) << "no temporary file left";
     EXPECT_EQ(root.read(QStringLiteral("2026-05-26/A1B2C3D4.png")), QByteArray("png bytes"));
+    EXPECT_EQ(chooser.saved(), std::vector<QString>{target});
 }
 
 TEST_F(AttachmentDownloaderTest, AFailedWriteIsReportedAndLeavesNothingBehind)
@@ -78,6 +80,7 @@ TEST_F(AttachmentDownloaderTest, AFailedWriteIsReportedAndLeavesNothingBehind)
     EXPECT_TRUE(errors[0].startsWith(u("下载失败："))) << errors[0].toStdString();
     EXPECT_GT(errors[0].size(), u("下载失败：").size()) << "with the reason";
     EXPECT_TRUE(elsewhere.files().isEmpty());
+    EXPECT_TRUE(chooser.saved().empty());
 }
 
 TEST_F(AttachmentDownloaderTest, ACancelledPanelDoesNothing)

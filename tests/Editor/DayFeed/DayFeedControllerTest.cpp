@@ -8,6 +8,7 @@
 
 #include <QIODevice>
 #include <QSignalSpy>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -275,6 +276,7 @@ TEST_F(DayFeedExportTest, WritesNewestDayFirstUnderTheChosenNameAndLeavesBatchSe
               (QStringList{QStringLiteral("26 May late"), QStringLiteral("26 May early"), QStringLiteral("25 May")}));
     EXPECT_EQ(FileKit::readFile(path, ReadLimits::memoText), QByteArray("<html>page</html>"));
     EXPECT_EQ(model->lastSuccess(), QStringLiteral("已导出 3 条到 a.html"));
+    EXPECT_EQ(chooser.saved(), std::vector<QString>{path});
     EXPECT_FALSE(feed->batch().isSelecting());
 }
 
@@ -291,6 +293,7 @@ TEST_F(DayFeedExportTest, AFailedWriteLeavesNoFileAndKeepsBatchSelection)
     ASSERT_TRUE(model->lastError().has_value());
     EXPECT_TRUE(model->lastError()->startsWith(QStringLiteral("导出失败："))) << model->lastError()->toStdString();
     EXPECT_FALSE(FileKit::exists(path));
+    EXPECT_TRUE(chooser.saved().empty());
     EXPECT_TRUE(feed->batch().isSelecting());
     EXPECT_EQ(feed->selectedCount(), 3);
 }

@@ -3,6 +3,7 @@
 #include "Core/Storage/AttachmentManager.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/ReadLimits.h"
+#include "Editor/Sharing/SaveTarget.h"
 #include "support/QueueHold.h"
 #include "support/SpecialFiles.h"
 
@@ -263,13 +264,18 @@ TEST_F(FocusEditorFilesTest, ACopyIsWrittenOffTheMainThreadAndAFailureIsShown)
     EXPECT_EQ(editor->downloadSource(u("gone.m4a")), std::nullopt);
     EXPECT_EQ(editor->focusError(), u("附件不存在：gone.m4a"));
 
+    // Only a written copy is reported saved, to the panel that asked for it.
+    int saved = 0;
+    const auto countSaved = [&saved] { ++saved; };
     const QString copy = outside.filePath(u("副本.m4a"));
-    editor->downloadAttachment(u("empty.m4a"), copy);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(copy); }, 10000));
+    editor->downloadAttachment(u("empty.m4a"), SaveTarget(copy, countSaved));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return saved == 1; }, 10000));
+    EXPECT_TRUE(QFile::exists(copy));
     EXPECT_EQ(QFileInfo(copy).size(), 0);
 
-    editor->downloadAttachment(u("empty.m4a"), outside.filePath(u("没有的文件夹/副本.m4a")));
+    editor->downloadAttachment(u("empty.m4a"), SaveTarget(outside.filePath(u("没有的文件夹/副本.m4a")), countSaved));
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor->focusError()->startsWith(u("下载失败：")); }, 10000));
+    EXPECT_EQ(saved, 1);
 }
 
 // A recording is copied piece by piece, as a card copies it, whatever its length: it is never
@@ -280,7 +286,7 @@ TEST_F(FocusEditorFilesTest, ARecordingOfAnyLengthIsCopiedNotRefusedForItsSize)
     const QString name = dayFile(u("long.m4a"));
     ASSERT_TRUE(QFile::resize(root.filePath(StorageTestKit::dayRelative(today, name)), ReadLimits::media + 1));
     open(StorageTestKit::memo(1, u("正文"), {name}));
-    editor->downloadAttachment(name, outside.filePath(u("没有的文件夹/副本.m4a")));
+    editor->downloadAttachment(name, SaveTarget(outside.filePath(u("没有的文件夹/副本.m4a"))));
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor->focusError().has_value(); }, 10000));
     EXPECT_TRUE(editor->focusError()->startsWith(u("下载失败："))) << editor->focusError()->toStdString();
     EXPECT_TRUE(editor->focusError()->contains(u("副本.m4a"))) << editor->focusError()->toStdString();

@@ -28,6 +28,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
+#include <vector>
 
 namespace {
 
@@ -465,7 +466,9 @@ TEST_F(FocusInspectorTest, DownloadRevealAndOpenTreatAMissingOrUnsafeNameAsMissi
         EXPECT_EQ(revealed.size(), c.reveals) << cell->name().toStdString();
     }
     EXPECT_EQ(chooser.requests.front().proposedName, u("M4A 文件.m4a"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(*chooser.answer); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !chooser.saved().empty(); }, 10000));
+    EXPECT_EQ(chooser.saved(), std::vector<QString>{*chooser.answer});
+    EXPECT_TRUE(QFile::exists(*chooser.answer));
 
     revealed.clear();
     shownInspector.revealAttachment(QStringLiteral("../x.m4a"));

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -188,6 +189,7 @@ TEST_F(MemoCopyExportActionsTest, HtmlExportWritesTheFragmentOrSaysWhyNot)
     EXPECT_EQ(chooser.requests.back().proposedName, QStringLiteral("memo-7.html"));
     EXPECT_EQ(outside.read(QStringLiteral("memo.html")), HTMLExporter::exportMemo(memo, day, attachments).toUtf8());
     EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(chooser.saved(), std::vector<QString>{outside.filePath(QStringLiteral("memo.html"))});
 
     // Cancelled: nothing written, nothing said.
     chooser.answer.reset();
@@ -205,6 +207,7 @@ TEST_F(MemoCopyExportActionsTest, HtmlExportWritesTheFragmentOrSaysWhyNot)
         EXPECT_TRUE(error.startsWith(QStringLiteral("导出失败："))) << error.toStdString();
         EXPECT_GT(error.size(), 5);
     }
+    EXPECT_EQ(chooser.saved().size(), 1u) << "no unwritten file reported saved";
 }
 
 } // namespace

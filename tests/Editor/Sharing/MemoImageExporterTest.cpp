@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -75,6 +76,7 @@ TEST_F(MemoImageExporterTest, ChosenFileGetsThePngUnderTheNameOfTheFirstLine)
     EXPECT_EQ(written.width(), 1280);
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_EQ(root.files(), QStringList{QStringLiteral("周报.png")}) << "no temporary file left beside it";
+    EXPECT_EQ(chooser.saved(), std::vector<QString>{root.filePath(QStringLiteral("周报.png"))});
 }
 
 TEST_F(MemoImageExporterTest, ProposedNameFromTheFirstLineIsSafeToCreate)
@@ -132,6 +134,7 @@ TEST_F(MemoImageExporterTest, FailedWriteIsReportedAndLeavesWhatWasThere)
     EXPECT_TRUE(errors[0].startsWith(QStringLiteral("导出失败："))) << errors[0].toStdString();
     EXPECT_GT(errors[0].size(), 5) << "the reason follows the colon";
     EXPECT_EQ(root.files(), QStringList{QStringLiteral("taken.png/inside.txt")});
+    EXPECT_TRUE(chooser.saved().empty());
 }
 
 TEST_F(MemoImageExporterTest, MemoTooLongForAnImageIsReportedWithoutAPanel)

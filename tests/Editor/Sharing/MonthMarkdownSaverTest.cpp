@@ -5,6 +5,7 @@
 #include "support/TempRoot.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -36,6 +37,7 @@ TEST(MonthMarkdownSaverTest, SavesWholeOrReportsWhy)
     }
     EXPECT_EQ(root.files(), QStringList{QStringLiteral("m.md")});
     EXPECT_EQ(root.read(QStringLiteral("m.md")), content.toUtf8());
+    EXPECT_EQ(chooser.saved(), std::vector<QString>{root.filePath(QStringLiteral("m.md"))});
     EXPECT_EQ(chooser.requests.front().title, QStringLiteral("导出 2025 年 3 月为 Markdown"));
     EXPECT_EQ(chooser.requests.front().proposedName, QStringLiteral("Zavelo_2025-03.md"));
 }

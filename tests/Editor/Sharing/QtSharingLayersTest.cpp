@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -50,7 +51,9 @@ TEST(QtSaveFileChooserTest, AsksWithTheRequestAndPassesTheAnswerOn)
                                   QStringLiteral("md")};
     for (const bool accept : {true, false}) {
         std::vector<std::optional<QString>> answers;
-        chooser.choose(&window, request, [&answers](std::optional<QString> path) { answers.push_back(path); });
+        chooser.choose(&window, request, [&answers](std::optional<SaveTarget> target) {
+            answers.push_back(target ? std::optional<QString>(target->path()) : std::nullopt);
+        });
         auto *dialog = window.findChild<QFileDialog *>();
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("导出"));
@@ -72,9 +75,10 @@ TEST(QtSaveFileChooserTest, AsksWithTheRequestAndPassesTheAnswerOn)
     }
 }
 
-// The first panel opens in the home folder, not wherever the process was started; later
-// ones open where the last file was saved. A cancelled panel moves nothing.
-TEST(QtSaveFileChooserTest, OpensInTheHomeFolderThenWhereTheLastFileWent)
+// The first panel opens in the home folder, not wherever the process was started; later ones
+// open where the last file was saved, once its caller reports it written, even after the panel
+// has gone. A cancelled panel, or a file that was not written, moves nothing.
+TEST(QtSaveFileChooserTest, OpensInTheHomeFolderThenWhereTheLastFileWasSaved)
 {
     TempRoot root;
     QDir(root.path()).mkpath(QStringLiteral("exports"));
@@ -83,8 +87,10 @@ TEST(QtSaveFileChooserTest, OpensInTheHomeFolderThenWhereTheLastFileWent)
     QtSaveFileChooser chooser;
     const SaveFileRequest request{QStringLiteral("导出"), QStringLiteral("Markdown (*.md)"), QStringLiteral("a.md"),
                                   QStringLiteral("md")};
+    std::optional<SaveTarget> chosen;
     const auto ask = [&](const std::function<void(QFileDialog *)> &answer) {
-        chooser.choose(&window, request, [](std::optional<QString>) {});
+        chosen.reset();
+        chooser.choose(&window, request, [&chosen](std::optional<SaveTarget> target) { chosen = std::move(target); });
         QFileDialog *dialog = window.findChild<QFileDialog *>();
         EXPECT_NE(dialog, nullptr);
         const QString folder = dialog ? dialog->directory().absolutePath() : QString();
@@ -104,8 +110,13 @@ TEST(QtSaveFileChooserTest, OpensInTheHomeFolderThenWhereTheLastFileWent)
     const auto cancel = [](QFileDialog *dialog) { dialog->reject(); };
 
     EXPECT_EQ(ask(saveIn(exports)), QDir::homePath());
+    EXPECT_EQ(ask(saveIn(exports)), QDir::homePath()) << "the file was not written";
+    ASSERT_TRUE(chosen.has_value());
+    chosen->saved();
     EXPECT_EQ(ask(cancel), exports);
     EXPECT_EQ(ask(saveIn(root.path())), exports);
+    ASSERT_TRUE(chosen.has_value());
+    chosen->saved();
     EXPECT_EQ(ask(cancel), root.path());
 }
 

@@ -4,6 +4,11 @@
 #include "Core/Extensions/DateFormatters.h"
 #include "Core/Extensions/Logger.h"
 #include "Core/Extensions/ZaveloError.h"
+#include "Core/Storage/Backup/BackupRestorer.h"
+
+#include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -138,6 +143,7 @@ void BackupRestoreModel::performRestore()
                 if (m_services.rebuildIndex)
                     m_services.rebuildIndex();
                 Q_EMIT restoreSucceeded(restoredMessage);
+                markRestoreTold();
                 return;
             }
             qCWarning(Logger::app, "从备份恢复失败：%s", qUtf8Printable(*failure));
@@ -146,6 +152,16 @@ void BackupRestoreModel::performRestore()
             m_failedRestoreWaits = !(m_services.isFrozen && m_services.isFrozen());
             Q_EMIT restoreFailed(QStringLiteral("导入失败：") + *failure);
         });
+}
+
+void BackupRestoreModel::markRestoreTold()
+{
+    std::optional<BackupRestorer::Completed> completed = m_services.backups->takeCompletedRestore();
+    if (!completed)
+        return;
+    // The job owns the restore's lock: it outlives this model and the manager.
+    auto told = std::make_shared<const BackupRestorer::Completed>(std::move(*completed));
+    (void)Background::run(executor(), [told] { told->markTold(); });
 }
 
 void BackupRestoreModel::endFailedRestore()

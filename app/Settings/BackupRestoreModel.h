@@ -15,9 +15,10 @@ class WorkExecutor;
 // and manifest reading run on the worker pool (drained before the application exits, so a
 // quit never cuts a restore between its moves); outcomes arrive on the main thread. A
 // restore enters data maintenance first and backs the current data up; after a success
-// writes stay frozen and the only way on is to quit. After a failure the reason is told
-// first (restoreFailed): the maintenance ends, and with it the start-up jobs run again with
-// alerts of their own, only once the reason has been read (endFailedRestore()).
+// writes stay frozen and the only way on is to quit, and once its alert is asked for the
+// restore is marked told, so no later start tells it again. After a failure the reason is
+// told first (restoreFailed): the maintenance ends, and with it the start-up jobs run again
+// with alerts of their own, only once the reason has been read (endFailedRestore()).
 class BackupRestoreModel : public QObject {
     Q_OBJECT
 public:
@@ -84,6 +85,9 @@ Q_SIGNALS:
 private:
     WorkExecutor &executor() const;
     void setRestoring(bool restoring);
+    // The success's alert has been asked for: the restore's note beside the root goes, off
+    // the main thread (BackupRestorer::Completed::markTold()).
+    void markRestoreTold();
     void clearPending();
 
     Services m_services;

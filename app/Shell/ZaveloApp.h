@@ -67,7 +67,9 @@ public:
     // anything is built or written, when another instance runs on the root
     // (DataRootLock::Refused when the root cannot be locked). Before that, a user's root is
     // made, once what a restore cut short left beside it is put right
-    // (StartupRecovery::prepareRoot()): its notice shows with the window's view model.
+    // (StartupRecovery::prepareRoot()): its notice shows with the window's view model. While
+    // another process restores a backup beside it, nothing is made and
+    // InterruptedRestore::Running is thrown.
     ZaveloApp(const DiskPaths &paths, bool isTestRoot, SecretStore *userSecrets = nullptr,
               ViewModelEnvironment viewModelEnvironment = &DayViewModel::Environment::standard,
               QObject *parent = nullptr, QUrl feishuApiRoot = FeishuAPI::productionRoot());

@@ -4,6 +4,7 @@
 #include "Core/Extensions/SystemLogHandler.h"
 #include "Core/Extensions/TerminationSignalHandler.h"
 #include "Core/Network/QtTranslations.h"
+#include "Core/Storage/Backup/InterruptedRestore.h"
 #include "Editor/Media/MediaFileGate.h"
 #include "Shell/DataRootChoice.h"
 #include "DesignSystem/DSAlert.h"
@@ -26,9 +27,10 @@
 #include <unistd.h>
 
 namespace {
-// The alert of a start the data root refuses (another instance holds it, its lock file is no
-// file or the disk has no room for one). A UI-test run has nobody to answer it: it is shown
-// without waiting, and the process ends all the same. SIGTERM closes it like its button.
+// The alert of a start the data root refuses (another instance holds it or restores a backup
+// beside it, its lock file is no file or the disk has no room for one). A UI-test run has
+// nobody to answer it: it is shown without waiting, and the process ends all the same.
+// SIGTERM closes it like its button.
 void alertStartRefused(const QString &title, const QString &message, const DataRootChoice &root,
                        const TerminationSignalHandler &termination)
 {
@@ -81,6 +83,10 @@ int main(int argc, char **argv)
         qCInfo(Logger::app).noquote() << held.message();
         alertStartRefused(held.message(), QStringLiteral("这个数据文件夹已由另一个 Zavelo 打开，请切换到那个窗口。"), root,
                           termination);
+        return 0;
+    } catch (const InterruptedRestore::Running &running) {
+        qCInfo(Logger::app).noquote() << running.message();
+        alertStartRefused(QStringLiteral("Zavelo 正在恢复备份"), running.message(), root, termination);
         return 0;
     } catch (const DataRootLock::Refused &refused) {
         qCCritical(Logger::app).noquote() << refused.message();

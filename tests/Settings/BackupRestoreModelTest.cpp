@@ -1,12 +1,19 @@
+#include "Core/Concurrency/WorkExecutor.h"
 #include "Core/Storage/DataWriteCoordinator.h"
+#include "Core/Storage/DiskPaths.h"
+#include "Core/Storage/StartupRecovery.h"
 #include "Settings/BackupRestoreModel.h"
 #include "Settings/FileSizeText.h"
+#include "support/HeldExecutor.h"
 #include "support/QtTestPrinters.h"
 #include "support/StorageTestKit.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStringList>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -16,15 +23,17 @@ namespace {
 
 class BackupRestoreModelTest : public ::testing::Test {
 protected:
-    TempRoot root;
+    // A restore puts its folders beside the root: in the test's own folder.
+    TempRoot root{QStringLiteral("ZaveloData")};
     BackupManager backups{root.path(), 3};
     QList<bool> maintenance;
     int rebuilds = 0;
 
-    std::unique_ptr<BackupRestoreModel> makeModel(BackupManager &manager)
+    std::unique_ptr<BackupRestoreModel> makeModel(BackupManager &manager, WorkExecutor *executor = nullptr)
     {
         BackupRestoreModel::Services services;
         services.backups = &manager;
+        services.executor = executor;
         services.onMaintenance = [this](bool active) { maintenance.append(active); };
         services.rebuildIndex = [this] { ++rebuilds; };
         services.isFrozen = [this] { return DataWriteCoordinator::shared(root.path()).isFrozen(); };
@@ -164,4 +173,33 @@ TEST_F(BackupRestoreModelTest, ARestoreOfTheOldestSystemArchiveFreezesWritesAndO
     EXPECT_EQ(rebuilds, 1);
     EXPECT_TRUE(DataWriteCoordinator::shared(root.path()).isFrozen());
     EXPECT_TRUE(root.read(StorageTestKit::dayRelative(day1, QStringLiteral("001.md"))).contains("备份里的"));
+}
+
+// A restore that succeeded is told by its alert: only once the alert has been asked for does
+// the restore's lock beside the root go, so a process that ends before it leaves the telling
+// to the next start, and one that showed it leaves nothing for a start to tell.
+TEST_F(BackupRestoreModelTest, ARestoreIsMarkedToldOnlyOnceItsAlertIsAskedFor)
+{
+    StorageTestKit::put(root, day1, StorageTestKit::memo(1, QStringLiteral("备份里的")));
+    const QString archive = backups.backup().archivePath;
+    HeldExecutor executor;
+    auto model = makeModel(backups, &executor);
+    const QDir beside = QFileInfo(root.path()).dir();
+    const auto notes = [&] {
+        return beside.entryList({QStringLiteral(".zavelo-staging-*.lock")}, QDir::Files | QDir::Hidden);
+    };
+
+    QSignalSpy asked(model.get(), &BackupRestoreModel::restoreConfirmationRequested);
+    model->chooseArchive(archive);
+    executor.runAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty(); }, 30000));
+    QSignalSpy done(model.get(), &BackupRestoreModel::restoreSucceeded);
+    model->performRestore();
+    executor.runPosted();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !done.isEmpty(); }, 30000));
+    EXPECT_EQ(notes().size(), 1) << "untold until the alert is asked for";
+
+    executor.runAll();
+    EXPECT_EQ(notes(), QStringList());
+    EXPECT_EQ(StartupRecovery::prepareRoot(DiskPaths(root.path())).value_or(QString()), QString());
 }

@@ -81,7 +81,8 @@ protected:
     }
     DataSafetyTab *dataSafety() const { return qobject_cast<DataSafetyTab *>(sheet->page(SettingsTab::dataSafety)); }
 
-    TempRoot root;
+    // A restore puts its folders beside the root: in the test's own folder.
+    TempRoot root{QStringLiteral("ZaveloData")};
     ManualScheduler clock;
     AppConfiguration stored;
     int saves = 0;

@@ -6,15 +6,21 @@
 #include <QFileInfo>
 #include <stdexcept>
 
-TempRoot::TempRoot()
+TempRoot::TempRoot() : m_path(m_dir.path())
 {
     if (!m_dir.isValid())
         throw std::runtime_error("cannot create a temporary folder");
 }
 
+TempRoot::TempRoot(const QString &name) : m_path(m_dir.filePath(name))
+{
+    if (!m_dir.isValid() || !QDir().mkdir(m_path))
+        throw std::runtime_error("cannot create a temporary folder");
+}
+
 QString TempRoot::filePath(const QString &relative) const
 {
-    return m_dir.filePath(relative);
+    return QDir(m_path).filePath(relative);
 }
 
 void TempRoot::write(const QString &relative, const QByteArray &content) const

@@ -9,8 +9,12 @@
 class TempRoot {
 public:
     TempRoot();
+    // The folder `name` inside a fresh temporary folder of its own: what a data root's
+    // backups and restores put beside it stays with the test, out of the shared temporary
+    // folder where other tests' roots look beside themselves.
+    explicit TempRoot(const QString &name);
 
-    QString path() const { return m_dir.path(); }
+    QString path() const { return m_path; }
     QString filePath(const QString &relative) const;
 
     // Writes `content` to `relative`, creating folders on the way.
@@ -23,4 +27,5 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QString m_path;
 };

@@ -1,6 +1,7 @@
 #include "Core/Storage/FileLock.h"
 
 #include "Core/Storage/FileError.h"
+#include "Core/Storage/FileKit.h"
 #include "Core/Storage/OpenFolder.h"
 
 #include <QFile>
@@ -28,19 +29,33 @@ FileLock::FileLock(UniqueFd file, QString name, dev_t device, ino_t inode)
 
 std::optional<FileLock> FileLock::tryTake(const OpenFolder &folder, const QString &name)
 {
-    return lock(folder, name, LOCK_EX | LOCK_NB);
+    return lock(folder, name, LOCK_EX | LOCK_NB, true);
+}
+
+std::optional<FileLock> FileLock::tryTakeExisting(const OpenFolder &folder, const QString &name)
+{
+    try {
+        return lock(folder, name, LOCK_EX | LOCK_NB, false);
+    } catch (const FileError &error) {
+        if (error.kind() == FileError::Kind::noSuchFile)
+            return std::nullopt;
+        throw;
+    }
 }
 
 FileLock FileLock::take(const OpenFolder &folder, const QString &name)
 {
-    return *lock(folder, name, LOCK_EX);
+    return *lock(folder, name, LOCK_EX, true);
 }
 
-std::optional<FileLock> FileLock::lock(const OpenFolder &folder, const QString &name, int operation)
+std::optional<FileLock> FileLock::lock(const OpenFolder &folder, const QString &name, int operation, bool making)
 {
     for (int attempt = 0; attempt < 8; ++attempt) {
         struct stat info {};
-        UniqueFd file = folder.openRegularFileToWrite(name, &info);
+        // A lock needs no write access: one that must be there is only opened, never through a
+        // link.
+        UniqueFd file = making ? folder.openRegularFileToWrite(name, &info)
+                               : folder.openRegularFile(FileKit::FolderEntry{name, FileKit::EntryKind::file}, &info);
         int result;
         do {
             result = ::flock(file.get(), operation);

@@ -15,21 +15,26 @@ class OpenFolder;
 // open and its lock leaves that other holding a file nobody sees, and the other takes the
 // new one instead.
 //
-// The file is opened as OpenFolder::openRegularFileToWrite() opens it: without waiting,
-// and only when it is a regular file, so a named pipe at the name never blocks.
+// The file is opened as OpenFolder::openRegularFileToWrite() opens it (one that must be there
+// as OpenFolder::openRegularFile() opens a listed file): without waiting, and only when it is
+// a regular file, so a named pipe at the name never blocks.
 class FileLock {
 public:
     // Takes the lock of `name` in `folder`, making the file when missing; nothing when
     // another holds it. A file the system will not make, open or lock throws its FileError,
     // with the system's reason.
     static std::optional<FileLock> tryTake(const OpenFolder &folder, const QString &name);
+    // As tryTake(), but of a file that is there, and never makes one: nothing also when the
+    // file is gone, removed by its last holder.
+    static std::optional<FileLock> tryTakeExisting(const OpenFolder &folder, const QString &name);
     // As tryTake(), but waits for another holder to let go.
     static FileLock take(const OpenFolder &folder, const QString &name);
 
     FileLock(FileLock &&) noexcept = default;
     FileLock &operator=(FileLock &&) noexcept = default;
 
-    // The locked file, open for reading and writing (a note of who holds it).
+    // The locked file, open for reading and writing (a note of who holds it); for reading
+    // only when taken by tryTakeExisting().
     int fd() const { return m_file.get(); }
     // Removes the lock file from `folder`, where it stands now, when it is still this
     // lock's. A failure leaves the file to the next holder.
@@ -37,8 +42,9 @@ public:
 
 private:
     FileLock(UniqueFd file, QString name, dev_t device, ino_t inode);
-    // flock(2)'s `operation`: LOCK_EX, with LOCK_NB when it must not wait.
-    static std::optional<FileLock> lock(const OpenFolder &folder, const QString &name, int operation);
+    // flock(2)'s `operation`: LOCK_EX, with LOCK_NB when it must not wait. A missing file is
+    // made when `making`, else it throws FileError(noSuchFile).
+    static std::optional<FileLock> lock(const OpenFolder &folder, const QString &name, int operation, bool making);
     // Whether the locked file is still the one at its name in `folder`.
     bool isAt(const OpenFolder &folder) const;
 

@@ -40,8 +40,9 @@ public:
     // Readies the user's data root at a start, before anything makes it or takes its lock:
     // puts right what a restore cut short left beside it (InterruptedRestore), deciding on
     // the disk as found, then makes the root when it is missing. Returns what the user must
-    // be told of it. Never throws: a root that cannot be made is logged, and the lock that
-    // follows says so again.
+    // be told of it. Throws InterruptedRestore::Running, with nothing made, while another
+    // process restores a backup beside the root; nothing else: a root that cannot be made is
+    // logged, and the lock that follows says so again.
     static std::optional<QString> prepareRoot(const DiskPaths &paths);
 
 private:

@@ -176,7 +176,7 @@ QStringList scratchBelow(const QString &folder)
 // recovery every memo is listed exactly once, in its day or in the trash, with its files, the
 // backups are there, and none of the storage's scratch is left. A restore cut anywhere ends
 // in one whole journal, the one from before it or the restored one, and the journal from
-// before it stays whole beside a restored one, in its rescue folder.
+// before it stays whole beside a restored one, in its rescue folder, which the user is told of.
 TEST(StorageDurability, EveryStepOfATrashMoveAMoveARestoreABackupAndTheRestoreOfABackupCanBeCutShort)
 {
     const QString writer = QStringLiteral(ZAVELO_BINARY_DIR "/tests/StorageCrashWriter");
@@ -259,6 +259,13 @@ TEST(StorageDurability, EveryStepOfATrashMoveAMoveARestoreABackupAndTheRestoreOf
             const QStringList rescues =
                 QDir(run).entryList({QStringLiteral(".zavelo-rescue-*")}, QDir::Dirs | QDir::Hidden);
             ASSERT_EQ(rescues.size(), restored ? 1 : 0) << label;
+            // The restore's process never told the user: a swap that completed is told at the
+            // start, with where the journal from before it is.
+            EXPECT_EQ(told.has_value(), swapCut || restored) << label << ": " << told.value_or(QString()).toStdString();
+            if (restored && told) {
+                const QString rescuePath = QDir(QFileInfo(run).canonicalFilePath()).filePath(rescues.first());
+                EXPECT_TRUE(told->contains(rescuePath)) << label << ": " << told->toStdString();
+            }
             for (const QString &rescue : rescues) {
                 DayStore before{DiskPaths(QDir(run).filePath(rescue))};
                 EXPECT_EQ(placesOfFixtureMemos(before, QString::fromStdString(label)).size(),

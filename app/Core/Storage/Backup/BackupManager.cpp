@@ -434,5 +434,13 @@ void BackupManager::restore(const QString &archivePath)
         restorer.setBeforeStep(m_beforeRestoreStep);
         restorer.setMaxRestoredBytes(m_maxRestoredBytes);
     }
-    restorer.restore(archivePath);
+    BackupRestorer::Completed completed = restorer.restore(archivePath);
+    const std::lock_guard lock(m_completedRestoreLock);
+    m_completedRestore.emplace(std::move(completed));
+}
+
+std::optional<BackupRestorer::Completed> BackupManager::takeCompletedRestore()
+{
+    const std::lock_guard lock(m_completedRestoreLock);
+    return std::exchange(m_completedRestore, std::nullopt);
 }

@@ -127,8 +127,13 @@ public:
     // dated in the future does not count as recent.
     std::optional<Result> backupIfNeeded(double minIntervalSeconds);
 
-    // Replaces the data root by the archive's content; see BackupRestorer.
+    // Replaces the data root by the archive's content; see BackupRestorer. The restore that
+    // completed keeps its lock held beside the root, here until takeCompletedRestore(): a
+    // process that ends before the user is told leaves its file, and the next start tells the
+    // user the restore completed (InterruptedRestore).
     void restore(const QString &archivePath);
+    // The restore that completed, handed to whoever tells the user; nothing without one.
+    std::optional<BackupRestorer::Completed> takeCompletedRestore();
 
 private:
     // The data root with symbolic links resolved (as given when it does not exist).
@@ -156,6 +161,10 @@ private:
     mutable std::mutex m_restoreSettingsLock;
     BeforeRestoreStep m_beforeRestoreStep;
     std::optional<qint64> m_maxRestoredBytes;
+
+    // The restore that completed, until it is handed on.
+    std::mutex m_completedRestoreLock;
+    std::optional<BackupRestorer::Completed> m_completedRestore;
 
     std::atomic<bool> m_stopped{false};
     mutable std::mutex m_attemptLock;

@@ -25,6 +25,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -116,23 +117,33 @@ bool BackupRestorer::holdsArchiveCopy(const OpenFolder &parent, const QString &s
     }
 }
 
+void BackupRestorer::Completed::markTold() const
+{
+    try {
+        lock.removeFrom(OpenFolder::open(parentPath, FileError::Kind::removeFailed, parentPath));
+    } catch (const std::exception &) {
+        // The file stays: the next start tells the user once more.
+    }
+}
+
 BackupRestorer::BackupRestorer(QString dataRoot, ArchiveTool tool)
     : m_dataRoot(cleanAbsolute(dataRoot)), m_tool(std::move(tool))
 {
 }
 
-void BackupRestorer::restore(const QString &archivePath) const
+BackupRestorer::Completed BackupRestorer::restore(const QString &archivePath) const
 {
     DataWriteCoordinator &coordinator = DataWriteCoordinator::shared(m_dataRoot);
     // The restore runs on the write queue's thread, on behalf of this one.
     const CancellationError::StopRequest stopRequested = CancellationError::currentRequest();
-    coordinator.write([&] {
+    return coordinator.write([&] {
         const CancellationError::Scope onBehalf(stopRequested);
-        restoreOnQueue(coordinator, archivePath);
+        return restoreOnQueue(coordinator, archivePath);
     });
 }
 
-void BackupRestorer::restoreOnQueue(DataWriteCoordinator &coordinator, const QString &archivePath) const
+BackupRestorer::Completed BackupRestorer::restoreOnQueue(DataWriteCoordinator &coordinator,
+                                                         const QString &archivePath) const
 {
     const QString parentPath = QFileInfo(m_dataRoot).absolutePath();
     const QDir parentDir(parentPath);
@@ -151,12 +162,13 @@ void BackupRestorer::restoreOnQueue(DataWriteCoordinator &coordinator, const QSt
     // folder is in use, from before it is made until after it is gone.
     const ScratchClaim claim(workspace.stagingName);
     const OpenFolder parent = OpenFolder::open(parentPath, FileError::Kind::createFolderFailed, workspace.staging);
-    const FileLock stagingLock = FileLock::take(parent, workspace.stagingName + lockSuffix);
-    // After a successful swap the staging folder has become the data root and its path is
-    // free. The lock goes only with the folder: one a quit left keeps it for the next start.
+    std::optional<FileLock> stagingLock = FileLock::take(parent, workspace.stagingName + lockSuffix);
+    // After a successful swap the staging folder has become the data root, and its lock is
+    // handed on. Otherwise the lock goes only with the folder: one a quit left keeps it for
+    // the next start.
     const auto removeStaging = qScopeGuard([&] {
-        if (discardStaging(parent, workspace.stagingName))
-            stagingLock.removeFrom(parent);
+        if (stagingLock && discardStaging(parent, workspace.stagingName))
+            stagingLock->removeFrom(parent);
     });
     parent.makeFolder(workspace.stagingName);
 
@@ -174,6 +186,9 @@ void BackupRestorer::restoreOnQueue(DataWriteCoordinator &coordinator, const QSt
     FileKit::discardTree(QDir(workspace.staging).filePath(DataRootLock::fileName));
     // Drafts are written beside the queue: none may land in a root that is being moved.
     coordinator.holdingSideWrites([&] { swap(coordinator, workspace); });
+    Completed completed{parentPath, std::move(*stagingLock)};
+    stagingLock.reset();
+    return completed;
 }
 
 void BackupRestorer::unpack(const QString &archivePath, const QString &staging, qint64 limit) const

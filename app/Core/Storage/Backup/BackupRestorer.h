@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Storage/Backup/ArchiveTool.h"
+#include "Core/Storage/FileLock.h"
 
 #include <QString>
 #include <functional>
@@ -23,20 +24,33 @@ class OpenFolder;
 // thread) is taken at every step before the swap and leaves the data root untouched.
 //
 // The staging folder and the rescue folder of one restore carry the same UUID, and the
-// staging folder a lock beside it under its name and ".lock", held until it is gone. A start
+// staging folder a lock beside it under its name and ".lock", held until it is gone; after a
+// swap that completed, the lock stays held until the user has been told (Completed). A start
 // puts right a swap cut short, before it makes the root (InterruptedRestore): the rescue
-// folder goes back as the root when the cut fell between the two moves, and the old backups
-// move into the restored root when it fell before they did. Then a staging folder whose lock
-// is free and whose rescue folder is not beside it is what a restore cut short left, and
-// goes (BackupManager::removeLeftovers()). A quit does not wait for the staging folder's
-// removal: it stops between two entries and leaves the rest, with the lock, to the next
-// start.
+// folder goes back as the root when the cut fell between the two moves, the old backups move
+// into the restored root when it fell before they did, and a swap that completed untold is
+// told. Then a staging folder whose lock is free and whose rescue folder is not beside it is
+// what a restore cut short left, and goes (BackupManager::removeLeftovers()). A quit does not
+// wait for the staging folder's removal: it stops between two entries and leaves the rest,
+// with the lock, to the next start.
 //
 // `dataRoot` is the root as it is renamed: give it with symbolic links resolved, so that a
 // linked root is restored where it leads and the link stays.
 class BackupRestorer {
 public:
     enum class Step { saveOriginal, installRestored, preserveBackups };
+
+    // A restore that completed: its lock, still held, on the file beside the root in the
+    // folder at `parentPath`. The file goes once the user has been told; a process that ends
+    // before leaves it, and the next start tells the user instead (InterruptedRestore).
+    struct Completed {
+        QString parentPath;
+        FileLock lock;
+
+        // The user has been told: the file goes, so no start tells it again. Removes a file
+        // beside the root: call it off the main thread. Never throws.
+        void markTold() const;
+    };
 
     // The folders beside the data root, each followed by the restore's UUID.
     static inline const QString stagingPrefix = QStringLiteral(".zavelo-staging-");
@@ -71,7 +85,7 @@ public:
     // Throws DataWriteCoordinator::WriteError::maintenance when writes are frozen,
     // BackupError for a refused archive or a failed swap, CancellationError, and the errors
     // of the tools and the file system unchanged.
-    void restore(const QString &archivePath) const;
+    Completed restore(const QString &archivePath) const;
 
 private:
     struct Workspace {
@@ -81,7 +95,7 @@ private:
         QString archiveCopy;
     };
 
-    void restoreOnQueue(DataWriteCoordinator &coordinator, const QString &archivePath) const;
+    Completed restoreOnQueue(DataWriteCoordinator &coordinator, const QString &archivePath) const;
     // Both return the most the archive may unpack to.
     qint64 checkArchive(const QString &archivePath, const QString &stagingParent) const;
     qint64 checkEntries(const QString &archivePath, const QString &stagingParent) const;

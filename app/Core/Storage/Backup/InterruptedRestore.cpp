@@ -53,6 +53,11 @@ QString currentErrorText()
 
 } // namespace
 
+InterruptedRestore::Running::Running()
+    : ZaveloError(QStringLiteral("另一个 Zavelo 正在从备份恢复这个数据文件夹。请等恢复完成后再打开 Zavelo。"))
+{
+}
+
 std::optional<QString> InterruptedRestore::settle(const QString &dataRoot)
 {
     const QFileInfo place(placeOf(dataRoot));
@@ -60,10 +65,13 @@ std::optional<QString> InterruptedRestore::settle(const QString &dataRoot)
         InterruptedRestore restore(
             OpenFolder::open(place.absolutePath(), FileError::Kind::readFailed, place.absolutePath()),
             place.fileName());
+        restore.holdRestores();
         restore.run();
         if (restore.m_told.isEmpty())
             return std::nullopt;
         return restore.m_told.join(QLatin1Char('\n'));
+    } catch (const Running &) {
+        throw;
     } catch (const std::exception &error) {
         // Nothing beside the root can be listed: nothing of a restore is found either.
         qCWarning(Logger::storage).noquote()
@@ -75,6 +83,52 @@ std::optional<QString> InterruptedRestore::settle(const QString &dataRoot)
 InterruptedRestore::InterruptedRestore(OpenFolder parent, QString rootName)
     : m_parent(std::move(parent)), m_rootName(std::move(rootName))
 {
+}
+
+void InterruptedRestore::holdRestores()
+{
+    look();
+    // What another start settled while this one took a lock is seen settled.
+    while (takeNewLocks())
+        look();
+}
+
+bool InterruptedRestore::takeNewLocks()
+{
+    bool took = false;
+    for (auto entry = m_found.cbegin(); entry != m_found.cend(); ++entry) {
+        const bool isLockFile =
+            entry.value() == FileKit::EntryKind::file && entry.key().endsWith(BackupRestorer::lockSuffix);
+        const QString stagingName = isLockFile ? entry.key().chopped(BackupRestorer::lockSuffix.size()) : entry.key();
+        const QString lockName = stagingName + BackupRestorer::lockSuffix;
+        // A staging folder beside a missing root may be acted on: one without its lock gets one.
+        const bool making =
+            !isLockFile && m_rootMissing && entry.value() == FileKit::EntryKind::folder && !m_found.contains(lockName);
+        if ((!isLockFile && !making) || !restoreIdOf(stagingName, BackupRestorer::stagingPrefix)
+            || m_locks.contains(stagingName))
+            continue;
+        std::optional<FileLock> lock;
+        try {
+            lock = making ? FileLock::tryTake(m_parent, lockName) : FileLock::tryTakeExisting(m_parent, lockName);
+        } catch (const std::exception &) {
+            continue; // no lock file can stand there: not ours to act on
+        }
+        if (lock) {
+            m_locks.emplace(stagingName, std::move(*lock));
+            took = true;
+        } else if (making || m_parent.exists(lockName)) {
+            qCInfo(Logger::storage).noquote()
+                << Logger::withPrivate(u"另一个进程正在恢复，未动它的目录：%1", stagingName);
+            throw Running();
+        }
+        // Gone: its last holder settled it.
+    }
+    return took;
+}
+
+void InterruptedRestore::look()
+{
+    m_found.clear();
     for (const FileKit::FolderEntry &entry : m_parent.entries(true))
         m_found.insert(entry.name, entry.kind);
     m_rootMissing = !m_found.contains(m_rootName);
@@ -98,16 +152,26 @@ void InterruptedRestore::run()
             }
         } else if (isKind(stagingName + BackupRestorer::lockSuffix, FileKit::EntryKind::file)
                    && (!m_found.contains(stagingName) || isFolder(stagingName))) {
-            carryBackupsOver(*id);
+            finish(*id);
         }
     }
     if (!m_rootMissing || rootPutBack)
         return;
+    // The start makes an empty root: what may hold the journal stays, and the user is told where.
+    // A rescue folder beside its staging folder was to go back, and a failure said so.
     for (const QString &name : std::as_const(names)) {
-        const std::optional<QString> id = restoreIdOf(name, BackupRestorer::stagingPrefix);
-        if (id && isFolder(name) && !m_found.contains(BackupRestorer::rescuePrefix + *id))
-            keepStaging(name);
+        if (!isFolder(name))
+            continue;
+        if (const std::optional<QString> id = restoreIdOf(name, BackupRestorer::rescuePrefix)) {
+            if (!isFolder(BackupRestorer::stagingPrefix + *id))
+                keepRescue(name);
+        } else if (const std::optional<QString> stagingId = restoreIdOf(name, BackupRestorer::stagingPrefix)) {
+            if (!m_found.contains(BackupRestorer::rescuePrefix + *stagingId))
+                keepStaging(name);
+        }
     }
+    if (!m_keptBesideNewRoot.isEmpty())
+        m_told.append(QStringLiteral("没有找到数据目录，已新建一个空的。") + m_keptBesideNewRoot.join(QString()));
 }
 
 void InterruptedRestore::putRescueBack(const QString &id)
@@ -115,8 +179,7 @@ void InterruptedRestore::putRescueBack(const QString &id)
     const QString rescueName = BackupRestorer::rescuePrefix + id;
     // Held until the rescue folder is back; the staging folder keeps the lock file for the
     // removal of leftovers, which takes the folder once the root is back.
-    const std::optional<FileLock> lock = takeLock(BackupRestorer::stagingPrefix + id);
-    if (!lock)
+    if (!heldLock(BackupRestorer::stagingPrefix + id))
         return;
     try {
         if (!m_parent.moveIfFree(rescueName, m_parent, m_rootName))
@@ -135,30 +198,48 @@ void InterruptedRestore::putRescueBack(const QString &id)
     }
 }
 
-void InterruptedRestore::carryBackupsOver(const QString &id)
+void InterruptedRestore::finish(const QString &id)
 {
     const QString rescueName = BackupRestorer::rescuePrefix + id;
     const QString stagingName = BackupRestorer::stagingPrefix + id;
+    const FileLock *lock = heldLock(stagingName);
     const std::optional<OpenFolder> rescue = m_parent.subfolder(rescueName);
     const std::optional<OpenFolder> staging = m_parent.subfolder(stagingName);
     const std::optional<OpenFolder> root = m_parent.subfolder(m_rootName);
     try {
         // A staging folder still holding data never became the root: the cut fell elsewhere.
-        // A rescue folder without the old archives is of a restore that completed.
-        if (!rescue || !root || (staging && !staging->entries(true).isEmpty()) || !rescue->subfolder(backupsName))
+        if (!lock || !rescue || !root || (staging && !staging->entries(true).isEmpty()))
             return;
     } catch (const std::exception &) {
         return;
     }
-    const std::optional<FileLock> lock = takeLock(stagingName);
-    if (!lock)
-        return;
     const QString rescuePath = m_parent.pathOf(rescueName);
+    if (rescue->subfolder(backupsName)) {
+        carryBackupsOver(*rescue, *root, rescuePath);
+    } else {
+        qCInfo(Logger::storage).noquote() << Logger::withPrivate(u"恢复已完成，进程在告知用户之前结束：%1", rescuePath);
+        m_told.append(QStringLiteral("上次从备份恢复已经完成，但 Zavelo 在提示之前意外退出：备份中的数据已恢复。"
+                                     "恢复前的数据保留在 %1。")
+                          .arg(rescuePath));
+    }
+    // The restore ends as its own end would: no staging folder, no lock. Without the lock,
+    // the next start says nothing of it.
+    try {
+        if (staging)
+            m_parent.removeRecursively(stagingName);
+        lock->removeFrom(m_parent);
+    } catch (const std::exception &) {
+        qCWarning(Logger::storage).noquote() << Logger::withPrivate(u"无法清除恢复的解压目录：%1", currentErrorText());
+    }
+}
+
+void InterruptedRestore::carryBackupsOver(const OpenFolder &rescue, const OpenFolder &root, const QString &rescuePath)
+{
     const QString opening =
         QStringLiteral("上次从备份恢复时 Zavelo 在最后一步意外退出，现已完成：备份中的数据已恢复，");
     try {
         // Moved only into a root without a backups folder of its own: two are never merged.
-        const bool moved = rescue->moveIfFree(backupsName, *root, backupsName);
+        const bool moved = rescue.moveIfFree(backupsName, root, backupsName);
         qCInfo(Logger::storage).noquote() << Logger::withPrivate(u"已完成中断的恢复：%1", rescuePath);
         m_told.append(opening
                       + (moved ? QStringLiteral("原有的备份归档已移回。恢复前的数据保留在 %1。")
@@ -171,14 +252,6 @@ void InterruptedRestore::carryBackupsOver(const QString &id)
             opening
             + QStringLiteral("原有的备份归档未能移回：%1。它们与恢复前的数据一起保留在 %2。").arg(reason, rescuePath));
     }
-    // The restore ends as its own end would: no staging folder, no lock.
-    try {
-        if (staging)
-            m_parent.removeRecursively(stagingName);
-        lock->removeFrom(m_parent);
-    } catch (const std::exception &) {
-        qCWarning(Logger::storage).noquote() << Logger::withPrivate(u"无法清除恢复的解压目录：%1", currentErrorText());
-    }
 }
 
 void InterruptedRestore::keepStaging(const QString &stagingName)
@@ -186,15 +259,22 @@ void InterruptedRestore::keepStaging(const QString &stagingName)
     // One cut before its unpacking ended holds no journal: the removal of leftovers takes it.
     if (BackupRestorer::holdsArchiveCopy(m_parent, stagingName))
         return;
-    const std::optional<FileLock> lock = takeLock(stagingName);
+    const FileLock *lock = heldLock(stagingName);
     if (!lock)
         return;
     lock->removeFrom(m_parent);
     qCWarning(Logger::storage).noquote() << Logger::withPrivate(u"数据目录不存在，保留旁边的恢复解压目录：%1",
                                                                 m_parent.pathOf(stagingName));
-    m_told.append(
-        QStringLiteral("没有找到数据目录，已新建一个空的。%1 存有一次未完成的恢复解压出的备份数据，已原样保留。")
-            .arg(m_parent.pathOf(stagingName)));
+    m_keptBesideNewRoot.append(
+        QStringLiteral("%1 存有一次未完成的恢复解压出的备份数据，已原样保留。").arg(m_parent.pathOf(stagingName)));
+}
+
+void InterruptedRestore::keepRescue(const QString &rescueName)
+{
+    qCWarning(Logger::storage).noquote() << Logger::withPrivate(u"数据目录不存在，保留旁边恢复之前的数据：%1",
+                                                                m_parent.pathOf(rescueName));
+    m_keptBesideNewRoot.append(
+        QStringLiteral("%1 存有一次从备份恢复之前的数据，已原样保留。").arg(m_parent.pathOf(rescueName)));
 }
 
 bool InterruptedRestore::isKind(const QString &name, FileKit::EntryKind kind) const
@@ -208,15 +288,8 @@ bool InterruptedRestore::isFolder(const QString &name) const
     return isKind(name, FileKit::EntryKind::folder);
 }
 
-std::optional<FileLock> InterruptedRestore::takeLock(const QString &stagingName) const
+const FileLock *InterruptedRestore::heldLock(const QString &stagingName) const
 {
-    try {
-        std::optional<FileLock> lock = FileLock::tryTake(m_parent, stagingName + BackupRestorer::lockSuffix);
-        if (!lock)
-            qCInfo(Logger::storage).noquote()
-                << Logger::withPrivate(u"另一个进程正在恢复，未动它的目录：%1", stagingName);
-        return lock;
-    } catch (const std::exception &) {
-        return std::nullopt; // no lock file can stand there: not ours to act on
-    }
+    const auto held = m_locks.find(stagingName);
+    return held == m_locks.cend() ? nullptr : &held->second;
 }

@@ -3,6 +3,8 @@
 #include "Core/Storage/Backup/BackupRestorer.h"
 #include "Core/Storage/Backup/CancellationError.h"
 #include "Core/Storage/DataWriteCoordinator.h"
+#include "Core/Storage/DiskPaths.h"
+#include "Core/Storage/StartupRecovery.h"
 #include "BackupFixtures.h"
 #include "support/ProcessStopGuard.h"
 #include "support/TempRoot.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -192,9 +195,8 @@ TEST_F(BackupRestoreTest, RestoringOwnBackupSwapsTheDataKeepsOldArchivesAndFreez
     EXPECT_EQ(temp.read("ZaveloData/2024-03-05/photo.png"), "png");
     EXPECT_FALSE(QFileInfo::exists(dataRoot + "/2024-03-05/002.md"));
 
-    const QStringList rescues = BackupFixtures::workFoldersBeside(dataRoot);
+    const QStringList rescues = rescueFolders();
     ASSERT_EQ(rescues.size(), 1);
-    ASSERT_TRUE(rescues.first().startsWith(".zavelo-rescue-"));
     const QString rescue = temp.filePath(rescues.first());
     EXPECT_EQ(temp.read(rescues.first() + "/.versions/by-id/AB/1.md"), "old version");
     EXPECT_TRUE(QFileInfo::exists(rescue + "/2024-03-05/002.md"));
@@ -334,5 +336,47 @@ TEST_F(BackupRestoreTest, AStoppedRestoreStopsItsToolAndLeavesTheRootAsItWas)
             BackupManager(dataRoot, 3).removeLeftovers();
         }
         EXPECT_TRUE(BackupFixtures::workFoldersBeside(dataRoot).isEmpty());
+    }
+}
+
+// A restore that completed keeps its lock beside the root until the user has been told: when
+// its process ends before, the next start tells the restore completed and where the journal
+// from before it is; once told, no start says anything of it.
+TEST(CompletedRestoreTest, IsToldOnceByItsAlertOrElseByTheNextStart)
+{
+    for (const bool toldByItsAlert : {false, true}) {
+        SCOPED_TRACE(toldByItsAlert ? "told by its alert" : "its process ended untold");
+        const TempRoot home;
+        const QString root = home.filePath("ZaveloData");
+        home.write("ZaveloData/2024-03-05/001.md", BackupFixtures::memoText("before"));
+        const QString archive = home.filePath("chosen.zip");
+        ZipFixture()
+            .manifest(BackupFixtures::manifestJson())
+            .folder("2024-04-01")
+            .file("2024-04-01/001.md", BackupFixtures::memoText("restored"))
+            .writeTo(archive);
+        {
+            BackupManager restoring(root, 3);
+            restoring.restore(archive);
+            if (toldByItsAlert) {
+                const std::optional<BackupRestorer::Completed> completed = restoring.takeCompletedRestore();
+                ASSERT_TRUE(completed);
+                completed->markTold();
+            }
+        }
+
+        const std::optional<QString> told = StartupRecovery::prepareRoot(DiskPaths(root));
+        const QStringList rescues = QDir(home.path()).entryList({".zavelo-rescue-*"}, QDir::Dirs | QDir::Hidden);
+        ASSERT_EQ(rescues.size(), 1);
+        if (toldByItsAlert) {
+            EXPECT_EQ(told.value_or(QString()), QString());
+        } else {
+            ASSERT_TRUE(told);
+            EXPECT_TRUE(told->contains("恢复已经完成")) << told->toStdString();
+            EXPECT_TRUE(told->contains(QFileInfo(home.path()).canonicalFilePath() + '/' + rescues.first()))
+                << told->toStdString();
+        }
+        EXPECT_EQ(StartupRecovery::prepareRoot(DiskPaths(root)).value_or(QString()), QString()) << "the next start";
+        EXPECT_EQ(home.read("ZaveloData/2024-04-01/001.md"), BackupFixtures::memoText("restored"));
     }
 }

@@ -1,3 +1,4 @@
+#include "Core/Storage/Backup/InterruptedRestore.h"
 #include "BackupFixtures.h"
 #include "Core/Storage/Backup/BackupManager.h"
 #include "Core/Storage/DataRootLock.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -72,19 +74,37 @@ std::optional<QString> start(const QString &root)
     return told;
 }
 
+// `text` with "{home}" standing for the folder that holds the root.
+QString atHome(const QString &text, const TempRoot &home)
+{
+    return QString(text).replace(QStringLiteral("{home}"), home.path());
+}
+
+Files atHome(const Files &files, const TempRoot &home)
+{
+    Files placed;
+    for (auto file = files.cbegin(); file != files.cend(); ++file)
+        placed.insert(file.key(), atHome(QString::fromUtf8(file.value()), home).toUtf8());
+    return placed;
+}
+
 // What a restore cut short by the end of its process leaves beside the data root, and what
-// a start makes of it, at once and for good: a second start finds nothing more to do. The
-// journal is put back where the cut left it in two folders, the old archives join the
-// restored one, and nothing that may hold a journal goes; a restore another process still
-// runs is left alone.
+// a start makes of it, at once and for good: a second start finds nothing more to do and says
+// nothing. The journal is put back where the cut left it in two folders, the old archives
+// join the restored one, nothing that may hold a journal goes and the user is told where
+// each such folder is, and a restore that completed untold is told once. While another
+// process holds a restore's lock the start is refused and touches nothing, the root not made;
+// once the lock is free, the next start settles it.
 TEST(InterruptedRestoreTest, AStartPutsRightARestoreCutShortAndRemovesNothingThatMayHoldTheJournal)
 {
     const struct Case {
         const char *what;
+        // "{home}" stands for the folder that holds the root; "<link>" and a path make a link.
         Files before;
         Files after;
-        // A part of what the first start tells the user; nothing told when empty.
-        const char *told;
+        // Parts of what the first start that goes on tells the user; nothing told when empty.
+        QStringList told;
+        // Another process holds the restore's lock at the first start.
         bool restoreRunning = false;
     } cases[] = {
         {"the swap cut between its two moves",
@@ -93,7 +113,7 @@ TEST(InterruptedRestoreTest, AStartPutsRightARestoreCutShortAndRemovesNothingTha
           {staging + "/2024-03-05/001.md", "restored"},
           {lock, ""}},
          {{"ZaveloData/2024-03-05/001.md", "before"}, {"ZaveloData/.backups/old.zip", "archive"}},
-         "恢复没有完成。恢复前的数据已放回原处"},
+         {"恢复没有完成。恢复前的数据已放回原处"}},
         {"the swap cut before the old archives moved",
          {{"ZaveloData/2024-03-05/001.md", "restored"},
           {rescue + "/2024-03-05/001.md", "before"},
@@ -102,7 +122,7 @@ TEST(InterruptedRestoreTest, AStartPutsRightARestoreCutShortAndRemovesNothingTha
          {{"ZaveloData/2024-03-05/001.md", "restored"},
           {"ZaveloData/.backups/old.zip", "archive"},
           {rescue + "/2024-03-05/001.md", "before"}},
-         "原有的备份归档已移回"},
+         {"原有的备份归档已移回"}},
         {"the same, the restored root with archives of its own",
          {{"ZaveloData/2024-03-05/001.md", "restored"},
           {"ZaveloData/.backups/new.zip", "new"},
@@ -111,62 +131,95 @@ TEST(InterruptedRestoreTest, AStartPutsRightARestoreCutShortAndRemovesNothingTha
          {{"ZaveloData/2024-03-05/001.md", "restored"},
           {"ZaveloData/.backups/new.zip", "new"},
           {rescue + "/.backups/old.zip", "archive"}},
-         "原有的备份归档与恢复前的数据一起保留在"},
-        {"a restore that completed, or whose lock is gone",
+         {"原有的备份归档与恢复前的数据一起保留在"}},
+        {"a restore whose process ended after its swap, before it told the user",
+         {{"ZaveloData/2024-03-05/001.md", "restored"},
+          {"ZaveloData/.backups/old.zip", "archive"},
+          {rescue + "/2024-03-05/001.md", "before"},
+          {lock, ""}},
+         {{"ZaveloData/2024-03-05/001.md", "restored"},
+          {"ZaveloData/.backups/old.zip", "archive"},
+          {rescue + "/2024-03-05/001.md", "before"}},
+         {"恢复已经完成", "恢复前的数据保留在 {home}/" + rescue}},
+        {"a restore that completed and was told",
          {{"ZaveloData/2024-03-05/001.md", "restored"},
           {rescue + "/2024-03-05/001.md", "before"},
           {rescue + "/.backups/old.zip", "archive"}},
          {{"ZaveloData/2024-03-05/001.md", "restored"},
           {rescue + "/2024-03-05/001.md", "before"},
           {rescue + "/.backups/old.zip", "archive"}},
-         ""},
+         {}},
         {"the root missing beside a rescue folder without its staging folder",
          {{rescue + "/2024-03-05/001.md", "before"}},
          {{rescue + "/2024-03-05/001.md", "before"}},
-         ""},
+         {"{home}/" + rescue + " 存有一次从备份恢复之前的数据"}},
+        {"the root missing beside a rescue folder and its staging folder's name as a link",
+         {{rescue + "/2024-03-05/001.md", "before"},
+          {staging, "<link>{home}/elsewhere"},
+          {"elsewhere/2024-03-05/001.md", "restored"},
+          {lock, ""}},
+         {{rescue + "/2024-03-05/001.md", "before"},
+          {staging, "<link>{home}/elsewhere"},
+          {"elsewhere/2024-03-05/001.md", "restored"},
+          {lock, ""}},
+         {"{home}/" + rescue + " 存有一次从备份恢复之前的数据"}},
         {"the root missing beside a staging folder holding a whole backup",
          {{staging + "/2024-03-05/001.md", "restored"}, {lock, ""}},
          {{staging + "/2024-03-05/001.md", "restored"}},
-         "已原样保留"},
+         {"{home}/" + staging + " 存有一次未完成的恢复解压出的备份数据"}},
         {"the root missing beside a rescue folder and a staging folder of another restore",
          {{rescue + "/2024-03-05/001.md", "before"}, {otherStaging + "/2024-03-05/001.md", "restored"}},
          {{rescue + "/2024-03-05/001.md", "before"}, {otherStaging + "/2024-03-05/001.md", "restored"}},
-         "已原样保留"},
+         {"{home}/" + rescue + " 存有一次从备份恢复之前的数据",
+          "{home}/" + otherStaging + " 存有一次未完成的恢复解压出的备份数据"}},
         {"the root missing beside a staging folder cut while it unpacked",
          {{staging + "/.zavelo-archive-00000000-0000-0000-0000-0000000000F1.zip", "PK"}, {lock, ""}},
          {},
-         ""},
+         {}},
         {"a swap another process is making",
          {{rescue + "/2024-03-05/001.md", "before"}, {staging + "/2024-03-05/001.md", "restored"}, {lock, ""}},
-         {{rescue + "/2024-03-05/001.md", "before"}, {staging + "/2024-03-05/001.md", "restored"}, {lock, ""}},
-         "",
+         {{"ZaveloData/2024-03-05/001.md", "before"}},
+         {"恢复没有完成。恢复前的数据已放回原处"},
          true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const TempRoot home;
-        for (auto file = c.before.cbegin(); file != c.before.cend(); ++file)
-            home.write(file.key(), file.value());
+        const Files before = atHome(c.before, home);
+        for (auto file = before.cbegin(); file != before.cend(); ++file) {
+            if (file.value().startsWith("<link>"))
+                ASSERT_TRUE(QFile::link(QString::fromUtf8(file.value().mid(6)), home.filePath(file.key())));
+            else
+                home.write(file.key(), file.value());
+        }
         makeOlder(home.path());
         const QString root = home.filePath(QStringLiteral("ZaveloData"));
-        std::optional<FileLock> running;
-        if (c.restoreRunning)
-            running = FileLock::tryTake(OpenFolder::open(home.path(), FileError::Kind::readFailed, home.path()), lock);
 
-        const std::optional<QString> told = start(root);
-        EXPECT_EQ(filesIn(home.path()), listing(c.after));
-        if (*c.told) {
-            ASSERT_TRUE(told);
-            EXPECT_TRUE(told->contains(QString::fromUtf8(c.told))) << told->toStdString();
-        } else {
-            EXPECT_EQ(told.value_or(QString()).toStdString(), "");
+        if (c.restoreRunning) {
+            const std::optional<FileLock> running =
+                FileLock::tryTake(OpenFolder::open(home.path(), FileError::Kind::readFailed, home.path()), lock);
+            ASSERT_TRUE(running);
+            const Files picture = BackupFixtures::tree(home.path());
+            try {
+                StartupRecovery::prepareRoot(DiskPaths(root));
+                ADD_FAILURE() << "a start went on beside a running restore";
+            } catch (const InterruptedRestore::Running &refused) {
+                EXPECT_TRUE(refused.message().contains(QStringLiteral("正在从备份恢复"))) << refused.what();
+            }
+            EXPECT_EQ(listing(BackupFixtures::tree(home.path())), listing(picture)) << "nothing touched, no root made";
         }
 
-        running.reset();
-        if (c.restoreRunning)
-            continue;
+        const std::optional<QString> told = start(root);
+        EXPECT_EQ(filesIn(home.path()), listing(atHome(c.after, home)));
+        const QString toldText = told.value_or(QString());
+        for (const QString &part : c.told)
+            EXPECT_TRUE(toldText.contains(atHome(part, home))) << toldText.toStdString();
+        if (c.told.isEmpty()) {
+            EXPECT_EQ(toldText.toStdString(), "");
+        }
+
         EXPECT_EQ(start(root).value_or(QString()).toStdString(), "") << "the next start";
-        EXPECT_EQ(filesIn(home.path()), listing(c.after)) << "the next start";
+        EXPECT_EQ(filesIn(home.path()), listing(atHome(c.after, home))) << "the next start";
     }
 }
 

@@ -10,6 +10,7 @@
 #include "DesignSystem/DSAlert.h"
 #include "DesignSystem/DSApplicationStyle.h"
 #include "DesignSystem/DSKeyboardRules.h"
+#include "DesignSystem/DSPopupsFollowWindow.h"
 #include "Diagrams/MermaidDiagrams.h"
 #include "Core/Concurrency/QuitDeadline.h"
 #include "Window/ComposerWritingAssistant.h"
@@ -65,6 +66,8 @@ int main(int argc, char **argv)
     DSApplicationStyle::install();
     // Return presses the focused button; the focus shows after keyboard navigation.
     DSKeyboardRules::install(application);
+    // A popup closes when its window moves or changes size, rather than stay behind.
+    DSPopupsFollowWindow::install(application);
     // Qt's own texts (network failures among them) in the application's language.
     QtTranslations::install();
     ZaveloApp::describeApplication();

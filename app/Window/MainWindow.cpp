@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QAction>
+#include <QList>
 #include <QMenuBar>
 #include <QShortcut>
 #include <QStyle>
@@ -80,6 +81,15 @@ MainWindow::MainWindow(Services services, QWidget *parent)
 
     auto *focusSearch = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
     connect(focusSearch, &QShortcut::activated, &m_scene, &WindowSceneController::requestSearchFieldFocus);
+    // F10 opens the menu bar's first menu, as in Linux desktop applications; the arrow keys then
+    // walk the menus and their commands. A desktop that shows the menus in a bar of its own
+    // (the window's is hidden then) keeps its own key for them.
+    auto *openMenus = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(openMenus, &QShortcut::activated, this, [this] {
+        const QList<QAction *> menus = menuBar()->actions();
+        if (!menus.isEmpty() && menuBar()->isVisible())
+            menuBar()->setActiveAction(menus.first());
+    });
     connect(&m_scene, &WindowSceneController::searchFieldFocusRequested, this, [this] { m_searchField->focusField(); });
     connect(&m_scene, &WindowSceneController::themeChanged, this, &DSThemeChange::announce);
     connect(&m_scene, &WindowSceneController::recoveryToastChanged, this, [this] {

@@ -23,9 +23,10 @@ class WindowViewModel;
 
 // The application's one window: the toolbar (title-bar controls at its leading end, the
 // search field and the settings button at its trailing end), the window content, the
-// recovery toast at the bottom, the alerts, the Ctrl+F shortcut, and the switch that
-// disables the content during a data maintenance. A change of colour theme repaints the
-// window in the new colours: every view, selection and the keyboard focus stay as they are.
+// recovery toast at the bottom, the alerts, the Ctrl+F shortcut, F10 that opens the menus
+// from the keyboard, and the switch that disables the content during a data maintenance. A
+// change of colour theme repaints the window in the new colours: every view, selection and
+// the keyboard focus stay as they are.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:

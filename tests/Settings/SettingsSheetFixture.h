@@ -14,6 +14,7 @@
 #include "support/TempRoot.h"
 
 #include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -59,7 +60,7 @@ protected:
             return new DataSafetyTab(std::move(tab), parent);
         });
         pages.insert(morePages);
-        sheet = std::make_unique<SettingsSheet>(model, pages);
+        sheet = std::make_unique<SettingsSheet>(model, pages, owner.get());
         return *sheet;
     }
     // A new sheet, shown, active and on `tab`: that tab's page (none when the window did not
@@ -95,5 +96,7 @@ protected:
     QStringList revealed;
     // Pages of the other tabs, registered by the test before openSheet().
     QHash<SettingsTab, SettingsSheet::PageFactory> morePages;
+    // The window the sheet opens over; none unless the test makes one before openSheet().
+    std::unique_ptr<QWidget> owner;
     std::unique_ptr<SettingsSheet> sheet;
 };

@@ -39,6 +39,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <functional>
 #include <sys/stat.h>
 
 using namespace std::chrono_literals;
@@ -312,6 +314,45 @@ TEST_F(SettingsSheetTest, AFocusedRevealKeepsTheFocusThroughNewListsAndTheBackup
     tab->openFolderButton()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(tab->openFolderButton(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), revealOf(*tab, newest));
+}
+
+// The sheet is a window of its own, which a window manager leaves where it is when the
+// window under it moves. It stands over its window as a sheet opened then would: after the
+// window moved, shrank to its least size or was maximised.
+TEST_F(SettingsSheetTest, TheSheetStaysOverItsWindowAsTheWindowMovesOrChangesSize)
+{
+    struct Change {
+        const char *what;
+        std::function<void(QWidget &)> apply;
+    };
+    const Change changes[] = {
+        {"moved",
+         [](QWidget &window) {
+             window.windowHandle()->setPosition(window.windowHandle()->position() + QPoint(150, 20));
+         }},
+        {"shrunk to its least size", [](QWidget &window) { window.windowHandle()->resize(window.minimumSize()); }},
+        {"maximised", [](QWidget &window) { window.showMaximized(); }},
+    };
+    for (const Change &change : changes) {
+        SCOPED_TRACE(change.what);
+        sheet.reset();
+        owner = std::make_unique<QWidget>();
+        owner->setMinimumSize(320, 240);
+        owner->setGeometry(10, 10, 640, 480);
+        owner->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(owner.get()));
+        openSheet().open();
+        const QRect firstPlace = sheet->geometry();
+
+        const QRect before = owner->geometry();
+        change.apply(*owner);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return owner->geometry() != before; }));
+        const QRect followed = sheet->geometry();
+        sheet.reset();
+        openSheet().open();
+        EXPECT_NE(sheet->geometry(), firstPlace) << "a sheet opened now stands elsewhere";
+        EXPECT_EQ(followed, sheet->geometry());
+    }
 }
 
 // The sheet opens with the focus on its page: Space and Return there press nothing, "完成"

@@ -17,6 +17,7 @@
 #include "support/ManualAnimationClock.h"
 #include "support/TempRoot.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -24,6 +25,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -108,6 +110,45 @@ TEST_F(MainWindowTest, MenusDrawInTheWindowsFont)
     ASSERT_EQ(menus.size(), 2);
     for (const QMenu *menu : menus)
         EXPECT_EQ(menu->font(), window->font()) << qPrintable(menu->title());
+}
+
+// F10 opens the menu bar's first menu, as in Linux desktop applications, and the arrow keys
+// walk the menus from there to a command; while a sheet blocks the window, F10 opens none.
+TEST_F(MainWindowTest, F10OpensTheFirstMenuAndTheArrowKeysWalkTheMenus)
+{
+    services.settingsSheet = [](QWidget *parent) { return new QDialog(parent); };
+    // The menus are in place before the window shows, as the application puts them.
+    MainWindow window(services);
+    auto *today = new QAction(QStringLiteral("今天"), &window);
+    QSignalSpy todayChosen(today, &QAction::triggered);
+    window.installMenuCommands(new QAction(QStringLiteral("新建"), &window), QStringLiteral("前往"), {today});
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QList<QAction *> menus = window.menuBar()->actions();
+    ASSERT_EQ(menus.size(), 2);
+    // Where the window system sends what is typed.
+    const auto type = [](Qt::Key key) { QTest::keyClick(QGuiApplication::focusWindow(), key); };
+
+    type(Qt::Key_F10);
+    EXPECT_EQ(QApplication::activePopupWidget(), menus.at(0)->menu());
+    type(Qt::Key_Right);
+    EXPECT_EQ(QApplication::activePopupWidget(), menus.at(1)->menu());
+    type(Qt::Key_Left);
+    EXPECT_EQ(QApplication::activePopupWidget(), menus.at(0)->menu());
+    type(Qt::Key_Right);
+    type(Qt::Key_Down);
+    type(Qt::Key_Return);
+    EXPECT_EQ(todayChosen.size(), 1);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+    window.scene().showSettings();
+    auto *sheet = window.findChild<QDialog *>();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    type(Qt::Key_F10);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(window.menuBar()->activeAction(), nullptr);
 }
 
 TEST_F(MainWindowTest, SidebarColumnIs280PointsAndHidesOnTheSidebarToggle)

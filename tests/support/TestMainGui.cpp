@@ -1,4 +1,5 @@
 #include "DesignSystem/DSKeyboardRules.h"
+#include "DesignSystem/DSPopupsFollowWindow.h"
 #include "support/LogCapture.h"
 
 #include <QApplication>
@@ -14,8 +15,9 @@ int main(int argc, char **argv)
     int result = 0;
     {
         QApplication app(argc, argv);
-        // The keyboard rules the application runs under.
+        // The keyboard rules and the popups' rule the application runs under.
         DSKeyboardRules::install(app);
+        DSPopupsFollowWindow::install(app);
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
     }

@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOption>
@@ -52,10 +51,9 @@ HeaderButton *chevron(const QString &name, std::function<void()> action, QWidget
 } // namespace
 
 ReviewLauncherPopup::ReviewLauncherPopup(ReviewLauncherModel &model, QWidget *parent)
-    : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint), m_model(model)
+    : DSPopoverPanel(parent, &DS::Colors::separator, 1), m_model(model)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
     setFixedWidth(popupWidth);
 
@@ -171,18 +169,7 @@ void ReviewLauncherPopup::showEmbedded(const QPoint &at)
 
 void ReviewLauncherPopup::hideEvent(QHideEvent *event)
 {
-    QFrame::hideEvent(event);
+    DSPopoverPanel::hideEvent(event);
     if (isWindow())
         m_model.dismissPopup();
-}
-
-void ReviewLauncherPopup::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath frame;
-    frame.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    painter.fillPath(frame, DS::Colors::elevatedBackground());
-    painter.setPen(QPen(DS::Colors::separator(), 1));
-    painter.drawPath(frame);
 }

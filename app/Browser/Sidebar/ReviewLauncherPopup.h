@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QFrame>
+#include "DesignSystem/DSPopoverPanel.h"
+
 #include <QList>
 
 class QLabel;
@@ -11,7 +12,7 @@ class ReviewStyleRow;
 
 // The launcher's popup, 260 wide: the monthly/annual switch and the period stepper above
 // one row per offered style. Picking a style, or dismissing the popup, goes to the model.
-class ReviewLauncherPopup : public QFrame {
+class ReviewLauncherPopup : public DSPopoverPanel {
     Q_OBJECT
 public:
     static constexpr int popupWidth = 260;
@@ -28,7 +29,6 @@ public:
 
 protected:
     void hideEvent(QHideEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     void refresh();

@@ -3,13 +3,12 @@
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSThemeChange.h"
 
-#include <QPainter>
-#include <QPainterPath>
 #include <QScreen>
 
-ComposerPopover::ComposerPopover(QWidget *anchor) : QFrame(anchor, Qt::Popup), m_anchor(anchor)
+#include <algorithm>
+
+ComposerPopover::ComposerPopover(QWidget *anchor) : DSPopoverPanel(anchor, &DS::Colors::border, 0.8), m_anchor(anchor)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
     DSThemeChange::setColor(*this, QPalette::Window, &DS::Colors::elevatedBackground);
     DSThemeChange::setColor(*this, QPalette::WindowText, &DS::Colors::primaryText);
 }
@@ -28,19 +27,8 @@ void ComposerPopover::showBelowAnchor()
     show();
 }
 
-void ComposerPopover::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    painter.fillPath(shape, DS::Colors::elevatedBackground());
-    painter.setPen(QPen(DS::Colors::border(), 0.8));
-    painter.drawPath(shape);
-}
-
 void ComposerPopover::hideEvent(QHideEvent *event)
 {
-    QFrame::hideEvent(event);
+    DSPopoverPanel::hideEvent(event);
     Q_EMIT closed();
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QFrame>
+#include "DesignSystem/DSPopoverPanel.h"
 
 // A popup panel of the composer's toolbar, shown under its button (kept on screen) and
 // closed by a click outside or Escape; announces when it closed so the button's flag follows.
-class ComposerPopover : public QFrame {
+class ComposerPopover : public DSPopoverPanel {
     Q_OBJECT
 public:
     explicit ComposerPopover(QWidget *anchor);
@@ -16,7 +16,6 @@ Q_SIGNALS:
     void closed();
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:

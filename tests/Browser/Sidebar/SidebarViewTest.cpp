@@ -24,6 +24,7 @@
 #include "support/ManualAnimationClock.h"
 #include "support/PointerEvents.h"
 #include "support/PrivateUserDefaults.h"
+#include "support/RoundedWindows.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -331,6 +332,19 @@ TEST_F(SidebarViewTest, TheLauncherStartsAStyleThroughItsPopupAndCancelsOnce)
     EXPECT_EQ(reviews.calls.count("cancel"), 1);
 }
 
+// The launcher's popup is a window of its own: rounded, and opaque wherever the window system
+// shows it, so a desktop without a compositor draws no black corners.
+TEST_F(SidebarViewTest, TheLauncherPopupIsRoundedWithoutSeeThroughPixels)
+{
+    sidebar->launcher().setAIConfigured(true);
+    sidebar->setExpanded(SidebarModel::Group::personalColumn, true);
+    settleAll();
+    click(view->launcherButton());
+    ReviewLauncherPopup *popup = view->launcherButton()->popup();
+    ASSERT_TRUE(popup && popup->isVisible());
+    RoundedWindows::check(*popup, "the launcher's popup");
+}
+
 TEST_F(SidebarViewTest, PicturesOfTheOpenColumnWithTheLauncherInBothThemes)
 {
     const QString folder = qEnvironmentVariable("ZAVELO_SIDEBAR_SCREENSHOTS");
@@ -364,6 +378,8 @@ TEST_F(SidebarViewTest, PicturesOfTheOpenColumnWithTheLauncherInBothThemes)
         picture.fill(DS::Theme::current().palette().appBackground);
         QPainter painter(&picture);
         painter.drawImage(0, 0, column);
+        // As the window system shows it: what lies inside its rounded outline.
+        painter.setClipRegion(popup.mask().translated(column.width() + 12, popoverTop));
         painter.drawImage(column.width() + 12, popoverTop, popover);
         painter.end();
         EXPECT_FALSE(picture.isNull());

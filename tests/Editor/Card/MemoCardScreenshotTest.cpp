@@ -47,7 +47,8 @@ protected:
         return in;
     }
 
-    // The card alone in a window the colour of the feed, after `prepare`.
+    // The card alone in a window the colour of the feed, after `prepare`, with its "more" menu
+    // open over it when `withMenu`.
     QImage shoot(const MemoCardInputs &in, const std::function<void(MemoCardView &)> &prepare, bool withMenu = false)
     {
         CardPictureWindow shot(in, clock.scheduler());
@@ -67,6 +68,9 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         shot.fit(withMenu ? 300 : 0);
         QApplication::processEvents();
+        // Opened once the window has its size: a window that changes its size closes its menus.
+        if (withMenu)
+            card->header()->toolbar()->openMoreMenu();
         QImage image = window.grab().toImage();
         if (withMenu) {
             QMenu *menu = card->header()->toolbar()->moreMenu();
@@ -109,12 +113,7 @@ TEST_F(MemoCardScreenshotTest, BothThemesShowThePlainHoveredHiddenAndSearchedCar
         CardPictureWindow::save(plain, QStringLiteral("card-plain-%1.png").arg(name));
 
         const QImage hovered = shoot(
-            inputs(plainBody, {QStringLiteral("读书")}),
-            [](MemoCardView &card) {
-                hover(card);
-                card.header()->toolbar()->openMoreMenu();
-            },
-            true);
+            inputs(plainBody, {QStringLiteral("读书")}), [](MemoCardView &card) { hover(card); }, true);
         CardPictureWindow::save(hovered, QStringLiteral("card-hovered-menu-%1.png").arg(name));
 
         const QImage hidden =

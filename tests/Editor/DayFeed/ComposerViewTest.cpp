@@ -19,6 +19,7 @@
 #include "Editor/TextViews/LiveMarkdownHighlighter.h"
 #include "Editor/TextViews/QuickInputTextView.h"
 #include "support/ManualAnimationClock.h"
+#include "support/RoundedWindows.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -617,6 +618,35 @@ TEST_F(ComposerToolbarViewTest, FontSizePanelStartsAtTheBodySizeAndWrapsTheSelec
     panel->applyButton()->click();
     EXPECT_EQ(composer->inputText(), QStringLiteral("<span style=\"font-size:18px\">word</span>"));
     EXPECT_FALSE(panel->isVisible());
+}
+
+// The toolbar's popovers are windows of their own: rounded, and opaque wherever the window
+// system shows them, so a desktop without a compositor draws no black corners.
+TEST_F(ComposerToolbarViewTest, ThePopoversAreRoundedWithoutSeeThroughPixels)
+{
+    shownView();
+    struct Popover {
+        const char *what;
+        std::function<QWidget *()> open;
+    };
+    const Popover popovers[] = {
+        {"字号",
+         [this]() -> QWidget * {
+             toolbar().fontSizeButton()->click();
+             return toolbar().fontSizePopover();
+         }},
+        {"Markdown 速查表",
+         [this]() -> QWidget * {
+             toolbar().cheatsheetButton()->click();
+             return toolbar().cheatsheetPopover();
+         }},
+    };
+    for (const Popover &popover : popovers) {
+        QWidget *shown = popover.open();
+        ASSERT_TRUE(shown && shown->isVisible()) << popover.what;
+        RoundedWindows::check(*shown, popover.what);
+        shown->close();
+    }
 }
 
 TEST_F(ComposerToolbarViewTest, CheatsheetExampleGoesInAtTheCaretAndTheSheetStaysOpen)

@@ -152,7 +152,9 @@ protected:
 
     // A test that quits has asked every long job to stop; the next one starts unasked.
     ProcessStopGuard quits;
-    TempRoot root;
+    // In a folder of its own: a restore the window runs puts its folders beside the root, where
+    // another suite's start on a root of the shared temporary folder would find them.
+    TempRoot root{QStringLiteral("ZaveloData")};
     const QDate today = QDate::currentDate();
     std::optional<ZaveloApp> app;
     std::optional<WindowScene> scene;

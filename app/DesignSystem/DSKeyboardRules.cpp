@@ -7,6 +7,7 @@
 #include "DesignSystem/DSFocusRing.h"
 #include "DesignSystem/DSGreyedFocus.h"
 #include "DesignSystem/DSHiddenFocus.h"
+#include "DesignSystem/DSPopupsFollowWindow.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -45,6 +46,7 @@ DSKeyboardRules::DSKeyboardRules(QApplication &application) : QObject(&applicati
     new DSGreyedFocus(application);
     new DSEmptyPaste(application);
     new DSBlockedWindowFocus(application);
+    new DSPopupsFollowWindow(application);
 }
 
 bool DSKeyboardRules::isReturnOnButton(QObject *watched, const QKeyEvent &key)

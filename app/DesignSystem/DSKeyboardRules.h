@@ -32,6 +32,8 @@ class QWidget;
 //   (DSEmptyPaste).
 // - A window a sheet or an alert blocks, made active by a click, hands the keyboard back to
 //   the sheet or alert on top of it (DSBlockedWindowFocus).
+// - A popup, popover or menu closes when the window it stands over moves, changes its size or
+//   its state (DSPopupsFollowWindow).
 class DSKeyboardRules : public QObject {
     Q_OBJECT
 public:

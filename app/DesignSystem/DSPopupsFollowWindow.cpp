@@ -6,13 +6,6 @@
 #include <QPointer>
 #include <QWidget>
 
-void DSPopupsFollowWindow::install(QApplication &application)
-{
-    static QPointer<DSPopupsFollowWindow> installed;
-    if (!installed)
-        installed = new DSPopupsFollowWindow(application);
-}
-
 DSPopupsFollowWindow::DSPopupsFollowWindow(QApplication &application) : QObject(&application)
 {
     application.installEventFilter(this);

@@ -10,7 +10,6 @@
 #include "DesignSystem/DSAlert.h"
 #include "DesignSystem/DSApplicationStyle.h"
 #include "DesignSystem/DSKeyboardRules.h"
-#include "DesignSystem/DSPopupsFollowWindow.h"
 #include "Diagrams/MermaidDiagrams.h"
 #include "Core/Concurrency/QuitDeadline.h"
 #include "Window/ComposerWritingAssistant.h"
@@ -64,10 +63,9 @@ int main(int argc, char **argv)
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &application, [] { ProcessStop::shared().request(); });
     // Plain Qt widgets in the design's colours, and labels that never read outside text as HTML.
     DSApplicationStyle::install();
-    // Return presses the focused button; the focus shows after keyboard navigation.
+    // Return presses the focused button; the focus shows after keyboard navigation; a popup
+    // closes when its window moves or changes size, rather than stay behind.
     DSKeyboardRules::install(application);
-    // A popup closes when its window moves or changes size, rather than stay behind.
-    DSPopupsFollowWindow::install(application);
     // Qt's own texts (network failures among them) in the application's language.
     QtTranslations::install();
     ZaveloApp::describeApplication();

@@ -1,5 +1,4 @@
 #include "DesignSystem/DSKeyboardRules.h"
-#include "DesignSystem/DSPopupsFollowWindow.h"
 #include "support/LogCapture.h"
 
 #include <QApplication>
@@ -15,9 +14,8 @@ int main(int argc, char **argv)
     int result = 0;
     {
         QApplication app(argc, argv);
-        // The keyboard rules and the popups' rule the application runs under.
+        // The keyboard rules the application runs under.
         DSKeyboardRules::install(app);
-        DSPopupsFollowWindow::install(app);
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <QPoint>
 #include <QRegion>
 #include <QWidget>
@@ -17,6 +18,16 @@ namespace RoundedWindows {
 inline bool isShown(const QWidget &window, QPoint pixel)
 {
     return window.mask().isEmpty() || window.mask().contains(pixel);
+}
+
+// Draws `window` at `at` as the window system shows it: only what lies inside its mask.
+inline void drawAsShown(QPainter &painter, QPoint at, QWidget &window)
+{
+    painter.save();
+    if (!window.mask().isEmpty())
+        painter.setClipRegion(window.mask().translated(at));
+    painter.drawPixmap(at, window.grab());
+    painter.restore();
 }
 
 inline void check(QWidget &window, const std::string &what)

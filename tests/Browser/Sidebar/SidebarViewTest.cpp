@@ -370,17 +370,14 @@ TEST_F(SidebarViewTest, PicturesOfTheOpenColumnWithTheLauncherInBothThemes)
         ReviewLauncherPopup popup(sidebar->launcher());
         popup.resize(ReviewLauncherPopup::popupWidth, popup.sizeHint().height());
         sidebar->launcher().hoverStyle(ReviewStyle::warm);
-        const QImage popover = popup.grab().toImage();
         const QPoint launcher = view->launcherButton()->mapTo(view->widget(), QPoint(0, 0));
-        const int popoverTop = std::max(0, launcher.y() - popover.height() / 2);
-        QImage picture(column.width() + popover.width() + 24,
-                       std::max(column.height(), popoverTop + popover.height() + 12), QImage::Format_ARGB32);
+        const int popoverTop = std::max(0, launcher.y() - popup.height() / 2);
+        QImage picture(column.width() + popup.width() + 24,
+                       std::max(column.height(), popoverTop + popup.height() + 12), QImage::Format_ARGB32);
         picture.fill(DS::Theme::current().palette().appBackground);
         QPainter painter(&picture);
         painter.drawImage(0, 0, column);
-        // As the window system shows it: what lies inside its rounded outline.
-        painter.setClipRegion(popup.mask().translated(column.width() + 12, popoverTop));
-        painter.drawImage(column.width() + 12, popoverTop, popover);
+        RoundedWindows::drawAsShown(painter, QPoint(column.width() + 12, popoverTop), popup);
         painter.end();
         EXPECT_FALSE(picture.isNull());
         if (!folder.isEmpty()) {

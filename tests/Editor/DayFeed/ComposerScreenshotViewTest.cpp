@@ -8,6 +8,7 @@
 #include "Editor/TextViews/PastedImageReader.h"
 #include "Editor/TextViews/QuickInputTextView.h"
 #include "support/ManualAnimationClock.h"
+#include "support/RoundedWindows.h"
 
 #include <QDir>
 #include <QPainter>
@@ -173,7 +174,7 @@ TEST_F(ComposerScreenshotViewTest, AIPopover)
         shot.fill(DS::Colors::appBackground());
         QPainter painter(&shot);
         painter.drawPixmap(QPoint(0, 0), window.grab());
-        painter.drawPixmap(panel.topLeft(), popover->grab());
+        RoundedWindows::drawAsShown(painter, panel.topLeft(), *popover);
         painter.end();
         save(shot, QStringLiteral("composer-ai-popover-%1.png").arg(themeName(theme)));
         popover->close();

@@ -7,7 +7,6 @@ packages=(
   build-essential cmake ninja-build pkg-config git ca-certificates
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools
   qt6-websockets-dev qt6-multimedia-dev qt6-svg-dev qt6-webengine-dev qt6-webchannel-dev
-  qt6-declarative-dev
   libqt6svg6 libqt6opengl6-dev qt6-image-formats-plugins
   qt6-l10n-tools qt6-translations-l10n
   libyaml-dev libsecret-1-dev libssl-dev zlib1g-dev

@@ -2,16 +2,9 @@
 
 #include "Diagrams/MermaidBlockView.h"
 #include "Diagrams/MermaidSnapshotStore.h"
-#include "Diagrams/MermaidWebProfile.h"
-#include "Diagrams/MermaidWindowSurface.h"
 #include "Editor/MarkdownViews/MarkdownDiagramSeams.h"
 
 namespace MermaidDiagrams {
-
-void prepareProcess()
-{
-    MermaidWebProfile::prepareProcess();
-}
 
 void install()
 {
@@ -23,7 +16,6 @@ void install()
     MarkdownDiagramSeams::setSnapshotPreparer([](const QStringList &sources, std::function<void()> done) {
         MermaidSnapshotStore::shared().prepare(sources, std::move(done));
     });
-    MarkdownDiagramSeams::setWindowPreparer([](QWidget &window) { MermaidWindowSurface::prepare(window); });
 }
 
 } // namespace MermaidDiagrams

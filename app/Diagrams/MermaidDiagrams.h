@@ -1,10 +1,9 @@
 #pragma once
 
-// Plugs diagrams into rendered Markdown: live views on screen, prepared snapshots in images.
+// Plugs diagrams into rendered Markdown: pictures of live diagrams on screen, prepared
+// snapshots in images, both drawn by the diagram renderer.
 namespace MermaidDiagrams {
 
-// Before QApplication is made.
-void prepareProcess();
 // Fills the rendered-body seams; after QApplication is made.
 void install();
 

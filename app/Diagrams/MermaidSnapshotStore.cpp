@@ -1,6 +1,7 @@
 #include "Diagrams/MermaidSnapshotStore.h"
 
-#include "Diagrams/MermaidSnapshotRenderer.h"
+#include "Diagrams/MermaidRenderCache.h"
+#include "Diagrams/MermaidRendererClient.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -10,12 +11,14 @@ MermaidSnapshotStore &MermaidSnapshotStore::shared()
     static MermaidSnapshotStore *store = [] {
         return new MermaidSnapshotStore(
             [](const QString &source, std::function<void(const QImage &)> done) {
-                // A renderer per render, so overlapping calls for different sources never share a page.
-                auto *renderer = new MermaidSnapshotRenderer(TimerKit::mainThreadScheduler(), {});
-                renderer->render(source, [renderer, done = std::move(done)](const QImage &image) {
-                    renderer->deleteLater();
-                    done(image);
-                });
+                MermaidRenderRequest request;
+                request.kind = MermaidRenderRequest::Kind::snapshot;
+                request.source = source;
+                request.cachedSvg = MermaidRenderCache::shared().svg(source);
+                MermaidRendererClient::shared().render(
+                    request, {}, [done = std::move(done)](const std::optional<MermaidRenderResult> &result) {
+                        done(result ? result->image() : QImage());
+                    });
             },
             QCoreApplication::instance());
     }();

@@ -51,8 +51,6 @@ void alertStartRefused(const QString &title, const QString &message, const DataR
 int main(int argc, char **argv)
 {
     SystemLogHandler::install();
-    // The diagram views' web engine reads its process settings before the application exists.
-    MermaidDiagrams::prepareProcess();
     // Outlives everything below that may wait for a thread when it goes, the application
     // object included.
     QuitDeadline quitDeadline;

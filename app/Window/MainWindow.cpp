@@ -6,7 +6,6 @@
 #include "DesignSystem/DS.h"
 #include "DesignSystem/DSApplicationStyle.h"
 #include "DesignSystem/DSThemeChange.h"
-#include "Editor/MarkdownViews/MarkdownDiagramSeams.h"
 #include "Window/SettingsToolbarButton.h"
 #include "Window/ToastView.h"
 #include "Window/ToolbarSearchField.h"
@@ -60,8 +59,6 @@ MainWindow::MainWindow(Services services, QWidget *parent)
     // Through the title, so that both of the window's name properties carry it.
     setWindowTitle(QStringLiteral("Zavelo"));
     setWindowIcon(DS::Icons::applicationIcon());
-    // The feed's cards draw diagrams.
-    MarkdownDiagramSeams::prepareWindow(*this);
     setAttribute(Qt::WA_WindowPropagation);
     setUnifiedTitleAndToolBarOnMac(true);
     setFont(DS::Fonts::ui(13));

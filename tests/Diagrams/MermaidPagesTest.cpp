@@ -1,4 +1,4 @@
-#include "Diagrams/MermaidPages.h"
+#include "Diagrams/Engine/MermaidPages.h"
 #include "support/TempRoot.h"
 
 #include <gtest/gtest.h>

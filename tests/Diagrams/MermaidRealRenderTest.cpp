@@ -1,19 +1,24 @@
 #include "DesignSystem/DS.h"
+#include "Diagrams/Engine/MermaidPageRenderer.h"
+#include "Diagrams/Engine/MermaidPages.h"
+#include "Diagrams/Engine/MermaidWebPage.h"
+#include "Diagrams/Engine/MermaidWebProfile.h"
 #include "Diagrams/MermaidBlockView.h"
-#include "Diagrams/MermaidDiagramView.h"
 #include "Diagrams/MermaidDiagrams.h"
 #include "Diagrams/MermaidRenderCache.h"
-#include "Diagrams/MermaidSnapshotRenderer.h"
 #include "Core/Models/Memo.h"
 #include "Editor/MarkdownViews/MarkdownTextView.h"
 #include "Editor/Sharing/MemoImageExporter.h"
 #include "Core/Models/DisplayConfig.h"
+#include "MermaidTestPages.h"
 #include "MermaidTestWait.h"
 #include "support/ScriptedSaveFileChooser.h"
 #include "support/TempRoot.h"
 #include "support/PrivateUserDefaults.h"
 
 #include <QDir>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -62,7 +67,7 @@ TEST(MermaidRealRenderTest, MemoBodyShowsTheDiagramAtThePagesHeightInBothThemes)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
         auto *block = card.findChild<MermaidBlockView *>();
         ASSERT_NE(block, nullptr);
-        ASSERT_TRUE(mermaidTestWaitFor([&] { return block->renderedHeight() != 260; }, 60000));
+        ASSERT_TRUE(mermaidTestWaitFor([&] { return block->renderedHeight() != 260; }, mermaidTestRenderLimit));
         // The body hands the block's text with or without its last line break.
         EXPECT_TRUE(MermaidRenderCache::shared().contains(mermaidRealFlowchart)
                     || MermaidRenderCache::shared().contains(mermaidRealFlowchart.chopped(1)));
@@ -93,11 +98,10 @@ TEST(MermaidRealRenderTest, MemoBodyShowsTheDiagramAtThePagesHeightInBothThemes)
 
 TEST(MermaidRealRenderTest, SequenceDiagramSnapshotHasItsChineseLabels)
 {
-    MermaidRenderCache::shared().clear();
-    MermaidSnapshotRenderer renderer(TimerKit::mainThreadScheduler(), {});
+    MermaidPageRenderer renderer(TimerKit::mainThreadScheduler(), {});
     std::optional<QImage> result;
-    renderer.render(mermaidRealSequence, [&](const QImage &image) { result = image; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 60000));
+    renderer.render(mermaidRealSequence, QString(), {}, [&](const MermaidRenderResult &picture) { result = picture.image(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, mermaidTestRenderLimit));
     ASSERT_FALSE(result->isNull());
     EXPECT_EQ(result->width(), 1200);
     EXPECT_GT(result->height(), 200);
@@ -117,7 +121,7 @@ TEST(MermaidRealRenderTest, PngExportOfAMemoDrawsTheDiagramNotItsCode)
     memo.time = QStringLiteral("09:30");
     memo.body = QStringLiteral("周末：\n\n```mermaid\n") + mermaidRealSequence + QStringLiteral("```\n");
     MemoImageExporter::exportImage(memo, QDate(2024, 5, 18), MemoImageStyle::card, DisplayConfig{}, nullptr, {});
-    ASSERT_TRUE(mermaidTestWaitFor([&] { return root.exists(QStringLiteral("memo.png")); }, 60000));
+    ASSERT_TRUE(mermaidTestWaitFor([&] { return root.exists(QStringLiteral("memo.png")); }, mermaidTestRenderLimit));
     SaveFileChooser::setShared(previous);
 
     const QImage exported = QImage::fromData(root.read(QStringLiteral("memo.png")), "PNG");
@@ -136,20 +140,16 @@ TEST(MermaidRealRenderTest, PngExportOfAMemoDrawsTheDiagramNotItsCode)
 
 TEST(MermaidRealRenderTest, ScriptsInLabelsDoNotRun)
 {
-    MermaidRenderCache::shared().clear();
     const QString source = QStringLiteral("flowchart TD\n  A[\"<img src=x onerror='window.hacked=1'>标签\"] --> B[结束]\n");
-    MermaidDiagramView view(nullptr);
-    view.resize(560, 300);
-    view.setCode(source);
-    ASSERT_TRUE(mermaidTestWaitFor([&] { return MermaidRenderCache::shared().contains(source); }, 60000));
-    bool answered = false;
-    QVariant hacked;
-    view.page()->runJavaScript(QStringLiteral("window.hacked === 1"), [&](const QVariant &value) {
-        hacked = value;
-        answered = true;
-    });
-    ASSERT_TRUE(mermaidTestWaitFor([&] { return answered; }, 20000));
-    EXPECT_FALSE(hacked.toBool());
-    EXPECT_FALSE(MermaidRenderCache::shared().svg(source).contains(QStringLiteral("onerror")));
-    MermaidRenderCache::shared().clear();
+    MermaidWebPage page(nullptr);
+    page.scripts().insert(MermaidWebProfile::globalDefinition(MermaidPages::codeGlobal, source));
+    page.load(MermaidPages::templateURL(QStringLiteral("mermaid"), QStringLiteral("html")));
+    ASSERT_TRUE(mermaidTestWaitFor(
+        [&] { return mermaidTestEvaluate(&page, QStringLiteral("!!document.querySelector('#diagram svg')")).toBool(); },
+        mermaidTestRenderLimit));
+    // The label's handler is gone from what the page shows, so it can never run.
+    EXPECT_FALSE(mermaidTestEvaluate(&page, QStringLiteral("document.querySelector('#diagram').innerHTML"))
+                     .toString()
+                     .contains(QStringLiteral("onerror")));
+    EXPECT_FALSE(mermaidTestEvaluate(&page, QStringLiteral("window.hacked === 1")).toBool());
 }

@@ -1,4 +1,4 @@
-#include "Diagrams/MermaidRequestInterceptor.h"
+#include "Diagrams/Engine/MermaidRequestInterceptor.h"
 #include "MermaidTestPages.h"
 
 #include <gtest/gtest.h>

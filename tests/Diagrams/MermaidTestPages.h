@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Diagrams/MermaidPages.h"
+#include "Diagrams/Engine/MermaidPages.h"
+#include "Diagrams/MermaidRendererClient.h"
 #include "support/TempRoot.h"
 
 #include <QVariant>
@@ -9,9 +10,10 @@
 #include <memory>
 #include <optional>
 
-// Stand-in pages in a temporary root: "mermaid.html" shows its source as markup, and a
-// source starting "post:" posts a height of 123 and an SVG of the source; "svg.html" shows
-// its content as markup. Restores the bundled root when done.
+// Stand-in pages in a temporary root, for the pages run in the test process and for the
+// renderer program alike: "mermaid.html" shows its source as markup, and a source starting
+// "post:" posts a height of 123 and an SVG of the source; "svg.html" shows its content as
+// markup. Restores the bundled root when done.
 class MermaidTestPages
 {
 public:
@@ -31,10 +33,17 @@ document.body.innerHTML = window.__zaveloMermaidContent || '';
 </script></body></html>)"));
         }
         MermaidPages::setResourceRoot(m_root.path());
+        MermaidRendererClient::shared().setPagesFolder(m_root.path());
     }
-    ~MermaidTestPages() { MermaidPages::setResourceRoot(QStringLiteral(":/Mermaid")); }
+    ~MermaidTestPages()
+    {
+        MermaidPages::setResourceRoot(QStringLiteral(":/Mermaid"));
+        MermaidRendererClient::shared().setPagesFolder(QString());
+    }
 
     QString path() const { return m_root.path(); }
+    // Puts another page in place of one of them.
+    void replace(const QString &name, const QByteArray &page) { m_root.write(name, page); }
 
 private:
     TempRoot m_root;

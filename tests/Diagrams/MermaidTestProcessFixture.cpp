@@ -1,10 +1,11 @@
-#include "Diagrams/MermaidDiagrams.h"
+#include "Diagrams/Engine/MermaidWebProfile.h"
 
 namespace {
 
-// Runs before the test main makes its QApplication, as the application's main does.
+// The renderer's pages and engine also run in the test process: prepared before the test main
+// makes its QApplication, as the renderer's main prepares them.
 const bool mermaidTestProcessPrepared = [] {
-    MermaidDiagrams::prepareProcess();
+    MermaidWebProfile::prepareProcess();
     return true;
 }();
 

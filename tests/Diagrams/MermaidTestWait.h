@@ -4,6 +4,11 @@
 #include <QObject>
 #include <QTimer>
 
+// How long a test waits for diagrams to be drawn: the first one starts the renderer, which
+// loads the diagram script anew for every page, and a loaded machine takes its time. A wait
+// ends as soon as what it waits for is there.
+inline constexpr int mermaidTestRenderLimit = 180000;
+
 // Waits in a real event loop, as the application runs, polling `condition`: the web engine
 // delivers a live page's paints and messages there.
 template <typename Condition>

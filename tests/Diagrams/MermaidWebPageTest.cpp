@@ -1,10 +1,14 @@
-#include "Diagrams/MermaidDiagramView.h"
+#include "Diagrams/Engine/MermaidPages.h"
+#include "Diagrams/Engine/MermaidWebPage.h"
+#include "Diagrams/Engine/MermaidWebProfile.h"
 #include "MermaidTestPages.h"
 #include "MermaidTestWait.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <gtest/gtest.h>
 
 // A diagram page reaches no server, whatever its content asks for: an image, a fetch and a
@@ -23,14 +27,15 @@ TEST(MermaidWebPageTest, PagesReachNoServerAndStayWhereTheyWereLoaded)
     });
     const QString address = QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort());
 
-    MermaidDiagramView view(nullptr);
-    QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
-    view.setCode(QStringLiteral("<p>标签</p>"));
+    MermaidWebPage view(nullptr);
+    QSignalSpy loaded(&view, &QWebEnginePage::loadFinished);
+    view.scripts().insert(MermaidWebProfile::globalDefinition(MermaidPages::codeGlobal, QStringLiteral("<p>标签</p>")));
+    view.load(MermaidPages::templateURL(QStringLiteral("mermaid"), QStringLiteral("html")));
     ASSERT_TRUE(loaded.wait(20000));
     const QUrl page = view.url();
     ASSERT_EQ(page.fileName(), QStringLiteral("mermaid.html"));
 
-    view.page()->runJavaScript(QStringLiteral(R"((() => {
+    view.runJavaScript(QStringLiteral(R"((() => {
   const image = new Image();
   image.onerror = () => { window.__imageFailed = true; };
   image.src = '%1/label.png';
@@ -40,7 +45,7 @@ TEST(MermaidWebPageTest, PagesReachNoServerAndStayWhereTheyWereLoaded)
                                    .arg(address));
     ASSERT_TRUE(mermaidTestWaitFor(
         [&] {
-            return mermaidTestEvaluate(view.page(), QStringLiteral("window.__imageFailed === true && window.__fetched"))
+            return mermaidTestEvaluate(&view, QStringLiteral("window.__imageFailed === true && window.__fetched"))
                        .toString()
                 == QStringLiteral("refused");
         },
@@ -49,6 +54,6 @@ TEST(MermaidWebPageTest, PagesReachNoServerAndStayWhereTheyWereLoaded)
     ASSERT_TRUE(mermaidTestWaitFor([&] { return loaded.size() == 2; }, 20000));
     EXPECT_FALSE(loaded.last().first().toBool());
     EXPECT_EQ(view.url(), page);
-    EXPECT_TRUE(mermaidTestEvaluate(view.page(), QStringLiteral("window.__imageFailed === true")).toBool());
+    EXPECT_TRUE(mermaidTestEvaluate(&view, QStringLiteral("window.__imageFailed === true")).toBool());
     EXPECT_EQ(connections, 0);
 }

@@ -1,4 +1,4 @@
-#include "Diagrams/MermaidWebProfile.h"
+#include "Diagrams/Engine/MermaidWebProfile.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@ TEST(MermaidWebProfileTest, OnlyARootProcessTurnsTheRendererSandboxOff)
     MermaidWebProfile::prepareEngineEnvironment(true);
     EXPECT_EQ(qgetenv(name), QByteArray("1"));
     EXPECT_TRUE(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").contains("--renderer-process-limit=1"));
+    EXPECT_TRUE(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").contains("--disable-gpu"));
 
     if (wasSet)
         qputenv(name, saved);

@@ -1,10 +1,8 @@
 #include "DesignSystem/DSButton.h"
 #include "Diagrams/MermaidBlockView.h"
-#include "Diagrams/MermaidDiagramView.h"
 #include "Diagrams/MermaidDiagrams.h"
 #include "Diagrams/MermaidRenderCache.h"
 #include "Diagrams/MermaidSnapshotStore.h"
-#include "Diagrams/MermaidWebProfile.h"
 #include "Editor/DayFeed/DayFeedView.h"
 #include "Editor/DayFeed/MemoFeedView.h"
 #include "Editor/DayFeed/MemoRowView.h"
@@ -26,8 +24,6 @@
 #include <QScreen>
 #include <QSet>
 #include <QStyleHints>
-#include <QWebEngineProfile>
-#include <QWebEngineScriptCollection>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -79,7 +75,7 @@ protected:
         ASSERT_NE(flowchartCard, nullptr);
         flowchartBlock = flowchartCard->findChild<MermaidBlockView *>();
         ASSERT_NE(flowchartBlock, nullptr);
-        ASSERT_TRUE(mermaidTestWaitFor([&] { return flowchartBlock->renderedHeight() != 260; }, 60000));
+        ASSERT_TRUE(mermaidTestWaitFor([&] { return flowchartBlock->renderedHeight() != 260; }, mermaidTestRenderLimit));
         ASSERT_TRUE(mermaidTestWaitFor([&] { return flowchartCard->rect().contains(blockInCard()); }, 10000));
         ASSERT_TRUE(mermaidTestWaitFor(
             [&] { return mermaidWindowFillPixels(flowchartCard->grab(blockInCard()).toImage()) > 300; }, 30000));
@@ -105,7 +101,7 @@ TEST_F(MermaidWindowEndToEndTest, CardShowsTheDiagramAtThePagesHeightAndItsPngEx
     ScopedSaveFileChooser chooser;
     chooser.answer = root.filePath(QStringLiteral("memo.png"));
     ASSERT_TRUE(chooseFromMoreMenu(flowchartCard, QStringLiteral("导出图片 — 卡片原样")));
-    ASSERT_TRUE(mermaidTestWaitFor([&] { return root.exists(QStringLiteral("memo.png")); }, 60000));
+    ASSERT_TRUE(mermaidTestWaitFor([&] { return root.exists(QStringLiteral("memo.png")); }, mermaidTestRenderLimit));
 
     // The picture was drawn from the diagram's prepared snapshot.
     EXPECT_FALSE(MermaidSnapshotStore::shared().snapshot(mermaidWindowFlowchart.chopped(1)).isNull());
@@ -179,30 +175,6 @@ TEST_F(MermaidWindowEndToEndTest, TheWindowShowsAsBeforeOnceTheFocusEditorCloses
     }
 }
 
-// Records, after every change of a diagram page and before it is drawn again, each element
-// outside the block's content (`.wrap`) that the page would show.
-QWebEngineScript mermaidWindowOutsideWatch()
-{
-    return MermaidWebProfile::documentScript(QStringLiteral("outsideWatch"), QStringLiteral(R"((() => {
-  window.__zaveloShownOutside = [];
-  const look = () => {
-    if (!document.body)
-      return;
-    for (const element of document.body.querySelectorAll('*')) {
-      if (element.closest('.wrap'))
-        continue;
-      const box = element.getBoundingClientRect();
-      const name = element.tagName + '#' + element.id;
-      if (getComputedStyle(element).visibility === 'visible' && box.width > 0 && box.height > 0
-          && box.right > 0 && box.bottom > 0 && box.left < innerWidth && box.top < innerHeight
-          && !window.__zaveloShownOutside.includes(name))
-        window.__zaveloShownOutside.push(name);
-    }
-  };
-  new MutationObserver(look).observe(document, { childList: true, subtree: true, attributes: true });
-})();)"));
-}
-
 // How many pixels of `area` differ from the colour at its top-left corner.
 int mermaidWindowInkPixels(const QImage &image, const QRect &area)
 {
@@ -219,17 +191,10 @@ int mermaidWindowInkPixels(const QImage &image, const QRect &area)
 }
 
 // The focus editor's preview draws the diagram's placeholder with the text under it, then the
-// whole diagram, and never a piece of it: mermaid lays a diagram out in an element of its own
-// before it hands the SVG over, and that element, left where the page shows it, drew a cut
-// piece of the diagram at the block's left edge for as long as the layout took.
+// whole diagram, and never a piece of it: the block shows nothing but the finished picture of
+// what the page shows inside its content.
 TEST_F(MermaidWindowEndToEndTest, FocusPreviewShowsThePlaceholderThenTheWholeDiagramWithTheTextUnderIt)
 {
-    // Every page of the test's window watched, until the test ends however it ends.
-    const struct Watching {
-        QWebEngineScript script = mermaidWindowOutsideWatch();
-        Watching() { MermaidWebProfile::shared()->scripts()->insert(script); }
-        ~Watching() { MermaidWebProfile::shared()->scripts()->remove(script); }
-    } watching;
     // Long enough for the card to fold it: only the editor renders the diagram, from its source.
     StorageTestKit::put(root, today,
                         StorageTestKit::memo(1, QStringLiteral("今天的计划：\n\n```mermaid\n") + mermaidWindowFlowchart
@@ -251,19 +216,17 @@ TEST_F(MermaidWindowEndToEndTest, FocusPreviewShowsThePlaceholderThenTheWholeDia
     ASSERT_TRUE(dialog->model().isPreviewMode());
     auto *block = preview->findChild<MermaidBlockView *>();
     ASSERT_NE(block, nullptr);
-    EXPECT_EQ(block->diagramView()->loadedPage().fileName(), QStringLiteral("mermaid.html"));
     const auto textUnder = [&] {
         const QList<MarkdownBlockBox> &boxes = preview->bodyLayout().boxes();
         return boxes.size() == 3 ? boxes.at(2).frame.toAlignedRect() : QRect();
     };
     EXPECT_GT(mermaidWindowInkPixels(preview->grab().toImage(), textUnder()), 100) << "the text under the placeholder";
 
-    ASSERT_TRUE(mermaidTestWaitFor([&] { return block->renderedHeight() != 260; }, 60000));
-    std::optional<QStringList> shownOutside;
-    block->diagramView()->page()->runJavaScript(QStringLiteral("window.__zaveloShownOutside"),
-                                                [&](const QVariant &value) { shownOutside = value.toStringList(); });
-    ASSERT_TRUE(mermaidTestWaitFor([&] { return shownOutside.has_value(); }, 20000));
-    EXPECT_EQ(shownOutside->join(QLatin1Char(' ')).toStdString(), "") << "shown beside the block's content";
+    if (!block->hasPicture()) {
+        EXPECT_EQ(mermaidWindowFillPixels(preview->grab().toImage().copy(block->geometry())), 0) << "no piece of it yet";
+    }
+    ASSERT_TRUE(mermaidTestWaitFor([&] { return block->renderedHeight() != 260; }, mermaidTestRenderLimit));
+    EXPECT_TRUE(block->hasPicture());
 
     // The whole diagram, with the text under it.
     ASSERT_TRUE(mermaidTestWaitFor(
@@ -338,7 +301,7 @@ TEST_F(MermaidWindowEndToEndTest, FeedMakesDiagramViewsOnlyNearTheViewportAndRel
     const auto settled = [&](const char *where) {
         (void)QTest::qWaitFor(
             [&] { return (fault = mermaidWindowViewFault(window(), *feed, diagramsOf, seqsWithViews)).isEmpty(); },
-            10000);
+            mermaidTestRenderLimit);
         EXPECT_EQ(fault.toStdString(), "") << where;
     };
     const QSet<int> top{33, 34, 35, 36, 37, 38, 39, 40};
@@ -351,7 +314,7 @@ TEST_F(MermaidWindowEndToEndTest, FeedMakesDiagramViewsOnlyNearTheViewportAndRel
                 return view->renderedHeight() == 123;
             });
         },
-        20000));
+        mermaidTestRenderLimit));
     settled("at the top");
     EXPECT_FALSE(seqsWithViews.isEmpty());
     EXPECT_TRUE(top.contains(seqsWithViews)) << "views only for the cards near the viewport";

@@ -10,7 +10,6 @@
 #include "DesignSystem/DSSpinner.h"
 #include "DesignSystem/DSThemeChange.h"
 #include "DesignSystem/DSWidgets.h"
-#include "Editor/MarkdownViews/MarkdownDiagramSeams.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,8 +26,6 @@ BeautifyChatView::BeautifyChatView(const QString &originalText, const AIConfig &
                                     std::move(environment), this);
     setWindowTitle(QStringLiteral("AI 美化"));
     setWindowModality(Qt::WindowModal);
-    // Its result draws the diagrams the rewrite holds.
-    MarkdownDiagramSeams::prepareWindow(*this);
     setFixedSize(sheetSize);
     DS::Widgets::useSheetColors(this);
 

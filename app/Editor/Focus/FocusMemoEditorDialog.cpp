@@ -11,7 +11,6 @@
 #include "Editor/Focus/FocusEditorToolbar.h"
 #include "Editor/Focus/FocusInspector.h"
 #include "Editor/Focus/FocusMemoEditorModel.h"
-#include "Editor/MarkdownViews/MarkdownDiagramSeams.h"
 #include "Editor/Media/ZoomableImageView.h"
 #include "Editor/Sharing/MemoShareCard.h"
 #include "Editor/TextViews/FocusTextView.h"
@@ -41,8 +40,6 @@ FocusMemoEditorDialog::FocusMemoEditorDialog(const FocusEditorRequest &request, 
 {
     setWindowTitle(QStringLiteral("专注编辑"));
     setWindowModality(Qt::WindowModal);
-    // Its preview draws the memo's diagrams.
-    MarkdownDiagramSeams::prepareWindow(*this);
     setMinimumSize(minimumDialogSize);
     resize(idealDialogSize);
     DSThemeChange::setColor(*this, QPalette::Window, &DS::Colors::appBackground);

@@ -23,12 +23,6 @@ SnapshotPreparer &storedPreparer()
     return preparer;
 }
 
-WindowPreparer &storedWindowPreparer()
-{
-    static WindowPreparer preparer;
-    return preparer;
-}
-
 } // namespace
 
 void setViewFactory(ViewFactory factory)
@@ -63,17 +57,6 @@ void prepareSnapshots(const QStringList &sources, std::function<void()> done)
         return;
     }
     storedPreparer()(sources, std::move(done));
-}
-
-void setWindowPreparer(WindowPreparer preparer)
-{
-    storedWindowPreparer() = std::move(preparer);
-}
-
-void prepareWindow(QWidget &window)
-{
-    if (storedWindowPreparer())
-        storedWindowPreparer()(window);
 }
 
 } // namespace MarkdownDiagramSeams

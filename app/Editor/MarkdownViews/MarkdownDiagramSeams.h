@@ -22,8 +22,6 @@ using SnapshotLookup = std::function<QImage(const QString &source)>;
 // Renders the snapshots of `sources` beforehand; `done` runs once each has an image or has
 // had its try. Main thread.
 using SnapshotPreparer = std::function<void(const QStringList &sources, std::function<void()> done)>;
-// Readies a top-level window, before it is first shown, for the live views it may show later.
-using WindowPreparer = std::function<void(QWidget &window)>;
 
 inline constexpr int initialViewHeight = 260;
 
@@ -34,9 +32,5 @@ QImage snapshot(const QString &source);
 void setSnapshotPreparer(SnapshotPreparer preparer);
 // Runs `done` at once when there is nothing to prepare or no preparer.
 void prepareSnapshots(const QStringList &sources, std::function<void()> done);
-void setWindowPreparer(WindowPreparer preparer);
-// Every window whose rendered bodies may show a live diagram calls this in its constructor,
-// before anything makes its native window; without a preparer it does nothing.
-void prepareWindow(QWidget &window);
 
 } // namespace MarkdownDiagramSeams

@@ -11,6 +11,7 @@
 #include "Window/WindowEndToEndFixture.h"
 
 #include <QGuiApplication>
+#include <QOpenGLContext>
 #include <QImage>
 #include <QPointer>
 #include <QScreen>
@@ -37,10 +38,27 @@ protected:
         mermaidTestWaitFor(
             [&] {
                 block = parent.findChild<MermaidBlockView *>();
-                return block && block->isVisible() && block->renderedHeight() != 260;
+                return block && block->isVisible() && block->renderedHeight() != 260 && block->hasPicture();
             },
-            60000);
-        return block && block->renderedHeight() != 260 ? block : nullptr;
+            // The first diagram starts the renderer; on a busy machine that takes a while.
+            mermaidTestRenderLimit);
+        return block && block->renderedHeight() != 260 && block->hasPicture() ? block : nullptr;
+    }
+
+    // The window's geometry once the window manager (if any) has placed it: unchanged for
+    // half a second of polls.
+    QRect settledGeometry()
+    {
+        QRect last = window().geometry();
+        int unchanged = 0;
+        mermaidTestWaitFor(
+            [&] {
+                unchanged = window().geometry() == last ? unchanged + 1 : 0;
+                last = window().geometry();
+                return unchanged >= 25;
+            },
+            30000);
+        return last;
     }
 
     // What the screen shows where `widget` is, and what the widget draws, alike in form.
@@ -56,8 +74,9 @@ protected:
 };
 
 // Sending the first memo with a diagram leaves the maximised window as it was: the same native
-// window, still maximised, in the same place. (A window made anew loses all three under a
-// window manager, and its id changes under any.)
+// window, still maximised, in the same place, drawing without OpenGL. (A window made anew loses
+// all three under a window manager, and its id changes under any.) The diagram is a picture:
+// the window holds no web view and this process makes no OpenGL context.
 TEST_F(DiagramWindowDesktopTest, AWindowShownMaximisedKeepsItsNativeWindowWhenItsFirstDiagramAppears)
 {
     StorageTestKit::put(root, today, StorageTestKit::memo(1, QStringLiteral("早上好")));
@@ -65,8 +84,9 @@ TEST_F(DiagramWindowDesktopTest, AWindowShownMaximisedKeepsItsNativeWindowWhenIt
     window().showMaximized();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
     waitUntil([&] { return composer() && composer()->isVisible(); }, "the composer");
+    ASSERT_TRUE(mermaidTestWaitFor([&] { return window().windowState().testFlag(Qt::WindowMaximized); }, 30000));
+    const QRect geometry = settledGeometry();
     const WId native = window().windowHandle()->winId();
-    const QRect geometry = window().geometry();
 
     composer()->model().setInputText(QStringLiteral("计划\n") + desktopFlowchart);
     QTest::keyClick(composer()->editor(), Qt::Key_Return, Qt::ControlModifier);
@@ -75,6 +95,12 @@ TEST_F(DiagramWindowDesktopTest, AWindowShownMaximisedKeepsItsNativeWindowWhenIt
     EXPECT_EQ(window().windowHandle()->winId(), native);
     EXPECT_TRUE(window().windowState().testFlag(Qt::WindowMaximized));
     EXPECT_EQ(window().geometry(), geometry);
+    EXPECT_EQ(window().windowHandle()->surfaceType(), QSurface::RasterSurface);
+    EXPECT_EQ(QOpenGLContext::globalShareContext(), nullptr);
+    for (const QWidget *widget : window().findChildren<QWidget *>()) {
+        EXPECT_FALSE(widget->inherits("QQuickWidget") || widget->inherits("QWebEngineView"))
+            << widget->metaObject()->className();
+    }
 }
 
 // The focus editor opened from a card whose memo holds a diagram: a key pressed in the window
@@ -102,14 +128,14 @@ TEST_F(DiagramWindowDesktopTest, TheFocusEditorOnADiagramMemoKeepsItsWindowAndTa
     ASSERT_NE(drawnDiagramIn(*dialog), nullptr);
 
     EXPECT_EQ(dialog->windowHandle()->winId(), native);
-    EXPECT_TRUE(mermaidTestWaitFor([&] { return onScreen(*dialog->toolbar()) == drawn(*dialog->toolbar()); }, 10000))
+    EXPECT_TRUE(mermaidTestWaitFor([&] { return onScreen(*dialog->toolbar()) == drawn(*dialog->toolbar()); }, 30000))
         << "the editor's toolbar is on the screen";
-    ASSERT_TRUE(mermaidTestWaitFor([&] { return QGuiApplication::focusWindow() == dialog->windowHandle(); }, 10000));
+    ASSERT_TRUE(mermaidTestWaitFor([&] { return QGuiApplication::focusWindow() == dialog->windowHandle(); }, 30000));
     EXPECT_EQ(composer()->model().inputText(), QString()) << "the key pressed meanwhile went to the window";
 
     const QPointer<FocusMemoEditorDialog> editor(dialog);
     QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
-    EXPECT_TRUE(mermaidTestWaitFor([&] { return !editor || !editor->isVisible(); }, 10000));
+    EXPECT_TRUE(mermaidTestWaitFor([&] { return !editor || !editor->isVisible(); }, 30000));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "Diagrams/MermaidPages.h"
+#include "Diagrams/Engine/MermaidPages.h"
 
 #include <QFileInfo>
 #include <QJsonArray>

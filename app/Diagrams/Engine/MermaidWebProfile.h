@@ -9,11 +9,13 @@ class QWebEngineScript;
 // one renderer process, with the request filter and the message shim in place.
 namespace MermaidWebProfile {
 
-// Before QApplication: the engine's environment below, and shared GL contexts.
+// Before the application object: the engine's environment below. The pages are never shown,
+// so nothing composes them: the engine draws without OpenGL, and the canvases the pictures
+// are taken from are drawn by the renderer's own software raster.
 void prepareProcess();
 // The engine's settings it reads from the environment when it starts: one renderer process
-// for all pages and, for a process running as root, no renderer sandbox (the engine refuses
-// to start a sandboxed renderer as root and ends the whole process instead).
+// for all pages, no GPU and, for a process running as root, no renderer sandbox (the engine
+// refuses to start a sandboxed renderer as root and ends the whole process instead).
 void prepareEngineEnvironment(bool runsAsRoot);
 
 QWebEngineProfile *shared();

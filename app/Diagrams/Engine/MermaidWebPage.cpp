@@ -1,6 +1,6 @@
-#include "Diagrams/MermaidWebPage.h"
+#include "Diagrams/Engine/MermaidWebPage.h"
 
-#include "Diagrams/MermaidWebProfile.h"
+#include "Diagrams/Engine/MermaidWebProfile.h"
 
 #include <QColor>
 

@@ -1,7 +1,7 @@
-#include "Diagrams/MermaidWebProfile.h"
+#include "Diagrams/Engine/MermaidWebProfile.h"
 
-#include "Diagrams/MermaidPages.h"
-#include "Diagrams/MermaidRequestInterceptor.h"
+#include "Diagrams/Engine/MermaidPages.h"
+#include "Diagrams/Engine/MermaidRequestInterceptor.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -28,7 +28,7 @@ QWebEngineScript mermaidDocumentScript(const QString &name, const QString &sourc
 void prepareProcess()
 {
     prepareEngineEnvironment(::geteuid() == 0);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    qputenv("QT_QUICK_BACKEND", "software");
 }
 
 void prepareEngineEnvironment(bool runsAsRoot)
@@ -39,7 +39,10 @@ void prepareEngineEnvironment(bool runsAsRoot)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (!flags.contains("--renderer-process-limit"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --renderer-process-limit=1").trimmed());
+        flags += " --renderer-process-limit=1";
+    if (!flags.contains("--disable-gpu"))
+        flags += " --disable-gpu";
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
 }
 
 QWebEngineProfile *shared()

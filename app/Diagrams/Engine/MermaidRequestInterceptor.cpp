@@ -1,6 +1,6 @@
-#include "Diagrams/MermaidRequestInterceptor.h"
+#include "Diagrams/Engine/MermaidRequestInterceptor.h"
 
-#include "Diagrams/MermaidPages.h"
+#include "Diagrams/Engine/MermaidPages.h"
 
 #include <QDir>
 

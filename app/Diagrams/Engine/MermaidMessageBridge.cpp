@@ -1,4 +1,4 @@
-#include "Diagrams/MermaidMessageBridge.h"
+#include "Diagrams/Engine/MermaidMessageBridge.h"
 
 MermaidMessageBridge::MermaidMessageBridge(Receiver receiver, QObject *parent)
     : QObject(parent)

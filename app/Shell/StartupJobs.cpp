@@ -97,6 +97,24 @@ struct BackupOutcome {
     qsizetype leftOutToTell = 0;
 };
 
+// Off the main thread. A cancellation passes on; a failure waits in the outcome, so that what
+// the earlier backups of the start left out is still told.
+BackupOutcome backUp(BackupManager &backups, StartupBackupLeftOut &leftOut)
+{
+    BackupOutcome outcome;
+    try {
+        outcome.made = backups.backupIfNeeded(backupIntervalSeconds);
+    } catch (const CancellationError &) {
+        throw;
+    } catch (...) {
+        outcome.failure = std::current_exception();
+    }
+    if (outcome.made)
+        leftOut.add(outcome.made->leftOut);
+    outcome.leftOutToTell = leftOut.take();
+    return outcome;
+}
+
 // The outcome of the automatic backup, told to the window; its failure still ends the job
 // with the error, for the coordinator's log line.
 void reportBackup(const Services &services, QFuture<BackupOutcome> done)
@@ -121,21 +139,7 @@ StartupCoordinator::Job backupJob(const Services &services, const std::shared_pt
 {
     return {backupJobName, [services, leftOut](const CancellationToken &token) {
                 BackupManager *backups = services.backupManager;
-                return StartupCoordinator::background(token,
-                                                      [backups, leftOut] {
-                                                          BackupOutcome outcome;
-                                                          try {
-                                                              outcome.made = backups->backupIfNeeded(backupIntervalSeconds);
-                                                          } catch (const CancellationError &) {
-                                                              throw;
-                                                          } catch (...) {
-                                                              outcome.failure = std::current_exception();
-                                                          }
-                                                          if (outcome.made)
-                                                              leftOut->add(outcome.made->leftOut);
-                                                          outcome.leftOutToTell = leftOut->take();
-                                                          return outcome;
-                                                      })
+                return StartupCoordinator::background(token, [backups, leftOut] { return backUp(*backups, *leftOut); })
                     .then(services.context, [services](QFuture<BackupOutcome> done) {
                         reportBackup(services, std::move(done));
                     });

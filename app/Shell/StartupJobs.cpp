@@ -8,6 +8,11 @@
 #include "Core/Storage/DataDirWatcher.h"
 #include "Core/Storage/Search/SearchIndex.h"
 #include "Core/Storage/StartupMaintenance.h"
+#include "Shell/StartupBackupLeftOut.h"
+
+#include <exception>
+#include <memory>
+#include <optional>
 
 namespace StartupJobs {
 namespace {
@@ -50,11 +55,17 @@ QFuture<void> applyMaintenanceResult(const Services &services, const Cancellatio
     return refreshAfterChanges(services).then(services.context, announceRestored);
 }
 
-StartupCoordinator::Job maintenanceJob(const Services &services)
+StartupCoordinator::Job maintenanceJob(const Services &services, const std::shared_ptr<StartupBackupLeftOut> &leftOut)
 {
-    return {maintenanceJobName, [services](const CancellationToken &token) {
+    return {maintenanceJobName, [services, leftOut](const CancellationToken &token) {
                 StartupMaintenance *maintenance = services.maintenance;
-                return StartupCoordinator::background(token, [maintenance] { return maintenance->run(); })
+                return StartupCoordinator::background(token,
+                                                      [maintenance, leftOut] {
+                                                          StartupMaintenance::Result result = maintenance->run();
+                                                          if (result.backupLeftOut)
+                                                              leftOut->add(*result.backupLeftOut);
+                                                          return result;
+                                                      })
                     .then(services.context,
                           [services, token](const StartupMaintenance::Result &result) {
                               return applyMaintenanceResult(services, token, result);
@@ -79,35 +90,57 @@ StartupCoordinator::Job connectionJob(const Services &services)
             }};
 }
 
-// The outcome of the automatic backup, told to the window; its failure still ends the job
-// with the error, for the coordinator's log line.
-void reportBackup(const Services &services, QFuture<std::optional<BackupManager::Result>> done)
-{
+// The automatic backup's end, and what the backups of this start left out that is new.
+struct BackupOutcome {
     std::optional<BackupManager::Result> made;
+    std::exception_ptr failure;
+    qsizetype leftOutToTell = 0;
+};
+
+// Off the main thread. A cancellation passes on; a failure waits in the outcome, so that what
+// the earlier backups of the start left out is still told.
+BackupOutcome backUp(BackupManager &backups, StartupBackupLeftOut &leftOut)
+{
+    BackupOutcome outcome;
     try {
-        done.waitForFinished(); // rethrows the backup's error
-        if (done.isCanceled())
-            throw CancellationError();
-        made = done.result();
+        outcome.made = backups.backupIfNeeded(backupIntervalSeconds);
     } catch (const CancellationError &) {
         throw;
     } catch (...) {
-        if (services.showBackupFailure)
-            services.showBackupFailure(backupFailureText(ZaveloError::describe(std::current_exception())));
-        throw;
+        outcome.failure = std::current_exception();
     }
-    qCInfo(Logger::app, "%s", qUtf8Printable(Logger::privateValue(backupLogText(made.has_value()))));
-    if (made && !made->leftOut.isEmpty() && services.showBackupNotice)
-        services.showBackupNotice(backupLeftOutNotice(made->leftOut.size()));
+    if (outcome.made)
+        leftOut.add(outcome.made->leftOut);
+    outcome.leftOutToTell = leftOut.take();
+    return outcome;
 }
 
-StartupCoordinator::Job backupJob(const Services &services)
+// The outcome of the automatic backup, told to the window; its failure still ends the job
+// with the error, for the coordinator's log line.
+void reportBackup(const Services &services, QFuture<BackupOutcome> done)
 {
-    return {backupJobName, [services](const CancellationToken &token) {
+    done.waitForFinished(); // rethrows a cancellation
+    if (done.isCanceled())
+        throw CancellationError();
+    const BackupOutcome outcome = done.result();
+    if (outcome.leftOutToTell > 0 && services.showBackupNotice)
+        services.showBackupNotice(backupLeftOutNotice(outcome.leftOutToTell));
+    if (outcome.failure) {
+        if (services.showBackupFailure)
+            services.showBackupFailure(backupFailureText(ZaveloError::describe(outcome.failure)));
+        std::rethrow_exception(outcome.failure);
+    }
+    qCInfo(Logger::app, "%s", qUtf8Printable(Logger::privateValue(backupLogText(outcome.made.has_value()))));
+}
+
+// The last job that may back up: what this start's backups left out is told at its end,
+// whether it backed up, skipped or failed.
+StartupCoordinator::Job backupJob(const Services &services, const std::shared_ptr<StartupBackupLeftOut> &leftOut)
+{
+    return {backupJobName, [services, leftOut](const CancellationToken &token) {
                 BackupManager *backups = services.backupManager;
-                return StartupCoordinator::background(token,
-                                                      [backups] { return backups->backupIfNeeded(backupIntervalSeconds); })
-                    .then(services.context, [services](QFuture<std::optional<BackupManager::Result>> done) {
+                return StartupCoordinator::background(token, [backups, leftOut] { return backUp(*backups, *leftOut); })
+                    .then(services.context, [services](QFuture<BackupOutcome> done) {
                         reportBackup(services, std::move(done));
                     });
             }};
@@ -117,7 +150,9 @@ StartupCoordinator::Job backupJob(const Services &services)
 
 QList<StartupCoordinator::Job> make(const Services &services)
 {
-    return {maintenanceJob(services), connectionJob(services), backupJob(services)};
+    // The one place that gathers what every backup of the start left out.
+    const auto leftOut = std::make_shared<StartupBackupLeftOut>();
+    return {maintenanceJob(services, leftOut), connectionJob(services), backupJob(services, leftOut)};
 }
 
 QString restoreToastText(int restoredRecordings)

@@ -17,8 +17,10 @@ class StartupMaintenance;
 // window has shown its first timeline: "存储维护" (one-off data maintenance, then the
 // indexes and the sidebar brought up to date when it changed data), "连接与更新检查"
 // (start watching the data root, then look for an update) and "自动备份" (a backup when the
-// newest is 12 hours old or more; a failure, or what it could not archive, is shown in the
-// window). The coordinator runs them in this order, timed and logged.
+// newest is 12 hours old or more; a failure is shown in the window, and at its end so is what
+// the backups of this start, the maintenance's safety backup among them, left out, when
+// something of it is new: StartupBackupLeftOut). The coordinator runs them in this order,
+// timed and logged.
 namespace StartupJobs {
 
 inline const QString maintenanceJobName = QStringLiteral("存储维护");
@@ -47,7 +49,7 @@ struct Services {
     std::function<void(const QString &)> showRestoreToast;
     // Tells of an automatic backup that failed (the window's error alert).
     std::function<void(const QString &)> showBackupFailure;
-    // Tells of an automatic backup that left out what it could not archive (a notice).
+    // Tells of the backups made at start that left out what they could not archive (a notice).
     std::function<void(const QString &)> showBackupNotice;
 };
 
@@ -59,7 +61,7 @@ QString restoreToastText(int restoredRecordings);
 QString backupLogText(bool wroteBackup);
 // What the window says when the automatic backup failed with `reason`.
 QString backupFailureText(const QString &reason);
-// What the window says when the automatic backup left `count` entries out.
+// What the window says when the backups made at start left `count` entries out.
 QString backupLeftOutNotice(qsizetype count);
 
 } // namespace StartupJobs

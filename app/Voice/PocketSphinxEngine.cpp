@@ -95,13 +95,11 @@ struct PocketSphinxHypothesis {
 PocketSphinxHypothesis pocketSphinxDecode(const PocketSphinxInput &input,
                                           const AbandonableCall::Abandonment &abandonment)
 {
-    // The library writes its progress to the standard error unless told otherwise.
-    err_set_logfp(nullptr);
     PocketSphinxDecoder sphinx;
     const QByteArray rate = QByteArray::number(input.sampleRate);
     sphinx.config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", input.acousticModel.constData(), "-lm",
                                 input.languageModel.constData(), "-dict", input.dictionary.constData(), "-samprate",
-                                rate.constData(), "-logfn", "/dev/null",
+                                rate.constData(),
                                 // Frames the voice detector drops would shift every word time.
                                 "-remove_silence", "no", nullptr);
     if (sphinx.config)
@@ -194,6 +192,15 @@ TranscriptionResult PocketSphinxEngine::recognize(const QString &filePath, doubl
         throw TranscriberError::recognitionFailed(error.message());
     }
     CancellationError::throwIfRequested();
+
+    // The library writes its progress to the standard error unless told otherwise. Its log
+    // is silenced once for the process, before any decoder exists: a log file named in a
+    // decoder's configuration is opened at each decode and never closed.
+    static const bool logSilenced = [] {
+        err_set_logfp(nullptr);
+        return true;
+    }();
+    Q_UNUSED(logSilenced);
 
     // The decoder's last pass over the piece cannot be stopped, and with a large model it can
     // take seconds: the decoding runs where a stop leaves it behind.

@@ -13,12 +13,15 @@
 #include "support/QtTestPrinters.h"
 #include "support/TempRoot.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <sys/stat.h>
 
 using namespace std::chrono_literals;
@@ -214,6 +217,78 @@ TEST_F(StartupJobsTest, ABackupThatLeftSomethingOutSaysSoInTheWindow)
     EXPECT_EQ(backups.listBackups().size(), 1);
     EXPECT_EQ(backupNotices, QStringList{QStringLiteral("自动备份未包含 2 项无法归档的内容，详见“设置 → 数据安全”")});
     EXPECT_TRUE(backupFailures.isEmpty());
+}
+
+// Whichever backup a start makes (on the first start the colour clean-up's safety backup, which
+// the automatic backup then counts as its own), what it leaves out is told once: at the first
+// start whose backups leave out something no earlier start's did, and not again while later
+// backups leave out the same.
+TEST_F(StartupJobsTest, WhatTheStartsBackupsLeaveOutIsToldOnceWhenSomethingIsNew)
+{
+    UserDefaults::standard()->remove(StartupMaintenance::didCleanColorSpansKey);
+    const QString day = root.filePath(QStringLiteral("2024-05-01"));
+    QDir().mkpath(day);
+    const TempRoot elsewhere;
+    elsewhere.write(QStringLiteral("photo.jpg"), QByteArray("jpg"));
+    const auto link = [&](const QString &name) {
+        ASSERT_TRUE(QFile::link(elsewhere.filePath(QStringLiteral("photo.jpg")), day + QLatin1Char('/') + name));
+    };
+    const auto pipe = [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(day + QStringLiteral("/pipe")).constData(), 0600), 0); };
+    // The newest archive 13 hours old: the next start backs up again.
+    const auto halfADayLater = [&] {
+        for (const QFileInfo &archive : QDir(root.filePath(QStringLiteral(".backups"))).entryInfoList(QDir::Files)) {
+            QFile file(archive.filePath());
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-13 * 3600), QFileDevice::FileModificationTime));
+        }
+    };
+    const auto notice = [](int count) {
+        return QStringList{QStringLiteral("自动备份未包含 %1 项无法归档的内容，详见“设置 → 数据安全”").arg(count)};
+    };
+    struct Start {
+        const char *name;
+        std::function<void()> before;
+        qsizetype archives;
+        QStringList notices;
+    };
+    const QList<Start> starts = {
+        {"the first start: the safety backup leaves out a link and a pipe",
+         [&] {
+             link(QStringLiteral("photo.jpg"));
+             pipe();
+         },
+         1, notice(2)},
+        {"the next start makes no backup", [] {}, 1, {}},
+        {"half a day later the same two are left out", halfADayLater, 2, {}},
+        {"a new link", [&] { halfADayLater(); link(QStringLiteral("scan.jpg")); }, 3, notice(3)},
+        {"everything taken away", [&] {
+             halfADayLater();
+             for (const char *name : {"photo.jpg", "scan.jpg", "pipe"})
+                 ASSERT_TRUE(QFile::remove(day + QLatin1Char('/') + name));
+         },
+         3, {}},
+        {"a pipe that comes back", [&] { halfADayLater(); pipe(); }, 3, notice(1)},
+    };
+    for (const Start &start : starts) {
+        SCOPED_TRACE(start.name);
+        start.before();
+        backupNotices.clear();
+        // A process of its own: its own backup manager and maintenance.
+        BackupManager startBackups(root.path(), 3);
+        StartupMaintenance startMaintenance(paths, dayStore, startBackups, false);
+        StartupCoordinator startCoordinator;
+        StartupJobs::Services s = services();
+        s.backupManager = &startBackups;
+        s.maintenance = &startMaintenance;
+        s.dataDirWatcher = nullptr;
+
+        startCoordinator.start(true, StartupJobs::make(s));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return startCoordinator.state() == State::completed; }, 60000));
+
+        EXPECT_EQ(startBackups.listBackups().size(), start.archives);
+        EXPECT_EQ(backupNotices, start.notices);
+        EXPECT_TRUE(backupFailures.isEmpty());
+    }
 }
 
 TEST_F(StartupJobsTest, FailingBackupIsLoggedUnderItsJobName)

@@ -6,6 +6,7 @@
 #include "Voice/PocketSphinxEngine.h"
 #include "Voice/SegmentedTranscriber.h"
 
+#include <QDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -85,6 +86,26 @@ TEST_F(PocketSphinxSpeechTest, RecognisesASpokenSentenceWithWordTimes)
     ASSERT_FALSE(result.transcript.segments.isEmpty());
     EXPECT_NEAR(result.transcript.segments[0].start, 100, 0.3);
     EXPECT_LT(previous, 100 + 4);
+}
+
+// A decode must not leave a descriptor open: a long recording is decoded piece by piece, and
+// a process that runs for weeks would reach its limit.
+TEST_F(PocketSphinxSpeechTest, DecodingLeavesNoDescriptorOpen)
+{
+    const QString clip = root.filePath("clip.wav");
+    ASSERT_TRUE(SpokenAudio::speak("hello world", clip));
+    const auto openDescriptors = [] {
+        return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    };
+    PocketSphinxEngine recognizer = engine();
+    // What a first use sets up once for the process stays.
+    EXPECT_EQ(recognizer.recognize(clip, 0, CancellationToken()).text, QStringLiteral("hello world"));
+    const qsizetype before = openDescriptors().size();
+
+    for (int piece = 0; piece < 2; ++piece)
+        EXPECT_EQ(recognizer.recognize(clip, 0, CancellationToken()).text, QStringLiteral("hello world"));
+
+    EXPECT_EQ(openDescriptors().size(), before);
 }
 
 // Real pieces cut by ffmpeg from a long M4A recording, each recognised by pocketsphinx.

@@ -1,38 +1,29 @@
 #include "Core/Extensions/SystemLogHandler.h"
 
+#include "Core/Extensions/SystemLogSocket.h"
+
 #include <QString>
 #include <cstdlib>
-#include <syslog.h>
 
 namespace {
-int syslogPriority(QtMsgType type)
+// Never torn down: a message may come from any thread until the process has ended.
+SystemLogSocket &systemLog()
 {
-    switch (type) {
-    case QtDebugMsg: return LOG_DEBUG;
-    case QtInfoMsg: return LOG_INFO;
-    case QtWarningMsg: return LOG_WARNING;
-    case QtCriticalMsg: return LOG_ERR;
-    case QtFatalMsg: return LOG_CRIT;
-    }
-    return LOG_INFO;
+    static SystemLogSocket *const log = new SystemLogSocket();
+    return *log;
 }
 } // namespace
 
 void SystemLogHandler::install()
 {
-    static bool opened = false;
-    if (!opened) {
-        openlog("Zavelo", LOG_PID, LOG_USER);
-        opened = true;
-    }
+    systemLog();
     qInstallMessageHandler(&SystemLogHandler::handle);
 }
 
 void SystemLogHandler::handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     const QString category = QString::fromUtf8(context.category ? context.category : "default");
-    const QByteArray line = (QLatin1Char('[') + category + QLatin1String("] ") + message).toUtf8();
-    syslog(syslogPriority(type), "%s", line.constData());
+    systemLog().write(type, QLatin1Char('[') + category + QLatin1String("] ") + message);
     if (type == QtFatalMsg)
         abort();
 }

@@ -2,8 +2,9 @@
 
 #include <QtGlobal>
 
-// Routes every Qt message to the system log (syslog, read by the journal) and never to
-// standard output. The application installs it; tests install LogCapture's handler instead.
+// Routes every Qt message to the system log (SystemLogSocket: the journal, or the standard
+// error when the log cannot be reached) and never to standard output. The application
+// installs it; tests install LogCapture's handler instead.
 class SystemLogHandler {
 public:
     static void install();

@@ -55,7 +55,8 @@ StartupMaintenance::Result StartupMaintenance::run()
     if (migrateLegacyLayout())
         changed = true;
     checkForCancellation();
-    if (cleanColorSpansOnce())
+    std::optional<QList<BackupLeftOut>> backupLeftOut;
+    if (cleanColorSpansOnce(backupLeftOut))
         changed = true;
     checkForCancellation();
     if (upgradeSchema())
@@ -65,7 +66,7 @@ StartupMaintenance::Result StartupMaintenance::run()
     if (restored > 0)
         changed = true;
     removeLegacyDefaults();
-    return {changed, restored};
+    return {changed, restored, std::move(backupLeftOut)};
 }
 
 bool StartupMaintenance::migrateLegacyLayout() const
@@ -78,14 +79,14 @@ bool StartupMaintenance::migrateLegacyLayout() const
     return result.migratedMemos > 0;
 }
 
-bool StartupMaintenance::cleanColorSpansOnce()
+bool StartupMaintenance::cleanColorSpansOnce(std::optional<QList<BackupLeftOut>> &backupLeftOut)
 {
     const std::unique_ptr<QSettings> defaults = UserDefaults::standard();
     if (defaults->value(didCleanColorSpansKey, false).toBool())
         return false;
     int cleaned = 0;
     try {
-        backUpBeforeColorCleanUp(*defaults);
+        backupLeftOut = backUpBeforeColorCleanUp(*defaults);
         checkForCancellation();
         cleaned = m_dayStore.cleanLegacyColorSpans(interruptionRequested);
         checkForCancellation();
@@ -102,17 +103,18 @@ bool StartupMaintenance::cleanColorSpansOnce()
     return cleaned > 0;
 }
 
-void StartupMaintenance::backUpBeforeColorCleanUp(QSettings &defaults) const
+std::optional<QList<BackupLeftOut>> StartupMaintenance::backUpBeforeColorCleanUp(QSettings &defaults) const
 {
     const QFileInfo recorded(defaults.value(colorCleanUpBackupKey).toString());
     const bool stillThere = !recorded.filePath().isEmpty() && recorded.isFile()
         && recorded.absolutePath() == QFileInfo(m_backupManager.backupsDir()).absoluteFilePath();
     if (stillThere)
-        return;
-    const QString archive = m_backupManager.backup().archivePath;
-    defaults.setValue(colorCleanUpBackupKey, archive);
+        return std::nullopt;
+    BackupManager::Result made = m_backupManager.backup();
+    defaults.setValue(colorCleanUpBackupKey, made.archivePath);
     // Kept at once: a quit may end the clean-up before the settings are saved otherwise.
     defaults.sync();
+    return std::move(made.leftOut);
 }
 
 bool StartupMaintenance::upgradeSchema() const

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Core/Storage/Backup/BackupLeftOut.h"
 #include "Core/Storage/DiskPaths.h"
 
+#include <QList>
 #include <QSettings>
 #include <QStringList>
+#include <optional>
 
 class BackupManager;
 class DayStore;
@@ -24,6 +27,8 @@ public:
         bool changed = false;
         // Recordings turned into memos by this run.
         int restoredAudio = 0;
+        // What the safety backup this run made left out; nothing when it made none.
+        std::optional<QList<BackupLeftOut>> backupLeftOut = std::nullopt;
 
         bool operator==(const Result &) const = default;
     };
@@ -50,14 +55,15 @@ private:
     bool migrateLegacyLayout() const;
     // True when the clean-up changed a memo. Passes a cancellation on; any other failure
     // (a failed backup, in practice) is logged and the clean-up waits for the next start.
-    bool cleanColorSpansOnce();
+    // `backupLeftOut` is set to what its safety backup left out when it made one.
+    bool cleanColorSpansOnce(std::optional<QList<BackupLeftOut>> &backupLeftOut);
     bool upgradeSchema() const;
     int restoreStrayRecordings() const;
     void removeLegacyDefaults() const;
 
     // The safety backup before the colour clean-up: the one an interrupted clean-up made,
-    // when it is still in the backups folder, else a new one.
-    void backUpBeforeColorCleanUp(QSettings &defaults) const;
+    // when it is still in the backups folder, else a new one, whose left-out entries it returns.
+    std::optional<QList<BackupLeftOut>> backUpBeforeColorCleanUp(QSettings &defaults) const;
 
     DiskPaths m_paths;
     DayStore &m_dayStore;

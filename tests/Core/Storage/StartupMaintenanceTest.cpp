@@ -79,7 +79,8 @@ TEST_F(StartupMaintenanceTest, TidyRootChangesNothingAndCleansColoursOnlyOnce)
         UserDefaults::standard()->setValue(key, true);
     BackupManager backups(root.path(), 3);
 
-    EXPECT_EQ(run(backups), (StartupMaintenance::Result{false, 0}));
+    // The safety backup left nothing out.
+    EXPECT_EQ(run(backups), (StartupMaintenance::Result{false, 0, QList<BackupLeftOut>{}}));
     EXPECT_EQ(appLines(), QStringList{QStringLiteral("无遗留颜色标记")});
     EXPECT_TRUE(flagSet());
     EXPECT_EQ(archiveCount(backups), 1) << "a safety backup before the first clean-up";
@@ -101,7 +102,7 @@ TEST_F(StartupMaintenanceTest, ColourMarkupAndOldSchemasAreUpgradedAndReported)
     put(root, StorageTestKit::day1, old);
     BackupManager backups(root.path(), 3);
 
-    EXPECT_EQ(run(backups), (StartupMaintenance::Result{true, 0}));
+    EXPECT_EQ(run(backups), (StartupMaintenance::Result{true, 0, QList<BackupLeftOut>{}}));
 
     const QList<Memo> memos = dayStore.listMemos(StorageTestKit::day1);
     ASSERT_EQ(memos.size(), 2);

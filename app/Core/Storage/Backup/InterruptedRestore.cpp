@@ -166,7 +166,9 @@ void InterruptedRestore::run()
             if (!isFolder(BackupRestorer::stagingPrefix + *id))
                 keepRescue(name);
         } else if (const std::optional<QString> stagingId = restoreIdOf(name, BackupRestorer::stagingPrefix)) {
-            if (!m_found.contains(BackupRestorer::rescuePrefix + *stagingId))
+            // Only a rescue folder goes back as the root: whatever else stands at its name
+            // leaves the staging folder the one place the journal may be.
+            if (!isFolder(BackupRestorer::rescuePrefix + *stagingId))
                 keepStaging(name);
         }
     }

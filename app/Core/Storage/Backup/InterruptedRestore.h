@@ -35,9 +35,10 @@
 //   restore completed and where the journal from before it is; the restore is done and its
 //   lock goes, so the next start says nothing more.
 // - The root missing and no rescue folder going back: a start is about to make an empty
-//   root. A staging folder holding a whole unpacked backup without its rescue folder may
-//   hold the journal: it loses its lock, so no removal of leftovers ever takes it. It and
-//   every rescue folder stay, and the user is told where they are.
+//   root. A staging folder holding a whole unpacked backup without its rescue folder (a
+//   link or file at that name is none) may hold the journal: it loses its lock, so no
+//   removal of leftovers ever takes it. It and every rescue folder stay, and the user is
+//   told where they are.
 // Nothing else is touched: not a rescue folder of a restore that completed and was told (its
 // lock is gone), nor anything of a name the system does not give or through a link.
 class InterruptedRestore {

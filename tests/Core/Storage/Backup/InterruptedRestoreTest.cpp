@@ -92,9 +92,10 @@ Files atHome(const Files &files, const TempRoot &home)
 // a start makes of it, at once and for good: a second start finds nothing more to do and says
 // nothing. The journal is put back where the cut left it in two folders, the old archives
 // join the restored one, nothing that may hold a journal goes and the user is told where
-// each such folder is, and a restore that completed untold is told once. While another
-// process holds a restore's lock the start is refused and touches nothing, the root not made;
-// once the lock is free, the next start settles it.
+// each such folder is (whatever else stands at a rescue folder's name), and a restore that
+// completed untold is told once. While another process holds a restore's lock the start is
+// refused and touches nothing, the root not made; once the lock is free, the next start
+// settles it.
 TEST(InterruptedRestoreTest, AStartPutsRightARestoreCutShortAndRemovesNothingThatMayHoldTheJournal)
 {
     const struct Case {
@@ -166,6 +167,15 @@ TEST(InterruptedRestoreTest, AStartPutsRightARestoreCutShortAndRemovesNothingTha
         {"the root missing beside a staging folder holding a whole backup",
          {{staging + "/2024-03-05/001.md", "restored"}, {lock, ""}},
          {{staging + "/2024-03-05/001.md", "restored"}},
+         {"{home}/" + staging + " 存有一次未完成的恢复解压出的备份数据"}},
+        {"the root missing beside a staging folder holding a whole backup and a link at its rescue folder's name",
+         {{staging + "/2024-03-05/001.md", "restored"},
+          {lock, ""},
+          {rescue, "<link>{home}/elsewhere"},
+          {"elsewhere/2024-03-05/001.md", "other"}},
+         {{staging + "/2024-03-05/001.md", "restored"},
+          {rescue, "<link>{home}/elsewhere"},
+          {"elsewhere/2024-03-05/001.md", "other"}},
          {"{home}/" + staging + " 存有一次未完成的恢复解压出的备份数据"}},
         {"the root missing beside a rescue folder and a staging folder of another restore",
          {{rescue + "/2024-03-05/001.md", "before"}, {otherStaging + "/2024-03-05/001.md", "restored"}},

@@ -41,6 +41,9 @@
 //   told where they are.
 // Nothing else is touched: not a rescue folder of a restore that completed and was told (its
 // lock is gone), nor anything of a name the system does not give or through a link.
+//
+// A start cannot tell whether the process before it crashed or was asked to quit (a SIGTERM,
+// a logout): its notices say Zavelo was closed.
 class InterruptedRestore {
 public:
     // Another process holds a restore's lock beside the root: it is restoring a backup.

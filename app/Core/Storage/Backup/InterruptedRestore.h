@@ -28,8 +28,8 @@
 //   rollback puts it back. The staging folder keeps its lock for the start's removal of
 //   leftovers (BackupManager::removeLeftovers()), which takes it off the main thread.
 // - The root there, the restore's lock still beside it, no staging folder (or an empty one)
-//   and its rescue folder: the swap completed, and its process ended before the user was
-//   told. A rescue folder still holding ".backups" was cut before the old archives moved
+//   and its rescue folder: the swap completed, and its process ended before the user answered
+//   its alert. A rescue folder still holding ".backups" was cut before the old archives moved
 //   into the restored root: they move now, unless the root has a backups folder of its own
 //   (then they stay in the rescue folder, the user told where). The user is told the
 //   restore completed and where the journal from before it is; the restore is done and its

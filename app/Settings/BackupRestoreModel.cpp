@@ -142,8 +142,9 @@ void BackupRestoreModel::performRestore()
             if (!failure) {
                 if (m_services.rebuildIndex)
                     m_services.rebuildIndex();
+                // Told only once its alert is answered (markRestoreTold()): a process that
+                // ends while the alert shows leaves the telling to the next start.
                 Q_EMIT restoreSucceeded(restoredMessage);
-                markRestoreTold();
                 return;
             }
             qCWarning(Logger::app, "从备份恢复失败：%s", qUtf8Printable(*failure));

@@ -15,10 +15,12 @@ class WorkExecutor;
 // and manifest reading run on the worker pool (drained before the application exits, so a
 // quit never cuts a restore between its moves); outcomes arrive on the main thread. A
 // restore enters data maintenance first and backs the current data up; after a success
-// writes stay frozen and the only way on is to quit, and once its alert is asked for the
-// restore is marked told, so no later start tells it again. After a failure the reason is
-// told first (restoreFailed): the maintenance ends, and with it the start-up jobs run again
-// with alerts of their own, only once the reason has been read (endFailedRestore()).
+// writes stay frozen and the only way on is to quit. The restore is marked told only once
+// its alert is answered (markRestoreTold()): a process that ends while the alert shows
+// leaves the telling to the next start, and no start after an answer tells it again. After
+// a failure the reason is told first (restoreFailed): the maintenance ends, and with it the
+// start-up jobs run again with alerts of their own, only once the reason has been read
+// (endFailedRestore()).
 class BackupRestoreModel : public QObject {
     Q_OBJECT
 public:
@@ -65,6 +67,10 @@ public:
     // The reason of a failed restore has been read: the maintenance ends unless the restore
     // left the writes frozen. Does nothing without a failed restore waiting for it.
     void endFailedRestore();
+    // The "导入完成" alert has been answered ("退出 Zavelo" or closed): the restore's note
+    // beside the root goes, on the worker pool (BackupRestorer::Completed::markTold()), which
+    // the application's end waits for. Does nothing without a restore to tell, or a second time.
+    void markRestoreTold();
 
     // The confirmation's message for a manifest.
     static QString confirmationText(const BackupManifest &manifest);
@@ -75,7 +81,7 @@ Q_SIGNALS:
     void backupResultReady(const QString &message);
     // The "确认导入备份" alert.
     void restoreConfirmationRequested(const QString &message);
-    // The "导入完成" alert, which only offers to quit.
+    // The "导入完成" alert, which only offers to quit; its answer calls markRestoreTold().
     void restoreSucceeded(const QString &message);
     // The "备份结果" alert of a failed restore ("导入失败：" and the reason); its closing
     // calls endFailedRestore().
@@ -85,9 +91,6 @@ Q_SIGNALS:
 private:
     WorkExecutor &executor() const;
     void setRestoring(bool restoring);
-    // The success's alert has been asked for: the restore's note beside the root goes, off
-    // the main thread (BackupRestorer::Completed::markTold()).
-    void markRestoreTold();
     void clearPending();
 
     Services m_services;

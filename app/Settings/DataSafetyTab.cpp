@@ -213,6 +213,10 @@ void DataSafetyTab::showRestored(const QString &message)
     box->setOpensByItself(true);
     QAbstractButton *quit = box->addChoice(QStringLiteral("退出 Zavelo"), QMessageBox::AcceptRole);
     box->setWindowModality(Qt::WindowModal);
+    // Told once answered, by its button or by closing it. The removal of the restore's note is
+    // posted before the quit below returns to the event loop, and the end of the application
+    // waits for it; a process ended without an answer leaves the telling to the next start.
+    connect(box, &QDialog::finished, m_services.backups, &BackupRestoreModel::markRestoreTold);
     connect(quit, &QAbstractButton::clicked, this, [this] {
         if (m_services.quit)
             m_services.quit();

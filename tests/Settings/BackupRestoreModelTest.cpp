@@ -1,4 +1,5 @@
 #include "Core/Concurrency/WorkExecutor.h"
+#include "Core/Storage/Backup/BackupManager.h"
 #include "Core/Storage/DataWriteCoordinator.h"
 #include "Core/Storage/DiskPaths.h"
 #include "Core/Storage/StartupRecovery.h"
@@ -7,6 +8,7 @@
 #include "support/HeldExecutor.h"
 #include "support/QtTestPrinters.h"
 #include "support/StorageTestKit.h"
+#include "support/TempRoot.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,6 +17,7 @@
 #include <QStringList>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 #include <stdexcept>
 
 using StorageTestKit::day1;
@@ -175,31 +178,51 @@ TEST_F(BackupRestoreModelTest, ARestoreOfTheOldestSystemArchiveFreezesWritesAndO
     EXPECT_TRUE(root.read(StorageTestKit::dayRelative(day1, QStringLiteral("001.md"))).contains("备份里的"));
 }
 
-// A restore that succeeded is told by its alert: only once the alert has been asked for does
-// the restore's lock beside the root go, so a process that ends before it leaves the telling
-// to the next start, and one that showed it leaves nothing for a start to tell.
-TEST_F(BackupRestoreModelTest, ARestoreIsMarkedToldOnlyOnceItsAlertIsAskedFor)
+// A restore that succeeded is told by its alert: the restore's lock beside the root goes only
+// once the alert has been answered, and off the calling thread. A process that ends while the
+// alert shows, however soon after it was asked for, leaves the telling to the next start; one
+// whose alert was answered leaves nothing for a start to tell.
+TEST_F(BackupRestoreModelTest, ARestoreIsMarkedToldOnlyOnceItsAlertIsAnswered)
 {
-    StorageTestKit::put(root, day1, StorageTestKit::memo(1, QStringLiteral("备份里的")));
-    const QString archive = backups.backup().archivePath;
-    HeldExecutor executor;
-    auto model = makeModel(backups, &executor);
-    const QDir beside = QFileInfo(root.path()).dir();
-    const auto notes = [&] {
-        return beside.entryList({QStringLiteral(".zavelo-staging-*.lock")}, QDir::Files | QDir::Hidden);
-    };
+    for (const bool answered : {false, true}) {
+        SCOPED_TRACE(answered ? "the alert answered" : "the process ended while the alert showed");
+        const TempRoot home{QStringLiteral("ZaveloData")};
+        StorageTestKit::put(home, day1, StorageTestKit::memo(1, QStringLiteral("备份里的")));
+        std::optional<BackupManager> manager(std::in_place, home.path(), 3);
+        const QString archive = manager->backup().archivePath;
+        HeldExecutor executor;
+        auto model = makeModel(*manager, &executor);
+        const QDir beside = QFileInfo(home.path()).dir();
+        const auto notes = [&] {
+            return beside.entryList({QStringLiteral(".zavelo-staging-*.lock")}, QDir::Files | QDir::Hidden);
+        };
 
-    QSignalSpy asked(model.get(), &BackupRestoreModel::restoreConfirmationRequested);
-    model->chooseArchive(archive);
-    executor.runAll();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty(); }, 30000));
-    QSignalSpy done(model.get(), &BackupRestoreModel::restoreSucceeded);
-    model->performRestore();
-    executor.runPosted();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !done.isEmpty(); }, 30000));
-    EXPECT_EQ(notes().size(), 1) << "untold until the alert is asked for";
+        QSignalSpy asked(model.get(), &BackupRestoreModel::restoreConfirmationRequested);
+        model->chooseArchive(archive);
+        executor.runAll();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty(); }, 30000));
+        QSignalSpy done(model.get(), &BackupRestoreModel::restoreSucceeded);
+        model->performRestore();
+        executor.runPosted();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !done.isEmpty(); }, 30000));
+        executor.runAll();
+        EXPECT_EQ(notes().size(), 1) << "untold while the alert shows";
+        if (answered) {
+            model->markRestoreTold();
+            EXPECT_EQ(notes().size(), 1) << "removed off the calling thread";
+            executor.runAll();
+            EXPECT_EQ(notes(), QStringList());
+        }
 
-    executor.runAll();
-    EXPECT_EQ(notes(), QStringList());
-    EXPECT_EQ(StartupRecovery::prepareRoot(DiskPaths(root.path())).value_or(QString()), QString());
+        // The process ends.
+        model.reset();
+        manager.reset();
+        const QString told = StartupRecovery::prepareRoot(DiskPaths(home.path())).value_or(QString());
+        if (answered)
+            EXPECT_EQ(told, QString());
+        else
+            EXPECT_TRUE(told.contains(QStringLiteral("恢复已经完成"))) << told.toStdString();
+        EXPECT_EQ(StartupRecovery::prepareRoot(DiskPaths(home.path())).value_or(QString()), QString())
+            << "the next start";
+    }
 }

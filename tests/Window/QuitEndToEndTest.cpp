@@ -1,4 +1,5 @@
 #include "Shell/ApplicationQuit.h"
+#include "Core/Concurrency/Background.h"
 #include "Core/Extensions/TerminationSignalHandler.h"
 #include "Settings/BackupRestoreModel.h"
 #include "Settings/SettingsModel.h"
@@ -7,6 +8,8 @@
 #include "support/MessageBoxAnswer.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
 #include <csignal>
@@ -71,16 +74,29 @@ TEST_F(QuitEndToEndTest, AfterASuccessfulRestoreEveryWayOfQuittingEndsTheApplica
     ASSERT_NE(menuQuit, nullptr);
     EXPECT_EQ(menuQuit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
 
+    // The restore is told once its alert is answered, and by the end of the process that
+    // quit through the alert: the restore's lock beside the root is gone then. Any other quit
+    // leaves it, and the next start tells the restore instead.
+    const QDir beside = QFileInfo(root.path()).dir();
+    const auto untold = [&] {
+        return !beside.entryList({QStringLiteral(".zavelo-staging-*.lock")}, QDir::Files | QDir::Hidden).isEmpty();
+    };
     const TerminationSignalHandler termination;
     QObject::connect(&termination, &TerminationSignalHandler::requested, &termination, &ApplicationQuit::request);
     const struct {
         const char *name;
         std::function<void()> quit;
+        bool answersTheAlert;
     } ways[] = {
-        {"the menu's 退出 Zavelo (Ctrl+Q)", [&] { menuQuit->trigger(); }},
-        {"SIGTERM", [] { ::raise(SIGTERM); }},
-        {"退出 Zavelo in the restore's result", [&] { answerMessageBox(restored, QStringLiteral("退出 Zavelo")); }},
+        {"the menu's 退出 Zavelo (Ctrl+Q)", [&] { menuQuit->trigger(); }, false},
+        {"SIGTERM", [] { ::raise(SIGTERM); }, false},
+        {"退出 Zavelo in the restore's result", [&] { answerMessageBox(restored, QStringLiteral("退出 Zavelo")); },
+         true},
     };
-    for (const auto &way : ways)
+    for (const auto &way : ways) {
         EXPECT_EQ(runAndQuitBy(way.quit), 0) << way.name;
+        // What the application's end waits for.
+        Background::waitForDone();
+        EXPECT_EQ(untold(), !way.answersTheAlert) << way.name;
+    }
 }

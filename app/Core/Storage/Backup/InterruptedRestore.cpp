@@ -166,7 +166,9 @@ void InterruptedRestore::run()
             if (!isFolder(BackupRestorer::stagingPrefix + *id))
                 keepRescue(name);
         } else if (const std::optional<QString> stagingId = restoreIdOf(name, BackupRestorer::stagingPrefix)) {
-            if (!m_found.contains(BackupRestorer::rescuePrefix + *stagingId))
+            // Only a rescue folder goes back as the root: whatever else stands at its name
+            // leaves the staging folder the one place the journal may be.
+            if (!isFolder(BackupRestorer::rescuePrefix + *stagingId))
                 keepStaging(name);
         }
     }
@@ -187,12 +189,12 @@ void InterruptedRestore::putRescueBack(const QString &id)
         qCInfo(Logger::storage).noquote()
             << Logger::withPrivate(u"恢复在两次移动之间中断，已把恢复前的数据放回：%1", m_parent.pathOf(m_rootName));
         m_told.append(
-            QStringLiteral("上次从备份恢复时 Zavelo 意外退出，恢复没有完成。恢复前的数据已放回原处，可以照常使用。"));
+            QStringLiteral("上次从备份恢复时 Zavelo 被关闭，恢复没有完成。恢复前的数据已放回原处，可以照常使用。"));
     } catch (const std::exception &) {
         const QString reason = currentErrorText();
         qCCritical(Logger::storage).noquote()
             << Logger::withPrivate(u"恢复在两次移动之间中断，恢复前的数据未能放回：%1", reason);
-        m_told.append(QStringLiteral("上次从备份恢复时 Zavelo 意外退出，恢复没有完成，恢复前的数据也未能放回原处：%1。"
+        m_told.append(QStringLiteral("上次从备份恢复时 Zavelo 被关闭，恢复没有完成，恢复前的数据也未能放回原处：%1。"
                                      "它仍保留在 %2，请勿删除。")
                           .arg(reason, m_parent.pathOf(rescueName)));
     }
@@ -218,8 +220,8 @@ void InterruptedRestore::finish(const QString &id)
         carryBackupsOver(*rescue, *root, rescuePath);
     } else {
         qCInfo(Logger::storage).noquote() << Logger::withPrivate(u"恢复已完成，进程在告知用户之前结束：%1", rescuePath);
-        m_told.append(QStringLiteral("上次从备份恢复已经完成，但 Zavelo 在提示之前意外退出：备份中的数据已恢复。"
-                                     "恢复前的数据保留在 %1。")
+        m_told.append(QStringLiteral("上次从备份恢复已经完成，但在“导入完成”的提示得到确认之前 Zavelo 被关闭："
+                                     "备份中的数据已恢复。恢复前的数据保留在 %1。")
                           .arg(rescuePath));
     }
     // The restore ends as its own end would: no staging folder, no lock. Without the lock,
@@ -235,8 +237,7 @@ void InterruptedRestore::finish(const QString &id)
 
 void InterruptedRestore::carryBackupsOver(const OpenFolder &rescue, const OpenFolder &root, const QString &rescuePath)
 {
-    const QString opening =
-        QStringLiteral("上次从备份恢复时 Zavelo 在最后一步意外退出，现已完成：备份中的数据已恢复，");
+    const QString opening = QStringLiteral("上次从备份恢复时 Zavelo 在最后一步被关闭，现已完成：备份中的数据已恢复，");
     try {
         // Moved only into a root without a backups folder of its own: two are never merged.
         const bool moved = rescue.moveIfFree(backupsName, root, backupsName);

@@ -28,18 +28,22 @@
 //   rollback puts it back. The staging folder keeps its lock for the start's removal of
 //   leftovers (BackupManager::removeLeftovers()), which takes it off the main thread.
 // - The root there, the restore's lock still beside it, no staging folder (or an empty one)
-//   and its rescue folder: the swap completed, and its process ended before the user was
-//   told. A rescue folder still holding ".backups" was cut before the old archives moved
+//   and its rescue folder: the swap completed, and its process ended before the user answered
+//   its alert. A rescue folder still holding ".backups" was cut before the old archives moved
 //   into the restored root: they move now, unless the root has a backups folder of its own
 //   (then they stay in the rescue folder, the user told where). The user is told the
 //   restore completed and where the journal from before it is; the restore is done and its
 //   lock goes, so the next start says nothing more.
 // - The root missing and no rescue folder going back: a start is about to make an empty
-//   root. A staging folder holding a whole unpacked backup without its rescue folder may
-//   hold the journal: it loses its lock, so no removal of leftovers ever takes it. It and
-//   every rescue folder stay, and the user is told where they are.
+//   root. A staging folder holding a whole unpacked backup without its rescue folder (a
+//   link or file at that name is none) may hold the journal: it loses its lock, so no
+//   removal of leftovers ever takes it. It and every rescue folder stay, and the user is
+//   told where they are.
 // Nothing else is touched: not a rescue folder of a restore that completed and was told (its
 // lock is gone), nor anything of a name the system does not give or through a link.
+//
+// A start cannot tell whether the process before it crashed or was asked to quit (a SIGTERM,
+// a logout): its notices say Zavelo was closed.
 class InterruptedRestore {
 public:
     // Another process holds a restore's lock beside the root: it is restoring a backup.

@@ -92,9 +92,11 @@ Files atHome(const Files &files, const TempRoot &home)
 // a start makes of it, at once and for good: a second start finds nothing more to do and says
 // nothing. The journal is put back where the cut left it in two folders, the old archives
 // join the restored one, nothing that may hold a journal goes and the user is told where
-// each such folder is, and a restore that completed untold is told once. While another
-// process holds a restore's lock the start is refused and touches nothing, the root not made;
-// once the lock is free, the next start settles it.
+// each such folder is (whatever else stands at a rescue folder's name), and a restore that
+// completed untold is told once. Each notice says Zavelo was closed, never that it crashed:
+// the start cannot tell which ended it. While another process holds a restore's lock the
+// start is refused and touches nothing, the root not made; once the lock is free, the next
+// start settles it.
 TEST(InterruptedRestoreTest, AStartPutsRightARestoreCutShortAndRemovesNothingThatMayHoldTheJournal)
 {
     const struct Case {
@@ -113,7 +115,7 @@ TEST(InterruptedRestoreTest, AStartPutsRightARestoreCutShortAndRemovesNothingTha
           {staging + "/2024-03-05/001.md", "restored"},
           {lock, ""}},
          {{"ZaveloData/2024-03-05/001.md", "before"}, {"ZaveloData/.backups/old.zip", "archive"}},
-         {"恢复没有完成。恢复前的数据已放回原处"}},
+         {"上次从备份恢复时 Zavelo 被关闭，恢复没有完成。恢复前的数据已放回原处"}},
         {"the swap cut before the old archives moved",
          {{"ZaveloData/2024-03-05/001.md", "restored"},
           {rescue + "/2024-03-05/001.md", "before"},
@@ -122,7 +124,7 @@ TEST(InterruptedRestoreTest, AStartPutsRightARestoreCutShortAndRemovesNothingTha
          {{"ZaveloData/2024-03-05/001.md", "restored"},
           {"ZaveloData/.backups/old.zip", "archive"},
           {rescue + "/2024-03-05/001.md", "before"}},
-         {"原有的备份归档已移回"}},
+         {"Zavelo 在最后一步被关闭，现已完成", "原有的备份归档已移回"}},
         {"the same, the restored root with archives of its own",
          {{"ZaveloData/2024-03-05/001.md", "restored"},
           {"ZaveloData/.backups/new.zip", "new"},
@@ -140,7 +142,7 @@ TEST(InterruptedRestoreTest, AStartPutsRightARestoreCutShortAndRemovesNothingTha
          {{"ZaveloData/2024-03-05/001.md", "restored"},
           {"ZaveloData/.backups/old.zip", "archive"},
           {rescue + "/2024-03-05/001.md", "before"}},
-         {"恢复已经完成", "恢复前的数据保留在 {home}/" + rescue}},
+         {"恢复已经完成，但在“导入完成”的提示得到确认之前 Zavelo 被关闭", "恢复前的数据保留在 {home}/" + rescue}},
         {"a restore that completed and was told",
          {{"ZaveloData/2024-03-05/001.md", "restored"},
           {rescue + "/2024-03-05/001.md", "before"},
@@ -166,6 +168,15 @@ TEST(InterruptedRestoreTest, AStartPutsRightARestoreCutShortAndRemovesNothingTha
         {"the root missing beside a staging folder holding a whole backup",
          {{staging + "/2024-03-05/001.md", "restored"}, {lock, ""}},
          {{staging + "/2024-03-05/001.md", "restored"}},
+         {"{home}/" + staging + " 存有一次未完成的恢复解压出的备份数据"}},
+        {"the root missing beside a staging folder holding a whole backup and a link at its rescue folder's name",
+         {{staging + "/2024-03-05/001.md", "restored"},
+          {lock, ""},
+          {rescue, "<link>{home}/elsewhere"},
+          {"elsewhere/2024-03-05/001.md", "other"}},
+         {{staging + "/2024-03-05/001.md", "restored"},
+          {rescue, "<link>{home}/elsewhere"},
+          {"elsewhere/2024-03-05/001.md", "other"}},
          {"{home}/" + staging + " 存有一次未完成的恢复解压出的备份数据"}},
         {"the root missing beside a rescue folder and a staging folder of another restore",
          {{rescue + "/2024-03-05/001.md", "before"}, {otherStaging + "/2024-03-05/001.md", "restored"}},
@@ -212,6 +223,8 @@ TEST(InterruptedRestoreTest, AStartPutsRightARestoreCutShortAndRemovesNothingTha
         const std::optional<QString> told = start(root);
         EXPECT_EQ(filesIn(home.path()), listing(atHome(c.after, home)));
         const QString toldText = told.value_or(QString());
+        // A start cannot tell a crash from a quit that was asked for (a SIGTERM, a logout).
+        EXPECT_FALSE(toldText.contains(QStringLiteral("意外"))) << toldText.toStdString();
         for (const QString &part : c.told)
             EXPECT_TRUE(toldText.contains(atHome(part, home))) << toldText.toStdString();
         if (c.told.isEmpty()) {

@@ -45,7 +45,7 @@ ComposerFontSizePopover::ComposerFontSizePopover(QWidget *anchor)
     sliderRow->addWidget(m_slider);
     sliderRow->addWidget(m_value);
 
-    auto *column = new QVBoxLayout(this);
+    auto *column = new QVBoxLayout(body());
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(8);
     column->addWidget(title, 0, Qt::AlignHCenter);

@@ -27,9 +27,12 @@ DSPopupBody::DSPopupBody(QWidget *parent) : QScrollArea(parent)
 
 QSize DSPopupBody::sizeHint() const
 {
-    // Unlike a scroll area's, not bounded: a popup shows all of its content when it can.
+    // Unlike a scroll area's, not bounded: a popup shows all of its content when it can, at
+    // the size the content's own limits (a fixed width) allow.
+    const QWidget &content = *widget();
     const int frame = 2 * frameWidth();
-    return widget()->sizeHint() + QSize(frame, frame);
+    return content.sizeHint().expandedTo(content.minimumSize()).boundedTo(content.maximumSize()) +
+           QSize(frame, frame);
 }
 
 QSize DSPopupBody::minimumSizeHint() const

@@ -55,7 +55,7 @@ ReviewLauncherPopup::ReviewLauncherPopup(ReviewLauncherModel &model, QWidget *pa
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::NoFocus);
-    setFixedWidth(popupWidth);
+    body()->setFixedWidth(popupWidth);
 
     auto *column = new QVBoxLayout(body());
     column->setContentsMargins(0, 6, 0, 6);

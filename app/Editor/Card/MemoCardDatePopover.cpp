@@ -31,7 +31,6 @@ MemoCardDatePopover::MemoCardDatePopover(const QDate &date, std::function<void(c
     : QFrame(parent, Qt::Popup), m_onDone(std::move(onDone))
 {
     setFrameShape(QFrame::StyledPanel);
-    setFixedWidth(fixedWidth);
     setAutoFillBackground(true);
     DSThemeChange::setColor(*this, QPalette::Window, &DS::Colors::elevatedBackground);
     DSThemeChange::setColor(*this, QPalette::WindowText, &DS::Colors::primaryText);
@@ -54,7 +53,9 @@ MemoCardDatePopover::MemoCardDatePopover(const QDate &date, std::function<void(c
     buttons->addStretch(1);
     buttons->addWidget(m_done);
 
-    auto *column = new QVBoxLayout(DSPopupBody::fill(*this));
+    QWidget *content = DSPopupBody::fill(*this);
+    content->setFixedWidth(fixedWidth - 2 * frameWidth());
+    auto *column = new QVBoxLayout(content);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(8);
     column->addWidget(m_dateEdit, 0, Qt::AlignHCenter);

@@ -75,7 +75,7 @@ QLabel *textLabel(const QString &text, const QFont &font, QColor (*color)(), QWi
 
 ComposerAIPopover::ComposerAIPopover(QWidget *anchor) : ComposerPopover(anchor)
 {
-    setFixedWidth(panelWidth);
+    body()->setFixedWidth(panelWidth);
     auto *column = new QVBoxLayout(body());
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(10);

@@ -40,7 +40,6 @@ MemoShareCard::MemoShareCard(const MemoImageContent &content, TimerKit::Schedule
     : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint),
       m_model(new MemoShareCardModel(content, std::move(scheduler), this))
 {
-    setFixedWidth(cardWidth);
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
     setAutoFillBackground(true);
@@ -48,7 +47,9 @@ MemoShareCard::MemoShareCard(const MemoImageContent &content, TimerKit::Schedule
     // The box line: the panel floats over the window without a shadow of its own.
     DSThemeChange::setColor(*this, QPalette::WindowText, &DS::Colors::border);
 
-    auto *layout = new QVBoxLayout(DSPopupBody::fill(*this));
+    QWidget *body = DSPopupBody::fill(*this);
+    body->setFixedWidth(cardWidth - 2 * frameWidth());
+    auto *layout = new QVBoxLayout(body);
     const int inset = padding - frameWidth();
     layout->setContentsMargins(inset, inset, inset, inset);
     layout->setSpacing(spacing);

@@ -1,9 +1,20 @@
 #include "DesignSystem/DSPopupPlacement.h"
+#include "DesignSystem/DSPopupBody.h"
 #include "support/QtTestPrinters.h"
 
+#include <QApplication>
+#include <QFrame>
+#include <QPushButton>
 #include <QRect>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSize>
+#include <QStyle>
+#include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -86,4 +97,44 @@ TEST(DSPopupPlacementTest, WhereverItsAnchorIsAPopupLiesWhollyOnTheScreen)
             }
         }
     }
+}
+
+// A popup of a fixed width shown at its button: whole while it fits, and once its content grows
+// past the room on either side, cut to the larger room, scrolling downwards only, its width
+// grown by the scroll bar.
+TEST(DSPopupPlacementTest, APopupStaysPlacedAsItsContentGrowsAndScrollsOnlyDownwardsWhenCutShort)
+{
+    QWidget window;
+    window.setGeometry(100, 250, 300, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto *button = new QPushButton(QStringLiteral("打开"), &window);
+    button->setGeometry(10, 10, 80, 24);
+    button->show();
+    QFrame popup(button, Qt::Popup | Qt::FramelessWindowHint);
+    QWidget *content = DSPopupBody::fill(popup);
+    content->setFixedWidth(240);
+    auto *block = new QWidget;
+    block->setFixedHeight(200);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(block);
+    auto *body = popup.findChild<DSPopupBody *>();
+    ASSERT_NE(body, nullptr);
+
+    DSPopupPlacement::show(popup, *button, {});
+    const QRect screen = button->screen()->availableGeometry();
+    const QRect anchor(button->mapToGlobal(QPoint(0, 0)), button->size());
+    EXPECT_EQ(popup.frameGeometry(), QRect(anchor.center().x() - 119, anchor.bottom() + 5, 240, 200));
+
+    block->setFixedHeight(screen.height());
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    const QRect shown = popup.frameGeometry();
+    EXPECT_TRUE(screen.contains(shown)) << testing::PrintToString(shown);
+    EXPECT_FALSE(shown.intersects(anchor)) << testing::PrintToString(shown);
+    EXPECT_EQ(shown.height(), std::max(screen.bottom() - anchor.bottom() - 4, anchor.top() - 4 - screen.top()));
+    EXPECT_EQ(shown.width(), 240 + popup.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &popup));
+    EXPECT_TRUE(body->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(body->horizontalScrollBar()->isVisible());
 }

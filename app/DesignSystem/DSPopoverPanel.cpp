@@ -1,6 +1,7 @@
 #include "DesignSystem/DSPopoverPanel.h"
 
 #include "DesignSystem/DSColors.h"
+#include "DesignSystem/DSPopupBody.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -10,7 +11,8 @@
 #include <utility>
 
 DSPopoverPanel::DSPopoverPanel(QWidget *parent, std::function<QColor()> border, qreal borderWidth)
-    : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint), m_border(std::move(border)), m_borderWidth(borderWidth)
+    : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint), m_border(std::move(border)), m_borderWidth(borderWidth),
+      m_body(DSPopupBody::fill(*this))
 {
 }
 

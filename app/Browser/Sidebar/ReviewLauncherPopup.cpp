@@ -5,6 +5,7 @@
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
+#include "DesignSystem/DSPopupPlacement.h"
 #include "DesignSystem/DSThemeChange.h"
 #include "DesignSystem/DSWidgets.h"
 
@@ -12,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QScreen>
 #include <QStyle>
 #include <QStyleOption>
 
@@ -55,9 +55,9 @@ ReviewLauncherPopup::ReviewLauncherPopup(ReviewLauncherModel &model, QWidget *pa
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::NoFocus);
-    setFixedWidth(popupWidth);
+    body()->setFixedWidth(popupWidth);
 
-    auto *column = new QVBoxLayout(this);
+    auto *column = new QVBoxLayout(body());
     column->setContentsMargins(0, 6, 0, 6);
     column->setSpacing(0);
 
@@ -136,26 +136,13 @@ void ReviewLauncherPopup::rebuildRows()
         m_rows.append(row);
     }
     m_rowsLayout->activate();
-    adjustSize();
-    if (isWindow() && isVisible())
-        keepOnScreen(pos(), screen());
+    DSPopupPlacement::refit(*this);
 }
 
 void ReviewLauncherPopup::showBeside(QWidget *anchor)
 {
-    adjustSize();
-    keepOnScreen(anchor->mapToGlobal(QPoint(anchor->width() + 6, 0)), anchor->screen());
-    show();
-}
-
-void ReviewLauncherPopup::keepOnScreen(QPoint at, const QScreen *screen)
-{
-    if (screen) {
-        const QRect available = screen->availableGeometry();
-        at.setY(std::max(available.top(), std::min(at.y(), available.bottom() - height())));
-        at.setX(std::min(at.x(), available.right() - width()));
-    }
-    move(at);
+    DSPopupPlacement::show(*this, *anchor,
+                           {DSPopupPlacement::Side::right, DSPopupPlacement::Alignment::start, 6});
 }
 
 void ReviewLauncherPopup::showEmbedded(const QPoint &at)

@@ -5,7 +5,6 @@
 #include <QList>
 
 class QLabel;
-class QScreen;
 class QVBoxLayout;
 class ReviewLauncherModel;
 class ReviewStyleRow;
@@ -19,7 +18,8 @@ public:
 
     explicit ReviewLauncherPopup(ReviewLauncherModel &model, QWidget *parent = nullptr);
 
-    // Opens as a popup with its top-leading corner beside the anchor's trailing edge.
+    // Opens as a popup with its top-leading corner beside the anchor's trailing edge, or as
+    // near as the screen lets it (DSPopupPlacement).
     void showBeside(QWidget *anchor);
     // Shows inside its parent instead of as a separate popup (for pictures of the column).
     void showEmbedded(const QPoint &at);
@@ -33,8 +33,6 @@ protected:
 private:
     void refresh();
     void rebuildRows();
-    // Moves the popup to `at` (global), or as near as `screen` lets it stay whole.
-    void keepOnScreen(QPoint at, const QScreen *screen);
 
     ReviewLauncherModel &m_model;
     QWidget *m_modeSwitch;

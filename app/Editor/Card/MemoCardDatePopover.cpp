@@ -4,12 +4,13 @@
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSPlainButtonStyle.h"
+#include "DesignSystem/DSPopupBody.h"
+#include "DesignSystem/DSPopupPlacement.h"
 #include "DesignSystem/DSThemeChange.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLocale>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -30,7 +31,6 @@ MemoCardDatePopover::MemoCardDatePopover(const QDate &date, std::function<void(c
     : QFrame(parent, Qt::Popup), m_onDone(std::move(onDone))
 {
     setFrameShape(QFrame::StyledPanel);
-    setFixedWidth(fixedWidth);
     setAutoFillBackground(true);
     DSThemeChange::setColor(*this, QPalette::Window, &DS::Colors::elevatedBackground);
     DSThemeChange::setColor(*this, QPalette::WindowText, &DS::Colors::primaryText);
@@ -53,7 +53,9 @@ MemoCardDatePopover::MemoCardDatePopover(const QDate &date, std::function<void(c
     buttons->addStretch(1);
     buttons->addWidget(m_done);
 
-    auto *column = new QVBoxLayout(this);
+    QWidget *content = DSPopupBody::fill(*this);
+    content->setFixedWidth(fixedWidth - 2 * frameWidth());
+    auto *column = new QVBoxLayout(content);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(8);
     column->addWidget(m_dateEdit, 0, Qt::AlignHCenter);
@@ -71,16 +73,7 @@ MemoCardDatePopover *MemoCardDatePopover::open(QWidget *anchor, const QDate &dat
     popover->setAttribute(Qt::WA_DeleteOnClose);
     if (onDismissed)
         connect(popover, &MemoCardDatePopover::dismissed, anchor, std::move(onDismissed));
-    popover->adjustSize();
-    QPoint place = anchor->mapToGlobal(QPoint(0, anchor->height() + 4));
-    if (const QScreen *screen = anchor->screen()) {
-        const QRect available = screen->availableGeometry();
-        place.setX(std::clamp(place.x(), available.left(), std::max(available.left(), available.right() - fixedWidth)));
-        if (place.y() + popover->height() > available.bottom())
-            place.setY(anchor->mapToGlobal(QPoint(0, 0)).y() - popover->height() - 4);
-    }
-    popover->move(place);
-    popover->show();
+    DSPopupPlacement::show(*popover, *anchor, {DSPopupPlacement::Side::below, DSPopupPlacement::Alignment::start, 4});
     popover->m_dateEdit->setFocus();
     return popover;
 }

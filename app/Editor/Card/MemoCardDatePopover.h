@@ -8,10 +8,10 @@ class QDateEdit;
 class QAbstractButton;
 
 // The popover in which a memo moves to another day: a date field in the Chinese locale
-// above "取消" and "完成", 240 points wide, shown as a popup under its anchor. "完成"
-// hands on the chosen day even when it is the memo's own; what a move means is the
-// host's business. Closing it any other way ("取消", a click outside, Escape) reports
-// dismissed() once.
+// above "取消" and "完成", 240 points wide, shown as a popup under its anchor
+// (DSPopupPlacement). "完成" hands on the chosen day even when it is the memo's own; what a
+// move means is the host's business. Closing it any other way ("取消", a click outside,
+// Escape) reports dismissed() once.
 class MemoCardDatePopover : public QFrame {
     Q_OBJECT
 public:

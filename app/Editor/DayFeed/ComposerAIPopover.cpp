@@ -3,6 +3,7 @@
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
 #include "DesignSystem/DSIcons.h"
+#include "DesignSystem/DSPopupPlacement.h"
 #include "DesignSystem/DSThemeChange.h"
 #include "DesignSystem/DSWidgets.h"
 
@@ -74,8 +75,8 @@ QLabel *textLabel(const QString &text, const QFont &font, QColor (*color)(), QWi
 
 ComposerAIPopover::ComposerAIPopover(QWidget *anchor) : ComposerPopover(anchor)
 {
-    setFixedWidth(panelWidth);
-    auto *column = new QVBoxLayout(this);
+    body()->setFixedWidth(panelWidth);
+    auto *column = new QVBoxLayout(body());
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(10);
 
@@ -110,7 +111,7 @@ void ComposerAIPopover::setError(const std::optional<QString> &error)
 {
     m_error->setText(error.value_or(QString()));
     m_error->setVisible(error.has_value());
-    adjustSize();
+    DSPopupPlacement::refit(*this);
 }
 
 QString ComposerAIPopover::errorText() const

@@ -17,7 +17,7 @@ ComposerFontSizePopover::ComposerFontSizePopover(QWidget *anchor)
     : ComposerPopover(anchor), m_slider(new QSlider(Qt::Horizontal, this)), m_value(new QLabel(this)),
       m_apply(new DSButton(std::make_unique<DSPrimaryButtonStyle>(), this))
 {
-    setFixedWidth(220);
+    body()->setFixedWidth(220);
     auto *title = new QLabel(QStringLiteral("字号"), this);
     title->setFont(DS::Fonts::ui(12, QFont::Medium));
 
@@ -45,7 +45,7 @@ ComposerFontSizePopover::ComposerFontSizePopover(QWidget *anchor)
     sliderRow->addWidget(m_slider);
     sliderRow->addWidget(m_value);
 
-    auto *column = new QVBoxLayout(this);
+    auto *column = new QVBoxLayout(body());
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(8);
     column->addWidget(title, 0, Qt::AlignHCenter);

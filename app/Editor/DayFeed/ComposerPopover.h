@@ -2,15 +2,16 @@
 
 #include "DesignSystem/DSPopoverPanel.h"
 
-// A popup panel of the composer's toolbar, shown under its button (kept on screen) and
-// closed by a click outside or Escape; announces when it closed so the button's flag follows.
+// A popup panel of the composer's toolbar, shown at its button (DSPopupPlacement) and closed
+// by a click outside or Escape; announces when it closed so the button's flag follows. Its
+// content lies on `body()`.
 class ComposerPopover : public DSPopoverPanel {
     Q_OBJECT
 public:
     explicit ComposerPopover(QWidget *anchor);
 
-    // Places the panel below the anchor, or above it when there is no room, and shows it.
-    void showBelowAnchor();
+    // Shows the panel centred below its button, or above it, wholly on the screen.
+    void showAtAnchor();
 
 Q_SIGNALS:
     void closed();

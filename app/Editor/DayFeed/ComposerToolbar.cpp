@@ -173,7 +173,7 @@ void ComposerToolbar::openFontSizePopover()
         connect(m_fontSizePopover, &ComposerFontSizePopover::applyRequested, this, &ComposerToolbar::fontSizeRequested);
     }
     m_fontSizePopover->setValue(m_bodyFontSize());
-    m_fontSizePopover->showBelowAnchor();
+    m_fontSizePopover->showAtAnchor();
 }
 
 ComposerPopover *ComposerToolbar::cheatsheetPopover() const
@@ -193,5 +193,5 @@ void ComposerToolbar::openAIPopover()
         connect(m_aiPopover, &ComposerAIPopover::actionChosen, &m_model, &ComposerModel::performAI);
     }
     m_aiPopover->setError(m_model.aiError());
-    m_aiPopover->showBelowAnchor();
+    m_aiPopover->showAtAnchor();
 }

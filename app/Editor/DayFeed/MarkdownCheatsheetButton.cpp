@@ -41,14 +41,14 @@ void MarkdownCheatsheetButton::toggleSheet()
     }
     if (!m_sheet) {
         m_sheet = new ComposerPopover(this);
-        auto *column = new QVBoxLayout(m_sheet);
+        auto *column = new QVBoxLayout(m_sheet->body());
         column->setContentsMargins(0, 0, 0, 0);
         column->addWidget(
             new MarkdownCheatsheet([this](const QString &snippet) { Q_EMIT snippetRequested(snippet); }, m_sheet));
         connect(m_sheet, &ComposerPopover::closed, this, [this] { setChecked(false); });
     }
     setChecked(true);
-    m_sheet->showBelowAnchor();
+    m_sheet->showAtAnchor();
 }
 
 void MarkdownCheatsheetButton::paintEvent(QPaintEvent *)

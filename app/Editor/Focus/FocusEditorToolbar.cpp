@@ -136,7 +136,7 @@ void FocusEditorToolbar::openFontSizePopover()
     }
     // Always from the configured body size, never from the size chosen last.
     m_fontSizePopover->setValue(std::trunc(m_bodyFontSize()));
-    m_fontSizePopover->showBelowAnchor();
+    m_fontSizePopover->showAtAnchor();
 }
 
 ComposerFontSizePopover *FocusEditorToolbar::fontSizePopover() const

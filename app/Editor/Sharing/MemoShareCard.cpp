@@ -4,6 +4,8 @@
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFonts.h"
+#include "DesignSystem/DSPopupBody.h"
+#include "DesignSystem/DSPopupPlacement.h"
 #include "DesignSystem/DSPrimaryButtonStyle.h"
 #include "DesignSystem/DSSpinner.h"
 #include "DesignSystem/DSThemeChange.h"
@@ -11,7 +13,6 @@
 #include "Editor/MarkdownViews/PlainLabel.h"
 #include "Editor/Sharing/MemoImageExporter.h"
 #include "Editor/Sharing/MemoShareCardModel.h"
-#include "Editor/Sharing/PopoverPlacement.h"
 #include "Editor/Sharing/ShareCardCopiedLabel.h"
 #include "Editor/Sharing/ShareCardPreview.h"
 
@@ -39,7 +40,6 @@ MemoShareCard::MemoShareCard(const MemoImageContent &content, TimerKit::Schedule
     : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint),
       m_model(new MemoShareCardModel(content, std::move(scheduler), this))
 {
-    setFixedWidth(cardWidth);
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
     setAutoFillBackground(true);
@@ -47,7 +47,9 @@ MemoShareCard::MemoShareCard(const MemoImageContent &content, TimerKit::Schedule
     // The box line: the panel floats over the window without a shadow of its own.
     DSThemeChange::setColor(*this, QPalette::WindowText, &DS::Colors::border);
 
-    auto *layout = new QVBoxLayout(this);
+    QWidget *body = DSPopupBody::fill(*this);
+    body->setFixedWidth(cardWidth - 2 * frameWidth());
+    auto *layout = new QVBoxLayout(body);
     const int inset = padding - frameWidth();
     layout->setContentsMargins(inset, inset, inset, inset);
     layout->setSpacing(spacing);
@@ -171,10 +173,11 @@ void MemoShareCard::refresh()
     m_status->setText(statusText(*m_model));
     m_copyButton->setEnabled(m_model->canCopy());
     m_copied->setShown(m_model->isCopied());
-    adjustSize();
     // The poster makes the card taller once it is in: it stays at its anchor, in the window.
     if (m_anchor)
-        placeAtAnchor();
+        DSPopupPlacement::refit(*this);
+    else
+        adjustSize();
 }
 
 void MemoShareCard::showEvent(QShowEvent *event)
@@ -192,13 +195,6 @@ void MemoShareCard::closeEvent(QCloseEvent *event)
 void MemoShareCard::showAnchored(QWidget *anchor)
 {
     m_anchor = anchor;
-    adjustSize();
-    placeAtAnchor();
-    show();
-}
-
-void MemoShareCard::placeAtAnchor()
-{
-    const QRect anchor(m_anchor->mapToGlobal(QPoint(0, 0)), m_anchor->size());
-    move(PopoverPlacement::place(size(), anchor, m_anchor->window()->geometry()).topLeft());
+    DSPopupPlacement::show(*this, *anchor,
+                           {DSPopupPlacement::Side::below, DSPopupPlacement::Alignment::centre, 6, true});
 }

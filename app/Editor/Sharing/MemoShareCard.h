@@ -36,8 +36,8 @@ public:
     // once closed.
     static MemoShareCard *open(const Memo &memo, const QDate &date, QWidget *anchor, QWidget *owner);
 
-    // Shows the card as a popup at `anchor` (PopoverPlacement), inside the anchor's window
-    // also when the card grows.
+    // Shows the card as a popup centred below `anchor` or above it (DSPopupPlacement), on the
+    // screen and inside the anchor's window, also when the card grows.
     void showAnchored(QWidget *anchor);
     // Called when the close button is pressed, before the card closes.
     void setOnClose(std::function<void()> onClose) { m_onClose = std::move(onClose); }
@@ -65,7 +65,6 @@ private:
     QWidget *makePreviewArea();
     QWidget *makeActionRow();
     void refresh();
-    void placeAtAnchor();
 
     MemoShareCardModel *m_model;
     std::function<void()> m_onClose;

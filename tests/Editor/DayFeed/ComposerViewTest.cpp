@@ -4,9 +4,11 @@
 #include "DesignSystem/DSButton.h"
 #include "DesignSystem/DSColors.h"
 #include "DesignSystem/DSFocusRing.h"
+#include "DesignSystem/DSPopupBody.h"
 #include "Editor/DayFeed/ComposerAIPopover.h"
 #include "Editor/DayFeed/ComposerEditBanner.h"
 #include "Editor/DayFeed/ComposerFontSizePopover.h"
+#include "Editor/DayFeed/ComposerPopover.h"
 #include "Editor/DayFeed/ComposerOriginalTextRow.h"
 #include "Editor/DayFeed/ComposerResizeDivider.h"
 #include "Editor/DayFeed/ComposerSendButton.h"
@@ -15,6 +17,7 @@
 #include "Editor/DayFeed/RecordingToolbarLabel.h"
 #include "Editor/DayFeed/VideoDiaryTemplate.h"
 #include "Editor/MarkdownViews/CheatsheetExampleButton.h"
+#include "Editor/MarkdownViews/MarkdownCheatsheet.h"
 #include "Editor/TextViews/LiveMarkdownDocumentLayout.h"
 #include "Editor/TextViews/LiveMarkdownHighlighter.h"
 #include "Editor/TextViews/QuickInputTextView.h"
@@ -24,11 +27,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -665,6 +670,41 @@ TEST_F(ComposerToolbarViewTest, CheatsheetExampleGoesInAtTheCaretAndTheSheetStay
     EXPECT_TRUE(toolbar().isCheatsheetShown());
     toolbar().cheatsheetPopover()->close();
     EXPECT_FALSE(toolbar().cheatsheetButton()->isChecked());
+}
+
+// Low on the screen the cheatsheet fits neither below its button nor above it: it opens on the
+// side with more room, wholly on the screen and clear of its button, and its content scrolls
+// from its title to its last example.
+TEST_F(ComposerToolbarViewTest, TheCheatsheetOfALowComposerLiesOnTheScreenAndScrolls)
+{
+    window.move(40, 160);
+    shownView();
+    QAbstractButton *button = toolbar().cheatsheetButton();
+    button->click();
+    ComposerPopover *popover = toolbar().cheatsheetPopover();
+    ASSERT_TRUE(popover && popover->isVisible());
+    auto *sheet = popover->findChild<MarkdownCheatsheet *>();
+    ASSERT_NE(sheet, nullptr);
+
+    const QRect screen = button->screen()->availableGeometry();
+    const QRect anchor(button->mapToGlobal(QPoint(0, 0)), button->size());
+    ASSERT_GT(sheet->height(), std::max(screen.bottom() - anchor.bottom(), anchor.top() - screen.top()))
+        << "it fits on neither side";
+    const QRect shown = popover->frameGeometry();
+    EXPECT_TRUE(screen.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x"
+                                        << shown.height();
+    EXPECT_FALSE(shown.intersects(anchor));
+
+    auto *body = popover->findChild<DSPopupBody *>();
+    ASSERT_NE(body, nullptr);
+    QScrollBar *bar = body->verticalScrollBar();
+    QCoreApplication::processEvents(); // a scroll area shows its bars on its next turn
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_FALSE(body->horizontalScrollBar()->isVisible()) << "its whole width shows";
+    EXPECT_EQ(sheet->mapTo(popover, QPoint(0, 0)).y(), 0) << "it opens at its title";
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(sheet->mapTo(popover, QPoint(0, sheet->height())).y(), popover->height()) << "it scrolls to its end";
+    popover->close();
 }
 
 TEST_F(ComposerToolbarViewTest, FocusButtonTogglesTheModeAndKeepsTheEditorFocused)

@@ -27,7 +27,7 @@ set(ZAVELO_ROOT_FILE_CALLS_ALLOWED
   # folder, the test root it checks before any data root is open and makes at its first
   # write, the file the installer named to hear that the new build started.
   DesignSystem/DSIcons.cpp
-  Diagrams/MermaidPages.cpp
+  Diagrams/Engine/MermaidPages.cpp
   Voice/PocketSphinxEngine.cpp
   Shell/TestRootFolder.cpp
   Shell/UpdateReadyFile.cpp

@@ -26,6 +26,11 @@ public:
     // A height the page reported: a positive one counts, cut to maximumHeight.
     void applyReportedHeight(double height);
     bool hasPicture() const { return !m_picture.isNull(); }
+    // Whether the picture shown is the one for the block's width, none being drawn or asked for.
+    bool showsPictureForItsWidth() const
+    {
+        return hasPicture() && m_pictureWidth == width() && m_askedWidth == 0 && !m_askQueued;
+    }
     bool showsSource() const { return m_failed; }
 
 protected:

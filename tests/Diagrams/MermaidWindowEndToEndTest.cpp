@@ -75,7 +75,9 @@ protected:
         ASSERT_NE(flowchartCard, nullptr);
         flowchartBlock = flowchartCard->findChild<MermaidBlockView *>();
         ASSERT_NE(flowchartBlock, nullptr);
-        ASSERT_TRUE(mermaidTestWaitFor([&] { return flowchartBlock->renderedHeight() != 260; }, mermaidTestRenderLimit));
+        ASSERT_TRUE(mermaidTestWaitFor(
+            [&] { return flowchartBlock->renderedHeight() != 260 && flowchartBlock->showsPictureForItsWidth(); },
+            mermaidTestRenderLimit));
         ASSERT_TRUE(mermaidTestWaitFor([&] { return flowchartCard->rect().contains(blockInCard()); }, 10000));
         ASSERT_TRUE(mermaidTestWaitFor(
             [&] { return mermaidWindowFillPixels(flowchartCard->grab(blockInCard()).toImage()) > 300; }, 30000));

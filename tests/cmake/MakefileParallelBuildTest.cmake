@@ -30,7 +30,7 @@ endif()
 file(GLOB tarballs "${PACKAGE_CACHE}/mermaid-*.tgz")
 file(COPY ${tarballs} DESTINATION "${SCRATCH}/app/MermaidPackage")
 execute_process(
-  COMMAND make -j8 ZaveloDiagrams_resources_2 ZaveloDiagrams_other_files ZaveloMermaidScript
+  COMMAND make -j8 ZaveloDiagramEngine_resources_2 ZaveloDiagramEngine_other_files ZaveloMermaidScript
   WORKING_DIRECTORY "${SCRATCH}" RESULT_VARIABLE built OUTPUT_QUIET)
 if(NOT built EQUAL 0)
   message(FATAL_ERROR "building the diagram resources at -j8 failed")

@@ -174,9 +174,6 @@ void MermaidPageRenderer::render(const QString &source, const QString &cachedSvg
         return;
     }
     m_page = new MermaidWebPage(nullptr);
-    // A hidden page runs its timers a second apart at best and draws no frame, which holds the
-    // diagram script up for seconds: the page counts as shown, though no view ever shows it.
-    m_page->setVisible(true);
     auto *channel = new QWebChannel(m_page);
     channel->registerObject(QStringLiteral("mermaidBridge"),
                             new MermaidMessageBridge(

@@ -38,11 +38,11 @@ protected:
         mermaidTestWaitFor(
             [&] {
                 block = parent.findChild<MermaidBlockView *>();
-                return block && block->isVisible() && block->renderedHeight() != 260 && block->hasPicture();
+                return block && block->isVisible() && block->renderedHeight() != 260 && block->showsPictureForItsWidth();
             },
             // The first diagram starts the renderer; on a busy machine that takes a while.
             mermaidTestRenderLimit);
-        return block && block->renderedHeight() != 260 && block->hasPicture() ? block : nullptr;
+        return block && block->renderedHeight() != 260 && block->showsPictureForItsWidth() ? block : nullptr;
     }
 
     // The window's geometry once the window manager (if any) has placed it: unchanged for

@@ -8,6 +8,7 @@
 #include "DesignSystem/DSGreyedFocus.h"
 #include "DesignSystem/DSHiddenFocus.h"
 #include "DesignSystem/DSPopupsFollowWindow.h"
+#include "DesignSystem/DSSheetsFollowWindow.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -47,6 +48,7 @@ DSKeyboardRules::DSKeyboardRules(QApplication &application) : QObject(&applicati
     new DSEmptyPaste(application);
     new DSBlockedWindowFocus(application);
     new DSPopupsFollowWindow(application);
+    new DSSheetsFollowWindow(application);
 }
 
 bool DSKeyboardRules::isReturnOnButton(QObject *watched, const QKeyEvent &key)

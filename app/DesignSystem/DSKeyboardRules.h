@@ -34,6 +34,8 @@ class QWidget;
 //   the sheet or alert on top of it (DSBlockedWindowFocus).
 // - A popup, popover or menu closes when the window it stands over moves, changes its size or
 //   its state (DSPopupsFollowWindow).
+// - A sheet or alert stays centred over its window as the window moves, changes its size or
+//   is maximised (DSSheetsFollowWindow).
 class DSKeyboardRules : public QObject {
     Q_OBJECT
 public:

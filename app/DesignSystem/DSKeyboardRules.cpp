@@ -7,6 +7,7 @@
 #include "DesignSystem/DSFocusRing.h"
 #include "DesignSystem/DSGreyedFocus.h"
 #include "DesignSystem/DSHiddenFocus.h"
+#include "DesignSystem/DSMenuBarEscape.h"
 #include "DesignSystem/DSPopupsFollowWindow.h"
 #include "DesignSystem/DSSheetsFollowWindow.h"
 
@@ -49,6 +50,7 @@ DSKeyboardRules::DSKeyboardRules(QApplication &application) : QObject(&applicati
     new DSBlockedWindowFocus(application);
     new DSPopupsFollowWindow(application);
     new DSSheetsFollowWindow(application);
+    new DSMenuBarEscape(application);
 }
 
 bool DSKeyboardRules::isReturnOnButton(QObject *watched, const QKeyEvent &key)

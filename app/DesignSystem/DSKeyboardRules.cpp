@@ -7,7 +7,9 @@
 #include "DesignSystem/DSFocusRing.h"
 #include "DesignSystem/DSGreyedFocus.h"
 #include "DesignSystem/DSHiddenFocus.h"
+#include "DesignSystem/DSMenuBarEscape.h"
 #include "DesignSystem/DSPopupsFollowWindow.h"
+#include "DesignSystem/DSSheetsFollowWindow.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -47,6 +49,8 @@ DSKeyboardRules::DSKeyboardRules(QApplication &application) : QObject(&applicati
     new DSEmptyPaste(application);
     new DSBlockedWindowFocus(application);
     new DSPopupsFollowWindow(application);
+    new DSSheetsFollowWindow(application);
+    new DSMenuBarEscape(application);
 }
 
 bool DSKeyboardRules::isReturnOnButton(QObject *watched, const QKeyEvent &key)

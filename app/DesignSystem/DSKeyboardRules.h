@@ -34,6 +34,10 @@ class QWidget;
 //   the sheet or alert on top of it (DSBlockedWindowFocus).
 // - A popup, popover or menu closes when the window it stands over moves, changes its size or
 //   its state (DSPopupsFollowWindow).
+// - A sheet or alert stays centred over its window as the window moves, changes its size or
+//   is maximised (DSSheetsFollowWindow).
+// - Escape in a menu of the menu bar closes it and gives the keyboard back to the widget that
+//   had it, not to the menu bar (DSMenuBarEscape).
 class DSKeyboardRules : public QObject {
     Q_OBJECT
 public:

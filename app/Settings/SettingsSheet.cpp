@@ -10,7 +10,6 @@
 #include "Settings/SettingsTabBar.h"
 #include "Settings/SettingsWheelGuard.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
@@ -76,8 +75,6 @@ SettingsSheet::SettingsSheet(SettingsModel *model, QHash<SettingsTab, PageFactor
     connect(m_model, &SettingsModel::restoringChanged, this, &SettingsSheet::updateEnabled);
     showTab(m_model->selectedTab(), false);
     updateEnabled();
-    if (parent)
-        parent->window()->installEventFilter(this);
 }
 
 QWidget *SettingsSheet::currentPage() const
@@ -131,22 +128,6 @@ void SettingsSheet::reject()
     if (!m_model->canDismiss())
         return;
     QDialog::reject();
-}
-
-bool SettingsSheet::eventFilter(QObject *watched, QEvent *event)
-{
-    // A window manager moves only the window it is asked to: the sheet, a window of its own,
-    // takes its place over its window again by the rule it opened by.
-    switch (event->type()) {
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::WindowStateChange:
-        if (isVisible() && parentWidget() && watched == parentWidget()->window())
-            adjustPosition(parentWidget());
-        break;
-    default: break;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void SettingsSheet::showEvent(QShowEvent *event)

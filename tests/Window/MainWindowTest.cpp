@@ -17,8 +17,12 @@
 #include "support/ManualAnimationClock.h"
 #include "support/TempRoot.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QWindow>
@@ -27,6 +31,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -149,6 +154,64 @@ TEST_F(MainWindowTest, F10OpensTheFirstMenuAndTheArrowKeysWalkTheMenus)
     type(Qt::Key_F10);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_EQ(window.menuBar()->activeAction(), nullptr);
+}
+
+// One Escape from a menu of the menu bar, opened by F10 or by a click, gives the keyboard back
+// to the field that had it, as a click elsewhere does: the letters typed next land there, and
+// the menu bar keeps no menu for Return to open again.
+TEST_F(MainWindowTest, EscapeFromAMenuGivesTheKeyboardBackToTheFieldThatHadIt)
+{
+    // Typed into the window, as an X server sends the keys: a popup only grabs them while it
+    // shows (the offscreen platform would go on sending them to the closed menu's window).
+    const auto type = [](QWidget &window, Qt::Key key) { QTest::keyClick(window.windowHandle(), key); };
+    const auto typeText = [](QWidget &window, const QString &text) {
+        for (const QChar letter : text)
+            QTest::keyClick(window.windowHandle(), letter.toLatin1());
+    };
+    const auto clickFile = [](QMainWindow &window) {
+        QMenuBar &bar = *window.menuBar();
+        QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.actionGeometry(bar.actions().constFirst()).center());
+    };
+    const auto clickField = [](QMainWindow &window, QLineEdit &field) {
+        // Through the window system, which hands a press outside a popup to the popup.
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, field.mapTo(&window, field.rect().center()));
+    };
+    struct Way {
+        const char *what;
+        std::function<void(QMainWindow &)> open;
+        std::function<void(QMainWindow &, QLineEdit &)> close;
+    };
+    const Way ways[] = {
+        {"F10, then Escape", [&](QMainWindow &window) { type(window, Qt::Key_F10); },
+         [&](QMainWindow &window, QLineEdit &) { type(window, Qt::Key_Escape); }},
+        {"a click on the menu, then Escape", clickFile,
+         [&](QMainWindow &window, QLineEdit &) { type(window, Qt::Key_Escape); }},
+        {"F10, then a click on the field", [&](QMainWindow &window) { type(window, Qt::Key_F10); }, clickField},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.what);
+        MainWindow window(services);
+        window.installMenuCommands(new QAction(QStringLiteral("新建"), &window), QStringLiteral("前往"),
+                                   {new QAction(QStringLiteral("今天"), &window)});
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QMenuBar &bar = *window.menuBar();
+        QLineEdit &field = *window.searchField()->field();
+        field.setFocus();
+        ASSERT_TRUE(field.hasFocus());
+
+        typeText(window, QStringLiteral("A"));
+        way.open(window);
+        ASSERT_EQ(QApplication::activePopupWidget(), bar.actions().constFirst()->menu());
+        way.close(window, field);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(bar.activeAction(), nullptr);
+        EXPECT_EQ(window.focusWidget(), &field);
+        typeText(window, QStringLiteral("bcd"));
+        EXPECT_EQ(field.text(), QStringLiteral("Abcd"));
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
 }
 
 TEST_F(MainWindowTest, SidebarColumnIs280PointsAndHidesOnTheSidebarToggle)

@@ -3,6 +3,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>

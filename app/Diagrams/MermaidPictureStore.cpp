@@ -34,8 +34,9 @@ std::optional<MermaidPicture> MermaidPictureStore::picture(const QString &source
 
 bool MermaidPictureStore::isWanted(const QString &key) const
 {
-    const std::vector<Waiter> waiters = m_waiting.value(key);
-    return std::any_of(waiters.cbegin(), waiters.cend(), [](const Waiter &waiter) { return !waiter.receiver.isNull(); });
+    const auto waiters = m_waiting.constFind(key);
+    return waiters != m_waiting.cend()
+        && std::any_of(waiters->cbegin(), waiters->cend(), [](const Waiter &waiter) { return !waiter.receiver.isNull(); });
 }
 
 void MermaidPictureStore::request(const QString &source, int width, double scale, QObject *receiver, Done done)

@@ -89,10 +89,7 @@ void MermaidRendererClient::sendNext()
         m_current = std::move(job);
         m_cancelAnswerLimit = m_scheduler(this, m_timing.answerLimit, [this] {
             m_cancelAnswerLimit = {};
-            qCCritical(Logger::app) << "The diagram renderer did not answer in time";
-            retireRenderer();
-            finishCurrent(std::nullopt);
-            sendNext();
+            giveUpRenderer("The diagram renderer did not answer in time");
         });
         return;
     }
@@ -126,19 +123,23 @@ void MermaidRendererClient::readAnswers()
     while (std::optional<QByteArray> payload = m_answers.takeFrame()) {
         std::optional<MermaidRenderResult> result = MermaidRenderResult::decode(*payload);
         if (!result || !m_current) {
-            qCCritical(Logger::app) << "The diagram renderer wrote something other than its answer";
-            retireRenderer();
-            finishCurrent(std::nullopt);
-            sendNext();
+            giveUpRenderer("The diagram renderer wrote something other than its answer");
             return;
         }
         finishCurrent(result);
     }
     if (m_answers.isCorrupt()) {
-        qCCritical(Logger::app) << "The diagram renderer wrote something other than answers";
-        retireRenderer();
-        finishCurrent(std::nullopt);
+        giveUpRenderer("The diagram renderer wrote something other than answers");
+        return;
     }
+    sendNext();
+}
+
+void MermaidRendererClient::giveUpRenderer(const char *why)
+{
+    qCCritical(Logger::app) << why;
+    retireRenderer();
+    finishCurrent(std::nullopt);
     sendNext();
 }
 

@@ -64,6 +64,8 @@ private:
     void startRenderer();
     void readAnswers();
     void rendererEnded();
+    // A renderer that broke its side of the pipe: its request fails, the next gets a new one.
+    void giveUpRenderer(const char *why);
     // Lets the running renderer go: it ends on its own once its input closes, else it is killed.
     void retireRenderer();
     void finishCurrent(const std::optional<MermaidRenderResult> &result);

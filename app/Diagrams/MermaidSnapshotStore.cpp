@@ -1,5 +1,6 @@
 #include "Diagrams/MermaidSnapshotStore.h"
 
+#include "Core/Concurrency/Background.h"
 #include "Diagrams/MermaidRenderCache.h"
 #include "Diagrams/MermaidRendererClient.h"
 
@@ -17,7 +18,10 @@ MermaidSnapshotStore &MermaidSnapshotStore::shared()
                 request.cachedSvg = MermaidRenderCache::shared().svg(source);
                 MermaidRendererClient::shared().render(
                     request, {}, [done = std::move(done)](const std::optional<MermaidRenderResult> &result) {
-                        done(result ? result->image() : QImage());
+                        // A tall diagram's PNG is tens of megabytes of pixels: decoded off the main thread.
+                        Background::runThen(
+                            QCoreApplication::instance(), [result] { return result ? result->image() : QImage(); },
+                            done);
                     });
             },
             QCoreApplication::instance());

@@ -1,8 +1,10 @@
+#include "Core/ScrollActivityTracker.h"
 #include "DesignSystem/DSButton.h"
 #include "Diagrams/MermaidBlockView.h"
 #include "Diagrams/MermaidDiagrams.h"
 #include "Diagrams/MermaidRenderCache.h"
 #include "Diagrams/MermaidSnapshotStore.h"
+#include "Editor/DayFeed/DayFeedController.h"
 #include "Editor/DayFeed/DayFeedView.h"
 #include "Editor/DayFeed/MemoFeedView.h"
 #include "Editor/DayFeed/MemoRowView.h"
@@ -18,15 +20,19 @@
 #include "support/ManualAnimationClock.h"
 #include "support/ScriptedSaveFileChooser.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QPointer>
 #include <QPushButton>
+#include <QRect>
 #include <QScreen>
 #include <QSet>
+#include <QString>
 #include <QStyleHints>
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <utility>
 
 namespace {
@@ -112,6 +118,32 @@ TEST_F(MermaidWindowEndToEndTest, CardShowsTheDiagramAtThePagesHeightAndItsPngEx
     EXPECT_GT(mermaidWindowFillPixels(exported), 1000);
 }
 
+// Where two pictures of the window differ and what the window shows there, for a failure's
+// message: a difference that stays is otherwise hard to tell from a window still settling.
+std::string mermaidWindowDifference(QWidget &window, const QImage &before, const QImage &after)
+{
+    if (before.size() != after.size())
+        return "the window's size changed";
+    QRect differing;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x)
+            if (before.pixel(x, y) != after.pixel(x, y))
+                differing |= QRect(x, y, 1, 1);
+    const qreal scale = after.devicePixelRatio();
+    const QRect area(QPoint(int(differing.left() / scale), int(differing.top() / scale)),
+                     QPoint(int(differing.right() / scale), int(differing.bottom() / scale)));
+    const QWidget *there = window.childAt(area.center());
+    const QWidget *focus = QApplication::focusWidget();
+    return QStringLiteral("differing in (%1,%2 %3x%4) over %5; focus on %6")
+        .arg(area.x())
+        .arg(area.y())
+        .arg(area.width())
+        .arg(area.height())
+        .arg(QString::fromLatin1(there ? there->metaObject()->className() : "nothing"))
+        .arg(QString::fromLatin1(focus ? focus->metaObject()->className() : "nothing"))
+        .toStdString();
+}
+
 // With a diagram drawn in the feed, the window shows as it did before the focus editor opened
 // once it closes, however it closes. None of its widgets becomes a native window of its own:
 // on a real display a window that composes a diagram's page never repainted those, and the
@@ -149,9 +181,17 @@ TEST_F(MermaidWindowEndToEndTest, TheWindowShowsAsBeforeOnceTheFocusEditorCloses
         {"取消", [](FocusMemoEditorDialog &dialog) { dialog.toolbar()->cancelButton()->click(); }},
         {"保存", [](FocusMemoEditorDialog &dialog) { dialog.toolbar()->saveButton()->click(); }},
     };
+    // The pointer goes onto the card once the window and its feed are still: a pointer set on a
+    // card that is still moving is left behind, and the card rightly drops its hover when the
+    // feed stops.
+    const auto hoverStillCard = [&] {
+        settled();
+        waitUntil([&] { return !dayFeed()->controller().scrollActivity().isScrolling(); }, "the feed stops");
+        hoverCard(flowchartCard);
+    };
     for (const auto &closing : closings) {
         SCOPED_TRACE(closing.how);
-        hoverCard(flowchartCard);
+        hoverStillCard();
         const QImage before = settled();
 
         ASSERT_TRUE(chooseFromMoreMenu(flowchartCard, QStringLiteral("编辑")));
@@ -172,8 +212,10 @@ TEST_F(MermaidWindowEndToEndTest, TheWindowShowsAsBeforeOnceTheFocusEditorCloses
         // Back in the window, as the window manager puts the user.
         window().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
-        hoverCard(flowchartCard);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == before; }, 10000));
+        hoverStillCard();
+        QImage after;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (after = shown()) == before; }, 10000))
+            << mermaidWindowDifference(window(), before, after);
     }
 }
 
